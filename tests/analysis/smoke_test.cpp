@@ -1,0 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+TEST(AnalysisSmoke, ApplicationExists)
+{
+    EXPECT_NE(QCoreApplication::instance(), nullptr);
+}
