@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+namespace platform {
+
+// The framework's exception family. Message, error number and the trace text travel inside the
+// object, so a handler far from the throw (the crash report, a Cascade that appends context) has them.
+class RuntimeException : public std::exception
+{
+public:
+    RuntimeException() = default;
+    explicit RuntimeException(const QString &message, int errorNumber = 0);
+    ~RuntimeException() override = default;
+
+    virtual QString className() const { return QStringLiteral("RuntimeException"); }
+
+    const char *what() const noexcept override;
+
+    QString message() const { return m_message; }
+    void setMessage(const QString &message);
+    int errorNumber() const { return m_errorNumber; }
+    void setErrorNumber(int errorNumber) { m_errorNumber = errorNumber; }
+    QString trace() const { return m_trace; }
+    void setTrace(const QString &trace) { m_trace = trace; }
+
+private:
+    QString m_message;
+    int m_errorNumber = 0;
+    QString m_trace;
+    QByteArray m_what; // UTF-8 copy of the message kept alive for what()
+};
+
+// The subclasses differ only in their name, which handlers and the crash report show.
+class NilObjectException : public RuntimeException
+{
+public:
+    using RuntimeException::RuntimeException;
+    QString className() const override { return QStringLiteral("NilObjectException"); }
+};
+
+class OutOfBoundsException : public RuntimeException
+{
+public:
+    using RuntimeException::RuntimeException;
+    QString className() const override { return QStringLiteral("OutOfBoundsException"); }
+};
+
+class UnsupportedFormatException : public RuntimeException
+{
+public:
+    using RuntimeException::RuntimeException;
+    QString className() const override { return QStringLiteral("UnsupportedFormatException"); }
+};
+
+class IOException : public RuntimeException
+{
+public:
+    using RuntimeException::RuntimeException;
+    QString className() const override { return QStringLiteral("IOException"); }
+};
+
+class InvalidArgumentException : public RuntimeException
+{
+public:
+    using RuntimeException::RuntimeException;
+    QString className() const override { return QStringLiteral("InvalidArgumentException"); }
+};
+
+class XmlException : public RuntimeException
+{
+public:
+    using RuntimeException::RuntimeException;
+    QString className() const override { return QStringLiteral("XmlException"); }
+};
+
+class RegExException : public RuntimeException
+{
+public:
+    using RuntimeException::RuntimeException;
+    QString className() const override { return QStringLiteral("RegExException"); }
+};
+
+} // namespace platform
