@@ -1,0 +1,78 @@
+#pragma once
+
+#include "FolderItem.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The one dialog service: every message box, question and file or folder chooser of the application
+// goes through these functions. The application shows real Qt dialogs; a test installs a responder
+// that answers in advance and sees what was asked. Plain functions of the main thread, so that a
+// wrapper can carry a worker's call over to it.
+namespace platform::Dialogs {
+
+// The framework's message-dialog icon values.
+enum class Icon : int { None = -1, Note = 0, Caution = 1, Stop = 2, Question = 3 };
+
+// The button that closed a message box. None: the box was closed another way (Escape with no
+// cancel button, the window closed).
+enum class Button { None, Action, Cancel, Alternate };
+
+enum class Kind { Message, OpenFile, SaveFile, ChooseFolder };
+
+// What is asked. A message box shows message (the headline) and explanation, and its buttons: the
+// action button always, the cancel and alternate buttons when their caption is not empty.
+// A chooser uses title, filters (Qt's form: "Text files (*.txt);;CSV files (*.csv)"), startFolder and,
+// for saving, suggestedName.
+struct Request
+{
+    Kind kind = Kind::Message;
+    QString message;
+    QString explanation;
+    Icon icon = Icon::Note;
+    QString actionCaption = QStringLiteral("OK");
+    QString cancelCaption;     // empty: no cancel button
+    QString alternateCaption;  // empty: no alternate button
+    QString title;
+    QString filters;
+    FolderItem startFolder;    // may be nil
+    QString suggestedName;
+    QWidget *parent = nullptr; // window to be modal in; nil: modal to the application
+};
+
+// A chooser's answer is item (nil: cancelled); a message box's is button.
+struct Response
+{
+    Button button = Button::None;
+    FolderItem item;
+};
+
+using Responder = std::function<Response(const Request &)>;
+
+// Installs a responder that answers every dialog in place of the user; an empty function restores
+// the real dialogs. For tests.
+void setTestResponder(Responder responder);
+bool hasTestResponder();
+
+// The general entry point; the helpers below fill a Request and call it.
+Response ask(const Request &request);
+
+// A message box; with cancelCaption empty it has the action button only.
+Button messageBox(const QString &message, const QString &explanation = {}, Icon icon = Icon::Note,
+                  const QString &actionCaption = QStringLiteral("OK"), const QString &cancelCaption = {},
+                  QWidget *parent = nullptr);
+// A yes/no question: true for Yes.
+bool question(const QString &message, const QString &explanation = {}, QWidget *parent = nullptr,
+              const QString &yesCaption = QStringLiteral("Yes"), const QString &noCaption = QStringLiteral("No"));
+// File and folder choosers; a nil result means the user cancelled.
+FolderItem chooseOpenFile(const QString &filters = {}, const QString &title = {},
+                          const FolderItem &startFolder = {}, QWidget *parent = nullptr);
+FolderItem chooseSaveFile(const QString &suggestedName, const QString &filters = {}, const QString &title = {},
+                          const FolderItem &startFolder = {}, QWidget *parent = nullptr);
+FolderItem chooseFolder(const QString &title = {}, const FolderItem &startFolder = {}, QWidget *parent = nullptr);
+
+} // namespace platform::Dialogs

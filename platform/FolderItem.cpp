@@ -1,0 +1,442 @@
+#include "FolderItem.h"
+
+#include "Date.h"
+#include "RuntimeException.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool lstatPath(const QString &path, struct stat &info)
+{
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool statPath(const QString &path, struct stat &info)
+{
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+bool lessByName(const QString &a, const QString &b)
+{
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+// Copies one regular file; the target must not exist (O_EXCL semantics through QFile::copy).
+bool copyPlainFile(const QString &from, const QString &to, int &error)
+{
+    QFile source(from);
+    if (QFileInfo(to).exists() || QFileInfo(to).isSymLink()) {
+        error = FolderItem::kErrorInvalidName;
+        return false;
+    }
+    if (!source.copy(to)) {
+        switch (source.error()) {
+        case QFileDevice::OpenError:
+            error = QFileInfo(from).isReadable() ? FolderItem::kErrorAccessDenied : FolderItem::kErrorFileNotFound;
+            break;
+        case QFileDevice::ResourceError:
+            error = FolderItem::kErrorNotEnoughMemory;
+            break;
+        default:
+            error = FolderItem::kErrorAccessDenied;
+            break;
+        }
+        return false;
+    }
+    error = FolderItem::kErrorNone;
+    return true;
+}
+
+} // namespace
+
+FolderItem::FolderItem(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    m_path = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+}
+
+FolderItem FolderItem::fromURLPath(const QString &url)
+{
+    const QUrl parsed(url);
+    if (!parsed.isValid() || !parsed.isLocalFile())
+        return {};
+    const QString host = parsed.host();
+    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        return {};
+    const QString path = parsed.path(QUrl::FullyDecoded);
+    if (path.isEmpty() || !path.startsWith(QLatin1Char('/')))
+        return {};
+    return FolderItem(path);
+}
+
+void FolderItem::requireValid() const
+{
+    if (isNull())
+        throw NilObjectException(QStringLiteral("FolderItem: the reference is nil"));
+}
+
+QString FolderItem::Name() const
+{
+    requireValid();
+    if (m_path == QLatin1String("/"))
+        return {};
+    return m_path.mid(m_path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString FolderItem::NativePath() const
+{
+    requireValid();
+    return m_path;
+}
+
+QString FolderItem::URLPath() const
+{
+    requireValid();
+    QString url = QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded);
+    if (IsFolder() && !url.endsWith(QLatin1Char('/')))
+        url += QLatin1Char('/');
+    return url;
+}
+
+bool FolderItem::Exists() const
+{
+    requireValid();
+    struct stat info {};
+    return lstatPath(m_path, info);
+}
+
+bool FolderItem::IsFolder() const
+{
+    requireValid();
+    struct stat info {};
+    return statPath(m_path, info) && S_ISDIR(info.st_mode);
+}
+
+bool FolderItem::Visible() const
+{
+    requireValid();
+    return !Name().startsWith(QLatin1Char('.'));
+}
+
+bool FolderItem::Alias() const
+{
+    requireValid();
+    struct stat info {};
+    return lstatPath(m_path, info) && S_ISLNK(info.st_mode);
+}
+
+bool FolderItem::IsReadable() const
+{
+    requireValid();
+    return ::access(QFile::encodeName(m_path).constData(), R_OK) == 0;
+}
+
+bool FolderItem::IsWriteable() const
+{
+    requireValid();
+    return ::access(QFile::encodeName(m_path).constData(), W_OK) == 0;
+}
+
+bool FolderItem::Locked() const
+{
+    return Exists() && !IsWriteable();
+}
+
+qint64 FolderItem::Length() const
+{
+    requireValid();
+    struct stat info {};
+    if (!statPath(m_path, info) || S_ISDIR(info.st_mode))
+        return 0;
+    return static_cast<qint64>(info.st_size);
+}
+
+Date FolderItem::ModificationDate() const
+{
+    requireValid();
+    const QFileInfo info(m_path);
+    return info.exists() ? Date(info.lastModified()) : Date::fromTotalSeconds(0);
+}
+
+Date FolderItem::CreationDate() const
+{
+    requireValid();
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return Date::fromTotalSeconds(0);
+    const QDateTime born = info.birthTime();
+    return Date(born.isValid() ? born : info.metadataChangeTime());
+}
+
+int FolderItem::Count() const
+{
+    requireValid();
+    QDir dir(m_path);
+    m_listing = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                              QDir::NoSort);
+    std::sort(m_listing.begin(), m_listing.end(), lessByName);
+    m_listed = true;
+    return static_cast<int>(m_listing.size());
+}
+
+FolderItem FolderItem::Item(int index) const
+{
+    requireValid();
+    if (!m_listed)
+        Count();
+    if (index < 1 || index > m_listing.size())
+        return {};
+    return Child(m_listing.at(index - 1));
+}
+
+QList<FolderItem> FolderItem::Children() const
+{
+    const int count = Count();
+    QList<FolderItem> children;
+    children.reserve(count);
+    for (const QString &name : std::as_const(m_listing))
+        children.append(Child(name));
+    return children;
+}
+
+FolderItem FolderItem::Child(const QString &name) const
+{
+    requireValid();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        return {};
+    FolderItem child;
+    child.m_path = joinPath(m_path, name);
+    return child;
+}
+
+FolderItem FolderItem::Parent() const
+{
+    requireValid();
+    if (m_path == QLatin1String("/"))
+        return {};
+    const qsizetype slash = m_path.lastIndexOf(QLatin1Char('/'));
+    FolderItem parent;
+    parent.m_path = slash <= 0 ? QStringLiteral("/") : m_path.left(slash);
+    return parent;
+}
+
+bool FolderItem::SetName(const QString &newName)
+{
+    requireValid();
+    const FolderItem parent = Parent();
+    const FolderItem target = parent.isNull() ? FolderItem() : parent.Child(newName);
+    if (target.isNull()) {
+        m_lastError = kErrorInvalidName;
+        return false;
+    }
+    if (target.m_path == m_path) {
+        m_lastError = kErrorNone;
+        return true;
+    }
+    if (target.Exists()) { // rename(2) would silently replace it
+        m_lastError = kErrorInvalidName;
+        return false;
+    }
+    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target.m_path).constData()) != 0) {
+        m_lastError = errorFromErrno(errno);
+        return false;
+    }
+    m_path = target.m_path;
+    m_listed = false;
+    m_lastError = kErrorNone;
+    return true;
+}
+
+bool FolderItem::CreateAsFolder()
+{
+    requireValid();
+    if (::mkdir(QFile::encodeName(m_path).constData(), 0777) == 0) {
+        m_lastError = kErrorNone;
+        return true;
+    }
+    const int error = errno;
+    struct stat info {};
+    if (error == EEXIST && lstatPath(m_path, info) && S_ISDIR(info.st_mode)) {
+        m_lastError = kErrorNone;
+        return true;
+    }
+    m_lastError = error == ENOENT ? kErrorDestDoesNotExist : errorFromErrno(error);
+    return false;
+}
+
+bool FolderItem::Delete()
+{
+    requireValid();
+    struct stat info {};
+    if (!lstatPath(m_path, info)) {
+        m_lastError = kErrorFileNotFound;
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(m_path);
+    const int result = S_ISDIR(info.st_mode) ? ::rmdir(native.constData()) : ::unlink(native.constData());
+    if (result != 0) {
+        const int error = errno;
+        m_lastError = (error == ENOTEMPTY || error == EEXIST) ? kErrorFileInUse : errorFromErrno(error);
+        return false;
+    }
+    m_lastError = kErrorNone;
+    return true;
+}
+
+bool FolderItem::MoveToTrash()
+{
+    requireValid();
+    if (!Exists()) {
+        m_lastError = kErrorFileNotFound;
+        return false;
+    }
+    QFile file(m_path);
+    if (!file.moveToTrash()) {
+        m_lastError = IsWriteable() ? kErrorFileInUse : kErrorAccessDenied;
+        return false;
+    }
+    m_lastError = kErrorNone;
+    return true;
+}
+
+QString FolderItem::targetPathFor(const FolderItem &destination) const
+{
+    if (destination.isNull())
+        return {};
+    if (destination.IsFolder())
+        return joinPath(destination.m_path, Name());
+    return destination.m_path;
+}
+
+bool FolderItem::CopyFileTo(const FolderItem &destination)
+{
+    requireValid();
+    if (!Exists()) {
+        m_lastError = kErrorFileNotFound;
+        return false;
+    }
+    if (IsFolder()) { // only files are copied; a folder copy would need a tree walk no caller wants
+        m_lastError = kErrorAccessDenied;
+        return false;
+    }
+    const QString target = targetPathFor(destination);
+    if (target.isEmpty() || !FolderItem(target).Parent().IsFolder()) {
+        m_lastError = kErrorDestDoesNotExist;
+        return false;
+    }
+    return copyPlainFile(m_path, target, m_lastError);
+}
+
+bool FolderItem::MoveFileTo(const FolderItem &destination)
+{
+    requireValid();
+    if (!Exists()) {
+        m_lastError = kErrorFileNotFound;
+        return false;
+    }
+    const QString target = targetPathFor(destination);
+    if (target.isEmpty() || !FolderItem(target).Parent().IsFolder()) {
+        m_lastError = kErrorDestDoesNotExist;
+        return false;
+    }
+    if (FolderItem(target).Exists()) {
+        m_lastError = kErrorInvalidName;
+        return false;
+    }
+    const QByteArray from = QFile::encodeName(m_path);
+    if (::rename(from.constData(), QFile::encodeName(target).constData()) != 0) {
+        const int error = errno;
+        if (error != EXDEV) {
+            m_lastError = errorFromErrno(error);
+            return false;
+        }
+        if (IsFolder() || Alias()) {
+            m_lastError = kErrorNotSameVolume;
+            return false;
+        }
+        if (!copyPlainFile(m_path, target, m_lastError))
+            return false;
+        if (::unlink(from.constData()) != 0) {
+            m_lastError = errorFromErrno(errno);
+            ::unlink(QFile::encodeName(target).constData()); // keep one copy, the original
+            return false;
+        }
+    }
+    m_path = QDir::cleanPath(target);
+    m_listed = false;
+    m_lastError = kErrorNone;
+    return true;
+}
+
+bool FolderItem::operator==(const FolderItem &other) const
+{
+    if (isNull() || other.isNull())
+        return isNull() && other.isNull();
+    struct stat a {};
+    struct stat b {};
+    if (lstatPath(m_path, a) && lstatPath(other.m_path, b))
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return m_path == other.m_path;
+}
+
+bool FolderItem::namesIgnoreCase()
+{
+#if defined(Q_OS_MACOS) || defined(Q_OS_WIN)
+    return true;
+#else
+    return false;
+#endif
+}
+
+int FolderItem::errorFromErrno(int error)
+{
+    switch (error) {
+    case 0:
+        return kErrorNone;
+    case ENOENT:
+        return kErrorFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return kErrorAccessDenied;
+    case ENOMEM:
+        return kErrorNotEnoughMemory;
+    case EBUSY:
+    case ETXTBSY:
+    case ENOTEMPTY:
+        return kErrorFileInUse;
+    case EEXIST:
+    case EINVAL:
+    case ENAMETOOLONG:
+    case ENOTDIR:
+    case EISDIR:
+    case EILSEQ:
+        return kErrorInvalidName;
+    case EXDEV:
+        return kErrorNotSameVolume;
+    default:
+        return kErrorSystemBase + error;
+    }
+}
+
+} // namespace platform
