@@ -1,5 +1,7 @@
 // Orvanta entry point. For now the application opens an empty main window; the application shell
 // (start window, menus, settings and database start-up) grows here.
+#include <platform/Application.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMainWindow>
@@ -7,7 +9,7 @@
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvanta"));
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANTA_VERSION));
@@ -27,5 +29,5 @@ int main(int argc, char **argv)
 
     if (parser.isSet(quitOption))
         QTimer::singleShot(0, &app, &QApplication::quit);
-    return QApplication::exec();
+    return platform::Application::exec();
 }

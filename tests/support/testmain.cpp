@@ -1,13 +1,14 @@
-// Test entry point: a QApplication (offscreen in ctest) so that widgets, timers and sockets work.
-#include <gtest/gtest.h>
+// Test entry point: the application object (offscreen in ctest) so that widgets, timers and sockets work.
+// Test bodies run on the main thread holding the cooperative lock, as the application's own code does.
+#include <platform/Application.h>
 
-#include <QApplication>
+#include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvanta"));
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,67 @@
+#include "Application.h"
+
+#include "CooperativeLock.h"
+#include "UnhandledException.h"
+
+#include <QAbstractEventDispatcher>
+#include <QThread>
+
+namespace platform {
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    CooperativeLock::lock();
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread());
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &Application::releaseWhileBlocked,
+            Qt::DirectConnection);
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, &Application::retakeAfterBlocked,
+            Qt::DirectConnection);
+}
+
+Application::~Application()
+{
+    retakeAfterBlocked();
+    CooperativeLock::releaseAll();
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    // Only the main thread takes the lock here: other threads with event loops belong to Qt, not to the
+    // system's code, and a worker that sends itself an event already holds it.
+    const bool mainThread = QThread::currentThread() == thread();
+    if (mainThread) {
+        retakeAfterBlocked(); // a dispatcher may deliver events after aboutToBlock without an awake first
+        CooperativeLock::lock();
+    }
+    bool result = false;
+    try {
+        result = QApplication::notify(receiver, event);
+    } catch (...) {
+        reportUnhandledException(std::current_exception());
+    }
+    if (mainThread)
+        CooperativeLock::unlock();
+    return result;
+}
+
+int Application::exec()
+{
+    CooperativeLock::Unlocked betweenEvents;
+    return QApplication::exec();
+}
+
+void Application::releaseWhileBlocked()
+{
+    // aboutToBlock may come twice without a wake-up in between: keep the first count.
+    if (m_depthWhileBlocked == 0)
+        m_depthWhileBlocked = CooperativeLock::releaseAll();
+}
+
+void Application::retakeAfterBlocked()
+{
+    const int depth = m_depthWhileBlocked;
+    m_depthWhileBlocked = 0;
+    CooperativeLock::reacquire(depth);
+}
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QApplication>
+
+namespace platform {
+
+// The application object. It keeps the cooperative lock for the main thread: held while the main thread
+// runs the system's code (from construction, and while any event is dispatched, at any nesting depth),
+// given up while the event loop waits for something to happen and for the whole of exec() between events.
+// It also keeps exceptions from crossing the event loop: notify() catches whatever an event handler throws
+// and hands it to the crash-report seam (reportUnhandledException).
+class Application : public QApplication
+{
+    Q_OBJECT
+
+public:
+    Application(int &argc, char **argv);
+    ~Application() override;
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Runs the event loop with the lock given up between events, so that workers run while the main
+    // thread has nothing to do. Use this in place of QApplication::exec().
+    static int exec();
+
+private:
+    void releaseWhileBlocked();
+    void retakeAfterBlocked();
+
+    int m_depthWhileBlocked = 0; // levels given up at aboutToBlock, taken back at the next wake-up
+};
+
+} // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+
+// Internals shared by Thread.cpp and MainThread.cpp: the state of one run, and the main thread's queue
+// of calls that workers wait on.
+
+#include "Thread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+struct MainThreadCall;
+
+struct Thread::RunControl
+{
+    std::atomic<bool> killed{false};
+    std::atomic<bool> finished{false};     // the OS thread no longer touches the Thread object
+    std::mutex mutex;                      // guards pendingCall; wake is used with it
+    std::condition_variable wake;          // a kill wakes a Sleep
+    std::shared_ptr<MainThreadCall> pendingCall; // the call this run waits on, if any
+};
+
+namespace detail {
+
+// The run executing on the calling OS thread; nil outside a run.
+Thread::RunControl *currentRunControl();
+
+// Marks the run killed and wakes it wherever it waits without the lock.
+void wakeKilledRun(Thread::RunControl &control);
+
+// On the main thread: gives up the lock and waits until done() is true, running the calls that workers
+// queue meanwhile (holding the lock for each), so a worker that waits on the main thread cannot deadlock
+// a main thread that waits on it. Takes the lock back before returning.
+void serviceMainThreadCallsUntil(const std::function<bool()> &done);
+
+// Wakes serviceMainThreadCallsUntil to test its condition again.
+void wakeMainThreadWaiters();
+
+} // namespace detail
+} // namespace platform
