@@ -42,6 +42,13 @@ public:
     QString className() const override { return QStringLiteral("NilObjectException"); }
 };
 
+class KeyNotFoundException : public RuntimeException
+{
+public:
+    using RuntimeException::RuntimeException;
+    QString className() const override { return QStringLiteral("KeyNotFoundException"); }
+};
+
 class OutOfBoundsException : public RuntimeException
 {
 public:
