@@ -1,0 +1,310 @@
+#include "SQLiteConnection_p.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QMetaType>
+
+namespace platform::sqlitedetail {
+
+namespace {
+
+// The first keyword of a statement, upper-cased, skipping blanks and comments; *at is its offset.
+QByteArray firstKeyword(const char *sql, int *at = nullptr)
+{
+    const char *p = sql;
+    for (;;) {
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f')
+            ++p;
+        if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n')
+                ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            p += 2;
+            while (*p && !(p[0] == '*' && p[1] == '/'))
+                ++p;
+            if (*p)
+                p += 2;
+        } else {
+            break;
+        }
+    }
+    const char *start = p;
+    if (at)
+        *at = int(start - sql);
+    while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'))
+        ++p;
+    return QByteArray(start, int(p - start)).toUpper();
+}
+
+bool onlyBlanksAndComments(const QByteArray &sql, int offset)
+{
+    return firstKeyword(sql.constData() + offset).isEmpty()
+        && sql.mid(offset).trimmed().replace(';', "").trimmed().isEmpty();
+}
+
+} // namespace
+
+void Connection::clearError()
+{
+    errorCode = 0;
+    errorMessage.clear();
+}
+
+void Connection::setError(int code, const QString &message)
+{
+    errorCode = code;
+    errorMessage = message;
+}
+
+void Connection::setErrorFromHandle(int code)
+{
+    errorCode = code & 0xff;
+    errorMessage = handle ? QString::fromUtf8(sqlite3_errmsg(handle.get())) : QString::fromUtf8(sqlite3_errstr(code));
+}
+
+StatementHandle Connection::prepare(const QByteArray &sql, int *offset, const QVariantList &binds, int *bindIndex)
+{
+    for (;;) {
+        if (*offset >= sql.size())
+            return {};
+        sqlite3_stmt *raw = nullptr;
+        const char *start = sql.constData() + *offset;
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v2(handle.get(), start, int(sql.size() - *offset), &raw, &tail);
+        StatementHandle statement(raw);
+        if (rc != SQLITE_OK) {
+            setErrorFromHandle(rc);
+            return {};
+        }
+        *offset += int(tail - start);
+        if (!statement)
+            continue; // a lone ";" or a comment: nothing to run here
+        const int count = sqlite3_bind_parameter_count(statement.get());
+        for (int i = 1; i <= count; ++i) {
+            const QVariant value = *bindIndex < binds.size() ? binds.at(*bindIndex) : QVariant();
+            ++*bindIndex;
+            if (!bindValue(statement.get(), i, value)) {
+                setError(SQLITE_MISMATCH, QStringLiteral("Unsupported value type for parameter %1: %2")
+                                              .arg(i).arg(QString::fromLatin1(value.typeName())));
+                return {};
+            }
+        }
+        return statement;
+    }
+}
+
+bool Connection::beginIfNeeded(sqlite3_stmt *statement)
+{
+    if (autoCommit || !sqlite3_get_autocommit(handle.get()) || sqlite3_stmt_readonly(statement))
+        return true;
+    const QByteArray keyword = firstKeyword(sqlite3_sql(statement));
+    if (keyword == "VACUUM" || keyword == "PRAGMA" || keyword == "BEGIN" || keyword == "COMMIT"
+        || keyword == "END" || keyword == "ROLLBACK" || keyword == "ATTACH" || keyword == "DETACH")
+        return true;
+    const int rc = sqlite3_exec(handle.get(), "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        setErrorFromHandle(rc);
+        return false;
+    }
+    return true;
+}
+
+bool Connection::run(sqlite3_stmt *statement, ResultRows *result)
+{
+    if (!beginIfNeeded(statement))
+        return false;
+    const int columnCount = sqlite3_column_count(statement);
+    const int firstColumn = result && !result->table.isEmpty() ? 1 : 0; // column 0 is then the rowid
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            setErrorFromHandle(rc);
+            return false;
+        }
+        if (!result)
+            continue;
+        std::vector<QVariant> row;
+        row.reserve(size_t(columnCount - firstColumn));
+        for (int c = firstColumn; c < columnCount; ++c)
+            row.push_back(columnValue(statement, c));
+        result->rows.push_back(std::move(row));
+        if (firstColumn == 1)
+            result->rowIds.push_back(sqlite3_column_int64(statement, 0));
+    }
+    clearError();
+    return true;
+}
+
+bool Connection::execute(const QString &sql, const QVariantList &binds)
+{
+    if (!handle) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not open"));
+        return false;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    int offset = 0;
+    int bindIndex = 0;
+    clearError();
+    while (offset < utf8.size()) {
+        StatementHandle statement = prepare(utf8, &offset, binds, &bindIndex);
+        if (!statement)
+            return errorCode == 0;
+        if (!run(statement.get(), nullptr))
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<ResultRows> Connection::select(const QString &sql, const QVariantList &binds)
+{
+    if (!handle) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not open"));
+        return {};
+    }
+    clearError();
+    const QByteArray utf8 = sql.toUtf8();
+    int offset = 0;
+    int bindIndex = 0;
+    StatementHandle statement = prepare(utf8, &offset, binds, &bindIndex);
+    if (!statement) {
+        if (errorCode == 0)
+            setError(SQLITE_MISUSE, QStringLiteral("The query holds no statement"));
+        return {};
+    }
+    if (!onlyBlanksAndComments(utf8, offset)) {
+        setError(SQLITE_ERROR, QStringLiteral("A query must be one statement"));
+        return {};
+    }
+
+    auto result = std::make_unique<ResultRows>();
+    const int columnCount = sqlite3_column_count(statement.get());
+    QString table;
+    bool oneTable = columnCount > 0;
+    for (int c = 0; c < columnCount; ++c) {
+        ColumnInfo info;
+        info.name = QString::fromUtf8(sqlite3_column_name(statement.get(), c));
+        const char *origin = sqlite3_column_origin_name(statement.get(), c);
+        const char *tableName = sqlite3_column_table_name(statement.get(), c);
+        info.originName = origin ? QString::fromUtf8(origin) : QString();
+        const QString columnTable = tableName ? QString::fromUtf8(tableName) : QString();
+        if (columnTable.isEmpty() || (!table.isEmpty() && columnTable.compare(table, Qt::CaseInsensitive) != 0))
+            oneTable = false;
+        else
+            table = columnTable;
+        result->columns.push_back(info);
+    }
+
+    // A result read from one table becomes editable by asking for each row's rowid as well.
+    // "_rowid_" is ambiguous in a join and missing in a subquery or view: the prepare then fails
+    // and the result simply stays read-only.
+    int keywordAt = 0;
+    const QByteArray keyword = firstKeyword(utf8.constData(), &keywordAt);
+    if (oneTable && keyword == "SELECT") {
+        const QByteArray rest = utf8.mid(keywordAt + 6);
+        const QByteArray next = firstKeyword(rest.constData());
+        if (next != "DISTINCT" && next != "ALL") {
+            const QByteArray rewritten = utf8.left(keywordAt) + "SELECT _rowid_, " + rest;
+            sqlite3_stmt *raw = nullptr;
+            if (sqlite3_prepare_v2(handle.get(), rewritten.constData(), int(rewritten.size()), &raw, nullptr) == SQLITE_OK
+                && raw) {
+                StatementHandle editable(raw);
+                const char *rowidTable = sqlite3_column_table_name(raw, 0);
+                if (sqlite3_column_count(raw) == columnCount + 1 && rowidTable
+                    && table.compare(QString::fromUtf8(rowidTable), Qt::CaseInsensitive) == 0) {
+                    int editableBind = 0;
+                    bool bound = true;
+                    for (int i = 1; i <= sqlite3_bind_parameter_count(raw); ++i) {
+                        const QVariant value = editableBind < binds.size() ? binds.at(editableBind) : QVariant();
+                        ++editableBind;
+                        bound = bound && bindValue(raw, i, value);
+                    }
+                    if (bound) {
+                        statement = std::move(editable);
+                        result->table = table;
+                    }
+                }
+            }
+        }
+    }
+
+    if (!run(statement.get(), result.get()))
+        return {};
+    return result;
+}
+
+bool bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (!value.isValid())
+        return sqlite3_bind_null(statement, index) == SQLITE_OK;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(statement, index, value.toBool() ? 1 : 0) == SQLITE_OK;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return sqlite3_bind_int64(statement, index, value.toLongLong()) == SQLITE_OK;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(statement, index, qint64(value.toULongLong())) == SQLITE_OK;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(statement, index, value.toDouble()) == SQLITE_OK;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT)
+            == SQLITE_OK;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray text = value.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        return sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8)
+            == SQLITE_OK;
+    }
+    case QMetaType::QDate: {
+        const QByteArray text = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        return sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8)
+            == SQLITE_OK;
+    }
+    case QMetaType::QString:
+        break;
+    default:
+        if (!value.canConvert<QString>())
+            return false;
+        break;
+    }
+    const QByteArray text = value.toString().toUtf8();
+    return sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                               SQLITE_UTF8)
+        == SQLITE_OK;
+}
+
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(statement, column)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace platform::sqlitedetail

@@ -1,0 +1,80 @@
+#pragma once
+
+// Internals shared by SQLiteDatabase, RecordSet and SQLitePreparedStatement; not for other folders.
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace platform::sqlitedetail {
+
+struct ConnectionCloser
+{
+    // close_v2 lets statements that still exist finalize later instead of failing the close.
+    void operator()(sqlite3 *db) const noexcept { sqlite3_close_v2(db); }
+};
+
+struct StatementFinalizer
+{
+    void operator()(sqlite3_stmt *statement) const noexcept { sqlite3_finalize(statement); }
+};
+
+using ConnectionHandle = std::unique_ptr<sqlite3, ConnectionCloser>;
+using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// One column of a result: what a record set needs to write a changed value back.
+struct ColumnInfo
+{
+    QString name;        // as the statement names it (alias included)
+    QString originName;  // the table column it reads; empty for an expression
+};
+
+// The rows of a finished query, read at once so that the statement never stays open (an open
+// statement would block VACUUM and keep a read lock) and so that the row count is known.
+struct ResultRows
+{
+    std::vector<ColumnInfo> columns;
+    std::vector<std::vector<QVariant>> rows;
+    std::vector<qint64> rowIds;   // one per row when the result is editable
+    QString table;                // the one table every column reads; empty when not editable
+};
+
+// The state of one open connection. Record sets and prepared statements hold it weakly, so they
+// fail cleanly (instead of touching freed memory) once their database was closed or destroyed.
+struct Connection
+{
+    ConnectionHandle handle;
+    int errorCode = 0;            // SQLite's primary result code of the last operation, 0 for success
+    QString errorMessage;
+    bool autoCommit = false;      // false: a transaction is begun before the first changing statement
+    bool readOnly = false;        // authorizer lets only reading statements be prepared
+    quint64 generation = 0;       // changes at each (re)open; prepared statements re-prepare on change
+
+    void clearError();
+    void setError(int code, const QString &message);
+    // Takes the error the handle reports for the call that returned `code`.
+    void setErrorFromHandle(int code);
+
+    // Prepares one statement from sql (advancing *tail), binds from binds starting at *bindIndex.
+    // Returns null with the error set, or null without error for text holding no statement.
+    StatementHandle prepare(const QByteArray &sql, int *offset, const QVariantList &binds, int *bindIndex);
+    // Begins a transaction first when in explicit-commit mode, none is open and the statement changes
+    // something (and is not one that must run outside a transaction, such as VACUUM).
+    bool beginIfNeeded(sqlite3_stmt *statement);
+    // Steps the statement to its end, collecting rows into result when given.
+    bool run(sqlite3_stmt *statement, ResultRows *result);
+    // Runs every statement of sql; binds are used in order across them.
+    bool execute(const QString &sql, const QVariantList &binds);
+    // Runs one query; editable results also carry the row id of each row.
+    std::unique_ptr<ResultRows> select(const QString &sql, const QVariantList &binds);
+};
+
+bool bindValue(sqlite3_stmt *statement, int index, const QVariant &value);
+QVariant columnValue(sqlite3_stmt *statement, int column);
+
+} // namespace platform::sqlitedetail

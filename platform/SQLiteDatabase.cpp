@@ -1,0 +1,332 @@
+#include "SQLiteDatabase.h"
+
+#include "DatabaseRecord.h"
+#include "Dictionary.h"
+#include "RecordSet.h"
+#include "SQLiteConnection_p.h"
+#include "SQLitePreparedStatement.h"
+
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace platform {
+
+using sqlitedetail::Connection;
+
+namespace {
+
+// Lets a statement be prepared only when it reads. Used for SQL text that arrives inside a file
+// (saved filters and groups), which must not write, attach other files or change settings.
+int readOnlyAuthorizer(void *, int action, const char *detail1, const char *detail2, const char *, const char *)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_FUNCTION: {
+        // detail2 is the function name. Functions that reach outside the database are refused.
+        static const char *const refused[] = {"load_extension", "fts3_tokenizer", "readfile", "writefile", "edit"};
+        for (const char *name : refused) {
+            if (detail2 && sqlite3_stricmp(detail2, name) == 0)
+                return SQLITE_DENY;
+        }
+        return SQLITE_OK;
+    }
+    default:
+        Q_UNUSED(detail1);
+        return SQLITE_DENY;
+    }
+}
+
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace
+
+SQLiteDatabase::SQLiteDatabase()
+    : m_connection(std::make_shared<Connection>())
+{
+}
+
+SQLiteDatabase::~SQLiteDatabase()
+{
+    Close();
+}
+
+void SQLiteDatabase::SetDatabaseFile(const QString &path)
+{
+    if (path == m_path)
+        return;
+    Close();
+    m_path = path;
+}
+
+bool SQLiteDatabase::open(int flags)
+{
+    Connection &c = *m_connection;
+    if (m_path.isEmpty()) {
+        c.setError(SQLITE_MISUSE, QStringLiteral("No database file is set"));
+        return false;
+    }
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFileInfo(m_path).absoluteFilePath().toUtf8().constData(), &raw, flags, nullptr);
+    sqlitedetail::ConnectionHandle handle(raw);
+    if (rc != SQLITE_OK) {
+        c.setError(rc & 0xff, raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc)));
+        return false;
+    }
+    // Text in double quotes is a name, never a value: a misspelt column must fail, not match text.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_extended_result_codes(raw, 0);
+    sqlite3_busy_timeout(raw, m_busyTimeout);
+    if (c.readOnly)
+        sqlite3_set_authorizer(raw, readOnlyAuthorizer, nullptr);
+
+    // SQLite reads the file lazily; reading the schema now tells a foreign file (26) at connect time.
+    char *message = nullptr;
+    const int check = sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &message);
+    if (check != SQLITE_OK) {
+        c.setError(check & 0xff, QString::fromUtf8(message ? message : sqlite3_errstr(check)));
+        sqlite3_free(message);
+        return false;
+    }
+    c.handle = std::move(handle);
+    ++c.generation;
+    c.clearError();
+    return true;
+}
+
+bool SQLiteDatabase::Connect()
+{
+    if (IsConnected()) {
+        m_connection->clearError();
+        return true;
+    }
+    return open(SQLITE_OPEN_READWRITE);
+}
+
+bool SQLiteDatabase::CreateDatabaseFile()
+{
+    if (IsConnected())
+        Close();
+    if (!m_path.isEmpty() && QFileInfo::exists(m_path)) {
+        m_connection->setError(SQLITE_CANTOPEN, QStringLiteral("The database file exists already"));
+        return false;
+    }
+    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+void SQLiteDatabase::Close()
+{
+    m_connection->handle.reset();
+}
+
+bool SQLiteDatabase::IsConnected() const
+{
+    return m_connection->handle != nullptr;
+}
+
+bool SQLiteDatabase::AutoCommit() const
+{
+    return m_connection->autoCommit;
+}
+
+void SQLiteDatabase::SetAutoCommit(bool autoCommit)
+{
+    m_connection->autoCommit = autoCommit;
+}
+
+void SQLiteDatabase::SetBusyTimeout(int milliseconds)
+{
+    m_busyTimeout = qMax(0, milliseconds);
+    if (IsConnected())
+        sqlite3_busy_timeout(m_connection->handle.get(), m_busyTimeout);
+}
+
+void SQLiteDatabase::SetReadOnly(bool readOnly)
+{
+    m_connection->readOnly = readOnly;
+    if (IsConnected())
+        sqlite3_set_authorizer(m_connection->handle.get(), readOnly ? readOnlyAuthorizer : nullptr, nullptr);
+}
+
+bool SQLiteDatabase::ReadOnly() const
+{
+    return m_connection->readOnly;
+}
+
+bool SQLiteDatabase::requireOpen()
+{
+    if (IsConnected())
+        return true;
+    m_connection->setError(SQLITE_MISUSE, QStringLiteral("The database is not open"));
+    return false;
+}
+
+bool SQLiteDatabase::SQLExecute(const QString &sql, const QVariantList &binds)
+{
+    return m_connection->execute(sql, binds);
+}
+
+std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString &sql, const QVariantList &binds)
+{
+    std::unique_ptr<sqlitedetail::ResultRows> rows = m_connection->select(sql, binds);
+    if (!rows)
+        return {};
+    return std::make_unique<RecordSet>(std::shared_ptr<sqlitedetail::ResultRows>(std::move(rows)), m_connection);
+}
+
+std::unique_ptr<SQLitePreparedStatement> SQLiteDatabase::Prepare(const QString &sql)
+{
+    if (!requireOpen())
+        return {};
+    // Compile once here so that a faulty statement is reported now, not at its first run.
+    const QByteArray utf8 = sql.toUtf8();
+    int offset = 0;
+    int bindIndex = 0;
+    m_connection->clearError();
+    if (!m_connection->prepare(utf8, &offset, {}, &bindIndex)) {
+        if (m_connection->errorCode == 0)
+            m_connection->setError(SQLITE_MISUSE, QStringLiteral("The text holds no statement"));
+        return {};
+    }
+    return std::make_unique<SQLitePreparedStatement>(sql, m_connection);
+}
+
+bool SQLiteDatabase::InsertRecord(const QString &table, const DatabaseRecord &record)
+{
+    if (record.count() == 0) {
+        m_connection->setError(SQLITE_MISUSE, QStringLiteral("The record holds no column"));
+        return false;
+    }
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (const auto &column : record.columns()) {
+        names << quotedName(column.first);
+        marks << QStringLiteral("?");
+        values << column.second;
+    }
+    return SQLExecute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(quotedName(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                      values);
+}
+
+bool SQLiteDatabase::InsertRecord(const QString &table, const Dictionary &columns)
+{
+    DatabaseRecord record;
+    for (int i = 0; i < columns.Count(); ++i)
+        record.setValue(columns.Key(i), columns.ValueAt(i));
+    return InsertRecord(table, record);
+}
+
+qint64 SQLiteDatabase::LastRowID() const
+{
+    return IsConnected() ? sqlite3_last_insert_rowid(m_connection->handle.get()) : 0;
+}
+
+int SQLiteDatabase::Changes() const
+{
+    return IsConnected() ? sqlite3_changes(m_connection->handle.get()) : 0;
+}
+
+bool SQLiteDatabase::Commit()
+{
+    if (!requireOpen())
+        return false;
+    if (sqlite3_get_autocommit(m_connection->handle.get())) {
+        m_connection->clearError(); // nothing pending
+        return true;
+    }
+    return SQLExecute(QStringLiteral("COMMIT"));
+}
+
+bool SQLiteDatabase::Rollback()
+{
+    if (!requireOpen())
+        return false;
+    if (sqlite3_get_autocommit(m_connection->handle.get())) {
+        m_connection->clearError();
+        return true;
+    }
+    return SQLExecute(QStringLiteral("ROLLBACK"));
+}
+
+bool SQLiteDatabase::BeginTransaction()
+{
+    return SQLExecute(QStringLiteral("BEGIN"));
+}
+
+bool SQLiteDatabase::InTransaction() const
+{
+    return IsConnected() && !sqlite3_get_autocommit(m_connection->handle.get());
+}
+
+bool SQLiteDatabase::Vacuum()
+{
+    if (!Commit())
+        return false;
+    return SQLExecute(QStringLiteral("VACUUM"));
+}
+
+QStringList SQLiteDatabase::TableNames()
+{
+    QStringList names;
+    std::unique_ptr<RecordSet> rs = SQLSelect(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    for (; rs && !rs->Eof(); rs->MoveNext())
+        names << rs->IdxField(1).StringValue();
+    return names;
+}
+
+QStringList SQLiteDatabase::FieldNames(const QString &table)
+{
+    QStringList names;
+    std::unique_ptr<RecordSet> rs = SQLSelect(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+    for (; rs && !rs->Eof(); rs->MoveNext())
+        names << rs->IdxField(1).StringValue();
+    return names;
+}
+
+QStringList SQLiteDatabase::FieldTypes(const QString &table)
+{
+    QStringList types;
+    std::unique_ptr<RecordSet> rs = SQLSelect(QStringLiteral("SELECT type FROM pragma_table_info(?) ORDER BY cid"), {table});
+    for (; rs && !rs->Eof(); rs->MoveNext())
+        types << rs->IdxField(1).StringValue();
+    return types;
+}
+
+QStringList SQLiteDatabase::IndexNames(const QString &table)
+{
+    QStringList names;
+    std::unique_ptr<RecordSet> rs = SQLSelect(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL "
+                       "AND (?1 = '' OR tbl_name = ?1 COLLATE NOCASE) ORDER BY rowid"),
+        {table.isNull() ? QString(QLatin1String("")) : table});
+    for (; rs && !rs->Eof(); rs->MoveNext())
+        names << rs->IdxField(1).StringValue();
+    return names;
+}
+
+bool SQLiteDatabase::Error() const
+{
+    return m_connection->errorCode != 0;
+}
+
+int SQLiteDatabase::ErrorCode() const
+{
+    return m_connection->errorCode;
+}
+
+QString SQLiteDatabase::ErrorMessage() const
+{
+    return m_connection->errorMessage;
+}
+
+} // namespace platform

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+namespace platform {
+
+class DatabaseRecord;
+class Dictionary;
+class RecordSet;
+class SQLitePreparedStatement;
+namespace sqlitedetail {
+struct Connection;
+}
+
+// The framework's SQLite database over the SQLite C API: one connection to one file.
+//
+// Every operation keeps its outcome on the object until the next one: Error(), ErrorCode() (SQLite's
+// primary result code, 0 for success) and ErrorMessage(); nothing is thrown for a failed statement.
+// Values from outside go in as bound parameters (QVariantList, by position: "?" or "?NNN").
+//
+// Explicit-commit mode (the default, AutoCommit() false): a transaction is begun before the first
+// statement after a commit or rollback that changes the database, so changes become permanent only
+// at Commit(). BEGIN, COMMIT, ROLLBACK, VACUUM, ATTACH, DETACH, PRAGMA and reading statements never
+// begin one. With AutoCommit(true) every statement is its own transaction, as in plain SQLite.
+//
+// One thread uses a connection at a time (the cooperative lock); not copyable.
+class SQLiteDatabase final
+{
+public:
+    SQLiteDatabase();
+    ~SQLiteDatabase();
+    SQLiteDatabase(const SQLiteDatabase &) = delete;
+    SQLiteDatabase &operator=(const SQLiteDatabase &) = delete;
+
+    // The database file, an absolute native path. Changing it closes an open connection.
+    void SetDatabaseFile(const QString &path);
+    QString DatabaseFile() const { return m_path; }
+    void SetDatabaseName(const QString &name) { m_name = name; }
+    QString DatabaseName() const { return m_name; }
+
+    // Opens the existing file for reading and writing; never creates one (a missing file fails with
+    // SQLITE_CANTOPEN). A file that is not a database fails with SQLITE_NOTADB (26). An open
+    // connection stays as it is, uncommitted changes included.
+    bool Connect();
+    // Creates the file and opens it; fails when the file exists already (so a file is never reset).
+    bool CreateDatabaseFile();
+    // Closes the connection; what was not committed is rolled back. Nothing when not open.
+    void Close();
+    bool IsConnected() const;
+
+    bool AutoCommit() const;
+    void SetAutoCommit(bool autoCommit);
+    // Milliseconds SQLite waits for a lock held by another connection before SQLITE_BUSY.
+    void SetBusyTimeout(int milliseconds);
+    int BusyTimeout() const { return m_busyTimeout; }
+
+    // While set, only statements that read may be prepared (an authorizer refuses writes, ATTACH,
+    // DETACH, PRAGMA and transactions): for SQL conditions that a project file carries.
+    void SetReadOnly(bool readOnly);
+    bool ReadOnly() const;
+
+    // Runs every statement of the text; binds are consumed in order by their parameters.
+    bool SQLExecute(const QString &sql, const QVariantList &binds = {});
+    // Runs one query; null on failure. The record set stands on its first row.
+    std::unique_ptr<RecordSet> SQLSelect(const QString &sql, const QVariantList &binds = {});
+    // A statement prepared once and run many times with new binds; null on failure.
+    std::unique_ptr<SQLitePreparedStatement> Prepare(const QString &sql);
+
+    // Inserts one row from column-value pairs, in their order, all values bound.
+    bool InsertRecord(const QString &table, const DatabaseRecord &record);
+    bool InsertRecord(const QString &table, const Dictionary &columns);
+    // SQLite's row id of the last row inserted through this connection; 0 when none or not open.
+    qint64 LastRowID() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int Changes() const;
+
+    bool Commit();
+    bool Rollback();
+    // Runs "BEGIN"; fails while a transaction is pending.
+    bool BeginTransaction();
+    bool InTransaction() const;
+    // Commits what is pending, then runs VACUUM, which SQLite refuses inside a transaction.
+    bool Vacuum();
+
+    // Names of the tables (SQLite's own sqlite_ tables left out), in creation order.
+    QStringList TableNames();
+    // Column names of a table in table order; empty when the table is missing.
+    QStringList FieldNames(const QString &table);
+    // Declared column types in table order, as written in the schema.
+    QStringList FieldTypes(const QString &table);
+    // Names of the indexes (automatic ones left out), of one table or of all when table is empty.
+    QStringList IndexNames(const QString &table = {});
+
+    bool Error() const;
+    int ErrorCode() const;
+    QString ErrorMessage() const;
+
+private:
+    bool open(int flags);
+    bool requireOpen();
+
+    std::shared_ptr<sqlitedetail::Connection> m_connection; // lives for the object; its handle for the open
+    QString m_path;
+    QString m_name;
+    int m_busyTimeout = 0;
+};
+
+} // namespace platform
