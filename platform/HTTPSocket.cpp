@@ -1,0 +1,626 @@
+#include "HTTPSocket.h"
+
+#include "CurlMultiDriver.h"
+#include "FolderItem.h"
+
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <curl/curl.h>
+
+#include <deque>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+struct EasyDeleter { void operator()(CURL *easy) const { curl_easy_cleanup(easy); } };
+struct ListDeleter { void operator()(curl_slist *list) const { curl_slist_free_all(list); } };
+struct UrlDeleter { void operator()(CURLU *url) const { curl_url_cleanup(url); } };
+
+constexpr int kTimedOut = -1; // internal marker: the request ran into a time-out
+
+// The framework's error code for each transfer failure; anything not listed broke the connection.
+int errorCodeFor(CURLcode result)
+{
+    struct Row { CURLcode result; int code; };
+    static constexpr Row table[] = {
+        {CURLE_FAILED_INIT, HTTPSocket::kOpenDriverError},
+        {CURLE_NOT_BUILT_IN, HTTPSocket::kOpenDriverError},
+        {CURLE_OUT_OF_MEMORY, HTTPSocket::kOpenDriverError},
+        {CURLE_UNSUPPORTED_PROTOCOL, HTTPSocket::kOpenConnectionError},
+        {CURLE_URL_MALFORMAT, HTTPSocket::kOpenConnectionError},
+        {CURLE_WEIRD_SERVER_REPLY, HTTPSocket::kOpenConnectionError},
+        {CURLE_SSL_CONNECT_ERROR, HTTPSocket::kOpenConnectionError},
+        {CURLE_PEER_FAILED_VERIFICATION, HTTPSocket::kOpenConnectionError},
+        {CURLE_SSL_CERTPROBLEM, HTTPSocket::kOpenConnectionError},
+        {CURLE_SSL_CIPHER, HTTPSocket::kOpenConnectionError},
+        {CURLE_SSL_CACERT_BADFILE, HTTPSocket::kOpenConnectionError},
+        {CURLE_SSL_ISSUER_ERROR, HTTPSocket::kOpenConnectionError},
+        {CURLE_SSL_PINNEDPUBKEYNOTMATCH, HTTPSocket::kOpenConnectionError},
+        {CURLE_SSL_INVALIDCERTSTATUS, HTTPSocket::kOpenConnectionError},
+        {CURLE_SSL_ENGINE_NOTFOUND, HTTPSocket::kOpenConnectionError},
+        {CURLE_SSL_ENGINE_SETFAILED, HTTPSocket::kOpenConnectionError},
+        {CURLE_SSL_ENGINE_INITFAILED, HTTPSocket::kOpenConnectionError},
+        {CURLE_USE_SSL_FAILED, HTTPSocket::kOpenConnectionError},
+        {CURLE_COULDNT_RESOLVE_PROXY, HTTPSocket::kNameResolutionError},
+        {CURLE_COULDNT_RESOLVE_HOST, HTTPSocket::kNameResolutionError},
+        {CURLE_COULDNT_CONNECT, HTTPSocket::kCouldNotConnect},
+        {CURLE_INTERFACE_FAILED, HTTPSocket::kAddressInUseError},
+        {CURLE_WRITE_ERROR, HTTPSocket::kInvalidStateError},
+        {CURLE_OPERATION_TIMEDOUT, kTimedOut},
+    };
+    for (const Row &row : table) {
+        if (row.result == result)
+            return row.code;
+    }
+    return HTTPSocket::kLostConnection;
+}
+
+// Bytes a request line may carry as they are: printable ASCII. Others (spaces, UTF-8 of non-ASCII
+// characters) are percent-encoded, as browsers do; existing escapes stay as written.
+QByteArray encodeForRequest(const QString &url)
+{
+    const QByteArray utf8 = url.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            out += '%';
+            out += QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString realmOf(const QString &challenge)
+{
+    const int at = challenge.indexOf(QStringLiteral("realm="), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return {};
+    QString rest = challenge.mid(at + 6).trimmed();
+    if (rest.startsWith(u'"')) {
+        const int end = rest.indexOf(u'"', 1);
+        return end < 0 ? rest.mid(1) : rest.mid(1, end - 1);
+    }
+    const int end = rest.indexOf(u',');
+    return end < 0 ? rest : rest.left(end).trimmed();
+}
+
+} // namespace
+
+class HTTPSocket::Private
+{
+public:
+    enum class Mode { Memory, File, HeadersOnly };
+
+    struct Pending {
+        enum class Kind { Connected, Headers, Progress, Done, Error, TimedOut, Authenticate, ProxyAuthenticate };
+        Pending(Kind k, quint64 r, int c = 0) : kind(k), request(r), code(c) {}
+        Kind kind;
+        quint64 request;
+        int code = 0;            // HTTP status or error code
+        qint64 received = 0;
+        qint64 total = -1;
+        QByteArray data;         // new bytes (Progress) or the body (Done, memory mode)
+        InternetHeaders headers;
+        QString realm;
+    };
+
+    explicit Private(HTTPSocket *owner) : q(owner)
+    {
+        m_idle.setSingleShot(true);
+        QObject::connect(&m_idle, &QTimer::timeout, q, [this] { idleTimedOut(); });
+    }
+
+    ~Private() { abandon(); }
+
+    void start(const QString &url, Mode mode, const FolderItem *file, bool withCredentials);
+    void abandon();
+    void finish(CURLcode result);
+    void enqueue(Pending event);
+    void deliver();
+    void dispatch(Pending &event);
+    void idleTimedOut();
+    void touch() { if (m_idleMs > 0 && m_easy) m_idle.start(m_idleMs); }
+
+    static size_t onHeader(char *data, size_t size, size_t count, void *self);
+    static size_t onBody(char *data, size_t size, size_t count, void *self);
+    static int onConnected(void *self, char *primaryIp, char *localIp, int primaryPort, int localPort);
+    static void onDone(CURL *easy, CURLcode result);
+
+    HTTPSocket *const q;
+    std::shared_ptr<CurlMultiDriver> m_driver;
+    std::unique_ptr<CURL, EasyDeleter> m_easy;          // the request under way, or none
+    std::unique_ptr<curl_slist, ListDeleter> m_headerList; // lives as long as m_easy uses it
+    std::optional<QSaveFile> m_saveFile;
+    QTimer m_idle;
+    std::deque<Pending> m_queue;
+    bool m_deliveryPosted = false;
+    quint64 m_request = 0;                              // id of the current request; stale events are dropped
+
+    // Settings.
+    InternetHeaders m_requestHeaders;
+    bool m_secure = false;
+    int m_connectionType = 0;
+    int m_port = 0;
+    int m_defaultPort = 80;
+    QString m_proxyAddress;
+    int m_proxyPort = 0;
+    QString m_caFile;
+    int m_connectMs = 0;
+    int m_idleMs = kDefaultIdleTimeout;
+
+    // The request under way or last made.
+    QString m_url;
+    Mode m_mode = Mode::Memory;
+    FolderItem m_file;
+    QString m_user, m_password, m_proxyUser, m_proxyPassword;
+    bool m_triedCredentials = false;
+    bool m_triedProxyCredentials = false;
+    bool m_connected = false;
+    QString m_remoteAddress;
+    int m_status = 0;
+    InternetHeaders m_responseHeaders;
+    InternetHeaders m_incoming;                         // header lines of the reply being read
+    QByteArray m_body;
+    qint64 m_received = 0;
+    int m_lastError = 0;
+    QString m_lastErrorText;
+    char m_errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem *file, bool withCredentials)
+{
+    abandon();
+    ++m_request;
+    m_url = url;
+    m_mode = mode;
+    m_file = file ? *file : FolderItem();
+    if (!withCredentials) {
+        m_user.clear();
+        m_password.clear();
+        m_proxyUser.clear();
+        m_proxyPassword.clear();
+        m_triedCredentials = m_triedProxyCredentials = false;
+    }
+    m_remoteAddress.clear();
+    m_status = 0;
+    m_responseHeaders.DeleteAllHeaders();
+    m_incoming.DeleteAllHeaders();
+    m_body.clear();
+    m_received = 0;
+    m_lastError = 0;
+    m_lastErrorText.clear();
+    m_errorBuffer[0] = '\0';
+
+    auto fail = [this](int code, const QString &why) {
+        m_easy.reset();
+        m_saveFile.reset();
+        m_lastError = code;
+        m_lastErrorText = why;
+        enqueue({Pending::Kind::Error, m_request, code});
+    };
+
+    // The scheme: TLS when asked for, else the URL's own.
+    QString full = url.trimmed();
+    if (!full.contains(QStringLiteral("://")))
+        full.prepend(QStringLiteral("http://"));
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, encodeForRequest(full).constData(),
+                                CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        fail(kOpenConnectionError, QStringLiteral("malformed URL"));
+        return;
+    }
+    char *schemeText = nullptr;
+    curl_url_get(parsed.get(), CURLUPART_SCHEME, &schemeText, 0);
+    const QString scheme = QString::fromLatin1(schemeText).toLower();
+    curl_free(schemeText);
+    const bool tls = m_secure || scheme == QLatin1String("https");
+    if (!m_secure && scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        fail(kOpenConnectionError, QStringLiteral("unsupported scheme ") + scheme);
+        return;
+    }
+    curl_url_set(parsed.get(), CURLUPART_SCHEME, tls ? "https" : "http", 0);
+
+    char *portText = nullptr;
+    int port = 0;
+    if (curl_url_get(parsed.get(), CURLUPART_PORT, &portText, 0) == CURLUE_OK) {
+        port = QByteArray(portText).toInt();
+        curl_free(portText);
+    } else if (tls && !m_secure) {
+        port = 443; // a plain socket asked for an "https://" URL: its default port, not ours
+    } else {
+        port = m_defaultPort > 0 ? m_defaultPort : (tls ? 443 : 80);
+    }
+    if (port < 1 || port > 65535) {
+        fail(kInvalidPortError, QStringLiteral("invalid port"));
+        return;
+    }
+    m_port = port;
+    curl_url_set(parsed.get(), CURLUPART_PORT, QByteArray::number(port).constData(), 0);
+    char *finalUrl = nullptr;
+    curl_url_get(parsed.get(), CURLUPART_URL, &finalUrl, 0);
+    const QByteArray requestUrl(finalUrl);
+    curl_free(finalUrl);
+
+    if (mode == Mode::File) {
+        if (m_file.isNull()) {
+            fail(kInvalidStateError, QStringLiteral("no file given"));
+            return;
+        }
+        m_saveFile.emplace(m_file.NativePath());
+        if (!m_saveFile->open(QIODevice::WriteOnly)) {
+            fail(kInvalidStateError, m_saveFile->errorString());
+            return;
+        }
+    }
+
+    if (!m_driver)
+        m_driver = CurlMultiDriver::forThisThread();
+    m_driver->setDoneHandler(&Private::onDone);
+    m_easy.reset(curl_easy_init());
+    if (!m_easy) {
+        fail(kOpenDriverError, QStringLiteral("curl_easy_init failed"));
+        return;
+    }
+    CURL *e = m_easy.get();
+    curl_easy_setopt(e, CURLOPT_URL, requestUrl.constData());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    // One connection per request: Connected then means what it says, and no reply can leak into the
+    // next request of another socket.
+    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    if (!m_caFile.isEmpty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, m_caFile.toLocal8Bit().constData());
+    const QByteArray proxy = m_proxyAddress.isEmpty()
+        ? QByteArray() : (m_proxyAddress + u':' + QString::number(m_proxyPort > 0 ? m_proxyPort : 80)).toUtf8();
+    curl_easy_setopt(e, CURLOPT_PROXY, proxy.constData()); // "" also ignores the environment's proxies
+    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    if (m_connectMs > 0)
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectMs));
+    if (mode == Mode::HeadersOnly)
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    if (!m_user.isEmpty() || !m_password.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+        curl_easy_setopt(e, CURLOPT_USERNAME, m_user.toUtf8().constData());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, m_password.toUtf8().constData());
+    }
+    if (!m_proxyUser.isEmpty() || !m_proxyPassword.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
+        curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, m_proxyUser.toUtf8().constData());
+        curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, m_proxyPassword.toUtf8().constData());
+    }
+    curl_slist *list = nullptr;
+    for (int i = 0; i < m_requestHeaders.Count(); ++i) {
+        const QByteArray line = (m_requestHeaders.Name(i) + QStringLiteral(": ") + m_requestHeaders.Value(i)).toUtf8();
+        if (curl_slist *grown = curl_slist_append(list, line.constData()))
+            list = grown;
+    }
+    m_headerList.reset(list);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, m_headerList.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Private::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Private::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Private::onConnected);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
+
+    if (!m_driver->add(e)) {
+        fail(kOpenDriverError, QStringLiteral("curl_multi_add_handle failed"));
+        return;
+    }
+    touch();
+}
+
+void HTTPSocket::Private::abandon()
+{
+    m_idle.stop();
+    m_queue.clear();
+    m_connected = false;
+    if (m_easy) {
+        m_driver->remove(m_easy.get());
+        m_easy.reset();
+    }
+    m_headerList.reset();
+    if (m_saveFile) {
+        m_saveFile->cancelWriting();
+        m_saveFile.reset();
+    }
+}
+
+void HTTPSocket::Private::onDone(CURL *easy, CURLcode result)
+{
+    void *self = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &self);
+    static_cast<Private *>(self)->finish(result);
+}
+
+void HTTPSocket::Private::finish(CURLcode result)
+{
+    m_idle.stop();
+    m_connected = false;
+    if (m_easy) {
+        m_driver->remove(m_easy.get());
+        m_easy.reset();
+    }
+    m_headerList.reset();
+
+    int code = result == CURLE_OK ? 0 : errorCodeFor(result);
+    if (code == 0 && m_saveFile && !m_saveFile->commit()) {
+        code = kInvalidStateError;
+        m_lastErrorText = m_saveFile->errorString();
+    }
+    if (m_saveFile && code != 0)
+        m_saveFile->cancelWriting();
+    m_saveFile.reset();
+
+    if (code == kTimedOut) {
+        m_lastError = kLostConnection;
+        m_lastErrorText = QString::fromUtf8(m_errorBuffer);
+        enqueue({Pending::Kind::TimedOut, m_request});
+    } else if (code != 0) {
+        m_lastError = code;
+        if (m_lastErrorText.isEmpty())
+            m_lastErrorText = QString::fromUtf8(m_errorBuffer[0] ? m_errorBuffer : curl_easy_strerror(result));
+        enqueue({Pending::Kind::Error, m_request, code});
+    } else if (m_mode != Mode::HeadersOnly) {
+        Pending done{Pending::Kind::Done, m_request, m_status};
+        done.headers = m_responseHeaders;
+        done.data = std::exchange(m_body, {});
+        enqueue(std::move(done));
+    }
+}
+
+void HTTPSocket::Private::idleTimedOut()
+{
+    if (!m_easy)
+        return;
+    const quint64 request = m_request;
+    abandon();
+    m_lastError = kLostConnection;
+    m_lastErrorText = QStringLiteral("no data for %1 ms").arg(m_idleMs);
+    enqueue({Pending::Kind::TimedOut, request});
+}
+
+size_t HTTPSocket::Private::onHeader(char *data, size_t size, size_t count, void *self)
+{
+    auto *d = static_cast<Private *>(self);
+    const size_t length = size * count;
+    d->touch();
+    const QByteArray line = QByteArray(data, qsizetype(length)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        d->m_incoming.DeleteAllHeaders(); // a new reply (after 100 Continue, or a repeated request)
+        return length;
+    }
+    if (!line.isEmpty()) {
+        const char first = data[0];
+        if ((first == ' ' || first == '\t') && d->m_incoming.Count() > 0) {
+            // A folded continuation line belongs to the header before it.
+            const int last = d->m_incoming.Count() - 1;
+            const QString name = d->m_incoming.Name(last);
+            const QString value = d->m_incoming.Value(last) + u' ' + QString::fromLatin1(line);
+            d->m_incoming.RemoveHeader(name);
+            d->m_incoming.AppendHeader(name, value);
+            return length;
+        }
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            d->m_incoming.AppendHeader(QString::fromLatin1(line.left(colon)).trimmed(),
+                                       QString::fromLatin1(line.mid(colon + 1)).trimmed());
+        return length;
+    }
+
+    // The blank line: this reply's headers are complete.
+    long status = 0;
+    curl_easy_getinfo(d->m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 100 && status < 200)
+        return length;
+    d->m_status = int(status);
+    d->m_responseHeaders = d->m_incoming;
+    Pending event{Pending::Kind::Headers, d->m_request, int(status)};
+    event.headers = d->m_responseHeaders;
+    if (status == 401 && !d->m_triedCredentials && d->m_responseHeaders.HasHeader(QStringLiteral("WWW-Authenticate"))) {
+        event.kind = Pending::Kind::Authenticate;
+        event.realm = realmOf(d->m_responseHeaders.Value(QStringLiteral("WWW-Authenticate")));
+    } else if (status == 407 && !d->m_triedProxyCredentials
+               && d->m_responseHeaders.HasHeader(QStringLiteral("Proxy-Authenticate"))) {
+        event.kind = Pending::Kind::ProxyAuthenticate;
+        event.realm = realmOf(d->m_responseHeaders.Value(QStringLiteral("Proxy-Authenticate")));
+    }
+    d->enqueue(std::move(event));
+    return length;
+}
+
+size_t HTTPSocket::Private::onBody(char *data, size_t size, size_t count, void *self)
+{
+    auto *d = static_cast<Private *>(self);
+    const size_t length = size * count;
+    d->touch();
+    const QByteArray bytes(data, qsizetype(length));
+    if (d->m_saveFile) {
+        if (d->m_saveFile->write(bytes) != qint64(length)) {
+            d->m_lastErrorText = d->m_saveFile->errorString();
+            return 0; // ends the transfer with a write error
+        }
+    } else {
+        d->m_body += bytes;
+    }
+    d->m_received += qint64(length);
+    curl_off_t total = -1;
+    curl_easy_getinfo(d->m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+
+    // Consecutive chunks become one event: handlers see fewer, larger progress steps.
+    if (!d->m_queue.empty() && d->m_queue.back().kind == Pending::Kind::Progress
+        && d->m_queue.back().request == d->m_request) {
+        Pending &last = d->m_queue.back();
+        last.received = d->m_received;
+        last.total = total;
+        last.data += bytes;
+        return length;
+    }
+    Pending event{Pending::Kind::Progress, d->m_request};
+    event.received = d->m_received;
+    event.total = total;
+    event.data = bytes;
+    d->enqueue(std::move(event));
+    return length;
+}
+
+int HTTPSocket::Private::onConnected(void *self, char *primaryIp, char *, int, int)
+{
+    auto *d = static_cast<Private *>(self);
+    d->touch();
+    d->m_connected = true;
+    d->m_remoteAddress = QString::fromLatin1(primaryIp);
+    d->enqueue({Pending::Kind::Connected, d->m_request});
+    return CURL_PREREQFUNC_OK;
+}
+
+void HTTPSocket::Private::enqueue(Pending event)
+{
+    m_queue.push_back(std::move(event));
+    if (m_deliveryPosted)
+        return;
+    m_deliveryPosted = true;
+    // Posted to the socket itself: a destroyed socket takes its posted delivery with it.
+    QMetaObject::invokeMethod(q, [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void HTTPSocket::Private::deliver()
+{
+    m_deliveryPosted = false;
+    QPointer<HTTPSocket> alive(q);
+    while (alive && !m_queue.empty()) {
+        Pending event = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (event.request == m_request)
+            dispatch(event);
+    }
+}
+
+void HTTPSocket::Private::dispatch(Pending &event)
+{
+    using Kind = Pending::Kind;
+    switch (event.kind) {
+    case Kind::Connected:
+        q->Event_Connected();
+        break;
+    case Kind::Headers:
+        q->Event_HeadersReceived(event.headers, event.code);
+        break;
+    case Kind::Progress:
+        q->Event_ReceiveProgress(event.received, event.total, event.data);
+        break;
+    case Kind::Done:
+        if (m_mode == Mode::File)
+            q->Event_DownloadComplete(m_url, event.code, event.headers, m_file);
+        else
+            q->Event_PageReceived(m_url, event.code, event.headers, event.data);
+        break;
+    case Kind::Error:
+        q->Event_Error(event.code);
+        break;
+    case Kind::TimedOut:
+        q->Event_TimedOut();
+        break;
+    case Kind::Authenticate:
+    case Kind::ProxyAuthenticate: {
+        const bool proxy = event.kind == Kind::ProxyAuthenticate;
+        QString name, password;
+        const quint64 request = m_request;
+        QPointer<HTTPSocket> alive(q);
+        const bool answered = proxy
+            ? q->Event_ProxyAuthenticationRequired(event.realm, event.headers, name, password)
+            : q->Event_AuthenticationRequired(event.realm, event.headers, name, password);
+        if (!alive || m_request != request)
+            break; // the handler started another request or destroyed the socket
+        if (answered) {
+            (proxy ? m_proxyUser : m_user) = name;
+            (proxy ? m_proxyPassword : m_password) = password;
+            (proxy ? m_triedProxyCredentials : m_triedCredentials) = true;
+            const FolderItem file = m_file;
+            start(m_url, m_mode, m_mode == Mode::File ? &file : nullptr, true);
+        } else {
+            // No credentials: the answer itself is delivered, as for any other status.
+            q->Event_HeadersReceived(event.headers, event.code);
+        }
+        break;
+    }
+    }
+}
+
+// ---- HTTPSocket
+
+HTTPSocket::HTTPSocket(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>(this))
+{
+}
+
+HTTPSocket::~HTTPSocket() = default;
+
+void HTTPSocket::Get(const QString &url) { d->start(url, Private::Mode::Memory, nullptr, false); }
+void HTTPSocket::Get(const QString &url, const FolderItem &file) { d->start(url, Private::Mode::File, &file, false); }
+void HTTPSocket::GetHeaders(const QString &url) { d->start(url, Private::Mode::HeadersOnly, nullptr, false); }
+
+void HTTPSocket::Disconnect()
+{
+    ++d->m_request; // events already queued for the request are dropped
+    d->abandon();
+}
+
+void HTTPSocket::Close()
+{
+    Disconnect();
+    d->m_status = 0;
+    d->m_responseHeaders.DeleteAllHeaders();
+    d->m_remoteAddress.clear();
+    d->m_body.clear();
+}
+
+bool HTTPSocket::IsConnected() const { return d->m_connected; }
+
+void HTTPSocket::SetRequestHeader(const QString &name, const QString &value) { d->m_requestHeaders.SetHeader(name, value); }
+void HTTPSocket::ClearRequestHeaders() { d->m_requestHeaders.DeleteAllHeaders(); }
+const InternetHeaders &HTTPSocket::RequestHeaders() const { return d->m_requestHeaders; }
+
+bool HTTPSocket::Secure() const { return d->m_secure; }
+void HTTPSocket::SetSecure(bool secure) { d->m_secure = secure; }
+int HTTPSocket::ConnectionType() const { return d->m_connectionType; }
+void HTTPSocket::SetConnectionType(int type) { d->m_connectionType = type; }
+int HTTPSocket::DefaultPort() const { return d->m_defaultPort; }
+void HTTPSocket::SetDefaultPort(int port) { d->m_defaultPort = port; }
+int HTTPSocket::Port() const { return d->m_port; }
+void HTTPSocket::SetPort(int port) { d->m_port = port; }
+QString HTTPSocket::HTTPProxyAddress() const { return d->m_proxyAddress; }
+void HTTPSocket::SetHTTPProxyAddress(const QString &address) { d->m_proxyAddress = address; }
+int HTTPSocket::HTTPProxyPort() const { return d->m_proxyPort; }
+void HTTPSocket::SetHTTPProxyPort(int port) { d->m_proxyPort = port; }
+void HTTPSocket::SetCertificateAuthorityFile(const QString &path) { d->m_caFile = path; }
+void HTTPSocket::SetConnectTimeout(int milliseconds) { d->m_connectMs = qMax(0, milliseconds); }
+int HTTPSocket::IdleTimeout() const { return d->m_idleMs; }
+void HTTPSocket::SetIdleTimeout(int milliseconds) { d->m_idleMs = qMax(0, milliseconds); }
+
+QString HTTPSocket::RemoteAddress() const { return d->m_remoteAddress; }
+int HTTPSocket::HTTPStatusCode() const { return d->m_status; }
+const InternetHeaders &HTTPSocket::ResponseHeaders() const { return d->m_responseHeaders; }
+int HTTPSocket::LastErrorCode() const { return d->m_lastError; }
+QString HTTPSocket::LastErrorText() const { return d->m_lastErrorText; }
+
+void HTTPSocket::Event_TimedOut() { Event_Error(kLostConnection); }
+
+} // namespace platform
