@@ -1,0 +1,71 @@
+#pragma once
+
+// The settings keys of the whole program, with their defaults where the default is a constant.
+// Each subsystem owns its keys; they are written with the letter case shown (lookups ignore case).
+namespace PreferenceKeys {
+
+// Start-up and version check.
+inline constexpr char kCheckVersion[] = "Check_Version";           // Boolean
+inline constexpr bool kCheckVersionDefault = true;
+inline constexpr char kLastUpdateCheck[] = "Last_Update_Check";    // double: date in seconds
+inline constexpr double kLastUpdateCheckDefault = 0;               // no check yet
+inline constexpr char kSkipVersionPrefix[] = "SkipVersion-";       // + version text; Boolean, false
+
+// Preferences window.
+inline constexpr char kGetFullPageSize[] = "Get_Full_Page_Size";   // Boolean, false
+inline constexpr char kFTPWebPageFilesOnly[] = "FTP_Web_Page_Files_Only"; // Boolean, false
+inline constexpr char kWebsiteDirLocation[] = "Website_dir_location"; // folder
+inline constexpr char kFTPDirLocation[] = "FTP_dir_location";      // folder
+inline constexpr char kSiteProfiles[] = "Site_Profiles";           // dictionary: name -> profile
+
+// Saved objects.
+inline constexpr char kFTPAccounts[] = "FTP_Accounts";             // element "Accounts"
+inline constexpr char kReportTemplates[] = "ReportTemplates";      // array of report templates
+
+// Spy window.
+inline constexpr char kDefaultColumns[] = "Default_Columns";       // text
+inline constexpr char kDefaultColumnWidths[] = "Default_Column_Widths"; // widths joined by ","
+inline constexpr char kSpyTop[] = "WNDSpy_Top";
+inline constexpr char kSpyLeft[] = "WNDSpy_Left";
+inline constexpr int kSpyPositionDefault = -1;
+inline constexpr char kSpyWidth[] = "WNDSpy_Width";
+inline constexpr int kSpyWidthDefault = 632;
+inline constexpr char kSpyHeight[] = "WNDSpy_Height";
+inline constexpr int kSpyHeightDefault = 406;
+
+// Site settings window.
+inline constexpr char kSiteSettingsLeft[] = "WNDSiteSettings_Left";
+inline constexpr char kSiteSettingsTop[] = "WNDSiteSettings_Top";
+inline constexpr int kSiteSettingsPositionDefault = -1;
+inline constexpr char kSiteSettingsTabIndex[] = "WNDSiteSettings_TabIndex";
+inline constexpr int kSiteSettingsTabIndexDefault = 0;
+
+// Keyword suggestion window (its size defaults to the window's minimum size).
+inline constexpr char kKeywordSuggestLeft[] = "Keyword_Suggest_left"; // lower-case "left" as stored
+inline constexpr char kKeywordSuggestTop[] = "Keyword_Suggest_Top";
+inline constexpr int kKeywordSuggestPositionDefault = -10000;
+inline constexpr char kKeywordSuggestWidth[] = "Keyword_Suggest_Width";
+inline constexpr char kKeywordSuggestHeight[] = "Keyword_Suggest_Height";
+
+// Read only: they take effect through a settings file that holds them.
+inline constexpr char kNoDuplicateLinks[] = "No_Duplicate_Links";
+inline constexpr bool kNoDuplicateLinksDefault = true;
+inline constexpr char kConnectionTimeout[] = "Connection_Timeout"; // seconds
+inline constexpr int kConnectionTimeoutDefault = 5;
+inline constexpr char kMaxResults[] = "Max_Results";
+inline constexpr int kMaxResultsDefault = 50;
+inline constexpr char kHundredResults[] = "100_results";
+inline constexpr bool kHundredResultsDefault = false;
+
+// Search engines and their cookies.
+inline constexpr char kSearchEnginesUpdated[] = "ses_updated";     // double: date in seconds
+inline constexpr char kGoogleCookie[] = "Google_Cookie";           // text, empty
+inline constexpr char kYandexCookie[] = "Yandex_Cookie";
+inline constexpr char kGoogleCookieCache[] = "Google_Cookie_Cache"; // double: seconds, 0
+inline constexpr char kYandexCookieCache[] = "Yandex_Cookie_Cache";
+
+// Crash reporter.
+inline constexpr char kCrashReporterEmail[] = "CrashReporter_Email"; // text, empty
+inline constexpr char kCrashReporterName[] = "CrashReporter_Name";
+
+} // namespace PreferenceKeys

@@ -1,0 +1,16 @@
+#include "TransportableInteger.h"
+
+#include "TransportManager.h"
+#include "transportablevalue_p.h"
+
+XmlNodePtr TransportableInteger::AsXMLElement() const
+{
+    return TransportManager::NewTextElement(QStringLiteral("integer"), QString::number(m_value));
+}
+
+void TransportableInteger::Constructor(const xmlNode *node)
+{
+    QString text;
+    if (TransportableValue::readText(node, text))
+        m_value = TransportableValue::readInt32(text);
+}

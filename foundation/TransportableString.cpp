@@ -1,0 +1,14 @@
+#include "TransportableString.h"
+
+#include "TransportManager.h"
+#include "transportablevalue_p.h"
+
+XmlNodePtr TransportableString::AsXMLElement() const
+{
+    return TransportManager::NewTextElement(QStringLiteral("string"), m_value);
+}
+
+void TransportableString::Constructor(const xmlNode *node)
+{
+    TransportableValue::readText(node, m_value);
+}
