@@ -1,0 +1,452 @@
+#include "StringFunctions.h"
+
+#include <platform/Dialogs.h>
+#include <platform/RegEx.h>
+#include <platform/codec.h>
+#include <platform/text.h>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace StringFunctions {
+
+std::shared_ptr<platform::Dictionary> Stopwords;
+
+namespace {
+
+constexpr auto ci = Qt::CaseInsensitive;
+
+// A word is what "\b\w+\b" matches. (*UCP) gives \w and \b their Unicode meaning, so that 'Müller'
+// and 'café' are one word each instead of being split at every non-ASCII letter. Compiled once per
+// thread: a RegEx keeps search state and is not to be shared between threads.
+platform::RegEx &wordPattern()
+{
+    thread_local platform::RegEx pattern = [] {
+        platform::RegEx regex(QStringLiteral(R"((*UCP)\b\w+\b)"));
+        regex.Options().Greedy = false;
+        return regex;
+    }();
+    return pattern;
+}
+
+// Calls onWord(start, length) for every word of text, in order. False when the pattern engine gave
+// up; the user has then been told.
+template <typename OnWord>
+bool forEachWord(const QString &text, OnWord &&onWord)
+{
+    platform::RegEx &pattern = wordPattern();
+    int position = 0;
+    for (;;) {
+        const platform::RegExMatch match = pattern.Search(text, position);
+        if (match.isNull())
+            break;
+        const int start = match.SubExpressionStartB(0);
+        const int length = match.SubExpressionLength(0);
+        onWord(start, length);
+        position = start + std::max(length, 1);
+    }
+    if (pattern.LastErrorCode() < 0) {
+        platform::Dialogs::messageBox(pattern.LastErrorMessage());
+        return false;
+    }
+    return true;
+}
+
+// The "<open.*?>.*?</close>" step with "." matching line ends, as a scan. From the first "<open",
+// the lazy parts can only end at the first ">" after it and then at the first close mark after that;
+// when either is missing no later start can match either, so the scan stops. Like a global replace,
+// every removal is searched in the original text, never in the joined result.
+QString removeBlocks(const QString &text, QLatin1String open, QLatin1String close)
+{
+    QString result;
+    qsizetype position = 0;
+    for (;;) {
+        const qsizetype start = text.indexOf(open, position, ci);
+        if (start < 0)
+            break;
+        const qsizetype tagEnd = text.indexOf(QLatin1Char('>'), start + open.size());
+        if (tagEnd < 0)
+            break;
+        const qsizetype closeAt = text.indexOf(close, tagEnd + 1, ci);
+        if (closeAt < 0)
+            break;
+        if (result.isEmpty())
+            result.reserve(text.size());
+        result.append(QStringView(text).mid(position, start - position));
+        position = closeAt + close.size();
+    }
+    if (position == 0)
+        return text;
+    result.append(QStringView(text).mid(position));
+    return result;
+}
+
+// The first group of "<title.*?>(.*?)</title>" (dot matching line ends), found by the same reasoning.
+QString titleText(const QString &html)
+{
+    const QLatin1String open("<title");
+    const QLatin1String close("</title>");
+    const qsizetype start = html.indexOf(open, 0, ci);
+    if (start < 0)
+        return {};
+    const qsizetype tagEnd = html.indexOf(QLatin1Char('>'), start + open.size());
+    if (tagEnd < 0)
+        return {};
+    const qsizetype closeAt = html.indexOf(close, tagEnd + 1, ci);
+    if (closeAt < 0)
+        return {};
+    return html.mid(tagEnd + 1, closeAt - tagEnd - 1);
+}
+
+// "<.*?>" replaced by a space: a tag (or comment) runs from "<" to the first ">" after it. Text from
+// a "<" that no ">" follows stays as it is.
+QString tagsToSpaces(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    qsizetype position = 0;
+    for (;;) {
+        const qsizetype start = text.indexOf(QLatin1Char('<'), position);
+        if (start < 0)
+            break;
+        const qsizetype end = text.indexOf(QLatin1Char('>'), start + 1);
+        if (end < 0)
+            break;
+        result.append(QStringView(text).mid(position, start - position));
+        result.append(QLatin1Char(' '));
+        position = end + 1;
+    }
+    result.append(QStringView(text).mid(position));
+    return result;
+}
+
+// Every line end (CR LF, CR or LF) becomes one space, then every tab is removed. A tab between CR and
+// LF keeps them two line ends, as when the two steps run one after the other.
+QString flattenLines(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r') {
+            result.append(QLatin1Char(' '));
+            if (i + 1 < size && text.at(i + 1) == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            result.append(QLatin1Char(' '));
+        } else if (c != u'\t') {
+            result.append(c);
+        }
+    }
+    return result;
+}
+
+platform::RegEx &namedReferencePattern()
+{
+    thread_local platform::RegEx pattern = [] {
+        platform::RegEx regex(QStringLiteral("&[a-z]{2,10};"));
+        regex.Options().DotMatchAll = true;
+        regex.Options().ReplaceAllMatches = true;
+        regex.SetReplacementPattern(QStringLiteral(" "));
+        return regex;
+    }();
+    return pattern;
+}
+
+QString fromCodePoints(const uint *characters, qsizetype count)
+{
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters), count);
+}
+
+QSet<uint> foldedCharacters(const QString &charSet)
+{
+    QSet<uint> folded;
+    for (const uint c : charSet.toUcs4())
+        folded.insert(QChar::toCaseFolded(c));
+    return folded;
+}
+
+// The characters of text, whole code points, one text each.
+QStringList codePoints(const QString &text)
+{
+    QStringList result;
+    for (const uint c : text.toUcs4())
+        result.append(fromCodePoints(&c, 1));
+    return result;
+}
+
+int countOccurrences(const QString &text, const QString &needle)
+{
+    if (needle.isEmpty())
+        return 0;
+    int count = 0;
+    for (qsizetype at = text.indexOf(needle, 0, ci); at >= 0; at = text.indexOf(needle, at + needle.size(), ci))
+        ++count;
+    return count;
+}
+
+QFont makeFont(const QString &fontName, int fontSize, bool bold, bool italic)
+{
+    QFont font = QGuiApplication::font();
+    if (!fontName.isEmpty() && fontName.compare(QLatin1String("System"), ci) != 0)
+        font.setFamily(fontName);
+    if (fontSize > 0)
+        font.setPointSizeF(fontSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+} // namespace
+
+int GetWordCount(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    int count = 0;
+    if (!forEachWord(text, [&count](int, int) { ++count; }))
+        return 0;
+    return count;
+}
+
+int CountSet(const QString &text, const QString &charSet)
+{
+    int total = 0;
+    for (const QString &c : codePoints(charSet))
+        total += countOccurrences(text, c);
+    return total;
+}
+
+int CountWordsInString(const QString &text, const platform::Dictionary *words, QStringList &found)
+{
+    found.clear();
+    if (text.isEmpty() || words == nullptr)
+        return 0;
+    const bool finished = forEachWord(text, [&](int start, int length) {
+        const QString word = text.mid(start, length);
+        if (words->HasKey(word))
+            found.append(word);
+    });
+    if (!finished) {
+        found.clear();
+        return 0;
+    }
+    return static_cast<int>(found.size());
+}
+
+std::optional<platform::Dictionary> WordDensity(const QString &text, bool skipStopWords)
+{
+    platform::Dictionary frequencies;
+    if (text.isEmpty())
+        return frequencies;
+    if (!Stopwords)
+        Stopwords = std::make_shared<platform::Dictionary>();
+    const std::shared_ptr<const platform::Dictionary> stopwords = Stopwords;
+    const bool finished = forEachWord(text, [&](int start, int length) {
+        const QString word = text.mid(start, length);
+        if (skipStopWords && stopwords->HasKey(word))
+            return;
+        frequencies.Value(word, frequencies.Lookup(word, 0).toInt() + 1);
+    });
+    if (!finished)
+        return std::nullopt;
+    return frequencies;
+}
+
+QStringList WordDensitySortByCount(const platform::Dictionary &frequencies, int minimumCount)
+{
+    std::vector<std::pair<int, QString>> entries;
+    for (int i = 0; i < frequencies.Count(); ++i) {
+        const int count = frequencies.ValueAt(i).toInt();
+        if (count >= minimumCount)
+            entries.emplace_back(count, frequencies.Key(i));
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList words;
+    words.reserve(static_cast<qsizetype>(entries.size()));
+    for (auto &entry : entries)
+        words.append(std::move(entry.second));
+    return words;
+}
+
+int CountPhrasesInString(const QString &text, const platform::Dictionary *phrases, const QString &separators,
+                         QStringList &found)
+{
+    if (text.isEmpty() || phrases == nullptr)
+        return 0;
+    const QString haystack = QLatin1Char(' ') + (separators.isEmpty() ? text : RemoveOnlyCharset(text, separators));
+    int total = 0;
+    for (int i = 0; i < phrases->Count(); ++i) {
+        const QString needle = QLatin1Char(' ') + phrases->Key(i);
+        const int count = countOccurrences(haystack, needle);
+        if (count > 0) {
+            found.append(needle);
+            total += count;
+        }
+    }
+    return total;
+}
+
+QString RemoveOnlyCharset(const QString &text, const QString &charSet)
+{
+    if (charSet.isEmpty() || text.isEmpty())
+        return text;
+    const QSet<uint> removed = foldedCharacters(charSet);
+    QString result;
+    result.reserve(text.size());
+    for (const uint c : text.toUcs4()) {
+        if (!removed.contains(QChar::toCaseFolded(c)))
+            result.append(fromCodePoints(&c, 1));
+    }
+    return result;
+}
+
+QString StripHTMLTags(const QString &html, bool tagsOnly)
+{
+    // The steps' lazy dot-all patterns are run as scans: as regular expressions, an unclosed
+    // "<title", "<script" or "<" makes every later start scan to the end of the page (quadratic on a
+    // large page). Each scan gives the pattern's own result.
+    QString text = html;
+    if (!tagsOnly) {
+        const QString title = titleText(text);
+        const qsizetype body = text.indexOf(QLatin1String("<body"), 0, ci);
+        if (body >= 0)
+            text = text.mid(body);
+        text = title + QLatin1Char(' ') + text;
+    }
+    text = removeBlocks(text, QLatin1String("<script"), QLatin1String("</script>"));
+    text = removeBlocks(text, QLatin1String("<style"), QLatin1String("</style>"));
+
+    platform::RegEx &references = namedReferencePattern();
+    text = references.Replace(text);
+    if (references.LastErrorCode() < 0) {
+        platform::Dialogs::messageBox(references.LastErrorMessage());
+        return {};
+    }
+
+    return flattenLines(tagsToSpaces(text));
+}
+
+double GetStringWidth(const QString &text, const QString &fontName, int fontSize, bool bold, bool italic)
+{
+    return QFontMetricsF(makeFont(fontName, fontSize, bold, italic)).horizontalAdvance(text);
+}
+
+QString TruncString(const QString &text, int maxWidth, bool middle, const QString &fontName, int fontSize)
+{
+    const QFontMetricsF metrics(makeFont(fontName, fontSize, false, false));
+    if (metrics.horizontalAdvance(text) <= maxWidth)
+        return text;
+
+    // Whole code points, so that a cut never splits a surrogate pair.
+    const QList<uint> characters = text.toUcs4();
+    const int n = static_cast<int>(characters.size());
+    if (n < 2)
+        return {};
+    const QLatin1String ellipsis("...");
+    auto candidate = [&](int keep) {
+        if (!middle)
+            return fromCodePoints(characters.constData(), keep) + ellipsis;
+        return fromCodePoints(characters.constData(), keep) + ellipsis
+               + fromCodePoints(characters.constData() + n - keep, keep);
+    };
+    auto fits = [&](int keep) { return metrics.horizontalAdvance(candidate(keep)) < maxWidth; };
+
+    // The candidates for i = 2..n keep n - i characters (middle: (n - i) / 2 on each side), so they
+    // are tried from the most kept characters down to none, and a candidate never widens as it keeps
+    // fewer. The first that fits is therefore the one keeping the most characters that still fits,
+    // which a bisection finds in log n measurements instead of n.
+    if (!fits(0))
+        return {};
+    int low = 0;                          // fits
+    int high = middle ? (n - 2) / 2 : n - 2;
+    while (low < high) {
+        const int keep = low + (high - low + 1) / 2;
+        if (fits(keep))
+            low = keep;
+        else
+            high = keep - 1;
+    }
+    return candidate(low);
+}
+
+int FindEither(const QString &text, const QString &first, const QString &second, int start)
+{
+    const int from = std::max(start, 1);
+    const int firstAt = platform::InStr(from, text, first);
+    const int secondAt = platform::InStr(from, text, second);
+    if (secondAt == 0)
+        return firstAt;
+    if (firstAt > 0 && firstAt < secondAt)
+        return firstAt;
+    return secondAt;
+}
+
+int FindAnyCharacter(const QString &text, const QString &charSet, int start)
+{
+    const int from = std::max(start, 1);
+    for (const QString &c : codePoints(charSet)) {
+        const int at = platform::InStr(from, text, c);
+        if (at > 0)
+            return at;
+    }
+    return -1;
+}
+
+QString MD5Hex(const QByteArray &bytes)
+{
+    return strtohex(platform::MD5(bytes)).toLower();
+}
+
+QString MD5Hex(const QString &text)
+{
+    return MD5Hex(text.toUtf8());
+}
+
+QString strtohex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+QString strtohex(const QString &text)
+{
+    return strtohex(text.toUtf8());
+}
+
+void GetCorrectEncoding(const QByteArray &bytes, platform::TextEncoding &encoding,
+                        const platform::TextEncoding &preferred)
+{
+    // Decoding never fails (unreadable bytes become U+FFFD), so an encoding reads the bytes validly
+    // when they survive the round trip; UTF-8 is tested directly, since U+FFFD is a valid character.
+    auto reads = [&bytes](const platform::TextEncoding &candidate) {
+        if (!candidate.IsValid())
+            return false;
+        if (candidate.IsUTF8())
+            return platform::TextEncoding::IsValidUTF8(bytes);
+        return candidate.Encode(candidate.Decode(bytes)) == bytes;
+    };
+    if (reads(preferred)) {
+        encoding = preferred;
+        return;
+    }
+    // UTF-8, ASCII, then the framework's WindowsANSI and WindowsLatin1 (both code page 1252),
+    // WindowsLatin2 and WindowsLatin5.
+    static const char *const candidates[] = {"UTF-8", "US-ASCII", "windows-1252", "windows-1250", "windows-1254"};
+    for (const char *name : candidates) {
+        const platform::TextEncoding candidate(QString::fromLatin1(name));
+        if (reads(candidate)) {
+            encoding = candidate;
+            return;
+        }
+    }
+}
+
+} // namespace StringFunctions

@@ -1,0 +1,341 @@
+#include "mURLs.h"
+
+#include <platform/RegEx.h>
+
+namespace mURLs {
+
+namespace {
+
+constexpr auto ci = Qt::CaseInsensitive;
+
+bool hasSchemeMarkNearStart(const QString &text)
+{
+    return text.left(10).contains(QLatin1String("://"));
+}
+
+QString beforeFirst(const QString &text, QLatin1Char mark)
+{
+    const qsizetype at = text.indexOf(mark);
+    return at < 0 ? text : text.left(at);
+}
+
+QString dropLastCharacter(const QString &text)
+{
+    return text.isEmpty() ? text : text.chopped(1);
+}
+
+QString removeFirst(const QString &text, QLatin1String what)
+{
+    const qsizetype at = text.indexOf(what, 0, ci);
+    if (at < 0)
+        return text;
+    QString result = text;
+    return result.remove(at, what.size());
+}
+
+QString dropLeadingWww(const QString &text)
+{
+    return text.startsWith(QLatin1String("www."), ci) ? text.mid(4) : text;
+}
+
+} // namespace
+
+int GetURLTypeID(const QString &url)
+{
+    struct Prefix
+    {
+        QLatin1String text;
+        int id;
+    };
+    static const Prefix prefixes[] = {
+        {QLatin1String("http:"), kWebLink},       {QLatin1String("https:"), kWebLink},
+        {QLatin1String("mailto:"), kMailLink},    {QLatin1String("javascript:"), kScriptLink},
+        {QLatin1String("news:"), kNewsLink},      {QLatin1String("gopher:"), kGopherLink},
+        {QLatin1String("ftp:"), kFTPLink},        {QLatin1String("file:"), kFileLink},
+        {QLatin1String("fax:"), kOtherLink},      {QLatin1String("tel:"), kOtherLink},
+        {QLatin1String("skype:"), kOtherLink},    {QLatin1String("sip:"), kOtherLink},
+    };
+    for (const Prefix &prefix : prefixes) {
+        if (url.startsWith(prefix.text, ci))
+            return prefix.id;
+    }
+    return beforeFirst(url, QLatin1Char('?')).contains(QLatin1Char(':')) ? kOtherLink : kWebLink;
+}
+
+bool isFullURL(const QString &link)
+{
+    if (GetURLTypeID(link) != kWebLink)
+        return true;
+    return hasSchemeMarkNearStart(link) || link.startsWith(QLatin1String("www."), ci);
+}
+
+bool IsRemoteAddress(const QString &url)
+{
+    return (hasSchemeMarkNearStart(url) || url.startsWith(QLatin1String("www."), ci))
+           && !url.startsWith(QLatin1String("file://"), ci);
+}
+
+QString GetCurrentDirectoryName(const QString &url)
+{
+    if (url.endsWith(QLatin1Char('/')))
+        return {};
+    const qsizetype slash = url.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? url : url.mid(slash + 1);
+}
+
+QString GoUpDirectory(const QString &url, bool keepRoot)
+{
+    const qsizetype query = url.indexOf(QLatin1Char('?'));
+    const QString head = query < 0 ? QString() : url.left(query);
+    QString result = url;
+    if (!head.endsWith(QLatin1String("://"))) {
+        result = dropLastCharacter(url);
+        result.chop(GetCurrentDirectoryName(result).size());
+    }
+    if (keepRoot && result.endsWith(QLatin1String("://")))
+        return url;
+    return result;
+}
+
+QString GoToRoot(const QString &url)
+{
+    if (!IsRemoteAddress(url))
+        return {};
+    // Climb until a step leaves no "." at all: the text before that step (the dot-free result plus
+    // the tail the step removed) is the root. Every step is shorter, so the loop ends.
+    QString current = StripAllVariables(url);
+    for (;;) {
+        const QString up = GoUpDirectory(current, false);
+        if (!up.contains(QLatin1Char('.')) || up.size() >= current.size())
+            return current;
+        current = up;
+    }
+}
+
+QString ReplaceWholeBase(const QString &url)
+{
+    QString current = url;
+    while (current.contains(QLatin1Char('.'))) {
+        const QString up = GoUpDirectory(current, false);
+        if (up.size() >= current.size())
+            break;
+        current = up;
+    }
+    return current;
+}
+
+QString ResolveRelativeURL(const QString &link, const QString &baseURL)
+{
+    QString base = StripAllVariables(baseURL);
+    if (isFullURL(link))
+        return link;
+
+    QString separator;
+    if (!base.endsWith(QLatin1Char('/'))) {
+        if (base == GoToRoot(base))
+            separator = QStringLiteral("/");
+        else
+            base.chop(GetCurrentDirectoryName(base).size());
+    }
+
+    QString rest = link;
+    for (;;) {
+        const QChar c1 = rest.size() > 0 ? rest.at(0) : QChar();
+        const QChar c2 = rest.size() > 1 ? rest.at(1) : QChar();
+        const QChar c3 = rest.size() > 2 ? rest.at(2) : QChar();
+        if (c1 == u'/' && c2 != u'/') {
+            base = GoToRoot(base);
+            rest.remove(0, 1);
+            break;
+        }
+        if (c1 == u'/' && c2 == u'/') {
+            base = ReplaceWholeBase(base);
+            rest.remove(0, 2);
+            separator.clear();
+            break;
+        }
+        if (c1 == u'.' && c2 == u'/') {
+            rest.remove(0, c3 == u'/' ? 3 : 2);
+        } else if (c1 == u'.' && c2 == u'.' && c3 == u'/') {
+            const QString up = GoUpDirectory(base, false);
+            // Never above the root: the remaining "../" steps are dropped.
+            if (up.toUtf8().size() < GoToRoot(base).toUtf8().size()) {
+                rest.remove(QLatin1String("../"));
+                break;
+            }
+            base = up;
+            rest.remove(0, 3);
+        } else {
+            break;
+        }
+        if (rest.isEmpty() || !(rest.startsWith(QLatin1Char('/')) || rest.startsWith(QLatin1Char('.'))))
+            break;
+    }
+
+    rest.replace(QLatin1String("/./"), QLatin1String("/"));
+    QStringList kept;
+    for (const QString &segment : rest.split(QLatin1Char('/'))) {
+        if (segment == QLatin1String("."))
+            continue;
+        if (segment == QLatin1String("..")) {
+            if (!kept.isEmpty() && kept.last() != QLatin1String(".."))
+                kept.removeLast();
+            else
+                kept.append(segment);
+            continue;
+        }
+        kept.append(segment);
+    }
+    return base + separator + kept.join(QLatin1Char('/'));
+}
+
+QString GetBaseName(const QString &url)
+{
+    QString host = url;
+    const qsizetype mark = host.indexOf(QLatin1String("://"));
+    if (mark >= 0)
+        host = host.mid(mark + 3);
+    host = beforeFirst(host, QLatin1Char('/'));
+    if (beforeFirst(host, QLatin1Char('.')).compare(QLatin1String("www"), ci) == 0)
+        host = host.mid(4);
+    return host;
+}
+
+QString StripURLPrefix(const QString &url)
+{
+    QString result = url;
+    const qsizetype mark = result.indexOf(QLatin1String("://"));
+    if (mark >= 0)
+        result = result.mid(mark + 3);
+    return dropLeadingWww(result);
+}
+
+QString GetDomainName(const QString &url)
+{
+    QString text = url.contains(QLatin1String("://")) ? url : QStringLiteral("http://") + url;
+    text = GoToRoot(text);
+    text = removeFirst(text, QLatin1String("http://"));
+    text = removeFirst(text, QLatin1String("https://"));
+    text = dropLeadingWww(text);
+    if (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}
+
+QString GetTLDForDomain(const QString &domain)
+{
+    const qsizetype dot = domain.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? domain : domain.mid(dot + 1);
+}
+
+QString GetURLPath(const QString &url, bool dropQuery)
+{
+    QString text = url;
+    const qsizetype mark = text.indexOf(QLatin1String("://"));
+    if (mark >= 0)
+        text = text.mid(mark + 3);
+    if (dropQuery)
+        text = beforeFirst(text, QLatin1Char('?'));
+    text = beforeFirst(text, QLatin1Char('#'));
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    if (slash < 0 || slash == text.size() - 1)
+        return {};
+    return text.mid(slash);
+}
+
+QString GetURLFileName(const QString &url)
+{
+    const QString text = StripURLPrefix(url);
+    if (text.endsWith(QLatin1Char('/')))
+        return {};
+    const QString segment = text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+    return segment.startsWith(QLatin1String("www."), ci) ? QString() : segment;
+}
+
+QString GetURLParentDir(const QString &url)
+{
+    const QStringList parts = StripAllVariables(url).split(QLatin1Char('/'));
+    if (parts.size() < 2)
+        return {};
+    const QString &segment = parts.at(parts.size() - 2);
+    return segment.contains(QLatin1String("www."), ci) ? QString() : segment;
+}
+
+QString GetParentDirectory(const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    return parts.size() >= 2 ? parts.at(parts.size() - 2) : QString();
+}
+
+QString RemoveFileNameFromURL(const QString &url)
+{
+    return url.endsWith(QLatin1Char('/')) ? url : GoUpDirectory(url, false);
+}
+
+QString AddToURL(const QString &url, const QString &path)
+{
+    return url.endsWith(QLatin1Char('/')) ? url + path : url + QLatin1Char('/') + path;
+}
+
+QString StripAnchors(const QString &url)
+{
+    return beforeFirst(url, QLatin1Char('#'));
+}
+
+QString StripAllVariables(const QString &url)
+{
+    return beforeFirst(url, QLatin1Char('?'));
+}
+
+QString GetVariableString(const QString &url)
+{
+    const qsizetype query = url.indexOf(QLatin1Char('?'));
+    return query < 0 ? QString() : url.mid(query);
+}
+
+QString StripVariables(const QString &url, const QStringList &names)
+{
+    const qsizetype mark = url.indexOf(QLatin1Char('?'));
+    if (mark < 0)
+        return url;
+    const QString address = url.left(mark);
+    QString query = QLatin1Char('&') + url.mid(mark + 1) + QLatin1Char('&');
+
+    // Names come from site profiles (user text): they are matched literally, never as pattern syntax.
+    static const QString valuePart = QStringLiteral(R"(\=[a-z0-9\.+_\-%:/]*)");
+    QStringList alternatives;
+    for (const QString &name : names)
+        alternatives.append(QLatin1Char('&') + platform::RegEx::Escape(name) + valuePart);
+    if (alternatives.isEmpty())
+        alternatives.append(QLatin1Char('&') + valuePart);
+
+    platform::RegEx pattern(alternatives.join(QLatin1Char('|')));
+    // A removal can join text into a new match, so each search starts again from the beginning.
+    for (;;) {
+        const platform::RegExMatch match = pattern.Search(query, 0);
+        if (match.isNull() || match.SubExpressionLength(0) == 0)
+            break;
+        query.remove(match.SubExpressionStartB(0), match.SubExpressionLength(0));
+    }
+
+    if (query.startsWith(QLatin1Char('&')))
+        query.remove(0, 1);
+    if (query.endsWith(QLatin1Char('&')))
+        query.chop(1);
+    return query.isEmpty() ? address : address + QLatin1Char('?') + query;
+}
+
+QString ConvertURLFileToSafeFileName(const QString &url)
+{
+    const qsizetype mark = url.indexOf(QLatin1Char('?'));
+    if (mark < 0)
+        return url;
+    QString query = url.mid(mark);
+    if (!query.contains(QLatin1Char('/')) && !query.contains(QLatin1Char(':')))
+        return url;
+    query.replace(QLatin1Char('/'), QLatin1String("#47"));
+    query.remove(QLatin1Char(':'));
+    return url.left(mark) + query;
+}
+
+} // namespace mURLs
