@@ -3,6 +3,7 @@
 #include "kCommonStrings.h"
 
 #include <platform/Dialogs.h>
+#include <platform/text.h>
 
 namespace MGlobals {
 
@@ -27,7 +28,7 @@ int MsgBox(const QString &text, int code, QWidget *parent)
 {
     Q_UNUSED(code);
     // Lines between the first and the last (the empty one of a double line break) are not shown.
-    const QStringList lines = text.split(QChar(u'\r'));
+    const QStringList lines = text.split(platform::EndOfLine());
     const platform::Dialogs::Button pressed =
         platform::Dialogs::messageBox(lines.first(), lines.last(), platform::Dialogs::Icon::Stop,
                                       kCommonStrings::kOK(), kCommonStrings::kCancel(), parent);

@@ -1,6 +1,7 @@
 #include "RuntimeExceptionPlus.h"
 
 #include <platform/RuntimeException.h>
+#include <platform/text.h>
 
 #include <QStringList>
 
@@ -12,9 +13,6 @@
 namespace RuntimeExceptionPlus {
 
 namespace {
-
-// The platform line end, a carriage return.
-constexpr QChar kLineEnd = QChar(u'\r');
 
 std::mutex s_logMutex;
 std::deque<QString> s_debugLog; // newest first, at most kDebugLogCapacity entries
@@ -52,7 +50,7 @@ template <typename T, typename... Rest>
 
 void Cascade(platform::RuntimeException &ex, const QString &context)
 {
-    ex.setTrace(ex.trace() + kLineEnd + context);
+    ex.setTrace(ex.trace() + platform::EndOfLine() + context);
     rethrowIfCurrent(ex);
     throwCopy<platform::NilObjectException, platform::OutOfBoundsException,
               platform::UnsupportedFormatException, platform::IOException,
@@ -86,7 +84,7 @@ QString GetDebugLog()
     entries.reserve(static_cast<qsizetype>(s_debugLog.size()));
     for (const QString &entry : s_debugLog)
         entries.append(entry);
-    return entries.join(kLineEnd);
+    return entries.join(platform::EndOfLine());
 }
 
 void ClearDebugLog()
