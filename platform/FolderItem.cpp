@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
@@ -310,6 +311,8 @@ bool FolderItem::MoveToTrash()
         m_lastError = kErrorFileNotFound;
         return false;
     }
+    // Qt makes the home trash inside the data folder but not the data folder itself.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     QFile file(m_path);
     if (!file.moveToTrash()) {
         m_lastError = IsWriteable() ? kErrorFileInUse : kErrorAccessDenied;

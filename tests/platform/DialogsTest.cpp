@@ -1,0 +1,91 @@
+#include <platform/Dialogs.h>
+#include <platform/ScriptedDialogs.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace Dialogs = platform::Dialogs;
+
+namespace {
+
+TEST(Dialogs, ScriptedAnswersComeInOrderAndRequestsAreRecorded)
+{
+    platform::ScriptedDialogs user;
+    user.answer(Dialogs::Button::Cancel);
+    user.answer(platform::FolderItem(QStringLiteral("/tmp/picked.csv")));
+
+    EXPECT_EQ(Dialogs::messageBox(QStringLiteral("Stop the scan?"), QStringLiteral("Results so far are kept."),
+                                  Dialogs::Icon::Stop, QStringLiteral("OK"), QStringLiteral("Cancel")),
+              Dialogs::Button::Cancel);
+    EXPECT_EQ(Dialogs::chooseOpenFile(QStringLiteral("CSV files (*.csv)")).NativePath(), QStringLiteral("/tmp/picked.csv"));
+    // With the queue empty: the action button, and a cancelled chooser.
+    EXPECT_TRUE(Dialogs::question(QStringLiteral("Delete the template?")));
+    EXPECT_TRUE(Dialogs::chooseFolder(QStringLiteral("Pick")).isNull());
+
+    const QList<Dialogs::Request> asked = user.requests();
+    ASSERT_EQ(asked.size(), 4);
+    EXPECT_EQ(asked[0].kind, Dialogs::Kind::Message);
+    EXPECT_EQ(asked[0].message, QStringLiteral("Stop the scan?"));
+    EXPECT_EQ(asked[0].explanation, QStringLiteral("Results so far are kept."));
+    EXPECT_EQ(asked[0].icon, Dialogs::Icon::Stop);
+    EXPECT_EQ(asked[0].cancelCaption, QStringLiteral("Cancel"));
+    EXPECT_EQ(asked[1].kind, Dialogs::Kind::OpenFile);
+    EXPECT_EQ(asked[1].filters, QStringLiteral("CSV files (*.csv)"));
+    EXPECT_EQ(asked[2].icon, Dialogs::Icon::Question);
+    EXPECT_EQ(asked[2].actionCaption, QStringLiteral("Yes"));
+    EXPECT_EQ(asked[2].cancelCaption, QStringLiteral("No"));
+    EXPECT_EQ(asked[3].kind, Dialogs::Kind::ChooseFolder);
+}
+
+TEST(Dialogs, LeavingTheScriptBringsBackRealDialogs)
+{
+    {
+        platform::ScriptedDialogs user;
+        EXPECT_TRUE(Dialogs::hasTestResponder());
+    }
+    EXPECT_FALSE(Dialogs::hasTestResponder());
+}
+
+// A real QMessageBox, offscreen: a timer presses a button once the box is up.
+TEST(Dialogs, RealMessageBoxReportsThePressedButton)
+{
+    ASSERT_FALSE(Dialogs::hasTestResponder());
+    struct Row
+    {
+        const char *press;
+        Dialogs::Button expected;
+    };
+    const Row rows[] = {{"Go", Dialogs::Button::Action}, {"Stop", Dialogs::Button::Cancel}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.press);
+        QString shownText;
+        QString shownExplanation;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            timer.stop();
+            shownText = box->text();
+            shownExplanation = box->informativeText();
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == QLatin1String(row.press))
+                    button->click();
+            }
+        });
+        timer.start();
+        const Dialogs::Button pressed = Dialogs::messageBox(QStringLiteral("Headline"), QStringLiteral("Details"),
+                                                            Dialogs::Icon::Stop, QStringLiteral("Go"),
+                                                            QStringLiteral("Stop"));
+        EXPECT_EQ(pressed, row.expected);
+        EXPECT_EQ(shownText, QStringLiteral("Headline"));
+        EXPECT_EQ(shownExplanation, QStringLiteral("Details"));
+    }
+}
+
+} // namespace
