@@ -21,12 +21,14 @@ public:
 
     bool HasKey(const QString &key) const;
     // Throws KeyNotFoundException when the key is absent.
-    QVariant Value(const QString &key) const;
-    // The stored value when present, else defaultValue.
-    QVariant Value(const QString &key, const QVariant &defaultValue) const;
-    QVariant Lookup(const QString &key, const QVariant &defaultValue) const { return Value(key, defaultValue); }
+    [[nodiscard]] QVariant Value(const QString &key) const;
+    // The stored value when present, else defaultValue. Only on a const dictionary: on a non-const
+    // one Value(key, value) is the setter below, so prefer Lookup for reads with a default.
+    [[nodiscard]] QVariant Value(const QString &key, const QVariant &defaultValue) const;
+    [[nodiscard]] QVariant Lookup(const QString &key, const QVariant &defaultValue) const { return Value(key, defaultValue); }
     // Adds at the end, or replaces the value in place; an existing entry keeps its key's spelling.
     void Value(const QString &key, const QVariant &value);
+    void SetValue(const QString &key, const QVariant &value) { Value(key, value); }
     // Throws KeyNotFoundException when the key is absent.
     void Remove(const QString &key);
     void Clear();

@@ -298,10 +298,11 @@ RegExMatch RegEx::Impl::run(qsizetype start, bool skipEmptyAtStart)
         flags |= PCRE2_NOTEMPTY_ATSTART;
     const int rc = P::match(engine.code.get(), subject, length, size_t(start), flags, engine.matchData.get(),
                             engine.matchContext.get());
-    if (rc < 0) {
-        if (rc != PCRE2_ERROR_NOMATCH)
-            lastError = rc;
+    if (rc == PCRE2_ERROR_NOMATCH)
         return {};
+    if (rc < 0) {
+        lastError = rc;
+        throw RegExException(QStringLiteral("Regular expression search failed: %1").arg(Pcre<8>::message(rc)), rc);
     }
     const PCRE2_SIZE *ov = P::ovector(engine.matchData.get());
     const uint32_t groups = P::captureCount(engine.code.get()) + 1;

@@ -62,10 +62,10 @@ private:
 
 // The framework's RegEx over PCRE2: 8-bit on page bytes, 16-bit on QString. The pattern is
 // compiled once per width (JIT when available) and again only when the pattern or the options
-// change. A pattern that does not compile throws RegExException (errorNumber = PCRE2 code). A
-// search that runs into the match, depth or JIT stack limit (catastrophic backtracking in a
-// downloaded pattern) gives the null match and leaves LastErrorCode() set, so loops end instead
-// of hanging. Not thread-safe: one object per thread.
+// change. Errors throw RegExException with the PCRE2 code as errorNumber: a pattern that does not
+// compile, and a search that runs into the match, depth, heap or JIT stack limit (catastrophic
+// backtracking in a downloaded pattern), which thus fails fast instead of hanging and is never
+// mistaken for "no more matches". Not thread-safe: one object per thread.
 class RegEx final
 {
 public:
@@ -101,7 +101,8 @@ public:
     QString Replace(const QString &target, int startPos = 0);
     QByteArray Replace(const QByteArray &target, int startPos = 0);
 
-    // 0 after a search that ran to its end (match or no match); a negative PCRE2 code otherwise.
+    // 0 after a search that ran to its end (match or no match); else the negative PCRE2 code of
+    // the RegExException that the search threw.
     int LastErrorCode() const;
     QString LastErrorMessage() const;
 

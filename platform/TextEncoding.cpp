@@ -76,8 +76,16 @@ TextEncoding::TextEncoding(const QString &name)
     : m_name(name)
 {
     const QByteArray candidate = iconvAlias(name.trimmed().toUpper().toLatin1());
-    if (candidate.isEmpty())
+    // Names come from pages and headers: allow only charset-name characters, so that no
+    // converter suffix ("//IGNORE", "//TRANSLIT") or path-like name reaches iconv.
+    if (candidate.isEmpty() || candidate.size() > 64)
         return;
+    for (const char c : candidate) {
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
+            || c == '.' || c == ':' || c == '+';
+        if (!allowed)
+            return;
+    }
     const Converter probe(NativeUtf16, candidate.constData());
     if (probe.ok())
         m_iconvName = candidate;
@@ -86,6 +94,21 @@ TextEncoding::TextEncoding(const QString &name)
 bool TextEncoding::IsUTF8() const
 {
     return m_iconvName == "UTF-8";
+}
+
+bool TextEncoding::IsValidData(const QByteArray &bytes) const
+{
+    if (!IsValid())
+        return false;
+    if (m_iconvName == "UTF-8")
+        return IsValidUTF8(bytes);
+    if (m_iconvName == "ISO-8859-1" || m_iconvName == "LATIN1")
+        return true;
+    const Converter conv(NativeUtf16, m_iconvName.constData());
+    QByteArray units;
+    const char *in = bytes.constData();
+    size_t inLeft = size_t(bytes.size());
+    return inLeft == 0 || convert(conv.cd, in, inLeft, units) == 0;
 }
 
 QString TextEncoding::Decode(const QByteArray &bytes) const

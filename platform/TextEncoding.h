@@ -16,6 +16,8 @@ public:
     explicit TextEncoding(const QString &name);
 
     static TextEncoding UTF8() { return TextEncoding(QStringLiteral("UTF-8")); }
+    // The encoding of text that names none: UTF-8 on this platform.
+    static TextEncoding SystemDefault() { return UTF8(); }
 
     // Whether the name is one the converter knows.
     bool IsValid() const { return !m_iconvName.isEmpty(); }
@@ -23,8 +25,13 @@ public:
     QByteArray IconvName() const { return m_iconvName; }
     bool IsUTF8() const;
 
+    // Whether every byte reads as a character of this encoding (no invalid or cut-off sequence).
+    bool IsValidData(const QByteArray &bytes) const;
     QString Decode(const QByteArray &bytes) const;
     QByteArray Encode(const QString &text) const;
+
+    // Same converter name: "latin1" equals "ISO-8859-1" only where the converter says so.
+    bool operator==(const TextEncoding &other) const { return m_iconvName == other.m_iconvName; }
 
     static bool IsValidUTF8(const QByteArray &bytes);
     // The encoding a byte-order mark at the start names ("UTF-8", "UTF-16BE", "UTF-16LE",

@@ -57,12 +57,12 @@ int InStrB(int start, const QString &source, const QString &what)
     return find(start, source, what, Qt::CaseSensitive);
 }
 
-int InStrB(const QByteArray &source, const QByteArray &find)
+int InStrBytes(const QByteArray &source, const QByteArray &find)
 {
-    return InStrB(1, source, find);
+    return InStrBytes(1, source, find);
 }
 
-int InStrB(int start, const QByteArray &source, const QByteArray &what)
+int InStrBytes(int start, const QByteArray &source, const QByteArray &what)
 {
     if (what.isEmpty())
         return 0;

@@ -13,9 +13,10 @@ int InStr(const QString &source, const QString &find);
 int InStr(int start, const QString &source, const QString &find);
 int InStrB(const QString &source, const QString &find);
 int InStrB(int start, const QString &source, const QString &find);
-// Byte-wise search on raw bytes (page buffers); 1-based byte position, 0 when absent.
-int InStrB(const QByteArray &source, const QByteArray &find);
-int InStrB(int start, const QByteArray &source, const QByteArray &find);
+// Byte-wise search on raw bytes (page buffers); 1-based byte position, 0 when absent. Named apart
+// from InStrB so that a call with two literals is not ambiguous.
+int InStrBytes(const QByteArray &source, const QByteArray &find);
+int InStrBytes(int start, const QByteArray &source, const QByteArray &find);
 
 // Counts below 0 give ""; counts past the end are clipped.
 QString Left(const QString &text, int count);
