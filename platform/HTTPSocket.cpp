@@ -78,6 +78,17 @@ QByteArray encodeForRequest(const QString &url)
     return out;
 }
 
+// The scheme a challenge names, so that credentials go with the first repeated request.
+long authTypeOf(const QString &challenge)
+{
+    const QString scheme = challenge.section(u' ', 0, 0).trimmed().toLower();
+    if (scheme == QLatin1String("basic"))
+        return long(CURLAUTH_BASIC);
+    if (scheme == QLatin1String("digest"))
+        return long(CURLAUTH_DIGEST);
+    return long(CURLAUTH_ANY);
+}
+
 QString realmOf(const QString &challenge)
 {
     const int at = challenge.indexOf(QStringLiteral("realm="), 0, Qt::CaseInsensitive);
@@ -161,8 +172,13 @@ public:
     Mode m_mode = Mode::Memory;
     FolderItem m_file;
     QString m_user, m_password, m_proxyUser, m_proxyPassword;
+    long m_authType = CURLAUTH_ANY;
+    long m_proxyAuthType = CURLAUTH_ANY;
     bool m_triedCredentials = false;
     bool m_triedProxyCredentials = false;
+    // A 401 (407) that came although credentials were given: curl may still answer it with another
+    // round, so it is delivered only if it turns out to be the final reply.
+    std::optional<Pending> m_heldHeaders;
     bool m_connected = false;
     QString m_remoteAddress;
     int m_status = 0;
@@ -212,8 +228,17 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
     if (!full.contains(QStringLiteral("://")))
         full.prepend(QStringLiteral("http://"));
     std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, encodeForRequest(full).constData(),
-                                CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    if (!parsed) {
+        fail(kOpenDriverError, QStringLiteral("curl_url failed"));
+        return;
+    }
+    const CURLUcode parseResult = curl_url_set(parsed.get(), CURLUPART_URL, encodeForRequest(full).constData(),
+                                               CURLU_NON_SUPPORT_SCHEME);
+    if (parseResult == CURLUE_BAD_PORT_NUMBER) {
+        fail(kInvalidPortError, QStringLiteral("invalid port"));
+        return;
+    }
+    if (parseResult != CURLUE_OK) {
         fail(kOpenConnectionError, QStringLiteral("malformed URL"));
         return;
     }
@@ -294,13 +319,14 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectMs));
     if (mode == Mode::HeadersOnly)
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    m_heldHeaders.reset();
     if (!m_user.isEmpty() || !m_password.isEmpty()) {
-        curl_easy_setopt(e, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+        curl_easy_setopt(e, CURLOPT_HTTPAUTH, m_authType);
         curl_easy_setopt(e, CURLOPT_USERNAME, m_user.toUtf8().constData());
         curl_easy_setopt(e, CURLOPT_PASSWORD, m_password.toUtf8().constData());
     }
     if (!m_proxyUser.isEmpty() || !m_proxyPassword.isEmpty()) {
-        curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
+        curl_easy_setopt(e, CURLOPT_PROXYAUTH, m_proxyAuthType);
         curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, m_proxyUser.toUtf8().constData());
         curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, m_proxyPassword.toUtf8().constData());
     }
@@ -360,6 +386,8 @@ void HTTPSocket::Private::finish(CURLcode result)
     m_headerList.reset();
 
     int code = result == CURLE_OK ? 0 : errorCodeFor(result);
+    if (code == 0 && m_saveFile && m_heldHeaders && m_saveFile->write(m_body) != m_body.size())
+        code = kInvalidStateError;
     if (code == 0 && m_saveFile && !m_saveFile->commit()) {
         code = kInvalidStateError;
         m_lastErrorText = m_saveFile->errorString();
@@ -377,7 +405,20 @@ void HTTPSocket::Private::finish(CURLcode result)
         if (m_lastErrorText.isEmpty())
             m_lastErrorText = QString::fromUtf8(m_errorBuffer[0] ? m_errorBuffer : curl_easy_strerror(result));
         enqueue({Pending::Kind::Error, m_request, code});
-    } else if (m_mode != Mode::HeadersOnly) {
+    } else {
+        if (m_heldHeaders) {
+            enqueue(std::move(*m_heldHeaders));
+            m_heldHeaders.reset();
+            if (!m_body.isEmpty()) {
+                Pending progress{Pending::Kind::Progress, m_request};
+                progress.received = m_received;
+                progress.total = m_received;
+                progress.data = m_body;
+                enqueue(std::move(progress));
+            }
+        }
+        if (m_mode == Mode::HeadersOnly)
+            return;
         Pending done{Pending::Kind::Done, m_request, m_status};
         done.headers = m_responseHeaders;
         done.data = std::exchange(m_body, {});
@@ -403,7 +444,11 @@ size_t HTTPSocket::Private::onHeader(char *data, size_t size, size_t count, void
     d->touch();
     const QByteArray line = QByteArray(data, qsizetype(length)).trimmed();
     if (line.startsWith("HTTP/")) {
-        d->m_incoming.DeleteAllHeaders(); // a new reply (after 100 Continue, or a repeated request)
+        // A new reply: after 100 Continue, or the next round of an authentication.
+        d->m_incoming.DeleteAllHeaders();
+        d->m_heldHeaders.reset();
+        d->m_body.clear();
+        d->m_received = 0;
         return length;
     }
     if (!line.isEmpty()) {
@@ -433,13 +478,20 @@ size_t HTTPSocket::Private::onHeader(char *data, size_t size, size_t count, void
     d->m_responseHeaders = d->m_incoming;
     Pending event{Pending::Kind::Headers, d->m_request, int(status)};
     event.headers = d->m_responseHeaders;
-    if (status == 401 && !d->m_triedCredentials && d->m_responseHeaders.HasHeader(QStringLiteral("WWW-Authenticate"))) {
+    const QString challenge = d->m_responseHeaders.Value(QStringLiteral("WWW-Authenticate"));
+    const QString proxyChallenge = d->m_responseHeaders.Value(QStringLiteral("Proxy-Authenticate"));
+    if ((status == 401 && d->m_triedCredentials) || (status == 407 && d->m_triedProxyCredentials)) {
+        d->m_heldHeaders = std::move(event);
+        return length;
+    }
+    if (status == 401 && !challenge.isEmpty()) {
         event.kind = Pending::Kind::Authenticate;
-        event.realm = realmOf(d->m_responseHeaders.Value(QStringLiteral("WWW-Authenticate")));
-    } else if (status == 407 && !d->m_triedProxyCredentials
-               && d->m_responseHeaders.HasHeader(QStringLiteral("Proxy-Authenticate"))) {
+        event.realm = realmOf(challenge);
+        d->m_authType = authTypeOf(challenge);
+    } else if (status == 407 && !proxyChallenge.isEmpty()) {
         event.kind = Pending::Kind::ProxyAuthenticate;
-        event.realm = realmOf(d->m_responseHeaders.Value(QStringLiteral("Proxy-Authenticate")));
+        event.realm = realmOf(proxyChallenge);
+        d->m_proxyAuthType = authTypeOf(proxyChallenge);
     }
     d->enqueue(std::move(event));
     return length;
@@ -451,6 +503,12 @@ size_t HTTPSocket::Private::onBody(char *data, size_t size, size_t count, void *
     const size_t length = size * count;
     d->touch();
     const QByteArray bytes(data, qsizetype(length));
+    if (d->m_heldHeaders) {
+        // Body of a reply that may yet be replaced by the next round: kept, not reported.
+        d->m_body += bytes;
+        d->m_received += qint64(length);
+        return length;
+    }
     if (d->m_saveFile) {
         if (d->m_saveFile->write(bytes) != qint64(length)) {
             d->m_lastErrorText = d->m_saveFile->errorString();

@@ -1,0 +1,366 @@
+#include <platform/FolderItem.h>
+#include <platform/HTTPSocket.h>
+#include <tests/support/LocalHttpServer.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using platform::HTTPSocket;
+using platform::InternetHeaders;
+using testsupport::HttpRequest;
+using testsupport::HttpResponse;
+using testsupport::LocalHttpServer;
+using testsupport::waitUntil;
+
+namespace {
+
+// Writes each event it receives into a log (outside the socket, so it can outlive it).
+class RecordingSocket : public HTTPSocket
+{
+public:
+    struct Log {
+        QStringList events;          // progress events left out: their number depends on chunking
+        QByteArray content;
+        QByteArray progressData;
+        InternetHeaders headers;
+        QString url;
+        QString realm;
+        bool ended() const
+        {
+            for (const QString &e : events) {
+                if (e.startsWith(u"Page") || e.startsWith(u"Download") || e.startsWith(u"Error") || e == u"TimedOut")
+                    return true;
+            }
+            return false;
+        }
+    };
+
+    explicit RecordingSocket(Log &log) : m_log(log) {}
+
+    std::function<void(RecordingSocket *)> onHeaders;                // runs inside HeadersReceived
+    std::function<bool(QString &, QString &)> onAuthenticate;        // answers AuthenticationRequired
+
+protected:
+    void Event_Connected() override { m_log.events << QStringLiteral("Connected"); }
+    void Event_Error(int code) override { m_log.events << QStringLiteral("Error %1").arg(code); }
+    void Event_TimedOut() override { m_log.events << QStringLiteral("TimedOut"); }
+    void Event_HeadersReceived(const InternetHeaders &headers, int status) override
+    {
+        m_log.events << QStringLiteral("Headers %1").arg(status);
+        m_log.headers = headers;
+        if (onHeaders)
+            onHeaders(this);
+    }
+    void Event_PageReceived(const QString &url, int status, const InternetHeaders &, const QByteArray &content) override
+    {
+        m_log.events << QStringLiteral("Page %1").arg(status);
+        m_log.url = url;
+        m_log.content = content;
+    }
+    void Event_DownloadComplete(const QString &url, int status, const InternetHeaders &,
+                                const platform::FolderItem &file) override
+    {
+        m_log.events << QStringLiteral("Download %1").arg(status);
+        m_log.url = url;
+        QFile f(file.NativePath());
+        if (f.open(QIODevice::ReadOnly))
+            m_log.content = f.readAll();
+    }
+    void Event_ReceiveProgress(qint64, qint64, const QByteArray &newData) override { m_log.progressData += newData; }
+    bool Event_AuthenticationRequired(const QString &realm, const InternetHeaders &, QString &name,
+                                      QString &password) override
+    {
+        m_log.events << QStringLiteral("Authenticate");
+        m_log.realm = realm;
+        return onAuthenticate ? onAuthenticate(name, password) : false;
+    }
+
+private:
+    Log &m_log;
+};
+
+// Event sequences compare as "A,B,C" so that a failure prints readably.
+std::string seq(const QStringList &events)
+{
+    return events.join(u',').toStdString();
+}
+
+} // namespace
+
+TEST(HTTPSocket, GetDeliversBodyToMemoryWithRequestHeadersAndPeerAddress)
+{
+    const QByteArray body(100000, 'x'); // several chunks
+    LocalHttpServer server([&](const HttpRequest &) {
+        HttpResponse r = HttpResponse::ok(body);
+        r.headers.append(qMakePair(QByteArray("X-Test"), QByteArray("yes")));
+        return r;
+    });
+    RecordingSocket::Log log;
+    RecordingSocket socket(log);
+    socket.SetRequestHeader(QStringLiteral("User-Agent"), QStringLiteral("orvanta-test/1"));
+    socket.Get(server.url(QStringLiteral("/page?q=1")));
+    EXPECT_TRUE(log.events.isEmpty()) << "events come from the loop, never inside Get";
+    ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+
+    EXPECT_EQ(seq(log.events), "Connected,Headers 200,Page 200");
+    EXPECT_EQ(log.content, body);
+    EXPECT_EQ(log.progressData, body);
+    EXPECT_EQ(log.url, server.url(QStringLiteral("/page?q=1")));
+    EXPECT_EQ(log.headers.Value(QStringLiteral("x-test")), QStringLiteral("yes"));
+    EXPECT_EQ(socket.RemoteAddress(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(socket.Port(), server.port());
+    EXPECT_FALSE(socket.IsConnected());
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].method, "GET");
+    EXPECT_EQ(server.requests()[0].target, "/page?q=1");
+    EXPECT_EQ(server.requests()[0].header("User-Agent"), "orvanta-test/1");
+}
+
+TEST(HTTPSocket, GetToFileWritesTheBodyAndKeepsTheOldFileWhenTheTransferFails)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("reply.bin"));
+    bool stall = false;
+    LocalHttpServer server([&](const HttpRequest &) {
+        HttpResponse r = HttpResponse::ok("file body");
+        if (stall)
+            r.mode = HttpResponse::Mode::HeadersOnly;
+        return r;
+    });
+
+    RecordingSocket::Log log;
+    RecordingSocket socket(log);
+    socket.Get(server.url(), platform::FolderItem(path));
+    ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+    EXPECT_EQ(seq(log.events), "Connected,Headers 200,Download 200");
+    EXPECT_EQ(log.content, "file body");
+
+    // The server announces a body and goes silent: the idle limit ends it, the file stays as it was.
+    stall = true;
+    log = {};
+    socket.SetIdleTimeout(300);
+    socket.Get(server.url(), platform::FolderItem(path));
+    ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+    EXPECT_EQ(seq(log.events), "Connected,Headers 200,TimedOut");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "file body");
+}
+
+TEST(HTTPSocket, GetHeadersSendsHeadAndRaisesOnlyHeadersReceived)
+{
+    LocalHttpServer server([](const HttpRequest &) { return HttpResponse::ok("not sent"); });
+    RecordingSocket::Log log;
+    RecordingSocket socket(log);
+    socket.GetHeaders(server.url(QStringLiteral("/x")));
+    ASSERT_TRUE(waitUntil([&] { return log.events.contains(QStringLiteral("Headers 200")); }));
+    testsupport::spinFor(100);
+    EXPECT_EQ(seq(log.events), "Connected,Headers 200");
+    EXPECT_EQ(server.requests().value(0).method, "HEAD");
+    EXPECT_EQ(log.headers.Value(QStringLiteral("Content-Length")), QStringLiteral("8"));
+}
+
+TEST(HTTPSocket, RedirectIsDeliveredNotFollowed)
+{
+    LocalHttpServer server([](const HttpRequest &) { return HttpResponse::redirect(302, "/elsewhere"); });
+    RecordingSocket::Log log;
+    RecordingSocket socket(log);
+    socket.Get(server.url());
+    ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+    EXPECT_EQ(seq(log.events), "Connected,Headers 302,Page 302");
+    EXPECT_EQ(log.headers.Value(QStringLiteral("location")), QStringLiteral("/elsewhere"));
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST(HTTPSocket, FailuresBecomeFrameworkErrorCodes)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        closedPort = probe.serverPort();
+    }
+    LocalHttpServer dropping([](const HttpRequest &) {
+        HttpResponse r;
+        r.mode = HttpResponse::Mode::Drop;
+        return r;
+    });
+    struct Row { const char *name; QString url; int code; };
+    const Row rows[] = {
+        {"refused", QStringLiteral("http://127.0.0.1:%1/").arg(closedPort), HTTPSocket::kCouldNotConnect},
+        {"dropped", dropping.url(), HTTPSocket::kLostConnection},
+        {"port zero", QStringLiteral("http://127.0.0.1:0/"), HTTPSocket::kInvalidPortError},
+        {"port too big", QStringLiteral("http://127.0.0.1:70000/"), HTTPSocket::kInvalidPortError},
+        {"other scheme", QStringLiteral("ftp://127.0.0.1/"), HTTPSocket::kOpenConnectionError},
+        {"malformed", QStringLiteral("http://[::1/"), HTTPSocket::kOpenConnectionError},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingSocket::Log log;
+        RecordingSocket socket(log);
+        socket.Get(row.url);
+        ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+        EXPECT_EQ(log.events.last(), QStringLiteral("Error %1").arg(row.code));
+        EXPECT_EQ(socket.LastErrorCode(), row.code);
+        EXPECT_FALSE(log.events.contains(QStringLiteral("Page 200")));
+    }
+}
+
+TEST(HTTPSocket, SilentServerEndsInIdleTimeOutAndTheDefaultReportIsConnectionDropped)
+{
+    LocalHttpServer server([](const HttpRequest &) {
+        HttpResponse r;
+        r.mode = HttpResponse::Mode::Silent;
+        return r;
+    });
+    RecordingSocket::Log log;
+    RecordingSocket socket(log);
+    socket.SetIdleTimeout(300);
+    socket.Get(server.url());
+    ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+    EXPECT_EQ(seq(log.events), "Connected,TimedOut");
+    EXPECT_FALSE(socket.IsConnected());
+
+    // A socket that does not handle the time-out hears it as a dropped connection.
+    struct ErrorOnly : HTTPSocket {
+        int code = 0;
+        void Event_Error(int c) override { code = c; }
+    } plain;
+    plain.SetIdleTimeout(300);
+    plain.Get(server.url());
+    ASSERT_TRUE(waitUntil([&] { return plain.code != 0; }));
+    EXPECT_EQ(plain.code, HTTPSocket::kLostConnection);
+}
+
+TEST(HTTPSocket, ConnectTimeOutEndsAnUnansweredConnection)
+{
+    testsupport::UnansweredListener listener;
+    RecordingSocket::Log log;
+    RecordingSocket socket(log);
+    socket.SetConnectTimeout(300);
+    socket.Get(QStringLiteral("http://127.0.0.1:%1/").arg(listener.port()));
+    ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+    EXPECT_EQ(seq(log.events), "TimedOut");
+}
+
+TEST(HTTPSocket, NoEventAfterDisconnectOrDestruction)
+{
+    LocalHttpServer server([](const HttpRequest &) { return HttpResponse::ok("body"); });
+
+    // Destroyed with a request under way.
+    RecordingSocket::Log log;
+    {
+        RecordingSocket socket(log);
+        socket.Get(server.url());
+    }
+    // Destroyed from inside its own event handler, with the rest of the reply queued.
+    RecordingSocket::Log selfLog;
+    auto *self = new RecordingSocket(selfLog);
+    self->onHeaders = [](RecordingSocket *s) { delete s; };
+    self->Get(server.url());
+    // Disconnected from inside a handler, and a further Get after Disconnect works normally.
+    RecordingSocket::Log cutLog;
+    RecordingSocket cut(cutLog);
+    cut.onHeaders = [](RecordingSocket *s) { s->Disconnect(); };
+    cut.Get(server.url());
+
+    ASSERT_TRUE(waitUntil([&] { return selfLog.events.size() == 2 && cutLog.events.size() == 2; }));
+    testsupport::spinFor(200);
+    EXPECT_EQ(seq(log.events), "");
+    EXPECT_EQ(seq(selfLog.events), "Connected,Headers 200");
+    EXPECT_EQ(seq(cutLog.events), "Connected,Headers 200");
+
+    cut.onHeaders = nullptr;
+    cutLog = {};
+    cut.Get(server.url());
+    ASSERT_TRUE(waitUntil([&] { return cutLog.ended(); }));
+    EXPECT_EQ(seq(cutLog.events), "Connected,Headers 200,Page 200");
+}
+
+TEST(HTTPSocket, AuthenticationChallengeRepeatsWithCredentialsOrDeliversThe401)
+{
+    LocalHttpServer server([](const HttpRequest &request) {
+        if (request.header("Authorization") == "Basic " + QByteArray("ann:secret").toBase64())
+            return HttpResponse::ok("private");
+        HttpResponse r = HttpResponse::withStatus(401);
+        r.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"Members only\"")));
+        r.body = "denied";
+        return r;
+    });
+
+    RecordingSocket::Log log;
+    RecordingSocket socket(log);
+    socket.onAuthenticate = [](QString &name, QString &password) {
+        name = QStringLiteral("ann");
+        password = QStringLiteral("secret");
+        return true;
+    };
+    socket.Get(server.url());
+    ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+    EXPECT_EQ(log.realm, QStringLiteral("Members only"));
+    EXPECT_EQ(seq(log.events), "Connected,Authenticate,Connected,Headers 200,Page 200");
+    EXPECT_EQ(log.content, "private");
+
+    RecordingSocket::Log declined;
+    RecordingSocket plain(declined);
+    plain.Get(server.url());
+    ASSERT_TRUE(waitUntil([&] { return declined.ended(); }));
+    EXPECT_EQ(seq(declined.events), "Connected,Authenticate,Headers 401,Page 401");
+    EXPECT_EQ(declined.content, "denied");
+
+    // Wrong credentials: asked once, and the final 401 is delivered with its body.
+    RecordingSocket::Log wrong;
+    RecordingSocket guesser(wrong);
+    guesser.onAuthenticate = [](QString &name, QString &password) {
+        name = QStringLiteral("ann");
+        password = QStringLiteral("guess");
+        return true;
+    };
+    guesser.Get(server.url());
+    ASSERT_TRUE(waitUntil([&] { return wrong.ended(); }));
+    EXPECT_EQ(seq(wrong.events), "Connected,Authenticate,Connected,Headers 401,Page 401");
+    EXPECT_EQ(wrong.content, "denied");
+    EXPECT_EQ(wrong.progressData, "denied");
+}
+
+TEST(HTTPSocket, TlsVerifiesTheCertificateAndTheHostName)
+{
+    const testsupport::TestCertificate trusted = testsupport::makeCertificate(QStringLiteral("trusted"));
+    const testsupport::TestCertificate stranger = testsupport::makeCertificate(QStringLiteral("stranger"));
+    const testsupport::TestCertificate wrongHost =
+        testsupport::makeCertificate(QStringLiteral("wronghost"), QStringLiteral("DNS:wrong.example"));
+    ASSERT_TRUE(trusted.valid && stranger.valid && wrongHost.valid);
+
+    LocalHttpServer server([](const HttpRequest &) { return HttpResponse::ok("secret page"); }, &trusted);
+    LocalHttpServer misnamed([](const HttpRequest &) { return HttpResponse::ok("secret page"); }, &wrongHost);
+    struct Row { const char *name; QString url; QString caFile; bool secureFlag; std::string events; };
+    const Row rows[] = {
+        {"trusted", server.url(), trusted.certFile, false, "Connected,Headers 200,Page 200"},
+        {"capital scheme", server.url().replace(0, 5, QStringLiteral("HTTPS")), trusted.certFile, false,
+         "Connected,Headers 200,Page 200"},
+        {"Secure forces TLS", server.url().replace(0, 5, QStringLiteral("http")), trusted.certFile, true,
+         "Connected,Headers 200,Page 200"},
+        {"untrusted", server.url(), stranger.certFile, false, "Error 101"},
+        {"system store only", server.url(), QString(), false, "Error 101"},
+        {"host name mismatch", misnamed.url(), wrongHost.certFile, false, "Error 101"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingSocket::Log log;
+        RecordingSocket socket(log);
+        if (!row.caFile.isEmpty())
+            socket.SetCertificateAuthorityFile(row.caFile);
+        socket.SetSecure(row.secureFlag);
+        socket.Get(row.url);
+        ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+        EXPECT_EQ(seq(log.events), row.events);
+        if (row.events.rfind("Error", 0) == 0) {
+            EXPECT_TRUE(log.content.isEmpty());
+            EXPECT_FALSE(socket.LastErrorText().isEmpty());
+        }
+    }
+}
