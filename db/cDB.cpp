@@ -1,0 +1,506 @@
+#include "cDB.h"
+
+#include <foundation/AppIdentity.h>
+#include <foundation/FileCommands.h>
+#include <foundation/RuntimeExceptionPlus.h>
+#include <foundation/kCommonStrings.h>
+#include <platform/DatabaseRecord.h>
+#include <platform/Dialogs.h>
+#include <platform/Localization.h>
+#include <platform/RecordSet.h>
+#include <platform/SQLiteDatabase.h>
+#include <platform/SpecialFolder.h>
+#include <platform/Thread.h>
+#include <platform/text.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace {
+
+constexpr int kDiskIOError = 10;  // SQLITE_IOERR
+constexpr int kNotADatabase = 26; // SQLITE_NOTADB
+constexpr int kMisuse = 21;       // SQLITE_MISUSE: a statement on an object without a connection
+
+std::function<void()> &quitHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+QString lineBreaks()
+{
+    return platform::EndOfLine() + platform::EndOfLine();
+}
+
+QString shownSQL(const QString &sql)
+{
+    // A failing page insert can carry a whole page source; the log also goes into crash reports.
+    return sql.left(cDB::kShownSQLLength);
+}
+
+} // namespace
+
+cDB::cDB() = default;
+
+cDB::~cDB()
+{
+    Destructor();
+}
+
+QString cDB::LongVersion()
+{
+    return AppIdentity::LongVersion();
+}
+
+void cDB::setQuitHandler(std::function<void()> handler)
+{
+    quitHandler() = std::move(handler);
+}
+
+void cDB::requestQuit()
+{
+    if (quitHandler()) {
+        quitHandler()();
+        return;
+    }
+    // Queued, so that a call made before the event loop runs still ends the application.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void cDB::showMessage(const QString &text)
+{
+    const QString separator = lineBreaks();
+    const int at = int(text.indexOf(separator));
+    if (at < 0)
+        platform::Dialogs::messageBox(text);
+    else
+        platform::Dialogs::messageBox(text.left(at), text.mid(at + separator.size()));
+}
+
+// --- Options ---
+
+void cDB::AddOption(const QString &key, const QString &value)
+{
+    if (!m_siteOptions)
+        m_siteOptions.emplace();
+    if (key.isEmpty())
+        return;
+    if (value.isEmpty()) {
+        if (m_siteOptions->HasKey(key))
+            m_siteOptions->Remove(key);
+        return;
+    }
+    m_siteOptions->Value(key, value);
+}
+
+QString cDB::GetOption(const QString &key) const
+{
+    if (!m_siteOptions || !m_siteOptions->HasKey(key))
+        return {};
+    return m_siteOptions->Value(key).toString();
+}
+
+void cDB::ReadOptionsFromDB()
+{
+    const bool inhibit = m_inHibitMsgBox;
+    m_inHibitMsgBox = true;
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("SELECT key,keyvalue FROM options"));
+    m_inHibitMsgBox = inhibit;
+    if (!m_linksDb || m_linksDb->Error()) {
+        DisplayError();
+        return;
+    }
+    if (!rs)
+        return;
+    if (!m_siteOptions)
+        m_siteOptions.emplace();
+    for (; !rs->Eof(); rs->MoveNext()) {
+        m_siteOptions->Value(rs->IdxField(1).StringValue(), rs->IdxField(2).StringValue());
+        platform::Thread::YieldToNext();
+    }
+    m_lastErrorCode = 0;
+}
+
+void cDB::WriteOptionsToDB()
+{
+    if (m_preventDBWriting || !m_linksDb || !m_siteOptions)
+        return;
+    DBConnect();
+    if (m_lastErrorCode != 0)
+        return;
+    CommitDB();
+    if (!BeginTransaction())
+        return;
+    if (!SQLExecute(QStringLiteral("DELETE FROM options"))) {
+        // Already reported by SQLExecute; the rollback must not clear the recorded failure.
+        const int failure = m_lastErrorCode;
+        RollBackDB();
+        m_lastErrorCode = failure;
+        return;
+    }
+    const int count = m_siteOptions->Count();
+    for (int i = 0; i < count; ++i) {
+        const QString key = m_siteOptions->Key(i);
+        if (!key.isEmpty()
+            && !SQLExecute(QStringLiteral("INSERT INTO options (key, keyvalue) VALUES (?, ?)"),
+                           {key, m_siteOptions->ValueAt(i).toString()}))
+            break;
+        platform::Thread::YieldToNext();
+    }
+    if (m_lastErrorCode != 0) {
+        const int failure = m_lastErrorCode;
+        RollBackDB();
+        m_lastErrorCode = failure;
+        return;
+    }
+    WriteDB();
+}
+
+// --- Files and connection ---
+
+void cDB::NewDB(const QString &name, const platform::FolderItem &folder)
+{
+    m_linksDb = std::make_unique<platform::SQLiteDatabase>();
+    const platform::FolderItem file = folder.Child(name);
+    m_dataBaseFile = file;
+    m_linksDb->SetDatabaseFile(file.isNull() ? QString() : file.NativePath());
+    m_linksDb->SetDatabaseName(name);
+
+    if (FileCommands::FileIsOK(file)) {
+        DBConnect();
+        if (m_lastErrorCode == 0)
+            versionCheck();
+        return;
+    }
+    if (!m_linksDb->CreateDatabaseFile()) {
+        showMessage(kCouldNotCreateDatabaseFile());
+        m_lastErrorCode = -1;
+        return;
+    }
+    CreateTables();
+    SQLExecute(QStringLiteral("CREATE TABLE options (_rowid INTEGER PRIMARY KEY, key varchar, keyvalue varchar)"));
+    m_lastErrorCode = m_linksDb->ErrorCode();
+    if (m_lastErrorCode != 0)
+        return;
+    AddOption(QStringLiteral("version"), LongVersion());
+    DBOpened();
+    VersionUpdated();
+    CommitDB();
+    DBConnect();
+}
+
+void cDB::NewDB(const platform::FolderItem &file)
+{
+    if (!FileCommands::FileIsOK(file))
+        return;
+    m_linksDb = std::make_unique<platform::SQLiteDatabase>();
+    m_linksDb->SetDatabaseFile(file.NativePath());
+    m_linksDb->SetDatabaseName(file.Name());
+    m_dataBaseFile = file;
+    DBConnect();
+    if (m_lastErrorCode == 0)
+        versionCheck();
+}
+
+void cDB::versionCheck()
+{
+    ReadOptionsFromDB();
+    if (GetOption(QStringLiteral("version")) != LongVersion()) {
+        VersionUpdated();
+        AddOption(QStringLiteral("version"), LongVersion());
+        WriteOptionsToDB();
+    }
+    DBOpened();
+}
+
+void cDB::DBConnect()
+{
+    if (!m_linksDb) {
+        showMessage(kUnableToWriteToDatabase() + lineBreaks() + kTheDatabaseCouldNotBeOpened());
+        return;
+    }
+    if (m_linksDb->Connect()) {
+        m_lastErrorCode = 0;
+        return;
+    }
+    if (m_linksDb->ErrorCode() == kNotADatabase) {
+        m_lastErrorCode = kNotADatabase;
+        showMessage(kDBError() + lineBreaks() + kLoadDBError());
+        return;
+    }
+    DisplayError();
+}
+
+bool cDB::DatabaseExists() const
+{
+    return m_linksDb != nullptr;
+}
+
+// --- Statements and failures ---
+
+bool cDB::SQLExecute(const QString &sql, const QVariantList &binds)
+{
+    return execute(sql, binds, true);
+}
+
+bool cDB::execute(const QString &sql, const QVariantList &binds, bool mayRetry)
+{
+    m_currentSQL = sql;
+    if (!m_linksDb) {
+        m_lastErrorCode = kMisuse;
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("No database connection for: ") + shownSQL(sql));
+        return false;
+    }
+    m_linksDb->SQLExecute(sql, binds);
+    // A disk I/O error while the file is still there is often passing (a network volume waking):
+    // reconnect and try once more, then report.
+    if (mayRetry && m_linksDb->ErrorCode() == kDiskIOError && FileCommands::FileIsOK(m_dataBaseFile)) {
+        m_linksDb->Close();
+        DBConnect();
+        return execute(sql, binds, false);
+    }
+    DisplayError();
+    return m_lastErrorCode == 0;
+}
+
+std::unique_ptr<platform::RecordSet> cDB::SQLSelect(const QString &sql, const QVariantList &binds)
+{
+    return select(sql, binds, true);
+}
+
+std::unique_ptr<platform::RecordSet> cDB::select(const QString &sql, const QVariantList &binds, bool mayRetry)
+{
+    m_currentSQL = sql;
+    if (!m_linksDb) {
+        m_lastErrorCode = kMisuse;
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("No database connection for: ") + shownSQL(sql));
+        return {};
+    }
+    std::unique_ptr<platform::RecordSet> rs = m_linksDb->SQLSelect(sql, binds);
+    if (mayRetry && m_linksDb->ErrorCode() == kDiskIOError && FileCommands::FileIsOK(m_dataBaseFile)) {
+        m_linksDb->Close();
+        DBConnect();
+        return select(sql, binds, false);
+    }
+    DisplayError();
+    return rs;
+}
+
+void cDB::DisplayError(const QString &context)
+{
+    Q_UNUSED(context);
+    if (!m_linksDb)
+        return;
+    m_lastErrorCode = m_linksDb->ErrorCode();
+    if (!m_linksDb->Error())
+        return;
+    const QString code = QString::number(m_lastErrorCode);
+    const QString message = m_linksDb->ErrorMessage();
+    const QString sql = shownSQL(m_currentSQL);
+    if (!m_inHibitMsgBox) {
+        if (m_lastErrorCode == kDiskIOError) {
+            showMessage(kDBError() + lineBreaks() + message + lineBreaks() + QStringLiteral("Error: ") + code
+                        + QStringLiteral(" The function could not be completed because the database file could "
+                                         "not be found. You should close and re-open your project to continue."));
+        } else {
+            showMessage(kDBError() + lineBreaks() + message + lineBreaks() + QStringLiteral("Error: ") + code
+                        + QLatin1Char(' ') + message + lineBreaks() + QLatin1Char('\'') + sql + QLatin1Char('\''));
+        }
+    }
+    RuntimeExceptionPlus::DebugLog(kDBError() + lineBreaks() + message + lineBreaks() + QStringLiteral("Error: ") + code
+                                   + QLatin1Char(' ') + message + lineBreaks() + sql);
+    if (!m_dataBaseFile.isNull())
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Database Error for DB: ") + m_dataBaseFile.URLPath());
+}
+
+void cDB::MSGError(const QString &headline, const QString &detail)
+{
+    if (m_lastErrorCode == 0)
+        return;
+    QString text = detail;
+    if (text.isEmpty() && m_linksDb)
+        text = m_linksDb->ErrorMessage();
+    showMessage(headline + lineBreaks() + text);
+}
+
+void cDB::InsertRecord(const QString &table, const platform::DatabaseRecord &record)
+{
+    if (!m_linksDb) {
+        m_lastErrorCode = kMisuse;
+        return;
+    }
+    m_linksDb->InsertRecord(table, record);
+    DisplayError();
+}
+
+qint64 cDB::LastRowID() const
+{
+    return m_linksDb ? m_linksDb->LastRowID() : 0;
+}
+
+// --- Commit, close and transactions ---
+
+void cDB::CommitDB()
+{
+    // A failed commit loses the pending changes: report it rather than let it pass as saved.
+    if (m_linksDb && m_linksDb->IsConnected() && !m_linksDb->Commit()) {
+        m_currentSQL = QStringLiteral("COMMIT");
+        DisplayError();
+    }
+}
+
+void cDB::WriteDB()
+{
+    CommitDB();
+    SetFileType();
+}
+
+void cDB::CloseDB()
+{
+    if (!m_linksDb)
+        return;
+    CommitDB();
+    m_linksDb->Close();
+}
+
+void cDB::RollBackDB()
+{
+    if (m_linksDb && m_linksDb->IsConnected())
+        m_linksDb->Rollback();
+}
+
+void cDB::SaveDB()
+{
+    WriteOptionsToDB();
+    WriteDB();
+    CloseDB();
+}
+
+void cDB::Destructor()
+{
+    if (m_destructed)
+        return;
+    m_destructed = true;
+    WriteOptionsToDB();
+    CloseDB();
+}
+
+bool cDB::BeginTransaction()
+{
+    SQLExecute(QStringLiteral("BEGIN Transaction"));
+    return m_lastErrorCode == 0;
+}
+
+bool cDB::VacuumDB()
+{
+    CommitDB();
+    if (!SQLExecute(QStringLiteral("VACUUM"))) {
+        // SQLExecute has reported it; one box is enough.
+        const int failure = m_lastErrorCode;
+        RollBackDB();
+        m_lastErrorCode = failure;
+        return false;
+    }
+    CommitDB();
+    return true;
+}
+
+// --- Databases in Application Support ---
+
+void cDB::CreateSupportDB(const QString &name)
+{
+    const QString cannotMake = kCommonStrings::kUnableToCreateDatabase() + lineBreaks()
+        + kCommonStrings::kUnableToMakeDatabaseMSG();
+    const platform::FolderItem support = platform::SpecialFolder::ApplicationSupport();
+    if (support.isNull() || !support.Exists()) {
+        showMessage(cannotMake);
+        requestQuit();
+        return;
+    }
+    platform::FolderItem folder = support.Child(name);
+    if (folder.isNull()) {
+        showMessage(cannotMake);
+        requestQuit();
+        return;
+    }
+    if (!folder.Exists()) {
+        folder.CreateAsFolder();
+        if (folder.LastErrorCode() != 0) {
+            showMessage(cannotMake + lineBreaks() + FileCommands::GetFileSystemError(folder.LastErrorCode()));
+            requestQuit();
+            return;
+        }
+    }
+    if (!folder.Exists()) {
+        showMessage(cannotMake);
+        requestQuit();
+        return;
+    }
+    NewDB(name, folder);
+}
+
+bool cDB::CreateDBinApplicationSupport(const QString &folderName, const QString &fileName)
+{
+    const platform::FolderItem support = platform::SpecialFolder::ApplicationSupport();
+    if (support.isNull() || !support.Exists())
+        return false;
+    platform::FolderItem folder = support.Child(folderName);
+    if (folder.isNull())
+        return false;
+    if (!folder.Exists() && (!folder.CreateAsFolder() || !folder.Exists()))
+        return false;
+    NewDB(fileName, folder);
+    return m_lastErrorCode == 0;
+}
+
+// --- Texts ---
+
+QString cDB::kDBError(const QString &language)
+{
+    return platform::LocalizedText(QStringLiteral("cDB.kDBError"), QStringLiteral("An error occurred during the operation."), language);
+}
+
+QString cDB::kLoadDBError(const QString &language)
+{
+    return platform::LocalizedText(QStringLiteral("cDB.kLoadDBError"),
+                                   QStringLiteral("The Project File Could not be opened because it is not the correct format"),
+                                   language);
+}
+
+QString cDB::kDBCantLoadOptions(const QString &language)
+{
+    return platform::LocalizedText(
+        QStringLiteral("cDB.kDBCantLoadOptions"),
+        QStringLiteral("Could not connect to the database. Your project file may have become corrupt. This project file "
+                       "can not be opened. Use the New command from under the File menu to create a new project."),
+        language);
+}
+
+QString cDB::kCouldNotCreateDatabaseFile(const QString &language)
+{
+    return platform::LocalizedText(QStringLiteral("cDB.kCouldNotCreateDatabaseFile"), QStringLiteral("Could not Create Database File"), language);
+}
+
+QString cDB::kUnableToWriteToDatabase(const QString &language)
+{
+    return platform::LocalizedText(QStringLiteral("cDB.kUnableToWriteToDatabase"), QStringLiteral("Unable to write to database"), language);
+}
+
+QString cDB::kTheDatabaseCouldNotBeOpened(const QString &language)
+{
+    return platform::LocalizedText(QStringLiteral("cDB.kTheDatabaseCouldNotBeOpened"), QStringLiteral("The database could not be opened."), language);
+}
+
+QString cDB::kTheTableDoesNotExistInTheDatabase(const QString &language)
+{
+    return platform::LocalizedText(QStringLiteral("cDB.kTheTableDoesNotExistInTheDatabase"),
+                                   QStringLiteral("The table does not exist in the database"), language);
+}
+
+QString cDB::kTableNameDoesntExistMsg(const QString &language)
+{
+    return platform::LocalizedText(QStringLiteral("cDB.kTableNameDoesntExistMsg"),
+                                   QStringLiteral("The table '[^0]' does not exist in the database."), language);
+}

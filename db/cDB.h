@@ -1,0 +1,149 @@
+#pragma once
+
+#include <platform/Dictionary.h>
+#include <platform/FolderItem.h>
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform {
+class DatabaseRecord;
+class RecordSet;
+class SQLiteDatabase;
+}
+
+// The base class of every database object: owns one SQLite file (LinksDb), the options of table
+// "options" (kept in memory until WriteOptionsToDB), and one way of recording and reporting failed
+// statements: a message box unless inHibitMsgBox, two debug-log entries, and the SQLite result code in
+// LastErrorCode. Nothing is thrown for a failed statement; callers read LastErrorCode or the Boolean.
+//
+// The connection works in explicit-commit mode: changes become permanent at CommitDB, WriteDB or
+// CloseDB, and RollBackDB discards them. Values from outside go in as bound parameters (binds).
+//
+// Subclasses answer the events CreateTables, VersionUpdated, SetFileType and DBOpened. A subclass that
+// handles SetFileType calls Destructor() in its own destructor, because the base destructor can no
+// longer reach the subclass's handler. Used by one thread at a time; not copyable.
+class cDB
+{
+public:
+    cDB();
+    virtual ~cDB();
+    cDB(const cDB &) = delete;
+    cDB &operator=(const cDB &) = delete;
+
+    // Options in memory. An empty value removes the key; an empty key changes nothing.
+    void AddOption(const QString &key, const QString &value);
+    QString GetOption(const QString &key) const;
+
+    void CloseDB();
+    // Opens the file of that name in the folder, or creates it when missing.
+    void NewDB(const QString &name, const platform::FolderItem &folder);
+    void DBConnect();
+    // Records the connection's last outcome in LastErrorCode and reports a failure. The context is not shown.
+    void DisplayError(const QString &context = {});
+    // Opens an existing file; does nothing at all when it is missing (never creates one).
+    void NewDB(const platform::FolderItem &file);
+    void ReadOptionsFromDB();
+    void WriteOptionsToDB();
+    // Both return LastErrorCode() == 0 (SQLExecute) or the record set (null on failure).
+    bool SQLExecute(const QString &sql, const QVariantList &binds = {});
+    std::unique_ptr<platform::RecordSet> SQLSelect(const QString &sql, const QVariantList &binds = {});
+    // Commits, then raises SetFileType.
+    void WriteDB();
+    void InsertRecord(const QString &table, const platform::DatabaseRecord &record);
+    qint64 LastRowID() const;
+    // A box about the last recorded failure; nothing when LastErrorCode is 0.
+    void MSGError(const QString &headline, const QString &detail);
+    // WriteOptionsToDB, then CloseDB; runs once, at the latest when the object is destroyed.
+    void Destructor();
+    // WriteOptionsToDB, WriteDB, CloseDB.
+    void SaveDB();
+    bool DatabaseExists() const;
+    void CommitDB();
+    platform::FolderItem GetNewDBRef() const { return m_dataBaseFile; }
+
+    // Table and field helpers (cDB_tables.cpp). Table and column names are the program's own;
+    // values and key values are bound.
+    QVariant GetFieldFromTable(const QString &table, const QString &field, const QString &keyColumn,
+                               const QString &keyValue);
+    // columns: column name to its definition ("INTEGER PRIMARY KEY", "varchar"), in table order.
+    bool CreateTable(const QString &table, const platform::Dictionary &columns);
+    bool HasTable(const QString &table);
+    bool HasColumnForTable(const QString &table, const QString &column);
+    // First line the column names, then one line per row; ";" between fields, LF between lines.
+    QString GetTableAsCSV(const QString &table);
+    void AddColumnToTable(const QString &table, const QString &column, const QString &definition);
+    // "BEGIN Transaction"; fails while a transaction is pending.
+    bool BeginTransaction();
+    void RollBackDB();
+    // The file of that name in a folder of that name in Application Support; quits the application
+    // (through the quit handler) when the folder can't be had.
+    void CreateSupportDB(const QString &name);
+    bool CreateDBinApplicationSupport(const QString &folderName, const QString &fileName);
+    // Commits what is pending, then VACUUM (which SQLite refuses inside a transaction).
+    bool VacuumDB();
+    // value: a whole or floating-point number or text; any other kind fails like a faulty statement.
+    bool SetFieldForTable(const QString &table, const QString &field, const QString &keyColumn,
+                          const QString &keyValue, const QVariant &value);
+    // Shows no box; commits on success. A Boolean in a variant.
+    QVariant SetFieldInTable(const QString &table, const QString &field, const QString &value,
+                             const QString &keyColumn, const QString &keyValue);
+
+    // Properties.
+    platform::SQLiteDatabase *LinksDb() const { return m_linksDb.get(); } // null until a NewDB made it
+    int LastErrorCode() const { return m_lastErrorCode; } // 0 none, -1 file not created, else SQLite's code
+    platform::FolderItem DataBaseFile() const { return m_dataBaseFile; }
+    bool PreventDBWriting() const { return m_preventDBWriting; }
+    void setPreventDBWriting(bool prevent) { m_preventDBWriting = prevent; }
+    bool inHibitMsgBox() const { return m_inHibitMsgBox; }
+    void setInHibitMsgBox(bool inhibit) { m_inHibitMsgBox = inhibit; }
+    QString currentSQL() const { return m_currentSQL; }
+
+    // The application's long version text, kept in option "version".
+    static QString LongVersion();
+    // Most characters of a statement that a message box or the debug log shows.
+    static constexpr int kShownSQLLength = 500;
+    // Replaces what CreateSupportDB does to quit the application (tests); empty restores the default.
+    static void setQuitHandler(std::function<void()> handler);
+
+    // Localised texts of the class.
+    static QString kDBError(const QString &language = {});
+    static QString kLoadDBError(const QString &language = {});
+    static QString kDBCantLoadOptions(const QString &language = {});
+    static QString kCouldNotCreateDatabaseFile(const QString &language = {});
+    static QString kUnableToWriteToDatabase(const QString &language = {});
+    static QString kTheDatabaseCouldNotBeOpened(const QString &language = {});
+    static QString kTheTableDoesNotExistInTheDatabase(const QString &language = {});
+    static QString kTableNameDoesntExistMsg(const QString &language = {});
+
+protected:
+    // Events; the base class only raises them.
+    virtual void CreateTables() {}
+    virtual void VersionUpdated() {}
+    virtual void SetFileType() {}
+    virtual void DBOpened() {}
+
+    void setLastErrorCode(int code) { m_lastErrorCode = code; }
+    // Shows a message box: the text up to its first two line ends is the headline.
+    static void showMessage(const QString &text);
+
+private:
+    void versionCheck();
+    bool execute(const QString &sql, const QVariantList &binds, bool mayRetry);
+    std::unique_ptr<platform::RecordSet> select(const QString &sql, const QVariantList &binds, bool mayRetry);
+    static void requestQuit();
+
+    std::unique_ptr<platform::SQLiteDatabase> m_linksDb;
+    std::optional<platform::Dictionary> m_siteOptions; // created by the first AddOption or ReadOptionsFromDB
+    int m_lastErrorCode = 0;
+    platform::FolderItem m_dataBaseFile;
+    bool m_preventDBWriting = false;
+    bool m_inHibitMsgBox = false;
+    QString m_currentSQL;
+    bool m_destructed = false;
+};
