@@ -11,4 +11,9 @@ inline constexpr char kProductName[] = "Orvanta";
 
 inline QString ApplicationIdentifier() { return QString::fromLatin1(kApplicationIdentifier); }
 
+// The long version text the application reports about itself. Databases keep it in their option
+// "version" and bring their schema up to date when it differs, so change it with every release.
+inline constexpr char kLongVersion[] = "Orvanta 0.1.0";
+inline QString LongVersion() { return QString::fromLatin1(kLongVersion); }
+
 } // namespace AppIdentity
