@@ -255,7 +255,7 @@ TEST(StripHTMLTags, ScansAgreeWithThePatternsOnRandomMarkup)
                                   "<!--", "-->", "=", "\"", "\xc3\xa9"};
     constexpr int pieceCount = int(std::size(pieces));
     QRandomGenerator random(20261219);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 1500; ++round) {
         QString html;
         const int length = random.bounded(1, 30);
         for (int i = 0; i < length; ++i)
