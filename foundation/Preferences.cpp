@@ -239,12 +239,17 @@ QString FileName()
 
 platform::FolderItem GetPreferencesFile()
 {
-    const platform::FolderItem inPreferences = platform::SpecialFolder::Preferences().Child(FileName());
-    if (!inPreferences.isNull() && inPreferences.Exists() && !inPreferences.IsFolder())
-        return inPreferences;
+    const platform::FolderItem preferences = platform::SpecialFolder::Preferences();
+    if (!preferences.isNull()) {
+        const platform::FolderItem file = preferences.Child(FileName());
+        if (file.Exists() && !file.IsFolder())
+            return file;
+    }
 
-    platform::FolderItem folder = platform::SpecialFolder::ApplicationSupport().Child(
-        QString::fromLatin1(AppIdentity::kProductName));
+    const platform::FolderItem support = platform::SpecialFolder::ApplicationSupport();
+    if (support.isNull())
+        return {};
+    platform::FolderItem folder = support.Child(QString::fromLatin1(AppIdentity::kProductName));
     if (!folder.Exists())
         folder.CreateAsFolder();
     return folder.Child(FileName());

@@ -56,7 +56,8 @@ void Reset();
 // "com.tolvik.orvanta.xml".
 QString FileName();
 // The settings file in the user's Preferences folder when one exists there, else in the folder
-// "Orvanta" of the Application Support folder, which is created when missing. The file need not exist.
+// "Orvanta" of the Application Support folder, which is created when missing. The file need not exist;
+// null only when the system names no Application Support folder.
 platform::FolderItem GetPreferencesFile();
 
 // Decodes settings file text. Raises a platform::RuntimeException subclass, with the context
