@@ -1,0 +1,379 @@
+#!/usr/bin/env python3
+"""Draws the application's small interface pictures (PNG and TIFF) into resources/.
+
+Our own simple artwork: shapes drawn here with 4x supersampling, no outside images. Run it again after
+changing a picture; the results are committed so that a build needs no Python.
+    python3 scripts/make_resource_pictures.py [output-folder]
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+SS = 4  # supersampling factor per axis
+
+
+class Canvas:
+    """An RGBA canvas drawn at SS times the size and averaged down when saved."""
+
+    def __init__(self, width, height):
+        self.w, self.h = width, height
+        self.W, self.H = width * SS, height * SS
+        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(self.W * self.H)]
+
+    def _blend(self, x, y, colour):
+        r, g, b, a = colour
+        p = self.px[y * self.W + x]
+        inv = 1.0 - a
+        p[0] = r * a + p[0] * inv
+        p[1] = g * a + p[1] * inv
+        p[2] = b * a + p[2] * inv
+        p[3] = a + p[3] * inv
+
+    def fill(self, inside, colour):
+        """Paints every subpixel whose centre (in picture units) satisfies inside(x, y).
+        colour is (r, g, b, a) in 0..1, or a function of (x, y) giving one."""
+        for Y in range(self.H):
+            y = (Y + 0.5) / SS
+            for X in range(self.W):
+                x = (X + 0.5) / SS
+                if inside(x, y):
+                    self._blend(X, Y, colour(x, y) if callable(colour) else colour)
+
+    def rgba_rows(self):
+        rows = []
+        n = SS * SS
+        for y in range(self.h):
+            row = bytearray()
+            for x in range(self.w):
+                acc = [0.0, 0.0, 0.0, 0.0]
+                for sy in range(SS):
+                    base = (y * SS + sy) * self.W + x * SS
+                    for sx in range(SS):
+                        p = self.px[base + sx]
+                        acc[0] += p[0] * p[3]
+                        acc[1] += p[1] * p[3]
+                        acc[2] += p[2] * p[3]
+                        acc[3] += p[3]
+                a = acc[3] / n
+                if acc[3] > 0:
+                    rgb = [min(255, round(255 * c / acc[3])) for c in acc[:3]]
+                else:
+                    rgb = [0, 0, 0]
+                row += bytes(rgb + [min(255, round(255 * a))])
+            rows.append(bytes(row))
+        return rows
+
+
+def save_png(canvas, path):
+    raw = b"".join(b"\x00" + row for row in canvas.rgba_rows())
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", canvas.w, canvas.h, 8, 6, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def save_tiff(canvas, path):
+    """Baseline little-endian TIFF: one strip, uncompressed RGBA with unassociated alpha."""
+    data = b"".join(canvas.rgba_rows())
+    entries = []  # (tag, type, count, value)
+    bits_offset = 8
+    entries_count = 11
+    ifd_size = 2 + entries_count * 12 + 4
+    bits_at = bits_offset + ifd_size
+    data_at = bits_at + 8
+    entries = [
+        (256, 3, 1, canvas.w),         # ImageWidth
+        (257, 3, 1, canvas.h),         # ImageLength
+        (258, 3, 4, bits_at),          # BitsPerSample 8,8,8,8 (stored after the IFD)
+        (259, 3, 1, 1),                # Compression: none
+        (262, 3, 1, 2),                # Photometric: RGB
+        (273, 4, 1, data_at),          # StripOffsets
+        (277, 3, 1, 4),                # SamplesPerPixel
+        (278, 3, 1, canvas.h),         # RowsPerStrip
+        (279, 4, 1, len(data)),        # StripByteCounts
+        (284, 3, 1, 1),                # PlanarConfiguration: chunky
+        (338, 3, 1, 2),                # ExtraSamples: unassociated alpha
+    ]
+    out = bytearray(b"II*\x00" + struct.pack("<I", bits_offset))
+    out += struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        packed = struct.pack("<H", value) + b"\x00\x00" if kind == 3 and count == 1 else struct.pack("<I", value)
+        out += struct.pack("<HHI", tag, kind, count) + packed
+    out += struct.pack("<I", 0)
+    out += struct.pack("<HHHH", 8, 8, 8, 8)
+    out += data
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+# Colours
+def rgb(hexcode, a=1.0):
+    return (int(hexcode[0:2], 16) / 255, int(hexcode[2:4], 16) / 255, int(hexcode[4:6], 16) / 255, a)
+
+
+BLUE = rgb("3a78c8")
+DARK_BLUE = rgb("1f4f8f")
+GREEN = rgb("4a9a3a")
+GREY = rgb("707070")
+DARK = rgb("404040")
+WHITE = rgb("ffffff")
+FOLDER = rgb("e0b040")
+FOLDER_DARK = rgb("b88a20")
+PAPER = rgb("f6f6f6")
+EDGE = rgb("8a8a8a")
+
+
+# Shapes (inside tests in picture units)
+def circle(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, r, width):
+    return lambda x, y: (r - width) ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def rounded(x0, y0, x1, y1, r):
+    def inside(x, y):
+        if not (x0 <= x <= x1 and y0 <= y <= y1):
+            return False
+        cx = min(max(x, x0 + r), x1 - r)
+        cy = min(max(y, y0 + r), y1 - r)
+        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+    return inside
+
+
+def triangle(a, b, c):
+    def side(p, q, x, y):
+        return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0])
+
+    def inside(x, y):
+        d1, d2, d3 = side(a, b, x, y), side(b, c, x, y), side(c, a, x, y)
+        return not ((d1 < 0 or d2 < 0 or d3 < 0) and (d1 > 0 or d2 > 0 or d3 > 0))
+    return inside
+
+
+def line(x0, y0, x1, y1, width):
+    def inside(x, y):
+        dx, dy = x1 - x0, y1 - y0
+        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)))
+        return (x - x0 - t * dx) ** 2 + (y - y0 - t * dy) ** 2 <= (width / 2) ** 2
+    return inside
+
+
+def vertical_gradient(top, bottom, height):
+    def colour(x, y):
+        t = max(0.0, min(1.0, y / height))
+        return tuple(top[i] + (bottom[i] - top[i]) * t for i in range(4))
+    return colour
+
+
+# Pictures
+def globe(size, colour=BLUE):
+    c = Canvas(size, size)
+    m = size / 2
+    r = size * 0.44
+    c.fill(circle(m, m, r), colour)
+    w = max(1.0, size / 16)
+    line_colour = rgb("ffffff", 0.85)
+    c.fill(lambda x, y: circle(m, m, r - w)(x, y) and (abs(x - m) < w / 2 or abs(y - m) < w / 2), line_colour)
+    c.fill(lambda x, y: circle(m, m, r - w)(x, y) and abs(((x - m) / (r * 0.5)) ** 2 + ((y - m) / r) ** 2 - 1) < w / r, line_colour)
+    c.fill(lambda x, y: circle(m, m, r - w)(x, y) and abs(abs(y - m) - r * 0.5) < w / 2, line_colour)
+    c.fill(ring(m, m, r, w), DARK_BLUE)
+    return c
+
+
+def folder(size):
+    c = Canvas(size, size)
+    s = size / 16
+    c.fill(rounded(1 * s, 3 * s, 7 * s, 6 * s, s), FOLDER_DARK)
+    c.fill(rounded(1 * s, 4.5 * s, 15 * s, 13.5 * s, s), FOLDER)
+    c.fill(rect(1 * s, 4.5 * s, 15 * s, 5.3 * s), FOLDER_DARK)
+    return c
+
+
+def document(size):
+    c = Canvas(size, size)
+    s = size / 16
+    body = lambda x, y: rect(3 * s, 1 * s, 13 * s, 15 * s)(x, y) and not triangle((10 * s, 1 * s), (13 * s, 1 * s), (13 * s, 4 * s))(x, y)
+    c.fill(body, EDGE)
+    inner = lambda x, y: rect(3.8 * s, 1.8 * s, 12.2 * s, 14.2 * s)(x, y) and not triangle((9.5 * s, 1 * s), (13 * s, 1 * s), (13 * s, 4.5 * s))(x, y)
+    c.fill(inner, PAPER)
+    for row in (6, 8, 10, 12):
+        c.fill(rect(5 * s, row * s, 11 * s, (row + 0.7) * s), rgb("a0a0a0"))
+    return c
+
+
+def library(size):
+    c = Canvas(size, size)
+    s = size / 16
+    for i, colour in enumerate((BLUE, GREEN, rgb("c05030"))):
+        x = (2 + i * 4.2) * s
+        c.fill(rounded(x, 2 * s, x + 3.4 * s, 14 * s, 0.6 * s), colour)
+        c.fill(rect(x + 0.6 * s, 4 * s, x + 2.8 * s, 4.8 * s), rgb("ffffff", 0.8))
+    return c
+
+
+def smart_folder(size):
+    c = folder(size)
+    s = size / 16
+    c.fill(ring(8 * s, 9 * s, 3 * s, 1 * s), rgb("7a5a10"))
+    c.fill(line(10 * s, 11 * s, 12.5 * s, 13 * s, 1.2 * s), rgb("7a5a10"))
+    return c
+
+
+def round_button(size, sign, pressed):
+    c = Canvas(size, size)
+    m = size / 2
+    top, bottom = (rgb("e8e8e8"), rgb("c8c8c8")) if not pressed else (rgb("b0b0b0"), rgb("d0d0d0"))
+    c.fill(circle(m, m, size * 0.46), EDGE)
+    c.fill(circle(m, m, size * 0.46 - 1), vertical_gradient(top, bottom, size))
+    arm = size * 0.24
+    w = size * 0.12
+    c.fill(line(m - arm, m, m + arm, m, w), DARK)
+    if sign == "+":
+        c.fill(line(m, m - arm, m, m + arm, w), DARK)
+    return c
+
+
+def goto_arrow(size, selected):
+    c = Canvas(size, size)
+    m = size / 2
+    c.fill(circle(m, m, size * 0.45), rgb("ffffff") if selected else GREY)
+    arrow = DARK_BLUE if selected else WHITE
+    c.fill(line(m - size * 0.2, m, m + size * 0.1, m, size * 0.14), arrow)
+    c.fill(triangle((m, m - size * 0.22), (m + size * 0.26, m), (m, m + size * 0.22)), arrow)
+    return c
+
+
+def gray_face(width, height, part, pressed):
+    c = Canvas(width, height)
+    top, bottom = (rgb("fbfbfb"), rgb("dcdcdc")) if not pressed else (rgb("c4c4c4"), rgb("dedede"))
+    r = height * 0.3
+    if part == "left":
+        shape = rounded(0, 0, width + r + 1, height, r)
+        clip = lambda x, y: shape(x, y)
+    elif part == "right":
+        shape = rounded(-r - 1, 0, width, height, r)
+        clip = lambda x, y: shape(x, y)
+    else:
+        clip = rect(0, 0, width, height)
+    c.fill(clip, EDGE)
+    inset = 1.0
+    if part == "left":
+        inner = rounded(inset, inset, width + r + 1, height - inset, r - inset)
+    elif part == "right":
+        inner = rounded(-r - 1, inset, width - inset, height - inset, r - inset)
+    else:
+        inner = rect(0, inset, width, height - inset)
+    c.fill(inner, vertical_gradient(top, bottom, height))
+    return c
+
+
+def sort_arrow(size, up):
+    c = Canvas(size, size)
+    s = size / 12
+    tri = triangle((2 * s, 8 * s), (10 * s, 8 * s), (6 * s, 3 * s)) if up else triangle((2 * s, 4 * s), (10 * s, 4 * s), (6 * s, 9 * s))
+    c.fill(tri, DARK)
+    return c
+
+
+def website_local(size):
+    c = Canvas(size, size)
+    s = size / 32
+    c.fill(rounded(3 * s, 5 * s, 29 * s, 23 * s, 1.5 * s), DARK)
+    c.fill(rect(5 * s, 7 * s, 27 * s, 21 * s), vertical_gradient(rgb("dfefff"), rgb("a8cdf0"), size))
+    c.fill(rect(13 * s, 23 * s, 19 * s, 27 * s), GREY)
+    c.fill(rounded(9 * s, 26 * s, 23 * s, 28.5 * s, 1 * s), DARK)
+    c.fill(rect(7 * s, 9 * s, 25 * s, 11 * s), BLUE)
+    for row in (13, 16):
+        c.fill(rect(7 * s, row * s, 20 * s, (row + 1.2) * s), rgb("6f8fb0"))
+    return c
+
+
+def network(size):
+    c = globe(size, GREEN)
+    s = size / 32
+    c.fill(circle(24 * s, 24 * s, 6 * s), WHITE)
+    c.fill(circle(24 * s, 24 * s, 5 * s), BLUE)
+    c.fill(line(21 * s, 24 * s, 27 * s, 24 * s, 1.4 * s), WHITE)
+    c.fill(triangle((25 * s, 21 * s), (28 * s, 24 * s), (25 * s, 27 * s)), WHITE)
+    return c
+
+
+def import_csv(size):
+    c = document(size)
+    s = size / 16
+    c.fill(rect(4.5 * s, 5.5 * s, 11.5 * s, 12.5 * s), PAPER)
+    for col in (4.5, 7, 9.5):
+        for row in (5.5, 8, 10.5):
+            c.fill(rect((col + 0.2) * s, (row + 0.2) * s, (col + 2.1) * s, (row + 2.0) * s), rgb("9fd29a"))
+    c.fill(line(1 * s, 14 * s, 6 * s, 9 * s, 1.6 * s), GREEN)
+    c.fill(triangle((3 * s, 8.5 * s), (7 * s, 8 * s), (6.5 * s, 12 * s)), GREEN)
+    return c
+
+
+def spinner(size, frame, frames=24):
+    c = Canvas(size, size)
+    m = size / 2
+    spokes = 12
+    for i in range(spokes):
+        angle = 2 * math.pi * i / spokes
+        age = (frame * spokes / frames - i) % spokes
+        alpha = 1.0 - age / spokes * 0.85
+        x0, y0 = m + math.sin(angle) * size * 0.22, m - math.cos(angle) * size * 0.22
+        x1, y1 = m + math.sin(angle) * size * 0.42, m - math.cos(angle) * size * 0.42
+        c.fill(line(x0, y0, x1, y1, size * 0.1), rgb("505050", alpha))
+    return c
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources")
+    os.makedirs(out, exist_ok=True)
+    pngs = {
+        "websitelocal.png": website_local(64),
+        "network.png": network(64),
+        "Globe.png": globe(32),
+        "plus-button.png": round_button(20, "+", False),
+        "plus-button-down.png": round_button(20, "+", True),
+        "remove-button.png": round_button(20, "-", False),
+        "remove-button-down.png": round_button(20, "-", True),
+        "goto-normal.png": goto_arrow(14, False),
+        "goto-selected.png": goto_arrow(14, True),
+        "gray-norm-left.png": gray_face(8, 22, "left", False),
+        "gray-norm-mid.png": gray_face(4, 22, "mid", False),
+        "gray-norm-right.png": gray_face(8, 22, "right", False),
+        "gray-press-left.png": gray_face(8, 22, "left", True),
+        "gray-press-mid.png": gray_face(4, 22, "mid", True),
+        "gray-press-right.png": gray_face(8, 22, "right", True),
+        "small-folder.png": folder(16),
+        "file-small.png": document(16),
+        "library-small.png": library(16),
+        "smart-small.png": smart_folder(16),
+        "import-csv.png": import_csv(32),
+        "header-sort-up.png": sort_arrow(12, True),
+        "header-sort-down.png": sort_arrow(12, False),
+    }
+    for name, canvas in pngs.items():
+        save_png(canvas, os.path.join(out, name))
+    tiffs = {
+        "small_globe.tif": globe(16),
+        "small_document.tif": document(16),
+        "small_folder.tif": folder(16),
+    }
+    for frame in range(24):
+        tiffs["ABIndeterminateSpinner-%d.tiff" % frame] = spinner(16, frame)
+    for name, canvas in tiffs.items():
+        save_tiff(canvas, os.path.join(out, name))
+
+
+if __name__ == "__main__":
+    main()
