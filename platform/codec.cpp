@@ -76,8 +76,22 @@ QString EncodeURLComponent(const QString &text)
 
 QByteArray DecodeURLComponentBytes(const QString &text)
 {
-    // QByteArray::fromPercentEncoding already leaves a "%" without two hex digits as it is.
-    return QByteArray::fromPercentEncoding(text.toUtf8());
+    // Own loop: QByteArray::fromPercentEncoding turns "%zz" into a byte instead of keeping it.
+    const QByteArray in = text.toUtf8();
+    const auto hex = [](char c) {
+        return (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    };
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == '%' && i + 2 < in.size() && hex(in[i + 1]) >= 0 && hex(in[i + 2]) >= 0) {
+            out += char(hex(in[i + 1]) * 16 + hex(in[i + 2]));
+            i += 2;
+        } else {
+            out += in[i];
+        }
+    }
+    return out;
 }
 
 QString DecodeURLComponent(const QString &text)
