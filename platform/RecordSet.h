@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Date.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,7 +13,6 @@
 
 namespace platform {
 
-class Date;
 class RecordSet;
 namespace sqlitedetail {
 struct Connection;

@@ -1,0 +1,379 @@
+#include <platform/DatabaseRecord.h>
+#include <platform/Dictionary.h>
+#include <platform/RecordSet.h>
+#include <platform/RuntimeException.h>
+#include <platform/SQLiteDatabase.h>
+#include <platform/SQLitePreparedStatement.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+using platform::RecordSet;
+using platform::SQLiteDatabase;
+
+namespace {
+
+class SQLiteDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("test.sqlite"));
+    }
+
+    // A new file with table t (id INTEGER PRIMARY KEY, name varchar, n integer) holding two rows, committed.
+    void createSample(SQLiteDatabase &db)
+    {
+        db.SetDatabaseFile(m_path);
+        ASSERT_TRUE(db.CreateDatabaseFile()) << db.ErrorMessage().toStdString();
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name varchar, n integer);"
+                                                 "INSERT INTO t (name, n) VALUES ('one', 1);"
+                                                 "INSERT INTO t (name, n) VALUES ('two', 2)")));
+        ASSERT_TRUE(db.Commit());
+    }
+
+    // Reads one value through a second connection, which sees only what was committed.
+    QVariant committedValue(const QString &sql)
+    {
+        SQLiteDatabase other;
+        other.SetDatabaseFile(m_path);
+        if (!other.Connect())
+            return QStringLiteral("<no connection>");
+        std::unique_ptr<RecordSet> rs = other.SQLSelect(sql);
+        if (!rs || rs->Eof())
+            return {};
+        return rs->IdxField(1).Value();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+TEST_F(SQLiteDatabaseTest, ConnectNeverCreatesAMissingFile)
+{
+    SQLiteDatabase db;
+    db.SetDatabaseFile(m_path);
+    EXPECT_FALSE(db.Connect());
+    EXPECT_EQ(db.ErrorCode(), SQLITE_CANTOPEN);
+    EXPECT_FALSE(QFileInfo::exists(m_path));
+    EXPECT_FALSE(db.IsConnected());
+}
+
+TEST_F(SQLiteDatabaseTest, ConnectToAForeignFileFailsWithNotADatabase)
+{
+    QFile file(m_path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("This is a plain text file and certainly not an SQLite database.\n").repeated(20));
+    file.close();
+
+    SQLiteDatabase db;
+    db.SetDatabaseFile(m_path);
+    EXPECT_FALSE(db.Connect());
+    EXPECT_EQ(db.ErrorCode(), SQLITE_NOTADB);
+    EXPECT_TRUE(db.Error());
+}
+
+TEST_F(SQLiteDatabaseTest, CreateRefusesAnExistingFile)
+{
+    {
+        SQLiteDatabase db;
+        createSample(db);
+    }
+    SQLiteDatabase db;
+    db.SetDatabaseFile(m_path);
+    EXPECT_FALSE(db.CreateDatabaseFile());
+    ASSERT_TRUE(db.Connect());
+    std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT count(*) FROM t"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).IntegerValue(), 2);
+}
+
+TEST_F(SQLiteDatabaseTest, ExplicitCommitModeKeepsChangesPendingUntilCommit)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    EXPECT_FALSE(db.InTransaction());
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE t SET n = 10 WHERE id = 1")));
+    EXPECT_TRUE(db.InTransaction());
+    EXPECT_EQ(committedValue(QStringLiteral("SELECT n FROM t WHERE id = 1")).toLongLong(), 1);
+
+    // A reading statement begins nothing; a begin while changes are pending fails.
+    EXPECT_FALSE(db.BeginTransaction());
+    EXPECT_EQ(db.ErrorCode(), SQLITE_ERROR);
+
+    ASSERT_TRUE(db.Rollback());
+    EXPECT_FALSE(db.InTransaction());
+    std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT n FROM t WHERE id = 1"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).IntegerValue(), 1);
+    EXPECT_FALSE(db.InTransaction());
+
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE t SET n = 11 WHERE id = 1")));
+    ASSERT_TRUE(db.Commit());
+    EXPECT_EQ(committedValue(QStringLiteral("SELECT n FROM t WHERE id = 1")).toLongLong(), 11);
+
+    // Closing without a commit loses what was pending.
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE t SET n = 12 WHERE id = 1")));
+    db.Close();
+    EXPECT_EQ(committedValue(QStringLiteral("SELECT n FROM t WHERE id = 1")).toLongLong(), 11);
+}
+
+TEST_F(SQLiteDatabaseTest, AutoCommitModeCommitsEachStatement)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    db.SetAutoCommit(true);
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE t SET n = 5 WHERE id = 2")));
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(committedValue(QStringLiteral("SELECT n FROM t WHERE id = 2")).toLongLong(), 5);
+    EXPECT_TRUE(db.BeginTransaction());
+    EXPECT_TRUE(db.InTransaction());
+}
+
+TEST_F(SQLiteDatabaseTest, VacuumCommitsPendingChangesFirst)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM t WHERE id = 2")));
+    ASSERT_TRUE(db.InTransaction());
+    EXPECT_TRUE(db.Vacuum()) << db.ErrorMessage().toStdString();
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(committedValue(QStringLiteral("SELECT count(*) FROM t")).toLongLong(), 1);
+}
+
+TEST_F(SQLiteDatabaseTest, RecordSetReadsRowsByPositionAndName)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT id, name, n AS number FROM t ORDER BY id"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->FieldCount(), 3);
+    EXPECT_EQ(rs->ColumnNames(), QStringList({"id", "name", "number"}));
+    EXPECT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->IdxField(2).StringValue(), QStringLiteral("one"));
+    EXPECT_EQ(rs->Field(QStringLiteral("NUMBER")).IntegerValue(), 1);
+    EXPECT_TRUE(rs->Field(QStringLiteral("missing")).isNil());
+    EXPECT_THROW(rs->Field(QStringLiteral("missing")).StringValue(), platform::NilObjectException);
+    EXPECT_THROW(rs->IdxField(0), platform::OutOfBoundsException);
+    EXPECT_THROW(rs->IdxField(4), platform::OutOfBoundsException);
+    rs->MoveNext();
+    EXPECT_EQ(rs->IdxField(2).StringValue(), QStringLiteral("two"));
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_THROW(rs->IdxField(1), platform::OutOfBoundsException);
+
+    std::unique_ptr<RecordSet> empty = db.SQLSelect(QStringLiteral("SELECT * FROM t WHERE id = -1"));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->Eof());
+    EXPECT_EQ(empty->RecordCount(), 0);
+}
+
+TEST_F(SQLiteDatabaseTest, FieldConversionsFollowSQLite)
+{
+    SQLiteDatabase db;
+    db.SetDatabaseFile(m_path);
+    ASSERT_TRUE(db.CreateDatabaseFile());
+    std::unique_ptr<RecordSet> rs = db.SQLSelect(
+        QStringLiteral("SELECT '12abc', 'abc', 3.0, 2.5, NULL, 'True', ' 7 ', x'414243', '2024-02-29 13:05:09'"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).IntegerValue(), 12);
+    EXPECT_EQ(rs->IdxField(2).Int64Value(), 0);
+    EXPECT_EQ(rs->IdxField(3).StringValue(), QStringLiteral("3"));
+    EXPECT_EQ(rs->IdxField(4).StringValue(), QStringLiteral("2.5"));
+    EXPECT_EQ(rs->IdxField(4).IntegerValue(), 2);
+    EXPECT_TRUE(rs->IdxField(5).IsNull());
+    EXPECT_EQ(rs->IdxField(5).StringValue(), QString());
+    EXPECT_TRUE(rs->IdxField(6).BooleanValue());
+    EXPECT_FALSE(rs->IdxField(2).BooleanValue());
+    EXPECT_EQ(rs->IdxField(7).IntegerValue(), 7);
+    EXPECT_EQ(rs->IdxField(8).BlobValue(), QByteArray("ABC"));
+    ASSERT_TRUE(rs->IdxField(9).DateValue().has_value());
+    EXPECT_EQ(rs->IdxField(9).DateValue()->SQLDateTime(), QStringLiteral("2024-02-29 13:05:09"));
+    EXPECT_FALSE(rs->IdxField(2).DateValue().has_value());
+}
+
+TEST_F(SQLiteDatabaseTest, BoundValuesAreStoredExactly)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    const QString tricky = QStringLiteral("it's \"quoted\"; DROP TABLE t; --") + QChar(0) + QStringLiteral("after nul");
+    const QByteArray bytes("\x00\x01\xff", 3);
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE v (a, b, c, d)")));
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("INSERT INTO v VALUES (?, ?, ?, ?)"), {tricky, bytes, QVariant(), true}));
+    std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT a, b, c, d, typeof(b) FROM v WHERE a = ?"), {tricky});
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->IdxField(1).StringValue(), tricky);
+    EXPECT_EQ(rs->IdxField(2).BlobValue(), bytes);
+    EXPECT_TRUE(rs->IdxField(3).IsNull());
+    EXPECT_EQ(rs->IdxField(4).Int64Value(), 1);
+    EXPECT_EQ(rs->IdxField(5).StringValue(), QStringLiteral("blob"));
+    EXPECT_TRUE(db.TableNames().contains(QStringLiteral("t")));
+}
+
+TEST_F(SQLiteDatabaseTest, DoubleQuotedTextIsNeverAValue)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    EXPECT_FALSE(db.SQLExecute(QStringLiteral("INSERT INTO t (name) VALUES (\"text\")")));
+    EXPECT_TRUE(db.ErrorMessage().contains(QStringLiteral("no such column")));
+    EXPECT_EQ(db.SQLSelect(QStringLiteral("SELECT id FROM t WHERE name = \"one\"")), nullptr);
+}
+
+TEST_F(SQLiteDatabaseTest, EditAndUpdateWriteTheCurrentRowByRowid)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT name AS label, n FROM t WHERE n >= ? ORDER BY n"), {1});
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->EditableTable(), QStringLiteral("t"));
+    rs->MoveNext();
+    ASSERT_TRUE(rs->Edit());
+    rs->Field(QStringLiteral("label")).SetStringValue(QStringLiteral("it's two"));
+    rs->Field(QStringLiteral("n")).SetIntegerValue(20);
+    EXPECT_EQ(rs->Field(QStringLiteral("n")).IntegerValue(), 20);
+    ASSERT_TRUE(rs->Update()) << db.ErrorMessage().toStdString();
+    ASSERT_TRUE(db.Commit());
+    EXPECT_EQ(committedValue(QStringLiteral("SELECT name FROM t WHERE id = 2")).toString(), QStringLiteral("it's two"));
+    EXPECT_EQ(committedValue(QStringLiteral("SELECT n FROM t WHERE id = 1")).toLongLong(), 1);
+
+    // The row after the deleted one becomes current.
+    rs->MoveFirst();
+    ASSERT_TRUE(rs->DeleteRecord());
+    EXPECT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Field(QStringLiteral("n")).IntegerValue(), 20);
+}
+
+TEST_F(SQLiteDatabaseTest, ResultsNotFromOneTableCannotBeEdited)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE u (id INTEGER PRIMARY KEY, tid integer)")));
+    const QStringList queries = {
+        QStringLiteral("SELECT count(*) FROM t"),
+        QStringLiteral("SELECT t.name, u.tid FROM t JOIN u ON u.tid = t.id"),
+        QStringLiteral("SELECT DISTINCT name FROM t"),
+        QStringLiteral("SELECT name FROM (SELECT name FROM t)"),
+    };
+    for (const QString &sql : queries) {
+        SCOPED_TRACE(sql.toStdString());
+        std::unique_ptr<RecordSet> rs = db.SQLSelect(sql);
+        ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
+        EXPECT_TRUE(rs->EditableTable().isEmpty());
+        if (rs->Eof())
+            continue;
+        EXPECT_FALSE(rs->Edit());
+        EXPECT_EQ(db.ErrorCode(), SQLITE_MISUSE);
+    }
+}
+
+TEST_F(SQLiteDatabaseTest, RecordSetFailsCleanlyAfterItsDatabaseIsGone)
+{
+    std::unique_ptr<RecordSet> rs;
+    {
+        SQLiteDatabase db;
+        createSample(db);
+        rs = db.SQLSelect(QStringLiteral("SELECT name FROM t"));
+        ASSERT_TRUE(rs);
+    }
+    EXPECT_EQ(rs->IdxField(1).StringValue(), QStringLiteral("one"));
+    rs->Field(QStringLiteral("name")).SetStringValue(QStringLiteral("changed"));
+    EXPECT_FALSE(rs->Update());
+}
+
+TEST_F(SQLiteDatabaseTest, InsertRecordBindsColumnsInOrder)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    platform::DatabaseRecord record;
+    record.Column(QStringLiteral("name"), QStringLiteral("three's"));
+    record.IntegerColumn(QStringLiteral("n"), 1);
+    record.IntegerColumn(QStringLiteral("N"), 3); // same column: replaces
+    ASSERT_TRUE(db.InsertRecord(QStringLiteral("t"), record));
+    EXPECT_EQ(db.LastRowID(), 3);
+
+    platform::Dictionary columns;
+    columns.Value(QStringLiteral("name"), QStringLiteral("four"));
+    columns.Value(QStringLiteral("n"), 4);
+    ASSERT_TRUE(db.InsertRecord(QStringLiteral("t"), columns));
+    EXPECT_EQ(db.LastRowID(), 4);
+
+    std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT name, n FROM t WHERE id = 3"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).StringValue(), QStringLiteral("three's"));
+    EXPECT_EQ(rs->IdxField(2).IntegerValue(), 3);
+
+    EXPECT_FALSE(db.InsertRecord(QStringLiteral("missing"), record));
+    EXPECT_EQ(db.ErrorCode(), SQLITE_ERROR);
+}
+
+TEST_F(SQLiteDatabaseTest, SchemaListsKeepDeclaredTypes)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE w (a Boolean, b TimeStamp, c string); CREATE INDEX w_a ON w(a)")));
+    EXPECT_EQ(db.TableNames(), QStringList({"t", "w"}));
+    EXPECT_EQ(db.FieldNames(QStringLiteral("W")), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(db.FieldTypes(QStringLiteral("w")), QStringList({"Boolean", "TimeStamp", "string"}));
+    EXPECT_TRUE(db.FieldNames(QStringLiteral("missing")).isEmpty());
+    EXPECT_EQ(db.IndexNames(), QStringList({"w_a"}));
+    EXPECT_TRUE(db.IndexNames(QStringLiteral("t")).isEmpty());
+}
+
+TEST_F(SQLiteDatabaseTest, ReadOnlyModeAllowsOnlyReading)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    db.SetReadOnly(true);
+    EXPECT_TRUE(db.SQLSelect(QStringLiteral("SELECT name FROM t WHERE n > 0 AND lower(name) = 'one'")));
+    const QStringList refused = {
+        QStringLiteral("DELETE FROM t"),
+        QStringLiteral("INSERT INTO t (name) VALUES ('x')"),
+        QStringLiteral("ATTACH DATABASE '") + m_dir.filePath(QStringLiteral("other.db")) + QStringLiteral("' AS o"),
+        QStringLiteral("PRAGMA writable_schema = 1"),
+        QStringLiteral("SELECT load_extension('x')"),
+    };
+    for (const QString &sql : refused) {
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_FALSE(db.SQLExecute(sql));
+        EXPECT_TRUE(db.ErrorMessage().contains(QStringLiteral("not authorized"))) << db.ErrorMessage().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("other.db"))));
+    db.SetReadOnly(false);
+    EXPECT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM t WHERE id = 1")));
+}
+
+TEST_F(SQLiteDatabaseTest, PreparedStatementRunsWithNewBindsAndSurvivesReconnect)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    std::unique_ptr<platform::SQLitePreparedStatement> insert = db.Prepare(QStringLiteral("INSERT INTO t (name, n) VALUES (?, ?)"));
+    ASSERT_TRUE(insert);
+    for (int i = 10; i < 13; ++i)
+        ASSERT_TRUE(insert->SQLExecute({QStringLiteral("p%1").arg(i), i}));
+    ASSERT_TRUE(db.Commit());
+    db.Close();
+    EXPECT_FALSE(insert->SQLExecute({QStringLiteral("closed"), 0}));
+    ASSERT_TRUE(db.Connect());
+    insert->Bind(0, QStringLiteral("bound"));
+    insert->Bind(1, 99);
+    ASSERT_TRUE(insert->SQLExecute()) << db.ErrorMessage().toStdString();
+
+    std::unique_ptr<platform::SQLitePreparedStatement> query = db.Prepare(QStringLiteral("SELECT count(*) FROM t WHERE n >= ?"));
+    ASSERT_TRUE(query);
+    std::unique_ptr<RecordSet> rs = query->SQLSelect({10});
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).IntegerValue(), 4);
+
+    EXPECT_EQ(db.Prepare(QStringLiteral("SELEC nothing")), nullptr);
+    EXPECT_EQ(db.ErrorCode(), SQLITE_ERROR);
+}
+
+} // namespace
