@@ -3,8 +3,10 @@
 #include "RuntimeException.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -12,6 +14,8 @@ namespace platform {
 namespace {
 
 constexpr qint64 SecondsPerDay = 86400;
+// About 300,000 years either way: far inside what QDate and qint64 hold.
+constexpr double MaxSeconds = 1e13;
 
 qint64 epochJulianDay()
 {
@@ -63,6 +67,8 @@ Date::Date(int year, int month, int day, int hour, int minute, int second)
 
 Date::Date(const QDateTime &dateTime)
 {
+    if (!dateTime.isValid())
+        return; // 1904-01-01 00:00:00
     const QDateTime local = dateTime.toLocalTime();
     const QTime t = local.time();
     m_totalSeconds = wallSeconds(local.date(), t.hour(), t.minute(), t.second()) + t.msec() / 1000.0;
@@ -87,12 +93,13 @@ std::optional<Date> Date::fromSQLDate(const QString &text)
 
 Date::Fields Date::fields() const
 {
-    const double whole = std::floor(m_totalSeconds);
+    const double seconds = std::isfinite(m_totalSeconds) ? std::clamp(m_totalSeconds, -MaxSeconds, MaxSeconds) : 0.0;
+    const double whole = std::floor(seconds);
     const auto total = static_cast<qint64>(whole);
     const qint64 days = floorDiv(total, SecondsPerDay);
     const qint64 secs = total - days * SecondsPerDay;
     const QDate date = QDate::fromJulianDay(epochJulianDay() + days);
-    return {date.year(), date.month(), date.day(), secs / 3600, (secs / 60) % 60, secs % 60, m_totalSeconds - whole};
+    return {date.year(), date.month(), date.day(), secs / 3600, (secs / 60) % 60, secs % 60, seconds - whole};
 }
 
 void Date::setFields(const Fields &f)
@@ -203,6 +210,38 @@ void Date::SetSecond(int second)
     Fields f = fields();
     f.second = second;
     setFields(f);
+}
+
+QString Date::ShortDate() const
+{
+    return QLocale().toString(toQDateTime().date(), QLocale::ShortFormat);
+}
+
+QString Date::AbbreviatedDate() const
+{
+    QString format = QLocale().dateFormat(QLocale::LongFormat);
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    format.replace(QStringLiteral("dddd"), QStringLiteral("ddd"));
+    return QLocale().toString(toQDateTime().date(), format);
+}
+
+QString Date::LongDate() const
+{
+    return QLocale().toString(toQDateTime().date(), QLocale::LongFormat);
+}
+
+QString Date::ShortTime() const
+{
+    return QLocale().toString(toQDateTime().time(), QLocale::ShortFormat);
+}
+
+QString Date::LongTime() const
+{
+    // The long time format of most locales appends the zone name; the framework's has seconds only.
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(QStringLiteral(" t"));
+    format.remove(u't');
+    return QLocale().toString(toQDateTime().time(), format.trimmed());
 }
 
 QDateTime Date::toQDateTime() const

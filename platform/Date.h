@@ -33,6 +33,14 @@ public:
     // Sets the date and midnight; throws UnsupportedFormatException like SetSQLDateTime.
     void SetSQLDate(const QString &text);
 
+    // Display forms in the user's locale (QLocale(), the system one unless set). In an American
+    // locale: "12/31/23", "Sun, Dec 31, 2023", "Sunday, December 31, 2023", "9:05 AM", "9:05:03 AM".
+    QString ShortDate() const;
+    QString AbbreviatedDate() const;
+    QString LongDate() const;
+    QString ShortTime() const;
+    QString LongTime() const;
+
     double TotalSeconds() const { return m_totalSeconds; }
     void SetTotalSeconds(double totalSeconds) { m_totalSeconds = totalSeconds; }
 

@@ -5,6 +5,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 0
 #include <pcre2.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -387,8 +388,9 @@ QString RegEx::Replace(const QString &target, int startPos)
     QString result;
     qsizetype copied = 0;
     while (m) {
-        const qsizetype begin = m.m_offsets[0];
+        // \K can put a match's start after its end, or before the previous match's end.
         const qsizetype end = m.m_offsets[1];
+        const qsizetype begin = std::clamp(m.m_offsets[0], copied, end);
         result += QStringView(target).mid(copied, begin - copied);
         result += m.Replace(d->replacement);
         copied = end;
@@ -410,8 +412,8 @@ QByteArray RegEx::Replace(const QByteArray &target, int startPos)
     QByteArray result;
     qsizetype copied = 0;
     while (m) {
-        const qsizetype begin = m.m_offsets[0];
         const qsizetype end = m.m_offsets[1];
+        const qsizetype begin = std::clamp(m.m_offsets[0], copied, end);
         result += QByteArrayView(target).sliced(copied, begin - copied);
         result += expand<QByteArray>(
             d->replacement,

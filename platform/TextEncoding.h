@@ -27,6 +27,7 @@ public:
 
     // Whether every byte reads as a character of this encoding (no invalid or cut-off sequence).
     bool IsValidData(const QByteArray &bytes) const;
+    // An invalid encoding decodes and encodes as UTF-8.
     QString Decode(const QByteArray &bytes) const;
     QByteArray Encode(const QString &text) const;
 

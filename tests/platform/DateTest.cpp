@@ -84,3 +84,16 @@ TEST(Date, NowAndQDateTimeAgreeOnLocalWallClock)
     EXPECT_EQ(Date(fixed).toQDateTime(), fixed);
     EXPECT_LT(Date(2000, 1, 1), Date(2000, 1, 2));
 }
+
+TEST(Date, DisplayFormsFollowTheLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const Date d(2023, 12, 31, 9, 5, 3);
+    EXPECT_EQ(d.ShortDate(), "12/31/23");
+    EXPECT_EQ(d.AbbreviatedDate(), "Sun, Dec 31, 2023");
+    EXPECT_EQ(d.LongDate(), "Sunday, December 31, 2023");
+    EXPECT_EQ(d.ShortTime().simplified(), "9:05 AM");
+    EXPECT_EQ(d.LongTime().simplified(), "9:05:03 AM");
+    QLocale::setDefault(saved);
+}
