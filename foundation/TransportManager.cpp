@@ -174,6 +174,10 @@ XmlDocPtr ParseXML(const QByteArray &utf8)
             message += QStringLiteral(" (line %1)").arg(error->line);
         throw platform::XmlException(QStringLiteral("XML parse error: %1").arg(message), error ? error->code : 0);
     }
+    // Our documents never declare entities; refusing any DTD keeps entity expansion (and its
+    // exponential blow-up) out of every later text read.
+    if (doc->intSubset || doc->extSubset)
+        throw platform::XmlException(QStringLiteral("XML parse error: a document type declaration is not accepted"));
     return doc;
 }
 

@@ -42,7 +42,8 @@ QByteArray SaveUtf8(const TransportableItem &item);
 QString Save(const TransportableItem &item);
 
 // Parses UTF-8 document text without network access or entity expansion. Raises
-// platform::XmlException with the parser's message when the text is not well-formed XML.
+// platform::XmlException with the parser's message when the text is not well-formed XML, and for
+// a document type declaration (none of ours has one; it could only bring entity expansion).
 XmlDocPtr ParseXML(const QByteArray &utf8);
 
 // The value that `node` describes (a document, its "TransportableItem" root or the value's own

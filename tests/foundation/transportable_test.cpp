@@ -200,6 +200,9 @@ TEST(TransportableReading, BrokenStructuresRaiseTheFrameworkExceptions)
     EXPECT_THROW(TransportManager::ParseXML("<dictionary><item>"), platform::XmlException);
     EXPECT_THROW(TransportManager::ParseXML("not xml at all"), platform::XmlException);
     EXPECT_THROW(TransportManager::ParseXML(""), platform::XmlException);
+    EXPECT_THROW(TransportManager::ParseXML("<!DOCTYPE s [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                                            "<string>&b;&b;</string>"),
+                 platform::XmlException);
 
     TransportableArray fromNothing;
     fromNothing.Constructor(nullptr);
