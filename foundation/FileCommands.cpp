@@ -287,10 +287,11 @@ bool CreateDirectoryStructure(const FolderItem &base, const QString &path)
     relative = mURLs::StripAnchors(mURLs::StripAllVariables(relative));
 
     QStringList parts = relative.split(QLatin1Char('/'));
-    parts.removeLast(); // the file itself
-    // A downloaded site names these paths: a ".." must not climb out of the download folder.
+    // A downloaded site names these paths: a ".." must not climb out of the download folder, not even
+    // as the file's own name, which the caller goes on to write.
     if (parts.contains(QStringLiteral("..")))
         return false;
+    parts.removeLast(); // the file itself
     const QString baseReal = QFileInfo(base.NativePath()).canonicalFilePath();
     if (baseReal.isEmpty())
         return false;

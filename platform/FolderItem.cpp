@@ -66,6 +66,21 @@ bool copyPlainFile(const QString &from, const QString &to, int &error)
     return true;
 }
 
+// The freedesktop home trash, $XDG_DATA_HOME/Trash with its "files" and "info" folders (mode 0700).
+bool ensureHomeTrash()
+{
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    if (!QDir().mkpath(QFileInfo(trash).path()))
+        return false;
+    for (const QString &path : {trash, trash + QStringLiteral("/files"), trash + QStringLiteral("/info")}) {
+        struct stat info {};
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0
+            && !(errno == EEXIST && statPath(path, info) && S_ISDIR(info.st_mode)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 FolderItem::FolderItem(const QString &path)
@@ -311,11 +326,21 @@ bool FolderItem::MoveToTrash()
         m_lastError = kErrorFileNotFound;
         return false;
     }
-    // Qt makes the home trash inside the data folder but not the data folder itself.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    // Qt 6.4 goes on when it can't set up the home trash and then moves the item into "files/" of the
+    // current folder; make sure the trash is there first, and refuse when it can't be.
+    if (!ensureHomeTrash()) {
+        m_lastError = kErrorDestDoesNotExist;
+        return false;
+    }
     QFile file(m_path);
     if (!file.moveToTrash()) {
         m_lastError = IsWriteable() ? kErrorFileInUse : kErrorAccessDenied;
+        return false;
+    }
+    if (!QDir::isAbsolutePath(file.fileName())) { // the same fault by another way: put the item back
+        ::rename(QFile::encodeName(QDir::current().absoluteFilePath(file.fileName())).constData(),
+                 QFile::encodeName(m_path).constData());
+        m_lastError = kErrorDestDoesNotExist;
         return false;
     }
     m_lastError = kErrorNone;

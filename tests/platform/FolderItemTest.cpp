@@ -247,6 +247,25 @@ TEST(FolderItem, MovesToTheFreedesktopTrashKeepingBothOfTwoSameNames)
     EXPECT_EQ(missing.LastErrorCode(), FolderItem::kErrorFileNotFound);
 }
 
+// Qt 6.4 moves the item into "files/" of the current folder when the home trash can't be made.
+TEST(FolderItem, ARefusedTrashLeavesTheItemWhereItWas)
+{
+    const TempHome home;
+    QDir().mkpath(home.path() + QStringLiteral("/data"));
+    writeFile(home.path() + QStringLiteral("/data/Trash"), "a file where the trash should be");
+    QDir().mkpath(home.path() + QStringLiteral("/cwd"));
+    const QString savedCurrent = QDir::currentPath();
+    QDir::setCurrent(home.path() + QStringLiteral("/cwd"));
+    FolderItem item(home.path() + QStringLiteral("/report.pdf"));
+    writeFile(item.NativePath());
+    const bool moved = item.MoveToTrash();
+    QDir::setCurrent(savedCurrent);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(item.LastErrorCode(), FolderItem::kErrorDestDoesNotExist);
+    EXPECT_TRUE(item.Exists());
+    EXPECT_TRUE(QDir(home.path() + QStringLiteral("/cwd")).isEmpty());
+}
+
 TEST(SpecialFolder, FollowsTheXdgFoldersAndCreatesTheUsersOwn)
 {
     const TempHome home;
