@@ -1,0 +1,22 @@
+#pragma once
+
+#include <sqlite3.h>
+
+// A test VFS over SQLite's default one that fails file reads with a disk I/O error on demand.
+// While an object exists it is the default VFS, so every connection opened meanwhile uses it.
+class FaultyVfs final
+{
+public:
+    FaultyVfs();
+    ~FaultyVfs();
+    FaultyVfs(const FaultyVfs &) = delete;
+    FaultyVfs &operator=(const FaultyVfs &) = delete;
+
+    // The next `count` reads fail (a negative count: every read until set again).
+    void failReads(int count);
+    int failedReads() const;
+
+private:
+    sqlite3_vfs m_vfs{};
+    sqlite3_vfs *m_real = nullptr;
+};

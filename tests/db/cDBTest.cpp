@@ -1,0 +1,327 @@
+#include "DbTestFixture.h"
+#include "FaultyVfs.h"
+
+#include <db/cDB.h>
+#include <platform/SQLiteDatabase.h>
+#include <platform/text.h>
+
+#include <QFileInfo>
+
+namespace {
+
+// Records the events it gets; its schema is one table.
+class RecordingDB final : public cDB
+{
+public:
+    ~RecordingDB() override { Destructor(); }
+    QStringList events;
+
+protected:
+    void CreateTables() override
+    {
+        events << QStringLiteral("CreateTables");
+        SQLExecute(QStringLiteral("CREATE TABLE pages (id INTEGER PRIMARY KEY, name varchar)"));
+    }
+    void VersionUpdated() override { events << QStringLiteral("VersionUpdated"); }
+    void SetFileType() override { events << QStringLiteral("SetFileType"); }
+    void DBOpened() override { events << QStringLiteral("DBOpened"); }
+};
+
+QString lineBreaks()
+{
+    return platform::EndOfLine() + platform::EndOfLine();
+}
+
+class cDBTest : public DbTestFixture
+{
+protected:
+    // A new file "project.db", closed again with its options written.
+    void createFile()
+    {
+        RecordingDB db;
+        db.NewDB(QStringLiteral("project.db"), folder());
+        ASSERT_EQ(db.LastErrorCode(), 0);
+    }
+};
+
+TEST_F(cDBTest, NewFileRaisesCreateTablesDBOpenedVersionUpdated)
+{
+    {
+        RecordingDB db;
+        db.NewDB(QStringLiteral("project.db"), folder());
+        EXPECT_EQ(db.LastErrorCode(), 0);
+        EXPECT_EQ(db.events, QStringList({"CreateTables", "DBOpened", "VersionUpdated"}));
+        EXPECT_TRUE(db.DatabaseExists());
+        EXPECT_EQ(db.GetOption(QStringLiteral("version")), cDB::LongVersion());
+        // The version is in memory only until the options are written.
+        EXPECT_EQ(committedValue(QStringLiteral("project.db"), QStringLiteral("SELECT count(*) FROM options")).toInt(), 0);
+        EXPECT_TRUE(m_asked.empty());
+    }
+    EXPECT_EQ(committedValue(QStringLiteral("project.db"), QStringLiteral("SELECT keyvalue FROM options WHERE key='version'"))
+                  .toString(),
+              cDB::LongVersion());
+}
+
+TEST_F(cDBTest, ExistingFilesRaiseEventsByTheirStoredVersion)
+{
+    createFile();
+    struct Row
+    {
+        const char *name;
+        const char *prepare; // run on the file before it is opened
+        QStringList events;
+    };
+    const Row rows[] = {
+        {"current version", "", {"DBOpened"}},
+        {"other version", "UPDATE options SET keyvalue='0.0.1' WHERE key='version'", {"VersionUpdated", "SetFileType", "DBOpened"}},
+        {"again after the update", "", {"DBOpened"}},
+        {"no version", "DELETE FROM options", {"VersionUpdated", "SetFileType", "DBOpened"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (*row.prepare) {
+            platform::SQLiteDatabase direct;
+            direct.SetDatabaseFile(path(QStringLiteral("project.db")));
+            ASSERT_TRUE(direct.Connect());
+            ASSERT_TRUE(direct.SQLExecute(QString::fromLatin1(row.prepare)));
+            ASSERT_TRUE(direct.Commit());
+        }
+        RecordingDB db;
+        db.NewDB(platform::FolderItem(path(QStringLiteral("project.db"))));
+        EXPECT_EQ(db.LastErrorCode(), 0);
+        EXPECT_EQ(db.events, row.events);
+        EXPECT_EQ(db.GetOption(QStringLiteral("version")), cDB::LongVersion());
+    }
+    EXPECT_TRUE(m_asked.empty());
+}
+
+TEST_F(cDBTest, NewDBOnAMissingFileDoesNothing)
+{
+    RecordingDB db;
+    db.NewDB(platform::FolderItem(path(QStringLiteral("missing.db"))));
+    EXPECT_FALSE(db.DatabaseExists());
+    EXPECT_TRUE(db.events.isEmpty());
+    EXPECT_EQ(db.LastErrorCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing.db"))));
+}
+
+TEST_F(cDBTest, AFileThatIsNotADatabaseGivesCode26AndItsMessage)
+{
+    writeTextFile(QStringLiteral("notes.db"), QByteArray("Shopping list: bread, milk, eggs.\n").repeated(40));
+    for (bool byName : {false, true}) {
+        SCOPED_TRACE(byName ? "by name" : "by file");
+        m_asked.clear();
+        RecordingDB db;
+        if (byName)
+            db.NewDB(QStringLiteral("notes.db"), folder());
+        else
+            db.NewDB(platform::FolderItem(path(QStringLiteral("notes.db"))));
+        EXPECT_EQ(db.LastErrorCode(), 26);
+        EXPECT_TRUE(db.events.isEmpty());
+        ASSERT_EQ(m_asked.size(), 1u);
+        EXPECT_EQ(m_asked[0].message, cDB::kDBError());
+        EXPECT_EQ(m_asked[0].explanation, cDB::kLoadDBError());
+        db.setPreventDBWriting(true);
+    }
+}
+
+TEST_F(cDBTest, OptionsInMemoryAndTheirRoundTrip)
+{
+    const QString quoted = QStringLiteral("it's 'quoted' and \"double\"");
+    {
+        RecordingDB db;
+        EXPECT_EQ(db.GetOption(QStringLiteral("absent")), QString());
+        db.NewDB(QStringLiteral("project.db"), folder());
+        db.AddOption(QStringLiteral("siteDir"), QStringLiteral("somewhere"));
+        db.AddOption(QStringLiteral("SITEDIR"), QString()); // keys ignore case; empty value removes
+        db.AddOption(QString(), QStringLiteral("ignored"));
+        db.AddOption(QStringLiteral("domain"), quoted);
+        EXPECT_EQ(db.GetOption(QStringLiteral("siteDir")), QString());
+        EXPECT_EQ(db.GetOption(QStringLiteral("Domain")), quoted);
+    }
+    RecordingDB db;
+    db.NewDB(platform::FolderItem(path(QStringLiteral("project.db"))));
+    EXPECT_EQ(db.GetOption(QStringLiteral("domain")), quoted);
+    EXPECT_EQ(committedValue(QStringLiteral("project.db"), QStringLiteral("SELECT count(*) FROM options")).toInt(), 2);
+}
+
+TEST_F(cDBTest, PreventDBWritingKeepsTheOptionsTableButSaveStillCommits)
+{
+    createFile();
+    RecordingDB db;
+    db.NewDB(platform::FolderItem(path(QStringLiteral("project.db"))));
+    db.setPreventDBWriting(true);
+    db.AddOption(QStringLiteral("domain"), QStringLiteral("example.com"));
+    db.SQLExecute(QStringLiteral("INSERT INTO pages (name) VALUES ('p')"));
+    db.events.clear();
+    db.SaveDB();
+    EXPECT_EQ(db.events, QStringList({"SetFileType"}));
+    EXPECT_EQ(committedValue(QStringLiteral("project.db"), QStringLiteral("SELECT count(*) FROM options WHERE key='domain'")).toInt(), 0);
+    EXPECT_EQ(committedValue(QStringLiteral("project.db"), QStringLiteral("SELECT count(*) FROM pages")).toInt(), 1);
+}
+
+TEST_F(cDBTest, AFailedStatementIsRecordedLoggedAndShownUnlessInhibited)
+{
+    RecordingDB db;
+    db.NewDB(QStringLiteral("project.db"), folder());
+    db.setInHibitMsgBox(true);
+    RuntimeExceptionPlus::ClearDebugLog();
+    EXPECT_FALSE(db.SQLExecute(QStringLiteral("SELECT * FROM nowhere")));
+    EXPECT_EQ(db.LastErrorCode(), 1);
+    EXPECT_TRUE(m_asked.empty());
+    const QString log = RuntimeExceptionPlus::GetDebugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Database Error for DB: file://")));
+    EXPECT_TRUE(log.contains(cDB::kDBError() + lineBreaks() + QStringLiteral("no such table: nowhere")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Error: 1 no such table: nowhere") + lineBreaks() + QStringLiteral("SELECT * FROM nowhere")));
+    EXPECT_TRUE(db.SQLExecute(QStringLiteral("SELECT 1")));
+    EXPECT_EQ(db.LastErrorCode(), 0);
+
+    db.setInHibitMsgBox(false);
+    db.SQLSelect(QStringLiteral("SELECT * FROM nowhere"));
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].message, cDB::kDBError());
+    EXPECT_EQ(m_asked[0].explanation, QStringLiteral("no such table: nowhere") + lineBreaks()
+                                          + QStringLiteral("Error: 1 no such table: nowhere") + lineBreaks()
+                                          + QStringLiteral("'SELECT * FROM nowhere'"));
+}
+
+TEST_F(cDBTest, FailingSQLIsCutTo500CharactersInTheBoxAndTheLog)
+{
+    RecordingDB db;
+    db.NewDB(QStringLiteral("project.db"), folder());
+    const QString page = QStringLiteral("<p>page text</p>").repeated(500);
+    const QString sql = QStringLiteral("INSERT INTO nowhere (content) VALUES ('") + page + QStringLiteral("')");
+    RuntimeExceptionPlus::ClearDebugLog();
+    db.SQLExecute(sql);
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_TRUE(m_asked[0].explanation.endsWith(QLatin1Char('\'') + sql.left(500) + QLatin1Char('\'')));
+    const QString log = RuntimeExceptionPlus::GetDebugLog();
+    EXPECT_TRUE(log.contains(sql.left(500)));
+    EXPECT_FALSE(log.contains(sql.left(501)));
+    EXPECT_EQ(db.currentSQL(), sql);
+}
+
+TEST_F(cDBTest, ChangesWaitForCommitAndRollbackDiscardsThem)
+{
+    RecordingDB db;
+    db.NewDB(QStringLiteral("project.db"), folder());
+    const QString count = QStringLiteral("SELECT count(*) FROM pages");
+    db.SQLExecute(QStringLiteral("INSERT INTO pages (name) VALUES (?)"), {QStringLiteral("first")});
+    EXPECT_EQ(committedValue(QStringLiteral("project.db"), count).toInt(), 0);
+    db.RollBackDB();
+    EXPECT_EQ(db.SQLSelect(count)->IdxField(1).IntegerValue(), 0);
+
+    db.SQLExecute(QStringLiteral("INSERT INTO pages (name) VALUES (?)"), {QStringLiteral("second")});
+    db.CommitDB();
+    EXPECT_EQ(committedValue(QStringLiteral("project.db"), count).toInt(), 1);
+}
+
+TEST_F(cDBTest, BeginTransactionFailsWhileOneIsPending)
+{
+    RecordingDB db;
+    db.NewDB(QStringLiteral("project.db"), folder());
+    db.setInHibitMsgBox(true);
+    EXPECT_TRUE(db.BeginTransaction());
+    EXPECT_FALSE(db.BeginTransaction());
+    EXPECT_EQ(db.LastErrorCode(), 1);
+    db.CommitDB();
+    db.SQLExecute(QStringLiteral("INSERT INTO pages (name) VALUES ('x')")); // begins one by itself
+    EXPECT_FALSE(db.BeginTransaction());
+    db.CommitDB();
+    EXPECT_TRUE(db.BeginTransaction());
+}
+
+TEST_F(cDBTest, VacuumRunsOutsideThePendingTransaction)
+{
+    RecordingDB db;
+    db.NewDB(QStringLiteral("project.db"), folder());
+    db.SQLExecute(QStringLiteral("INSERT INTO pages (name) VALUES ('kept')"));
+    EXPECT_TRUE(db.VacuumDB());
+    EXPECT_EQ(db.LastErrorCode(), 0);
+    EXPECT_TRUE(m_asked.empty());
+    EXPECT_EQ(committedValue(QStringLiteral("project.db"), QStringLiteral("SELECT name FROM pages")).toString(), QStringLiteral("kept"));
+}
+
+TEST_F(cDBTest, DiskIOErrorIsRetriedOnceAfterReconnecting)
+{
+    FaultyVfs vfs; // outlives every connection of the test
+    createFile();
+    RecordingDB db;
+    db.NewDB(platform::FolderItem(path(QStringLiteral("project.db"))));
+    ASSERT_EQ(db.LastErrorCode(), 0);
+
+    vfs.failReads(1);
+    std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT count(*) FROM pages"));
+    EXPECT_EQ(vfs.failedReads(), 1);
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(db.LastErrorCode(), 0);
+    EXPECT_TRUE(m_asked.empty());
+
+    // A lasting failure ends after one retry and is reported with its own text.
+    vfs.failReads(-1);
+    db.setInHibitMsgBox(false);
+    EXPECT_FALSE(db.SQLSelect(QStringLiteral("SELECT count(*) FROM pages")));
+    EXPECT_NE(db.LastErrorCode(), 0);
+    vfs.failReads(0);
+    ASSERT_FALSE(m_asked.empty());
+    bool shownCode10 = false;
+    for (const auto &request : m_asked)
+        shownCode10 = shownCode10 || request.explanation.contains(QStringLiteral("Error: 10 The function could not be completed"));
+    EXPECT_TRUE(shownCode10);
+    db.setPreventDBWriting(true);
+}
+
+TEST_F(cDBTest, ClosingAfterTheFileWasDeletedCreatesNoFile)
+{
+    createFile();
+    const QString file = path(QStringLiteral("project.db"));
+    {
+        RecordingDB db;
+        db.NewDB(platform::FolderItem(file));
+        db.CloseDB();
+        ASSERT_TRUE(QFile::remove(file));
+        db.AddOption(QStringLiteral("domain"), QStringLiteral("example.com"));
+    } // writes its options: reconnects, which must fail rather than make a new empty file
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(cDBTest, DatabasesInApplicationSupport)
+{
+    RecordingDB app;
+    app.CreateSupportDB(QStringLiteral("Orvanta"));
+    EXPECT_EQ(app.LastErrorCode(), 0);
+    const QString expected = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Orvanta/Orvanta");
+    EXPECT_EQ(app.DataBaseFile().NativePath(), expected);
+    EXPECT_TRUE(QFileInfo::exists(expected));
+
+    RecordingDB other;
+    EXPECT_TRUE(other.CreateDBinApplicationSupport(QStringLiteral("Cache"), QStringLiteral("cache.db")));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Cache/cache.db")));
+
+    // A name that names no folder inside Application Support.
+    RecordingDB blocked;
+    EXPECT_FALSE(blocked.CreateDBinApplicationSupport(QStringLiteral("../outside"), QStringLiteral("x.db")));
+    int quits = 0;
+    cDB::setQuitHandler([&quits] { ++quits; });
+    blocked.CreateSupportDB(QStringLiteral("../outside"));
+    cDB::setQuitHandler({});
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(blocked.DatabaseExists());
+    ASSERT_EQ(m_asked.size(), 1u);
+}
+
+TEST_F(cDBTest, MSGErrorShowsOnlyARecordedFailure)
+{
+    RecordingDB db;
+    db.NewDB(QStringLiteral("project.db"), folder());
+    db.MSGError(QStringLiteral("Headline"), QString());
+    EXPECT_TRUE(m_asked.empty());
+    db.setInHibitMsgBox(true);
+    db.SQLExecute(QStringLiteral("DELETE FROM nowhere"));
+    db.MSGError(QStringLiteral("Headline"), QString());
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].message, QStringLiteral("Headline"));
+    EXPECT_EQ(m_asked[0].explanation, QStringLiteral("no such table: nowhere"));
+}
+
+} // namespace
