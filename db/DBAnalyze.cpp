@@ -205,6 +205,8 @@ void DBAnalyze::DBOpened()
     addColumnIfMissing(QStringLiteral("urls"), QStringLiteral("pre_googlePlus1"), QStringLiteral("Integer"));
     addColumnIfMissing(ourWebsite, QStringLiteral("deliciousTags"), QStringLiteral("integer"));
     createTableIfMissing(QString::fromLatin1(ourDomainDetails().name));
+    // db2: the headings' per-pass flag (see DBAnalyze_indexing.cpp).
+    addHeaderPassColumn();
     createMissingIndexes();
 }
 

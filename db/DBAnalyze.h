@@ -8,6 +8,16 @@
 #include <QString>
 #include <QStringList>
 
+// Records of the page, site-report and edit operations (helper db2).
+#include "LinkItem.h"
+#include "records/siteWideStructure.h"
+#include <platform/Date.h>
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QVariantList>
+
 // The project database: one SQLite file per local-site or spy project, one schema for both kinds.
 // The declared column types of the schema are the file format: keep them exactly as written.
 // Operations are grouped by topic, one source file each:
@@ -58,4 +68,139 @@ private:
     bool addColumnIfMissing(const QString &table, const QString &column, const QString &type);
     void createTableIfMissing(const QString &table);
     void createMissingIndexes();
+    // ===== Page writes, queries and edits; site options, own-site records, saved tags, site reports =====
+    // Every value from outside is a bound parameter. Page ids are ourWebsite.urlid.
+public:
+    // Page indexing writes (DBAnalyze_indexing.cpp).
+    // The URL id of the found URL's row (new, or the row of the same engine marked "Existing"), with a
+    // history row for the date; -1 when the URL was skipped (found by another engine while
+    // "No_Duplicate_Links" is on) or could not be stored.
+    qint64 AddFoundURLToDB(const QString &url, const platform::Date &found, qint64 searchEngineId);
+    // The page's full URL; "" when the page has no row.
+    QString GetFoundURLForId(qint64 pageId);
+    bool InsertAnchorForURL(qint64 pageId, const QString &link, const QString &anchor, const QString &title,
+                            bool noFollow, qint32 position);
+    // The meta row's id (found by the lower-cased name and updated, or inserted); -1 on failure.
+    qint64 InsertMetaTag(qint64 pageId, const QString &name, const QString &content);
+    bool InsertImageTag(qint64 pageId, const QString &imageName, const QString &alt, qint32 position);
+    bool InsertStyledText(qint64 pageId, const QString &text);
+    // Matches the page's first heading row of that level and source text not yet matched in this
+    // pass, so two equal headings keep a row each. A pass starts with SetallHeaderstoUnchecked.
+    bool InsertHeaderTag(qint64 pageId, const QString &level, const QString &caption, qint32 position);
+    bool InsertBodyContent(qint64 pageId, const QString &text);
+    void AddDomainAge(qint64 /*urlId*/, const QString & /*age*/) {}
+    // One column of a urls row, with its previous value and history like the dictionary form.
+    void SetColumnsForURL(qint64 urlId, const QString &column, const QVariant &value);
+    // Starts a pass over a page's headings (InsertHeaderTag matches only unchecked rows).
+    bool SetallHeaderstoUnchecked(qint64 pageId);
+
+    // Page queries (DBAnalyze_queries.cpp). Arrays passed by reference are appended to.
+    QStringList GetAllURLs(QList<qint64> &ids);
+    QString GetTitleForURL(qint64 pageId);
+    qint32 GetTotalLinkCountForURL(qint64 pageId);
+    qint32 GetOutboundLinkCountForURL(qint64 /*pageId*/) { return 0; }
+    qint32 GetInternalLinkCountForURL(qint64 /*pageId*/) { return 0; }
+    QList<LinkItem> GetLinksForURL(qint64 pageId);
+    // The links of any page of the project that lead to this page; with distinct, one per linking page.
+    QList<LinkItem> GetLinksToURL(qint64 pageId, bool distinct, const platform::FolderItem &siteFolder);
+    // The trimmed captions of the page's "keywords" meta rows joined with ",".
+    QString GetKeywordsForURL(qint64 pageId);
+    QString GetDescriptionForURL(qint64 pageId);
+    qint32 GetHeaderCount(qint64 pageId, const QString &level);
+    qint32 GetHeaderPosition(qint64 pageId, const QString &level);
+    qint32 ourWebsiteGetPageSize(qint64 pageId);
+    // Captions in position order; ids and levels appended at the same index.
+    QStringList GetHeadersForURL(qint64 pageId, QList<qint64> &ids, QStringList &levels);
+    void GetImageAltAndPositionsForURL(qint64 /*pageId*/, QStringList & /*alts*/, QList<qint32> & /*positions*/) {}
+    // Image names in position order; alt texts appended at the same index.
+    QStringList GetImagesAndAltsForURL(qint64 pageId, QStringList &alts);
+    QString GetMetaTag(qint64 pageId, const QString &name);
+    // Every urls row as column name to value, under its urlid.
+    QMap<qint64, platform::Dictionary> GetAllURLDetails();
+
+    // Page edits (DBAnalyze_edits.cpp). The value goes into the current column and its saved twin.
+    bool UpdateMetaTagByType(qint64 pageId, const QString &name, const QString &caption);
+    void SetTitleForUrl(qint64 pageId, const QString &title);
+    // alts bound the loop; names[i] names the image that gets alts[i].
+    void SetImagesAndAlts(qint64 pageId, const QStringList &alts, const QStringList &names);
+    // Only rows of this page are written: a stale id of another page changes nothing.
+    void SetHeaders(qint64 pageId, const QVariantList &ids, const QStringList &captions);
+    void SetLinks(qint64 pageId, const QVariantList &ids, const QStringList &anchors, const QStringList &titles);
+    bool RemoveAllURLs();
+
+    // Site options (DBAnalyze_options.cpp).
+    void SetWebsiteFolder(const platform::FolderItem &folder);
+    void SetDomainName(const QString &domainOrURL);
+    QString GetDomainName() const;
+    void SetSiteHeaderContent(const QString &code);
+    void SetSiteFooterContent(const QString &code);
+    QString GetSiteHeaderContent() const;
+    QString GetSiteFooterContent() const;
+    void SaveFaviconData(const QByteArray &pictureBytes);
+    // A null image when none is stored or the bytes are no picture.
+    QImage GetFaviconData() const;
+    // Makes every stored path that begins with the site folder's URL path relative, in one
+    // transaction; paths without that prefix are left as they are. False (nothing changed) without
+    // a site folder or on a failed statement.
+    bool ConvertToRelativePaths();
+
+    // Own-site page records (DBAnalyze_ownsite.cpp).
+    // The page's id, adding its row when missing; storedFileDate receives a known page's stored file date.
+    qint64 ourSiteAddURL(const platform::FolderItem &file, const platform::Date &date, bool isLocal,
+                         platform::Date &storedFileDate);
+    QString GetBodyContent(qint64 pageId);
+    QStringList GetAllSiteFiles();
+    QString GetPathForURLid(qint64 pageId);
+    void SetfileModifiedDateforURLid(qint64 pageId, const platform::Date &date);
+    void ourWebsiteSetPageSize(qint64 /*pageId*/, qint32 /*size*/) {}
+    // Pages flagged as changed outside that have any saved value (title, meta, heading or alt text).
+    void ourWebsiteGetFilesModifiedOutsideofOrvanta(QList<qint64> &ids, QStringList &paths);
+    // Clears the page's changed-outside flag.
+    void ourWebsiteSetModifiedOutsideOfOrvanta(qint64 pageId);
+    bool ourWebsiteHasOutSideModifiedFiles();
+    bool SetAllModifiedToNotModified();
+
+    // Saved tags and re-index bookkeeping (DBAnalyze_savedtags.cpp).
+    void GetFilesWithStoredTags(QList<qint64> &ids, QStringList &paths);
+    bool UpdateUrlWithSavedTags(qint64 pageId);
+    bool MarkAllTagsToDelete();
+    bool RemoveAllDeletedHeaderTags(qint64 pageId);
+    bool RemoveAllDeletedImageTags(qint64 pageId);
+    // Unless the stored page ids are exactly the given ones, removes every page whose file is gone.
+    void RemoveDeletedWebsites(const QList<qint64> &ids);
+    // The page's tag, link, body and page rows, children first, all or none.
+    bool ourWebsiteRemoveAllWebsiteDetails(qint64 pageId);
+    bool RemoveAllMetaTagsForID(qint64 pageId);
+    bool RemoveAllOldTagsFromDB() { return false; }
+
+    // Site-wide report queries (DBAnalyze_reports.cpp).
+    qint32 ourWebsiteGetPageImportance() { return 0; }
+    qint32 GetTotalInternalLinkCountForSite();
+    siteWideStructure ourWebsiteGetDuplicateDescriptionTags();
+    siteWideStructure ourWebsiteGetDuplicateTitleTags();
+    QStringList GetDistinctKeywords();
+    siteWideStructure ourWebsiteGetLongTitleTags();
+    siteWideStructure ourWebsiteGetLongDescriptionTags();
+    // Non-empty descriptions of fewer than 75 characters (empty ones are the empty-description finding).
+    siteWideStructure ourWebsiteGetShortDescriptionTags();
+    siteWideStructure ourWebsiteGetShortTitleTags();
+    siteWideStructure ourWebsiteGetEmptyTitleTags();
+    siteWideStructure ourWebsiteGetEmptyDescriptionTags();
+    QStringList ourWebsitePagesWithNoKeywords();
+    // A negative limit lists every match.
+    QStringList ourWebsiteURLsMatchingDescriptionTag(const QString &description, qint32 limit);
+    QStringList ourWebsiteGetPathsforLongDescriptionTags(qint32 limit);
+    // The pages behind the short-description finding (non-empty, fewer than 75 characters).
+    QStringList ourWebsiteGetPathsforShortDescriptionTags(qint32 limit);
+    // Page path to the number of links to it, own-domain forms and the default page merged.
+    platform::Dictionary ourWebsiteGetMostImportantPagesByIncomingLinks(const QString &domain,
+                                                                        const QString &defaultPageName);
+
+private:
+    // Open step: the headings' per-pass flag (DBAnalyze_indexing.cpp).
+    void addHeaderPassColumn();
+    siteWideStructure singleEntryFinding(const QString &sql, const QString &metaName);
+    siteWideStructure duplicateFinding(const QString &sql, const QString &metaName);
+    QStringList pageList(const QString &sql, int urlField, const QVariantList &binds, qint32 limit);
+    // ===== end of the db2 block =====
 };

@@ -1,0 +1,146 @@
+// What page indexing and the backlink search learn about a page or a found URL.
+#include "DBAnalyze.h"
+
+#include "DBGlobals.h"
+#include "DBInternal.h"
+
+#include <foundation/PreferenceKeys.h>
+#include <foundation/Preferences.h>
+#include <platform/RecordSet.h>
+#include <platform/Thread.h>
+#include <platform/text.h>
+
+void DBAnalyze::addHeaderPassColumn()
+{
+    // Like images' "checked": 0 = not yet matched in the current pass over the page's headings.
+    // Without it two equal headings of one page would share a row and the page's heading list
+    // would come out shorter than the page.
+    addColumnIfMissing(QStringLiteral("headers"), QStringLiteral("checked"), QStringLiteral("integer"));
+}
+
+qint64 DBAnalyze::AddFoundURLToDB(const QString &url, const platform::Date &found, qint64 searchEngineId)
+{
+    DBInternal *appDB = DBGlobals::MyDB();
+    const QString engineName = appDB ? appDB->GetSENameForId(searchEngineId) : QString();
+    const QString date = found.SQLDateTime();
+
+    qint64 result = -1;
+    bool insert = true;
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("SELECT urlid,seName FROM urls WHERE url=?"), {url});
+    if (rs && rs->RecordCount() > 0) {
+        insert = false;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            if (!platform::TextEquals(rs->IdxField(2).StringValue(), engineName)) {
+                if (Preferences::BooleanValue(QLatin1String(PreferenceKeys::kNoDuplicateLinks),
+                                              PreferenceKeys::kNoDuplicateLinksDefault))
+                    return -1;
+                insert = true;
+                break;
+            }
+            const qint64 id = rs->IdxField(1).Int64Value();
+            SQLExecute(QStringLiteral("UPDATE urls SET status='Existing',dateChecked=? WHERE urlid=?"), {date, id});
+            result = id;
+            platform::Thread::YieldToNext();
+        }
+    }
+    if (insert) {
+        if (!SQLExecute(QStringLiteral("INSERT INTO urls (url,dateChecked,seName,status) VALUES(?,?,?,'New')"),
+                        {url, date, engineName}))
+            return -1;
+        result = LastRowID();
+    }
+    if (result >= 0)
+        SQLExecute(QStringLiteral("INSERT INTO history (urlid,dateChecked) VALUES(?,?)"), {result, date});
+    return result;
+}
+
+QString DBAnalyze::GetFoundURLForId(qint64 pageId)
+{
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("SELECT url FROM ourWebsite WHERE urlid=? LIMIT 1"), {pageId});
+    if (!rs || rs->RecordCount() < 1)
+        return {};
+    return AppendFullURL(rs->IdxField(1).StringValue());
+}
+
+bool DBAnalyze::InsertAnchorForURL(qint64 pageId, const QString &link, const QString &anchor, const QString &title,
+                                   bool noFollow, qint32 position)
+{
+    return SQLExecute(
+        QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title,noFollow,position) VALUES(?,?,?,?,?,?)"),
+        {pageId, link, anchor, title, qint64(noFollow ? 1 : 0), position});
+}
+
+qint64 DBAnalyze::InsertMetaTag(qint64 pageId, const QString &name, const QString &content)
+{
+    const QString lowerName = name.toLower();
+    const QString caption = platform::Trim(content);
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("SELECT id FROM meta WHERE urlid=? AND name=? LIMIT 1"), {pageId, lowerName});
+    if (rs && rs->RecordCount() > 0) {
+        const qint64 id = rs->IdxField(1).Int64Value();
+        return SQLExecute(QStringLiteral("UPDATE meta SET caption=? WHERE id=?"), {caption, id}) ? id : -1;
+    }
+    if (!SQLExecute(QStringLiteral("INSERT INTO meta (urlid,name,caption) VALUES(?,?,?)"), {pageId, lowerName, caption}))
+        return -1;
+    return LastRowID();
+}
+
+bool DBAnalyze::InsertImageTag(qint64 pageId, const QString &imageName, const QString &alt, qint32 position)
+{
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(
+        QStringLiteral("SELECT id FROM images WHERE checked=0 AND imagename=? AND urlid=? LIMIT 1"), {imageName, pageId});
+    if (rs && rs->RecordCount() > 0) {
+        return SQLExecute(QStringLiteral("UPDATE images SET alt=?,sourceAlt=?,position=?,checked=1,keep=1 WHERE id=?"),
+                          {alt, alt, position, rs->IdxField(1).Int64Value()});
+    }
+    return SQLExecute(QStringLiteral("INSERT INTO images (urlid,imagename,alt,position,keep,sourceAlt,checked) "
+                                     "VALUES(?,?,?,?,1,?,1)"),
+                      {pageId, imageName, alt, position, alt});
+}
+
+bool DBAnalyze::InsertStyledText(qint64 pageId, const QString &text)
+{
+    return SQLExecute(QStringLiteral("INSERT INTO bold (urlid,caption) VALUES(?,?)"), {pageId, text});
+}
+
+bool DBAnalyze::SetallHeaderstoUnchecked(qint64 pageId)
+{
+    return SQLExecute(QStringLiteral("UPDATE headers SET checked=0 WHERE urlid=?"), {pageId});
+}
+
+bool DBAnalyze::InsertHeaderTag(qint64 pageId, const QString &level, const QString &caption, qint32 position)
+{
+    // Rows older than the flag hold NULL: they count as not matched yet.
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(
+        QStringLiteral("SELECT id FROM headers WHERE headerLevel=? AND sourceHeader=? AND urlid=? "
+                       "AND IFNULL(checked,0)=0 LIMIT 1"),
+        {level, caption, pageId});
+    if (rs && rs->RecordCount() > 0) {
+        return SQLExecute(
+            QStringLiteral("UPDATE headers SET caption=?,sourceHeader=?,position=?,keep=1,checked=1 WHERE id=?"),
+            {caption, caption, position, rs->IdxField(1).Int64Value()});
+    }
+    return SQLExecute(QStringLiteral("INSERT INTO headers (urlid,headerLevel,caption,position,keep,sourceHeader,checked) "
+                                     "VALUES(?,?,?,?,1,?,1)"),
+                      {pageId, level, caption, position, caption});
+}
+
+bool DBAnalyze::InsertBodyContent(qint64 pageId, const QString &text)
+{
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("SELECT id FROM body WHERE urlid=? LIMIT 1"), {pageId});
+    if (rs && rs->RecordCount() > 0) {
+        return SQLExecute(QStringLiteral("UPDATE body SET content=? WHERE id=?"),
+                          {platform::Trim(text), rs->IdxField(1).Int64Value()});
+    }
+    return SQLExecute(QStringLiteral("INSERT INTO body (urlid,content) VALUES(?,?)"), {pageId, text});
+}
+
+void DBAnalyze::SetColumnsForURL(qint64 urlId, const QString &column, const QVariant &value)
+{
+    platform::Dictionary values;
+    values.Value(column, value);
+    SetColumnsForURL(QStringLiteral("urls"), urlId, values);
+}

@@ -1,0 +1,111 @@
+// The site-wide settings of a local-site project, kept in its options, and the one-time change of
+// stored page paths from full to relative.
+#include "DBAnalyze.h"
+
+#include <foundation/FileCommands.h>
+#include <foundation/mURLs.h>
+#include <platform/RecordSet.h>
+#include <platform/SQLiteDatabase.h>
+#include <platform/Thread.h>
+#include <platform/codec.h>
+
+void DBAnalyze::SetWebsiteFolder(const platform::FolderItem &folder)
+{
+    if (!FileCommands::FileIsOK(folder))
+        return;
+    // The saved form GetWebsiteFolder reads: the absolute path on the first line, then the path
+    // relative to the parent folder (the folder's name), so a moved project can still be mended.
+    QString saved = folder.NativePath();
+    const platform::FolderItem parent = folder.Parent();
+    if (!parent.isNull())
+        saved += QLatin1Char('\n') + folder.Name();
+    AddOption(QStringLiteral("siteDir"), platform::EncodeBase64(saved.toUtf8(), 76));
+}
+
+void DBAnalyze::SetDomainName(const QString &domainOrURL)
+{
+    AddOption(QStringLiteral("domain"), mURLs::GetBaseName(domainOrURL));
+    WriteOptionsToDB();
+}
+
+QString DBAnalyze::GetDomainName() const
+{
+    return GetOption(QStringLiteral("domain"));
+}
+
+void DBAnalyze::SetSiteHeaderContent(const QString &code)
+{
+    AddOption(QStringLiteral("SiteHeaderContent"), code);
+    WriteOptionsToDB();
+}
+
+void DBAnalyze::SetSiteFooterContent(const QString &code)
+{
+    AddOption(QStringLiteral("SiteFooterContent"), code);
+    WriteOptionsToDB();
+}
+
+QString DBAnalyze::GetSiteHeaderContent() const
+{
+    return GetOption(QStringLiteral("SiteHeaderContent"));
+}
+
+QString DBAnalyze::GetSiteFooterContent() const
+{
+    return GetOption(QStringLiteral("SiteFooterContent"));
+}
+
+void DBAnalyze::SaveFaviconData(const QByteArray &pictureBytes)
+{
+    AddOption(QStringLiteral("favicon"), platform::EncodeBase64(pictureBytes, 76));
+    WriteOptionsToDB();
+}
+
+QImage DBAnalyze::GetFaviconData() const
+{
+    const QByteArray bytes = platform::DecodeBase64(GetOption(QStringLiteral("favicon")));
+    if (bytes.isEmpty())
+        return {};
+    return QImage::fromData(bytes);
+}
+
+bool DBAnalyze::ConvertToRelativePaths()
+{
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("SELECT urlid,url FROM ourWebsite"));
+    if (!rs)
+        return false;
+    const platform::FolderItem folder = GetWebsiteFolder();
+    if (!FileCommands::FileIsOK(folder))
+        return false;
+    const QString prefix = folder.URLPath();
+
+    // All or nothing: a half-converted table would make AppendFullURL wrong for good, because the
+    // conversion runs once per project. A savepoint nests in a pending transaction as well.
+    platform::SQLiteDatabase *db = LinksDb();
+    if (!db->SQLExecute(QStringLiteral("SAVEPOINT relativePaths"))) {
+        DisplayError();
+        return false;
+    }
+    bool ok = true;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString url = rs->IdxField(2).StringValue();
+        // A path without the prefix is relative already (or not the site's): left as it is.
+        if (url.startsWith(prefix, Qt::CaseInsensitive)
+            && !SQLExecute(QStringLiteral("UPDATE ourWebsite SET url=? WHERE urlid=?"),
+                           {url.mid(prefix.size()), rs->IdxField(1).Int64Value()})) {
+            ok = false;
+            break;
+        }
+        platform::Thread::YieldToNext();
+    }
+    if (!ok) {
+        const int failure = LastErrorCode();
+        db->SQLExecute(QStringLiteral("ROLLBACK TO relativePaths"));
+        db->SQLExecute(QStringLiteral("RELEASE relativePaths"));
+        setLastErrorCode(failure);
+        return false;
+    }
+    db->SQLExecute(QStringLiteral("RELEASE relativePaths"));
+    CommitDB();
+    return true;
+}

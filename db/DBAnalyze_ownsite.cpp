@@ -1,0 +1,103 @@
+// One row per page of the user's own site: adding pages, their stored text and paths, the file
+// date and the changed-outside flag.
+#include "DBAnalyze.h"
+
+#include <platform/RecordSet.h>
+#include <platform/Thread.h>
+#include <platform/text.h>
+
+namespace {
+
+// Pages changed outside count only when the user has applied something to them: any saved twin.
+const QLatin1String kHasSavedTag(
+    "(old_title!='' "
+    "OR EXISTS (SELECT 1 FROM meta WHERE meta.urlid=ourWebsite.urlid AND meta.old_caption!='') "
+    "OR EXISTS (SELECT 1 FROM headers WHERE headers.urlid=ourWebsite.urlid AND headers.old_caption!='') "
+    "OR EXISTS (SELECT 1 FROM images WHERE images.urlid=ourWebsite.urlid AND images.old_alt!=''))");
+
+} // namespace
+
+qint64 DBAnalyze::ourSiteAddURL(const platform::FolderItem &file, const platform::Date &date, bool isLocal,
+                                platform::Date &storedFileDate)
+{
+    const platform::FolderItem folder = GetWebsiteFolder();
+    QString path = file.URLPath();
+    if (!folder.isNull())
+        path = platform::Replace(path, folder.URLPath(), QString());
+    path = platform::ReplaceAll(path, QStringLiteral("%3F"), QStringLiteral("?"));
+
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("SELECT urlid,fileModified FROM ourWebsite WHERE url=? LIMIT 1"), {path});
+    if (rs && rs->RecordCount() > 0) {
+        if (const std::optional<platform::Date> stored = rs->IdxField(2).DateValue())
+            storedFileDate = *stored;
+        return rs->IdxField(1).Int64Value();
+    }
+    if (!SQLExecute(QStringLiteral("INSERT INTO ourWebsite (url,dateChecked,isLocal,fileModified) VALUES(?,?,?,?)"),
+                    {path, date.SQLDateTime(), qint64(isLocal ? 1 : 0), file.ModificationDate().SQLDateTime()}))
+        return -1;
+    return LastRowID();
+}
+
+QString DBAnalyze::GetBodyContent(qint64 pageId)
+{
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("SELECT content FROM body WHERE urlid=? LIMIT 1"), {pageId});
+    if (!rs || rs->RecordCount() != 1)
+        return {};
+    return rs->IdxField(1).StringValue();
+}
+
+QStringList DBAnalyze::GetAllSiteFiles()
+{
+    QStringList paths;
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("SELECT url FROM ourWebsite"));
+    if (!rs)
+        return paths;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        paths << AppendFullURL(rs->IdxField(1).StringValue());
+        platform::Thread::YieldToNext();
+    }
+    return paths;
+}
+
+QString DBAnalyze::GetPathForURLid(qint64 pageId)
+{
+    return GetFoundURLForId(pageId);
+}
+
+void DBAnalyze::SetfileModifiedDateforURLid(qint64 pageId, const platform::Date &date)
+{
+    SQLExecute(QStringLiteral("UPDATE ourWebsite SET fileModified=? WHERE urlid=?"), {date.SQLDateTime(), pageId});
+}
+
+void DBAnalyze::ourWebsiteGetFilesModifiedOutsideofOrvanta(QList<qint64> &ids, QStringList &paths)
+{
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(
+        QStringLiteral("SELECT urlid,url FROM ourWebsite WHERE modifiedOutside=1 AND ") + kHasSavedTag);
+    if (!rs)
+        return;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        ids << rs->IdxField(1).Int64Value();
+        paths << AppendFullURL(rs->IdxField(2).StringValue());
+        platform::Thread::YieldToNext();
+    }
+}
+
+void DBAnalyze::ourWebsiteSetModifiedOutsideOfOrvanta(qint64 pageId)
+{
+    SQLExecute(QStringLiteral("UPDATE ourWebsite SET modifiedOutside=0 WHERE urlid=?"), {pageId});
+}
+
+bool DBAnalyze::ourWebsiteHasOutSideModifiedFiles()
+{
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(
+        QStringLiteral("SELECT urlid FROM ourWebsite WHERE modifiedOutside=1 AND ") + kHasSavedTag
+        + QStringLiteral(" LIMIT 1"));
+    return rs && rs->RecordCount() > 0;
+}
+
+bool DBAnalyze::SetAllModifiedToNotModified()
+{
+    return SQLExecute(QStringLiteral("UPDATE ourWebsite SET modifiedOutside=0"));
+}

@@ -1,0 +1,214 @@
+// The read side of a local-site project's pages: titles, meta values, headings, links and images.
+#include "DBAnalyze.h"
+
+#include <foundation/FileCommands.h>
+#include <foundation/mURLs.h>
+#include <platform/RecordSet.h>
+#include <platform/Thread.h>
+#include <platform/text.h>
+
+namespace {
+
+QString firstText(std::unique_ptr<platform::RecordSet> rs)
+{
+    if (!rs || rs->RecordCount() < 1)
+        return {};
+    return rs->IdxField(1).StringValue();
+}
+
+qint32 firstInteger(std::unique_ptr<platform::RecordSet> rs)
+{
+    if (!rs || rs->RecordCount() < 1)
+        return 0;
+    return rs->IdxField(1).IntegerValue();
+}
+
+QString withoutNul(QString text)
+{
+    return text.remove(QChar(0));
+}
+
+} // namespace
+
+QStringList DBAnalyze::GetAllURLs(QList<qint64> &ids)
+{
+    QStringList urls;
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("SELECT url,urlid FROM ourWebsite"));
+    if (!rs)
+        return urls;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        urls << AppendFullURL(rs->IdxField(1).StringValue());
+        ids << rs->IdxField(2).Int64Value();
+        platform::Thread::YieldToNext();
+    }
+    return urls;
+}
+
+QString DBAnalyze::GetTitleForURL(qint64 pageId)
+{
+    return withoutNul(firstText(SQLSelect(QStringLiteral("SELECT title FROM ourWebsite WHERE urlid=? LIMIT 1"), {pageId})));
+}
+
+qint32 DBAnalyze::GetTotalLinkCountForURL(qint64 pageId)
+{
+    // An empty column makes the sum NULL, which reads as 0.
+    return firstInteger(SQLSelect(
+        QStringLiteral("SELECT outboundLinks+internalLinks FROM ourWebsite WHERE urlid=? LIMIT 1"), {pageId}));
+}
+
+QList<LinkItem> DBAnalyze::GetLinksForURL(qint64 pageId)
+{
+    QList<LinkItem> links;
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("SELECT link,anchor,title,id FROM anchors WHERE urlid=?"), {pageId});
+    if (!rs)
+        return links;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        LinkItem item;
+        item.URL(rs->IdxField(1).StringValue());
+        item.Anchor(rs->IdxField(2).StringValue());
+        item.Title(rs->IdxField(3).StringValue());
+        item.ID(rs->IdxField(4).Int64Value());
+        links << item;
+        platform::Thread::YieldToNext();
+    }
+    return links;
+}
+
+QList<LinkItem> DBAnalyze::GetLinksToURL(qint64 pageId, bool distinct, const platform::FolderItem &siteFolder)
+{
+    QList<LinkItem> links;
+    const QString target = GetFoundURLForId(pageId);
+    if (target.isEmpty())
+        return links;
+    const QString fileName = mURLs::GetURLFileName(target);
+    const QString parentName = mURLs::GetParentDirectory(target);
+
+    // The patterns only narrow the candidates (LIKE ignores ASCII case and treats "%" and "_" in the
+    // name as wildcards); the resolved comparison below decides.
+    QString sql = QStringLiteral("SELECT ourWebsite.url,ourWebsite.urlid,anchors.anchor,anchors.title,anchors.link "
+                                 "FROM anchors JOIN ourWebsite ON anchors.urlid=ourWebsite.urlid "
+                                 "WHERE anchors.link LIKE ?");
+    QVariantList binds{QStringLiteral("%") + fileName};
+    const QString baseName = FileCommands::NameWithoutExtension(fileName);
+    if (platform::TextEquals(baseName, QStringLiteral("index")) || platform::TextEquals(baseName, QStringLiteral("main"))) {
+        sql += QStringLiteral(" OR anchors.link LIKE ?");
+        binds << QStringLiteral("%") + parentName + QStringLiteral("/");
+    }
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(sql, binds);
+    if (!rs)
+        return links;
+
+    const bool haveFolder = FileCommands::FileIsOK(siteFolder);
+    const QString folderURL = haveFolder ? siteFolder.URLPath() : QString();
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString source = AppendFullURL(rs->IdxField(1).StringValue());
+        const QString link = rs->IdxField(5).StringValue();
+        const QString resolved = (haveFolder && link.startsWith(QLatin1Char('/')))
+            ? folderURL + link.mid(1)
+            : mURLs::ResolveRelativeURL(link, source);
+        const bool leadsHere = platform::TextEquals(resolved, target) || platform::TextEquals(resolved + fileName, target);
+        if (leadsHere && !(distinct && mAnalyze::InLinkItemArray(links, source))) {
+            LinkItem item;
+            item.URL(source);
+            item.Anchor(rs->IdxField(3).StringValue());
+            item.Title(rs->IdxField(4).StringValue());
+            item.ID(rs->IdxField(2).Int64Value());
+            links << item;
+        }
+        platform::Thread::YieldToNext();
+    }
+    return links;
+}
+
+QString DBAnalyze::GetKeywordsForURL(qint64 pageId)
+{
+    QStringList captions;
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("SELECT caption FROM meta WHERE urlid=? AND name='keywords'"), {pageId});
+    if (!rs)
+        return {};
+    for (; !rs->Eof(); rs->MoveNext()) {
+        captions << platform::Trim(rs->IdxField(1).StringValue());
+        platform::Thread::YieldToNext();
+    }
+    return captions.join(QLatin1Char(','));
+}
+
+QString DBAnalyze::GetDescriptionForURL(qint64 pageId)
+{
+    return firstText(
+        SQLSelect(QStringLiteral("SELECT caption FROM meta WHERE urlid=? AND name='description' LIMIT 1"), {pageId}));
+}
+
+QString DBAnalyze::GetMetaTag(qint64 pageId, const QString &name)
+{
+    return withoutNul(
+        firstText(SQLSelect(QStringLiteral("SELECT caption FROM meta WHERE urlid=? AND name=? LIMIT 1"), {pageId, name})));
+}
+
+qint32 DBAnalyze::GetHeaderCount(qint64 pageId, const QString &level)
+{
+    const qint32 count = firstInteger(
+        SQLSelect(QStringLiteral("SELECT COUNT(id) FROM headers WHERE urlid=? AND headerLevel=?"), {pageId, level}));
+    return LastErrorCode() == 0 ? count : 0;
+}
+
+qint32 DBAnalyze::GetHeaderPosition(qint64 pageId, const QString &level)
+{
+    return firstInteger(
+        SQLSelect(QStringLiteral("SELECT position FROM headers WHERE urlid=? AND headerLevel=? LIMIT 1"), {pageId, level}));
+}
+
+qint32 DBAnalyze::ourWebsiteGetPageSize(qint64 pageId)
+{
+    return firstInteger(SQLSelect(QStringLiteral("SELECT pageSize FROM ourWebsite WHERE urlid=? LIMIT 1"), {pageId}));
+}
+
+QStringList DBAnalyze::GetHeadersForURL(qint64 pageId, QList<qint64> &ids, QStringList &levels)
+{
+    QStringList captions;
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(
+        QStringLiteral("SELECT id,caption,headerLevel FROM headers WHERE urlid=? ORDER BY position ASC"), {pageId});
+    if (!rs)
+        return captions;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        ids << rs->IdxField(1).Int64Value();
+        captions << rs->IdxField(2).StringValue();
+        levels << rs->IdxField(3).StringValue();
+        platform::Thread::YieldToNext();
+    }
+    return captions;
+}
+
+QStringList DBAnalyze::GetImagesAndAltsForURL(qint64 pageId, QStringList &alts)
+{
+    QStringList names;
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(
+        QStringLiteral("SELECT imagename,alt FROM images WHERE urlid=? ORDER BY position ASC"), {pageId});
+    if (!rs)
+        return names;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        names << rs->IdxField(1).StringValue();
+        alts << rs->IdxField(2).StringValue();
+        platform::Thread::YieldToNext();
+    }
+    return names;
+}
+
+QMap<qint64, platform::Dictionary> DBAnalyze::GetAllURLDetails()
+{
+    QMap<qint64, platform::Dictionary> details;
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("SELECT * FROM urls"));
+    if (!rs)
+        return details;
+    const QStringList columns = rs->ColumnNames();
+    for (; !rs->Eof(); rs->MoveNext()) {
+        platform::Dictionary row;
+        for (int i = 0; i < columns.size(); ++i)
+            row.Value(columns.at(i), rs->IdxField(i + 1).Value());
+        details.insert(rs->Field(QStringLiteral("urlid")).Int64Value(), row);
+        platform::Thread::YieldToNext();
+    }
+    return details;
+}
