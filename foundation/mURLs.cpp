@@ -38,6 +38,21 @@ QString dropLeadingWww(const QString &text)
     return text.startsWith(QLatin1String("www."), ci) ? text.mid(4) : text;
 }
 
+// A web address whose host holds no "." (localhost, an intranet name). The climbs of GoToRoot and
+// ReplaceWholeBase stop at the first text without a "."; for such a host that happens inside the path,
+// which made 'http://localhost/a/b.html' its own root. For these the scheme end (just past "://") and
+// the host end (the "/" after it, or -1) are taken from the text itself; dotted hosts keep the climb.
+bool splitDotlessHost(const QString &url, qsizetype &schemeEnd, qsizetype &hostEnd)
+{
+    const qsizetype mark = url.left(10).indexOf(QLatin1String("://"));
+    if (mark < 0)
+        return false;
+    schemeEnd = mark + 3;
+    hostEnd = url.indexOf(QLatin1Char('/'), schemeEnd);
+    const QStringView host = QStringView(url).mid(schemeEnd, hostEnd < 0 ? -1 : hostEnd - schemeEnd);
+    return !host.contains(QLatin1Char('.'));
+}
+
 } // namespace
 
 int GetURLTypeID(const QString &url)
@@ -104,6 +119,10 @@ QString GoToRoot(const QString &url)
     // Climb until a step leaves no "." at all: the text before that step (the dot-free result plus
     // the tail the step removed) is the root. Every step is shorter, so the loop ends.
     QString current = StripAllVariables(url);
+    qsizetype schemeEnd = 0;
+    qsizetype hostEnd = 0;
+    if (splitDotlessHost(current, schemeEnd, hostEnd))
+        return hostEnd < 0 ? current : current.left(hostEnd + 1);
     for (;;) {
         const QString up = GoUpDirectory(current, false);
         if (!up.contains(QLatin1Char('.')) || up.size() >= current.size())
@@ -114,6 +133,10 @@ QString GoToRoot(const QString &url)
 
 QString ReplaceWholeBase(const QString &url)
 {
+    qsizetype schemeEnd = 0;
+    qsizetype hostEnd = 0;
+    if (IsRemoteAddress(url) && splitDotlessHost(url, schemeEnd, hostEnd))
+        return url.left(schemeEnd);
     QString current = url;
     while (current.contains(QLatin1Char('.'))) {
         const QString up = GoUpDirectory(current, false);

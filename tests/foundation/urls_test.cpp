@@ -80,6 +80,23 @@ TEST(ResolveRelativeURL, AgainstBasesThatAreNotRemote)
                        });
 }
 
+TEST(ResolveRelativeURL, HostWithoutADotHasARootToo)
+{
+    // The root climb stops at the first text without a "."; a dotless host must not end it inside the path.
+    expectResolved("http://localhost:8080/docs/page.html", {
+                                                               {"x.html", "http://localhost:8080/docs/x.html"},
+                                                               {"/x.html", "http://localhost:8080/x.html"},
+                                                               {"../../x.html", "http://localhost:8080/x.html"},
+                                                               {"//cdn.example.org/x.js", "http://cdn.example.org/x.js"},
+                                                           });
+    EXPECT_EQ(mURLs::GoToRoot(QStringLiteral("http://intranet/a.b/c")), QStringLiteral("http://intranet/"));
+    EXPECT_EQ(mURLs::GoToRoot(QStringLiteral("http://intranet")), QStringLiteral("http://intranet"));
+    EXPECT_EQ(mURLs::ReplaceWholeBase(QStringLiteral("https://intranet/a/")), QStringLiteral("https://"));
+    EXPECT_EQ(mURLs::GetDomainName(QStringLiteral("http://localhost/a/b.html")), QStringLiteral("localhost"));
+    // A local path keeps the climb.
+    EXPECT_EQ(mURLs::ReplaceWholeBase(QStringLiteral("folder/")), QStringLiteral("folder/"));
+}
+
 TEST(mURLs, TypeIdsAndFullness)
 {
     struct Row
