@@ -27,7 +27,12 @@ struct TicketLock
             depth += levels;
             return;
         }
-        const std::uint64_t ticket = nextTicket++;
+        waitInLine(guard, nextTicket++, levels);
+    }
+
+    // Caller holds `mutex` through `guard`.
+    void waitInLine(std::unique_lock<std::mutex> &guard, std::uint64_t ticket, int levels)
+    {
         served.wait(guard, [&] { return nowServing == ticket; });
         owner = std::this_thread::get_id();
         depth = levels;
@@ -93,17 +98,16 @@ void CooperativeLock::reacquire(int depth)
 void CooperativeLock::yield()
 {
     TicketLock &l = theLock();
-    int depth = 0;
-    {
-        std::lock_guard guard(l.mutex);
-        if (l.owner != std::this_thread::get_id())
-            return;
-        if (l.nextTicket == l.nowServing + 1)
-            return; // only our own ticket is out: nobody waits
-        depth = l.depth;
-        l.handOff();
-    }
-    l.acquire(depth);
+    std::unique_lock guard(l.mutex);
+    if (l.owner != std::this_thread::get_id())
+        return;
+    if (l.nextTicket == l.nowServing + 1)
+        return; // only our own ticket is out: nobody waits
+    const int depth = l.depth;
+    l.handOff();
+    // Draw the new ticket before letting go of the mutex, so the yielder is in line behind exactly those
+    // who waited before it, however late the OS schedules it again.
+    l.waitInLine(guard, l.nextTicket++, depth);
 }
 
 } // namespace platform

@@ -15,6 +15,7 @@ struct MainThreadCall
     enum class Stage { Pending, Running, Done, Abandoned };
 
     std::function<void()> call;
+    std::shared_ptr<Thread::RunControl> run; // the waiting run; nil for a thread that is not a Thread
     std::mutex mutex;                   // guards stage and error
     std::condition_variable changed;    // stage changed, or the waiting run was killed
     Stage stage = Stage::Pending;
@@ -44,6 +45,12 @@ void runCall(MainThreadCall &call)
         std::lock_guard guard(call.mutex);
         if (call.stage != MainThreadCall::Stage::Pending)
             return; // abandoned by a killed run
+        if (call.run && call.run->killed) {
+            // The run was killed before its call began; it will not look at a result.
+            call.stage = MainThreadCall::Stage::Abandoned;
+            call.changed.notify_all();
+            return;
+        }
         call.stage = MainThreadCall::Stage::Running;
     }
     std::exception_ptr error;
@@ -93,6 +100,7 @@ void callOnMainThread(const std::function<void()> &call)
     packet->call = call;
     Thread::RunControl *run = detail::currentRunControl();
     if (run) {
+        packet->run = run->shared_from_this();
         std::lock_guard guard(run->mutex);
         run->pendingCall = packet;
     }
@@ -109,11 +117,20 @@ void callOnMainThread(const std::function<void()> &call)
     {
         std::unique_lock guard(packet->mutex);
         packet->changed.wait(guard, [&] {
-            return packet->stage == MainThreadCall::Stage::Done
-                || (packet->stage == MainThreadCall::Stage::Pending && run && run->killed);
+            switch (packet->stage) {
+            case MainThreadCall::Stage::Pending:
+                return run && run->killed;
+            case MainThreadCall::Stage::Running:
+                return false; // the call may use the caller's stack: wait for it whatever happens
+            case MainThreadCall::Stage::Done:
+            case MainThreadCall::Stage::Abandoned:
+                return true;
+            }
+            return true;
         });
         if (packet->stage == MainThreadCall::Stage::Pending)
             packet->stage = MainThreadCall::Stage::Abandoned;
+        packet->run.reset();
     }
     if (run) {
         std::lock_guard guard(run->mutex);

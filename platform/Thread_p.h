@@ -15,7 +15,7 @@ namespace platform {
 
 struct MainThreadCall;
 
-struct Thread::RunControl
+struct Thread::RunControl : std::enable_shared_from_this<Thread::RunControl>
 {
     std::atomic<bool> killed{false};
     std::atomic<bool> finished{false};     // the OS thread no longer touches the Thread object
