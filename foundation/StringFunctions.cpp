@@ -2,6 +2,7 @@
 
 #include <platform/Dialogs.h>
 #include <platform/RegEx.h>
+#include <platform/RuntimeException.h>
 #include <platform/codec.h>
 #include <platform/text.h>
 
@@ -42,20 +43,20 @@ bool forEachWord(const QString &text, OnWord &&onWord)
 {
     platform::RegEx &pattern = wordPattern();
     int position = 0;
-    for (;;) {
-        const platform::RegExMatch match = pattern.Search(text, position);
-        if (match.isNull())
-            break;
-        const int start = match.SubExpressionStartB(0);
-        const int length = match.SubExpressionLength(0);
-        onWord(start, length);
-        position = start + std::max(length, 1);
-    }
-    if (pattern.LastErrorCode() < 0) {
-        platform::Dialogs::messageBox(pattern.LastErrorMessage());
+    try {
+        for (;;) {
+            const platform::RegExMatch match = pattern.Search(text, position);
+            if (match.isNull())
+                return true;
+            const int start = match.SubExpressionStartB(0);
+            const int length = match.SubExpressionLength(0);
+            onWord(start, length);
+            position = start + std::max(length, 1);
+        }
+    } catch (const platform::RegExException &e) {
+        platform::Dialogs::messageBox(e.message());
         return false;
     }
-    return true;
 }
 
 // The "<open.*?>.*?</close>" step with "." matching line ends, as a scan. From the first "<open",
@@ -325,10 +326,10 @@ QString StripHTMLTags(const QString &html, bool tagsOnly)
     text = removeBlocks(text, QLatin1String("<script"), QLatin1String("</script>"));
     text = removeBlocks(text, QLatin1String("<style"), QLatin1String("</style>"));
 
-    platform::RegEx &references = namedReferencePattern();
-    text = references.Replace(text);
-    if (references.LastErrorCode() < 0) {
-        platform::Dialogs::messageBox(references.LastErrorMessage());
+    try {
+        text = namedReferencePattern().Replace(text);
+    } catch (const platform::RegExException &e) {
+        platform::Dialogs::messageBox(e.message());
         return {};
     }
 
@@ -424,16 +425,7 @@ QString strtohex(const QString &text)
 void GetCorrectEncoding(const QByteArray &bytes, platform::TextEncoding &encoding,
                         const platform::TextEncoding &preferred)
 {
-    // Decoding never fails (unreadable bytes become U+FFFD), so an encoding reads the bytes validly
-    // when they survive the round trip; UTF-8 is tested directly, since U+FFFD is a valid character.
-    auto reads = [&bytes](const platform::TextEncoding &candidate) {
-        if (!candidate.IsValid())
-            return false;
-        if (candidate.IsUTF8())
-            return platform::TextEncoding::IsValidUTF8(bytes);
-        return candidate.Encode(candidate.Decode(bytes)) == bytes;
-    };
-    if (reads(preferred)) {
+    if (preferred.IsValidData(bytes)) {
         encoding = preferred;
         return;
     }
@@ -442,7 +434,7 @@ void GetCorrectEncoding(const QByteArray &bytes, platform::TextEncoding &encodin
     static const char *const candidates[] = {"UTF-8", "US-ASCII", "windows-1252", "windows-1250", "windows-1254"};
     for (const char *name : candidates) {
         const platform::TextEncoding candidate(QString::fromLatin1(name));
-        if (reads(candidate)) {
+        if (candidate.IsValidData(bytes)) {
             encoding = candidate;
             return;
         }

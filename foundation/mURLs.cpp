@@ -1,6 +1,7 @@
 #include "mURLs.h"
 
 #include <platform/RegEx.h>
+#include <platform/RuntimeException.h>
 
 namespace mURLs {
 
@@ -333,12 +334,17 @@ QString StripVariables(const QString &url, const QStringList &names)
         alternatives.append(QLatin1Char('&') + valuePart);
 
     platform::RegEx pattern(alternatives.join(QLatin1Char('|')));
-    // A removal can join text into a new match, so each search starts again from the beginning.
-    for (;;) {
-        const platform::RegExMatch match = pattern.Search(query, 0);
-        if (match.isNull() || match.SubExpressionLength(0) == 0)
-            break;
-        query.remove(match.SubExpressionStartB(0), match.SubExpressionLength(0));
+    // A removal can join text into a new match, so each search starts again from the beginning. The
+    // pattern has no nested repetition, so the engine's limits are out of reach; should they be hit,
+    // the removals made so far stand, since this module raises nothing.
+    try {
+        for (;;) {
+            const platform::RegExMatch match = pattern.Search(query, 0);
+            if (match.isNull() || match.SubExpressionLength(0) == 0)
+                break;
+            query.remove(match.SubExpressionStartB(0), match.SubExpressionLength(0));
+        }
+    } catch (const platform::RegExException &) {
     }
 
     if (query.startsWith(QLatin1Char('&')))
