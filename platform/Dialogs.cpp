@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "MainThread.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -124,6 +126,12 @@ bool hasTestResponder()
 
 Response ask(const Request &request)
 {
+    // A worker's dialog is carried to the main thread; the worker waits for the answer without the lock.
+    if (!isMainThread()) {
+        Response response;
+        callOnMainThread([&] { response = ask(request); });
+        return response;
+    }
     if (const Responder responder = currentResponder())
         return responder(request);
     // A widget made off the main thread would crash Qt: refuse, and say so, rather than show it.

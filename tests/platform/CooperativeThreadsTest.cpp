@@ -1,4 +1,5 @@
 #include <platform/CooperativeLock.h>
+#include <platform/Dialogs.h>
 #include <platform/MainThread.h>
 #include <platform/RuntimeException.h>
 #include <platform/Thread.h>
@@ -289,4 +290,30 @@ TEST(CooperativeThreads, NestedEventLoopInAHandlerLetsWorkersRun)
     });
     outer.exec();
     EXPECT_TRUE(workerRan);
+}
+
+TEST(CooperativeThreads, WorkerMessageBoxIsAskedOnTheMainThread)
+{
+    QThread *askedOn = nullptr;
+    QString askedMessage;
+    platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &request) {
+        askedOn = QThread::currentThread();
+        askedMessage = request.message;
+        platform::Dialogs::Response response;
+        response.button = platform::Dialogs::Button::Cancel;
+        return response;
+    });
+    platform::Dialogs::Button answer = platform::Dialogs::Button::None;
+    LambdaThread worker([&] {
+        answer = platform::Dialogs::messageBox(QStringLiteral("Could not open the database."), QString(),
+                                               platform::Dialogs::Icon::Stop, QStringLiteral("OK"),
+                                               QStringLiteral("Cancel"));
+    });
+    worker.Start();
+    worker.Wait();
+    platform::Dialogs::setTestResponder({});
+
+    EXPECT_EQ(askedOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(askedMessage, QStringLiteral("Could not open the database."));
+    EXPECT_EQ(answer, platform::Dialogs::Button::Cancel);
 }
