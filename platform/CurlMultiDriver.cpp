@@ -50,13 +50,9 @@ CurlMultiDriver::CurlMultiDriver()
 
 CurlMultiDriver::~CurlMultiDriver()
 {
-    // Cleanup may still call the socket and timer callbacks, which need the members alive.
+    // Cleanup may still call the socket and timer callbacks, which need the members alive. The
+    // notifiers are children and go with the QObject.
     m_multi.reset();
-    for (auto &entry : m_watches) {
-        delete entry.second.read;
-        delete entry.second.write;
-    }
-    m_watches.clear();
 }
 
 bool CurlMultiDriver::add(CURL *easy)

@@ -112,9 +112,10 @@ TEST(TimeOutSocket, CloseZorpSilencesForGood)
     int signalled = 0;
     QObject::connect(&socket, &TimeOutSecureSocket::timedOut, [&] { ++signalled; });
     QObject::connect(&socket, &HTTPSocketZorp::pageReceived, [&] { ++signalled; });
-    socket.Get(unansweredUrl(listener), 200); // its timer still fires on the silent socket
+    socket.Get(unansweredUrl(listener), 200);
     socket.CloseZorp();
     EXPECT_TRUE(socket.silent());
+    spinFor(400);                             // the armed timer fires on the silent socket
     socket.Get(server.url(), 200);            // a later request is made but reports nothing
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
     spinFor(500);
