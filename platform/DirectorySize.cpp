@@ -26,7 +26,7 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 bool DirectorySize::Update(const FolderItem &folder, bool recursive, int ticks)
 {
     Q_UNUSED(ticks)
-    m_files = m_folders = m_visibleFiles = m_visibleFolders = m_bytes = 0;
+    m_files = m_folders = m_visibleFiles = m_visibleFolders = 0;
     if (folder.isNull()) {
         m_errorMessage = QStringLiteral("No folder given.");
         return false;
@@ -42,7 +42,7 @@ bool DirectorySize::Update(const FolderItem &folder, bool recursive, int ticks)
 }
 
 // Takes ownership of folderFd. Uses the entry type from readdir where the file system gives it, so only
-// regular files (for their size) and entries of unknown type are stat'ed.
+// entries of unknown type are stat'ed.
 void DirectorySize::countFolder(int folderFd, bool recursive)
 {
     DirHandle dir(::fdopendir(folderFd));
@@ -55,10 +55,9 @@ void DirectorySize::countFolder(int folderFd, bool recursive)
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
         const bool visible = name[0] != '.';
-        struct stat info {};
         unsigned char type = entry->d_type;
-        const bool needStat = type == DT_UNKNOWN || type == DT_REG;
-        if (needStat) {
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
             if (::fstatat(::dirfd(dir.get()), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
@@ -79,8 +78,6 @@ void DirectorySize::countFolder(int folderFd, bool recursive)
         ++m_files;
         if (visible)
             ++m_visibleFiles;
-        if (needStat && S_ISREG(info.st_mode))
-            m_bytes += info.st_size;
     }
 }
 

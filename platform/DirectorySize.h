@@ -7,8 +7,8 @@
 
 namespace platform {
 
-// Counts the files, folders and bytes of a folder tree, as the folder-size facility the design relies on
-// does. Counting follows the folder walk's rules so that a progress bar's maximum matches what a walk
+// Counts the files and folders of a folder tree, as the folder-size facility the design relies on does
+// (its byte count is left out: nothing reads it, and it would cost a stat per file). Counting follows the folder walk's rules so that a progress bar's maximum matches what a walk
 // reports: symbolic links are neither counted nor followed; hidden folders are descended into, and a
 // visible file inside one counts as visible. Hidden means a name starting with ".".
 class DirectorySize final
@@ -23,7 +23,6 @@ public:
     qint64 FolderCount() const { return m_folders; }
     qint64 VisibleFilesCount() const { return m_visibleFiles; }
     qint64 VisibleFolderCount() const { return m_visibleFolders; }
-    qint64 LogicalSize() const { return m_bytes; } // sum of the files' lengths
 
     QString ErrorMessage() const { return m_errorMessage; }
     void SetErrorMessage(const QString &message) { m_errorMessage = message; }
@@ -35,7 +34,6 @@ private:
     qint64 m_folders = 0;
     qint64 m_visibleFiles = 0;
     qint64 m_visibleFolders = 0;
-    qint64 m_bytes = 0;
     QString m_errorMessage;
 };
 
