@@ -18,6 +18,6 @@ function(orvanta_tests name)
     ORVANTA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     ORVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANTA_RESOURCES=${ORVANTA_RESOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
