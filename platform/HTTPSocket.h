@@ -69,7 +69,8 @@ public:
     void SetSecure(bool secure);
     int ConnectionType() const;                      // kept for the framework; TLS 1.2 or later is required
     void SetConnectionType(int type);
-    // The port used when the URL names none. Port() is the port of the request under way or last made.
+    // The port used when the URL names none. Port() is the port of the request under way or last made;
+    // a port set with SetPort is replaced by the next request's.
     int DefaultPort() const;
     void SetDefaultPort(int port);
     int Port() const;

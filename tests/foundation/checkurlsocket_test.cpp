@@ -249,3 +249,21 @@ TEST(cCheckURLSocket, CloseZorpEndsTheCheckWithoutFinished)
     EXPECT_EQ(watcher.finished, 0);
     EXPECT_EQ(watcher.statuses, QStringList{cCheckURLSocket::kStatusConnecting()});
 }
+
+TEST(cCheckURLSocket, OwnerMayDeleteTheSocketWhenTheCheckFinishes)
+{
+    LocalHttpServer server(hops);
+    LocalHttpServer silent([](const HttpRequest &) {
+        HttpResponse r;
+        r.mode = HttpResponse::Mode::Silent;
+        return r;
+    });
+    QPointer<cCheckURLSocket> redirected = new cCheckURLSocket;
+    QObject::connect(redirected.data(), &cCheckURLSocket::finished, [&] { delete redirected.data(); });
+    redirected->CheckURL(server.url(QStringLiteral("/hop/2")));
+    QPointer<cCheckURLSocket> timedOut = new cCheckURLSocket;
+    timedOut->SetCheckTimeout(100);
+    QObject::connect(timedOut.data(), &cCheckURLSocket::finished, [&] { delete timedOut.data(); });
+    timedOut->CheckURL(silent.url());
+    EXPECT_TRUE(waitUntil([&] { return !redirected && !timedOut; }));
+}

@@ -184,3 +184,18 @@ TEST(TimeOutSecureSocket, UntrustedCertificateIsAnError)
     spinFor(100);
     EXPECT_EQ(seq(socket.events), "Error 101");
 }
+
+TEST(TimeOutSocket, OwnerMayDeleteTheSocketFromItsHandlers)
+{
+    UnansweredListener listener;
+    LocalHttpServer server([](const HttpRequest &) { return HttpResponse::ok("x"); });
+
+    // From the connect timer's TimedOut, and from the end of a reply.
+    QPointer<TimeOutSocket> timedOut = new TimeOutSocket;
+    QObject::connect(timedOut.data(), &TimeOutSocket::timedOut, [&] { delete timedOut.data(); });
+    timedOut->Get(unansweredUrl(listener), 100);
+    QPointer<TimeOutSocket> answered = new TimeOutSocket;
+    QObject::connect(answered.data(), &HTTPSocketZorp::headersReceived, [&] { delete answered.data(); });
+    answered->Get(server.url(), 5000);
+    EXPECT_TRUE(waitUntil([&] { return !timedOut && !answered; }));
+}
