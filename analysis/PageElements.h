@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <vector>
+
+// The one tokenisation of a page's elements, shared by the page indexer and the page writers, so
+// that the n-th heading, link or image means the same element to both. Everything works on the
+// page's bytes (ASCII patterns, letter case ignored) and answers 0-based byte offsets; the offset
+// of an element's "<" is what the indexer stores as its position.
+//
+// The lists are found in time linear in the page's size: unclosed headings or anchors do not make
+// a search run to the page's end once per opening tag.
+namespace PageElements {
+
+struct Element
+{
+    int start = 0;        // byte offset of the opening tag's "<"
+    int length = 0;       // the whole element, opening tag to closing tag
+    int tagLength = 0;    // the opening tag ("<h2 class=x>", "<img ...>")
+    int innerStart = -1;  // the text between opening and closing tag; -1 for a lone tag
+    int innerLength = 0;
+    int closeStart = -1;  // the closing tag ("</h2>", "</a>", "<\/a>"); -1 for a lone tag
+    int closeLength = 0;
+    QByteArray level;     // headings: the name as written ("h2", "H2"); else empty
+
+    int end() const { return start + length; }
+    QByteArray tag(const QByteArray &page) const { return page.mid(start, tagLength); }
+    QByteArray inner(const QByteArray &page) const
+    {
+        return innerStart < 0 ? QByteArray() : page.mid(innerStart, innerLength);
+    }
+};
+
+// "<meta" tags with attributes ("<meta\s+[^>]+>"), in page order.
+std::vector<Element> MetaTags(const QByteArray &page);
+// "<img" tags with attributes ("<img\s+[^>]+>"), in page order.
+std::vector<Element> Images(const QByteArray &page);
+// Headings h1 to h6: an opening tag and the first closing tag of the same level after it; a heading
+// inside another heading's text is not one of its own; an opening tag without its closing tag is
+// not a heading.
+std::vector<Element> Headings(const QByteArray &page);
+// Anchors: every opening tag "<a ...>" followed by the first "</a>", "<\/a>" or bare "<a>" after
+// it. The list goes on right after each opening tag, so an anchor whose text opens a second anchor
+// before its own end is two elements (the first one's text holds the second's opening tag).
+std::vector<Element> Links(const QByteArray &page);
+// The first title element, or an element with start -1 when the page has none.
+Element Title(const QByteArray &page);
+
+} // namespace PageElements

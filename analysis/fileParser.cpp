@@ -1,0 +1,197 @@
+#include "fileParser.h"
+
+#include <foundation/FileCommands.h>
+#include <foundation/MGlobals.h>
+#include <platform/RegEx.h>
+#include <platform/RuntimeException.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// ASCII letters only: the texts searched this way are tag and marker texts.
+int indexOfIgnoringCase(const QByteArray &haystack, const QByteArray &needle, int from = 0)
+{
+    if (needle.isEmpty())
+        return -1;
+    const QByteArray lowered = needle.toLower();
+    const char first = lowered.at(0);
+    const qsizetype last = haystack.size() - needle.size();
+    for (qsizetype i = from; i <= last; ++i) {
+        if (asciiLower(haystack.at(i)) != first)
+            continue;
+        qsizetype k = 1;
+        while (k < needle.size() && asciiLower(haystack.at(i + k)) == lowered.at(k))
+            ++k;
+        if (k == needle.size())
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+bool fileParser::LoadFile(const platform::FolderItem &file)
+{
+    myFile = file;
+    if (!FileCommands::FileIsOK(file) || file.IsFolder())
+        return false;
+    QFile in(file.NativePath());
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    if (in.size() == 0)
+        return true;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return false;
+    takeBytes(bytes);
+    return true;
+}
+
+bool fileParser::LoadContent(const QByteArray &bytes)
+{
+    takeBytes(bytes);
+    return true;
+}
+
+void fileParser::takeBytes(const QByteArray &bytes)
+{
+    m_content = bytes;
+    m_loaded = bytes;
+    m_isXHTML = IsXHTMLFile(bytes);
+    const QString bom = platform::TextEncoding::DetectBOM(bytes);
+    if (!bom.isEmpty()) {
+        m_encoding = platform::TextEncoding(bom);
+    } else {
+        // Latin-1 keeps every byte one character, so the meta tags read the same whatever the charset.
+        m_encoding = FileCommands::GuessHTMLFileEncoding(QString::fromLatin1(bytes), platform::TextEncoding::UTF8());
+    }
+    if (!m_encoding.IsValid())
+        m_encoding = platform::TextEncoding::UTF8();
+}
+
+bool fileParser::SaveFile()
+{
+    m_lastError.clear();
+    if (myFile.isNull() || !myFile.Exists() || myFile.IsFolder()) {
+        m_lastError = QStringLiteral("The page file %1 does not exist.").arg(myFile.NativePath());
+        return false;
+    }
+    if (!IsModified())
+        return true;
+    // Write through a symbolic link to the page it names, so the link stays a link.
+    QString path = myFile.NativePath();
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        path = info.canonicalFilePath();
+    const QFileDevice::Permissions permissions = QFileInfo(path).permissions();
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        m_lastError = QStringLiteral("Could not write the page %1: %2").arg(path, out.errorString());
+        return false;
+    }
+    if (out.write(m_content) != m_content.size() || !out.setPermissions(permissions) || !out.commit()) {
+        m_lastError = QStringLiteral("Could not write the page %1: %2").arg(path, out.errorString());
+        out.cancelWriting();
+        return false;
+    }
+    m_loaded = m_content;
+    return true;
+}
+
+void fileParser::ReplaceSimpleText(const QString &find, const QString &replacement)
+{
+    const QByteArray needle = EncodeText(find);
+    const int at = indexOfIgnoringCase(m_content, needle);
+    if (at >= 0)
+        ReplaceBytes(at, static_cast<int>(needle.size()), EncodeText(replacement));
+}
+
+int fileParser::CharacterCount(int byteOffset) const
+{
+    const int end = std::clamp(byteOffset, 0, static_cast<int>(m_content.size()));
+    if (m_encoding.IsUTF8()) {
+        int count = 0;
+        for (int i = 0; i < end; ++i) {
+            if ((static_cast<uchar>(m_content.at(i)) & 0xC0) != 0x80)
+                ++count;
+        }
+        return count;
+    }
+    const QString text = m_encoding.Decode(m_content.left(end));
+    return static_cast<int>(text.toUcs4().size());
+}
+
+int fileParser::ByteOffsetOfCharacter(int position) const
+{
+    const int size = static_cast<int>(m_content.size());
+    if (position <= 1)
+        return 0;
+    if (m_encoding.IsUTF8()) {
+        int count = 0;
+        for (int i = 0; i < size; ++i) {
+            if ((static_cast<uchar>(m_content.at(i)) & 0xC0) != 0x80 && ++count == position)
+                return i;
+        }
+        return size;
+    }
+    // Other charsets: grow the prefix until it decodes to position - 1 characters.
+    for (int i = 0; i < size; ++i) {
+        if (CharacterCount(i) >= position - 1 && CharacterCount(i + 1) > position - 1)
+            return i;
+    }
+    return size;
+}
+
+void fileParser::ReplaceAt(int start, int length, const QString &text)
+{
+    // Length 0 inserts after the first start characters, as the range helpers of the text module do.
+    const int from = length > 0 ? ByteOffsetOfCharacter(start) : ByteOffsetOfCharacter(start + 1);
+    const int to = length > 0 ? ByteOffsetOfCharacter(start + length) : from;
+    ReplaceBytes(from, to - from, EncodeText(text));
+}
+
+QString fileParser::GetText(int start, int length) const
+{
+    if (length <= 0)
+        return {};
+    const int from = ByteOffsetOfCharacter(std::max(start, 1));
+    const int to = ByteOffsetOfCharacter(std::max(start, 1) + length);
+    return DecodeText(m_content.mid(from, to - from));
+}
+
+bool fileParser::Replace(const QString &pattern, const QStringList &)
+{
+    try {
+        platform::RegEx re(pattern);
+        re.Options().Utf8 = m_encoding.IsUTF8();
+        return !re.Search(m_content, 0).isNull();
+    } catch (const platform::RegExException &e) {
+        MGlobals::MsgBox(e.message(), 0);
+        return false;
+    }
+}
+
+void fileParser::ReplaceBytes(int offset, int length, const QByteArray &bytes)
+{
+    m_content.replace(offset, length, bytes);
+}
+
+bool fileParser::IsXHTMLFile(const QByteArray &bytes)
+{
+    thread_local platform::RegEx doctype(QStringLiteral("<!DOCTYPE [^>]*>"));
+    doctype.Options().Utf8 = false;
+    try {
+        const platform::RegExMatch m = doctype.Search(bytes, 0);
+        return m && m.SubExpressionBytes(0).toLower().contains(" xhtml");
+    } catch (const platform::RegExException &) {
+        return false;
+    }
+}

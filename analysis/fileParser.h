@@ -1,0 +1,85 @@
+#pragma once
+
+#include <platform/FolderItem.h>
+#include <platform/TextEncoding.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The whole text of one page file in memory, as the file's bytes and the charset the page declares
+// (a byte-order mark, else its Content-Type or charset meta tag, else UTF-8). Bytes outside an edit
+// are never touched, so a load and save is byte-identical (invalid UTF-8 included), and a page whose
+// bytes did not change is not written at all. Base class of HTMLFileParser; one object per page and
+// task, used by one thread.
+//
+// Positions: byte offsets counted from 0 wherever a name says Byte or the argument is a QByteArray
+// offset (what the page indexer stores); character positions counted from 1 elsewhere (a UTF-8
+// page counts code points, each invalid byte as one character; other charsets count the decoded
+// text's code points).
+class fileParser
+{
+public:
+    virtual ~fileParser() = default;
+
+    // Sets the file (also when the load fails). False for a nil or missing file or a read error; a
+    // file of 0 bytes answers true and leaves Content as it was.
+    bool LoadFile(const platform::FolderItem &file);
+    // Writes Content over the loaded file through a temporary file in the same folder that is
+    // renamed over it (the page keeps its permissions; a symbolic link keeps pointing at it). A page
+    // whose bytes equal those loaded is not written and answers true. False, with LastError() set and
+    // the file as it was, when there is no file, it is gone, or the write fails; never creates a file.
+    bool SaveFile();
+    QString LastError() const { return m_lastError; }
+
+    // Sets Content (and the charset and XHTML flag from it) without a file; always true.
+    bool LoadContent(const QByteArray &bytes);
+
+    const QByteArray &Content() const { return m_content; }
+    // Replaces the bytes; the charset stays the one found at load.
+    void SetContent(const QByteArray &bytes) { m_content = bytes; }
+    // Content decoded with the page's charset.
+    QString ContentText() const { return m_encoding.Decode(m_content); }
+    const platform::TextEncoding &Encoding() const { return m_encoding; }
+    // Text in and out of the page's charset; characters the charset cannot hold become "&#N;".
+    QString DecodeText(const QByteArray &bytes) const { return m_encoding.Decode(bytes); }
+    QByteArray EncodeText(const QString &text) const { return m_encoding.Encode(text); }
+    // Whether Content differs from the bytes last loaded.
+    bool IsModified() const { return m_content != m_loaded; }
+
+    // Whether Content, as last loaded, declares an XHTML document type.
+    bool isXHTML() const { return m_isXHTML; }
+
+    // Replaces the first occurrence of find (letter case ignored) by replacement.
+    void ReplaceSimpleText(const QString &find, const QString &replacement);
+
+    // Characters (see above) in the first byteOffset bytes of Content.
+    int CharacterCount(int byteOffset) const;
+    // The byte offset of the 1-based character position (past the end: Content's size).
+    int ByteOffsetOfCharacter(int position) const;
+
+protected:
+    // 1-based character positions: with length > 0 the characters start .. start+length-1 are
+    // replaced; with length 0 the text is inserted after the first start characters.
+    void ReplaceAt(int start, int length, const QString &text);
+    // length characters from the 1-based start (fewer at the end, "" past it).
+    QString GetText(int start, int length) const;
+    // Whether the pattern matches Content; the replacements are not applied. A pattern the engine
+    // rejects is shown to the user and answers false.
+    bool Replace(const QString &pattern, const QStringList &replacements);
+    // Splices bytes over a 0-based byte range of Content.
+    void ReplaceBytes(int offset, int length, const QByteArray &bytes);
+
+    static bool IsXHTMLFile(const QByteArray &bytes);
+
+    platform::FolderItem myFile; // the file last given to LoadFile; nil before
+
+private:
+    void takeBytes(const QByteArray &bytes);
+
+    QByteArray m_content;
+    QByteArray m_loaded; // the bytes as read, to tell whether the page changed
+    platform::TextEncoding m_encoding = platform::TextEncoding::UTF8();
+    bool m_isXHTML = false;
+    QString m_lastError;
+};
