@@ -183,7 +183,7 @@ public:
     QString m_remoteAddress;
     int m_status = 0;
     InternetHeaders m_responseHeaders;
-    InternetHeaders m_incoming;                         // header lines of the reply being read
+    QList<QPair<QString, QString>> m_incoming;          // header lines of the reply being read
     QByteArray m_body;
     qint64 m_received = 0;
     int m_lastError = 0;
@@ -208,7 +208,7 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
     m_remoteAddress.clear();
     m_status = 0;
     m_responseHeaders.DeleteAllHeaders();
-    m_incoming.DeleteAllHeaders();
+    m_incoming.clear();
     m_body.clear();
     m_received = 0;
     m_lastError = 0;
@@ -445,7 +445,7 @@ size_t HTTPSocket::Private::onHeader(char *data, size_t size, size_t count, void
     const QByteArray line = QByteArray(data, qsizetype(length)).trimmed();
     if (line.startsWith("HTTP/")) {
         // A new reply: after 100 Continue, or the next round of an authentication.
-        d->m_incoming.DeleteAllHeaders();
+        d->m_incoming.clear();
         d->m_heldHeaders.reset();
         d->m_body.clear();
         d->m_received = 0;
@@ -453,19 +453,15 @@ size_t HTTPSocket::Private::onHeader(char *data, size_t size, size_t count, void
     }
     if (!line.isEmpty()) {
         const char first = data[0];
-        if ((first == ' ' || first == '\t') && d->m_incoming.Count() > 0) {
+        if ((first == ' ' || first == '\t') && !d->m_incoming.isEmpty()) {
             // A folded continuation line belongs to the header before it.
-            const int last = d->m_incoming.Count() - 1;
-            const QString name = d->m_incoming.Name(last);
-            const QString value = d->m_incoming.Value(last) + u' ' + QString::fromLatin1(line);
-            d->m_incoming.RemoveHeader(name);
-            d->m_incoming.AppendHeader(name, value);
+            d->m_incoming.last().second += u' ' + QString::fromLatin1(line);
             return length;
         }
         const int colon = line.indexOf(':');
         if (colon > 0)
-            d->m_incoming.AppendHeader(QString::fromLatin1(line.left(colon)).trimmed(),
-                                       QString::fromLatin1(line.mid(colon + 1)).trimmed());
+            d->m_incoming.append({QString::fromLatin1(line.left(colon)).trimmed(),
+                                  QString::fromLatin1(line.mid(colon + 1)).trimmed()});
         return length;
     }
 
@@ -475,7 +471,9 @@ size_t HTTPSocket::Private::onHeader(char *data, size_t size, size_t count, void
     if (status >= 100 && status < 200)
         return length;
     d->m_status = int(status);
-    d->m_responseHeaders = d->m_incoming;
+    d->m_responseHeaders.DeleteAllHeaders();
+    for (const auto &header : std::as_const(d->m_incoming))
+        d->m_responseHeaders.AppendHeader(header.first, header.second);
     Pending event{Pending::Kind::Headers, d->m_request, int(status)};
     event.headers = d->m_responseHeaders;
     const QString challenge = d->m_responseHeaders.Value(QStringLiteral("WWW-Authenticate"));

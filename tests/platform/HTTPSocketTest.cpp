@@ -97,6 +97,8 @@ TEST(HTTPSocket, GetDeliversBodyToMemoryWithRequestHeadersAndPeerAddress)
     LocalHttpServer server([&](const HttpRequest &) {
         HttpResponse r = HttpResponse::ok(body);
         r.headers.append(qMakePair(QByteArray("X-Test"), QByteArray("yes")));
+        r.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("a=1")));
+        r.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("b=2;\r\n Path=/")));
         return r;
     });
     RecordingSocket::Log log;
@@ -111,6 +113,8 @@ TEST(HTTPSocket, GetDeliversBodyToMemoryWithRequestHeadersAndPeerAddress)
     EXPECT_EQ(log.progressData, body);
     EXPECT_EQ(log.url, server.url(QStringLiteral("/page?q=1")));
     EXPECT_EQ(log.headers.Value(QStringLiteral("x-test")), QStringLiteral("yes"));
+    EXPECT_EQ(log.headers.Values(QStringLiteral("set-cookie")),
+              (QStringList{QStringLiteral("a=1"), QStringLiteral("b=2; Path=/")})) << "folded line joined to its header";
     EXPECT_EQ(socket.RemoteAddress(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(socket.Port(), server.port());
     EXPECT_FALSE(socket.IsConnected());
