@@ -161,6 +161,8 @@ void wakeKilledRun(Thread::RunControl &control)
 
 void serviceMainThreadCallsUntil(const std::function<bool()> &done)
 {
+    if (done())
+        return; // nothing to wait for: don't give the lock away for nothing
     CallQueue &queue = theQueue();
     const int depth = CooperativeLock::releaseAll();
     for (;;) {

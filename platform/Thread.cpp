@@ -162,7 +162,7 @@ void Thread::waitForRuns(const std::function<bool()> &done)
 {
     if (isMainThread()) {
         detail::serviceMainThreadCallsUntil(done);
-    } else {
+    } else if (!done()) {
         // Another run waiting: nobody waits on it from the main thread, so polling the flags is enough.
         CooperativeLock::Unlocked unlocked;
         while (!done())
