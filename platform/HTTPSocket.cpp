@@ -132,7 +132,8 @@ public:
     ~Private() { abandon(); }
 
     void start(const QString &url, Mode mode, const FolderItem *file, bool withCredentials);
-    void abandon();
+    // Stops the transfer under way; `dropQueued` also forgets the events not yet delivered.
+    void abandon(bool dropQueued = true);
     void finish(CURLcode result);
     void enqueue(Pending event);
     void deliver();
@@ -352,10 +353,11 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
     touch();
 }
 
-void HTTPSocket::Private::abandon()
+void HTTPSocket::Private::abandon(bool dropQueued)
 {
     m_idle.stop();
-    m_queue.clear();
+    if (dropQueued)
+        m_queue.clear();
     m_connected = false;
     if (m_easy) {
         m_driver->remove(m_easy.get());
@@ -431,7 +433,7 @@ void HTTPSocket::Private::idleTimedOut()
     if (!m_easy)
         return;
     const quint64 request = m_request;
-    abandon();
+    abandon(false); // what arrived before the silence is still delivered, then TimedOut
     m_lastError = kLostConnection;
     m_lastErrorText = QStringLiteral("no data for %1 ms").arg(m_idleMs);
     enqueue({Pending::Kind::TimedOut, request});

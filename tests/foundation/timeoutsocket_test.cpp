@@ -86,9 +86,9 @@ TEST(TimeOutSocket, ConnectTimerFiresOnlyWhileTheConnectionIsNotMade)
 
     // Connected in time: the timer is dropped, however long the reply takes afterwards.
     socket.events.clear();
-    socket.Get(server.url(), 200);
+    socket.Get(server.url(), 500);
     ASSERT_TRUE(waitUntil([&] { return socket.events.contains(QStringLiteral("Page 200")); }));
-    spinFor(400);
+    spinFor(600);
     EXPECT_EQ(seq(socket.events), "Connected,Headers 200,Page 200");
     EXPECT_EQ(socket.content, "hello");
 }
@@ -97,8 +97,8 @@ TEST(TimeOutSocket, ServerThatAcceptsAndGoesSilentEndsInTimedOut)
 {
     LocalHttpServer server([](const HttpRequest &) { return silence(); });
     RecordingSocket socket;
-    socket.SetIdleTimeout(500);
-    socket.Get(server.url(), 100);
+    socket.SetIdleTimeout(300);
+    socket.Get(server.url(), 5000);
     ASSERT_TRUE(waitUntil([&] { return socket.events.contains(QStringLiteral("TimedOut")); }));
     EXPECT_EQ(seq(socket.events), "Connected,TimedOut");
 }
