@@ -1,6 +1,10 @@
 #include "TextEncoding.h"
 
 #include <QHash>
+#include <QMutex>
+
+#include <array>
+#include <memory>
 
 #include <cerrno>
 #include <iconv.h>
@@ -70,6 +74,52 @@ void flushState(iconv_t cd, QByteArray &out)
     convert(cd, none, zero, out);
 }
 
+// Decoding table of a single-byte charset (Windows-125x, ISO-8859-x, Mac Roman, ASCII...): one
+// UTF-16 unit per byte, 0 where the byte has no character. Built once per charset through iconv,
+// then decoding is a table lookup instead of an iconv call per page.
+using ByteTable = std::array<char16_t, 256>;
+
+std::shared_ptr<const ByteTable> buildByteTable(const QByteArray &name)
+{
+    const Converter conv(NativeUtf16, name.constData());
+    if (!conv.ok())
+        return nullptr;
+    auto table = std::make_shared<ByteTable>();
+    for (int b = 0; b < 256; ++b) {
+        iconv(conv.cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+        char in = char(b);
+        char *inPtr = &in;
+        size_t inLeft = 1;
+        char16_t out[4] = {};
+        char *outPtr = reinterpret_cast<char *>(out);
+        size_t outLeft = sizeof out;
+        const size_t r = iconv(conv.cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        const size_t produced = (sizeof out - outLeft) / 2;
+        if (r == size_t(-1) && errno == EILSEQ) {
+            (*table)[size_t(b)] = 0;
+        } else if (r != size_t(-1) && inLeft == 0 && produced == 1) {
+            (*table)[size_t(b)] = out[0]; // byte 0 maps to NUL, told apart by the byte itself
+        } else {
+            return nullptr; // a lead byte, a shift sequence or a mark: not a single-byte charset
+        }
+    }
+    return table;
+}
+
+// nullptr for multi-byte and stateful charsets. Thread-safe.
+std::shared_ptr<const ByteTable> byteTable(const QByteArray &name)
+{
+    static QMutex mutex;
+    static QHash<QByteArray, std::shared_ptr<const ByteTable>> tables;
+    const QMutexLocker lock(&mutex);
+    const auto it = tables.constFind(name);
+    if (it != tables.constEnd())
+        return *it;
+    auto table = buildByteTable(name);
+    tables.insert(name, table);
+    return table;
+}
+
 } // namespace
 
 TextEncoding::TextEncoding(const QString &name)
@@ -104,6 +154,13 @@ bool TextEncoding::IsValidData(const QByteArray &bytes) const
         return IsValidUTF8(bytes);
     if (m_iconvName == "ISO-8859-1" || m_iconvName == "LATIN1")
         return true;
+    if (const auto table = byteTable(m_iconvName)) {
+        for (const char c : bytes) {
+            if (c != 0 && (*table)[uchar(c)] == 0)
+                return false;
+        }
+        return true;
+    }
     const Converter conv(NativeUtf16, m_iconvName.constData());
     QByteArray units;
     const char *in = bytes.constData();
@@ -119,6 +176,17 @@ QString TextEncoding::Decode(const QByteArray &bytes) const
         return QString::fromLatin1(bytes);
     if (!IsValid() || bytes.isEmpty())
         return IsValid() ? QString() : QString::fromUtf8(bytes);
+
+    if (const auto table = byteTable(m_iconvName)) {
+        QString text(bytes.size(), Qt::Uninitialized);
+        QChar *out = text.data();
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const uchar c = uchar(bytes[i]);
+            const char16_t unit = (*table)[c];
+            out[i] = (unit == 0 && c != 0) ? QChar(0xFFFD) : QChar(unit);
+        }
+        return text;
+    }
 
     const Converter conv(NativeUtf16, m_iconvName.constData());
     QByteArray units;

@@ -71,6 +71,10 @@ TEST(TextEncoding, InvalidBytesDecodeToReplacementCharacters)
     EXPECT_EQ(TextEncoding("Shift_JIS").Decode("a\x81"), QString("a") + bad); // cut off at the end
     EXPECT_EQ(TextEncoding("us-ascii").Decode("x\xe9y"), QString("x") + bad + "y");
     EXPECT_EQ(TextEncoding("windows-1252").Decode(QByteArray()), QString());
+    EXPECT_EQ(TextEncoding("windows-1252").Decode("a\x81"), QString("a") + bad); // no character at 0x81
+    EXPECT_FALSE(TextEncoding("windows-1252").IsValidData("a\x81"));
+    EXPECT_EQ(TextEncoding("windows-1252").Decode(QByteArray("a\0b", 3)), QString(QStringView(u"a\0b", 3)));
+    EXPECT_TRUE(TextEncoding("windows-1252").IsValidData(QByteArray("a\0b", 3)));
     EXPECT_FALSE(TextEncoding("us-ascii").IsValidData("caf\xe9"));
     EXPECT_FALSE(TextEncoding("Shift_JIS").IsValidData("\x93"));
     EXPECT_FALSE(TextEncoding().IsValidData("abc"));
