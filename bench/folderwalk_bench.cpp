@@ -1,6 +1,7 @@
 // The folder walk over a generated tree of 100,000 files, beside `find` over the same tree.
 #include <foundation/FolderIterator.h>
 
+#include <platform/CooperativeLock.h>
 #include <platform/DirectorySize.h>
 
 #include <benchmark/benchmark.h>
@@ -98,6 +99,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    platform::CooperativeLock::Locked hold; // as the application's main thread runs its code
     tree();
     printFindComparison();
     benchmark::RunSpecifiedBenchmarks();

@@ -30,10 +30,12 @@ Thread::Thread() = default;
 Thread::~Thread()
 {
     if (t_thread == this) {
-        // Destroyed by its own run: it cannot wait for itself. The OS threads go on alone; the current
-        // one touches only its RunControl from here on.
-        for (OsThread &t : m_osThreads)
+        // Destroyed by its own run: it cannot wait for itself. The OS threads go on alone and, told that
+        // the object is gone, touch only their RunControl from here on.
+        for (OsThread &t : m_osThreads) {
+            t.control->ownerGone = true;
             t.thread.detach();
+        }
         return;
     }
     KillAndWait();
@@ -45,9 +47,17 @@ void Thread::Start()
         return;
     joinFinishedRuns();
     auto control = std::make_shared<RunControl>();
+    m_osThreads.reserve(m_osThreads.size() + 1); // so that no throw can drop a started std::thread
+    // Set before the OS thread exists: a caller that does not hold the lock could otherwise see the
+    // run end before the state said it had begun.
     m_current = control;
     m_state = ThreadState::Running;
-    m_osThreads.push_back({std::thread([this, control] { runOnOsThread(control); }), control});
+    try {
+        m_osThreads.push_back({std::thread([this, control] { runOnOsThread(control); }), control});
+    } catch (...) {
+        m_state = ThreadState::NotRunning;
+        throw;
+    }
 }
 
 void Thread::Kill()
@@ -136,7 +146,7 @@ void Thread::runOnOsThread(std::shared_ptr<RunControl> control)
             reportUnhandledException(std::current_exception());
         }
     }
-    if (m_current == control)
+    if (!control->ownerGone && m_current == control)
         m_state = ThreadState::NotRunning;
     t_thread = nullptr;
     t_control = nullptr;

@@ -19,6 +19,7 @@ struct Thread::RunControl : std::enable_shared_from_this<Thread::RunControl>
 {
     std::atomic<bool> killed{false};
     std::atomic<bool> finished{false};     // the OS thread no longer touches the Thread object
+    std::atomic<bool> ownerGone{false};    // the run destroyed its own Thread object
     std::mutex mutex;                      // guards pendingCall; wake is used with it
     std::condition_variable wake;          // a kill wakes a Sleep
     std::shared_ptr<MainThreadCall> pendingCall; // the call this run waits on, if any
