@@ -73,7 +73,7 @@ TEST(TextEncoding, InvalidBytesDecodeToReplacementCharacters)
     EXPECT_EQ(TextEncoding("windows-1252").Decode(QByteArray()), QString());
     EXPECT_EQ(TextEncoding("windows-1252").Decode("a\x81"), QString("a") + bad); // no character at 0x81
     EXPECT_FALSE(TextEncoding("windows-1252").IsValidData("a\x81"));
-    EXPECT_EQ(TextEncoding("windows-1252").Decode(QByteArray("a\0b", 3)), QString(QStringView(u"a\0b", 3)));
+    EXPECT_EQ(TextEncoding("windows-1252").Decode(QByteArray("a\0b", 3)), QStringView(u"a\0b", 3).toString());
     EXPECT_TRUE(TextEncoding("windows-1252").IsValidData(QByteArray("a\0b", 3)));
     EXPECT_FALSE(TextEncoding("us-ascii").IsValidData("caf\xe9"));
     EXPECT_FALSE(TextEncoding("Shift_JIS").IsValidData("\x93"));
