@@ -19,7 +19,8 @@ struct RegExOptions
     bool ReplaceAllMatches = false;  // Replace() replaces every match, not just the first
     bool TreatTargetAsOneLine = false;
     // Byte targets are UTF-8 (invalid sequences are tolerated: they never match "." or a class,
-    // but offsets stay byte offsets). False: each byte is one character, as for Windows-1252 pages.
+    // but offsets stay byte offsets). False: each byte is one character, as for Windows-1252 pages;
+    // the pattern is then taken as Latin-1, so write other bytes as \xNN.
     bool Utf8 = true;
 
     bool operator==(const RegExOptions &) const = default;
