@@ -54,7 +54,7 @@ quint32 CRC32(const QByteArray &bytes, quint32 crc)
     uLong value = crc;
     const auto *data = reinterpret_cast<const Bytef *>(bytes.constData());
     qsizetype left = bytes.size();
-    // zlib takes a uInt length; feed large buffers in pieces.
+    // zlib takes a uInt length; feed large buffers in chunks.
     while (left > 0) {
         const uInt chunk = left > qsizetype(1) << 30 ? uInt(1) << 30 : uInt(left);
         value = crc32(value, data, chunk);
