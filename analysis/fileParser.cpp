@@ -16,15 +16,16 @@ char asciiLower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-// ASCII letters only: the texts searched this way are tag and marker texts.
-int indexOfIgnoringCase(const QByteArray &haystack, const QByteArray &needle, int from = 0)
+} // namespace
+
+int fileParser::FindBytes(const QByteArray &haystack, const QByteArray &needle, int from)
 {
     if (needle.isEmpty())
         return -1;
     const QByteArray lowered = needle.toLower();
     const char first = lowered.at(0);
     const qsizetype last = haystack.size() - needle.size();
-    for (qsizetype i = from; i <= last; ++i) {
+    for (qsizetype i = std::max(from, 0); i <= last; ++i) {
         if (asciiLower(haystack.at(i)) != first)
             continue;
         qsizetype k = 1;
@@ -35,8 +36,6 @@ int indexOfIgnoringCase(const QByteArray &haystack, const QByteArray &needle, in
     }
     return -1;
 }
-
-} // namespace
 
 bool fileParser::LoadFile(const platform::FolderItem &file)
 {
@@ -109,7 +108,7 @@ bool fileParser::SaveFile()
 void fileParser::ReplaceSimpleText(const QString &find, const QString &replacement)
 {
     const QByteArray needle = EncodeText(find);
-    const int at = indexOfIgnoringCase(m_content, needle);
+    const int at = FindBytes(m_content, needle);
     if (at >= 0)
         ReplaceBytes(at, static_cast<int>(needle.size()), EncodeText(replacement));
 }

@@ -71,6 +71,9 @@ protected:
     void ReplaceBytes(int offset, int length, const QByteArray &bytes);
 
     static bool IsXHTMLFile(const QByteArray &bytes);
+    // 0-based offset of needle in haystack at or after from, ASCII letter case ignored; -1 when absent.
+    static int FindBytes(const QByteArray &haystack, const QByteArray &needle, int from = 0);
+    void setLastError(const QString &text) { m_lastError = text; }
 
     platform::FolderItem myFile; // the file last given to LoadFile; nil before
 

@@ -1,0 +1,326 @@
+#include "HTMLFileParser.h"
+
+#include "HTMLParse.h"
+#include "PageElements.h"
+#include "htmltext.h"
+
+#include <foundation/RuntimeExceptionPlus.h>
+#include <foundation/mURLs.h>
+#include <platform/Thread.h>
+#include <platform/text.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QString attribute(const platform::Dictionary &attributes, const QString &name)
+{
+    return attributes.Lookup(name, QString()).toString();
+}
+
+} // namespace
+
+QString HTMLFileParser::GetTitle() const
+{
+    const PageElements::Element title = PageElements::Title(Content());
+    return title.start < 0 ? QString() : DecodeText(title.inner(Content()));
+}
+
+void HTMLFileParser::GetMetaData(platform::Dictionary &metaData) const
+{
+    metaData = platform::Dictionary();
+    for (const PageElements::Element &tag : PageElements::MetaTags(Content())) {
+        HTMLParse parser;
+        const platform::Dictionary attributes = parser.ParseTag(tagText(tag.tag(Content())));
+        QString key = attribute(attributes, QStringLiteral("name"));
+        if (key.isEmpty())
+            key = attribute(attributes, QStringLiteral("HTTP-EQUIV"));
+        metaData.Value(attributeText(key), attributeText(attribute(attributes, QStringLiteral("content"))));
+    }
+}
+
+void HTMLFileParser::GetImages(platform::Dictionary &images) const
+{
+    for (const PageElements::Element &tag : PageElements::Images(Content())) {
+        HTMLParse parser;
+        const platform::Dictionary attributes = parser.ParseTag(tagText(tag.tag(Content())));
+        images.Value(attributeText(attribute(attributes, QStringLiteral("src"))),
+                     attributeText(attribute(attributes, QStringLiteral("alt"))));
+    }
+}
+
+bool HTMLFileParser::HasMetaTag(const QString &identifier, int &start, int &length) const
+{
+    start = -1;
+    length = -1;
+    for (const PageElements::Element &tag : PageElements::MetaTags(Content())) {
+        HTMLParse parser;
+        const platform::Dictionary attributes = parser.ParseTag(tagText(tag.tag(Content())));
+        QString name = attribute(attributes, QStringLiteral("name"));
+        if (name.isEmpty())
+            name = attribute(attributes, QStringLiteral("HTTP-EQUIV"));
+        if (platform::TextEquals(platform::Trim(attributeText(name)), identifier)) {
+            start = CharacterCount(tag.start);
+            length = CharacterCount(tag.end()) - start;
+            return true;
+        }
+    }
+    return false;
+}
+
+void HTMLFileParser::SetTitle(const QString &title)
+{
+    Edits edits;
+    planTitle(title, edits);
+    applyEdits(std::move(edits));
+}
+
+void HTMLFileParser::SetMetaTags(const QString &identifier, const QString &content, bool useHttpEquiv)
+{
+    Edits edits;
+    planMetaTag(identifier, content, useHttpEquiv, edits);
+    applyEdits(std::move(edits));
+}
+
+bool HTMLFileParser::SetHeaders(const QStringList &texts, const QStringList &expectedLevels)
+{
+    Edits edits;
+    return planHeaders(texts, expectedLevels, edits) && applyEdits(std::move(edits));
+}
+
+bool HTMLFileParser::SetLinks(const QStringList &anchors, const QStringList &titles, const QList<bool> &noFollow,
+                              const QStringList &targets)
+{
+    Edits edits;
+    return planLinks(anchors, titles, noFollow, targets, edits) && applyEdits(std::move(edits));
+}
+
+bool HTMLFileParser::SetImages(const QStringList &alts, const QStringList &expectedSources)
+{
+    Edits edits;
+    return planImages(alts, expectedSources, edits) && applyEdits(std::move(edits));
+}
+
+int HTMLFileParser::headInsertionPoint() const
+{
+    return FindBytes(Content(), QByteArrayLiteral("</head>"));
+}
+
+void HTMLFileParser::planTitle(const QString &title, Edits &edits) const
+{
+    const QString escaped = HTMLText::EscapeTitle(title);
+    const PageElements::Element element = PageElements::Title(Content());
+    if (element.start >= 0) {
+        const QString current = DecodeText(element.inner(Content()));
+        if (current != title && current != escaped)
+            edits.push_back({element.innerStart, element.innerLength, EncodeText(escaped)});
+        return;
+    }
+    if (title.isEmpty())
+        return;
+    const int head = headInsertionPoint();
+    if (head < 0) {
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't find </head> tag so can't insert title tag."));
+        return;
+    }
+    edits.push_back({head, 0, EncodeText(QStringLiteral("<title>") + escaped + QStringLiteral("</title>"))});
+}
+
+void HTMLFileParser::planMetaTag(const QString &identifier, const QString &content, bool useHttpEquiv,
+                                 Edits &edits) const
+{
+    const QString kind = useHttpEquiv ? QStringLiteral("http-equiv") : QStringLiteral("name");
+    const QString otherKind = useHttpEquiv ? QStringLiteral("name") : QStringLiteral("http-equiv");
+    const QString escaped = HTMLText::EscapeAttribute(content);
+    for (const PageElements::Element &tag : PageElements::MetaTags(Content())) {
+        HTMLParse parser;
+        platform::Dictionary attributes = parser.ParseTag(tagText(tag.tag(Content())));
+        QString name = attribute(attributes, QStringLiteral("name"));
+        if (name.isEmpty())
+            name = attribute(attributes, QStringLiteral("HTTP-EQUIV"));
+        if (!platform::TextEquals(platform::Trim(attributeText(name)), identifier))
+            continue;
+        const QString current = platform::Trim(attributeText(attribute(attributes, QStringLiteral("content"))));
+        if (current == platform::Trim(content) || current == platform::Trim(escaped))
+            return;
+        if (content.isEmpty()) {
+            edits.push_back({tag.start, tag.length, QByteArray()});
+            return;
+        }
+        attributes.Value(QStringLiteral("content"), rawAttribute(escaped));
+        // Named the other way ("name" where "http-equiv" is asked): the tag takes the asked kind.
+        if (!platform::TextEquals(platform::Trim(attributeText(attribute(attributes, kind))), identifier)) {
+            if (attributes.HasKey(otherKind)
+                && platform::TextEquals(platform::Trim(attributeText(attribute(attributes, otherKind))), identifier))
+                attributes.Remove(otherKind);
+            attributes.Value(kind, rawAttribute(HTMLText::EscapeAttribute(identifier)));
+        }
+        edits.push_back({tag.start, tag.length, parser.RecreateTag(attributes).toLatin1()});
+        return;
+    }
+    if (content.isEmpty())
+        return;
+    const int head = headInsertionPoint();
+    if (head < 0) {
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't find </head> so cannot insert meta tag"));
+        return;
+    }
+    const QString tag = QStringLiteral("<meta ") + kind + QStringLiteral("=\"") + HTMLText::EscapeAttribute(identifier)
+                        + QStringLiteral("\" content=\"") + escaped + u'"' + (isXHTML() ? QStringLiteral(" /") : QString())
+                        + u'>';
+    edits.push_back({head, 0, EncodeText(tag)});
+}
+
+bool HTMLFileParser::planHeaders(const QStringList &texts, const QStringList &expectedLevels, Edits &edits)
+{
+    platform::Thread::YieldToNext();
+    const std::vector<PageElements::Element> headings = PageElements::Headings(Content());
+    if (!expectedLevels.isEmpty()) {
+        if (headings.size() != static_cast<size_t>(expectedLevels.size())) {
+            setLastError(QStringLiteral("The page has %1 headings where %2 were read; it changed since it was read.")
+                             .arg(headings.size())
+                             .arg(expectedLevels.size()));
+            return false;
+        }
+        for (size_t i = 0; i < headings.size(); ++i) {
+            if (!platform::TextEquals(QString::fromLatin1(headings[i].level), expectedLevels.at(static_cast<int>(i)))) {
+                setLastError(QStringLiteral("Heading %1 of the page is an %2 where an %3 was read; the page changed "
+                                            "since it was read.")
+                                 .arg(i + 1)
+                                 .arg(QString::fromLatin1(headings[i].level), expectedLevels.at(static_cast<int>(i))));
+                return false;
+            }
+        }
+    }
+    const size_t count = std::min(headings.size(), static_cast<size_t>(texts.size()));
+    for (size_t i = 0; i < count; ++i) {
+        const PageElements::Element &heading = headings[i];
+        const QString &text = texts.at(static_cast<int>(i));
+        if (DecodeText(heading.inner(Content())) != text)
+            edits.push_back({heading.innerStart, heading.innerLength, EncodeText(text)});
+    }
+    return true;
+}
+
+bool HTMLFileParser::planLinks(const QStringList &anchors, const QStringList &titles, const QList<bool> &noFollow,
+                               const QStringList &targets, Edits &edits)
+{
+    platform::Thread::YieldToNext();
+    const std::vector<PageElements::Element> links = PageElements::Links(Content());
+    if (!targets.isEmpty()) {
+        if (links.size() != static_cast<size_t>(targets.size())) {
+            setLastError(QStringLiteral("The page has %1 links where %2 were read; it changed since it was read.")
+                             .arg(links.size())
+                             .arg(targets.size()));
+            return false;
+        }
+        for (size_t i = 0; i < links.size(); ++i) {
+            HTMLParse parser;
+            const platform::Dictionary attributes = parser.ParseTag(tagText(links[i].tag(Content())));
+            const QString href = mURLs::StripAnchors(attributeText(attribute(attributes, QStringLiteral("href"))));
+            const QString &target = targets.at(static_cast<int>(i));
+            if (href != target && platform::ReplaceAllB(href, QStringLiteral("&amp;"), QStringLiteral("&")) != target) {
+                setLastError(QStringLiteral("Link %1 of the page leads to \"%2\" where \"%3\" was read; the page "
+                                            "changed since it was read.")
+                                 .arg(i + 1)
+                                 .arg(href, target));
+                return false;
+            }
+        }
+    }
+    for (size_t i = 0; i < links.size() && i < static_cast<size_t>(titles.size()); ++i) {
+        const int index = static_cast<int>(i);
+        const PageElements::Element &link = links[i];
+        const QByteArray tagBytes = link.tag(Content());
+        HTMLParse parser;
+        platform::Dictionary attributes = parser.ParseTag(tagText(tagBytes));
+        const QString &title = titles.at(index);
+        if (!title.isEmpty()) {
+            const QString current = attributeText(attribute(attributes, QStringLiteral("title")));
+            const QString escaped = HTMLText::EscapeAttribute(title);
+            if (current != title && current != escaped)
+                attributes.Value(QStringLiteral("title"), rawAttribute(escaped));
+        }
+        if (index < noFollow.size()) {
+            if (noFollow.at(index)) {
+                if (!platform::TextEquals(platform::Trim(attribute(attributes, QStringLiteral("rel"))),
+                                          QStringLiteral("nofollow")))
+                    attributes.Value(QStringLiteral("rel"), QStringLiteral("nofollow"));
+            } else if (attributes.HasKey(QStringLiteral("rel"))) {
+                attributes.Remove(QStringLiteral("rel"));
+            }
+        }
+        const QByteArray rebuilt = parser.RecreateTag(attributes).toLatin1();
+        if (rebuilt != tagBytes)
+            edits.push_back({link.start, link.tagLength, rebuilt});
+        if (index < anchors.size() && DecodeText(link.inner(Content())) != anchors.at(index))
+            edits.push_back({link.innerStart, link.innerLength, EncodeText(anchors.at(index))});
+    }
+    return true;
+}
+
+bool HTMLFileParser::planImages(const QStringList &alts, const QStringList &expectedSources, Edits &edits)
+{
+    platform::Thread::YieldToNext();
+    const std::vector<PageElements::Element> images = PageElements::Images(Content());
+    if (!expectedSources.isEmpty() && images.size() != static_cast<size_t>(expectedSources.size())) {
+        setLastError(QStringLiteral("The page has %1 images where %2 were read; it changed since it was read.")
+                         .arg(images.size())
+                         .arg(expectedSources.size()));
+        return false;
+    }
+    std::vector<platform::Dictionary> parsed;
+    std::vector<std::unique_ptr<HTMLParse>> parsers;
+    for (size_t i = 0; i < images.size(); ++i) {
+        parsers.push_back(std::make_unique<HTMLParse>());
+        parsed.push_back(parsers.back()->ParseTag(tagText(images[i].tag(Content()))));
+        if (expectedSources.isEmpty())
+            continue;
+        const QString source = attributeText(attribute(parsed.back(), QStringLiteral("src")));
+        if (source != expectedSources.at(static_cast<int>(i))) {
+            setLastError(QStringLiteral("Image %1 of the page shows \"%2\" where \"%3\" was read; the page changed "
+                                        "since it was read.")
+                             .arg(i + 1)
+                             .arg(source, expectedSources.at(static_cast<int>(i))));
+            return false;
+        }
+    }
+    for (size_t i = 0; i < images.size() && i < static_cast<size_t>(alts.size()); ++i) {
+        const QString &alt = alts.at(static_cast<int>(i));
+        const QString escaped = HTMLText::EscapeAttribute(alt);
+        const QString current = attributeText(attribute(parsed[i], QStringLiteral("alt")));
+        if (platform::TextEquals(current, alt) || platform::TextEquals(current, escaped))
+            continue;
+        parsed[i].Value(QStringLiteral("alt"), rawAttribute(escaped));
+        edits.push_back({images[i].start, images[i].length, parsers[i]->RecreateTag(parsed[i]).toLatin1()});
+    }
+    return true;
+}
+
+bool HTMLFileParser::applyEdits(Edits edits)
+{
+    if (edits.empty())
+        return true;
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.start < b.start; });
+    for (size_t i = 1; i < edits.size(); ++i) {
+        if (edits[i].start < edits[i - 1].start + edits[i - 1].length) {
+            setLastError(QStringLiteral("Two changes overlap at byte %1 of the page (an element inside an edited "
+                                        "text was edited too); nothing was written.")
+                             .arg(edits[i].start));
+            return false;
+        }
+    }
+    const QByteArray &page = Content();
+    QByteArray out;
+    out.reserve(page.size() + 256);
+    int at = 0;
+    for (const Edit &edit : edits) {
+        out.append(page.constData() + at, edit.start - at);
+        out.append(edit.bytes);
+        at = edit.start + edit.length;
+    }
+    out.append(page.constData() + at, page.size() - at);
+    SetContent(out);
+    return true;
+}

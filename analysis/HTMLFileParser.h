@@ -1,0 +1,105 @@
+#pragma once
+
+#include "fileParser.h"
+
+#include <platform/Dictionary.h>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class DBAnalyze;
+
+// Readers and writers for the tags of one page held by fileParser: title, meta tags, headings,
+// links, images, the site-wide head and footer code blocks, and the heading conversion for pages of
+// the iWeb site builder. Elements are those of PageElements, the indexer's tokenisation.
+//
+// Writers change only what differs: an element whose page text already equals the new text is not
+// touched, so applying the stored values to a page that was not edited leaves its bytes as they are.
+// New text is encoded into the page's charset and escaped for where it goes (attribute values: '"',
+// '&', '<', '>'; the title: '<', '&'); an '&' that already starts a character reference stays, so a
+// stored text read from the page is not encoded twice. Heading and anchor texts are HTML and go in
+// unescaped. One object per page and task, used by one thread.
+class HTMLFileParser final : public fileParser
+{
+public:
+    // The first title element's text as written (not trimmed, references not decoded), or "".
+    QString GetTitle() const;
+    // A new dictionary of meta "name" (else "http-equiv") to "content".
+    void GetMetaData(platform::Dictionary &metaData) const;
+    // Adds image "src" -> "alt" entries to the given dictionary.
+    void GetImages(platform::Dictionary &images) const;
+    // The first meta tag whose trimmed "name" (else "http-equiv") equals identifier (case ignored):
+    // start is the number of characters before it (0-based), length its characters; -1 and -1 and
+    // false when there is none.
+    bool HasMetaTag(const QString &identifier, int &start, int &length) const;
+
+    // Writes the first title element's text, or inserts a title element before "</head>" (nothing
+    // when the new title is empty: a page without a title gets no empty one).
+    void SetTitle(const QString &title);
+    // Replaces the content of the meta tag found by HasMetaTag in place (other attributes kept);
+    // an empty content removes that tag; a missing tag is inserted before "</head>" with "name" or
+    // "http-equiv". Without "</head>" a missing tag is logged and nothing changes.
+    void SetMetaTags(const QString &identifier, const QString &content, bool useHttpEquiv);
+
+    // The positional writers take index i for the page's i-th element. With an expected list (the
+    // levels, link targets or image sources the indexer stored) the page must hold exactly those
+    // elements in that order; otherwise nothing is written, the answer is false and LastError()
+    // says what differs. Without one, extra texts or elements are left alone.
+    bool SetHeaders(const QStringList &texts, const QStringList &expectedLevels = {});
+    // Anchor texts and titles per link; an empty title keeps the page's; within the flags a true
+    // flag sets rel="nofollow", a false one removes "rel". "href" is never changed: targets (the
+    // stored addresses without their "#" part) serve only the check.
+    bool SetLinks(const QStringList &anchors, const QStringList &titles, const QList<bool> &noFollow,
+                  const QStringList &targets = {});
+    // An alt text equal to the page's (case ignored) leaves the tag untouched.
+    bool SetImages(const QStringList &alts, const QStringList &expectedSources = {});
+
+    // Site-wide code blocks (HTMLFileParser_codeblocks.cpp). The head block is
+    // "<!--head_code_set-->" code "<!--/head_code_set-->" before "</head>"; the footer block is
+    // "<!--code_set-->" code "<!--/code_set-->" before "</body>". A footer block of the older form
+    // without its end marker (code up to "</body>") is replaced whole and gets the end marker.
+    void SetHeadCode(const QString &code);
+    void SetFooterCode(const QString &code);
+    bool isiWebSite() const;
+    bool hasHeaderTagThatNeedsToBeConverted() const;
+    // On an iWeb page, turns escaped heading text ("&lt;h2 class=&quot;x&quot;&gt;...&lt;/h2&gt;")
+    // into heading elements; "&quot;" is unescaped only inside the converted opening tags.
+    void ConvertHeaderTags();
+
+    // Applies the page's stored values from the project database, in this order: title;
+    // description, keywords; content-language (only when stored non-empty); revisit-after, robots;
+    // headings; links; images; then SaveFile. A value whose read fails is not written. The edits are
+    // planned against the page as loaded and written together: when the page's headings, links or
+    // images no longer match what was indexed, or two edits overlap, nothing is written and the
+    // answer is false with LastError() saying why (HTMLFileParser_apply.cpp).
+    bool ApplyStoredTags(DBAnalyze &db, qint64 pageId);
+
+private:
+    // One splice planned against the current Content: bytes [start, start + length) become bytes.
+    struct Edit
+    {
+        int start;
+        int length;
+        QByteArray bytes;
+    };
+    using Edits = std::vector<Edit>;
+
+    void planTitle(const QString &title, Edits &edits) const;
+    void planMetaTag(const QString &identifier, const QString &content, bool useHttpEquiv, Edits &edits) const;
+    bool planHeaders(const QStringList &texts, const QStringList &expectedLevels, Edits &edits);
+    bool planLinks(const QStringList &anchors, const QStringList &titles, const QList<bool> &noFollow,
+                   const QStringList &targets, Edits &edits);
+    bool planImages(const QStringList &alts, const QStringList &expectedSources, Edits &edits);
+    // Applies edits in page order; false (nothing changed) when two of them overlap.
+    bool applyEdits(Edits edits);
+    int headInsertionPoint() const; // byte offset of the first "</head>", or -1
+
+    // A tag's bytes as 1:1 characters, so ParseTag and RecreateTag keep every byte they do not change.
+    static QString tagText(const QByteArray &bytes) { return QString::fromLatin1(bytes); }
+    // An attribute value of such a tag, decoded with the page's charset, and back.
+    QString attributeText(const QString &rawValue) const { return DecodeText(rawValue.toLatin1()); }
+    QString rawAttribute(const QString &text) const { return QString::fromLatin1(EncodeText(text)); }
+};
