@@ -8,6 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+// Records of the competitor, spy-group and keyword operations (helper db3).
+#include "records/FilterDetails.h"
+#include "records/QKeywords.h"
+#include "records/cCompetitorPageInfo.h"
+#include <memory>
+
 // Records of the page, site-report and edit operations (helper db2).
 #include "LinkItem.h"
 #include "records/siteWideStructure.h"
@@ -203,4 +209,85 @@ private:
     siteWideStructure duplicateFinding(const QString &sql, const QString &metaName);
     QStringList pageList(const QString &sql, int urlField, const QVariantList &binds, qint32 limit);
     // ===== end of the db2 block =====
+    // ===== Competitor results, spy groups and own-domain details (helper db3) =====
+    // Every value from outside is a bound parameter; texts compare exactly, letter case included.
+public:
+    // Competitor pages and search results (DBAnalyze_competitors.cpp), table seResults.
+    // Stores a found result in place of the row at the same engine, keyword and rank; not committed.
+    bool competitorsAddSearchResult(const QKeywords &query, const QString &url, const QString &title, qint32 rank,
+                                    const platform::Date &date);
+    // Fills the page columns of the first row of that URL, keyword and engine; commits. No row: nothing.
+    void competitorsAddPageInfo(const cCompetitorPageInfo &page, const QString &keyword);
+    // The page facts (content, size, content type, sitemap priority, title, status) of the first row
+    // of that URL; an empty record when there is none.
+    cCompetitorPageInfo competitorsGetCompetitorInfoforURL(const QString &url);
+    QStringList ourWebsiteGetSEResultsForKeyword(const QString &keyword, qint64 seId);
+    // All columns of the keyword's rows, of one engine, or of every engine when seId is negative;
+    // null when the query fails.
+    std::unique_ptr<platform::RecordSet> ourWebsiteGetAllSEResultsForKeyword(const QString &keyword, qint64 seId);
+    // The names of the engines with rows for the keyword, their ids appended to ids at the same
+    // index; an engine no longer in the application database gets the name "".
+    QStringList ourWebsiteGetSearchEnginesCheckedForKeyword(const QString &keyword, QList<qint64> &ids);
+
+    // Spy groups, previous values and backlink checks (DBAnalyze_spygroups.cpp).
+    QList<FilterDetails> GroupLoadGroups();
+    // The new group gets sortOrder 10000 and LastRowID() as its id.
+    bool GroupInsert(const QString &name, const QString &sql, const QString &columns);
+    bool GroupRename(qint64 groupId, const QString &name);
+    void GroupUpdateSQL(qint64 groupId, const QString &sql);
+    void GroupUpdateAll(const FilterDetails &group);
+    // The group's column list with a "," in front; the default list when it has none.
+    QString GroupsGetColumns(qint64 groupId);
+    void GroupsSetColumns(qint64 groupId, const QString &columns);
+    // sortOrder = position in the list, all or none.
+    bool GroupsSaveSortOrders(const QList<qint64> &groupIds);
+    // The group row only (false for a negative id); the memberships go with GroupRelationsDelete.
+    bool GroupDelete(qint64 groupId);
+    bool GroupRelationsDelete(qint64 groupId);
+    // Adds the URL to the plain group unless it is in it already; a failure beeps.
+    void GroupAddDomainToGroup(qint64 urlId, qint64 groupId);
+    // "SELECT urlid," + the default columns + " FROM urls".
+    QString GroupGetSQLLibrary();
+    // Runs a query built from a group's stored condition or columns (text a project file carries)
+    // under the connection's read-only authorizer: writes, ATTACH, PRAGMA and transactions are
+    // refused and give null, like any failed query.
+    std::unique_ptr<platform::RecordSet> GroupSelect(const QString &query);
+    // The "pre_" value of a history column (mSPY::isHistoryColumn) of the URL row; 0 when none,
+    // and for any other column name.
+    qint32 GetPreDataFromURLs(qint64 urlId, const QString &column);
+    // Not committed.
+    void SetLastCheckedDateForURLId(qint64 urlId, const platform::Date &date);
+    // The number of URL rows; 0 when the query fails.
+    qint32 GetBacklinkUrlCount();
+    // Whether the engine reported the URL with that exact check date (to the second).
+    bool HasBacklinkURLForSEatDate(const QString &url, const QString &engineName, const platform::Date &date);
+
+    // Own-domain details (DBAnalyze_domain.cpp): one project option each, written with the options.
+    void ourDomainSetIP(const QString &ip);
+    QString ourDomainGetIP() const;
+    void ourDomainSetCountry(const QString &country);
+    QString ourDomainGetCountry() const;
+    void ourDomainSetAlexaRank(qint32 rank);
+    qint32 ourDomainGetAlexaRank() const;
+    void ourDomainSetPageRank(qint32 pageRank);
+    qint32 ourDomainGetPageRank() const;
+    // The domain's creation date as platform::Date total seconds (not an age).
+    void ourDomainSetDomainAge(double totalSeconds);
+    double ourDomainGetDomainAge() const;
+    void ourDomainDMOZListed(bool listed);
+    bool ourDomainDMOZListed() const;
+    void ourDomainSetDeliciousTags(qint32 tags);
+    qint32 ourDomainGetDeliciousTags() const;
+    void ourDomainSetFacebookLikes(qint32 likes);
+    qint32 ourDomainGetFacebookLikes() const;
+    void ourDomainHasSitemap(bool hasSitemap);
+    bool ourDomainHasSitemap() const;
+    // Sums over the site's pages; 0 without pages or on a failed query.
+    qint32 ourWebsiteGetTotalFacebookShares();
+    qint32 ourWebsiteGetTotalDeliciousTags();
+
+private:
+    // The option's leading number as a 32-bit integer (0 when absent).
+    qint32 integerOption(const QString &key) const;
+    // ===== end of the db3 block =====
 };

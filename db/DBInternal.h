@@ -2,6 +2,10 @@
 
 #include "cDB.h"
 
+// Records of the projects list and groups (helper db3).
+#include "records/FilterDetails.h"
+#include <platform/FolderItem.h>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -51,4 +55,33 @@ private:
                           const QString &country, const QString &orderColumn);
     void getCountries(const QString &type, QStringList &countries);
     // ===== end of the db2 block =====
+    // ===== Projects list and the superseded application-database groups (helper db3) =====
+    // DBInternal_projects.cpp. Values from outside are bound parameters.
+public:
+    // The new project's id; -1 when the file is missing or the row could not be stored.
+    qint64 ProjectsAddNew(const QString &name, const platform::FolderItem &file, qint32 sortOrder);
+    // The row only; the project file stays.
+    bool ProjectsDelete(qint64 projectId);
+    // "" when there is no such project.
+    QString ProjectsGetName(qint64 projectId);
+    // Appends one entry per project with a stored location, in sort order, at the same index of each list.
+    void ProjectsLoad(QStringList &names, QList<platform::FolderItem> &files, QList<qint64> &ids);
+    // sortOrder = position in the list, all or none.
+    bool ProjectsSaveSortOrders(const QList<qint64> &ids);
+    bool ProjectsChangeName(qint64 projectId, const QString &name);
+
+    // Groups of an earlier design, kept in the application database; nothing calls them any more.
+    bool DEP_GroupInsert(const QString &name, const QString &sql);
+    void DEP_GroupUpdateSQL(qint64 groupId, const QString &sql);
+    QString DEP_GroupGetSQLLibrary();
+    bool DEP_GroupDelete(qint64 groupId);
+    bool DEP_GroupRename(qint64 groupId, const QString &name);
+    QList<FilterDetails> DEP_GroupLoadGroups();
+    void DEP_GroupUpdateAll(const FilterDetails &group);
+    // Like ProjectsSaveSortOrders, without committing first (so it fails while a change is pending).
+    bool DEP_GroupsSaveSortOrders(const QList<qint64> &ids);
+
+private:
+    bool saveSortOrders(const QString &table, const QString &idColumn, const QList<qint64> &ids);
+    // ===== end of the db3 block =====
 };

@@ -1,0 +1,221 @@
+// The groups of a spy project's source list (table groups; memberships of plain groups in
+// groupRelations), the previous values behind the change arrows, and the backlink check dates.
+#include "DBAnalyze.h"
+
+#include "records/mSPY.h"
+
+#include <foundation/Preferences.h>
+#include <platform/Date.h>
+#include <platform/RecordSet.h>
+#include <platform/SQLiteDatabase.h>
+#include <platform/Thread.h>
+
+#include <QApplication>
+
+namespace {
+
+// Columns a group shows unless it stores a list of its own.
+QString defaultColumns()
+{
+    return Preferences::StringValue(QStringLiteral("Default_Columns"), mSPY::DefaultColumns());
+}
+
+void beep()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::beep();
+}
+
+// Sets the connection's read-only authorizer for the life of the scope, whatever happens inside.
+class ReadOnlyScope
+{
+public:
+    explicit ReadOnlyScope(platform::SQLiteDatabase *db) : m_db(db)
+    {
+        if (m_db) {
+            m_was = m_db->ReadOnly();
+            m_db->SetReadOnly(true);
+        }
+    }
+    ~ReadOnlyScope()
+    {
+        if (m_db)
+            m_db->SetReadOnly(m_was);
+    }
+    ReadOnlyScope(const ReadOnlyScope &) = delete;
+    ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
+
+private:
+    platform::SQLiteDatabase *const m_db;
+    bool m_was = false;
+};
+
+} // namespace
+
+QList<FilterDetails> DBAnalyze::GroupLoadGroups()
+{
+    QList<FilterDetails> groups;
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("SELECT * FROM groups ORDER BY sortOrder"));
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+        FilterDetails group(rs->Field(QStringLiteral("groupName")).StringValue(), false,
+                            rs->Field(QStringLiteral("columns")).StringValue().split(QLatin1Char(',')),
+                            rs->Field(QStringLiteral("groupSql")).StringValue());
+        group.ID = rs->Field(QStringLiteral("groupid")).Int64Value();
+        groups << group;
+        platform::Thread::YieldToNext();
+    }
+    return groups;
+}
+
+bool DBAnalyze::GroupInsert(const QString &name, const QString &sql, const QString &columns)
+{
+    SQLExecute(QStringLiteral("INSERT INTO groups (groupName, groupSql,columns,sortOrder) VALUES(?,?,?,10000)"),
+               {name, sql, columns});
+    if (LastErrorCode() != 0)
+        return false;
+    CommitDB();
+    return LastErrorCode() == 0;
+}
+
+bool DBAnalyze::GroupRename(qint64 groupId, const QString &name)
+{
+    SQLExecute(QStringLiteral("UPDATE groups SET groupName=? WHERE groupid=?"), {name, groupId});
+    if (LastErrorCode() != 0)
+        return false;
+    CommitDB();
+    return LastErrorCode() == 0;
+}
+
+void DBAnalyze::GroupUpdateSQL(qint64 groupId, const QString &sql)
+{
+    // A failure stays uncommitted, for the connection's next commit or rollback.
+    if (SQLExecute(QStringLiteral("UPDATE groups SET groupSql=? WHERE groupid=?"), {sql, groupId}))
+        CommitDB();
+}
+
+void DBAnalyze::GroupUpdateAll(const FilterDetails &group)
+{
+    if (SQLExecute(QStringLiteral("UPDATE groups SET groupSql=?, columns=?, groupName=? WHERE groupid=?"),
+                   {group.SQL, group.myColumns, group.Name, group.ID}))
+        CommitDB();
+}
+
+QString DBAnalyze::GroupsGetColumns(qint64 groupId)
+{
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("SELECT columns FROM groups WHERE groupid=?"), {groupId});
+    if (rs && !rs->Eof()) {
+        QString columns = rs->IdxField(1).StringValue().trimmed();
+        if (!columns.startsWith(QLatin1Char(',')))
+            columns.prepend(QLatin1Char(','));
+        // Four bytes or fewer hold no real column list (at most one short name).
+        if (columns.toUtf8().size() > 4)
+            return columns;
+    }
+    return QLatin1Char(',') + defaultColumns();
+}
+
+void DBAnalyze::GroupsSetColumns(qint64 groupId, const QString &columns)
+{
+    if (SQLExecute(QStringLiteral("UPDATE groups SET columns=? WHERE groupid=?"), {columns, groupId}))
+        CommitDB();
+    else
+        RollBackDB();
+}
+
+bool DBAnalyze::GroupsSaveSortOrders(const QList<qint64> &groupIds)
+{
+    for (int i = 0; i < groupIds.size(); ++i) {
+        if (!SQLExecute(QStringLiteral("UPDATE groups SET sortOrder=? WHERE groupid=?"), {i, groupIds.at(i)}))
+            break;
+        platform::Thread::YieldToNext();
+    }
+    if (LastErrorCode() != 0) {
+        const int failure = LastErrorCode();
+        RollBackDB();
+        setLastErrorCode(failure);
+        return false;
+    }
+    CommitDB();
+    return LastErrorCode() == 0;
+}
+
+bool DBAnalyze::GroupDelete(qint64 groupId)
+{
+    if (groupId < 0)
+        return false;
+    if (!SQLExecute(QStringLiteral("DELETE FROM groups WHERE groupid=?"), {groupId})) {
+        const int failure = LastErrorCode();
+        RollBackDB();
+        setLastErrorCode(failure);
+        return false;
+    }
+    CommitDB();
+    return LastErrorCode() == 0;
+}
+
+bool DBAnalyze::GroupRelationsDelete(qint64 groupId)
+{
+    if (!SQLExecute(QStringLiteral("DELETE FROM groupRelations WHERE groupid=?"), {groupId}))
+        return false;
+    CommitDB();
+    return LastErrorCode() == 0;
+}
+
+void DBAnalyze::GroupAddDomainToGroup(qint64 urlId, qint64 groupId)
+{
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("SELECT  id FROM groupRelations WHERE urlid=? AND groupId=?"), {urlId, groupId});
+    // A failed look-up adds nothing: a second membership row must not follow from a read error.
+    if (rs && rs->RecordCount() == 0)
+        SQLExecute(QStringLiteral("INSERT INTO groupRelations (groupId,urlid) VALUES(?,?)"), {groupId, urlId});
+    if (LastErrorCode() != 0)
+        beep(); // the failure has been reported already
+    else
+        CommitDB();
+}
+
+QString DBAnalyze::GroupGetSQLLibrary()
+{
+    return QStringLiteral("SELECT urlid,") + defaultColumns() + QStringLiteral(" FROM urls");
+}
+
+std::unique_ptr<platform::RecordSet> DBAnalyze::GroupSelect(const QString &query)
+{
+    // The query holds a condition or column list from the project file: it may read, nothing more.
+    ReadOnlyScope readOnly(LinksDb());
+    return SQLSelect(query);
+}
+
+qint32 DBAnalyze::GetPreDataFromURLs(qint64 urlId, const QString &column)
+{
+    // The name is written into the statement: only the columns that have a previous-value twin.
+    if (!mSPY::isHistoryColumn(column))
+        return 0;
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("SELECT pre_") + column + QStringLiteral(" FROM urls WHERE urlid = ? LIMIT 1"), {urlId});
+    if (!rs || rs->Eof())
+        return 0;
+    return rs->IdxField(1).IntegerValue();
+}
+
+void DBAnalyze::SetLastCheckedDateForURLId(qint64 urlId, const platform::Date &date)
+{
+    SQLExecute(QStringLiteral("UPDATE urls SET dateChecked = ? WHERE urlid=?"), {date.SQLDateTime(), urlId});
+}
+
+qint32 DBAnalyze::GetBacklinkUrlCount()
+{
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("SELECT COUNT(*) FROM urls"));
+    if (!rs || rs->Eof())
+        return 0;
+    return rs->IdxField(1).IntegerValue();
+}
+
+bool DBAnalyze::HasBacklinkURLForSEatDate(const QString &url, const QString &engineName, const platform::Date &date)
+{
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("SELECT urlid FROM urls WHERE url=? AND seName=? AND dateChecked=? LIMIT 1"),
+                    {url, engineName, date.SQLDateTime()});
+    return rs && rs->RecordCount() > 0;
+}

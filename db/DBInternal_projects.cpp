@@ -1,0 +1,204 @@
+// The spy projects list of the application database (table projects), and the superseded spy
+// groups of the application database (table groups), kept for older callers.
+#include "DBInternal.h"
+
+#include "records/mSPY.h"
+
+#include <foundation/FileCommands.h>
+#include <foundation/Preferences.h>
+#include <platform/DatabaseRecord.h>
+#include <platform/RecordSet.h>
+#include <platform/SQLiteDatabase.h>
+#include <platform/Thread.h>
+#include <platform/codec.h>
+
+namespace {
+
+// The saved reference of a project file: Base64 (76-character lines) of UTF-8 text whose first
+// line is the file's absolute path and whose second is its name, the path relative to its folder.
+QString savedReference(const platform::FolderItem &file)
+{
+    return platform::EncodeBase64((file.NativePath() + QLatin1Char('\n') + file.Name()).toUtf8(), 76);
+}
+
+// A nil reference for text that holds no absolute path.
+platform::FolderItem resolvedReference(const QString &saved)
+{
+    const QString path = QString::fromUtf8(platform::DecodeBase64(saved)).section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)))
+        return {};
+    return platform::FolderItem(path);
+}
+
+} // namespace
+
+qint64 DBInternal::ProjectsAddNew(const QString &name, const platform::FolderItem &file, qint32 sortOrder)
+{
+    if (!FileCommands::FileIsOK(file) || !LinksDb())
+        return -1;
+    platform::DatabaseRecord record;
+    record.Column(QStringLiteral("projectName"), name);
+    record.Column(QStringLiteral("projectLocation"), savedReference(file));
+    record.IntegerColumn(QStringLiteral("sortOrder"), sortOrder);
+    // Straight through the connection: no message box. A failed insert must not answer the id of an
+    // older row (LastRowID keeps the last successful insert).
+    if (!LinksDb()->InsertRecord(QStringLiteral("projects"), record)) {
+        setLastErrorCode(LinksDb()->ErrorCode());
+        return -1;
+    }
+    const qint64 id = LastRowID();
+    CommitDB();
+    if (LastErrorCode() != 0)
+        return -1;
+    return id;
+}
+
+bool DBInternal::ProjectsDelete(qint64 projectId)
+{
+    if (!SQLExecute(QStringLiteral("DELETE from projects WHERE projectid =?"), {projectId}))
+        return false;
+    CommitDB();
+    return LastErrorCode() == 0;
+}
+
+QString DBInternal::ProjectsGetName(qint64 projectId)
+{
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("Select projectName from projects WHERE projectid =? LIMIT 1"), {projectId});
+    if (!rs || rs->Eof())
+        return {};
+    return rs->IdxField(1).StringValue();
+}
+
+void DBInternal::ProjectsLoad(QStringList &names, QList<platform::FolderItem> &files, QList<qint64> &ids)
+{
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("Select * from projects ORDER BY sortOrder"));
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+        platform::Thread::YieldToNext();
+        const QString location = rs->Field(QStringLiteral("projectLocation")).StringValue();
+        if (location.isEmpty())
+            continue;
+        names << rs->Field(QStringLiteral("projectName")).StringValue();
+        files << resolvedReference(location);
+        ids << rs->Field(QStringLiteral("projectid")).Int64Value();
+    }
+}
+
+bool DBInternal::saveSortOrders(const QString &table, const QString &idColumn, const QList<qint64> &ids)
+{
+    if (!BeginTransaction())
+        return false;
+    const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET sortOrder=? WHERE ") + idColumn
+                        + QStringLiteral("=?");
+    for (int i = 0; i < ids.size(); ++i) {
+        if (!SQLExecute(sql, {i, ids.at(i)}))
+            break;
+        platform::Thread::YieldToNext();
+    }
+    if (LastErrorCode() != 0) {
+        const int failure = LastErrorCode();
+        RollBackDB();
+        setLastErrorCode(failure);
+        return false;
+    }
+    CommitDB();
+    return LastErrorCode() == 0;
+}
+
+bool DBInternal::ProjectsSaveSortOrders(const QList<qint64> &ids)
+{
+    CommitDB();
+    return saveSortOrders(QStringLiteral("projects"), QStringLiteral("projectid"), ids);
+}
+
+bool DBInternal::ProjectsChangeName(qint64 projectId, const QString &name)
+{
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("Select projectName from projects WHERE projectid =? LIMIT 1"), {projectId});
+    if (!rs || rs->Eof())
+        return false;
+    if (!rs->Edit()) {
+        DisplayError();
+        return false;
+    }
+    rs->Field(QStringLiteral("projectName")).SetStringValue(name);
+    if (!rs->Update()) {
+        DisplayError();
+        return false;
+    }
+    CommitDB();
+    return LastErrorCode() == 0;
+}
+
+// --- Superseded groups of the application database ---
+
+bool DBInternal::DEP_GroupInsert(const QString &name, const QString &sql)
+{
+    if (!SQLExecute(QStringLiteral("INSERT INTO groups (groupName, groupSql, sortOrder) VALUES(?,?,10000)"), {name, sql}))
+        return false;
+    CommitDB();
+    return LastErrorCode() == 0;
+}
+
+void DBInternal::DEP_GroupUpdateSQL(qint64 groupId, const QString &sql)
+{
+    if (SQLExecute(QStringLiteral("UPDATE groups SET groupSql=? WHERE groupid=?"), {sql, groupId}))
+        CommitDB();
+}
+
+QString DBInternal::DEP_GroupGetSQLLibrary()
+{
+    return QStringLiteral("SELECT urlid,")
+           + Preferences::StringValue(QStringLiteral("Default_Columns"), mSPY::DefaultColumns()) + QStringLiteral(" FROM urls");
+}
+
+bool DBInternal::DEP_GroupDelete(qint64 groupId)
+{
+    if (groupId < 0)
+        return false;
+    if (!BeginTransaction())
+        return false;
+    if (!SQLExecute(QStringLiteral("DELETE FROM groups WHERE groupid=?"), {groupId})) {
+        const int failure = LastErrorCode();
+        RollBackDB();
+        setLastErrorCode(failure);
+        return false;
+    }
+    CommitDB();
+    return LastErrorCode() == 0;
+}
+
+bool DBInternal::DEP_GroupRename(qint64 groupId, const QString &name)
+{
+    if (!SQLExecute(QStringLiteral("UPDATE groups SET groupName=? WHERE groupID=?"), {name, groupId}))
+        return false;
+    CommitDB();
+    return LastErrorCode() == 0;
+}
+
+QList<FilterDetails> DBInternal::DEP_GroupLoadGroups()
+{
+    QList<FilterDetails> groups;
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("SELECT * FROM groups ORDER BY sortOrder"));
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+        FilterDetails group(rs->Field(QStringLiteral("groupName")).StringValue(), false,
+                            rs->Field(QStringLiteral("columns")).StringValue().split(QLatin1Char(',')),
+                            rs->Field(QStringLiteral("groupSql")).StringValue());
+        group.ID = rs->Field(QStringLiteral("groupid")).Int64Value();
+        groups << group;
+        platform::Thread::YieldToNext();
+    }
+    return groups;
+}
+
+void DBInternal::DEP_GroupUpdateAll(const FilterDetails &group)
+{
+    if (SQLExecute(QStringLiteral("UPDATE groups SET groupSql=?, columns=?, groupName=? WHERE groupid=?"),
+                   {group.SQL, group.myColumns, group.Name, group.ID}))
+        CommitDB();
+}
+
+bool DBInternal::DEP_GroupsSaveSortOrders(const QList<qint64> &ids)
+{
+    return saveSortOrders(QStringLiteral("groups"), QStringLiteral("groupid"), ids);
+}
