@@ -1,0 +1,221 @@
+// Indexing one page of the user's own site into the project database.
+#include "mAnalyze.h"
+
+#include "HTMLParse.h"
+#include "PageElements.h"
+#include "fileParser.h"
+
+#include <db/DBAnalyze.h>
+#include <foundation/FileCommands.h>
+#include <foundation/mURLs.h>
+#include <platform/Date.h>
+#include <platform/Dialogs.h>
+#include <platform/RuntimeException.h>
+#include <platform/Thread.h>
+#include <platform/text.h>
+
+namespace mAnalyze {
+namespace {
+
+QString attribute(const platform::Dictionary &attributes, const QString &name)
+{
+    return attributes.Lookup(name, QString()).toString();
+}
+
+// One call's state: the page, its charset and whether any write failed so far.
+class PageIndexer
+{
+public:
+    PageIndexer(const QByteArray &page, const platform::TextEncoding &encoding, DBAnalyze &db, qint64 urlid)
+        : m_page(page), m_encoding(encoding), m_db(db), m_urlid(urlid)
+    {
+    }
+
+    bool run(const platform::FolderItem &file, const QString &ownSite);
+
+private:
+    QString text(const QByteArray &bytes) const { return m_encoding.Decode(bytes); }
+    // Notes a failed write; the operation goes on where the failure only loses that row.
+    bool check(bool ok)
+    {
+        m_failed = m_failed || !ok;
+        return ok;
+    }
+    bool indexMetaTags(bool &pageNoFollow);
+    void indexLinks(bool pageNoFollow, const QString &ownSite, int &internal, int &outbound);
+    void indexHeadings();
+    void indexImages();
+
+    const QByteArray &m_page;
+    const platform::TextEncoding m_encoding;
+    DBAnalyze &m_db;
+    const qint64 m_urlid;
+    bool m_failed = false;
+};
+
+bool PageIndexer::indexMetaTags(bool &pageNoFollow)
+{
+    // Both rows exist for every indexed page; a caption the page no longer has is emptied here.
+    if (m_db.InsertMetaTag(m_urlid, QStringLiteral("keywords"), {}) < 1
+        || m_db.InsertMetaTag(m_urlid, QStringLiteral("description"), {}) < 1)
+        return false;
+    for (const PageElements::Element &meta : PageElements::MetaTags(m_page)) {
+        HTMLParse parser;
+        const platform::Dictionary attributes = parser.ParseTag(text(meta.tag(m_page)));
+        QString name;
+        QString content;
+        MetaTagKey(attributes, name, content);
+        if (platform::TextEquals(name, QStringLiteral("robots"))
+            && platform::InStr(content, QStringLiteral("nofollow")) > 0)
+            pageNoFollow = true;
+        if (m_db.InsertMetaTag(m_urlid, name, content) < 1)
+            return false;
+        platform::Thread::YieldToNext();
+    }
+    return true;
+}
+
+void PageIndexer::indexLinks(bool pageNoFollow, const QString &ownSite, int &internal, int &outbound)
+{
+    if (!check(m_db.RemoveAllLinksForPage(m_urlid)))
+        return; // the old rows stay: no second copy of them
+    for (const PageElements::Element &link : PageElements::Links(m_page)) {
+        HTMLParse parser;
+        const platform::Dictionary attributes = parser.ParseTag(text(link.tag(m_page)));
+        const bool noFollow = pageNoFollow
+            || platform::TextEquals(platform::Trim(attribute(attributes, QStringLiteral("rel"))),
+                                    QStringLiteral("nofollow"));
+        const QString address = mURLs::StripAnchors(attribute(attributes, QStringLiteral("href")));
+        if (IsInternalLink(address, ownSite))
+            ++internal;
+        else
+            ++outbound;
+        check(m_db.InsertAnchorForURL(m_urlid, address, text(link.inner(m_page)),
+                                      attribute(attributes, QStringLiteral("title")), noFollow, link.start));
+        platform::Thread::YieldToNext();
+    }
+}
+
+void PageIndexer::indexHeadings()
+{
+    // A pass over the page's headings: two equal headings keep a row each.
+    check(m_db.SetallHeaderstoUnchecked(m_urlid));
+    for (const PageElements::Element &heading : PageElements::Headings(m_page)) {
+        check(m_db.InsertHeaderTag(m_urlid, QString::fromLatin1(heading.level), text(heading.inner(m_page)),
+                                   heading.start));
+        platform::Thread::YieldToNext();
+    }
+}
+
+void PageIndexer::indexImages()
+{
+    for (const PageElements::Element &image : PageElements::Images(m_page)) {
+        HTMLParse parser;
+        const platform::Dictionary attributes = parser.ParseTag(text(image.tag(m_page)));
+        check(m_db.InsertImageTag(m_urlid, attribute(attributes, QStringLiteral("src")),
+                                  attribute(attributes, QStringLiteral("alt")), image.start));
+        platform::Thread::YieldToNext();
+    }
+}
+
+bool PageIndexer::run(const platform::FolderItem &file, const QString &ownSite)
+{
+    bool pageNoFollow = false;
+    if (!indexMetaTags(pageNoFollow))
+        return false;
+
+    int internal = 0;
+    int outbound = 0;
+    indexLinks(pageNoFollow, ownSite, internal, outbound);
+
+    indexHeadings();
+    if (!m_db.RemoveAllDeletedHeaderTags(m_urlid))
+        return false;
+
+    if (check(m_db.SetallImagestoUnchecked(m_urlid))) {
+        indexImages();
+        if (!m_db.RemoveAllDeletedImageTags(m_urlid))
+            return false;
+    }
+
+    const PageElements::Element title = PageElements::Title(m_page);
+    platform::Dictionary columns;
+    columns.Value(QStringLiteral("title"), title.start < 0 ? QString() : text(title.inner(m_page)));
+    columns.Value(QStringLiteral("internalLinks"), internal);
+    columns.Value(QStringLiteral("outboundLinks"), outbound);
+    columns.Value(QStringLiteral("fileModified"), file.ModificationDate().SQLDateTime());
+    columns.Value(QStringLiteral("pageSize"), file.Length());
+    columns.Value(QStringLiteral("modifiedOutside"), 1);
+    m_db.SetColumnsForURL(QStringLiteral("ourWebsite"), m_urlid, columns);
+    check(m_db.LastErrorCode() == 0);
+
+    // Any failed write is a failure, the generic SQL error (1) too: a caller that saw true would
+    // take an incomplete index for a complete one.
+    if (!m_db.InsertBodyContent(m_urlid, text(m_page)))
+        return false;
+    return !m_failed;
+}
+
+bool addPage(const QByteArray &page, const platform::TextEncoding &encoding, DBAnalyze &db, qint64 urlid,
+             const platform::FolderItem &file, const QString &ownSite)
+{
+    try {
+        PageIndexer indexer(page, encoding.IsValid() ? encoding : platform::TextEncoding::UTF8(), db, urlid);
+        return indexer.run(file, ownSite);
+    } catch (const platform::RegExException &e) {
+        platform::Dialogs::messageBox(e.message(), {}, platform::Dialogs::Icon::Stop);
+        return false;
+    }
+}
+
+} // namespace
+
+bool AddPageToDB(const fileParser &page, DBAnalyze &db, qint64 urlid, const platform::FolderItem &file,
+                 const QString &ownSite, const QString & /*furtherSite*/)
+{
+    return addPage(page.Content(), page.Encoding(), db, urlid, file, ownSite);
+}
+
+bool AddPageToDB(const QByteArray &page, DBAnalyze &db, qint64 urlid, const platform::FolderItem &file,
+                 const QString &ownSite, const QString & /*furtherSite*/)
+{
+    // Latin-1 keeps every byte one character, so the meta tags read the same whatever the charset.
+    const platform::TextEncoding encoding
+        = FileCommands::GuessHTMLFileEncoding(QString::fromLatin1(page), platform::TextEncoding());
+    return addPage(page, encoding, db, urlid, file, ownSite);
+}
+
+bool IsInternalLink(const QString &address, const QString &ownSite)
+{
+    if (!mURLs::isFullURL(address))
+        return true;
+    QString site = mURLs::StripURLPrefix(platform::Trim(ownSite));
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    if (site.isEmpty())
+        return false;
+    const QString stripped = mURLs::StripURLPrefix(address);
+    if (!stripped.startsWith(site, Qt::CaseInsensitive))
+        return false;
+    if (stripped.size() == site.size())
+        return true;
+    const QChar next = stripped.at(site.size());
+    return next == QLatin1Char('/') || next == QLatin1Char('?') || next == QLatin1Char('#') || next == QLatin1Char(':');
+}
+
+void MetaTagKey(const platform::Dictionary &attributes, QString &name, QString &content)
+{
+    content = attribute(attributes, QStringLiteral("content"));
+    for (const char *key : {"name", "http-equiv", "property", "itemprop"}) {
+        name = attribute(attributes, QLatin1String(key));
+        if (!name.isEmpty())
+            return;
+    }
+    // <meta charset="...">: one row per page, keyed by what the tag is about.
+    if (attributes.HasKey(QStringLiteral("charset"))) {
+        name = QStringLiteral("charset");
+        content = attribute(attributes, QStringLiteral("charset"));
+    }
+}
+
+} // namespace mAnalyze

@@ -1,0 +1,131 @@
+// The files and pages that a downloaded page names, and relinking its files to the live site.
+#include "mAnalyze.h"
+
+#include "HTMLParse.h"
+
+#include <foundation/mURLs.h>
+#include <platform/RegEx.h>
+#include <platform/text.h>
+
+namespace mAnalyze {
+namespace {
+
+QString attribute(const platform::Dictionary &attributes, const QString &name)
+{
+    return attributes.Lookup(name, QString()).toString();
+}
+
+bool isBlank(const QString &text)
+{
+    return platform::Trim(text).isEmpty();
+}
+
+// Byte mode, so every byte is one character and offsets stay byte offsets whatever the charset.
+// "[^>]*>" ends a tag at its first ">", as a lazy dot-all tail would, without backtracking.
+platform::RegEx &tagPattern(bool anyWhiteSpace)
+{
+    // The last alternative is empty: "<" directly followed by the separator starts a match too.
+    thread_local platform::RegEx listing(QStringLiteral("<(img|script|link|a|meta|) [^>]*>"));
+    thread_local platform::RegEx relinking(QStringLiteral("<(base|img|script|link|a|meta|)\\s[^>]*>"));
+    platform::RegEx &re = anyWhiteSpace ? relinking : listing;
+    re.Options().Utf8 = false;
+    re.Options().DotMatchAll = true;
+    return re;
+}
+
+bool isRefreshTag(const platform::Dictionary &attributes)
+{
+    return platform::TextEquals(attribute(attributes, QStringLiteral("http-equiv")), QStringLiteral("refresh"));
+}
+
+} // namespace
+
+QString RefreshAddress(const QString &content)
+{
+    QString address = platform::Trim(platform::NthField(content, QStringLiteral(";"), 2));
+    if (address.startsWith(QLatin1String("URL="), Qt::CaseInsensitive))
+        address = address.mid(4);
+    return address;
+}
+
+QStringList GetAllExternalFiles(const QString &page, bool includeLinks)
+{
+    const QByteArray bytes = page.toUtf8();
+    QStringList files;
+    platform::RegEx &re = tagPattern(false);
+    for (platform::RegExMatch m = re.Search(bytes, 0); m; m = re.Search(bytes, m.SubExpressionStartB(0) + m.SubExpressionLength(0))) {
+        HTMLParse parser;
+        const platform::Dictionary attributes = parser.ParseTag(QString::fromUtf8(m.SubExpressionBytes(0)));
+        const QString &name = parser.TagName;
+        if (platform::TextEquals(name, QStringLiteral("img")) || platform::TextEquals(name, QStringLiteral("script")))
+            files << attribute(attributes, QStringLiteral("src"));
+        else if (platform::TextEquals(name, QStringLiteral("link")))
+            files << attribute(attributes, QStringLiteral("href"));
+        else if (includeLinks && platform::TextEquals(name, QStringLiteral("a")))
+            files << attribute(attributes, QStringLiteral("href"));
+        else if (includeLinks && platform::TextEquals(name, QStringLiteral("meta")) && isRefreshTag(attributes))
+            files << RefreshAddress(attribute(attributes, QStringLiteral("content")));
+    }
+    files.removeIf(isBlank);
+    return files;
+}
+
+QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool relink,
+                                              const QString &baseAddress, QString &foundBase,
+                                              const platform::TextEncoding &encoding)
+{
+    foundBase.clear();
+    QString base = baseAddress;
+    if (!base.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        && !base.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        base.prepend(QStringLiteral("http://"));
+
+    QStringList links;
+    platform::RegEx &re = tagPattern(true);
+    int from = 0;
+    for (platform::RegExMatch m = re.Search(page, 0); m; m = re.Search(page, from)) {
+        const int start = m.SubExpressionStartB(0);
+        const int length = m.SubExpressionLength(0);
+        from = start + length;
+
+        HTMLParse parser;
+        platform::Dictionary attributes = parser.ParseTag(encoding.Decode(m.SubExpressionBytes(0)));
+        const QString &name = parser.TagName;
+        QString link;
+        if (platform::TextEquals(name, QStringLiteral("base"))) {
+            base = mURLs::ResolveRelativeURL(attribute(attributes, QStringLiteral("href")), base);
+            foundBase = base;
+        } else if (platform::TextEquals(name, QStringLiteral("img")) || platform::TextEquals(name, QStringLiteral("script"))
+                   || platform::TextEquals(name, QStringLiteral("link"))) {
+            const QString key = platform::TextEquals(name, QStringLiteral("link")) ? QStringLiteral("href")
+                                                                                   : QStringLiteral("src");
+            const QString value = attribute(attributes, key);
+            if (relink && !value.isEmpty() && !mURLs::isFullURL(value)) {
+                attributes.Value(key, mURLs::ResolveRelativeURL(value, base));
+                const QByteArray rebuilt = encoding.Encode(parser.RecreateTag(attributes));
+                page.replace(start, length, rebuilt);
+                from = start + int(rebuilt.size()); // go on after the tag as it now stands
+            }
+        } else if (includeLinks && platform::TextEquals(name, QStringLiteral("a"))) {
+            link = attribute(attributes, QStringLiteral("href"));
+        } else if (includeLinks && platform::TextEquals(name, QStringLiteral("meta")) && isRefreshTag(attributes)) {
+            link = RefreshAddress(attribute(attributes, QStringLiteral("content")));
+        }
+        if (!isBlank(link))
+            links << link;
+    }
+    return links;
+}
+
+QStringList GetAllExternalFilesAndRelinkFiles(QString &page, bool includeLinks, bool relink, const QString &baseAddress,
+                                              QString &foundBase)
+{
+    const QByteArray original = page.toUtf8();
+    QByteArray bytes = original;
+    const QStringList links = GetAllExternalFilesAndRelinkFiles(bytes, includeLinks, relink, baseAddress, foundBase);
+    if (bytes != original)
+        page = QString::fromUtf8(bytes);
+    return links;
+}
+
+} // namespace mAnalyze

@@ -1,0 +1,203 @@
+#include "SiteProjectFixture.h"
+
+#include <analysis/mAnalyze.h>
+
+#include <QTextStream>
+
+namespace {
+
+QString escaped(const QString &value)
+{
+    QString text = value;
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    text.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    return text;
+}
+
+} // namespace
+
+class PageIndexTest : public SiteProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        SiteProjectFixture::SetUp();
+        m_db->SetDomainName(QStringLiteral("www.example.com"));
+    }
+
+    // Every row that indexing writes, table by table, each row keyed by its page's path.
+    QString dump()
+    {
+        const std::vector<std::pair<QString, QString>> tables = {
+            {QStringLiteral("ourWebsite"),
+             QStringLiteral("SELECT url,title,internalLinks,outboundLinks,pageSize,modifiedOutside,fileModified "
+                            "FROM ourWebsite ORDER BY url")},
+            {QStringLiteral("meta"), QStringLiteral("SELECT w.url,t.name,t.caption,t.old_caption FROM meta t "
+                                                    "JOIN ourWebsite w ON w.urlid=t.urlid ORDER BY w.url,t.id")},
+            {QStringLiteral("anchors"),
+             QStringLiteral("SELECT w.url,t.position,t.link,t.anchor,t.title,t.noFollow FROM anchors t "
+                            "JOIN ourWebsite w ON w.urlid=t.urlid ORDER BY w.url,t.position,t.id")},
+            {QStringLiteral("headers"),
+             QStringLiteral("SELECT w.url,t.position,t.headerLevel,t.caption,t.sourceHeader,t.old_caption,t.keep "
+                            "FROM headers t JOIN ourWebsite w ON w.urlid=t.urlid ORDER BY w.url,t.position,t.id")},
+            {QStringLiteral("images"),
+             QStringLiteral("SELECT w.url,t.position,t.imagename,t.alt,t.sourceAlt,t.old_alt,t.keep,t.checked "
+                            "FROM images t JOIN ourWebsite w ON w.urlid=t.urlid ORDER BY w.url,t.position,t.id")},
+            {QStringLiteral("body"), QStringLiteral("SELECT w.url,t.content FROM body t "
+                                                    "JOIN ourWebsite w ON w.urlid=t.urlid ORDER BY w.url")},
+        };
+        QString text;
+        for (const auto &[table, sql] : tables) {
+            text += QStringLiteral("[") + table + QStringLiteral("]\n");
+            std::unique_ptr<platform::RecordSet> rs = m_db->SQLSelect(sql);
+            EXPECT_TRUE(rs) << table.toStdString();
+            for (; rs && !rs->Eof(); rs->MoveNext()) {
+                QStringList fields;
+                for (int i = 1; i <= rs->FieldCount(); ++i) {
+                    const platform::DatabaseField field = rs->IdxField(i);
+                    fields << (field.IsNull() ? QStringLiteral("NULL") : escaped(field.StringValue()));
+                }
+                text += fields.join(QLatin1String(" | ")) + QLatin1Char('\n');
+            }
+        }
+        return text;
+    }
+
+    qint64 pageId(const QString &relative)
+    {
+        platform::Date stored;
+        return m_db->ourSiteAddURL(platform::FolderItem(sitePath(relative)), platform::Date(), true, stored);
+    }
+};
+
+// The golden file is checked by hand; ORVANTA_UPDATE_GOLDEN=1 rewrites it from the current output.
+TEST_F(PageIndexTest, IndexingTheBasicSiteGivesTheGoldenDump)
+{
+    copyFixtureSite(QStringLiteral("basic"));
+    indexSite();
+    const QString actual = dump();
+
+    const QString goldenPath = QStringLiteral(ORVANTA_FIXTURES "/sites/basic.dump");
+    if (qEnvironmentVariableIntValue("ORVANTA_UPDATE_GOLDEN") == 1) {
+        QFile out(goldenPath);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(actual.toUtf8());
+    }
+    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(readFile(goldenPath)).toStdString());
+    EXPECT_TRUE(m_asked.empty());
+}
+
+TEST_F(PageIndexTest, ReindexingReplacesLinksEmptiesGoneDescriptionAndKeepsOtherMetaRows)
+{
+    writePage(QStringLiteral("p.html"),
+              "<html><head><meta name=\"description\" content=\"Old\"><meta name=\"author\" content=\"Ann\">"
+              "<title>Old</title></head><body><h1>Gone</h1><a href=\"a.html\">a</a><a href=\"b.html\">b</a>"
+              "<img src=\"x.png\" alt=\"X\"></body></html>");
+    qint64 id = 0;
+    ASSERT_TRUE(indexPage(QStringLiteral("p.html"), &id));
+
+    writePage(QStringLiteral("p.html"), "<html><head><title>New</title></head><body><a href=\"c.html\">c</a></body></html>");
+    // As a single page is read again: no keep marks were cleared, so the old heading and image stay.
+    ASSERT_TRUE(indexPage(QStringLiteral("p.html")));
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT link FROM anchors WHERE urlid=? ORDER BY id"), {id}),
+              QStringList{QStringLiteral("c.html")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT name,caption FROM meta WHERE urlid=? ORDER BY name"), {id}),
+              (QStringList{QStringLiteral("author|Ann"), QStringLiteral("description|"), QStringLiteral("keywords|")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT title,internalLinks,outboundLinks FROM ourWebsite WHERE urlid=?"), {id}),
+              QStringList{QStringLiteral("New|1|0")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT caption FROM headers WHERE urlid=?"), {id}), QStringList{QStringLiteral("Gone")});
+
+    // A whole-site load clears the marks first: rows of tags that left the page go.
+    ASSERT_TRUE(m_db->MarkAllTagsToDelete());
+    ASSERT_TRUE(indexPage(QStringLiteral("p.html")));
+    EXPECT_TRUE(rows(QStringLiteral("SELECT caption FROM headers WHERE urlid=?"), {id}).isEmpty());
+    EXPECT_TRUE(rows(QStringLiteral("SELECT imagename FROM images WHERE urlid=?"), {id}).isEmpty());
+}
+
+// Any failed write makes the result false, also the generic SQL error of the body row; the rows
+// written before the failure stay.
+TEST_F(PageIndexTest, DatabaseFailuresAreReported)
+{
+    struct Row
+    {
+        const char *droppedTable;
+        int headings; // heading rows left afterwards
+        int bodies;   // body rows left afterwards
+    };
+    const Row table[] = {
+        {"body", 1, -1},
+        {"anchors", 1, 1},    // links skipped, the rest indexed
+        {"meta", 0, 0},       // ends before anything else
+        {"headers", -1, 0},   // the sweep fails: no images, page row or body
+        {"images", 1, 1},
+    };
+    const QByteArray page = "<html><head><meta name=\"robots\" content=\"index\"><title>T</title></head>"
+                            "<body><h2>H</h2><a href=\"x.html\">x</a><img src=\"i.png\"></body></html>";
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.droppedTable);
+        const QString name = QStringLiteral("p-%1.html").arg(QLatin1String(row.droppedTable));
+        writePage(name, page);
+        const qint64 id = pageId(name);
+        m_db->CommitDB();
+        ASSERT_TRUE(m_db->BeginTransaction());
+        ASSERT_TRUE(m_db->SQLExecute(QStringLiteral("DROP TABLE ") + QLatin1String(row.droppedTable)));
+
+        fileParser parser;
+        ASSERT_TRUE(parser.LoadFile(platform::FolderItem(sitePath(name))));
+        EXPECT_FALSE(mAnalyze::AddPageToDB(parser, *m_db, id, platform::FolderItem(sitePath(name)), {}));
+        if (row.headings >= 0) {
+            EXPECT_EQ(rows(QStringLiteral("SELECT id FROM headers WHERE urlid=?"), {id}).size(), row.headings);
+        }
+        if (row.bodies >= 0) {
+            EXPECT_EQ(rows(QStringLiteral("SELECT id FROM body WHERE urlid=?"), {id}).size(), row.bodies);
+        }
+        m_db->RollBackDB();
+    }
+    EXPECT_TRUE(m_asked.empty()) << "database boxes were switched off";
+}
+
+TEST_F(PageIndexTest, BareBytesAreReadInTheCharsetTheirMetaTagNames)
+{
+    const QByteArray page = "<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=windows-1252\">"
+                            "<title>Caf\xe9 \x80</title></head><body></body></html>";
+    writePage(QStringLiteral("w.html"), page);
+    const qint64 id = pageId(QStringLiteral("w.html"));
+    ASSERT_TRUE(mAnalyze::AddPageToDB(page, *m_db, id, platform::FolderItem(sitePath(QStringLiteral("w.html"))), {}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT title FROM ourWebsite WHERE urlid=?"), {id}),
+              QStringList{QStringLiteral("Caf\u00e9 \u20ac")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT caption FROM meta WHERE urlid=? AND name='content-type'"), {id}),
+              QStringList{QStringLiteral("text/html; charset=windows-1252")});
+}
+
+TEST(IsInternalLinkTest, RelativeLinksAndTheOwnHostAreInternal)
+{
+    struct Row
+    {
+        const char *address;
+        const char *ownSite;
+        bool internal;
+    };
+    const Row table[] = {
+        {"page.html", "example.com", true},
+        {"", "example.com", true},
+        {"/root.html", "", true},
+        {"http://www.example.com/a.html", "example.com", true},
+        {"HTTPS://EXAMPLE.COM", "example.com", true},
+        {"http://example.com:8080/x", "example.com", true},
+        {"http://example.com?q=1", "www.example.com/", true},
+        {"http://example.com/a.html", "", false},          // no own site: absolute links are outbound
+        {"http://example.com.evil.org/", "example.com", false},
+        {"http://blog.example.com/", "example.com", false},
+        {"https://other.org/", "example.com", false},
+        {"mailto:info@example.com", "example.com", false},
+        {"javascript:void(0)", "example.com", false},
+        {"www.example.com/a.html", "example.com", true},
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(std::string(row.address) + " on " + row.ownSite);
+        EXPECT_EQ(mAnalyze::IsInternalLink(QString::fromUtf8(row.address), QString::fromUtf8(row.ownSite)), row.internal);
+    }
+}
