@@ -93,8 +93,9 @@ TEST(TruncString, BisectionGivesTheFirstFittingCandidate)
                 SCOPED_TRACE(testing::Message() << text.toStdString() << " max " << maxWidth << " middle " << middle);
                 const QString result = StringFunctions::TruncString(text, maxWidth, middle, kFont, kSize);
                 EXPECT_EQ(result, truncateOneByOne(text, maxWidth, middle));
-                if (result != text && !result.isEmpty())
+                if (result != text && !result.isEmpty()) {
                     EXPECT_LT(width(result), maxWidth);
+                }
                 EXPECT_TRUE(result.isValidUtf16()) << "split surrogate pair";
             }
         }
