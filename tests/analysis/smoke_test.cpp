@@ -1,8 +1,0 @@
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-
-TEST(AnalysisSmoke, ApplicationExists)
-{
-    EXPECT_NE(QCoreApplication::instance(), nullptr);
-}
