@@ -1,0 +1,53 @@
+#pragma once
+
+#include <platform/FolderItem.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The crawler rules and sitemap addresses of a site folder's "robots.txt". Reads leniently (any line
+// end, directive words in any letter case, "#" lines and other directives skipped) and writes the
+// whole file anew from what it holds: one "User-Agent:" line per rule, an empty line, then the
+// sitemaps. Made fresh for each load, save or analysis, on the main thread.
+class HTTPRobots final
+{
+public:
+    struct Rule
+    {
+        QString path;    // as in the file, trimmed; letter case counts
+        QString agent;   // of the latest "User-agent:" line before the rule; may be empty
+        QString kind;    // "Disallow" or "Allow"
+    };
+
+    // Reads "robots.txt" of the folder when it exists; a read failure leaves the model as it was.
+    void ParseFromFile(const platform::FolderItem &folder);
+    // Replaces the whole model with the rules and sitemaps of text.
+    void ParseRobots(const QString &text);
+    // At least one rule of either kind (sitemap lines alone do not count).
+    bool HasRobots() const { return !m_rules.empty(); }
+    // Whether a crawler may not fetch path: the longest stored path that begins path decides (letter
+    // case counts), an "Allow" winning a tie; false when no rule or only "Allow" rules match.
+    bool Disallow(const QString &path) const;
+    // Writes "robots.txt" into the folder, replacing it whole by way of a temporary file; false,
+    // writing nothing, when the folder is missing or the file cannot be written.
+    bool SaveRobots(const platform::FolderItem &folder) const;
+
+    const std::vector<Rule> &Rules() const { return m_rules; }
+    // Adds the rule, or replaces the rule for the same path (agent and kind together), keeping its place.
+    void SetRule(const QString &path, const QString &agent, const QString &kind);
+    void ClearRules() { m_rules.clear(); }
+    // Every rule path, in rule order.
+    QStringList RulePaths() const;
+    // The paths of the "Disallow" rules only: the pages that will not be indexed.
+    QStringList BlockedPaths() const;
+
+    QStringList XMLFileLocations;   // "Sitemap:" values in file order; an empty value is kept
+
+protected:
+    QString Content;                // the text last parsed, line ends made LF
+
+private:
+    std::vector<Rule> m_rules;      // one per path, in the order first seen
+};

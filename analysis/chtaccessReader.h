@@ -1,0 +1,44 @@
+#pragma once
+
+#include <platform/FolderItem.h>
+
+#include <QString>
+
+// The program's own block in a site folder's ".htaccess": the lines between the start and end
+// marker lines set the preferred host form by a permanent redirect, the 404 page, whether directory
+// listings are hidden, and forbid access to the file itself. Every other line is the user's: it is
+// kept in OtherContent and written back, byte for byte, before the new block. Made fresh for each
+// load, save or analysis, on the main thread.
+class chtaccessReader final
+{
+public:
+    static constexpr int domainNoPreference = 0;
+    static constexpr int domainWWW = 1;        // "www." + domain is the site's host
+    static constexpr int domainNonWWW = 2;
+
+    static const QString kStartMarker;         // "####--- Orvatna ---####"
+    static const QString kEndMarker;           // "####--- /Orvatna ---####"
+
+    // Reads ".htaccess" of the folder when both exist. False when the file exists but could not be
+    // read: the model then holds nothing of it, and a caller must not write the block over it.
+    bool ParseFromFile(const platform::FolderItem &folder);
+    // Takes the first well-formed block's settings into the fields; the text outside every
+    // well-formed block becomes OtherContent (markers compared without regard to letter case).
+    void ParseContent(const QString &text);
+    // Writes OtherContent and a new block as ".htaccess" into the folder, replacing the file by way
+    // of a temporary file. Reduces domain to its bare host first. False, writing nothing, when the
+    // folder is missing or the file cannot be written.
+    bool WriteContent(const platform::FolderItem &folder);
+    // The text WriteContent writes (after reducing domain).
+    QString BuildContent();
+
+    int preferredDomain = domainNoPreference;
+    QString ErrorDocument404;                  // URL path of the 404 page ("/missing.html"); empty: none
+    QString domain;                            // set by the caller, never read from the file
+    bool doHideDirectoryListings = false;
+    QString OtherContent;                      // the user's text outside the block
+
+private:
+    bool m_unreadable = false;                 // the last ParseFromFile found a file it could not read
+    bool m_singleByte = false;                 // the file read was not UTF-8: written back the same way
+};
