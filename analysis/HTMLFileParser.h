@@ -8,9 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class DBAnalyze;
+namespace PageElements {
+struct Element;
+}
 
 // Readers and writers for the tags of one page held by fileParser: title, meta tags, headings,
 // links, images, the site-wide head and footer code blocks, and the heading conversion for pages of
@@ -86,6 +90,13 @@ private:
         QByteArray bytes;
     };
     using Edits = std::vector<Edit>;
+    // A stored heading or image row: where the indexer found its element, what it is, the stored text.
+    struct StoredRow
+    {
+        qint64 position; // byte offset of the element's "<" in the page as indexed
+        QString key;     // heading level or image name
+        QString text;    // caption or alt text
+    };
 
     void planTitle(const QString &title, Edits &edits) const;
     void planMetaTag(const QString &identifier, const QString &content, bool useHttpEquiv, Edits &edits) const;
@@ -96,6 +107,15 @@ private:
     // Applies edits in page order; false (nothing changed) when two of them overlap.
     bool applyEdits(Edits edits);
     int headInsertionPoint() const; // byte offset of the first "</head>", or -1
+    // The stored text for each element, matched by the element's position and key (heading level,
+    // image name); the page's own text where no row carries an edit. False when an element has no
+    // row of its kind at its position: the page changed since it was indexed.
+    bool alignStored(const char *what, const std::vector<PageElements::Element> &elements, const QStringList &keys,
+                     const QStringList &current, const std::vector<StoredRow> &rows, QStringList &texts);
+    static bool sameKey(const char *what, const QString &stored, const QString &page);
+    static bool sameText(const char *what, const QString &stored, const QString &page);
+    // The rows of a page in position order (newest last at one position); nothing on a failed read.
+    static std::optional<std::vector<StoredRow>> storedRows(DBAnalyze &db, const QString &sql, qint64 pageId);
 
     // A tag's bytes as 1:1 characters, so ParseTag and RecreateTag keep every byte they do not change.
     static QString tagText(const QByteArray &bytes) { return QString::fromLatin1(bytes); }

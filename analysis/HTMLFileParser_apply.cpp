@@ -1,8 +1,14 @@
 // Applying a page's stored values from the project database to its file.
 #include "HTMLFileParser.h"
 
+#include "HTMLParse.h"
+#include "PageElements.h"
+#include "htmltext.h"
+
 #include <db/DBAnalyze.h>
 #include <foundation/RuntimeExceptionPlus.h>
+#include <platform/RecordSet.h>
+#include <platform/text.h>
 
 #include <optional>
 
@@ -20,6 +26,74 @@ auto readOrNothing(DBAnalyze &db, Read read) -> std::optional<decltype(read())>
 }
 
 } // namespace
+
+// Positions tell the elements apart: a page re-indexed on its own keeps the rows of headings that
+// left it (an applied heading text leaves its old row behind), and those rows stand at no element's
+// position, or at one where a newer row stands too.
+std::optional<std::vector<HTMLFileParser::StoredRow>> HTMLFileParser::storedRows(DBAnalyze &db, const QString &sql, qint64 pageId)
+{
+    std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(sql, {pageId});
+    if (!rs || db.LastErrorCode() != 0)
+        return std::nullopt;
+    std::vector<StoredRow> rows;
+    for (; !rs->Eof(); rs->MoveNext())
+        rows.push_back({rs->IdxField(1).Int64Value(), rs->IdxField(2).StringValue(), rs->IdxField(3).StringValue()});
+    return rows;
+}
+
+bool HTMLFileParser::alignStored(const char *what, const std::vector<PageElements::Element> &elements,
+                                 const QStringList &keys, const QStringList &current,
+                                 const std::vector<StoredRow> &rows, QStringList &texts)
+{
+    texts.clear();
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const int at = static_cast<int>(i);
+        bool found = false;
+        bool keyMatches = false;
+        QString text = current.at(at);
+        QString storedKey;
+        for (const StoredRow &row : rows) {
+            if (row.position != elements[i].start)
+                continue;
+            found = true;
+            storedKey = row.key;
+            if (!sameKey(what, row.key, keys.at(at)))
+                continue;
+            keyMatches = true;
+            // The newest row whose text differs from the page's carries the edit.
+            if (!sameText(what, row.text, current.at(at)))
+                text = row.text;
+        }
+        if (!found || !keyMatches) {
+            setLastError(found ? QStringLiteral("The page's %1 at byte %2 is \"%3\" where \"%4\" was read; the page "
+                                                "changed since it was read.")
+                                     .arg(QString::fromLatin1(what))
+                                     .arg(elements[i].start)
+                                     .arg(keys.at(at), storedKey)
+                               : QStringLiteral("The page's %1 at byte %2 was not read from it; the page changed since "
+                                                "it was read.")
+                                     .arg(QString::fromLatin1(what))
+                                     .arg(elements[i].start));
+            return false;
+        }
+        texts << text;
+    }
+    return true;
+}
+
+bool HTMLFileParser::sameKey(const char *what, const QString &stored, const QString &page)
+{
+    // Heading levels are stored as written ("H2"); image names exactly.
+    return qstrcmp(what, "heading") == 0 ? platform::TextEquals(stored, page) : stored == page;
+}
+
+bool HTMLFileParser::sameText(const char *what, const QString &stored, const QString &page)
+{
+    // As the writers judge it: alt texts ignore letter case and may be stored escaped or not.
+    if (qstrcmp(what, "heading") == 0)
+        return stored == page;
+    return platform::TextEquals(stored, page) || platform::TextEquals(HTMLText::EscapeAttribute(stored), page);
+}
 
 bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId)
 {
@@ -54,13 +128,20 @@ bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId)
         planMetaTag(name, *value, step.httpEquiv, edits);
     }
 
-    QList<qint64> headingIds;
-    QStringList levels;
-    const auto headings = readOrNothing(db, [&] { return db.GetHeadersForURL(pageId, headingIds, levels); });
-    if (!headings)
+    const auto headingRows = storedRows(
+        db, QStringLiteral("SELECT position,headerLevel,caption FROM headers WHERE urlid=? ORDER BY position,id"), pageId);
+    if (!headingRows) {
         skipped << QStringLiteral("headings");
-    else if (!headings->isEmpty() && !planHeaders(*headings, levels, edits))
-        return false;
+    } else if (!headingRows->empty()) {
+        const std::vector<PageElements::Element> headings = PageElements::Headings(Content());
+        QStringList levels, current, texts;
+        for (const PageElements::Element &heading : headings) {
+            levels << QString::fromLatin1(heading.level);
+            current << DecodeText(heading.inner(Content()));
+        }
+        if (!alignStored("heading", headings, levels, current, *headingRows, texts) || !planHeaders(texts, {}, edits))
+            return false;
+    }
 
     if (const auto links = readOrNothing(db, [&] { return db.GetLinksForURL(pageId); })) {
         if (!links->isEmpty()) {
@@ -77,12 +158,22 @@ bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId)
         skipped << QStringLiteral("links");
     }
 
-    QStringList alts;
-    const auto sources = readOrNothing(db, [&] { return db.GetImagesAndAltsForURL(pageId, alts); });
-    if (!sources)
+    const auto imageRows = storedRows(
+        db, QStringLiteral("SELECT position,imagename,alt FROM images WHERE urlid=? ORDER BY position,id"), pageId);
+    if (!imageRows) {
         skipped << QStringLiteral("images");
-    else if (!sources->isEmpty() && !planImages(alts, *sources, edits))
-        return false;
+    } else if (!imageRows->empty()) {
+        const std::vector<PageElements::Element> images = PageElements::Images(Content());
+        QStringList sources, current, alts;
+        for (const PageElements::Element &image : images) {
+            HTMLParse parser;
+            const platform::Dictionary attributes = parser.ParseTag(tagText(image.tag(Content())));
+            sources << attributeText(attributes.Lookup(QStringLiteral("src"), QString()).toString());
+            current << attributeText(attributes.Lookup(QStringLiteral("alt"), QString()).toString());
+        }
+        if (!alignStored("image", images, sources, current, *imageRows, alts) || !planImages(alts, {}, edits))
+            return false;
+    }
 
     if (!skipped.isEmpty())
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Apply to %1: could not read the stored %2; left as they are.")

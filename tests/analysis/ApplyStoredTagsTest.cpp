@@ -1,0 +1,190 @@
+#include <analysis/HTMLFileParser.h>
+#include <analysis/mAnalyze.h>
+#include <db/DBAnalyze.h>
+#include <foundation/RuntimeExceptionPlus.h>
+#include <platform/Date.h>
+#include <platform/Dialogs.h>
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Applying stored values: a page indexed into a real project database, edited through the
+// database's edit writers, then written back by ApplyStoredTags.
+class ApplyStoredTagsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+            m_savedEnv.push_back({name, qgetenv(name)});
+            qputenv(name, m_dir.filePath(QStringLiteral("home")).toUtf8());
+        }
+        platform::Dialogs::setTestResponder([](const platform::Dialogs::Request &) {
+            return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+        });
+        QDir(m_dir.path()).mkpath(QStringLiteral("site"));
+        m_db = std::make_unique<DBAnalyze>();
+        m_db->NewDB(QStringLiteral("project.orvp"), platform::FolderItem(m_dir.path()));
+        ASSERT_EQ(m_db->LastErrorCode(), 0);
+        m_db->setInHibitMsgBox(true);
+        m_db->SetWebsiteFolder(platform::FolderItem(m_dir.filePath(QStringLiteral("site"))));
+
+        m_input = readAll(QStringLiteral(ORVANTA_FIXTURES "/pages/apply_stored/input.html"));
+        ASSERT_FALSE(m_input.isEmpty());
+        writePage(m_input);
+        platform::Date stored;
+        m_id = m_db->ourSiteAddURL(page(), platform::Date(2024, 1, 2, 3, 4, 5), true, stored);
+        ASSERT_GT(m_id, 0);
+        HTMLFileParser parser;
+        ASSERT_TRUE(parser.LoadFile(page()));
+        ASSERT_TRUE(mAnalyze::AddPageToDB(parser, *m_db, m_id, page(), QString()));
+    }
+
+    void TearDown() override
+    {
+        m_db.reset();
+        platform::Dialogs::setTestResponder({});
+        for (const auto &[name, value] : m_savedEnv) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString pagePath() const { return m_dir.filePath(QStringLiteral("site/index.html")); }
+    platform::FolderItem page() const { return platform::FolderItem(pagePath()); }
+    void writePage(const QByteArray &bytes) const
+    {
+        QFile out(pagePath());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+
+    // What the user changes in the page's detail panes.
+    void storeEdits()
+    {
+        m_db->SetTitleForUrl(m_id, QStringLiteral("Home & garden \u2013 new"));
+        ASSERT_TRUE(m_db->UpdateMetaTagByType(m_id, QStringLiteral("description"),
+                                              QStringLiteral("Plants, tools & \"more\"")));
+        ASSERT_TRUE(m_db->UpdateMetaTagByType(m_id, QStringLiteral("keywords"), QString()));
+        QList<qint64> ids;
+        QStringList levels;
+        const QStringList captions = m_db->GetHeadersForURL(m_id, ids, levels);
+        ASSERT_EQ(captions.size(), 3);
+        m_db->SetHeaders(m_id, {ids.at(2)}, {QStringLiteral("More offers")});
+        const QList<LinkItem> links = m_db->GetLinksForURL(m_id);
+        ASSERT_EQ(links.size(), 3); // the anchor opened inside the first anchor's text is a link of its own
+        m_db->SetLinks(m_id, {links.at(0).GetID(), links.at(2).GetID()},
+                       {links.at(0).GetAnchor(), QStringLiteral("Write to us")},
+                       {QStringLiteral("Shop now"), QString()});
+        m_db->SetImagesAndAlts(m_id, {QStringLiteral("Logo &amp; name"), QStringLiteral("A photo")},
+                               {QStringLiteral("logo.png"), QStringLiteral("photo.jpg")});
+        ASSERT_EQ(m_db->LastErrorCode(), 0);
+    }
+
+    bool apply()
+    {
+        HTMLFileParser parser;
+        EXPECT_TRUE(parser.LoadFile(page()));
+        const bool applied = parser.ApplyStoredTags(*m_db, m_id);
+        m_lastError = parser.LastError();
+        return applied;
+    }
+
+    QTemporaryDir m_dir;
+    std::vector<std::pair<const char *, QByteArray>> m_savedEnv;
+    std::unique_ptr<DBAnalyze> m_db;
+    QByteArray m_input;
+    qint64 m_id = 0;
+    QString m_lastError;
+};
+
+TEST_F(ApplyStoredTagsTest, WritesTheStoredEditsAndNothingElse)
+{
+    storeEdits();
+    ASSERT_TRUE(apply()) << m_lastError.toStdString();
+    const QString expectedPath = QStringLiteral(ORVANTA_FIXTURES "/pages/apply_stored/expected.html");
+    if (qEnvironmentVariableIntValue("ORVANTA_UPDATE_GOLDEN") == 1) {
+        QFile expected(expectedPath);
+        ASSERT_TRUE(expected.open(QIODevice::WriteOnly));
+        expected.write(readAll(pagePath()));
+    }
+    EXPECT_EQ(readAll(pagePath()).toStdString(), readAll(expectedPath).toStdString());
+
+    // Indexed again and applied again: the stored values now equal the page's, so nothing changes.
+    HTMLFileParser parser;
+    ASSERT_TRUE(parser.LoadFile(page()));
+    ASSERT_TRUE(mAnalyze::AddPageToDB(parser, *m_db, m_id, page(), QString()));
+    ASSERT_TRUE(apply()) << m_lastError.toStdString();
+    EXPECT_EQ(readAll(pagePath()).toStdString(), readAll(expectedPath).toStdString());
+}
+
+TEST_F(ApplyStoredTagsTest, AnUneditedPageIsNotRewritten)
+{
+    const QDateTime past = QDateTime::currentDateTimeUtc().addDays(-3);
+    {
+        QFile file(pagePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(apply()) << m_lastError.toStdString();
+    EXPECT_EQ(readAll(pagePath()), m_input);
+    EXPECT_EQ(QFileInfo(pagePath()).lastModified().toSecsSinceEpoch(), past.toSecsSinceEpoch());
+}
+
+TEST_F(ApplyStoredTagsTest, APageChangedSinceIndexingIsReportedAndLeftAlone)
+{
+    storeEdits();
+    struct Change
+    {
+        const char *name;
+        QByteArray from;
+        QByteArray to;
+        const char *reported;
+    };
+    const Change changes[] = {
+        {"image added", "<img src=\"logo.png\"", "<img src=\"new.png\"><img src=\"logo.png\"", "image at byte"},
+        {"heading level changed", "<h1>Welcome</h1>", "<h3>Welcome</h3>", "heading at byte"},
+        {"link target changed", "contact.html", "about.html", "Link 3"},
+        {"link removed", "<a href=\"contact.html\">Contact</a>", "Contact", "links"},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        QByteArray changed = m_input;
+        changed.replace(change.from, change.to);
+        ASSERT_NE(changed, m_input);
+        writePage(changed);
+        EXPECT_FALSE(apply());
+        EXPECT_TRUE(m_lastError.contains(QString::fromLatin1(change.reported))) << m_lastError.toStdString();
+        EXPECT_EQ(readAll(pagePath()), changed);
+    }
+}
+
+TEST_F(ApplyStoredTagsTest, AFailedReadWritesNothingWhereAnEmptyValueWouldRemove)
+{
+    storeEdits();
+    // The meta rows can no longer be read: their stored values must not count as empty.
+    m_db->SQLExecute(QStringLiteral("ALTER TABLE meta RENAME TO meta_gone"));
+    ASSERT_EQ(m_db->LastErrorCode(), 0);
+    RuntimeExceptionPlus::ClearDebugLog();
+    ASSERT_TRUE(apply()) << m_lastError.toStdString();
+    const QByteArray written = readAll(pagePath());
+    EXPECT_TRUE(written.contains("<meta name=\"keywords\" content=\"plants, tools\">"));
+    EXPECT_TRUE(written.contains("<meta name=\"description\" content=\"Plants &amp; tools\">"));
+    EXPECT_TRUE(written.contains("<title>Home &amp; garden \xe2\x80\x93 new</title>"));
+    EXPECT_TRUE(RuntimeExceptionPlus::GetDebugLog().contains(QStringLiteral("could not read the stored description")));
+}
