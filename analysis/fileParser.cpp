@@ -79,7 +79,11 @@ void fileParser::takeBytes(const QByteArray &bytes)
 bool fileParser::SaveFile()
 {
     m_lastError.clear();
-    if (myFile.isNull() || !myFile.Exists() || myFile.IsFolder()) {
+    if (myFile.isNull()) {
+        m_lastError = QStringLiteral("No page file was loaded.");
+        return false;
+    }
+    if (!myFile.Exists() || myFile.IsFolder()) {
         m_lastError = QStringLiteral("The page file %1 does not exist.").arg(myFile.NativePath());
         return false;
     }
