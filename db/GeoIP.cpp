@@ -124,9 +124,19 @@ void LoadIPDB()
         s.holding.reset();
         s.checkedLayout = false;
     }
-    if (!s.db->Connect())
+    const bool wasConnected = s.db->IsConnected();
+    if (!s.db->Connect()) {
         RuntimeExceptionPlus::DebugLog(QStringLiteral("GeoIP: cannot open ") + s.db->DatabaseFile() + QStringLiteral(": ")
                                        + s.db->ErrorMessage());
+        return;
+    }
+    if (!wasConnected) {
+        // One read transaction for the whole connection: nobody writes the file, and without it every
+        // lookup would take and drop the file lock and re-check the file, several system calls each.
+        s.db->SetReadOnly(false);
+        s.db->SQLExecute(QStringLiteral("BEGIN"));
+        s.db->SetReadOnly(true);
+    }
 }
 
 std::optional<quint32> AddressNumber(const QString &address)
@@ -169,15 +179,17 @@ QString getip(const QString &address)
         if (s.disjoint) {
             // One index seek: the range with the greatest start at or below the address is the only
             // candidate; an address in a gap between ranges has no country.
+            // Expressions rather than bare columns: a result that can't be edited is compiled once.
             if (!s.nearest)
-                s.nearest = s.db->Prepare(QStringLiteral("SELECT c, en FROM ips WHERE bn <= ?1 ORDER BY bn DESC LIMIT 1"));
+                s.nearest = s.db->Prepare(
+                    QStringLiteral("SELECT c || '', en + 0 FROM ips WHERE bn <= ?1 ORDER BY bn DESC LIMIT 1"));
             std::unique_ptr<platform::RecordSet> rs = s.nearest ? s.nearest->SQLSelect(binds) : nullptr;
             if (!rs || s.db->Error() || rs->Eof() || rs->IdxField(2).Int64Value() < qint64(*number))
                 return {};
             return rs->IdxField(1).StringValue();
         }
         if (!s.holding)
-            s.holding = s.db->Prepare(QStringLiteral("SELECT c FROM ips WHERE bn <= ?1 AND en >= ?1 LIMIT 1"));
+            s.holding = s.db->Prepare(QStringLiteral("SELECT c || '' FROM ips WHERE bn <= ?1 AND en >= ?1 LIMIT 1"));
         std::unique_ptr<platform::RecordSet> rs = s.holding ? s.holding->SQLSelect(binds) : nullptr;
         if (!rs || s.db->Error() || rs->Eof())
             return {};
