@@ -1,0 +1,146 @@
+#include <analysis/HTTPRobots.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(HTTPRobotsTest, ParsesLenientlyAndKeepsOneRulePerPath)
+{
+    HTTPRobots robots;
+    robots.ParseRobots(QStringLiteral("Disallow: /early\r\n"
+                                      "# a comment\r"
+                                      "  user-AGENT:  Googlebot  \n"
+                                      "DISALLOW: /private/ # keep out\n"
+                                      "disallow:\n"
+                                      "Disallow : /spaced\n"
+                                      "Crawl-delay: 10\n"
+                                      "no colon here\n"
+                                      "User-agent: *\n"
+                                      "allow: /private/ # keep out\n"
+                                      "Allow: /public\n"
+                                      "Sitemap: http://example.com/sitemap.xml\n"
+                                      "Sitemap:\n"));
+
+    const auto &rules = robots.Rules();
+    ASSERT_EQ(rules.size(), 3u);
+    EXPECT_EQ(rules[0].path, QStringLiteral("/early"));
+    EXPECT_EQ(rules[0].agent, QString());
+    EXPECT_EQ(rules[0].kind, QStringLiteral("Disallow"));
+    // The later rule for the same path replaces agent and kind; the comment stays in the path.
+    EXPECT_EQ(rules[1].path, QStringLiteral("/private/ # keep out"));
+    EXPECT_EQ(rules[1].agent, QStringLiteral("*"));
+    EXPECT_EQ(rules[1].kind, QStringLiteral("Allow"));
+    EXPECT_EQ(rules[2].path, QStringLiteral("/public"));
+    EXPECT_EQ(robots.XMLFileLocations, (QStringList{QStringLiteral("http://example.com/sitemap.xml"), QString()}));
+    EXPECT_TRUE(robots.HasRobots());
+    EXPECT_EQ(robots.RulePaths().size(), 3);
+}
+
+TEST(HTTPRobotsTest, AllowRulesAreNotBlockedPages)
+{
+    HTTPRobots robots;
+    robots.ParseRobots(QStringLiteral("User-agent: *\nDisallow: /private\nAllow: /private/open\nAllow:\nAllow: /public\n"));
+    EXPECT_EQ(robots.BlockedPaths(), QStringList{QStringLiteral("/private")});
+    EXPECT_TRUE(robots.HasRobots());
+
+    struct Row
+    {
+        const char *path;
+        bool disallowed;
+    };
+    const Row rows[] = {
+        {"/private/a.html", true}, {"/privatefile", true}, {"/Private/a.html", false}, {"", false},
+        {"/private/open/x.html", false}, // the longer Allow wins
+        {"/public/x.html", false},       {"/other", false}, // an empty Allow blocks nothing
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(robots.Disallow(QString::fromUtf8(row.path)), row.disallowed);
+    }
+
+    HTTPRobots sitemapOnly;
+    sitemapOnly.ParseRobots(QStringLiteral("Sitemap: http://example.com/s.xml\n"));
+    EXPECT_FALSE(sitemapOnly.HasRobots());
+    EXPECT_TRUE(sitemapOnly.BlockedPaths().isEmpty());
+}
+
+TEST(HTTPRobotsTest, WritesTheFileAndReadsItBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const platform::FolderItem folder(dir.path());
+    const QString file = dir.filePath(QStringLiteral("robots.txt"));
+
+    HTTPRobots empty;
+    ASSERT_TRUE(empty.SaveRobots(folder));
+    EXPECT_EQ(readFile(file), QByteArray("\n"));
+
+    HTTPRobots robots;
+    robots.SetRule(QStringLiteral("/private/"), QStringLiteral("*"), QStringLiteral("Disallow"));
+    robots.SetRule(QStringLiteral("/open"), QString(), QStringLiteral("Allow"));
+    robots.XMLFileLocations = {QStringLiteral("http://example.com/sitemap.xml")};
+    ASSERT_TRUE(robots.SaveRobots(folder));
+    EXPECT_EQ(readFile(file), QByteArray("User-Agent:*\nDisallow: /private/\n"
+                                         "User-Agent:\nAllow: /open\n"
+                                         "\n"
+                                         "Sitemap: http://example.com/sitemap.xml\n"));
+
+    HTTPRobots back;
+    back.ParseFromFile(folder);
+    ASSERT_EQ(back.Rules().size(), 2u);
+    EXPECT_EQ(back.Rules()[0].path, QStringLiteral("/private/"));
+    EXPECT_EQ(back.Rules()[0].agent, QStringLiteral("*"));
+    EXPECT_EQ(back.Rules()[1].kind, QStringLiteral("Allow"));
+    EXPECT_EQ(back.XMLFileLocations, robots.XMLFileLocations);
+    EXPECT_EQ(back.BlockedPaths(), QStringList{QStringLiteral("/private/")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("robots.txt")});
+}
+
+TEST(HTTPRobotsTest, LineEndsInsideValuesCannotAddDirectives)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    HTTPRobots robots;
+    robots.SetRule(QStringLiteral("/a\nDisallow: /"), QStringLiteral("bot\r\nAllow: /x"), QStringLiteral("Disallow"));
+    ASSERT_TRUE(robots.SaveRobots(platform::FolderItem(dir.path())));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("robots.txt"))), QByteArray("User-Agent:botAllow: /x\nDisallow: /aDisallow: /\n\n"));
+}
+
+TEST(HTTPRobotsTest, MissingFilesAndFolders)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    HTTPRobots robots;
+    robots.ParseRobots(QStringLiteral("Disallow: /kept\n"));
+    robots.ParseFromFile(platform::FolderItem(dir.path())); // no robots.txt: the model stays
+    EXPECT_EQ(robots.BlockedPaths(), QStringList{QStringLiteral("/kept")});
+    robots.ParseFromFile(platform::FolderItem());
+    EXPECT_EQ(robots.BlockedPaths(), QStringList{QStringLiteral("/kept")});
+
+    EXPECT_FALSE(robots.SaveRobots(platform::FolderItem(dir.filePath(QStringLiteral("missing")))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing"))));
+
+    writeFile(dir.filePath(QStringLiteral("robots.txt")), "User-agent: *\rDisallow: /cr\r");
+    robots.ParseFromFile(platform::FolderItem(dir.path()));
+    EXPECT_EQ(robots.BlockedPaths(), QStringList{QStringLiteral("/cr")});
+    EXPECT_EQ(robots.Rules()[0].agent, QStringLiteral("*"));
+}
+
+} // namespace

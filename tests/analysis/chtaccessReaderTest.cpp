@@ -1,0 +1,206 @@
+#include <analysis/chtaccessReader.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr char kProtection[] = "<Files .htaccess>\norder allow,deny\ndeny from all\n</Files>\n";
+
+class HtaccessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    platform::FolderItem folder() const { return platform::FolderItem(m_dir.path()); }
+    QString file() const { return m_dir.filePath(QStringLiteral(".htaccess")); }
+    QByteArray read() const
+    {
+        QFile in(file());
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
+    }
+    void write(const QByteArray &bytes) const
+    {
+        QFile out(file());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    // Reads the folder's file, changes nothing and writes it back, as a save of unchanged settings does.
+    QByteArray rewrite(const QString &domain = {}) const
+    {
+        chtaccessReader reader;
+        reader.ParseFromFile(folder());
+        reader.domain = domain;
+        EXPECT_TRUE(reader.WriteContent(folder()));
+        return read();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(HtaccessTest, BlockForEachPreference)
+{
+    struct Row
+    {
+        int preference;
+        const char *domain;
+        bool hide;
+        const char *page;
+        QByteArray lines; // between the start marker and the file protection
+    };
+    const Row rows[] = {
+        {chtaccessReader::domainWWW, "example.com", true, "/missing.html",
+         "RewriteEngine On\nRewriteBase /\nRewriteCond %{HTTP_HOST} !^www.example.com$ [NC]\n"
+         "RewriteRule ^(.*)$ http://www.example.com/$1 [L,R=301]\nErrorDocument 404 http://www.example.com/missing.html\n"
+         "Options All -Indexes\n"},
+        {chtaccessReader::domainNonWWW, "https://WWW.example.com/some/page.html", false, "",
+         "RewriteEngine On\nRewriteBase /\nRewriteCond %{HTTP_HOST} !^example.com$ [NC]\n"
+         "RewriteRule ^(.*)$ http://example.com/$1 [L,R=301]\n"},
+        {chtaccessReader::domainNoPreference, "example.com", false, "/404.html",
+         "ErrorDocument 404 http://www.example.com/404.html\n"},
+        {chtaccessReader::domainWWW, "", false, "/missing.html", "ErrorDocument 404 /missing.html\n"},
+        // White space in the domain would break every line that carries it.
+        {chtaccessReader::domainNonWWW, "  exam ple.com\n", false, "", 
+         "RewriteEngine On\nRewriteBase /\nRewriteCond %{HTTP_HOST} !^example.com$ [NC]\n"
+         "RewriteRule ^(.*)$ http://example.com/$1 [L,R=301]\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.domain);
+        QFile::remove(file());
+        chtaccessReader reader;
+        reader.preferredDomain = row.preference;
+        reader.domain = QString::fromUtf8(row.domain);
+        reader.doHideDirectoryListings = row.hide;
+        reader.ErrorDocument404 = QString::fromUtf8(row.page);
+        ASSERT_TRUE(reader.WriteContent(folder()));
+        EXPECT_EQ(read(), QByteArray("####--- Orvatna ---####\n") + row.lines + kProtection + "####--- /Orvatna ---####");
+
+        chtaccessReader back;
+        back.ParseFromFile(folder());
+        EXPECT_EQ(back.preferredDomain, reader.domain.isEmpty() ? chtaccessReader::domainNoPreference : row.preference);
+        EXPECT_EQ(back.ErrorDocument404, QString::fromUtf8(row.page));
+        EXPECT_EQ(back.doHideDirectoryListings, row.hide);
+        EXPECT_EQ(back.OtherContent, QString());
+    }
+}
+
+TEST_F(HtaccessTest, TheDomainKeepsItsReducedForm)
+{
+    chtaccessReader reader;
+    reader.domain = QStringLiteral("http://www.example.com/path/");
+    reader.BuildContent();
+    EXPECT_EQ(reader.domain, QStringLiteral("example.com"));
+}
+
+TEST_F(HtaccessTest, UsersLinesOutsideTheMarkersStayByteExact)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray file;
+        QByteArray userText; // what stands before the new block after one write
+    };
+    const QByteArray block = "####--- Orvatna ---####\nOptions All -Indexes\n####--- /Orvatna ---####";
+    const Row rows[] = {
+        {"no block, ends with LF", "AddType x .y\r\n# mine\n", "AddType x .y\r\n# mine\n"},
+        {"no block, no final LF", "Redirect /a /b", "Redirect /a /b\n"},
+        {"leading blank lines kept", "\n\n  Header set X 1\n", "\n\n  Header set X 1\n"},
+        {"block in the middle", "first\n" + block + "\nlast\n", "first\n\nlast\n"},
+        {"block at the end", "first\n" + block, "first\n"},
+        {"only an end marker", "a\n####--- /Orvatna ---####\nb\n", "a\n####--- /Orvatna ---####\nb\n"},
+        {"only a start marker", "a\n####--- Orvatna ---####\nb", "a\n####--- Orvatna ---####\nb\n"},
+        {"end marker before the block", "####--- /Orvatna ---####\nx\n" + block + "\n",
+         "####--- /Orvatna ---####\nx\n\n"},
+        {"markers in other letter case", "u\n####--- ORVATNA ---####\nerrordocument 404 /x.html\n####--- /orvatna ---####\n",
+         "u\n\n"},
+        {"non-UTF-8 text", "# caf\xe9\n", "# caf\xe9\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        write(row.file);
+        const QByteArray once = rewrite();
+        ASSERT_TRUE(once.startsWith(row.userText)) << once.constData();
+        EXPECT_EQ(once.count("####--- Orvatna ---####") - QByteArray(row.userText).count("####--- Orvatna ---####"), 1);
+        EXPECT_TRUE(once.endsWith("####--- /Orvatna ---####"));
+        // Writing again what was read gives the same file.
+        EXPECT_EQ(rewrite(), once);
+    }
+}
+
+TEST_F(HtaccessTest, ReadingTheBlockFields)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray file;
+        int preference;
+        const char *page;
+        bool hide;
+    };
+    const Row rows[] = {
+        {"no file", {}, chtaccessReader::domainNoPreference, "", false},
+        {"www", "####--- Orvatna ---####\nrewritecond %{HTTP_HOST} !^www.a.com$ [NC]\nErrorDocument 404 http://www.a.com/e.html\r\n"
+                "####--- /Orvatna ---####",
+         chtaccessReader::domainWWW, "/e.html", false},
+        {"non-www", "####--- Orvatna ---####\nRewriteCond %{HTTP_HOST} !^a.com$\nOptions All -Indexes\n####--- /Orvatna ---####",
+         chtaccessReader::domainNonWWW, "", true},
+        {"a page name without a slash", "####--- Orvatna ---####\nErrorDocument 404 missing.html\n####--- /Orvatna ---####",
+         chtaccessReader::domainNoPreference, "", false},
+        {"the bare root", "####--- Orvatna ---####\nErrorDocument 404 http://www.a.com/\n####--- /Orvatna ---####",
+         chtaccessReader::domainNoPreference, "", false},
+        {"settings outside the block", "Options All -Indexes\nErrorDocument 404 /x.html\nRewriteCond %{HTTP_HOST} !^www.a.com$\n"
+                                       "####--- Orvatna ---####\n####--- /Orvatna ---####",
+         chtaccessReader::domainNoPreference, "", false},
+        {"the first of two blocks", "####--- Orvatna ---####\nErrorDocument 404 /first.html\n####--- /Orvatna ---####\n"
+                                    "####--- Orvatna ---####\nErrorDocument 404 /second.html\n####--- /Orvatna ---####",
+         chtaccessReader::domainNoPreference, "/first.html", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(file());
+        if (!row.file.isNull())
+            write(row.file);
+        chtaccessReader reader;
+        EXPECT_TRUE(reader.ParseFromFile(folder()));
+        EXPECT_EQ(reader.preferredDomain, row.preference);
+        EXPECT_EQ(reader.ErrorDocument404, QString::fromUtf8(row.page));
+        EXPECT_EQ(reader.doHideDirectoryListings, row.hide);
+    }
+}
+
+TEST_F(HtaccessTest, ASecondBlockIsNotWrittenBackBeforeTheNewOne)
+{
+    write("mine\n####--- Orvatna ---####\nErrorDocument 404 /old.html\n####--- /Orvatna ---####\n"
+          "####--- Orvatna ---####\nErrorDocument 404 /older.html\n####--- /Orvatna ---####\n");
+    chtaccessReader reader;
+    reader.ParseFromFile(folder());
+    EXPECT_EQ(reader.OtherContent, QStringLiteral("mine\n\n\n"));
+    reader.ErrorDocument404 = QStringLiteral("/new.html");
+    ASSERT_TRUE(reader.WriteContent(folder()));
+
+    chtaccessReader back;
+    back.ParseFromFile(folder());
+    EXPECT_EQ(back.ErrorDocument404, QStringLiteral("/new.html"));
+    EXPECT_EQ(read().count("####--- Orvatna ---####"), 1);
+}
+
+TEST_F(HtaccessTest, WritingNeedsTheFolderAndAReadableFile)
+{
+    chtaccessReader reader;
+    EXPECT_FALSE(reader.WriteContent(platform::FolderItem(m_dir.filePath(QStringLiteral("missing")))));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("missing"))));
+
+    // A file that is there but cannot be read (here a link to nothing) is never replaced by a
+    // block without the user's lines.
+    ASSERT_TRUE(QFile::link(m_dir.filePath(QStringLiteral("elsewhere")), file()));
+    chtaccessReader unreadable;
+    EXPECT_FALSE(unreadable.ParseFromFile(folder()));
+    EXPECT_FALSE(unreadable.WriteContent(folder()));
+    EXPECT_EQ(QFileInfo(file()).symLinkTarget(), m_dir.filePath(QStringLiteral("elsewhere")));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("elsewhere"))));
+}
+
+} // namespace
