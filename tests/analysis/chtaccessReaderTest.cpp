@@ -187,6 +187,16 @@ TEST_F(HtaccessTest, ASecondBlockIsNotWrittenBackBeforeTheNewOne)
     EXPECT_EQ(read().count("####--- Orvatna ---####"), 1);
 }
 
+TEST_F(HtaccessTest, ARewriteKeepsTheFilesPermissions)
+{
+    // The web server must still be able to read the file after the temporary file replaced it.
+    write("mine\n");
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(file(), permissions));
+    rewrite();
+    EXPECT_EQ(QFile::permissions(file()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), permissions);
+}
+
 TEST_F(HtaccessTest, WritingNeedsTheFolderAndAReadableFile)
 {
     chtaccessReader reader;
