@@ -14,13 +14,30 @@ const QByteArray kFooterEnd = QByteArrayLiteral("<!--/code_set-->");
 const QByteArray kIWebBuildMeta = QByteArrayLiteral("<meta name=\"iWeb-Build\" content=\"local-build-");
 const QByteArray kIWebScript = QByteArrayLiteral("Scripts/iWebSite.js");
 
+// The block [start marker, end marker): the first end marker and the last start marker before it, so
+// that a stray start marker earlier in the page does not swallow what follows it. -1 and -1 for none.
+std::pair<int, int> findBlock(const QByteArray &page, const QByteArray &startMarker, const QByteArray &endMarker,
+                              int (*find)(const QByteArray &, const QByteArray &, int))
+{
+    int end = find(page, endMarker, 0);
+    while (end >= 0) {
+        int start = -1;
+        for (int at = find(page, startMarker, 0); at >= 0 && at + startMarker.size() <= end;
+             at = find(page, startMarker, at + 1))
+            start = at;
+        if (start >= 0)
+            return {start, end};
+        end = find(page, endMarker, end + 1);
+    }
+    return {-1, -1};
+}
+
 } // namespace
 
 void HTMLFileParser::SetHeadCode(const QString &code)
 {
     const QByteArray bytes = EncodeText(code);
-    const int start = FindBytes(Content(), kHeadStart);
-    const int end = start < 0 ? -1 : FindBytes(Content(), kHeadEnd, start + static_cast<int>(kHeadStart.size()));
+    const auto [start, end] = findBlock(Content(), kHeadStart, kHeadEnd, &FindBytes);
     if (end >= 0) {
         const int from = start + static_cast<int>(kHeadStart.size());
         if (Content().mid(from, end - from) != bytes)
@@ -36,15 +53,16 @@ void HTMLFileParser::SetHeadCode(const QString &code)
 void HTMLFileParser::SetFooterCode(const QString &code)
 {
     const QByteArray bytes = EncodeText(code);
+    const auto [blockStart, blockEnd] = findBlock(Content(), kFooterStart, kFooterEnd, &FindBytes);
+    if (blockEnd >= 0) {
+        const int from = blockStart + static_cast<int>(kFooterStart.size());
+        if (Content().mid(from, blockEnd - from) != bytes)
+            ReplaceBytes(from, blockEnd - from, bytes);
+        return;
+    }
     const int start = FindBytes(Content(), kFooterStart);
     if (start >= 0) {
         const int from = start + static_cast<int>(kFooterStart.size());
-        const int end = FindBytes(Content(), kFooterEnd, from);
-        if (end >= 0) {
-            if (Content().mid(from, end - from) != bytes)
-                ReplaceBytes(from, end - from, bytes);
-            return;
-        }
         // The older form has no end marker: its code runs to "</body>". It is replaced once and gets
         // the end marker, so whatever is later put before "</body>" stays outside the block.
         const int body = FindBytes(Content(), QByteArrayLiteral("</body>"), from);
