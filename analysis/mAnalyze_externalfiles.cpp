@@ -33,6 +33,12 @@ platform::RegEx &tagPattern(bool anyWhiteSpace)
     return re;
 }
 
+bool isWebAddress(const QString &address)
+{
+    return address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
 bool isRefreshTag(const platform::Dictionary &attributes)
 {
     return platform::TextEquals(attribute(attributes, QStringLiteral("http-equiv")), QStringLiteral("refresh"));
@@ -76,8 +82,7 @@ QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLink
 {
     foundBase.clear();
     QString base = baseAddress;
-    if (!base.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        && !base.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    if (!isWebAddress(base))
         base.prepend(QStringLiteral("http://"));
 
     QStringList links;
@@ -93,8 +98,13 @@ QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLink
         const QString &name = parser.TagName;
         QString link;
         if (platform::TextEquals(name, QStringLiteral("base"))) {
-            base = mURLs::ResolveRelativeURL(attribute(attributes, QStringLiteral("href")), base);
-            foundBase = base;
+            // The page is outside input: a base of another scheme ("file:", "javascript:") would point
+            // the saved page's files and the crawl's links away from the web, so it is passed over.
+            const QString resolved = mURLs::ResolveRelativeURL(attribute(attributes, QStringLiteral("href")), base);
+            if (isWebAddress(resolved)) {
+                base = resolved;
+                foundBase = base;
+            }
         } else if (platform::TextEquals(name, QStringLiteral("img")) || platform::TextEquals(name, QStringLiteral("script"))
                    || platform::TextEquals(name, QStringLiteral("link"))) {
             const QString key = platform::TextEquals(name, QStringLiteral("link")) ? QStringLiteral("href")

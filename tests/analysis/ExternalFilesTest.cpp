@@ -81,6 +81,12 @@ TEST(ExternalFilesTest, RelinksRelativeFileAddressesAndReturnsLinks)
          "<img src=\"http://example.com/before.png\"><base href=\"/static/\">"
          "<img src=\"http://example.com/static/after.png\"><a href=\"rel.html\">r</a>",
          list({"rel.html"}), "http://example.com/static/"},
+        {"a base of another scheme is passed over",
+         "<base href=\"file:///etc/\"><img src=\"passwd\"><base href=\"javascript:alert(1)//\"><img src=\"b.png\">",
+         "http://example.com/", true, true,
+         "<base href=\"file:///etc/\"><img src=\"http://example.com/passwd\"><base href=\"javascript:alert(1)//\">"
+         "<img src=\"http://example.com/b.png\">",
+         {}},
         {"a longer address does not hide the next tag", "<img src=\"a.png\"><img src=\"b.png\">", "http://example.com/",
          true, true, "<img src=\"http://example.com/a.png\"><img src=\"http://example.com/b.png\">", {}},
         {"the rest of a rewritten tag is kept", "<img alt=\"a = b\" src='x.png' ismap>", "http://example.com/", true,
