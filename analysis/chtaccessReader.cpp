@@ -163,10 +163,20 @@ QString chtaccessReader::BuildContent()
 
 bool chtaccessReader::WriteContent(const platform::FolderItem &folder)
 {
+    const QString text = BuildContent();
+    return save(folder, text);
+}
+
+bool chtaccessReader::RemoveContent(const platform::FolderItem &folder)
+{
+    return save(folder, OtherContent);
+}
+
+bool chtaccessReader::save(const platform::FolderItem &folder, const QString &text) const
+{
     // An existing file that could not be read would lose all of the user's lines.
     if (m_unreadable)
         return false;
-    const QString text = BuildContent();
     if (!FileCommands::FileIsOK(folder) || !folder.IsFolder())
         return false;
 

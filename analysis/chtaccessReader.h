@@ -31,6 +31,9 @@ public:
     bool WriteContent(const platform::FolderItem &folder);
     // The text WriteContent writes (after reducing domain).
     QString BuildContent();
+    // Writes OtherContent alone as ".htaccess": the program's block goes, the user's text stays as
+    // read. The same failures as WriteContent.
+    bool RemoveContent(const platform::FolderItem &folder);
 
     int preferredDomain = domainNoPreference;
     QString ErrorDocument404;                  // URL path of the 404 page ("/missing.html"); empty: none
@@ -39,6 +42,8 @@ public:
     QString OtherContent;                      // the user's text outside the block
 
 private:
+    bool save(const platform::FolderItem &folder, const QString &text) const;
+
     bool m_unreadable = false;                 // the last ParseFromFile found a file it could not read
     bool m_singleByte = false;                 // the file read was not UTF-8: written back the same way
 };

@@ -187,6 +187,21 @@ TEST_F(HtaccessTest, ASecondBlockIsNotWrittenBackBeforeTheNewOne)
     EXPECT_EQ(read().count("####--- Orvatna ---####"), 1);
 }
 
+TEST_F(HtaccessTest, RemovingTheBlockLeavesTheUsersTextAsItWas)
+{
+    write("first\r\n####--- Orvatna ---####\nOptions All -Indexes\n####--- /Orvatna ---####\nlast");
+    chtaccessReader reader;
+    ASSERT_TRUE(reader.ParseFromFile(folder()));
+    ASSERT_TRUE(reader.RemoveContent(folder()));
+    EXPECT_EQ(read(), QByteArray("first\r\n\nlast"));
+
+    QFile::remove(file());
+    chtaccessReader none;
+    ASSERT_TRUE(none.ParseFromFile(folder()));
+    ASSERT_TRUE(none.RemoveContent(folder()));
+    EXPECT_EQ(read(), QByteArray());
+}
+
 TEST_F(HtaccessTest, ARewriteKeepsTheFilesPermissions)
 {
     // The web server must still be able to read the file after the temporary file replaced it.
@@ -209,6 +224,7 @@ TEST_F(HtaccessTest, WritingNeedsTheFolderAndAReadableFile)
     chtaccessReader unreadable;
     EXPECT_FALSE(unreadable.ParseFromFile(folder()));
     EXPECT_FALSE(unreadable.WriteContent(folder()));
+    EXPECT_FALSE(unreadable.RemoveContent(folder()));
     EXPECT_EQ(QFileInfo(file()).symLinkTarget(), m_dir.filePath(QStringLiteral("elsewhere")));
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("elsewhere"))));
 }
