@@ -78,6 +78,8 @@ bool checkIfCouldBeHTMLFile(const QString &fileName);
 // with includeLinks, the "href" of its anchors and the targets of refresh meta tags, in page order,
 // as written; empty and blank addresses left out.
 QStringList GetAllExternalFiles(const QString &page, bool includeLinks);
+QStringList GetAllExternalFiles(const QByteArray &page, bool includeLinks,
+                                const platform::TextEncoding &encoding = platform::TextEncoding::UTF8());
 // For a downloaded page: the "href" of its anchors and the targets of its refresh meta tags, in
 // page order, as written (only with includeLinks). With relink, relative "src" of img and script and
 // "href" of link tags are rewritten in place into absolute addresses against baseAddress ("http://"

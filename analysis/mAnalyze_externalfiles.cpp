@@ -56,12 +56,17 @@ QString RefreshAddress(const QString &content)
 
 QStringList GetAllExternalFiles(const QString &page, bool includeLinks)
 {
-    const QByteArray bytes = page.toUtf8();
+    return GetAllExternalFiles(page.toUtf8(), includeLinks);
+}
+
+QStringList GetAllExternalFiles(const QByteArray &page, bool includeLinks, const platform::TextEncoding &encoding)
+{
     QStringList files;
     platform::RegEx &re = tagPattern(false);
-    for (platform::RegExMatch m = re.Search(bytes, 0); m; m = re.Search(bytes, m.SubExpressionStartB(0) + m.SubExpressionLength(0))) {
+    for (platform::RegExMatch m = re.Search(page, 0); m;
+         m = re.Search(page, m.SubExpressionStartB(0) + m.SubExpressionLength(0))) {
         HTMLParse parser;
-        const platform::Dictionary attributes = parser.ParseTag(QString::fromUtf8(m.SubExpressionBytes(0)));
+        const platform::Dictionary attributes = parser.ParseTag(encoding.Decode(m.SubExpressionBytes(0)));
         const QString &name = parser.TagName;
         if (platform::TextEquals(name, QStringLiteral("img")) || platform::TextEquals(name, QStringLiteral("script")))
             files << attribute(attributes, QStringLiteral("src"));
