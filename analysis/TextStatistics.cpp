@@ -156,6 +156,16 @@ QString TextStatistics::substring(const QString &text, int start, int length) co
 
 QString TextStatistics::clean_text(const QString &text)
 {
+    const auto known = m_cleaned.find(text);
+    if (known != m_cleaned.end())
+        return known->second;
+    if (m_cleaned.size() >= 4) // a score needs two: its text and that text cleaned once more
+        m_cleaned.clear();
+    return m_cleaned.emplace(text, cleanUncached(text)).first->second;
+}
+
+QString TextStatistics::cleanUncached(const QString &text)
+{
     QString result = text;
     for (const QString &tag : tags)
         result = platform::ReplaceAll(result, QStringLiteral("</") + tag + QLatin1Char('>'), QStringLiteral("."));
@@ -230,6 +240,16 @@ int TextStatistics::syllable_count(const QString &word)
     if (fixed > 0)
         return fixed;
 
+    const auto known = m_syllables.find(w);
+    if (known != m_syllables.end())
+        return known->second;
+    const int count = ruleSyllables(w);
+    m_syllables.emplace(w, count);
+    return count;
+}
+
+int TextStatistics::ruleSyllables(QString w)
+{
     int count = 0;
     w = preg_replace(arrPrefixSuffix, QString(), w, -1, count);
     w = replaceAll(QStringLiteral("[^a-z]is"), QString(), w);

@@ -17,8 +17,8 @@ class RegEx;
 // computes six published scores, each rounded to a whole number. The scores and the averages clean
 // their text first; the counts take it as given (pass them cleaned text).
 //
-// Every pattern is compiled once per object and kept, so an object is used by one thread at a time;
-// the advisor makes one per page it judges.
+// Every pattern is compiled once per object, and syllable counts and cleaned texts are remembered,
+// so an object is used by one thread at a time; the advisor makes one per page it judges.
 class TextStatistics final
 {
 public:
@@ -67,6 +67,9 @@ private:
     // Every match of pattern replaced by replacement ("\1" for the first group; "" deletes).
     QString replaceAll(const QString &pattern, const QString &replacement, const QString &subject);
     platform::RegEx &regex(const QString &pattern);
+    QString cleanUncached(const QString &text);
+    // Steps 3 to 7 of the count for a lower-cased word without its final period.
+    int ruleSyllables(QString w);
 
     QStringList arrSubSyllables;  // each match takes one syllable away
     QStringList arrAddSyllables;  // each match adds one
@@ -75,4 +78,8 @@ private:
     QString m_prefixSuffixPattern;
 
     std::unordered_map<QString, std::unique_ptr<platform::RegEx>> m_compiled; // by pattern text
+    // Results of the pure steps, which a score asks for again and again: rule-based syllables by
+    // lower-cased word, and the last texts cleaned (a score cleans its text, its averages again).
+    std::unordered_map<QString, int> m_syllables;
+    std::unordered_map<QString, QString> m_cleaned;
 };
