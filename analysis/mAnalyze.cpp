@@ -187,14 +187,16 @@ bool AddPageToDB(const QByteArray &page, DBAnalyze &db, qint64 urlid, const plat
 
 bool IsInternalLink(const QString &address, const QString &ownSite)
 {
-    if (!mURLs::isFullURL(address))
+    // "//host/path" names a host as surely as "http://host/path" does.
+    const bool schemeRelative = address.startsWith(QLatin1String("//"));
+    if (!schemeRelative && !mURLs::isFullURL(address))
         return true;
     QString site = mURLs::StripURLPrefix(platform::Trim(ownSite));
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
     if (site.isEmpty())
         return false;
-    const QString stripped = mURLs::StripURLPrefix(address);
+    const QString stripped = mURLs::StripURLPrefix(schemeRelative ? address.mid(2) : address);
     if (!stripped.startsWith(site, Qt::CaseInsensitive))
         return false;
     if (stripped.size() == site.size())

@@ -39,9 +39,9 @@ bool AddPageToDB(const fileParser &page, DBAnalyze &db, qint64 urlid, const plat
 // The same for bare page bytes, whose charset is guessed from their Content-Type or charset meta tag.
 bool AddPageToDB(const QByteArray &page, DBAnalyze &db, qint64 urlid, const platform::FolderItem &file,
                  const QString &ownSite, const QString &furtherSite = {});
-// Whether a link address counts as internal: not a full URL, or an absolute address on ownSite's
-// host (letter case ignored; a port or path may follow, a longer host such as
-// "example.com.evil.org" is not the site).
+// Whether a link address counts as internal: a relative address, or an absolute one ("//host/..."
+// included) on ownSite's host (letter case ignored; a port or path may follow, a longer host such
+// as "example.com.evil.org" is not the site).
 bool IsInternalLink(const QString &address, const QString &ownSite);
 // The key a meta tag is stored under: "name", else "http-equiv", else "property", else "itemprop";
 // a tag with none of them but a "charset" is stored as "charset" with that value as its content.

@@ -195,6 +195,8 @@ TEST(IsInternalLinkTest, RelativeLinksAndTheOwnHostAreInternal)
         {"mailto:info@example.com", "example.com", false},
         {"javascript:void(0)", "example.com", false},
         {"www.example.com/a.html", "example.com", true},
+        {"//www.example.com/a.html", "example.com", true},
+        {"//cdn.other.org/lib.js", "example.com", false},
     };
     for (const Row &row : table) {
         SCOPED_TRACE(std::string(row.address) + " on " + row.ownSite);
