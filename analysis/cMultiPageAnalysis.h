@@ -30,7 +30,8 @@ public:
     // The stored page of an address; an empty record when nothing is stored.
     using PageLookup = std::function<cCompetitorPageInfo(const QString &url)>;
 
-    // Reads the pages stored for the addresses in the project database's seResults.
+    // Reads the pages stored for the addresses in the project database's seResults; db must outlive
+    // every Analyze of this object.
     cMultiPageAnalysis(DBAnalyze &db, const QStringList &urls);
     cMultiPageAnalysis(PageLookup lookup, const QStringList &urls);
 
