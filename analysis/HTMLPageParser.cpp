@@ -11,8 +11,7 @@ namespace {
 
 constexpr int kMaxAnchorText = 1000;
 
-// Every pattern of the analysis ignores letter case and lets "." match line ends. Compiled once per
-// thread: a RegEx keeps search state.
+// Every pattern of the analysis ignores letter case and lets "." match line ends.
 platform::RegEx makePattern(const char16_t *pattern, bool greedy = true)
 {
     platform::RegEx regex{QString::fromUtf16(pattern)};
@@ -27,7 +26,7 @@ struct Patterns
     // Each script element with attributes by itself: the quantifiers are lazy.
     platform::RegEx script = makePattern(u"<script [^>]*>.*</script>", false);
     platform::RegEx meta = makePattern(u"<meta\\s+[^>]+>");
-    // An anchor ends at "</a>", at "<\\/a>" (as written inside script strings) or at a bare "<a>".
+    // An anchor ends at "</a>", at "<\/a>" (as written inside script strings) or at a bare "<a>".
     platform::RegEx link = makePattern(u"(<a\\s+[^>]+>)(.*?)<\\\\?/?a>");
     platform::RegEx heading = makePattern(u"<(h[1-6])[^>]*?>(.*?)</\\1>");
     platform::RegEx image = makePattern(u"<img\\s+[^>]+>");
