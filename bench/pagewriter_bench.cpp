@@ -1,0 +1,115 @@
+// Page element lists and writers over a generated 1 MB page, including pages whose headings and
+// anchors are never closed: the time must grow with the page's size, not with its square.
+#include <analysis/HTMLFileParser.h>
+#include <analysis/HTMLParse.h>
+#include <analysis/PageElements.h>
+
+#include <platform/RegEx.h>
+#include <platform/RuntimeException.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+// About `bytes` of page. Mode 0: every element closed; 1: every second heading is an h3 that is never
+// closed (no "</h3>" anywhere); 2: no h3 heading and no anchor is ever closed.
+QByteArray generatedPage(qsizetype bytes, int mode)
+{
+    QByteArray page = "<html><head><title>Bench</title><meta name=\"description\" content=\"d\"></head><body>\n";
+    for (int i = 0; page.size() < bytes; ++i) {
+        const bool unclosedHeading = (mode == 1 && i % 2 == 0) || mode == 2;
+        const bool unclosedAnchor = mode == 2;
+        const QByteArray n = QByteArray::number(i);
+        page += unclosedHeading ? "<h3 class=\"s\">Section " + n : "<h2 class=\"s\">Section " + n + "</h2>";
+        page += "\n<p>Some text and a <a href=\"page" + n + ".html\" title=\"t\">link" + (unclosedAnchor ? "" : "</a>");
+        page += "</p>\n<img src=\"i" + QByteArray::number(i % 50) + ".png\" alt=\"picture\">\n";
+    }
+    return page + "</body></html>\n";
+}
+
+void BM_ElementLists(benchmark::State &state)
+{
+    const QByteArray page = generatedPage(state.range(0), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(PageElements::Headings(page));
+        benchmark::DoNotOptimize(PageElements::Links(page));
+        benchmark::DoNotOptimize(PageElements::Images(page));
+        benchmark::DoNotOptimize(PageElements::MetaTags(page));
+        benchmark::DoNotOptimize(PageElements::Title(page));
+    }
+    state.SetBytesProcessed(state.iterations() * page.size());
+}
+// 256 KB and 1 MB in each mode.
+BENCHMARK(BM_ElementLists)->Args({256 << 10, 0})->Args({1 << 20, 0})->Args({256 << 10, 1})->Args({1 << 20, 1})
+    ->Args({256 << 10, 2})->Args({1 << 20, 2})
+    ->Unit(benchmark::kMillisecond);
+
+// For comparison: the heading pattern walked the plain way, each unclosed heading searching on to
+// the page's end (or to the engine's match limit, which then ends the walk).
+void BM_PlainHeadingPattern(benchmark::State &state)
+{
+    const QByteArray page = generatedPage(state.range(0), static_cast<int>(state.range(1)));
+    platform::RegEx re(QStringLiteral("<(h[1-6])[^>]*?>(.*?)</\\1>"));
+    re.Options().DotMatchAll = true;
+    re.Options().Utf8 = false;
+    int found = 0;
+    for (auto _ : state) {
+        try {
+            for (platform::RegExMatch m = re.Search(page, 0); m; m = re.Search())
+                ++found;
+        } catch (const platform::RegExException &) {
+            state.counters["limit_hit"] = 1;
+        }
+    }
+    benchmark::DoNotOptimize(found);
+    state.SetBytesProcessed(state.iterations() * page.size());
+}
+BENCHMARK(BM_PlainHeadingPattern)->Args({1 << 20, 0})->Args({64 << 10, 1})->Args({256 << 10, 1})->Args({1 << 20, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_WriteAllImagesAndHeadings(benchmark::State &state)
+{
+    const QByteArray page = generatedPage(state.range(0), 0);
+    HTMLFileParser reader;
+    reader.LoadContent(page);
+    const size_t headings = PageElements::Headings(page).size();
+    const size_t images = PageElements::Images(page).size();
+    QStringList texts;
+    for (size_t i = 0; i < headings; ++i)
+        texts << QStringLiteral("New heading %1").arg(i);
+    QStringList alts;
+    for (size_t i = 0; i < images; ++i)
+        alts << QStringLiteral("New alt & more %1").arg(i);
+    for (auto _ : state) {
+        HTMLFileParser parser;
+        parser.LoadContent(page);
+        parser.SetHeaders(texts);
+        parser.SetImages(alts);
+        benchmark::DoNotOptimize(parser.Content());
+    }
+    state.SetBytesProcessed(state.iterations() * page.size());
+}
+BENCHMARK(BM_WriteAllImagesAndHeadings)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_ParseTag(benchmark::State &state)
+{
+    const QString tag = QStringLiteral("<a href=\"page.html\" class='x y' title=\"A title\" rel=nofollow download>");
+    for (auto _ : state) {
+        HTMLParse parser;
+        benchmark::DoNotOptimize(parser.RecreateTag(parser.ParseTag(tag)));
+    }
+}
+BENCHMARK(BM_ParseTag);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
