@@ -101,10 +101,19 @@ bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId)
     QStringList skipped;
     Edits edits;
 
-    if (const auto title = readOrNothing(db, [&] { return db.GetTitleForURL(pageId); }))
-        planTitle(*title, edits);
-    else
+    // A page whose row holds no title at all was never read into the project (indexing writes one,
+    // empty or not): none of its stored values can be trusted to stand for the page.
+    std::unique_ptr<platform::RecordSet> row
+        = db.SQLSelect(QStringLiteral("SELECT title FROM ourWebsite WHERE urlid=?"), {pageId});
+    if (!row || db.LastErrorCode() != 0) {
         skipped << QStringLiteral("title");
+    } else if (row->Eof() || row->IdxField(1).Value().isNull()) {
+        setLastError(QStringLiteral("The page %1 was not read into the project yet; nothing was written.")
+                         .arg(myFile.isNull() ? QString() : myFile.NativePath()));
+        return false;
+    } else {
+        planTitle(row->IdxField(1).StringValue(), edits);
+    }
 
     struct MetaStep
     {

@@ -188,3 +188,17 @@ TEST_F(ApplyStoredTagsTest, AFailedReadWritesNothingWhereAnEmptyValueWouldRemove
     EXPECT_TRUE(written.contains("<title>Home &amp; garden \xe2\x80\x93 new</title>"));
     EXPECT_TRUE(RuntimeExceptionPlus::GetDebugLog().contains(QStringLiteral("could not read the stored description")));
 }
+
+TEST_F(ApplyStoredTagsTest, APageNeverIndexedIsLeftAlone)
+{
+    platform::Date stored;
+    const QString other = m_dir.filePath(QStringLiteral("site/other.html"));
+    QFile::copy(pagePath(), other);
+    const qint64 id = m_db->ourSiteAddURL(platform::FolderItem(other), platform::Date(2024, 1, 2, 3, 4, 5), true, stored);
+    ASSERT_GT(id, 0);
+    HTMLFileParser parser;
+    ASSERT_TRUE(parser.LoadFile(platform::FolderItem(other)));
+    EXPECT_FALSE(parser.ApplyStoredTags(*m_db, id));
+    EXPECT_TRUE(parser.LastError().contains(QStringLiteral("not read into the project"))) << parser.LastError().toStdString();
+    EXPECT_EQ(readAll(other), m_input);
+}
