@@ -59,9 +59,6 @@ public:
     bool RemoveAllLinksForPage(qint64 pageId);
     bool SetallImagestoUnchecked(qint64 pageId);
 
-    // The spy columns that keep a previous value and a dated history (exact names).
-    static bool isHistoryColumn(const QString &column);
-
 protected:
     void CreateTables() override;
     void VersionUpdated() override;

@@ -1,19 +1,12 @@
 // Rows of pages (ourWebsite and the tables that refer to a page) and of spy URLs (urls, history).
 #include "DBAnalyze.h"
 
+#include "records/mSPY.h"
+
 #include <platform/RecordSet.h>
 #include <platform/Thread.h>
 
 #include <QStringList>
-
-bool DBAnalyze::isHistoryColumn(const QString &column)
-{
-    static const QStringList columns = {
-        QStringLiteral("socialTags"),    QStringLiteral("pageRank"),      QStringLiteral("domainPageRank"),
-        QStringLiteral("alexaRank"),     QStringLiteral("incomingLinks"), QStringLiteral("facebookLikes"),
-        QStringLiteral("facebookShares"), QStringLiteral("googlePlus1")};
-    return columns.contains(column, Qt::CaseSensitive);
-}
 
 void DBAnalyze::SetColumnsForURL(const QString &table, qint64 id, const platform::Dictionary &values)
 {
@@ -24,7 +17,7 @@ void DBAnalyze::SetColumnsForURL(const QString &table, qint64 id, const platform
     QStringList columns;
     for (int i = 0; i < values.Count(); ++i) {
         const QString key = values.Key(i);
-        if (isHistoryColumn(key))
+        if (mSPY::isHistoryColumn(key))
             columns << QStringLiteral("pre_") + key;
         columns << key;
         platform::Thread::YieldToNext();

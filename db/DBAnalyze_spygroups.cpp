@@ -2,9 +2,9 @@
 // groupRelations), the previous values behind the change arrows, and the backlink check dates.
 #include "DBAnalyze.h"
 
+#include "GroupTable.h"
 #include "records/mSPY.h"
 
-#include <foundation/Preferences.h>
 #include <platform/Date.h>
 #include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
@@ -13,12 +13,6 @@
 #include <QApplication>
 
 namespace {
-
-// Columns a group shows unless it stores a list of its own.
-QString defaultColumns()
-{
-    return Preferences::StringValue(QStringLiteral("Default_Columns"), mSPY::DefaultColumns());
-}
 
 void beep()
 {
@@ -54,17 +48,7 @@ private:
 
 QList<FilterDetails> DBAnalyze::GroupLoadGroups()
 {
-    QList<FilterDetails> groups;
-    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("SELECT * FROM groups ORDER BY sortOrder"));
-    for (; rs && !rs->Eof(); rs->MoveNext()) {
-        FilterDetails group(rs->Field(QStringLiteral("groupName")).StringValue(), false,
-                            rs->Field(QStringLiteral("columns")).StringValue().split(QLatin1Char(',')),
-                            rs->Field(QStringLiteral("groupSql")).StringValue());
-        group.ID = rs->Field(QStringLiteral("groupid")).Int64Value();
-        groups << group;
-        platform::Thread::YieldToNext();
-    }
-    return groups;
+    return GroupTable::Load(*this);
 }
 
 bool DBAnalyze::GroupInsert(const QString &name, const QString &sql, const QString &columns)
@@ -79,25 +63,17 @@ bool DBAnalyze::GroupInsert(const QString &name, const QString &sql, const QStri
 
 bool DBAnalyze::GroupRename(qint64 groupId, const QString &name)
 {
-    SQLExecute(QStringLiteral("UPDATE groups SET groupName=? WHERE groupid=?"), {name, groupId});
-    if (LastErrorCode() != 0)
-        return false;
-    CommitDB();
-    return LastErrorCode() == 0;
+    return GroupTable::Rename(*this, groupId, name);
 }
 
 void DBAnalyze::GroupUpdateSQL(qint64 groupId, const QString &sql)
 {
-    // A failure stays uncommitted, for the connection's next commit or rollback.
-    if (SQLExecute(QStringLiteral("UPDATE groups SET groupSql=? WHERE groupid=?"), {sql, groupId}))
-        CommitDB();
+    GroupTable::UpdateSQL(*this, groupId, sql);
 }
 
 void DBAnalyze::GroupUpdateAll(const FilterDetails &group)
 {
-    if (SQLExecute(QStringLiteral("UPDATE groups SET groupSql=?, columns=?, groupName=? WHERE groupid=?"),
-                   {group.SQL, group.myColumns, group.Name, group.ID}))
-        CommitDB();
+    GroupTable::UpdateAll(*this, group);
 }
 
 QString DBAnalyze::GroupsGetColumns(qint64 groupId)
@@ -112,7 +88,7 @@ QString DBAnalyze::GroupsGetColumns(qint64 groupId)
         if (columns.toUtf8().size() > 4)
             return columns;
     }
-    return QLatin1Char(',') + defaultColumns();
+    return QLatin1Char(',') + GroupTable::DefaultColumns();
 }
 
 void DBAnalyze::GroupsSetColumns(qint64 groupId, const QString &columns)
@@ -125,33 +101,12 @@ void DBAnalyze::GroupsSetColumns(qint64 groupId, const QString &columns)
 
 bool DBAnalyze::GroupsSaveSortOrders(const QList<qint64> &groupIds)
 {
-    for (int i = 0; i < groupIds.size(); ++i) {
-        if (!SQLExecute(QStringLiteral("UPDATE groups SET sortOrder=? WHERE groupid=?"), {i, groupIds.at(i)}))
-            break;
-        platform::Thread::YieldToNext();
-    }
-    if (LastErrorCode() != 0) {
-        const int failure = LastErrorCode();
-        RollBackDB();
-        setLastErrorCode(failure);
-        return false;
-    }
-    CommitDB();
-    return LastErrorCode() == 0;
+    return saveSortOrders(QStringLiteral("groups"), QStringLiteral("groupid"), groupIds);
 }
 
 bool DBAnalyze::GroupDelete(qint64 groupId)
 {
-    if (groupId < 0)
-        return false;
-    if (!SQLExecute(QStringLiteral("DELETE FROM groups WHERE groupid=?"), {groupId})) {
-        const int failure = LastErrorCode();
-        RollBackDB();
-        setLastErrorCode(failure);
-        return false;
-    }
-    CommitDB();
-    return LastErrorCode() == 0;
+    return GroupTable::Delete(*this, groupId);
 }
 
 bool DBAnalyze::GroupRelationsDelete(qint64 groupId)
@@ -177,7 +132,7 @@ void DBAnalyze::GroupAddDomainToGroup(qint64 urlId, qint64 groupId)
 
 QString DBAnalyze::GroupGetSQLLibrary()
 {
-    return QStringLiteral("SELECT urlid,") + defaultColumns() + QStringLiteral(" FROM urls");
+    return GroupTable::SQLLibrary();
 }
 
 std::unique_ptr<platform::RecordSet> DBAnalyze::GroupSelect(const QString &query)

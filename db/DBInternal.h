@@ -80,8 +80,5 @@ public:
     void DEP_GroupUpdateAll(const FilterDetails &group);
     // Like ProjectsSaveSortOrders, without committing first (so it fails while a change is pending).
     bool DEP_GroupsSaveSortOrders(const QList<qint64> &ids);
-
-private:
-    bool saveSortOrders(const QString &table, const QString &idColumn, const QList<qint64> &ids);
     // ===== end of the db3 block =====
 };

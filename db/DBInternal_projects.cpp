@@ -2,10 +2,9 @@
 // groups of the application database (table groups), kept for older callers.
 #include "DBInternal.h"
 
-#include "records/mSPY.h"
+#include "GroupTable.h"
 
 #include <foundation/FileCommands.h>
-#include <foundation/Preferences.h>
 #include <platform/DatabaseRecord.h>
 #include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
@@ -84,30 +83,11 @@ void DBInternal::ProjectsLoad(QStringList &names, QList<platform::FolderItem> &f
     }
 }
 
-bool DBInternal::saveSortOrders(const QString &table, const QString &idColumn, const QList<qint64> &ids)
-{
-    if (!BeginTransaction())
-        return false;
-    const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET sortOrder=? WHERE ") + idColumn
-                        + QStringLiteral("=?");
-    for (int i = 0; i < ids.size(); ++i) {
-        if (!SQLExecute(sql, {i, ids.at(i)}))
-            break;
-        platform::Thread::YieldToNext();
-    }
-    if (LastErrorCode() != 0) {
-        const int failure = LastErrorCode();
-        RollBackDB();
-        setLastErrorCode(failure);
-        return false;
-    }
-    CommitDB();
-    return LastErrorCode() == 0;
-}
-
 bool DBInternal::ProjectsSaveSortOrders(const QList<qint64> &ids)
 {
     CommitDB();
+    if (!BeginTransaction())
+        return false;
     return saveSortOrders(QStringLiteral("projects"), QStringLiteral("projectid"), ids);
 }
 
@@ -142,63 +122,39 @@ bool DBInternal::DEP_GroupInsert(const QString &name, const QString &sql)
 
 void DBInternal::DEP_GroupUpdateSQL(qint64 groupId, const QString &sql)
 {
-    if (SQLExecute(QStringLiteral("UPDATE groups SET groupSql=? WHERE groupid=?"), {sql, groupId}))
-        CommitDB();
+    GroupTable::UpdateSQL(*this, groupId, sql);
 }
 
 QString DBInternal::DEP_GroupGetSQLLibrary()
 {
-    return QStringLiteral("SELECT urlid,")
-           + Preferences::StringValue(QStringLiteral("Default_Columns"), mSPY::DefaultColumns()) + QStringLiteral(" FROM urls");
+    return GroupTable::SQLLibrary();
 }
 
 bool DBInternal::DEP_GroupDelete(qint64 groupId)
 {
-    if (groupId < 0)
+    if (groupId < 0 || !BeginTransaction())
         return false;
-    if (!BeginTransaction())
-        return false;
-    if (!SQLExecute(QStringLiteral("DELETE FROM groups WHERE groupid=?"), {groupId})) {
-        const int failure = LastErrorCode();
-        RollBackDB();
-        setLastErrorCode(failure);
-        return false;
-    }
-    CommitDB();
-    return LastErrorCode() == 0;
+    return GroupTable::Delete(*this, groupId);
 }
 
 bool DBInternal::DEP_GroupRename(qint64 groupId, const QString &name)
 {
-    if (!SQLExecute(QStringLiteral("UPDATE groups SET groupName=? WHERE groupID=?"), {name, groupId}))
-        return false;
-    CommitDB();
-    return LastErrorCode() == 0;
+    return GroupTable::Rename(*this, groupId, name);
 }
 
 QList<FilterDetails> DBInternal::DEP_GroupLoadGroups()
 {
-    QList<FilterDetails> groups;
-    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("SELECT * FROM groups ORDER BY sortOrder"));
-    for (; rs && !rs->Eof(); rs->MoveNext()) {
-        FilterDetails group(rs->Field(QStringLiteral("groupName")).StringValue(), false,
-                            rs->Field(QStringLiteral("columns")).StringValue().split(QLatin1Char(',')),
-                            rs->Field(QStringLiteral("groupSql")).StringValue());
-        group.ID = rs->Field(QStringLiteral("groupid")).Int64Value();
-        groups << group;
-        platform::Thread::YieldToNext();
-    }
-    return groups;
+    return GroupTable::Load(*this);
 }
 
 void DBInternal::DEP_GroupUpdateAll(const FilterDetails &group)
 {
-    if (SQLExecute(QStringLiteral("UPDATE groups SET groupSql=?, columns=?, groupName=? WHERE groupid=?"),
-                   {group.SQL, group.myColumns, group.Name, group.ID}))
-        CommitDB();
+    GroupTable::UpdateAll(*this, group);
 }
 
 bool DBInternal::DEP_GroupsSaveSortOrders(const QList<qint64> &ids)
 {
+    if (!BeginTransaction())
+        return false;
     return saveSortOrders(QStringLiteral("groups"), QStringLiteral("groupid"), ids);
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QList>
 #include <QVariantList>
 
 #include <functional>
@@ -80,6 +81,7 @@ public:
     void AddColumnToTable(const QString &table, const QString &column, const QString &definition);
     // "BEGIN Transaction"; fails while a transaction is pending.
     bool BeginTransaction();
+    // Keeps LastErrorCode, so a caller rolling back after a failure still reports it.
     void RollBackDB();
     // The file of that name in a folder of that name in Application Support; quits the application
     // (through the quit handler) when the folder can't be had.
@@ -129,6 +131,10 @@ protected:
     virtual void DBOpened() {}
 
     void setLastErrorCode(int code) { m_lastErrorCode = code; }
+    // Sets sortOrder to each id's position in ids (on the row whose idColumn is the id; table and
+    // column are the program's own), stopping at the first failure; then rolls back on failure,
+    // else commits. True when every update ran.
+    bool saveSortOrders(const QString &table, const QString &idColumn, const QList<qint64> &ids);
     // Shows a message box: the text up to its first two line ends is the headline.
     static void showMessage(const QString &text);
 

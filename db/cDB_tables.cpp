@@ -165,3 +165,20 @@ QString cDB::GetTableAsCSV(const QString &table)
     }
     return lines.join(QLatin1Char('\n'));
 }
+
+bool cDB::saveSortOrders(const QString &table, const QString &idColumn, const QList<qint64> &ids)
+{
+    const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET sortOrder=? WHERE ") + idColumn
+        + QStringLiteral("=?");
+    for (int i = 0; i < ids.size(); ++i) {
+        if (!SQLExecute(sql, {i, ids.at(i)}))
+            break;
+        platform::Thread::YieldToNext();
+    }
+    if (m_lastErrorCode != 0) {
+        RollBackDB();
+        return false;
+    }
+    CommitDB();
+    return m_lastErrorCode == 0;
+}
