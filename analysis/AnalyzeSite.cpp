@@ -38,9 +38,9 @@ void AnalyzeSite::Go()
     MyKeywords = platform::Dictionary();
     MySuggestions.clear();
 
-    const QStringList pieces = db().GetKeywordsForURL(myId).split(QLatin1Char(','));
-    for (const QString &piece : pieces) {
-        const QString phrase = platform::Trim(piece);
+    const QStringList entries = db().GetKeywordsForURL(myId).split(QLatin1Char(','));
+    for (const QString &entry : entries) {
+        const QString phrase = platform::Trim(entry);
         if (!phrase.isEmpty())
             MyKeywords.Value(phrase, QString());
         platform::Thread::YieldToNext();
