@@ -47,7 +47,7 @@ platform::Dictionary HTMLParse::ParseTag(const QString &tagText)
         ActualTagName = TagName;
     }
     IsXHTMLTag = src.endsWith(u"/>") || src.endsWith(u'/');
-    IsXMLDeclarationTag = src.left(5).compare(u"<?xml", Qt::CaseInsensitive) == 0;
+    IsXMLDeclarationTag = QStringView(src).left(5).compare(u"<?xml", Qt::CaseInsensitive) == 0;
 
     // Where the tag's end ("/>", "?>", ">" or a bare "/") begins: attribute names stop there.
     const bool closed = src.endsWith(u'>');
@@ -98,7 +98,7 @@ platform::Dictionary HTMLParse::ParseTag(const QString &tagText)
                     attribute.spanEnd = std::max(v + 1, valueLimit);
                 } else {
                     // A value that embeds PHP code with quotes of its own runs to the quote after "?>".
-                    if (src.mid(v + 1, close - v - 1).contains(u"<?php", Qt::CaseInsensitive)) {
+                    if (QStringView(src).mid(v + 1, close - v - 1).contains(u"<?php", Qt::CaseInsensitive)) {
                         const int phpEnd = static_cast<int>(src.indexOf(u"?>", v + 1));
                         if (phpEnd >= 0) {
                             const int after = static_cast<int>(src.indexOf(q, phpEnd + 2));
@@ -113,7 +113,7 @@ platform::Dictionary HTMLParse::ParseTag(const QString &tagText)
                 attribute.valueStart = v;
                 int end = v;
                 int phpEnd = -1;
-                if (src.mid(v, valueLimit - v).startsWith(u"<?php", Qt::CaseInsensitive))
+                if (QStringView(src).mid(v, valueLimit - v).startsWith(u"<?php", Qt::CaseInsensitive))
                     phpEnd = static_cast<int>(src.indexOf(u"?>", v));
                 if (phpEnd >= 0 && phpEnd < valueLimit)
                     end = phpEnd + 2;
@@ -142,6 +142,18 @@ QString HTMLParse::quoted(const QString &value, QChar preferred)
     return u'"' + QString(value).replace(u'"', QStringLiteral("&quot;")) + u'"';
 }
 
+bool HTMLParse::sameAsParsed(const platform::Dictionary &attributes) const
+{
+    if (attributes.Count() != m_parsed.Count())
+        return false;
+    for (int i = 0; i < attributes.Count(); ++i) {
+        if (attributes.Key(i).compare(m_parsed.Key(i), Qt::CaseInsensitive) != 0
+            || attributes.ValueAt(i).toString() != m_parsed.ValueAt(i).toString())
+            return false;
+    }
+    return true;
+}
+
 QString HTMLParse::RecreateTag(const platform::Dictionary &attributes) const
 {
     const QChar defaultQuote = useSingleQuote ? u'\'' : u'"';
@@ -158,7 +170,7 @@ QString HTMLParse::RecreateTag(const platform::Dictionary &attributes) const
             tag += u'?';
         return tag + u'>';
     }
-    if (IsComment)
+    if (IsComment || sameAsParsed(attributes))
         return m_source;
 
     QString tag = m_source.left(m_nameEnd);

@@ -60,6 +60,8 @@ private:
     };
 
     static QString quoted(const QString &value, QChar preferred);
+    // Whether the dictionary holds exactly what ParseTag read, in the same order.
+    bool sameAsParsed(const platform::Dictionary &attributes) const;
 
     QString m_source;                 // the tag text as read ("<" put in front when missing)
     int m_nameEnd = 0;                // offset just past the tag name in m_source

@@ -103,6 +103,16 @@ void BM_ParseTag(benchmark::State &state)
 }
 BENCHMARK(BM_ParseTag);
 
+void BM_ParseTagOnly(benchmark::State &state)
+{
+    const QString tag = QStringLiteral("<a href=\"page.html\" class='x y' title=\"A title\" rel=nofollow download>");
+    for (auto _ : state) {
+        HTMLParse parser;
+        benchmark::DoNotOptimize(parser.ParseTag(tag));
+    }
+}
+BENCHMARK(BM_ParseTagOnly);
+
 } // namespace
 
 int main(int argc, char **argv)
