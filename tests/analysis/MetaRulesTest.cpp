@@ -1,5 +1,7 @@
 #include "AdvisorFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using Items = std::vector<std::pair<int, QString>>;

@@ -1,5 +1,8 @@
 #include "AdvisorFixture.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using Items = std::vector<std::pair<int, QString>>;
