@@ -16,6 +16,7 @@
 
 // Records of the page, site-report and edit operations (helper db2).
 #include "LinkItem.h"
+#include "records/cHeaderData.h"
 #include "records/siteWideStructure.h"
 #include <platform/Date.h>
 #include <QByteArray>
@@ -58,6 +59,9 @@ public:
     void SetColumnsForURL(const QString &table, qint64 id, const platform::Dictionary &values);
     bool RemoveAllLinksForPage(qint64 pageId);
     bool SetallImagestoUnchecked(qint64 pageId);
+    // Superseded by the mark and sweep of headings and images; nothing calls them.
+    bool DEP_RemoveAllHeadersForPage(qint64 pageId);
+    bool DEP_RemoveAllImagesForPage(qint64 pageId);
 
 protected:
     void CreateTables() override;
@@ -175,6 +179,10 @@ public:
     bool ourWebsiteRemoveAllWebsiteDetails(qint64 pageId);
     bool RemoveAllMetaTagsForID(qint64 pageId);
     bool RemoveAllOldTagsFromDB() { return false; }
+    // Superseded; nothing calls them. Whether any page has a saved title; the page's headings as
+    // stored (empty when the query fails).
+    bool DEP_HasSavedContent();
+    QList<cHeaderData> DEP_GetOldHeaderContent(qint64 pageId);
 
     // Site-wide report queries (DBAnalyze_reports.cpp).
     qint32 ourWebsiteGetPageImportance() { return 0; }

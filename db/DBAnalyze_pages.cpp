@@ -82,3 +82,13 @@ bool DBAnalyze::SetallImagestoUnchecked(qint64 pageId)
     SQLExecute(QStringLiteral("UPDATE images SET checked=0 WHERE urlid=?"), {pageId});
     return LastErrorCode() == 0;
 }
+
+bool DBAnalyze::DEP_RemoveAllHeadersForPage(qint64 pageId)
+{
+    return SQLExecute(QStringLiteral("DELETE FROM headers WHERE urlid=?"), {pageId});
+}
+
+bool DBAnalyze::DEP_RemoveAllImagesForPage(qint64 pageId)
+{
+    return SQLExecute(QStringLiteral("DELETE FROM images WHERE urlid=?"), {pageId});
+}

@@ -157,3 +157,22 @@ bool DBAnalyze::RemoveAllMetaTagsForID(qint64 pageId)
 {
     return SQLExecute(QStringLiteral("DELETE FROM meta WHERE urlid=?"), {pageId});
 }
+
+bool DBAnalyze::DEP_HasSavedContent()
+{
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("SELECT urlid FROM ourWebsite WHERE old_title!='' LIMIT 1"));
+    return rs && rs->RecordCount() > 0;
+}
+
+QList<cHeaderData> DBAnalyze::DEP_GetOldHeaderContent(qint64 pageId)
+{
+    QList<cHeaderData> headers;
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("SELECT headerlevel,caption,old_caption FROM headers WHERE urlid = ?"), {pageId});
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+        headers << cHeaderData{rs->IdxField(1).StringValue(), rs->IdxField(2).StringValue(), rs->IdxField(3).StringValue()};
+        platform::Thread::YieldToNext();
+    }
+    return headers;
+}

@@ -168,6 +168,12 @@ TEST_F(PageQueriesTest, IncomingLinks)
     EXPECT_EQ(links[0].GetURL(), full(QStringLiteral("index.html")));
     EXPECT_EQ(links[0].GetID(), index);
     EXPECT_EQ(links[0].GetTitle(), QStringLiteral("first title"));
+
+    // A target without a file name makes every link a candidate; only the one resolving to it counts.
+    ASSERT_TRUE(m_db->SQLExecute(QStringLiteral("INSERT INTO ourWebsite (url) VALUES('docs/')")));
+    const qint64 docs = m_db->LastRowID();
+    link(about, QStringLiteral("docs/"), QStringLiteral("docs"));
+    EXPECT_EQ(anchors(m_db->GetLinksToURL(docs, false, site)), QStringList{QStringLiteral("docs")});
 }
 
 TEST_F(PageQueriesTest, AllURLDetailsAreKeyedByURLId)
