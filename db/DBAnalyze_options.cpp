@@ -5,7 +5,6 @@
 #include <foundation/FileCommands.h>
 #include <foundation/mURLs.h>
 #include <platform/RecordSet.h>
-#include <platform/SQLiteDatabase.h>
 #include <platform/Thread.h>
 #include <platform/codec.h>
 
@@ -81,11 +80,9 @@ bool DBAnalyze::ConvertToRelativePaths()
 
     // All or nothing: a half-converted table would make AppendFullURL wrong for good, because the
     // conversion runs once per project. A savepoint nests in a pending transaction as well.
-    platform::SQLiteDatabase *db = LinksDb();
-    if (!db->SQLExecute(QStringLiteral("SAVEPOINT relativePaths"))) {
-        DisplayError();
+    const QString savepoint = QStringLiteral("relativePaths");
+    if (!beginSavepoint(savepoint))
         return false;
-    }
     bool ok = true;
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString url = rs->IdxField(2).StringValue();
@@ -98,14 +95,9 @@ bool DBAnalyze::ConvertToRelativePaths()
         }
         platform::Thread::YieldToNext();
     }
-    if (!ok) {
-        const int failure = LastErrorCode();
-        db->SQLExecute(QStringLiteral("ROLLBACK TO relativePaths"));
-        db->SQLExecute(QStringLiteral("RELEASE relativePaths"));
-        setLastErrorCode(failure);
+    endSavepoint(savepoint, ok);
+    if (!ok)
         return false;
-    }
-    db->SQLExecute(QStringLiteral("RELEASE relativePaths"));
     CommitDB();
     return true;
 }

@@ -4,7 +4,6 @@
 
 #include <foundation/FileCommands.h>
 #include <platform/RecordSet.h>
-#include <platform/SQLiteDatabase.h>
 #include <platform/Thread.h>
 #include <platform/text.h>
 
@@ -125,16 +124,10 @@ void DBAnalyze::RemoveDeletedWebsites(const QList<qint64> &ids)
 
 bool DBAnalyze::ourWebsiteRemoveAllWebsiteDetails(qint64 pageId)
 {
-    platform::SQLiteDatabase *db = LinksDb();
-    if (!db) {
-        SQLExecute(QStringLiteral("SELECT 1")); // records the missing connection
-        return false;
-    }
     // Children first and all or nothing, so that no tag row outlives its page.
-    if (!db->SQLExecute(QStringLiteral("SAVEPOINT removePage"))) {
-        DisplayError();
+    const QString savepoint = QStringLiteral("removePage");
+    if (!beginSavepoint(savepoint))
         return false;
-    }
     static const char *const statements[] = {
         "DELETE FROM images WHERE urlid=?", "DELETE FROM headers WHERE urlid=?", "DELETE FROM bold WHERE urlid=?",
         "DELETE FROM body WHERE urlid=?",   "DELETE FROM anchors WHERE urlid=?", "DELETE FROM meta WHERE urlid=?",
@@ -142,14 +135,11 @@ bool DBAnalyze::ourWebsiteRemoveAllWebsiteDetails(qint64 pageId)
     };
     for (const char *statement : statements) {
         if (!SQLExecute(QString::fromLatin1(statement), {pageId})) {
-            const int failure = LastErrorCode();
-            db->SQLExecute(QStringLiteral("ROLLBACK TO removePage"));
-            db->SQLExecute(QStringLiteral("RELEASE removePage"));
-            setLastErrorCode(failure);
+            endSavepoint(savepoint, false);
             return false;
         }
     }
-    db->SQLExecute(QStringLiteral("RELEASE removePage"));
+    endSavepoint(savepoint, true);
     return true;
 }
 

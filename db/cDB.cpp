@@ -393,6 +393,29 @@ bool cDB::BeginTransaction()
     return m_lastErrorCode == 0;
 }
 
+bool cDB::beginSavepoint(const QString &name)
+{
+    if (!m_linksDb) {
+        m_lastErrorCode = kMisuse;
+        return false;
+    }
+    m_currentSQL = QStringLiteral("SAVEPOINT ") + name;
+    if (!m_linksDb->SQLExecute(m_currentSQL)) {
+        DisplayError();
+        return false;
+    }
+    return true;
+}
+
+void cDB::endSavepoint(const QString &name, bool keep)
+{
+    if (!m_linksDb)
+        return;
+    if (!keep)
+        m_linksDb->SQLExecute(QStringLiteral("ROLLBACK TO ") + name);
+    m_linksDb->SQLExecute(QStringLiteral("RELEASE ") + name);
+}
+
 bool cDB::VacuumDB()
 {
     CommitDB();

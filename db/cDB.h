@@ -135,6 +135,11 @@ protected:
     // column are the program's own), stopping at the first failure; then rolls back on failure,
     // else commits. True when every update ran.
     bool saveSortOrders(const QString &table, const QString &idColumn, const QList<qint64> &ids);
+    // A savepoint for a change of several statements that must not stop half-way; it nests inside the
+    // pending transaction. False (reported) when it can't be set. The name is the program's own.
+    bool beginSavepoint(const QString &name);
+    // Releases the savepoint, after rolling back to it unless keep. LastErrorCode stays as it is.
+    void endSavepoint(const QString &name, bool keep);
     // Shows a message box: the text up to its first two line ends is the headline.
     static void showMessage(const QString &text);
 
