@@ -2,6 +2,8 @@
 // stored page paths from full to relative.
 #include "DBAnalyze.h"
 
+#include "SavedReference.h"
+
 #include <foundation/FileCommands.h>
 #include <foundation/mURLs.h>
 #include <platform/RecordSet.h>
@@ -12,13 +14,8 @@ void DBAnalyze::SetWebsiteFolder(const platform::FolderItem &folder)
 {
     if (!FileCommands::FileIsOK(folder))
         return;
-    // The saved form GetWebsiteFolder reads: the absolute path on the first line, then the path
-    // relative to the parent folder (the folder's name), so a moved project can still be mended.
-    QString saved = folder.NativePath();
-    const platform::FolderItem parent = folder.Parent();
-    if (!parent.isNull())
-        saved += QLatin1Char('\n') + folder.Name();
-    AddOption(QStringLiteral("siteDir"), platform::EncodeBase64(saved.toUtf8(), 76));
+    // With the path relative to the parent folder as well, so a moved project can still be mended.
+    AddOption(QStringLiteral("siteDir"), SavedReference::Encode(folder));
 }
 
 void DBAnalyze::SetDomainName(const QString &domainOrURL)

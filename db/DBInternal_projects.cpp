@@ -3,33 +3,13 @@
 #include "DBInternal.h"
 
 #include "GroupTable.h"
+#include "SavedReference.h"
 
 #include <foundation/FileCommands.h>
 #include <platform/DatabaseRecord.h>
 #include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
 #include <platform/Thread.h>
-#include <platform/codec.h>
-
-namespace {
-
-// The saved reference of a project file: Base64 (76-character lines) of UTF-8 text whose first
-// line is the file's absolute path and whose second is its name, the path relative to its folder.
-QString savedReference(const platform::FolderItem &file)
-{
-    return platform::EncodeBase64((file.NativePath() + QLatin1Char('\n') + file.Name()).toUtf8(), 76);
-}
-
-// A nil reference for text that holds no absolute path.
-platform::FolderItem resolvedReference(const QString &saved)
-{
-    const QString path = QString::fromUtf8(platform::DecodeBase64(saved)).section(QLatin1Char('\n'), 0, 0).trimmed();
-    if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)))
-        return {};
-    return platform::FolderItem(path);
-}
-
-} // namespace
 
 qint64 DBInternal::ProjectsAddNew(const QString &name, const platform::FolderItem &file, qint32 sortOrder)
 {
@@ -37,7 +17,7 @@ qint64 DBInternal::ProjectsAddNew(const QString &name, const platform::FolderIte
         return -1;
     platform::DatabaseRecord record;
     record.Column(QStringLiteral("projectName"), name);
-    record.Column(QStringLiteral("projectLocation"), savedReference(file));
+    record.Column(QStringLiteral("projectLocation"), SavedReference::Encode(file));
     record.IntegerColumn(QStringLiteral("sortOrder"), sortOrder);
     // Straight through the connection: no message box. A failed insert must not answer the id of an
     // older row (LastRowID keeps the last successful insert).
@@ -78,7 +58,7 @@ void DBInternal::ProjectsLoad(QStringList &names, QList<platform::FolderItem> &f
         if (location.isEmpty())
             continue;
         names << rs->Field(QStringLiteral("projectName")).StringValue();
-        files << resolvedReference(location);
+        files << SavedReference::Resolve(location);
         ids << rs->Field(QStringLiteral("projectid")).Int64Value();
     }
 }
