@@ -145,12 +145,21 @@ int fileParser::ByteOffsetOfCharacter(int position) const
         }
         return size;
     }
-    // Other charsets: grow the prefix until it decodes to position - 1 characters.
-    for (int i = 0; i < size; ++i) {
-        if (CharacterCount(i) >= position - 1 && CharacterCount(i + 1) > position - 1)
-            return i;
+    // Other charsets: the character at `position` begins just before the shortest prefix that decodes
+    // to `position` characters (a cut-off sequence decodes to one replacement character). The count
+    // grows with the prefix, so a binary search finds it.
+    if (CharacterCount(size) < position)
+        return size;
+    int low = 1;
+    int high = size;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (CharacterCount(middle) >= position)
+            high = middle;
+        else
+            low = middle + 1;
     }
-    return size;
+    return low - 1;
 }
 
 void fileParser::ReplaceAt(int start, int length, const QString &text)

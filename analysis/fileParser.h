@@ -15,8 +15,8 @@
 //
 // Positions: byte offsets counted from 0 wherever a name says Byte or the argument is a QByteArray
 // offset (what the page indexer stores); character positions counted from 1 elsewhere (a UTF-8
-// page counts code points, each invalid byte as one character; other charsets count the decoded
-// text's code points).
+// page counts the bytes that begin a character, so a stray lead byte counts as one and a stray
+// continuation byte as none; other charsets count the decoded text's code points).
 class fileParser
 {
 public:

@@ -150,6 +150,15 @@ TEST(fileParser, CharacterPositionEdits)
     EXPECT_EQ(utf8.GetText(2, 3), QStringLiteral("\u20ac\ufffda"));
     utf8.ReplaceAt(2, 1, QStringLiteral("\u00fc"));
     EXPECT_EQ(utf8.Content(), QByteArray("\xc3\xa4\xc3\xbc\xff" "abc"));
+
+    // A two-byte charset: each character is found whole.
+    Buffer sjis;
+    sjis.LoadContent("<meta charset=\"Shift_JIS\">a\x82\xa0\x82\xa2" "b");
+    const int before = 27; // the meta tag and "a"
+    EXPECT_EQ(sjis.GetText(before + 1, 2), QStringLiteral("\u3042\u3044"));
+    EXPECT_EQ(sjis.GetText(before + 2, 2), QStringLiteral("\u3044b"));
+    sjis.ReplaceAt(before + 2, 1, QStringLiteral("\u3046"));
+    EXPECT_EQ(sjis.Content(), QByteArray("<meta charset=\"Shift_JIS\">a\x82\xa0\x82\xa4" "b"));
 }
 
 TEST(fileParser, ReplaceSimpleTextReplacesTheFirstOccurrenceIgnoringCase)
