@@ -133,30 +133,46 @@ void HTMLFileParser::planMetaTag(const QString &identifier, const QString &conte
     const QString kind = useHttpEquiv ? QStringLiteral("http-equiv") : QStringLiteral("name");
     const QString otherKind = useHttpEquiv ? QStringLiteral("name") : QStringLiteral("http-equiv");
     const QString escaped = HTMLText::EscapeAttribute(content);
+
+    struct Found
+    {
+        PageElements::Element tag;
+        std::unique_ptr<HTMLParse> parser;
+        platform::Dictionary attributes;
+    };
+    std::vector<Found> found;
     for (const PageElements::Element &tag : PageElements::MetaTags(Content())) {
-        HTMLParse parser;
-        platform::Dictionary attributes = parser.ParseTag(tagText(tag.tag(Content())));
+        auto parser = std::make_unique<HTMLParse>();
+        platform::Dictionary attributes = parser->ParseTag(tagText(tag.tag(Content())));
         QString name = attribute(attributes, QStringLiteral("name"));
         if (name.isEmpty())
             name = attribute(attributes, QStringLiteral("HTTP-EQUIV"));
-        if (!platform::TextEquals(platform::Trim(attributeText(name)), identifier))
-            continue;
-        const QString current = platform::Trim(attributeText(attribute(attributes, QStringLiteral("content"))));
+        if (platform::TextEquals(platform::Trim(attributeText(name)), identifier))
+            found.push_back({tag, std::move(parser), std::move(attributes)});
+    }
+    if (!found.empty()) {
+        // The indexer keeps the last tag of a name, so the page holds the stored value when that one
+        // does; an edit goes into every tag of the name, so that page and project agree afterwards.
+        const QString current = platform::Trim(attributeText(attribute(found.back().attributes, QStringLiteral("content"))));
         if (current == platform::Trim(content) || current == platform::Trim(escaped))
             return;
-        if (content.isEmpty()) {
-            edits.push_back({tag.start, tag.length, QByteArray()});
-            return;
+        for (Found &f : found) {
+            if (content.isEmpty()) {
+                edits.push_back({f.tag.start, f.tag.length, QByteArray()});
+                continue;
+            }
+            f.attributes.Value(QStringLiteral("content"), rawAttribute(escaped));
+            // Named the other way ("name" where "http-equiv" is asked): the tag takes the asked kind.
+            if (!platform::TextEquals(platform::Trim(attributeText(attribute(f.attributes, kind))), identifier)) {
+                if (f.attributes.HasKey(otherKind)
+                    && platform::TextEquals(platform::Trim(attributeText(attribute(f.attributes, otherKind))), identifier))
+                    f.attributes.Remove(otherKind);
+                f.attributes.Value(kind, rawAttribute(HTMLText::EscapeAttribute(identifier)));
+            }
+            const QByteArray rebuilt = f.parser->RecreateTag(f.attributes).toLatin1();
+            if (rebuilt != f.tag.tag(Content()))
+                edits.push_back({f.tag.start, f.tag.length, rebuilt});
         }
-        attributes.Value(QStringLiteral("content"), rawAttribute(escaped));
-        // Named the other way ("name" where "http-equiv" is asked): the tag takes the asked kind.
-        if (!platform::TextEquals(platform::Trim(attributeText(attribute(attributes, kind))), identifier)) {
-            if (attributes.HasKey(otherKind)
-                && platform::TextEquals(platform::Trim(attributeText(attribute(attributes, otherKind))), identifier))
-                attributes.Remove(otherKind);
-            attributes.Value(kind, rawAttribute(HTMLText::EscapeAttribute(identifier)));
-        }
-        edits.push_back({tag.start, tag.length, parser.RecreateTag(attributes).toLatin1()});
         return;
     }
     if (content.isEmpty())

@@ -43,9 +43,10 @@ public:
     // Writes the first title element's text, or inserts a title element before "</head>" (nothing
     // when the new title is empty: a page without a title gets no empty one).
     void SetTitle(const QString &title);
-    // Replaces the content of the meta tag found by HasMetaTag in place (other attributes kept);
-    // an empty content removes that tag; a missing tag is inserted before "</head>" with "name" or
-    // "http-equiv". Without "</head>" a missing tag is logged and nothing changes.
+    // Replaces in place the content of the meta tags whose trimmed "name" (else "http-equiv") is the
+    // identifier (other attributes kept); an empty content removes them; nothing changes when the
+    // last of them (the one the indexer keeps) already holds the content. A missing tag is inserted
+    // before "</head>" with "name" or "http-equiv"; without "</head>" that is logged and nothing changes.
     void SetMetaTags(const QString &identifier, const QString &content, bool useHttpEquiv);
 
     // The positional writers take index i for the page's i-th element. With an expected list (the

@@ -141,3 +141,18 @@ TEST(PageWriter, IWebSignsAndEscapedHeadings)
     plain.ConvertHeaderTags();
     EXPECT_FALSE(plain.IsModified()) << "only iWeb pages are converted";
 }
+
+TEST(PageWriter, DuplicateMetaTagsAreJudgedByTheLastAndAllEdited)
+{
+    const QByteArray page = "<head><meta name=\"description\" content=\"first\">"
+                            "<meta name=\"Description\" content=\"second\"></head>";
+    HTMLFileParser parser;
+    parser.LoadContent(page);
+    parser.SetMetaTags(QStringLiteral("description"), QStringLiteral("second"), false);
+    EXPECT_EQ(parser.Content(), page) << "the stored value is the last tag's: nothing was edited";
+    parser.SetMetaTags(QStringLiteral("description"), QStringLiteral("new"), false);
+    EXPECT_EQ(parser.Content(), QByteArray("<head><meta name=\"description\" content=\"new\">"
+                                           "<meta name=\"Description\" content=\"new\"></head>"));
+    parser.SetMetaTags(QStringLiteral("description"), QString(), false);
+    EXPECT_EQ(parser.Content(), QByteArray("<head></head>"));
+}
