@@ -16,7 +16,6 @@
 #include <tidy/tidybuffio.h>
 
 #include <QByteArray>
-#include <QRegularExpression>
 #include <QStringList>
 
 using namespace AnalyzeSiteRules;
@@ -81,8 +80,9 @@ bool isPlaceLine(const QString &line)
 // warning, less the warnings about markup that is fine in practice. Adds to the two tallies.
 QStringList countedDiagnostics(const QString &diagnostics, int &errors, int &warnings)
 {
-    static const QRegularExpression lineEnds(QStringLiteral("\r\n|\r|\n"));
-    const QStringList lines = diagnostics.split(lineEnds);
+    QString text = diagnostics;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\n'));
     QStringList counted;
     for (const QString &line : lines) {
         if (isPlaceLine(line)) {
