@@ -313,3 +313,20 @@ TEST_F(AnalyzeSiteLinksTest, WildcardCharactersInFileNamesMatchOnlyThatFile)
     runRule(advisor, other);
     EXPECT_EQ(advisor.TotalIncomingLinks, 1);
 }
+
+TEST_F(AnalyzeSiteLinksTest, ProjectWithoutSiteFolder)
+{
+    const qint64 target = addPage(QStringLiteral("target.html"));
+    const qint64 from = addPage(QStringLiteral("from.html"));
+    addLink(target, QStringLiteral("missing.html"), QStringLiteral("alpha"));
+    addLink(from, QStringLiteral("target.html"), QStringLiteral("alpha"));
+    addLink(from, QStringLiteral("target.html"), QStringLiteral("beta"));
+    m_db->AddOption(QStringLiteral("siteDir"), QString());
+    ASSERT_TRUE(m_db->GetWebsiteFolder().isNull());
+
+    // No folder to look relative links up in, and the linking page is named by its stored address.
+    const cSuggestionHeading heading = runRule(Rule::Links, target, QStringLiteral("alpha"));
+    EXPECT_FALSE(has(heading, QStringLiteral("This web page links to 1 web page(s) that cannot be found.")));
+    EXPECT_TRUE(has(heading, QStringLiteral("The anchor text from the link on the page 'from.html' uses the phrase "
+                                            "'beta' which")));
+}
