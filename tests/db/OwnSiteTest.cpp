@@ -261,6 +261,31 @@ TEST_F(SavedTagsTest, AFailedHeadingMarkLeavesTheImages)
     EXPECT_EQ(value(QStringLiteral("SELECT keep FROM images")).toInt(), 1);
 }
 
+TEST_F(SavedTagsTest, SupersededReadsAndRemovalsKeepToTheirPage)
+{
+    const qint64 page = addPage(QStringLiteral("a.html"));
+    const qint64 otherPage = addPage(QStringLiteral("b.html"));
+    EXPECT_FALSE(m_db->DEP_HasSavedContent());
+    m_db->SQLExecute(QStringLiteral("UPDATE ourWebsite SET old_title='saved' WHERE urlid=?"), {otherPage});
+    EXPECT_TRUE(m_db->DEP_HasSavedContent());
+
+    for (qint64 id : {page, otherPage}) {
+        m_db->SQLExecute(QStringLiteral("INSERT INTO headers (urlid,headerLevel,caption,old_caption) VALUES(?,'h2','now','before')"),
+                         {id});
+        m_db->InsertImageTag(id, QStringLiteral("a.png"), QString(), 1);
+    }
+    const QList<cHeaderData> headers = m_db->DEP_GetOldHeaderContent(page);
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_EQ(headers[0].level, QStringLiteral("h2"));
+    EXPECT_EQ(headers[0].content, QStringLiteral("now"));
+    EXPECT_EQ(headers[0].oldcontent, QStringLiteral("before"));
+
+    EXPECT_TRUE(m_db->DEP_RemoveAllHeadersForPage(page));
+    EXPECT_TRUE(m_db->DEP_RemoveAllImagesForPage(page));
+    EXPECT_EQ(column(QStringLiteral("SELECT urlid FROM headers UNION ALL SELECT urlid FROM images")),
+              (QStringList{QString::number(otherPage), QString::number(otherPage)}));
+}
+
 class DeletedPagesTest : public ProjectFixture
 {
 protected:
