@@ -1,6 +1,7 @@
 #include "Preferences.h"
 
 #include "AppIdentity.h"
+#include "FileCommands.h"
 #include "RuntimeExceptionPlus.h"
 #include "TransportManager.h"
 #include "TransportableBoolean.h"
@@ -14,8 +15,11 @@
 #include <platform/RuntimeException.h>
 #include <platform/SpecialFolder.h>
 
+#include <cerrno>
+
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace Preferences {
@@ -107,9 +111,15 @@ void Load()
         return;
 
     QFile input(file.NativePath());
+    errno = 0;
     if (!input.open(QIODevice::ReadOnly)) {
+        // The explanation is the file-system error text of the failed opening, as elsewhere. Qt
+        // refuses a folder itself, after a successful open(2), so errno does not tell that case.
+        const int code = QFileInfo(file.NativePath()).isDir() ? platform::FolderItem::kErrorInvalidName
+                         : input.error() == QFileDevice::PermissionsError ? platform::FolderItem::kErrorAccessDenied
+                                                                          : platform::FolderItem::errorFromErrno(errno);
         platform::Dialogs::messageBox(QStringLiteral("Error: Could not read preferences file."),
-                                      input.errorString(), platform::Dialogs::Icon::Stop);
+                                      FileCommands::GetFileSystemError(code), platform::Dialogs::Icon::Stop);
         return;
     }
     const QByteArray text = input.readAll();

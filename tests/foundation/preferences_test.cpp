@@ -1,6 +1,7 @@
 // The settings store against real files in a temporary home: where the file lives, typed getters,
 // saving (atomic, owner-only), damaged files, and a round trip read back by a fresh process.
 #include <foundation/PreferenceKeys.h>
+#include <foundation/FileCommands.h>
 #include <foundation/Preferences.h>
 #include <foundation/RuntimeExceptionPlus.h>
 #include <foundation/TransportableArray.h>
@@ -312,7 +313,8 @@ TEST_F(PreferencesTest, UnreadableFileIsReportedAndFailedSaveReturnsFalse)
     Preferences::Load();
     ASSERT_EQ(m_asked.size(), 1u);
     EXPECT_EQ(m_asked[0].message, QStringLiteral("Error: Could not read preferences file."));
-    EXPECT_FALSE(m_asked[0].explanation.isEmpty());
+    // The file-system error text: a folder in the file's place has a name already in use.
+    EXPECT_EQ(m_asked[0].explanation, FileCommands::GetFileSystemError(platform::FolderItem::kErrorInvalidName));
     EXPECT_EQ(Preferences::StringValue(QStringLiteral("kept"), {}), QStringLiteral("in memory"));
     EXPECT_TRUE(QFileInfo(supportFile()).isDir());
 
