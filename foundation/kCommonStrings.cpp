@@ -122,6 +122,7 @@ QString kUnableToCreateDatabase(const QString &language)
     return lookup("kUnableToCreateDatabase", QStringLiteral("Unable To Create Database"), language);
 }
 
+// The message names the product the user runs (Orvanta), not an older product name.
 QString kUnableToMakeDatabaseMSG(const QString &language)
 {
     return lookup(
