@@ -163,7 +163,8 @@ void cDB::WriteOptionsToDB()
 void cDB::NewDB(const QString &name, const platform::FolderItem &folder)
 {
     m_linksDb = std::make_unique<platform::SQLiteDatabase>();
-    const platform::FolderItem file = folder.Child(name);
+    // A nil folder or a name that is no file name gives no file, which then cannot be created.
+    const platform::FolderItem file = folder.isNull() ? platform::FolderItem() : folder.Child(name);
     m_dataBaseFile = file;
     m_linksDb->SetDatabaseFile(file.isNull() ? QString() : file.NativePath());
     m_linksDb->SetDatabaseName(name);

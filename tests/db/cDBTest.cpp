@@ -105,6 +105,31 @@ TEST_F(cDBTest, NewDBOnAMissingFileDoesNothing)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing.db"))));
 }
 
+TEST_F(cDBTest, AFileThatCannotBeMadeGivesMinusOneAndItsMessage)
+{
+    struct Row
+    {
+        const char *what;
+        QString name;
+        platform::FolderItem folder;
+    };
+    const Row rows[] = {
+        {"a name with a folder in it", QStringLiteral("sub/project.db"), folder()},
+        {"a folder that does not exist", QStringLiteral("project.db"), platform::FolderItem(path(QStringLiteral("none")))},
+        {"no folder", QStringLiteral("project.db"), platform::FolderItem()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        m_asked.clear();
+        RecordingDB db;
+        db.NewDB(row.name, row.folder);
+        EXPECT_EQ(db.LastErrorCode(), -1);
+        EXPECT_TRUE(db.events.isEmpty());
+        ASSERT_EQ(m_asked.size(), 1u);
+        EXPECT_EQ(m_asked[0].message, cDB::kCouldNotCreateDatabaseFile());
+    }
+}
+
 TEST_F(cDBTest, AFileThatIsNotADatabaseGivesCode26AndItsMessage)
 {
     writeTextFile(QStringLiteral("notes.db"), QByteArray("Shopping list: bread, milk, eggs.\n").repeated(40));
