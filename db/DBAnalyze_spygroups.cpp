@@ -8,7 +8,6 @@
 #include <platform/Date.h>
 #include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
-#include <platform/Thread.h>
 
 #include <QApplication>
 
