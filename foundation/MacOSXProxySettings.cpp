@@ -10,6 +10,14 @@ void MacOSXProxySettings::FindProxy()
     // No lookup: the system connects without a proxy.
 }
 
+void MacOSXProxySettings::FindProxyInNetworkService(const QVariantMap &service, const QVariantMap &configuration,
+                                                    const QVariantMap &preferences)
+{
+    Q_UNUSED(service)
+    Q_UNUSED(configuration)
+    Q_UNUSED(preferences)
+}
+
 void MacOSXProxySettings::CheckBoolean(const QVariantMap &settings, const QString &key, bool &value)
 {
     const QVariant v = settings.value(key);

@@ -25,6 +25,10 @@ public:
 
 protected:
     void FindProxy();
+    // The proxy entries of one network service (its settings, the system configuration, the
+    // preferences); no lookup either, so nothing changes.
+    void FindProxyInNetworkService(const QVariantMap &service, const QVariantMap &configuration,
+                                   const QVariantMap &preferences);
     // Read one typed value of a settings dictionary into `value`; a missing or mistyped key leaves it.
     static void CheckBoolean(const QVariantMap &settings, const QString &key, bool &value);
     static void CheckString(const QVariantMap &settings, const QString &key, QString &value);
