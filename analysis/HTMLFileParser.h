@@ -115,8 +115,12 @@ private:
                      const QStringList &current, const std::vector<StoredRow> &rows, QStringList &texts);
     static bool sameKey(const char *what, const QString &stored, const QString &page);
     static bool sameText(const char *what, const QString &stored, const QString &page);
-    // The rows of a page in position order (newest last at one position); nothing on a failed read.
-    static std::optional<std::vector<StoredRow>> storedRows(DBAnalyze &db, const QString &sql, qint64 pageId);
+    // The page's stored heading or image rows in position order (newest last at one position);
+    // nothing on a failed read.
+    static std::optional<std::vector<StoredRow>> storedHeadings(DBAnalyze &db, qint64 pageId);
+    static std::optional<std::vector<StoredRow>> storedImages(DBAnalyze &db, qint64 pageId);
+    static std::optional<std::vector<StoredRow>> storedRows(DBAnalyze &db, const QStringList &keys,
+                                                            const QStringList &texts, const QList<qint32> &positions);
 
     // A tag's bytes as 1:1 characters, so ParseTag and RecreateTag keep every byte they do not change.
     static QString tagText(const QByteArray &bytes) { return QString::fromLatin1(bytes); }

@@ -7,7 +7,6 @@
 
 #include <db/DBAnalyze.h>
 #include <foundation/RuntimeExceptionPlus.h>
-#include <platform/RecordSet.h>
 #include <platform/text.h>
 
 #include <optional>
@@ -27,18 +26,44 @@ auto readOrNothing(DBAnalyze &db, Read read) -> std::optional<decltype(read())>
 
 } // namespace
 
-// Positions tell the elements apart: a page re-indexed on its own keeps the rows of headings that
-// left it (an applied heading text leaves its old row behind), and those rows stand at no element's
-// position, or at one where a newer row stands too.
-std::optional<std::vector<HTMLFileParser::StoredRow>> HTMLFileParser::storedRows(DBAnalyze &db, const QString &sql, qint64 pageId)
+// Positions tell the elements apart: rows left over from an earlier reading stand at no element's
+// position, or at one where a newer row stands too (the lists come in position order, newest last).
+std::optional<std::vector<HTMLFileParser::StoredRow>> HTMLFileParser::storedRows(DBAnalyze &db, const QStringList &keys,
+                                                                                const QStringList &texts,
+                                                                                const QList<qint32> &positions)
 {
-    std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(sql, {pageId});
-    if (!rs || db.LastErrorCode() != 0)
+    if (db.LastErrorCode() != 0 || keys.size() != texts.size() || keys.size() != positions.size())
         return std::nullopt;
     std::vector<StoredRow> rows;
-    for (; !rs->Eof(); rs->MoveNext())
-        rows.push_back({rs->IdxField(1).Int64Value(), rs->IdxField(2).StringValue(), rs->IdxField(3).StringValue()});
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        rows.push_back({positions.at(i), keys.at(i), texts.at(i)});
     return rows;
+}
+
+std::optional<std::vector<HTMLFileParser::StoredRow>> HTMLFileParser::storedHeadings(DBAnalyze &db, qint64 pageId)
+{
+    QList<qint64> ids;
+    QStringList levels;
+    const QStringList captions = db.GetHeadersForURL(pageId, ids, levels);
+    if (db.LastErrorCode() != 0)
+        return std::nullopt;
+    QList<qint32> positions;
+    db.GetHeaderPositionsForURL(pageId, positions);
+    return storedRows(db, levels, captions, positions);
+}
+
+std::optional<std::vector<HTMLFileParser::StoredRow>> HTMLFileParser::storedImages(DBAnalyze &db, qint64 pageId)
+{
+    QStringList alts;
+    const QStringList names = db.GetImagesAndAltsForURL(pageId, alts);
+    if (db.LastErrorCode() != 0)
+        return std::nullopt;
+    QStringList positionedAlts;
+    QList<qint32> positions;
+    db.GetImageAltAndPositionsForURL(pageId, positionedAlts, positions);
+    if (positionedAlts != alts)
+        return std::nullopt; // the rows changed between the two reads
+    return storedRows(db, names, alts, positions);
 }
 
 bool HTMLFileParser::alignStored(const char *what, const std::vector<PageElements::Element> &elements,
@@ -101,19 +126,19 @@ bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId)
     QStringList skipped;
     Edits edits;
 
-    // A page whose row holds no title at all was never read into the project (indexing writes one,
-    // empty or not): none of its stored values can be trusted to stand for the page.
-    std::unique_ptr<platform::RecordSet> row
-        = db.SQLSelect(QStringLiteral("SELECT title FROM ourWebsite WHERE urlid=?"), {pageId});
-    if (!row || db.LastErrorCode() != 0) {
-        skipped << QStringLiteral("title");
-    } else if (row->Eof() || row->IdxField(1).Value().isNull()) {
+    // A page that was never read into the project: none of its stored values can be trusted to
+    // stand for the page.
+    const auto indexed = readOrNothing(db, [&] { return db.ourWebsiteIsIndexed(pageId); });
+    if (indexed && !*indexed) {
         setLastError(QStringLiteral("The page %1 was not read into the project yet; nothing was written.")
                          .arg(myFile.isNull() ? QString() : myFile.NativePath()));
         return false;
-    } else {
-        planTitle(row->IdxField(1).StringValue(), edits);
     }
+    const auto title = indexed ? readOrNothing(db, [&] { return db.GetTitleForURL(pageId); }) : std::nullopt;
+    if (title)
+        planTitle(*title, edits);
+    else
+        skipped << QStringLiteral("title");
 
     struct MetaStep
     {
@@ -137,8 +162,7 @@ bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId)
         planMetaTag(name, *value, step.httpEquiv, edits);
     }
 
-    const auto headingRows = storedRows(
-        db, QStringLiteral("SELECT position,headerLevel,caption FROM headers WHERE urlid=? ORDER BY position,id"), pageId);
+    const auto headingRows = storedHeadings(db, pageId);
     if (!headingRows) {
         skipped << QStringLiteral("headings");
     } else if (!headingRows->empty()) {
@@ -167,8 +191,7 @@ bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId)
         skipped << QStringLiteral("links");
     }
 
-    const auto imageRows = storedRows(
-        db, QStringLiteral("SELECT position,imagename,alt FROM images WHERE urlid=? ORDER BY position,id"), pageId);
+    const auto imageRows = storedImages(db, pageId);
     if (!imageRows) {
         skipped << QStringLiteral("images");
     } else if (!imageRows->empty()) {

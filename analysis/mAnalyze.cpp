@@ -98,6 +98,10 @@ void PageIndexer::indexLinks(bool pageNoFollow, const QString &ownSite, int &int
 
 void PageIndexer::indexHeadings()
 {
+    // The page's own rows are marked first, not only by a whole-site load: a page indexed on its
+    // own then loses the rows of headings and images that left it (an applied heading text among
+    // them) instead of listing them beside the new ones.
+    check(m_db.MarkPageTagsToDelete(m_urlid));
     // A pass over the page's headings: two equal headings keep a row each.
     check(m_db.SetallHeaderstoUnchecked(m_urlid));
     for (const PageElements::Element &heading : PageElements::Headings(m_page)) {

@@ -28,7 +28,9 @@ namespace mAnalyze {
 // Writes one page's meta tags, links with their counts, headings, images, title, file date and size
 // and whole text into the project database, for the existing ourWebsite row `urlid`. The page's
 // elements are those of PageElements (the writers' tokenisation); stored positions are byte offsets
-// of each element's "<". Texts are decoded with the page's charset.
+// of each element's "<". Texts are decoded with the page's charset. The page's heading and image
+// rows are marked before its pass and the ones not found again are swept after it, whether or not a
+// whole-site load marked every row first.
 //
 // ownSite is the project's domain (DBAnalyze::GetDomainName(), "example.com"): an absolute link to
 // that host counts as internal; with an empty ownSite only relative links do. furtherSite is unused.

@@ -118,9 +118,15 @@ public:
     qint32 ourWebsiteGetPageSize(qint64 pageId);
     // Captions in position order; ids and levels appended at the same index.
     QStringList GetHeadersForURL(qint64 pageId, QList<qint64> &ids, QStringList &levels);
-    void GetImageAltAndPositionsForURL(qint64 /*pageId*/, QStringList & /*alts*/, QList<qint32> & /*positions*/) {}
+    // The stored byte offsets of the page's headings, in the order of GetHeadersForURL.
+    void GetHeaderPositionsForURL(qint64 pageId, QList<qint32> &positions);
+    // Alt texts and stored byte offsets of the page's images, in the order of GetImagesAndAltsForURL.
+    void GetImageAltAndPositionsForURL(qint64 pageId, QStringList &alts, QList<qint32> &positions);
     // Image names in position order; alt texts appended at the same index.
     QStringList GetImagesAndAltsForURL(qint64 pageId, QStringList &alts);
+    // Whether the page's row holds a title at all (indexing writes one, empty or not): a page added
+    // but never indexed has none.
+    bool ourWebsiteIsIndexed(qint64 pageId);
     QString GetMetaTag(qint64 pageId, const QString &name);
     // Every urls row as column name to value, under its urlid.
     QMap<qint64, platform::Dictionary> GetAllURLDetails();
@@ -171,6 +177,9 @@ public:
     void GetFilesWithStoredTags(QList<qint64> &ids, QStringList &paths);
     bool UpdateUrlWithSavedTags(qint64 pageId);
     bool MarkAllTagsToDelete();
+    // The same for one page's rows: indexing a page marks its own rows before its pass, so the
+    // rows of headings and images that left the page are swept also when it is indexed on its own.
+    bool MarkPageTagsToDelete(qint64 pageId);
     bool RemoveAllDeletedHeaderTags(qint64 pageId);
     bool RemoveAllDeletedImageTags(qint64 pageId);
     // Unless the stored page ids are exactly the given ones, removes every page whose file is gone.

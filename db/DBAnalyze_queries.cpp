@@ -165,11 +165,13 @@ qint32 DBAnalyze::ourWebsiteGetPageSize(qint64 pageId)
     return firstInteger(SQLSelect(QStringLiteral("SELECT pageSize FROM ourWebsite WHERE urlid=? LIMIT 1"), {pageId}));
 }
 
+// Page-order lists break ties of position by row id, so that two readers of one table give their
+// rows in one order.
 QStringList DBAnalyze::GetHeadersForURL(qint64 pageId, QList<qint64> &ids, QStringList &levels)
 {
     QStringList captions;
     std::unique_ptr<platform::RecordSet> rs = SQLSelect(
-        QStringLiteral("SELECT id,caption,headerLevel FROM headers WHERE urlid=? ORDER BY position ASC"), {pageId});
+        QStringLiteral("SELECT id,caption,headerLevel FROM headers WHERE urlid=? ORDER BY position ASC,id ASC"), {pageId});
     if (!rs)
         return captions;
     for (; !rs->Eof(); rs->MoveNext()) {
@@ -181,11 +183,32 @@ QStringList DBAnalyze::GetHeadersForURL(qint64 pageId, QList<qint64> &ids, QStri
     return captions;
 }
 
+void DBAnalyze::GetHeaderPositionsForURL(qint64 pageId, QList<qint32> &positions)
+{
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(
+        QStringLiteral("SELECT position FROM headers WHERE urlid=? ORDER BY position ASC,id ASC"), {pageId});
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+        positions << rs->IdxField(1).IntegerValue();
+        platform::Thread::YieldToNext();
+    }
+}
+
+void DBAnalyze::GetImageAltAndPositionsForURL(qint64 pageId, QStringList &alts, QList<qint32> &positions)
+{
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(
+        QStringLiteral("SELECT alt,position FROM images WHERE urlid=? ORDER BY position ASC,id ASC"), {pageId});
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+        alts << rs->IdxField(1).StringValue();
+        positions << rs->IdxField(2).IntegerValue();
+        platform::Thread::YieldToNext();
+    }
+}
+
 QStringList DBAnalyze::GetImagesAndAltsForURL(qint64 pageId, QStringList &alts)
 {
     QStringList names;
     std::unique_ptr<platform::RecordSet> rs = SQLSelect(
-        QStringLiteral("SELECT imagename,alt FROM images WHERE urlid=? ORDER BY position ASC"), {pageId});
+        QStringLiteral("SELECT imagename,alt FROM images WHERE urlid=? ORDER BY position ASC,id ASC"), {pageId});
     if (!rs)
         return names;
     for (; !rs->Eof(); rs->MoveNext()) {
@@ -194,6 +217,13 @@ QStringList DBAnalyze::GetImagesAndAltsForURL(qint64 pageId, QStringList &alts)
         platform::Thread::YieldToNext();
     }
     return names;
+}
+
+bool DBAnalyze::ourWebsiteIsIndexed(qint64 pageId)
+{
+    std::unique_ptr<platform::RecordSet> rs
+        = SQLSelect(QStringLiteral("SELECT title FROM ourWebsite WHERE urlid=? LIMIT 1"), {pageId});
+    return rs && !rs->Eof() && !rs->IdxField(1).Value().isNull();
 }
 
 QMap<qint64, platform::Dictionary> DBAnalyze::GetAllURLDetails()

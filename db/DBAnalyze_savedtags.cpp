@@ -85,6 +85,13 @@ bool DBAnalyze::MarkAllTagsToDelete()
     return SQLExecute(QStringLiteral("UPDATE images SET keep=''"));
 }
 
+bool DBAnalyze::MarkPageTagsToDelete(qint64 pageId)
+{
+    if (!SQLExecute(QStringLiteral("UPDATE headers SET keep='' WHERE urlid=?"), {pageId}))
+        return false;
+    return SQLExecute(QStringLiteral("UPDATE images SET keep='' WHERE urlid=?"), {pageId});
+}
+
 bool DBAnalyze::RemoveAllDeletedHeaderTags(qint64 pageId)
 {
     if (!SQLExecute(QStringLiteral("DELETE FROM headers WHERE urlid=? AND (keep IS NULL OR keep='')"), {pageId}))

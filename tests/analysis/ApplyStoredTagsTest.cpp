@@ -133,6 +133,31 @@ TEST_F(ApplyStoredTagsTest, WritesTheStoredEditsAndNothingElse)
     EXPECT_EQ(readAll(pagePath()).toStdString(), readAll(expectedPath).toStdString());
 }
 
+// Applied, then read again on its own (no whole-site mark): the rows are the page's elements, no
+// row of the heading text the edit replaced stays beside the new one.
+TEST_F(ApplyStoredTagsTest, ReindexedAloneThePageHasExactlyItsCurrentHeadingsAndImages)
+{
+    storeEdits();
+    ASSERT_TRUE(apply()) << m_lastError.toStdString();
+    HTMLFileParser parser;
+    ASSERT_TRUE(parser.LoadFile(page()));
+    ASSERT_TRUE(mAnalyze::AddPageToDB(parser, *m_db, m_id, page(), QString()));
+
+    QList<qint64> ids;
+    QStringList levels;
+    EXPECT_EQ(m_db->GetHeadersForURL(m_id, ids, levels), (QStringList{"Welcome", "Offers", "More offers"}));
+    EXPECT_EQ(levels, (QStringList{"h1", "h2", "h2"}));
+    QList<qint32> positions;
+    m_db->GetHeaderPositionsForURL(m_id, positions);
+    const QByteArray written = readAll(pagePath());
+    EXPECT_EQ(positions, (QList<qint32>{static_cast<qint32>(written.indexOf("<h1>Welcome")),
+                                        static_cast<qint32>(written.indexOf("<h2>Offers")),
+                                        static_cast<qint32>(written.indexOf("<h2>More offers"))}));
+    QStringList alts;
+    EXPECT_EQ(m_db->GetImagesAndAltsForURL(m_id, alts), (QStringList{"logo.png", "photo.jpg", "photo.jpg"}));
+    EXPECT_EQ(alts, (QStringList{"Logo &amp; name", "A photo", "Second"}));
+}
+
 TEST_F(ApplyStoredTagsTest, AnUneditedPageIsNotRewritten)
 {
     const QDateTime past = QDateTime::currentDateTimeUtc().addDays(-3);

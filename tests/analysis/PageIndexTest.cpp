@@ -99,7 +99,7 @@ TEST_F(PageIndexTest, ReindexingReplacesLinksEmptiesGoneDescriptionAndKeepsOther
     ASSERT_TRUE(indexPage(QStringLiteral("p.html"), &id));
 
     writePage(QStringLiteral("p.html"), "<html><head><title>New</title></head><body><a href=\"c.html\">c</a></body></html>");
-    // As a single page is read again: no keep marks were cleared, so the old heading and image stay.
+    // Read again on its own, without a whole-site mark: the heading and image that left it go too.
     ASSERT_TRUE(indexPage(QStringLiteral("p.html")));
 
     EXPECT_EQ(rows(QStringLiteral("SELECT link FROM anchors WHERE urlid=? ORDER BY id"), {id}),
@@ -108,11 +108,6 @@ TEST_F(PageIndexTest, ReindexingReplacesLinksEmptiesGoneDescriptionAndKeepsOther
               (QStringList{QStringLiteral("author|Ann"), QStringLiteral("description|"), QStringLiteral("keywords|")}));
     EXPECT_EQ(rows(QStringLiteral("SELECT title,internalLinks,outboundLinks FROM ourWebsite WHERE urlid=?"), {id}),
               QStringList{QStringLiteral("New|1|0")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT caption FROM headers WHERE urlid=?"), {id}), QStringList{QStringLiteral("Gone")});
-
-    // A whole-site load clears the marks first: rows of tags that left the page go.
-    ASSERT_TRUE(m_db->MarkAllTagsToDelete());
-    ASSERT_TRUE(indexPage(QStringLiteral("p.html")));
     EXPECT_TRUE(rows(QStringLiteral("SELECT caption FROM headers WHERE urlid=?"), {id}).isEmpty());
     EXPECT_TRUE(rows(QStringLiteral("SELECT imagename FROM images WHERE urlid=?"), {id}).isEmpty());
 }

@@ -250,6 +250,24 @@ TEST_F(SavedTagsTest, SweepsRemoveOnlyTheUnkeptRowsOfTheirPage)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM images WHERE urlid=?"), {otherPage}).toInt(), 1);
 }
 
+TEST_F(SavedTagsTest, APageMarkTouchesOnlyThatPage)
+{
+    const qint64 page = addPage(QStringLiteral("a.html"));
+    const qint64 otherPage = addPage(QStringLiteral("b.html"));
+    for (qint64 id : {page, otherPage}) {
+        m_db->InsertHeaderTag(id, QStringLiteral("h1"), QStringLiteral("old"), 1);
+        m_db->InsertImageTag(id, QStringLiteral("old.png"), QString(), 1);
+    }
+    ASSERT_TRUE(m_db->MarkPageTagsToDelete(page));
+    ASSERT_TRUE(m_db->RemoveAllDeletedHeaderTags(page));
+    ASSERT_TRUE(m_db->RemoveAllDeletedImageTags(page));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM headers WHERE urlid=?"), {page}).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM images WHERE urlid=?"), {page}).toInt(), 0);
+    EXPECT_EQ(column(QStringLiteral("SELECT keep FROM headers WHERE urlid=?1 UNION ALL SELECT keep FROM images WHERE urlid=?1"),
+                     {otherPage}),
+              (QStringList{"1", "1"}));
+}
+
 TEST_F(SavedTagsTest, AFailedHeadingMarkLeavesTheImages)
 {
     const qint64 page = addPage(QStringLiteral("a.html"));
@@ -258,6 +276,7 @@ TEST_F(SavedTagsTest, AFailedHeadingMarkLeavesTheImages)
     m_db->InsertHeaderTag(page, QStringLiteral("h1"), QStringLiteral("a"), 1);
     m_db->setInHibitMsgBox(true);
     EXPECT_FALSE(m_db->MarkAllTagsToDelete());
+    EXPECT_FALSE(m_db->MarkPageTagsToDelete(page));
     EXPECT_EQ(value(QStringLiteral("SELECT keep FROM images")).toInt(), 1);
 }
 

@@ -114,9 +114,22 @@ TEST_F(PageQueriesTest, ListsComeInPositionOrderAndAppendToTheirArrays)
     EXPECT_EQ(value(QStringLiteral("SELECT caption FROM headers WHERE id=?"), {ids[1]}).toString(), QStringLiteral("Ten"));
     EXPECT_EQ(value(QStringLiteral("SELECT caption FROM headers WHERE id=?"), {ids[4]}).toString(), QStringLiteral("Fifty"));
 
+    QList<qint32> headingPositions{-1};
+    m_db->GetHeaderPositionsForURL(start, headingPositions);
+    EXPECT_EQ(headingPositions, (QList<qint32>{-1, 10, 25, 40, 50}));
+
     QStringList alts{QStringLiteral("x")};
     EXPECT_EQ(m_db->GetImagesAndAltsForURL(start, alts), (QStringList{"a.png", "b.png"}));
     EXPECT_EQ(alts, (QStringList{"x", "A", "B"}));
+    QStringList positionedAlts{QStringLiteral("y")};
+    QList<qint32> imagePositions;
+    m_db->GetImageAltAndPositionsForURL(start, positionedAlts, imagePositions);
+    EXPECT_EQ(positionedAlts, (QStringList{"y", "A", "B"}));
+    EXPECT_EQ(imagePositions, (QList<qint32>{20, 30}));
+    positionedAlts.clear();
+    m_db->GetImageAltAndPositionsForURL(other, positionedAlts, imagePositions);
+    EXPECT_TRUE(positionedAlts.isEmpty());
+    EXPECT_EQ(imagePositions.size(), 2);
 
     QList<qint64> pages{99};
     const QStringList urls = m_db->GetAllURLs(pages);
