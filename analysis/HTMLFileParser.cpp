@@ -19,6 +19,13 @@ QString attribute(const platform::Dictionary &attributes, const QString &name)
     return attributes.Lookup(name, QString()).toString();
 }
 
+// What the writers and readers know a meta tag by: its "name", else its "http-equiv" (as written).
+QString metaIdentifier(const platform::Dictionary &attributes)
+{
+    const QString name = attribute(attributes, QStringLiteral("name"));
+    return name.isEmpty() ? attribute(attributes, QStringLiteral("HTTP-EQUIV")) : name;
+}
+
 } // namespace
 
 QString HTMLFileParser::GetTitle() const
@@ -33,10 +40,7 @@ void HTMLFileParser::GetMetaData(platform::Dictionary &metaData) const
     for (const PageElements::Element &tag : PageElements::MetaTags(Content())) {
         HTMLParse parser;
         const platform::Dictionary attributes = parser.ParseTag(tagText(tag.tag(Content())));
-        QString key = attribute(attributes, QStringLiteral("name"));
-        if (key.isEmpty())
-            key = attribute(attributes, QStringLiteral("HTTP-EQUIV"));
-        metaData.Value(attributeText(key), attributeText(attribute(attributes, QStringLiteral("content"))));
+        metaData.Value(attributeText(metaIdentifier(attributes)), attributeText(attribute(attributes, QStringLiteral("content"))));
     }
 }
 
@@ -57,10 +61,7 @@ bool HTMLFileParser::HasMetaTag(const QString &identifier, int &start, int &leng
     for (const PageElements::Element &tag : PageElements::MetaTags(Content())) {
         HTMLParse parser;
         const platform::Dictionary attributes = parser.ParseTag(tagText(tag.tag(Content())));
-        QString name = attribute(attributes, QStringLiteral("name"));
-        if (name.isEmpty())
-            name = attribute(attributes, QStringLiteral("HTTP-EQUIV"));
-        if (platform::TextEquals(platform::Trim(attributeText(name)), identifier)) {
+        if (platform::TextEquals(platform::Trim(attributeText(metaIdentifier(attributes))), identifier)) {
             start = CharacterCount(tag.start);
             length = CharacterCount(tag.end()) - start;
             return true;
@@ -144,10 +145,7 @@ void HTMLFileParser::planMetaTag(const QString &identifier, const QString &conte
     for (const PageElements::Element &tag : PageElements::MetaTags(Content())) {
         auto parser = std::make_unique<HTMLParse>();
         platform::Dictionary attributes = parser->ParseTag(tagText(tag.tag(Content())));
-        QString name = attribute(attributes, QStringLiteral("name"));
-        if (name.isEmpty())
-            name = attribute(attributes, QStringLiteral("HTTP-EQUIV"));
-        if (platform::TextEquals(platform::Trim(attributeText(name)), identifier))
+        if (platform::TextEquals(platform::Trim(attributeText(metaIdentifier(attributes))), identifier))
             found.push_back({tag, std::move(parser), std::move(attributes)});
     }
     if (!found.empty()) {

@@ -64,6 +64,20 @@ std::vector<Element> lone(Pattern which, const QByteArray &page)
     return elements;
 }
 
+// The element from an opening tag to its closing tag.
+Element enclosed(const Hit &open, const Hit &close)
+{
+    Element e;
+    e.start = open.start;
+    e.tagLength = open.length;
+    e.innerStart = open.start + open.length;
+    e.innerLength = close.start - e.innerStart;
+    e.closeStart = close.start;
+    e.closeLength = close.length;
+    e.length = e.closeStart + e.closeLength - e.start;
+    return e;
+}
+
 } // namespace
 
 std::vector<Element> MetaTags(const QByteArray &page)
@@ -99,14 +113,7 @@ std::vector<Element> Headings(const QByteArray &page)
             ++c;
         if (c == closing.size())
             continue;
-        Element e;
-        e.start = open.start;
-        e.tagLength = open.length;
-        e.innerStart = innerStart;
-        e.innerLength = closing[c].start - innerStart;
-        e.closeStart = closing[c].start;
-        e.closeLength = closing[c].length;
-        e.length = e.closeStart + e.closeLength - e.start;
+        Element e = enclosed(open, closing[c]);
         e.level = open.group;
         elements.push_back(e);
         resume = e.end();
@@ -128,14 +135,7 @@ std::vector<Element> Links(const QByteArray &page)
             ++c;
         if (c == closing.size())
             continue;
-        Element e;
-        e.start = open.start;
-        e.tagLength = open.length;
-        e.innerStart = innerStart;
-        e.innerLength = closing[c].start - innerStart;
-        e.closeStart = closing[c].start;
-        e.closeLength = closing[c].length;
-        e.length = e.closeStart + e.closeLength - e.start;
+        const Element e = enclosed(open, closing[c]);
         elements.push_back(e);
         resume = innerStart; // an anchor opened inside this one's text is an element too
     }
