@@ -111,6 +111,7 @@ TEST_F(AnalyzeSiteImagesTest, MissingTextsAndKeywordPhraseCounts)
     addImage(id, QStringLiteral("h.png"), QStringLiteral("bluebird"));                // 1: a space before is enough
     // Long and without keywords: one finding in each list.
     addImage(id, QStringLiteral("i.png"), QString(240, 'y'));
+    addImage(id, QStringLiteral("j.png"), QStringLiteral("blue blue blue"));           // 3: already too many
 
     const cSuggestionHeading heading = runRule(Rule::Images, id, QStringLiteral("blue, blue widget"));
     auto ok = [](const QString &name, int count) {
@@ -126,7 +127,7 @@ TEST_F(AnalyzeSiteImagesTest, MissingTextsAndKeywordPhraseCounts)
         item(kWarning, missingSummary(2)),
         item(kWarning, longSummary(1)),
         item(kWarning, noKeywordSummary(3)),
-        item(kWarning, tooManySummary(1)),
+        item(kWarning, tooManySummary(2)),
     };
     ASSERT_EQ(items(heading), expected);
     EXPECT_EQ(children(heading.Items.at(3)),
@@ -139,8 +140,10 @@ TEST_F(AnalyzeSiteImagesTest, MissingTextsAndKeywordPhraseCounts)
                                  item(kTip, noKeyword(QStringLiteral("g.png"))),
                                  item(kTip, noKeyword(QStringLiteral("i.png")))}));
     EXPECT_EQ(children(heading.Items.at(6)),
-              std::vector<Item>{item(kWarning, QStringLiteral("Your alternative text for the image 'f.png' contains 4 "
-                                                              "of your keywords."))});
+              (std::vector<Item>{item(kWarning, QStringLiteral("Your alternative text for the image 'f.png' contains 4 "
+                                                               "of your keywords.")),
+                                 item(kWarning, QStringLiteral("Your alternative text for the image 'j.png' contains 3 "
+                                                               "of your keywords."))}));
 }
 
 TEST_F(AnalyzeSiteImagesTest, CompetitorKeywordCountRange)

@@ -212,6 +212,7 @@ TEST_F(MetaRules, DescriptionKeywordPhrasesAndAttentionCharacters)
         {repeated(QStringLiteral("seo"), 6), {}},
         {repeated(QStringLiteral("seo"), 7), {{kWarning, QStringLiteral("Your description tag contains 7") + kDescriptionStuffedTail}}},
         {QStringLiteral("{seo} [web design]"), {}},
+        {QStringLiteral("{seo} [web design] #"), {{kWarning, kDescriptionAttention}}},
         {QStringLiteral("{seo} [web design] <>"), {{kWarning, kDescriptionAttention}}},
         {QStringLiteral("(((()))) shoes"), {{kWarning, kDescriptionNoKeywords}, {kWarning, kDescriptionAttention}}},
     };
