@@ -1,3 +1,0 @@
-// Rules that are not written yet: each files nothing. The site run delivers an empty result.
-#include "AnalyzeSite.h"
-
