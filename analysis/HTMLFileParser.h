@@ -61,6 +61,10 @@ public:
                   const QStringList &targets = {});
     // An alt text equal to the page's (case ignored) leaves the tag untouched.
     bool SetImages(const QStringList &alts, const QStringList &expectedSources = {});
+    // Empty in the design too; nothing calls them.
+    void SetFooterLinks() {}
+    void GetMetaDescription() const {}
+    void GetMetaKeywords() const {}
 
     // Site-wide code blocks (HTMLFileParser_codeblocks.cpp). The head block is
     // "<!--head_code_set-->" code "<!--/head_code_set-->" before "</head>"; the footer block is

@@ -1,5 +1,6 @@
 #include "HTMLParse.h"
 
+#include <platform/Dialogs.h>
 #include <platform/text.h>
 
 namespace {
@@ -243,4 +244,10 @@ int HTMLParse::FindCharInSet(int start, const QString &source, const QString &se
             best = found;
     }
     return best;
+}
+
+platform::TextEncoding HTMLParse::GetHTMLFileEncoding() const
+{
+    platform::Dialogs::messageBox(QStringLiteral("HTMLParese.GetHTMLFileEncoding Not IMplemented"));
+    return {};
 }

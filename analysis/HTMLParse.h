@@ -1,6 +1,7 @@
 #pragma once
 
 #include <platform/Dictionary.h>
+#include <platform/TextEncoding.h>
 
 #include <QString>
 
@@ -36,6 +37,9 @@ public:
     // 1-based smallest position at or after start of any character of set (case ignored); 0 when none.
     static int FindCharInSet(int start, const QString &source, const QString &set);
     bool ParseHTML(const QString &) { return false; }
+    // Not built in the design either: tells the user so and answers no encoding (use
+    // FileCommands::GuessHTMLFileEncoding).
+    platform::TextEncoding GetHTMLFileEncoding() const;
 
     QString TagName;           // as written, with the "/" of an end tag, without a trailing "/"
     QString ActualTagName;     // without the "/" of an end tag; a comment's whole text inside "<" ">"

@@ -67,6 +67,9 @@ protected:
     // Whether the pattern matches Content; the replacements are not applied. A pattern the engine
     // rejects is shown to the user and answers false.
     bool Replace(const QString &pattern, const QStringList &replacements);
+    // Empty in the design too; nothing calls them.
+    void InsertAt(int /*position*/, const QString & /*text*/) {}
+    void ReplaceOrInsertAt() {}
     // Splices bytes over a 0-based byte range of Content.
     void ReplaceBytes(int offset, int length, const QByteArray &bytes);
 
