@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -13,6 +15,181 @@ namespace {
 double roundScore(double value)
 {
     return std::round(value);
+}
+
+// The compiled patterns, shared by every object on a thread: the advisor makes a new object per
+// page, and compiling the forty rule patterns each time cost more than using them. Bounded, since
+// the public preg_ operations take patterns from outside.
+std::unordered_map<QString, std::unique_ptr<platform::RegEx>> &compiledPatterns()
+{
+    thread_local std::unordered_map<QString, std::unique_ptr<platform::RegEx>> compiled;
+    return compiled;
+}
+
+// Rule-based syllable counts by lower-cased word, shared the same way: the rules are fixed tables
+// (the problem words, which a caller may change, are looked up before this cache). A site's pages
+// share most of their words.
+std::unordered_map<QString, int> &ruleSyllableCache()
+{
+    thread_local std::unordered_map<QString, int> cache;
+    return cache;
+}
+
+constexpr std::size_t kMaxCompiledPatterns = 256;
+constexpr std::size_t kMaxCachedWords = 200000;
+
+// A UTF-16 unit that is no part of a well-formed surrogate pair. The patterns run in tolerant
+// UTF mode, where such a unit matches no character class: "delete every [^x]" keeps it.
+bool isLoneSurrogate(const QString &text, qsizetype i)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate())
+        return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !text.at(i - 1).isHighSurrogate();
+    return false;
+}
+
+// Units that "[^<chars>]" deletion keeps: the given ASCII characters and lone surrogates.
+template <typename Keep>
+int countKept(const QString &text, Keep keep)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (keep(text.at(i).unicode()) || isLoneSurrogate(text, i))
+            ++count;
+    }
+    return count;
+}
+
+// "[,:;()-]" replaced by " ", then "[\.!?]" by ".": each is one character for one character.
+void markPunctuation(QString &text)
+{
+    for (QChar &c : text) {
+        switch (c.unicode()) {
+        case u',':
+        case u':':
+        case u';':
+        case u'(':
+        case u')':
+        case u'-':
+            c = QLatin1Char(' ');
+            break;
+        case u'!':
+        case u'?':
+            c = QLatin1Char('.');
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// "/([\.])[\. ]+/" replaced by "\1": a slash, a period, a run of periods and spaces and a slash
+// become one period. The run is taken whole (it cannot hold the closing slash), so a start fails
+// unless a slash follows the run; the next search begins one unit on, or after a replaced match.
+QString collapseSlashedPeriods(const QString &text)
+{
+    if (!text.contains(QLatin1Char('/')))
+        return text;
+    QString result;
+    result.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (text.at(i) == u'/' && i + 1 < n && text.at(i + 1) == u'.') {
+            qsizetype j = i + 2;
+            while (j < n && (text.at(j) == u'.' || text.at(j) == u' '))
+                ++j;
+            if (j > i + 2 && j < n && text.at(j) == u'/') {
+                result.append(QLatin1Char('.'));
+                i = j + 1;
+                continue;
+            }
+        }
+        result.append(text.at(i));
+        ++i;
+    }
+    return result;
+}
+
+// "[ ]*([\.])" replaced by "\1 ": the spaces before a period go and one space follows it. Spaces
+// that no period follows are no match and stay.
+QString spaceAfterPeriods(const QString &text)
+{
+    QString result;
+    result.reserve(text.size() + text.size() / 4);
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && text.at(j) == u' ')
+            ++j;
+        if (j < n && text.at(j) == u'.') {
+            result.append(QLatin1String(". "));
+            i = j + 1;
+        } else if (j > i) {
+            result.append(QStringView(text).mid(i, j - i));
+            i = j;
+        } else {
+            result.append(text.at(i));
+            ++i;
+        }
+    }
+    return result;
+}
+
+// "[ ]+" replaced by " ".
+QString collapseSpaces(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    bool afterSpace = false;
+    for (const QChar c : text) {
+        const bool space = c == u' ';
+        if (!(space && afterSpace))
+            result.append(c);
+        afterSpace = space;
+    }
+    return result;
+}
+
+// Each "</tag>" of tags (letter case ignored) replaced by ".", in one pass: no replacement can
+// form or break another tag's closing mark, since "." holds no "<" or ">".
+QString closingTagsToPeriods(const QString &text, const QStringList &tags)
+{
+    QString result;
+    qsizetype position = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(QLatin1String("</"), from);
+        if (at < 0)
+            break;
+        from = at + 2;
+        const qsizetype end = text.indexOf(QLatin1Char('>'), from);
+        if (end < 0)
+            break;
+        const QStringView name = QStringView(text).mid(from, end - from);
+        bool listed = false;
+        for (const QString &tag : tags) {
+            if (name.compare(tag, Qt::CaseInsensitive) == 0) {
+                listed = true;
+                break;
+            }
+        }
+        if (!listed)
+            continue;
+        if (result.isEmpty())
+            result.reserve(text.size());
+        result.append(QStringView(text).mid(position, at - position));
+        result.append(QLatin1Char('.'));
+        position = end + 1;
+        from = position;
+    }
+    if (position == 0)
+        return text;
+    result.append(QStringView(text).mid(position));
+    return result;
 }
 
 } // namespace
@@ -68,9 +245,13 @@ TextStatistics::~TextStatistics() = default;
 
 platform::RegEx &TextStatistics::regex(const QString &pattern)
 {
-    auto found = m_compiled.find(pattern);
-    if (found == m_compiled.end())
-        found = m_compiled.emplace(pattern, std::make_unique<platform::RegEx>(pattern)).first;
+    auto &compiled = compiledPatterns();
+    auto found = compiled.find(pattern);
+    if (found == compiled.end()) {
+        if (compiled.size() >= kMaxCompiledPatterns)
+            compiled.clear(); // no reference is held across calls
+        found = compiled.emplace(pattern, std::make_unique<platform::RegEx>(pattern)).first;
+    }
     return *found->second;
 }
 
@@ -166,34 +347,34 @@ QString TextStatistics::clean_text(const QString &text)
 
 QString TextStatistics::cleanUncached(const QString &text)
 {
-    QString result = text;
-    for (const QString &tag : tags)
-        result = platform::ReplaceAll(result, QStringLiteral("</") + tag + QLatin1Char('>'), QStringLiteral("."));
+    // The replacements run as scans that give the patterns' results (a test checks them against
+    // the patterns): a page-sized text through six global replaces was most of the grade's time.
+    QString result = closingTagsToPeriods(text, tags);
     result = StringFunctions::StripHTMLTags(result, true);
-    result = replaceAll(QStringLiteral("[,:;()-]"), QStringLiteral(" "), result);
-    result = replaceAll(QStringLiteral(R"([\.!?])"), QStringLiteral("."), result);
+    markPunctuation(result);
     result = platform::Trim(result);
     if (!result.endsWith(QLatin1Char('.')))
         result.append(QLatin1Char('.'));
-    result = replaceAll(QStringLiteral("[ ]*(\\n|\\r\\n|\\r)[ ]*"), QString(), result);
+    // The stripping turned every line end into a space; only a caller's own text keeps one.
+    if (result.contains(QLatin1Char('\n')) || result.contains(QLatin1Char('\r')))
+        result = replaceAll(QStringLiteral("[ ]*(\\n|\\r\\n|\\r)[ ]*"), QString(), result);
     // The slashes are plain characters here, so only "/." + periods or spaces + "/" collapses.
-    result = replaceAll(QStringLiteral(R"(/([\.])[\. ]+/)"), QStringLiteral("\\1"), result);
-    result = replaceAll(QStringLiteral(R"([ ]*([\.]))"), QStringLiteral("\\1 "), result);
+    result = collapseSlashedPeriods(result);
+    result = spaceAfterPeriods(result);
     result = platform::Trim(result);
-    result = replaceAll(QStringLiteral("[ ]+"), QStringLiteral(" "), result);
+    result = collapseSpaces(result);
     return result;
 }
 
 int TextStatistics::sentence_count(const QString &text)
 {
-    const QString marks = replaceAll(QStringLiteral(R"([^\.!?])"), QString(), text);
-    return std::max(1, text_length(marks));
+    const int marks = countKept(text, [](char16_t c) { return c == u'.' || c == u'!' || c == u'?'; });
+    return std::max(1, marks);
 }
 
 int TextStatistics::word_count(const QString &text)
 {
-    const QString spaces = replaceAll(QStringLiteral("[^ ]"), QString(), text);
-    return text_length(spaces) + 1;
+    return countKept(text, [](char16_t c) { return c == u' '; }) + 1;
 }
 
 double TextStatistics::average_words_per_sentence(const QString &text)
@@ -240,11 +421,14 @@ int TextStatistics::syllable_count(const QString &word)
     if (fixed > 0)
         return fixed;
 
-    const auto known = m_syllables.find(w);
-    if (known != m_syllables.end())
+    auto &cache = ruleSyllableCache();
+    const auto known = cache.find(w);
+    if (known != cache.end())
         return known->second;
     const int count = ruleSyllables(w);
-    m_syllables.emplace(w, count);
+    if (cache.size() >= kMaxCachedWords)
+        cache.clear();
+    cache.emplace(std::move(w), count);
     return count;
 }
 

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <unordered_map>
 
 namespace platform {
@@ -17,8 +16,9 @@ class RegEx;
 // computes six published scores, each rounded to a whole number. The scores and the averages clean
 // their text first; the counts take it as given (pass them cleaned text).
 //
-// Every pattern is compiled once per object, and syllable counts and cleaned texts are remembered,
-// so an object is used by one thread at a time; the advisor makes one per page it judges.
+// Patterns are compiled once per thread and rule-based syllable counts are remembered per thread
+// (shared by the objects of that thread); an object remembers its last cleaned texts, so it is used
+// by one thread at a time. The advisor makes one per page it judges.
 class TextStatistics final
 {
 public:
@@ -77,9 +77,6 @@ private:
     QStringList tags;             // elements whose closing tag ends a sentence
     QString m_prefixSuffixPattern;
 
-    std::unordered_map<QString, std::unique_ptr<platform::RegEx>> m_compiled; // by pattern text
-    // Results of the pure steps, which a score asks for again and again: rule-based syllables by
-    // lower-cased word, and the last texts cleaned (a score cleans its text, its averages again).
-    std::unordered_map<QString, int> m_syllables;
+    // The last texts cleaned: a score cleans its text, and its averages clean that once more.
     std::unordered_map<QString, QString> m_cleaned;
 };
