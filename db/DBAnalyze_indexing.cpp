@@ -117,6 +117,13 @@ bool DBAnalyze::InsertHeaderTag(qint64 pageId, const QString &level, const QStri
         QStringLiteral("SELECT id FROM headers WHERE headerLevel=? AND sourceHeader=? AND urlid=? "
                        "AND IFNULL(checked,0)=0 LIMIT 1"),
         {level, caption, pageId});
+    if (!rs || rs->RecordCount() == 0) {
+        // A heading the user applied is found under its new text, which its row holds as the saved
+        // twin: keep that row (and so the saved text) instead of starting a new one without it.
+        rs = SQLSelect(QStringLiteral("SELECT id FROM headers WHERE headerLevel=? AND old_caption=? AND urlid=? "
+                                      "AND IFNULL(checked,0)=0 ORDER BY ABS(position-?), id LIMIT 1"),
+                       {level, caption, pageId, position});
+    }
     if (rs && rs->RecordCount() > 0) {
         return SQLExecute(
             QStringLiteral("UPDATE headers SET caption=?,sourceHeader=?,position=?,keep=1,checked=1 WHERE id=?"),

@@ -4,6 +4,7 @@
 #include <foundation/RuntimeExceptionPlus.h>
 #include <platform/Date.h>
 #include <platform/Dialogs.h>
+#include <platform/RecordSet.h>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,13 @@ TEST_F(ApplyStoredTagsTest, ReindexedAloneThePageHasExactlyItsCurrentHeadingsAnd
     QStringList alts;
     EXPECT_EQ(m_db->GetImagesAndAltsForURL(m_id, alts), (QStringList{"logo.png", "photo.jpg", "photo.jpg"}));
     EXPECT_EQ(alts, (QStringList{"Logo &amp; name", "A photo", "Second"}));
+
+    // The applied heading keeps its saved text across the re-index, so a later outside change can be re-applied.
+    std::unique_ptr<platform::RecordSet> saved = m_db->SQLSelect(
+        QStringLiteral("SELECT old_caption FROM headers WHERE urlid=? AND caption=?"), {m_id, QStringLiteral("More offers")});
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->RecordCount(), 1);
+    EXPECT_EQ(saved->IdxField(1).StringValue(), QStringLiteral("More offers"));
 }
 
 TEST_F(ApplyStoredTagsTest, AnUneditedPageIsNotRewritten)
