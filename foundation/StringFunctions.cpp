@@ -149,16 +149,44 @@ QString flattenLines(const QString &text)
     return result;
 }
 
-platform::RegEx &namedReferencePattern()
+// A letter of "[a-z]" as the case-ignoring pattern engine reads it: ASCII letters of either case,
+// and the Kelvin sign and the long s, whose case folds are "k" and "s".
+bool isReferenceLetter(char16_t c)
 {
-    thread_local platform::RegEx pattern = [] {
-        platform::RegEx regex(QStringLiteral("&[a-z]{2,10};"));
-        regex.Options().DotMatchAll = true;
-        regex.Options().ReplaceAllMatches = true;
-        regex.SetReplacementPattern(QStringLiteral(" "));
-        return regex;
-    }();
-    return pattern;
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'\u212A' || c == u'\u017F';
+}
+
+// "&[a-z]{2,10};" (letter case ignored) replaced by a space. The letters after "&" are taken up
+// to the first non-letter; only a run of 2 to 10 followed by ";" matches, and a failed start
+// cannot succeed from a later letter of the same run, which holds no "&".
+QString namedReferencesToSpaces(const QString &text)
+{
+    QString result;
+    qsizetype position = 0;
+    qsizetype from = 0;
+    const qsizetype n = text.size();
+    for (;;) {
+        const qsizetype at = text.indexOf(QLatin1Char('&'), from);
+        if (at < 0)
+            break;
+        qsizetype end = at + 1;
+        while (end < n && end - at - 1 < 11 && isReferenceLetter(text.at(end).unicode()))
+            ++end;
+        const qsizetype letters = end - at - 1;
+        from = at + 1;
+        if (letters < 2 || letters > 10 || end >= n || text.at(end) != u';')
+            continue;
+        if (result.isEmpty())
+            result.reserve(n);
+        result.append(QStringView(text).mid(position, at - position));
+        result.append(QLatin1Char(' '));
+        position = end + 1;
+        from = position;
+    }
+    if (position == 0)
+        return text;
+    result.append(QStringView(text).mid(position));
+    return result;
 }
 
 QString fromCodePoints(const uint *characters, qsizetype count)
@@ -301,11 +329,37 @@ QString RemoveOnlyCharset(const QString &text, const QString &charSet)
     if (charSet.isEmpty() || text.isEmpty())
         return text;
     const QSet<uint> removed = foldedCharacters(charSet);
+    // Folded ASCII members as a bit set: the sets callers pass are punctuation, and most of a
+    // text's characters are ASCII.
+    bool asciiRemoved[128] = {};
+    for (const uint c : removed) {
+        if (c < 128)
+            asciiRemoved[c] = true;
+    }
     QString result;
     result.reserve(text.size());
-    for (const uint c : text.toUcs4()) {
-        if (!removed.contains(QChar::toCaseFolded(c)))
-            result.append(fromCodePoints(&c, 1));
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar unit = text.at(i);
+        // Code points as toUcs4 gives them: a lone surrogate reads as U+FFFD.
+        uint c = unit.unicode();
+        bool pair = false;
+        if (unit.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(unit, text.at(i + 1));
+            pair = true;
+        } else if (unit.isSurrogate()) {
+            c = 0xFFFD;
+        }
+        const uint folded = QChar::toCaseFolded(c);
+        const bool drop = folded < 128 ? asciiRemoved[folded] : removed.contains(folded);
+        if (!drop) {
+            if (pair)
+                result.append(unit).append(text.at(i + 1));
+            else
+                result.append(QChar(char16_t(c)));
+        }
+        if (pair)
+            ++i;
     }
     return result;
 }
@@ -326,14 +380,7 @@ QString StripHTMLTags(const QString &html, bool tagsOnly)
     text = removeBlocks(text, QLatin1String("<script"), QLatin1String("</script>"));
     text = removeBlocks(text, QLatin1String("<style"), QLatin1String("</style>"));
 
-    try {
-        text = namedReferencePattern().Replace(text);
-    } catch (const platform::RegExException &e) {
-        platform::Dialogs::messageBox(e.message());
-        return {};
-    }
-
-    return flattenLines(tagsToSpaces(text));
+    return flattenLines(tagsToSpaces(namedReferencesToSpaces(text)));
 }
 
 double GetStringWidth(const QString &text, const QString &fontName, int fontSize, bool bold, bool italic)
