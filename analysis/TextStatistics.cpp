@@ -90,26 +90,28 @@ void markPunctuation(QString &text)
 // unless a slash follows the run; the next search begins one unit on, or after a replaced match.
 QString collapseSlashedPeriods(const QString &text)
 {
-    if (!text.contains(QLatin1Char('/')))
+    if (!text.contains(QLatin1String("/.")))
         return text;
-    QString result;
-    result.reserve(text.size());
     const qsizetype n = text.size();
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    QString result(n, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    qsizetype o = 0;
     qsizetype i = 0;
     while (i < n) {
-        if (text.at(i) == u'/' && i + 1 < n && text.at(i + 1) == u'.') {
+        if (in[i] == u'/' && i + 1 < n && in[i + 1] == u'.') {
             qsizetype j = i + 2;
-            while (j < n && (text.at(j) == u'.' || text.at(j) == u' '))
+            while (j < n && (in[j] == u'.' || in[j] == u' '))
                 ++j;
-            if (j > i + 2 && j < n && text.at(j) == u'/') {
-                result.append(QLatin1Char('.'));
+            if (j > i + 2 && j < n && in[j] == u'/') {
+                out[o++] = u'.';
                 i = j + 1;
                 continue;
             }
         }
-        result.append(text.at(i));
-        ++i;
+        out[o++] = in[i++];
     }
+    result.truncate(o);
     return result;
 }
 
@@ -117,40 +119,45 @@ QString collapseSlashedPeriods(const QString &text)
 // that no period follows are no match and stay.
 QString spaceAfterPeriods(const QString &text)
 {
-    QString result;
-    result.reserve(text.size() + text.size() / 4);
     const qsizetype n = text.size();
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    // Each period gains at most one unit.
+    QString result(n + text.count(QLatin1Char('.')), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    qsizetype o = 0;
     qsizetype i = 0;
     while (i < n) {
         qsizetype j = i;
-        while (j < n && text.at(j) == u' ')
+        while (j < n && in[j] == u' ')
             ++j;
-        if (j < n && text.at(j) == u'.') {
-            result.append(QLatin1String(". "));
+        if (j < n && in[j] == u'.') {
+            out[o++] = u'.';
+            out[o++] = u' ';
             i = j + 1;
         } else if (j > i) {
-            result.append(QStringView(text).mid(i, j - i));
-            i = j;
+            while (i < j)
+                out[o++] = in[i++];
         } else {
-            result.append(text.at(i));
-            ++i;
+            out[o++] = in[i++];
         }
     }
+    result.truncate(o);
     return result;
 }
 
 // "[ ]+" replaced by " ".
 QString collapseSpaces(const QString &text)
 {
-    QString result;
-    result.reserve(text.size());
-    bool afterSpace = false;
-    for (const QChar c : text) {
-        const bool space = c == u' ';
-        if (!(space && afterSpace))
-            result.append(c);
-        afterSpace = space;
+    const qsizetype n = text.size();
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    QString result(n, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    qsizetype o = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!(in[i] == u' ' && o > 0 && out[o - 1] == u' '))
+            out[o++] = in[i];
     }
+    result.truncate(o);
     return result;
 }
 
@@ -383,25 +390,48 @@ double TextStatistics::average_words_per_sentence(const QString &text)
     return double(word_count(cleaned)) / double(sentence_count(cleaned));
 }
 
+template <typename OnPiece>
+void TextStatistics::forEachPiece(const QString &text, OnPiece &&onPiece)
+{
+    // A text's words repeat, and within one call the count of a piece cannot change: each piece's
+    // count is asked for once, without copying the pieces seen again.
+    struct ViewHash
+    {
+        std::size_t operator()(QStringView view) const noexcept { return qHash(view); }
+    };
+    std::unordered_map<QStringView, int, ViewHash> seen;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype space = text.indexOf(QLatin1Char(' '), start);
+        const QStringView piece = QStringView(text).mid(start, (space < 0 ? text.size() : space) - start);
+        auto known = seen.find(piece);
+        if (known == seen.end())
+            known = seen.emplace(piece, syllable_count(piece.toString())).first;
+        onPiece(piece, known->second);
+        if (space < 0)
+            break;
+        start = space + 1;
+    }
+}
+
 double TextStatistics::average_syllables_per_word(const QString &text)
 {
     const QString cleaned = clean_text(text);
     int syllables = 0;
-    for (const QString &word : cleaned.split(QLatin1Char(' ')))
-        syllables += syllable_count(word);
+    forEachPiece(cleaned, [&syllables](QStringView, int count) { syllables += count; });
     return double(syllables) / double(word_count(cleaned));
 }
 
 int TextStatistics::words_with_three_syllables(const QString &text, bool countProperNouns)
 {
     int count = 0;
-    for (const QString &word : text.split(QLatin1Char(' '))) {
-        if (syllable_count(word) <= 2)
-            continue;
-        const QString first = platform::Left(word, 1);
+    forEachPiece(text, [&](QStringView word, int syllables) {
+        if (syllables <= 2)
+            return;
+        const QString first = platform::Left(word.toString(), 1);
         if (countProperNouns || first.compare(upper_case(first), Qt::CaseSensitive) != 0)
             ++count;
-    }
+    });
     return count;
 }
 

@@ -70,6 +70,9 @@ private:
     QString cleanUncached(const QString &text);
     // Steps 3 to 7 of the count for a lower-cased word without its final period.
     int ruleSyllables(QString w);
+    // onPiece(piece, syllable_count of it) for every piece of text split at single spaces.
+    template <typename OnPiece>
+    void forEachPiece(const QString &text, OnPiece &&onPiece);
 
     QStringList arrSubSyllables;  // each match takes one syllable away
     QStringList arrAddSyllables;  // each match adds one
