@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tests/support/TempHome.h>
+
 #include <analysis/AnalyzeSite.h>
 #include <analysis/cMultiPageAnalysis.h>
 #include <db/DBAnalyze.h>
@@ -55,14 +57,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-            m_savedEnv.emplace_back(name, qgetenv(name));
-        const QString home = m_dir.filePath(QStringLiteral("home"));
-        QDir().mkpath(home + QStringLiteral("/.local/share"));
-        QDir().mkpath(home + QStringLiteral("/.config"));
-        qputenv("HOME", home.toUtf8());
-        qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
 
         m_savedStopwords = StringFunctions::Stopwords;
         auto stopwords = std::make_shared<platform::Dictionary>();
@@ -83,12 +77,6 @@ protected:
         EXPECT_EQ(m_dialogs.count(), 0) << "the advisor showed a dialog";
         m_db.reset();
         StringFunctions::Stopwords = m_savedStopwords;
-        for (const auto &[name, value] : m_savedEnv) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
     }
 
     // Adds a page file to the site folder and its facts to the database; returns its page id.
@@ -167,12 +155,12 @@ protected:
         return false;
     }
 
+    TempHome m_home; // HOME and the XDG folders, first: the folders below are made under its TMPDIR
     QTemporaryDir m_dir;
     std::unique_ptr<DBAnalyze> m_db;
     platform::ScriptedDialogs m_dialogs;
 
 private:
-    std::vector<std::pair<const char *, QByteArray>> m_savedEnv;
     std::shared_ptr<platform::Dictionary> m_savedStopwords;
     int m_pages = 0;
 };

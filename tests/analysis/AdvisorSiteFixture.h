@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tests/support/TempHome.h>
+
 #include <analysis/AnalyzeSite.h>
 #include <analysis/cMultiPageAnalysis.h>
 #include <analysis/mAnalyze.h>
@@ -63,14 +65,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-            m_savedEnv.emplace_back(name, qgetenv(name));
-        const QString home = m_dir.filePath(QStringLiteral("home"));
-        QDir().mkpath(home + QStringLiteral("/.local/share"));
-        QDir().mkpath(home + QStringLiteral("/.config"));
-        qputenv("HOME", home.toUtf8());
-        qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
 
         m_savedStopwords = StringFunctions::Stopwords;
         m_savedSwearWords = mAnalyze::swearWords;
@@ -96,12 +90,6 @@ protected:
         m_db.reset();
         StringFunctions::Stopwords = m_savedStopwords;
         mAnalyze::swearWords = m_savedSwearWords;
-        for (const auto &[name, value] : m_savedEnv) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
     }
 
     QString sitePath(const QString &relative = {}) const
@@ -213,12 +201,12 @@ protected:
     }
     static bool has(const cSuggestionHeading &heading, const QString &start) { return find(heading, start) != nullptr; }
 
+    TempHome m_home; // HOME and the XDG folders, first: the folders below are made under its TMPDIR
     QTemporaryDir m_dir;
     std::unique_ptr<DBAnalyze> m_db;
     platform::ScriptedDialogs m_dialogs;
 
 private:
-    std::vector<std::pair<const char *, QByteArray>> m_savedEnv;
     std::shared_ptr<platform::Dictionary> m_savedStopwords;
     std::shared_ptr<platform::Dictionary> m_savedSwearWords;
     std::map<qint64, int> m_linkTotals;

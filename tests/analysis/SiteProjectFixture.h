@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tests/support/TempHome.h>
+
 #include <analysis/fileParser.h>
 #include <analysis/mAnalyze.h>
 #include <db/DBAnalyze.h>
@@ -32,14 +34,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-            m_savedEnv.push_back({name, qgetenv(name)});
-        const QString home = m_dir.filePath(QStringLiteral("home"));
-        QDir().mkpath(home + QStringLiteral("/.local/share"));
-        QDir().mkpath(home + QStringLiteral("/.config"));
-        qputenv("HOME", home.toUtf8());
-        qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
         platform::Dialogs::setTestResponder([this](const platform::Dialogs::Request &request) {
             m_asked.push_back(request);
             return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
@@ -61,12 +55,6 @@ protected:
         m_db.reset();
         Preferences::Reset();
         platform::Dialogs::setTestResponder({});
-        for (const auto &[name, value] : m_savedEnv) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
     }
 
     QString sitePath(const QString &relative = {}) const
@@ -154,10 +142,10 @@ protected:
         return lines;
     }
 
+    TempHome m_home; // HOME and the XDG folders, first: the folders below are made under its TMPDIR
     QTemporaryDir m_dir;
     std::unique_ptr<DBAnalyze> m_db;
     std::vector<platform::Dialogs::Request> m_asked;
 
 private:
-    std::vector<std::pair<const char *, QByteArray>> m_savedEnv;
 };

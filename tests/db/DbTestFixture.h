@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tests/support/TempHome.h>
+
 #include <foundation/RuntimeExceptionPlus.h>
 #include <platform/Dialogs.h>
 #include <platform/FolderItem.h>
@@ -25,14 +27,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-            m_savedEnv.push_back({name, qgetenv(name)});
-        const QString home = m_dir.filePath(QStringLiteral("home"));
-        QDir().mkpath(home + QStringLiteral("/.local/share"));
-        QDir().mkpath(home + QStringLiteral("/.config"));
-        qputenv("HOME", home.toUtf8());
-        qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
         platform::Dialogs::setTestResponder([this](const platform::Dialogs::Request &request) {
             m_asked.push_back(request);
             return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
@@ -43,16 +37,10 @@ protected:
     void TearDown() override
     {
         platform::Dialogs::setTestResponder({});
-        for (const auto &[name, value] : m_savedEnv) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
     }
 
     platform::FolderItem folder() const { return platform::FolderItem(m_dir.path()); }
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const { return QDir::isAbsolutePath(name) ? name : m_dir.filePath(name); }
 
     // One value read through a separate connection, which sees only committed data.
     QVariant committedValue(const QString &file, const QString &sql) const
@@ -86,9 +74,9 @@ protected:
         out.write(bytes);
     }
 
+    TempHome m_home; // HOME and the XDG folders, first: the folders below are made under its TMPDIR
     QTemporaryDir m_dir;
     std::vector<platform::Dialogs::Request> m_asked;
 
 private:
-    std::vector<std::pair<const char *, QByteArray>> m_savedEnv;
 };

@@ -31,9 +31,9 @@ protected:
         DbTestFixture::TearDown();
     }
 
-    QString productFolder() const { return path(QStringLiteral("home/.local/share/Orvanta")); }
+    QString productFolder() const { return m_home.dataPath() + QStringLiteral("/Orvanta"); }
 
-    // Builds db.gldb from a fixture script into `folder` (relative to the temporary folder).
+    // Builds db.gldb from a fixture script into `folder` (absolute, or relative to the temporary folder).
     void install(const QString &script, const QString &folder)
     {
         QDir().mkpath(path(folder));
@@ -52,7 +52,7 @@ struct LookupCase
 
 TEST_F(GeoIPTest, RangeEndsAreIncludedAndGapsHaveNoCountry)
 {
-    install(QStringLiteral("geoip_disjoint.sql"), QStringLiteral("home/.local/share/Orvanta"));
+    install(QStringLiteral("geoip_disjoint.sql"), productFolder());
     GeoIP::LoadIPDB();
     ASSERT_NE(GeoIP::DB(), nullptr);
     const LookupCase cases[] = {
@@ -80,7 +80,7 @@ TEST_F(GeoIPTest, RangeEndsAreIncludedAndGapsHaveNoCountry)
 TEST_F(GeoIPTest, MalformedAddressesHaveNoCountryRatherThanTheCountryOfZero)
 {
     // 0.0.0.0 lies in a range here, so a text read leniently as 0 would get "Zeroland".
-    install(QStringLiteral("geoip_disjoint.sql"), QStringLiteral("home/.local/share/Orvanta"));
+    install(QStringLiteral("geoip_disjoint.sql"), productFolder());
     GeoIP::LoadIPDB();
     ASSERT_EQ(GeoIP::getip(QStringLiteral("0.0.0.0")), QStringLiteral("Zeroland"));
     for (const char *address : {"", "...", "10.0.0", "1.0.0.1.5", "256.0.0.1", "1.0.0.-1", "1.0.0.1x", "1..0.1",
@@ -95,7 +95,7 @@ TEST_F(GeoIPTest, MalformedAddressesHaveNoCountryRatherThanTheCountryOfZero)
 
 TEST_F(GeoIPTest, AFileThatDoesNotVouchForDisjointRangesIsSearchedByTheRangeCondition)
 {
-    install(QStringLiteral("geoip_overlap.sql"), QStringLiteral("home/.local/share/Orvanta"));
+    install(QStringLiteral("geoip_overlap.sql"), productFolder());
     GeoIP::LoadIPDB();
     EXPECT_EQ(GeoIP::getip(QStringLiteral("1.0.1.5")), QStringLiteral("Wide")); // both hold it: the first row wins
     EXPECT_EQ(GeoIP::getip(QStringLiteral("1.0.200.1")), QStringLiteral("Wide"));
@@ -111,7 +111,7 @@ TEST_F(GeoIPTest, TheProductFolderCopyIsPreferredAndTheResourceCopyServesAlone)
     EXPECT_EQ(GeoIP::DB()->DatabaseFile(), path(QStringLiteral("resources/db.gldb")));
 
     GeoIP::Reset();
-    install(QStringLiteral("geoip_disjoint.sql"), QStringLiteral("home/.local/share/Orvanta"));
+    install(QStringLiteral("geoip_disjoint.sql"), productFolder());
     GeoIP::LoadIPDB();
     EXPECT_EQ(GeoIP::getip(QStringLiteral("2.0.0.1")), QString());
     EXPECT_EQ(GeoIP::getip(QStringLiteral("1.0.0.1")), QStringLiteral("Australia"));
@@ -139,7 +139,7 @@ TEST_F(GeoIPTest, AMissingFileIsToldOnceAndLookupsAnswerNoCountryWithoutEndingTh
 
 TEST_F(GeoIPTest, CloseDBEndsLookupsUntilTheNextLoadAndTheFileIsNeverWritten)
 {
-    install(QStringLiteral("geoip_disjoint.sql"), QStringLiteral("home/.local/share/Orvanta"));
+    install(QStringLiteral("geoip_disjoint.sql"), productFolder());
     GeoIP::LoadIPDB();
     ASSERT_EQ(GeoIP::getip(QStringLiteral("1.0.0.1")), QStringLiteral("Australia"));
     EXPECT_FALSE(GeoIP::DB()->SQLExecute(QStringLiteral("DELETE FROM ips")));

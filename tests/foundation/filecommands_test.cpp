@@ -1,4 +1,4 @@
-#include "TempHome.h"
+#include <tests/support/TempHome.h>
 
 #include <foundation/FileCommands.h>
 #include <foundation/RuntimeExceptionPlus.h>
