@@ -18,6 +18,10 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <functional>
+#include <future>
+#include <system_error>
+
 using namespace AnalyzeSiteRules;
 
 namespace {
@@ -39,11 +43,10 @@ public:
     void SetBlockTags(const char *names) { tidyOptSetValue(m_doc, TidyBlockTags, names); }
     void InstallErrorBuffer() { tidySetErrorBuffer(m_doc, &m_errors); }
     // The page source reaches Tidy as UTF-8, which is how it is read back.
-    void ParseString(const QString &source)
+    void ParseString(const QByteArray &utf8)
     {
         tidySetInCharEncoding(m_doc, "utf8");
-        const QByteArray bytes = source.toUtf8();
-        tidyParseString(m_doc, bytes.constData());
+        tidyParseString(m_doc, utf8.constData());
     }
     void RunDiagnostics() { tidyRunDiagnostics(m_doc); }
     uint ErrorCount() const { return tidyErrorCount(m_doc); }
@@ -70,6 +73,54 @@ void addHTML5Tags(TidyCheck &check)
                        "datalist,details,embed,figcaption,hgroup,keygen,nav,output,rp,rt,ruby,source,summary,"
                        "video,progress");
 }
+
+// What the rule needs of one Tidy run: whether it counted any error or warning, and then its
+// diagnostic text.
+struct TidyOutcome
+{
+    bool found = false;
+    QString diagnostics;
+};
+
+// Touches nothing but its own Tidy document and the bytes it is given, so it may run on a helper
+// thread without the cooperative lock.
+TidyOutcome runTidy(const QByteArray &utf8)
+{
+    TidyCheck check;
+    addHTML5Tags(check);
+    check.InstallErrorBuffer();
+    check.ParseString(utf8);
+    check.RunDiagnostics();
+    TidyOutcome outcome;
+    outcome.found = check.ErrorCount() > 0 || check.WarningCount() > 0;
+    if (outcome.found)
+        outcome.diagnostics = check.ErrorBuffer();
+    return outcome;
+}
+
+// Tidy's check of a page takes about as long as the rest of the rule, and both are pure
+// computation on the page's own text: the check runs on a helper thread while this thread goes
+// on (the advisor benchmark shows the overlap pays). This thread keeps the cooperative lock and
+// does not yield until it has the outcome, so no other code of the system runs meanwhile and at
+// most one check is ever on the way. Without a thread to spare, the check runs here.
+class TidyInBackground final
+{
+public:
+    explicit TidyInBackground(const QString &source) : m_utf8(source.toUtf8())
+    {
+        try {
+            m_running = std::async(std::launch::async, runTidy, std::cref(m_utf8));
+        } catch (const std::system_error &) {
+        }
+    }
+    // A rule that ends early with an exception still waits for the check (the future's own
+    // destructor does), so the bytes outlive it.
+    TidyOutcome Take() { return m_running.valid() ? m_running.get() : runTidy(m_utf8); }
+
+private:
+    const QByteArray m_utf8;
+    std::future<TidyOutcome> m_running;
+};
 
 bool isPlaceLine(const QString &line)
 {
@@ -108,6 +159,7 @@ void AnalyzeSite::AnalyzeBody()
 {
     const QString topic = QStringLiteral("Content");
     const QString source = db().GetBodyContent(pageId());
+    TidyInBackground check(source);
     cSuggestionHeading heading;
     heading.Heading = topic;
 
@@ -149,35 +201,30 @@ void AnalyzeSite::AnalyzeBody()
                                              "least 250 words to make your page relevant to search engines."));
     }
 
-    {
-        TidyCheck check;
-        addHTML5Tags(check);
-        check.InstallErrorBuffer();
-        check.ParseString(source);
-        check.RunDiagnostics();
-        if (check.ErrorCount() > 0 || check.WarningCount() > 0) {
-            int errors = 0;
-            int warnings = 0;
-            const QStringList lines = countedDiagnostics(check.ErrorBuffer(), errors, warnings);
-            // Only kinds that were all left out: nothing to report.
-            if (errors > 0 || warnings > 0) {
-                heading.AddSuggestion(kWarning, topic,
-                                      QStringLiteral("Your HTML contains '") + num(errors)
-                                          + QStringLiteral("' error(s) and '") + num(warnings)
-                                          + QStringLiteral("' warning(s). This may affect your search engine "
-                                                           "rankings by causing search engines to miss important "
-                                                           "content on your site."));
-                cSuggestion &summary = heading.Items.at(static_cast<size_t>(heading.Lastindex));
-                for (const QString &line : lines) {
-                    summary.AddSuggestion(kWarning, topic, line);
-                    platform::Thread::YieldToNext();
-                }
+    TextStatistics statistics;
+    const double grade = statistics.flesch_kincaid_grade_level(source);
+
+    const TidyOutcome tidy = check.Take();
+    if (tidy.found) {
+        int errors = 0;
+        int warnings = 0;
+        const QStringList lines = countedDiagnostics(tidy.diagnostics, errors, warnings);
+        // Only kinds that were all left out: nothing to report.
+        if (errors > 0 || warnings > 0) {
+            heading.AddSuggestion(kWarning, topic,
+                                  QStringLiteral("Your HTML contains '") + num(errors)
+                                      + QStringLiteral("' error(s) and '") + num(warnings)
+                                      + QStringLiteral("' warning(s). This may affect your search engine "
+                                                       "rankings by causing search engines to miss important "
+                                                       "content on your site."));
+            cSuggestion &summary = heading.Items.at(static_cast<size_t>(heading.Lastindex));
+            for (const QString &line : lines) {
+                summary.AddSuggestion(kWarning, topic, line);
+                platform::Thread::YieldToNext();
             }
         }
     }
 
-    TextStatistics statistics;
-    const double grade = statistics.flesch_kincaid_grade_level(source);
     if (grade > 8.0) {
         heading.AddSuggestion(kWarning, topic,
                               QStringLiteral("This webpage reads at a US grade ") + platform::Str(grade)

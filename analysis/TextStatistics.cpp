@@ -35,6 +35,44 @@ std::unordered_map<QString, int> &ruleSyllableCache()
     return cache;
 }
 
+// Syllable counts by piece as written, for objects whose problem words are the built-in ones (a
+// changed list makes an object count on its own). Looked up by view, so a piece seen before is
+// never copied.
+struct ViewHash
+{
+    using is_transparent = void;
+    std::size_t operator()(QStringView view) const noexcept { return qHash(view); }
+    std::size_t operator()(const QString &text) const noexcept { return qHash(QStringView(text)); }
+};
+struct ViewEqual
+{
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+};
+std::unordered_map<QString, int, ViewHash, ViewEqual> &pieceSyllableCache()
+{
+    thread_local std::unordered_map<QString, int, ViewHash, ViewEqual> cache;
+    return cache;
+}
+
+void fillProblemWords(platform::Dictionary &words)
+{
+    words.Value(QStringLiteral("simile"), 3);
+    words.Value(QStringLiteral("forever"), 3);
+    words.Value(QStringLiteral("shoreline"), 2);
+    words.Value(QStringLiteral("resources"), 3);
+}
+
+const platform::Dictionary &builtInProblemWords()
+{
+    thread_local const platform::Dictionary words = [] {
+        platform::Dictionary made;
+        fillProblemWords(made);
+        return made;
+    }();
+    return words;
+}
+
 constexpr std::size_t kMaxCompiledPatterns = 256;
 constexpr std::size_t kMaxCachedWords = 200000;
 
@@ -239,10 +277,7 @@ TextStatistics::TextStatistics()
     arrPrefixSuffix = {QStringLiteral("^un"),  QStringLiteral("^fore"), QStringLiteral("ly$"),
                        QStringLiteral("less$"), QStringLiteral("ful$"), QStringLiteral("ers$"),
                        QStringLiteral("ings$")};
-    arrProblemWords.Value(QStringLiteral("simile"), 3);
-    arrProblemWords.Value(QStringLiteral("forever"), 3);
-    arrProblemWords.Value(QStringLiteral("shoreline"), 2);
-    arrProblemWords.Value(QStringLiteral("resources"), 3);
+    fillProblemWords(arrProblemWords);
     tags = {QStringLiteral("li"), QStringLiteral("p"),  QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
             QStringLiteral("h4"), QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("dd")};
     m_prefixSuffixPattern = arrPrefixSuffix.join(QLatin1Char('|'));
@@ -393,21 +428,33 @@ double TextStatistics::average_words_per_sentence(const QString &text)
 template <typename OnPiece>
 void TextStatistics::forEachPiece(const QString &text, OnPiece &&onPiece)
 {
-    // A text's words repeat, and within one call the count of a piece cannot change: each piece's
-    // count is asked for once, without copying the pieces seen again.
-    struct ViewHash
-    {
-        std::size_t operator()(QStringView view) const noexcept { return qHash(view); }
-    };
-    std::unordered_map<QStringView, int, ViewHash> seen;
+    // A site's words repeat, within a page and across pages: each piece's count is asked for once
+    // per thread (per call while this object's problem words differ from the built-in ones), and a
+    // piece seen before is not copied.
+    const bool shared = arrProblemWords == builtInProblemWords();
+    auto &cache = pieceSyllableCache();
+    std::unordered_map<QStringView, int, ViewHash, ViewEqual> seen;
     qsizetype start = 0;
     for (;;) {
         const qsizetype space = text.indexOf(QLatin1Char(' '), start);
         const QStringView piece = QStringView(text).mid(start, (space < 0 ? text.size() : space) - start);
-        auto known = seen.find(piece);
-        if (known == seen.end())
-            known = seen.emplace(piece, syllable_count(piece.toString())).first;
-        onPiece(piece, known->second);
+        int count = 0;
+        if (shared) {
+            auto known = cache.find(piece);
+            if (known == cache.end()) {
+                if (cache.size() >= kMaxCachedWords)
+                    cache.clear();
+                const QString word = piece.toString();
+                known = cache.emplace(word, syllable_count(word)).first;
+            }
+            count = known->second;
+        } else {
+            auto known = seen.find(piece);
+            if (known == seen.end())
+                known = seen.emplace(piece, syllable_count(piece.toString())).first;
+            count = known->second;
+        }
+        onPiece(piece, count);
         if (space < 0)
             break;
         start = space + 1;

@@ -110,6 +110,14 @@ TEST(TextStatisticsScanTest, RememberedSyllablesKeepEachObjectsProblemWords)
     EXPECT_EQ(first.syllable_count(QStringLiteral("Table.")), 5);
     TextStatistics second;
     EXPECT_EQ(second.syllable_count(QStringLiteral("table")), 2);
+
+    // The same through the averages, whose counts by piece are shared while the list is unchanged.
+    EXPECT_DOUBLE_EQ(second.average_syllables_per_word(QStringLiteral("table table")), 2.0);
+    EXPECT_DOUBLE_EQ(first.average_syllables_per_word(QStringLiteral("table table")), 5.0);
+    EXPECT_EQ(first.words_with_three_syllables(QStringLiteral("table"), true), 1);
+    EXPECT_DOUBLE_EQ(second.average_syllables_per_word(QStringLiteral("table table")), 2.0);
+    first.arrProblemWords.Remove(QStringLiteral("table"));
+    EXPECT_DOUBLE_EQ(first.average_syllables_per_word(QStringLiteral("table table")), 2.0);
 }
 
 } // namespace
