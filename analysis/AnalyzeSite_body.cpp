@@ -182,7 +182,8 @@ void AnalyzeSite::AnalyzeBody()
 
     found.clear();
     const std::shared_ptr<platform::Dictionary> badWords = mAnalyze::swearWords;
-    if (StringFunctions::CountWordsInString(plain, badWords.get(), found) > 0) {
+    int wordCount = 0;
+    if (StringFunctions::CountWordsInString(plain, badWords.get(), found, wordCount) > 0) {
         heading.AddSuggestion(kWarning, topic,
                               QStringLiteral("This webpage contains offensive content. This may negatively effect "
                                              "your website's rankings as search engines may not display it for all "
@@ -195,7 +196,7 @@ void AnalyzeSite::AnalyzeBody()
                                              "ensure your webpage always ranks well for all searchers."));
     }
 
-    if (StringFunctions::GetWordCount(plain) < 225) {
+    if (wordCount < 225) {
         heading.AddSuggestion(kWarning, topic,
                               QStringLiteral("Your web page content contains less than 250 words. Consider adding at "
                                              "least 250 words to make your page relevant to search engines."));

@@ -346,7 +346,18 @@ QStringList TextStatistics::preg_split(const QString &pattern, const QString &su
 
 int TextStatistics::preg_match(const QString &pattern, const QString &subject)
 {
-    return int(preg_split(pattern, subject).size());
+    // preg_split's scan, counting instead of copying the matches.
+    platform::RegEx &re = regex(pattern);
+    int count = 0;
+    int position = 0;
+    while (position <= subject.size()) {
+        const platform::RegExMatch match = re.Search(subject, position);
+        if (match.isNull())
+            break;
+        ++count;
+        position = match.SubExpressionStartB(0) + std::max(match.SubExpressionLength(0), 1);
+    }
+    return count;
 }
 
 int TextStatistics::text_length(const QString &text) const

@@ -63,18 +63,30 @@ bool forEachWord(const QString &text, OnWord &&onWord)
 // the lazy parts can only end at the first ">" after it and then at the first close mark after that;
 // when either is missing no later start can match either, so the scan stops. Like a global replace,
 // every removal is searched in the original text, never in the joined result.
+// text.indexOf(mark, from, Qt::CaseInsensitive) for a mark that begins with "<", which no other
+// character folds to: the exact search for "<" is much faster than the case-folding one.
+qsizetype indexOfMark(const QString &text, QLatin1String mark, qsizetype from)
+{
+    const QStringView view(text);
+    for (qsizetype at = text.indexOf(QLatin1Char('<'), from); at >= 0; at = text.indexOf(QLatin1Char('<'), at + 1)) {
+        if (view.mid(at).startsWith(mark, ci))
+            return at;
+    }
+    return -1;
+}
+
 QString removeBlocks(const QString &text, QLatin1String open, QLatin1String close)
 {
     QString result;
     qsizetype position = 0;
     for (;;) {
-        const qsizetype start = text.indexOf(open, position, ci);
+        const qsizetype start = indexOfMark(text, open, position);
         if (start < 0)
             break;
         const qsizetype tagEnd = text.indexOf(QLatin1Char('>'), start + open.size());
         if (tagEnd < 0)
             break;
-        const qsizetype closeAt = text.indexOf(close, tagEnd + 1, ci);
+        const qsizetype closeAt = indexOfMark(text, close, tagEnd + 1);
         if (closeAt < 0)
             break;
         if (result.isEmpty())
@@ -131,21 +143,24 @@ QString tagsToSpaces(const QString &text)
 // LF keeps them two line ends, as when the two steps run one after the other.
 QString flattenLines(const QString &text)
 {
-    QString result;
-    result.reserve(text.size());
     const qsizetype size = text.size();
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    QString result(size, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    qsizetype o = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
+        const char16_t c = in[i];
         if (c == u'\r') {
-            result.append(QLatin1Char(' '));
-            if (i + 1 < size && text.at(i + 1) == u'\n')
+            out[o++] = u' ';
+            if (i + 1 < size && in[i + 1] == u'\n')
                 ++i;
         } else if (c == u'\n') {
-            result.append(QLatin1Char(' '));
+            out[o++] = u' ';
         } else if (c != u'\t') {
-            result.append(c);
+            out[o++] = c;
         }
     }
+    result.truncate(o);
     return result;
 }
 
@@ -267,6 +282,30 @@ int CountWordsInString(const QString &text, const platform::Dictionary *words, Q
         found.clear();
         return 0;
     }
+    return static_cast<int>(found.size());
+}
+
+int CountWordsInString(const QString &text, const platform::Dictionary *words, QStringList &found, int &wordCount)
+{
+    found.clear();
+    wordCount = 0;
+    if (text.isEmpty())
+        return 0;
+    const bool lookUp = words != nullptr && words->Count() > 0;
+    int counted = 0;
+    const bool finished = forEachWord(text, [&](int start, int length) {
+        ++counted;
+        if (lookUp) {
+            const QString word = text.mid(start, length);
+            if (words->HasKey(word))
+                found.append(word);
+        }
+    });
+    if (!finished) {
+        found.clear();
+        return 0;
+    }
+    wordCount = counted;
     return static_cast<int>(found.size());
 }
 

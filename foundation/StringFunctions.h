@@ -32,6 +32,8 @@ int CountSet(const QString &text, const QString &charSet);
 // Empties found, then appends each word of text that is a key of words, as it stands in the text;
 // returns how many were appended. 0 when text is empty or words is null.
 int CountWordsInString(const QString &text, const platform::Dictionary *words, QStringList &found);
+// The same, and wordCount set to GetWordCount(text), in one pass over the text.
+int CountWordsInString(const QString &text, const platform::Dictionary *words, QStringList &found, int &wordCount);
 // Word to count (int). With skipStopWords, keys of Stopwords are left out. A word seen again in
 // another letter case counts under its first spelling. Null only when the pattern engine failed.
 std::optional<platform::Dictionary> WordDensity(const QString &text, bool skipStopWords);

@@ -90,3 +90,29 @@ TEST(StringScans, RemoveOnlyCharsetMatchesTheCodePointForm)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StringScans, OnePassWordTallyMatchesTheTwoCounts)
+{
+    platform::Dictionary bad;
+    bad.Value(QStringLiteral("darn"), 0);
+    const platform::Dictionary none;
+    const QString texts[] = {QString(), QStringLiteral("   "), QStringLiteral("Darn it, darn_it darn."),
+                             QString::fromUtf8("caf\xc3\xa9 DARN 42 x")};
+    for (const QString &text : texts) {
+        const platform::Dictionary *const lists[] = {&bad, &none, nullptr};
+        for (const platform::Dictionary *words : lists) {
+            SCOPED_TRACE(text.toStdString());
+            QStringList expected;
+            const int expectedFound = StringFunctions::CountWordsInString(text, words, expected);
+            QStringList found{QStringLiteral("stale")};
+            int wordCount = -1;
+            EXPECT_EQ(StringFunctions::CountWordsInString(text, words, found, wordCount), expectedFound);
+            EXPECT_EQ(found, expected);
+            EXPECT_EQ(wordCount, StringFunctions::GetWordCount(text));
+        }
+    }
+}
+
+} // namespace
