@@ -121,6 +121,8 @@ QString titleText(const QString &html)
 // a "<" that no ">" follows stays as it is.
 QString tagsToSpaces(const QString &text)
 {
+    if (!text.contains(QLatin1Char('<')))
+        return text;
     QString result;
     result.reserve(text.size());
     qsizetype position = 0;
@@ -143,6 +145,8 @@ QString tagsToSpaces(const QString &text)
 // LF keeps them two line ends, as when the two steps run one after the other.
 QString flattenLines(const QString &text)
 {
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\t')))
+        return text;
     const qsizetype size = text.size();
     const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
     QString result(size, Qt::Uninitialized);
