@@ -74,7 +74,7 @@ const platform::Dictionary &builtInProblemWords()
 }
 
 constexpr std::size_t kMaxCompiledPatterns = 256;
-constexpr std::size_t kMaxCachedWords = 200000;
+constexpr std::size_t kMaxCachedWords = 50000; // per cache: a few megabytes at most
 
 // A UTF-16 unit that is no part of a well-formed surrogate pair. The patterns run in tolerant
 // UTF mode, where such a unit matches no character class: "delete every [^x]" keeps it.
