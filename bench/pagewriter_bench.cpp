@@ -10,6 +10,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -113,6 +117,56 @@ void BM_ParseTagOnly(benchmark::State &state)
 }
 BENCHMARK(BM_ParseTagOnly);
 
+// Hostile pages for the growth checks: `count` stray end markers of both code blocks (no start
+// marker before them), and tags whose quoted values hold ">" and end in a quote that never closes.
+QByteArray strayMarkers(int count)
+{
+    QByteArray page = "<html><head>";
+    for (int i = 0; i < count; ++i)
+        page += "<!--/head_code_set--><!--/code_set--><p>text</p>\n";
+    return page + "</head><body><p>body</p></body></html>\n";
+}
+
+QByteArray unclosedQuotes(int count)
+{
+    QByteArray page;
+    for (int i = 0; i < count; ++i)
+        page += "<a t=\">\" <h2 x=\">\" ";
+    return page + "<img src=\"never closes>";
+}
+
+double bestSeconds(const std::function<void()> &run)
+{
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    return best;
+}
+
+// Time for twice the input over time for the input: linear work stays near 2.
+void printGrowth(const char *what, const std::function<QByteArray(int)> &make, int count,
+                 const std::function<void(const QByteArray &)> &work)
+{
+    const QByteArray small = make(count);
+    const QByteArray large = make(2 * count);
+    const double one = bestSeconds([&] { work(small); });
+    const double two = bestSeconds([&] { work(large); });
+    std::printf("ratio: %s %.2f\n", what, two / one);
+}
+
+void setCodeBlocks(const QByteArray &page)
+{
+    HTMLFileParser parser;
+    parser.LoadContent(page);
+    parser.SetHeadCode(QStringLiteral("<script>x()</script>"));
+    parser.SetFooterCode(QStringLiteral("<p>footer</p>"));
+    benchmark::DoNotOptimize(parser.Content());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -121,5 +175,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printGrowth("code-block-finder-stray-markers-2x-input", strayMarkers, 20000, setCodeBlocks);
+    printGrowth("tag-scan-unclosed-quotes-2x-input", unclosedQuotes, 50000,
+                [](const QByteArray &page) { benchmark::DoNotOptimize(PageElements::Tags(page)); });
     return 0;
 }
