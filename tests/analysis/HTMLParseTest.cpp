@@ -132,6 +132,10 @@ TEST(HTMLParse, RebuildChangesOnlyTheEditedAttribute)
         {"new attribute after <br/>", "<br/>", "class", "x", "<br class=\"x\"/>"},
         {"removed attribute takes its white space", "<a href=\"x\" rel=\"nofollow\" title=\"t\">", "rel", QString(),
          "<a href=\"x\" title=\"t\">"},
+        {"removed attribute leaves its space before a glued neighbour", "<a rel=\"nofollow\"href=\"x.html\">", "rel",
+         QString(), "<a href=\"x.html\">"},
+        {"removed attribute leaves its space before />", "<img s=HH r/>", "r", QString(), "<img s=HH />"},
+        {"removed attribute leaves its space before ?>", "<?xml a=b c?>", "c", QString(), "<?xml a=b ?>"},
         {"valueless attribute given a value", "<option selected>", "selected", "selected",
          "<option selected=\"selected\">"},
         {"duplicate: the later carries the new value, the earlier goes", "<a href=\"1\" HREF=\"2\">", "href", "3",
@@ -151,6 +155,43 @@ TEST(HTMLParse, RebuildChangesOnlyTheEditedAttribute)
             d.Value(row.key, row.value);
         EXPECT_EQ(parser.RecreateTag(d), row.expected);
     }
+}
+
+TEST(HTMLParse, TellsWhetherTheAttributesReadCleanly)
+{
+    struct Row
+    {
+        QString tag;
+        bool clean;
+    };
+    const Row rows[] = {
+        {R"(<img src="a.png" alt='b' title=c defer>)", true},
+        {R"(<a rel="nofollow"href="x.html">)", true},
+        {R"(<img alt="a > b" />)", true},
+        {"<a title=it's>", true},
+        {R"(<a href="<?php echo "x"; ?>" title="t">)", true},
+        {"</a>", true},
+        {R"(<img src="a.png>)", false},
+        {"<img src='a.png>", false},
+        {"<img alt=>", false},
+        {"<img alt= />", false},
+        {R"(<a title="x"y"="z">)", false},
+        {R"(<a href="x")", false},
+    };
+    for (const Row &row : rows) {
+        HTMLParse parser;
+        parser.ParseTag(row.tag);
+        EXPECT_EQ(parser.HasCleanAttributes(), row.clean) << row.tag.toStdString();
+    }
+}
+
+TEST(HTMLParse, AnEmptyParseIsRebuiltAsAnEmptyTag)
+{
+    HTMLParse parser;
+    const platform::Dictionary none = parser.ParseTag(QString());
+    EXPECT_EQ(parser.RecreateTag(none), QStringLiteral("<>"));
+    HTMLParse bare;
+    EXPECT_EQ(bare.RecreateTag(bare.ParseTag(QStringLiteral("<"))), QStringLiteral("<>"));
 }
 
 TEST(HTMLParse, FreshObjectWritesEveryAttributeQuoted)
