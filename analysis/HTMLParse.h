@@ -23,7 +23,8 @@ public:
     // without their quotes; a later attribute of the same name replaces the earlier value.
     platform::Dictionary ParseTag(const QString &tagText);
     // The tag written from this object's name and flags and `attributes` (see the class comment).
-    // On an object that read no tag, every attribute is written as name="value".
+    // On an object that read no tag (or an empty text), every attribute is written as name="value"
+    // between "<" + TagName and ">" ("<>" for no name and no attributes).
     QString RecreateTag(const platform::Dictionary &attributes) const;
     // Whether the tag last read is safe to add to or change: it ends with ">", every quoted value
     // closes inside it, no "=" lacks its value and no quote stands in an attribute name. Otherwise

@@ -216,6 +216,26 @@ private:
     std::vector<int> m_walked;
 };
 
+// The indexer and the writers ask for several lists of one page in a row: the last page's tags are
+// kept per thread and given again while the bytes are the same.
+const std::vector<Tag> &tagsOf(const QByteArray &page)
+{
+    struct Last
+    {
+        QByteArray page;
+        std::vector<Tag> tags;
+        bool valid = false;
+    };
+    thread_local Last last;
+    if (!last.valid || last.page != page) {
+        last.valid = false;
+        last.tags = Scanner(page).run();
+        last.page = page;
+        last.valid = true;
+    }
+    return last.tags;
+}
+
 // "<name", white space, at least one more byte, ">".
 bool isTagWithAttributes(const QByteArray &page, const Tag &tag, const char *name)
 {
@@ -276,7 +296,7 @@ Element enclosed(const Tag &open, const Tag &close)
 std::vector<Element> loneTags(const QByteArray &page, const char *name)
 {
     std::vector<Element> elements;
-    for (const Tag &tag : Tags(page)) {
+    for (const Tag &tag : tagsOf(page)) {
         if (isTagWithAttributes(page, tag, name))
             elements.push_back(lone(tag));
     }
@@ -287,7 +307,7 @@ std::vector<Element> loneTags(const QByteArray &page, const char *name)
 
 std::vector<Tag> Tags(const QByteArray &page)
 {
-    return Scanner(page).run();
+    return tagsOf(page);
 }
 
 std::vector<Element> MetaTags(const QByteArray &page)
@@ -302,7 +322,7 @@ std::vector<Element> Images(const QByteArray &page)
 
 std::vector<Element> Headings(const QByteArray &page)
 {
-    const std::vector<Tag> tags = Tags(page);
+    const std::vector<Tag> &tags = tagsOf(page);
     // Closing tags by level, each list in page order; one cursor per level only moves forward,
     // because each heading begins after the one before it ended.
     std::array<std::vector<const Tag *>, 6> closings;
@@ -334,7 +354,7 @@ std::vector<Element> Headings(const QByteArray &page)
 
 std::vector<Element> Links(const QByteArray &page)
 {
-    const std::vector<Tag> tags = Tags(page);
+    const std::vector<Tag> &tags = tagsOf(page);
     std::vector<const Tag *> closing;
     for (const Tag &tag : tags) {
         if (isAnchorClose(page, tag))
@@ -362,7 +382,7 @@ Element Title(const QByteArray &page, bool *unclosed)
     none.start = -1;
     if (unclosed)
         *unclosed = false;
-    const std::vector<Tag> tags = Tags(page);
+    const std::vector<Tag> &tags = tagsOf(page);
     for (size_t i = 0; i < tags.size(); ++i) {
         if (!hasAt(page, tags[i].start, "<title"))
             continue;
@@ -379,7 +399,7 @@ Element Title(const QByteArray &page, bool *unclosed)
 
 int HeadEnd(const QByteArray &page)
 {
-    for (const Tag &tag : Tags(page)) {
+    for (const Tag &tag : tagsOf(page)) {
         if (isExactly(page, tag, "</head>"))
             return tag.start;
     }

@@ -35,15 +35,20 @@ QByteArray generatedPage(qsizetype bytes, int mode)
 
 void BM_ElementLists(benchmark::State &state)
 {
-    const QByteArray page = generatedPage(state.range(0), static_cast<int>(state.range(1)));
+    // Two pages taken in turn, so that every iteration scans its page (the scan of the last page is
+    // kept for the next list of the same bytes, as the indexer asks for five lists of one page).
+    const QByteArray pages[] = {generatedPage(state.range(0), static_cast<int>(state.range(1))),
+                                generatedPage(state.range(0), static_cast<int>(state.range(1))) + ' '};
+    int turn = 0;
     for (auto _ : state) {
+        const QByteArray &page = pages[turn++ % 2];
         benchmark::DoNotOptimize(PageElements::Headings(page));
         benchmark::DoNotOptimize(PageElements::Links(page));
         benchmark::DoNotOptimize(PageElements::Images(page));
         benchmark::DoNotOptimize(PageElements::MetaTags(page));
         benchmark::DoNotOptimize(PageElements::Title(page));
     }
-    state.SetBytesProcessed(state.iterations() * page.size());
+    state.SetBytesProcessed(state.iterations() * pages[0].size());
 }
 // 256 KB and 1 MB in each mode.
 BENCHMARK(BM_ElementLists)->Args({256 << 10, 0})->Args({1 << 20, 0})->Args({256 << 10, 1})->Args({1 << 20, 1})
