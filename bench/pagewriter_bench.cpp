@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -140,36 +141,45 @@ QByteArray unclosedQuotes(int count)
     return page + "<img src=\"never closes>";
 }
 
-double bestSeconds(const std::function<void()> &run)
+// The best of nine runs of work(input), each after its own untimed prepare(input).
+template <typename Prepared>
+double bestSeconds(const QByteArray &input, const std::function<Prepared(const QByteArray &)> &prepare,
+                   const std::function<void(Prepared &)> &work)
 {
     double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 9; ++i) {
+        Prepared prepared = prepare(input);
         QElapsedTimer timer;
         timer.start();
-        run();
+        work(prepared);
         best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
     return best;
 }
 
 // Time for twice the input over time for the input: linear work stays near 2.
-void printGrowth(const char *what, const std::function<QByteArray(int)> &make, int count,
-                 const std::function<void(const QByteArray &)> &work)
+template <typename Prepared>
+void printGrowth(const char *what, QByteArray (*make)(int), int count,
+                 const std::function<Prepared(const QByteArray &)> &prepare, const std::function<void(Prepared &)> &work)
 {
-    const QByteArray small = make(count);
-    const QByteArray large = make(2 * count);
-    const double one = bestSeconds([&] { work(small); });
-    const double two = bestSeconds([&] { work(large); });
+    const double one = bestSeconds(make(count), prepare, work);
+    const double two = bestSeconds(make(2 * count), prepare, work);
+    std::printf("%s: %.3f ms, twice the input %.3f ms\n", what, one * 1e3, two * 1e3);
     std::printf("ratio: %s %.2f\n", what, two / one);
 }
 
-void setCodeBlocks(const QByteArray &page)
+std::unique_ptr<HTMLFileParser> loaded(const QByteArray &page)
 {
-    HTMLFileParser parser;
-    parser.LoadContent(page);
-    parser.SetHeadCode(QStringLiteral("<script>x()</script>"));
-    parser.SetFooterCode(QStringLiteral("<p>footer</p>"));
-    benchmark::DoNotOptimize(parser.Content());
+    auto parser = std::make_unique<HTMLFileParser>();
+    parser->LoadContent(page);
+    return parser;
+}
+
+void setCodeBlocks(std::unique_ptr<HTMLFileParser> &parser)
+{
+    parser->SetHeadCode(QStringLiteral("<script>x()</script>"));
+    parser->SetFooterCode(QStringLiteral("<p>footer</p>"));
+    benchmark::DoNotOptimize(parser->Content());
 }
 
 } // namespace
@@ -180,8 +190,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printGrowth("code-block-finder-stray-markers-2x-input", strayMarkers, 20000, setCodeBlocks);
-    printGrowth("tag-scan-unclosed-quotes-2x-input", unclosedQuotes, 50000,
-                [](const QByteArray &page) { benchmark::DoNotOptimize(PageElements::Tags(page)); });
+    printGrowth<std::unique_ptr<HTMLFileParser>>("code-block-finder-stray-markers-2x-input", strayMarkers, 20000,
+                                                 loaded, setCodeBlocks);
+    printGrowth<QByteArray>(
+        "tag-scan-unclosed-quotes-2x-input", unclosedQuotes, 50000,
+        [](const QByteArray &page) {
+            static int run = 0; // other bytes each run: the last page's scan is kept per thread
+            return page + QByteArray::number(++run);
+        },
+        [](QByteArray &page) { benchmark::DoNotOptimize(PageElements::Tags(page)); });
     return 0;
 }
