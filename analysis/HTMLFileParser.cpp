@@ -102,6 +102,7 @@ bool HTMLFileParser::HasMetaTag(const QString &identifier, int &start, int &leng
 
 void HTMLFileParser::SetTitle(const QString &title)
 {
+    setLastError(QString());
     Edits edits;
     if (planTitle(title, edits))
         applyEdits(std::move(edits));
@@ -111,6 +112,7 @@ void HTMLFileParser::SetTitle(const QString &title)
 
 void HTMLFileParser::SetMetaTags(const QString &identifier, const QString &content, bool useHttpEquiv)
 {
+    setLastError(QString());
     Edits edits;
     if (planMetaTag(identifier, content, useHttpEquiv, edits))
         applyEdits(std::move(edits));

@@ -132,10 +132,6 @@ TEST(HTMLParse, RebuildChangesOnlyTheEditedAttribute)
         {"new attribute after <br/>", "<br/>", "class", "x", "<br class=\"x\"/>"},
         {"removed attribute takes its white space", "<a href=\"x\" rel=\"nofollow\" title=\"t\">", "rel", QString(),
          "<a href=\"x\" title=\"t\">"},
-        {"removed attribute leaves its space before a glued neighbour", "<a rel=\"nofollow\"href=\"x.html\">", "rel",
-         QString(), "<a href=\"x.html\">"},
-        {"removed attribute leaves its space before />", "<img s=HH r/>", "r", QString(), "<img s=HH />"},
-        {"removed attribute leaves its space before ?>", "<?xml a=b c?>", "c", QString(), "<?xml a=b ?>"},
         {"valueless attribute given a value", "<option selected>", "selected", "selected",
          "<option selected=\"selected\">"},
         {"duplicate: the later carries the new value, the earlier goes", "<a href=\"1\" HREF=\"2\">", "href", "3",
@@ -154,6 +150,30 @@ TEST(HTMLParse, RebuildChangesOnlyTheEditedAttribute)
         else
             d.Value(row.key, row.value);
         EXPECT_EQ(parser.RecreateTag(d), row.expected);
+    }
+}
+
+TEST(HTMLParse, RemovedAttributesKeepTheirNeighboursApart)
+{
+    struct Row
+    {
+        QString tag;
+        QString removed;
+        QString expected;
+    };
+    const Row rows[] = {
+        {R"(<a rel="nofollow"href="x.html">)", "rel", R"(<a href="x.html">)"},
+        {"<img s=HH r/>", "r", "<img s=HH />"},
+        {"<?xml a=b c?>", "c", "<?xml a=b ?>"},
+        {R"(<a title="t" rel="n"href="x">)", "rel", R"(<a title="t" href="x">)"},
+        {"<a href=x rel=n>", "rel", "<a href=x>"},
+        {"<a href=x rel=n\n>", "rel", "<a href=x\n>"},
+    };
+    for (const Row &row : rows) {
+        HTMLParse parser;
+        platform::Dictionary d = parser.ParseTag(row.tag);
+        d.Remove(row.removed);
+        EXPECT_EQ(parser.RecreateTag(d), row.expected) << row.tag.toStdString();
     }
 }
 
