@@ -3,9 +3,9 @@
 #include "HTMLParse.h"
 #include "PageElements.h"
 #include "htmltext.h"
+#include "mAnalyze.h"
 
 #include <foundation/RuntimeExceptionPlus.h>
-#include <foundation/mURLs.h>
 #include <platform/Thread.h>
 #include <platform/text.h>
 
@@ -19,11 +19,41 @@ QString attribute(const platform::Dictionary &attributes, const QString &name)
     return attributes.Lookup(name, QString()).toString();
 }
 
-// What the writers and readers know a meta tag by: its "name", else its "http-equiv" (as written).
+// What the writers and readers know a meta tag by: the key the indexer stores it under (trimmed
+// "name", else "http-equiv", "property", "itemprop"), so that both mean the same tag.
 QString metaIdentifier(const platform::Dictionary &attributes)
+{
+    QString name;
+    QString content;
+    mAnalyze::MetaTagKey(attributes, name, content);
+    return name;
+}
+
+// What the readers GetMetaData and HasMetaTag know a meta tag by: its "name", else its "http-equiv"
+// (as written).
+QString readerIdentifier(const platform::Dictionary &attributes)
 {
     const QString name = attribute(attributes, QStringLiteral("name"));
     return name.isEmpty() ? attribute(attributes, QStringLiteral("HTTP-EQUIV")) : name;
+}
+
+// The attribute that gives a meta tag its key ("name", "http-equiv", ...), or "".
+QString metaKeyAttribute(const platform::Dictionary &attributes)
+{
+    for (const char *key : mAnalyze::kMetaKeyAttributes) {
+        if (!platform::Trim(attribute(attributes, QLatin1String(key))).isEmpty())
+            return QLatin1String(key);
+    }
+    return {};
+}
+
+QString refusal(const char *what, int index, int byte)
+{
+    return QStringLiteral("The %1 %2 at byte %3 of the page does not read cleanly (a quote that never closes or "
+                          "a value missing after \"=\"); it was left as it is and nothing was written.")
+        .arg(QString::fromLatin1(what))
+        .arg(index + 1)
+        .arg(byte);
 }
 
 } // namespace
@@ -40,7 +70,7 @@ void HTMLFileParser::GetMetaData(platform::Dictionary &metaData) const
     for (const PageElements::Element &tag : PageElements::MetaTags(Content())) {
         HTMLParse parser;
         const platform::Dictionary attributes = parser.ParseTag(tagText(tag.tag(Content())));
-        metaData.Value(attributeText(metaIdentifier(attributes)), attributeText(attribute(attributes, QStringLiteral("content"))));
+        metaData.Value(attributeText(readerIdentifier(attributes)), attributeText(attribute(attributes, QStringLiteral("content"))));
     }
 }
 
@@ -61,7 +91,7 @@ bool HTMLFileParser::HasMetaTag(const QString &identifier, int &start, int &leng
     for (const PageElements::Element &tag : PageElements::MetaTags(Content())) {
         HTMLParse parser;
         const platform::Dictionary attributes = parser.ParseTag(tagText(tag.tag(Content())));
-        if (platform::TextEquals(platform::Trim(attributeText(metaIdentifier(attributes))), identifier)) {
+        if (platform::TextEquals(platform::Trim(attributeText(readerIdentifier(attributes))), identifier)) {
             start = CharacterCount(tag.start);
             length = CharacterCount(tag.end()) - start;
             return true;
@@ -72,16 +102,22 @@ bool HTMLFileParser::HasMetaTag(const QString &identifier, int &start, int &leng
 
 void HTMLFileParser::SetTitle(const QString &title)
 {
+    setLastError(QString());
     Edits edits;
-    planTitle(title, edits);
-    applyEdits(std::move(edits));
+    if (planTitle(title, edits))
+        applyEdits(std::move(edits));
+    else
+        RuntimeExceptionPlus::DebugLog(LastError());
 }
 
 void HTMLFileParser::SetMetaTags(const QString &identifier, const QString &content, bool useHttpEquiv)
 {
+    setLastError(QString());
     Edits edits;
-    planMetaTag(identifier, content, useHttpEquiv, edits);
-    applyEdits(std::move(edits));
+    if (planMetaTag(identifier, content, useHttpEquiv, edits))
+        applyEdits(std::move(edits));
+    else
+        RuntimeExceptionPlus::DebugLog(LastError());
 }
 
 bool HTMLFileParser::SetHeaders(const QStringList &texts, const QStringList &expectedLevels)
@@ -105,31 +141,38 @@ bool HTMLFileParser::SetImages(const QStringList &alts, const QStringList &expec
 
 int HTMLFileParser::headInsertionPoint() const
 {
-    return FindBytes(Content(), QByteArrayLiteral("</head>"));
+    return PageElements::HeadEnd(Content());
 }
 
-void HTMLFileParser::planTitle(const QString &title, Edits &edits) const
+bool HTMLFileParser::planTitle(const QString &title, Edits &edits)
 {
     const QString escaped = HTMLText::EscapeTitle(title);
-    const PageElements::Element element = PageElements::Title(Content());
+    bool unclosed = false;
+    const PageElements::Element element = PageElements::Title(Content(), &unclosed);
     if (element.start >= 0) {
         const QString current = DecodeText(element.inner(Content()));
         if (current != title && current != escaped)
             edits.push_back({element.innerStart, element.innerLength, EncodeText(escaped)});
-        return;
+        return true;
     }
     if (title.isEmpty())
-        return;
+        return true;
+    if (unclosed) {
+        // A second title would be read as part of the first one's text.
+        setLastError(QStringLiteral("The page opens a title element that it never closes; no title was written."));
+        return false;
+    }
     const int head = headInsertionPoint();
     if (head < 0) {
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't find </head> tag so can't insert title tag."));
-        return;
+        return true;
     }
     edits.push_back({head, 0, EncodeText(QStringLiteral("<title>") + escaped + QStringLiteral("</title>"))});
+    return true;
 }
 
-void HTMLFileParser::planMetaTag(const QString &identifier, const QString &content, bool useHttpEquiv,
-                                 Edits &edits) const
+bool HTMLFileParser::planMetaTag(const QString &identifier, const QString &content, bool useHttpEquiv,
+                                 Edits &edits)
 {
     const QString kind = useHttpEquiv ? QStringLiteral("http-equiv") : QStringLiteral("name");
     const QString otherKind = useHttpEquiv ? QStringLiteral("name") : QStringLiteral("http-equiv");
@@ -145,7 +188,7 @@ void HTMLFileParser::planMetaTag(const QString &identifier, const QString &conte
     for (const PageElements::Element &tag : PageElements::MetaTags(Content())) {
         auto parser = std::make_unique<HTMLParse>();
         platform::Dictionary attributes = parser->ParseTag(tagText(tag.tag(Content())));
-        if (platform::TextEquals(platform::Trim(attributeText(metaIdentifier(attributes))), identifier))
+        if (platform::TextEquals(attributeText(metaIdentifier(attributes)), platform::Trim(identifier)))
             found.push_back({tag, std::move(parser), std::move(attributes)});
     }
     if (!found.empty()) {
@@ -153,37 +196,44 @@ void HTMLFileParser::planMetaTag(const QString &identifier, const QString &conte
         // does; an edit goes into every tag of the name, so that page and project agree afterwards.
         const QString current = platform::Trim(attributeText(attribute(found.back().attributes, QStringLiteral("content"))));
         if (current == platform::Trim(content) || current == platform::Trim(escaped))
-            return;
-        for (Found &f : found) {
+            return true;
+        Edits planned;
+        for (size_t i = 0; i < found.size(); ++i) {
+            Found &f = found[i];
+            if (!f.parser->HasCleanAttributes()) {
+                setLastError(refusal("meta tag", static_cast<int>(i), f.tag.start));
+                return false;
+            }
             if (content.isEmpty()) {
-                edits.push_back({f.tag.start, f.tag.length, QByteArray()});
+                planned.push_back({f.tag.start, f.tag.length, QByteArray()});
                 continue;
             }
             f.attributes.Value(QStringLiteral("content"), rawAttribute(escaped));
             // Named the other way ("name" where "http-equiv" is asked): the tag takes the asked kind.
-            if (!platform::TextEquals(platform::Trim(attributeText(attribute(f.attributes, kind))), identifier)) {
-                if (f.attributes.HasKey(otherKind)
-                    && platform::TextEquals(platform::Trim(attributeText(attribute(f.attributes, otherKind))), identifier))
-                    f.attributes.Remove(otherKind);
+            const QString keyAttribute = metaKeyAttribute(f.attributes);
+            if (platform::TextEquals(keyAttribute, otherKind)) {
+                f.attributes.Remove(otherKind);
                 f.attributes.Value(kind, rawAttribute(HTMLText::EscapeAttribute(identifier)));
             }
             const QByteArray rebuilt = f.parser->RecreateTag(f.attributes).toLatin1();
             if (rebuilt != f.tag.tag(Content()))
-                edits.push_back({f.tag.start, f.tag.length, rebuilt});
+                planned.push_back({f.tag.start, f.tag.length, rebuilt});
         }
-        return;
+        edits.insert(edits.end(), planned.begin(), planned.end());
+        return true;
     }
     if (content.isEmpty())
-        return;
+        return true;
     const int head = headInsertionPoint();
     if (head < 0) {
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't find </head> so cannot insert meta tag"));
-        return;
+        return true;
     }
     const QString tag = QStringLiteral("<meta ") + kind + QStringLiteral("=\"") + HTMLText::EscapeAttribute(identifier)
                         + QStringLiteral("\" content=\"") + escaped + u'"' + (isXHTML() ? QStringLiteral(" /") : QString())
                         + u'>';
     edits.push_back({head, 0, EncodeText(tag)});
+    return true;
 }
 
 bool HTMLFileParser::planHeaders(const QStringList &texts, const QStringList &expectedLevels, Edits &edits)
@@ -232,7 +282,7 @@ bool HTMLFileParser::planLinks(const QStringList &anchors, const QStringList &ti
         for (size_t i = 0; i < links.size(); ++i) {
             HTMLParse parser;
             const platform::Dictionary attributes = parser.ParseTag(tagText(links[i].tag(Content())));
-            const QString href = mURLs::StripAnchors(attributeText(attribute(attributes, QStringLiteral("href"))));
+            const QString href = HTMLText::StripFragment(attributeText(attribute(attributes, QStringLiteral("href"))));
             const QString &target = targets.at(static_cast<int>(i));
             if (href != target && platform::ReplaceAllB(href, QStringLiteral("&amp;"), QStringLiteral("&")) != target) {
                 setLastError(QStringLiteral("Link %1 of the page leads to \"%2\" where \"%3\" was read; the page "
@@ -266,8 +316,13 @@ bool HTMLFileParser::planLinks(const QStringList &anchors, const QStringList &ti
             }
         }
         const QByteArray rebuilt = parser.RecreateTag(attributes).toLatin1();
-        if (rebuilt != tagBytes)
+        if (rebuilt != tagBytes) {
+            if (!parser.HasCleanAttributes()) {
+                setLastError(refusal("link", index, link.start));
+                return false;
+            }
             edits.push_back({link.start, link.tagLength, rebuilt});
+        }
         if (index < anchors.size() && DecodeText(link.inner(Content())) != anchors.at(index))
             edits.push_back({link.innerStart, link.innerLength, EncodeText(anchors.at(index))});
     }
@@ -306,6 +361,10 @@ bool HTMLFileParser::planImages(const QStringList &alts, const QStringList &expe
         const QString current = attributeText(attribute(parsed[i], QStringLiteral("alt")));
         if (platform::TextEquals(current, alt) || platform::TextEquals(current, escaped))
             continue;
+        if (!parsers[i]->HasCleanAttributes()) {
+            setLastError(refusal("image", static_cast<int>(i), images[i].start));
+            return false;
+        }
         parsed[i].Value(QStringLiteral("alt"), rawAttribute(escaped));
         edits.push_back({images[i].start, images[i].length, parsers[i]->RecreateTag(parsed[i]).toLatin1()});
     }

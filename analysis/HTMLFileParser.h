@@ -41,12 +41,15 @@ public:
     bool HasMetaTag(const QString &identifier, int &start, int &length) const;
 
     // Writes the first title element's text, or inserts a title element before "</head>" (nothing
-    // when the new title is empty: a page without a title gets no empty one).
+    // when the new title is empty: a page without a title gets no empty one). A page that opens a
+    // title element and never closes it gets no new one: LastError() and the debug log say so.
     void SetTitle(const QString &title);
-    // Replaces in place the content of the meta tags whose trimmed "name" (else "http-equiv") is the
-    // identifier (other attributes kept); an empty content removes them; nothing changes when the
-    // last of them (the one the indexer keeps) already holds the content. A missing tag is inserted
-    // before "</head>" with "name" or "http-equiv"; without "</head>" that is logged and nothing changes.
+    // Replaces in place the content of the meta tags whose key (trimmed, case ignored, as the
+    // indexer keys them) is the identifier (other attributes kept); an empty content removes them;
+    // nothing changes when the last of them (the one the indexer keeps) already holds the content.
+    // A missing tag is inserted before "</head>" with "name" or "http-equiv"; without "</head>" that
+    // is logged and nothing changes. When one of the tags does not read cleanly
+    // (HTMLParse::HasCleanAttributes) none is changed: LastError() and the debug log say so.
     void SetMetaTags(const QString &identifier, const QString &content, bool useHttpEquiv);
 
     // The positional writers take index i for the page's i-th element. With an expected list (the
@@ -59,7 +62,8 @@ public:
     // stored addresses without their "#" part) serve only the check.
     bool SetLinks(const QStringList &anchors, const QStringList &titles, const QList<bool> &noFollow,
                   const QStringList &targets = {});
-    // An alt text equal to the page's (case ignored) leaves the tag untouched.
+    // An alt text equal to the page's (case ignored) leaves the tag untouched. SetLinks and SetImages
+    // also refuse (false, nothing written) when a tag they would change does not read cleanly.
     bool SetImages(const QStringList &alts, const QStringList &expectedSources = {});
     // Empty in the design too; nothing calls them.
     void SetFooterLinks() {}
@@ -103,8 +107,10 @@ private:
         QString text;    // caption or alt text
     };
 
-    void planTitle(const QString &title, Edits &edits) const;
-    void planMetaTag(const QString &identifier, const QString &content, bool useHttpEquiv, Edits &edits) const;
+    // The planners answer false (LastError() set, nothing planned for the element) for an element
+    // that cannot be written safely: an unclosed title, a tag whose attributes do not read cleanly.
+    bool planTitle(const QString &title, Edits &edits);
+    bool planMetaTag(const QString &identifier, const QString &content, bool useHttpEquiv, Edits &edits);
     bool planHeaders(const QStringList &texts, const QStringList &expectedLevels, Edits &edits);
     bool planLinks(const QStringList &anchors, const QStringList &titles, const QList<bool> &noFollow,
                    const QStringList &targets, Edits &edits);

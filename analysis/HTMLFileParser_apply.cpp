@@ -135,9 +135,10 @@ bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId)
         return false;
     }
     const auto title = indexed ? readOrNothing(db, [&] { return db.GetTitleForURL(pageId); }) : std::nullopt;
-    if (title)
-        planTitle(*title, edits);
-    else
+    if (title) {
+        if (!planTitle(*title, edits))
+            return false;
+    } else
         skipped << QStringLiteral("title");
 
     struct MetaStep
@@ -159,7 +160,8 @@ bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId)
         }
         if (step.onlyWhenStored && value->isEmpty())
             continue;
-        planMetaTag(name, *value, step.httpEquiv, edits);
+        if (!planMetaTag(name, *value, step.httpEquiv, edits))
+            return false;
     }
 
     const auto headingRows = storedHeadings(db, pageId);

@@ -14,22 +14,24 @@ const QByteArray kFooterEnd = QByteArrayLiteral("<!--/code_set-->");
 const QByteArray kIWebBuildMeta = QByteArrayLiteral("<meta name=\"iWeb-Build\" content=\"local-build-");
 const QByteArray kIWebScript = QByteArrayLiteral("Scripts/iWebSite.js");
 
-// The block [start marker, end marker): the first end marker and the last start marker before it, so
-// that a stray start marker earlier in the page does not swallow what follows it. -1 and -1 for none.
+// The block [start marker, end marker): the first end marker that has a start marker before it,
+// and the last start marker before that end, so that a stray start marker earlier in the page does
+// not swallow what follows it. -1 and -1 for none. Each marker is searched for once from left to
+// right, however many stray markers the page holds.
 std::pair<int, int> findBlock(const QByteArray &page, const QByteArray &startMarker, const QByteArray &endMarker,
                               int (*find)(const QByteArray &, const QByteArray &, int))
 {
-    int end = find(page, endMarker, 0);
-    while (end >= 0) {
-        int start = -1;
-        for (int at = find(page, startMarker, 0); at >= 0 && at + startMarker.size() <= end;
-             at = find(page, startMarker, at + 1))
-            start = at;
-        if (start >= 0)
-            return {start, end};
-        end = find(page, endMarker, end + 1);
-    }
-    return {-1, -1};
+    const int startLength = static_cast<int>(startMarker.size());
+    int start = find(page, startMarker, 0);
+    if (start < 0)
+        return {-1, -1};
+    const int end = find(page, endMarker, start + startLength);
+    if (end < 0)
+        return {-1, -1};
+    for (int next = find(page, startMarker, start + 1); next >= 0 && next + startLength <= end;
+         next = find(page, startMarker, next + 1))
+        start = next;
+    return {start, end};
 }
 
 } // namespace

@@ -10,6 +10,13 @@ bool isSpace(QChar c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f';
 }
 
+int skipSpaces(const QString &text, int from, int limit)
+{
+    while (from < limit && isSpace(text.at(from)))
+        ++from;
+    return from;
+}
+
 } // namespace
 
 platform::Dictionary HTMLParse::ParseTag(const QString &tagText)
@@ -22,115 +29,144 @@ platform::Dictionary HTMLParse::ParseTag(const QString &tagText)
 
     useSingleQuote = !tagText.contains(u'"') && tagText.contains(u'\'');
     m_source = tagText.startsWith(u'<') ? tagText : u'<' + tagText;
-    const QString &src = m_source;
-    const int length = static_cast<int>(src.size());
-
-    int nameEnd = 1;
-    while (nameEnd < length && !isSpace(src.at(nameEnd)) && src.at(nameEnd) != u'>')
-        ++nameEnd;
-    TagName = src.mid(1, nameEnd - 1);
-    if (TagName.endsWith(u'/')) {
-        TagName.chop(1);
-        --nameEnd; // the "/" of "<br/>" belongs to the tag's end, where new attributes go before it
-    }
-    m_nameEnd = nameEnd;
-    m_tailStart = length;
+    m_clean = m_source.endsWith(u'>');
+    readName();
+    m_tailStart = static_cast<int>(m_source.size());
 
     if (TagName.startsWith(u'/')) {
         IsEndingTag = true;
         ActualTagName = TagName.mid(1);
     } else if (TagName.startsWith(u'!')) {
         // Comments and declarations carry no attributes; their text is kept as written.
-        ActualTagName = length >= 2 ? src.mid(1, length - 2) : QString();
+        ActualTagName = m_source.size() >= 2 ? m_source.mid(1, m_source.size() - 2) : QString();
         IsComment = true;
         return m_parsed;
     } else {
         ActualTagName = TagName;
     }
-    IsXHTMLTag = src.endsWith(u"/>") || src.endsWith(u'/');
-    IsXMLDeclarationTag = QStringView(src).left(5).compare(u"<?xml", Qt::CaseInsensitive) == 0;
+    IsXHTMLTag = m_source.endsWith(u"/>") || m_source.endsWith(u'/');
+    IsXMLDeclarationTag = QStringView(m_source).left(5).compare(u"<?xml", Qt::CaseInsensitive) == 0;
 
-    // Where the tag's end ("/>", "?>", ">" or a bare "/") begins: attribute names stop there.
-    const bool closed = src.endsWith(u'>');
-    int contentEnd = length;
-    if (closed) {
-        contentEnd = length - 1;
-        if (contentEnd > nameEnd && (src.at(contentEnd - 1) == u'/' || src.at(contentEnd - 1) == u'?'))
-            --contentEnd;
-    } else if (src.endsWith(u'/')) {
-        contentEnd = length - 1;
-    }
-    const int valueLimit = closed ? length - 1 : length; // an unquoted value never takes the ">"
-
-    int i = nameEnd;
+    const Limits limits = attributeLimits();
+    int at = m_nameEnd;
     while (true) {
-        const int spanStart = i;
-        while (i < contentEnd && isSpace(src.at(i)))
-            ++i;
-        if (i >= contentEnd) {
+        const int spanStart = at;
+        at = skipSpaces(m_source, at, limits.contentEnd);
+        if (at >= limits.contentEnd) {
             m_tailStart = spanStart;
             break;
         }
-        Attribute attribute;
-        attribute.spanStart = spanStart;
-        attribute.nameStart = i;
-        int j = i;
-        while (j < contentEnd && !isSpace(src.at(j)) && src.at(j) != u'=')
-            ++j;
-        attribute.name = src.mid(i, j - i);
-        int k = j;
-        while (k < length && isSpace(src.at(k)))
-            ++k;
-        if (k < contentEnd && src.at(k) == u'=') {
-            attribute.hasValue = true;
-            int v = k + 1;
-            while (v < contentEnd && isSpace(src.at(v)))
-                ++v;
-            if (v >= contentEnd) {
-                // "name=" just before the tag's end: the empty value.
-                attribute.spanEnd = k + 1;
-            } else if (src.at(v) == u'"' || src.at(v) == u'\'') {
-                const QChar q = src.at(v);
-                attribute.quote = q;
-                attribute.valueStart = v;
-                int close = static_cast<int>(src.indexOf(q, v + 1));
-                if (close < 0) {
-                    attribute.value = src.mid(v + 1, std::max(0, valueLimit - (v + 1)));
-                    attribute.spanEnd = std::max(v + 1, valueLimit);
-                } else {
-                    // A value that embeds PHP code with quotes of its own runs to the quote after "?>".
-                    if (QStringView(src).mid(v + 1, close - v - 1).contains(u"<?php", Qt::CaseInsensitive)) {
-                        const int phpEnd = static_cast<int>(src.indexOf(u"?>", v + 1));
-                        if (phpEnd >= 0) {
-                            const int after = static_cast<int>(src.indexOf(q, phpEnd + 2));
-                            if (after >= 0)
-                                close = after;
-                        }
-                    }
-                    attribute.value = src.mid(v + 1, close - v - 1);
-                    attribute.spanEnd = close + 1;
-                }
-            } else {
-                attribute.valueStart = v;
-                int end = v;
-                int phpEnd = -1;
-                if (QStringView(src).mid(v, valueLimit - v).startsWith(u"<?php", Qt::CaseInsensitive))
-                    phpEnd = static_cast<int>(src.indexOf(u"?>", v));
-                if (phpEnd >= 0 && phpEnd < valueLimit)
-                    end = phpEnd + 2;
-                while (end < valueLimit && !isSpace(src.at(end)))
-                    ++end;
-                attribute.value = src.mid(v, end - v);
-                attribute.spanEnd = end;
-            }
-        } else {
-            attribute.spanEnd = j;
-        }
-        i = attribute.spanEnd;
+        Attribute attribute = readAttribute(spanStart, at, limits);
+        at = attribute.spanEnd;
         m_parsed.Value(attribute.name, attribute.value);
         m_attributes.push_back(std::move(attribute));
     }
     return m_parsed;
+}
+
+void HTMLParse::readName()
+{
+    const int length = static_cast<int>(m_source.size());
+    int end = 1;
+    while (end < length && !isSpace(m_source.at(end)) && m_source.at(end) != u'>')
+        ++end;
+    TagName = m_source.mid(1, end - 1);
+    if (TagName.endsWith(u'/')) {
+        TagName.chop(1);
+        --end; // the "/" of "<br/>" belongs to the tag's end, where new attributes go before it
+    }
+    m_nameEnd = end;
+}
+
+HTMLParse::Limits HTMLParse::attributeLimits() const
+{
+    const int length = static_cast<int>(m_source.size());
+    Limits limits{length, length};
+    if (m_source.endsWith(u'>')) {
+        // "/>", "?>" or ">": attribute names stop before it, an unquoted value before the ">".
+        limits.valueLimit = length - 1;
+        limits.contentEnd = length - 1;
+        const QChar before = limits.contentEnd > m_nameEnd ? m_source.at(limits.contentEnd - 1) : QChar();
+        if (before == u'/' || before == u'?')
+            --limits.contentEnd;
+    } else if (m_source.endsWith(u'/')) {
+        limits.contentEnd = length - 1;
+    }
+    return limits;
+}
+
+HTMLParse::Attribute HTMLParse::readAttribute(int spanStart, int nameStart, const Limits &limits)
+{
+    Attribute attribute;
+    attribute.spanStart = spanStart;
+    attribute.nameStart = nameStart;
+    int nameEnd = nameStart;
+    while (nameEnd < limits.contentEnd && !isSpace(m_source.at(nameEnd)) && m_source.at(nameEnd) != u'=')
+        ++nameEnd;
+    attribute.name = m_source.mid(nameStart, nameEnd - nameStart);
+    if (attribute.name.contains(u'"') || attribute.name.contains(u'\''))
+        m_clean = false; // a quote out of place: the tag's quoting is not what it seems
+
+    const int equals = skipSpaces(m_source, nameEnd, limits.contentEnd);
+    if (equals >= limits.contentEnd || m_source.at(equals) != u'=') {
+        attribute.spanEnd = nameEnd; // valueless
+        return attribute;
+    }
+    attribute.hasValue = true;
+    const int valueStart = skipSpaces(m_source, equals + 1, limits.contentEnd);
+    if (valueStart >= limits.contentEnd) {
+        // "name=" just before the tag's end: the empty value, and whatever is written after it
+        // would become its value.
+        attribute.spanEnd = equals + 1;
+        m_clean = false;
+    } else if (m_source.at(valueStart) == u'"' || m_source.at(valueStart) == u'\'') {
+        readQuotedValue(attribute, valueStart, limits.valueLimit);
+    } else {
+        readUnquotedValue(attribute, valueStart, limits.valueLimit);
+    }
+    return attribute;
+}
+
+void HTMLParse::readQuotedValue(Attribute &attribute, int quoteAt, int valueLimit)
+{
+    const QChar quote = m_source.at(quoteAt);
+    const int first = quoteAt + 1;
+    attribute.quote = quote;
+    attribute.valueStart = quoteAt;
+    int close = static_cast<int>(m_source.indexOf(quote, first));
+    if (close < 0) {
+        // Runs to the tag's end, which a new attribute must then not be put before.
+        attribute.value = m_source.mid(first, std::max(0, valueLimit - first));
+        attribute.spanEnd = std::max(first, valueLimit);
+        m_clean = false;
+        return;
+    }
+    // A value that embeds PHP code with quotes of its own runs to the quote after "?>".
+    if (QStringView(m_source).mid(first, close - first).contains(u"<?php", Qt::CaseInsensitive)) {
+        const int phpEnd = static_cast<int>(m_source.indexOf(u"?>", first));
+        if (phpEnd >= 0) {
+            const int after = static_cast<int>(m_source.indexOf(quote, phpEnd + 2));
+            if (after >= 0)
+                close = after;
+        }
+    }
+    attribute.value = m_source.mid(first, close - first);
+    attribute.spanEnd = close + 1;
+}
+
+void HTMLParse::readUnquotedValue(Attribute &attribute, int from, int valueLimit)
+{
+    attribute.valueStart = from;
+    int end = from;
+    if (QStringView(m_source).mid(from, valueLimit - from).startsWith(u"<?php", Qt::CaseInsensitive)) {
+        const int phpEnd = static_cast<int>(m_source.indexOf(u"?>", from));
+        if (phpEnd >= 0 && phpEnd < valueLimit)
+            end = phpEnd + 2;
+    }
+    while (end < valueLimit && !isSpace(m_source.at(end)))
+        ++end;
+    attribute.value = m_source.mid(from, end - from);
+    attribute.spanEnd = end;
 }
 
 QString HTMLParse::quoted(const QString &value, QChar preferred)
@@ -158,7 +194,7 @@ bool HTMLParse::sameAsParsed(const platform::Dictionary &attributes) const
 QString HTMLParse::RecreateTag(const platform::Dictionary &attributes) const
 {
     const QChar defaultQuote = useSingleQuote ? u'\'' : u'"';
-    if (m_source.isEmpty()) {
+    if (m_source.size() <= 1) { // nothing read, or an empty text
         QString tag = u'<' + TagName;
         for (int i = 0; i < attributes.Count(); ++i) {
             const QString key = attributes.Key(i);
@@ -175,35 +211,51 @@ QString HTMLParse::RecreateTag(const platform::Dictionary &attributes) const
         return m_source;
 
     QString tag = m_source.left(m_nameEnd);
+    // The white space of removed attributes: given back where the next piece would otherwise be
+    // glued to what stands before it ("<a rel=x href=y>" without rel is "<a href=y>", not "<ahref=y>";
+    // "<img s=HH r/>" without r keeps "s=HH /" apart).
+    QString droppedSpace;
+    const auto append = [&](const QString &piece) {
+        if (!droppedSpace.isEmpty() && !piece.isEmpty() && !isSpace(piece.at(0)) && piece.at(0) != u'>')
+            tag += droppedSpace;
+        droppedSpace.clear();
+        tag += piece;
+    };
+    const auto drop = [&](const Attribute &attribute) {
+        if (droppedSpace.isEmpty())
+            droppedSpace = m_source.mid(attribute.spanStart, attribute.nameStart - attribute.spanStart);
+    };
     for (size_t a = 0; a < m_attributes.size(); ++a) {
         const Attribute &attribute = m_attributes[a];
-        const QString span = m_source.mid(attribute.spanStart, attribute.spanEnd - attribute.spanStart);
-        if (!attributes.HasKey(attribute.name))
-            continue; // removed
+        if (!attributes.HasKey(attribute.name)) {
+            drop(attribute);
+            continue;
+        }
         const QString newValue = attributes.Lookup(attribute.name, QString()).toString();
         bool last = true;
         for (size_t b = a + 1; b < m_attributes.size(); ++b)
             last = last && !platform::TextEquals(m_attributes[b].name, attribute.name);
         const bool unchanged = newValue == m_parsed.Lookup(attribute.name, QString()).toString();
         if (unchanged) {
-            tag += span;
+            append(m_source.mid(attribute.spanStart, attribute.spanEnd - attribute.spanStart));
         } else if (!last) {
-            continue; // an earlier duplicate gives way, so that browsers see the new value
+            drop(attribute); // an earlier duplicate gives way, so that browsers see the new value
         } else if (attribute.hasValue && attribute.valueStart > 0) {
-            tag += m_source.mid(attribute.spanStart, attribute.valueStart - attribute.spanStart)
-                   + quoted(newValue, attribute.quote.isNull() ? defaultQuote : attribute.quote);
+            append(m_source.mid(attribute.spanStart, attribute.valueStart - attribute.spanStart)
+                   + quoted(newValue, attribute.quote.isNull() ? defaultQuote : attribute.quote));
         } else {
-            tag += m_source.mid(attribute.spanStart, attribute.nameStart - attribute.spanStart) + attribute.name
-                   + u'=' + quoted(newValue, defaultQuote);
+            append(m_source.mid(attribute.spanStart, attribute.nameStart - attribute.spanStart) + attribute.name
+                   + u'=' + quoted(newValue, defaultQuote));
         }
     }
     for (int i = 0; i < attributes.Count(); ++i) {
         const QString key = attributes.Key(i);
         if (key.isEmpty() || m_parsed.HasKey(key))
             continue;
-        tag += u' ' + key + u'=' + quoted(attributes.ValueAt(i).toString(), defaultQuote);
+        append(u' ' + key + u'=' + quoted(attributes.ValueAt(i).toString(), defaultQuote));
     }
-    return tag + m_source.mid(m_tailStart);
+    append(m_source.mid(m_tailStart));
+    return tag;
 }
 
 platform::Dictionary HTMLParse::ParseCSS(const QString &styleText)

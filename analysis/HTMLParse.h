@@ -23,8 +23,13 @@ public:
     // without their quotes; a later attribute of the same name replaces the earlier value.
     platform::Dictionary ParseTag(const QString &tagText);
     // The tag written from this object's name and flags and `attributes` (see the class comment).
-    // On an object that read no tag, every attribute is written as name="value".
+    // On an object that read no tag (or an empty text), every attribute is written as name="value"
+    // between "<" + TagName and ">" ("<>" for no name and no attributes).
     QString RecreateTag(const platform::Dictionary &attributes) const;
+    // Whether the tag last read is safe to add to or change: it ends with ">", every quoted value
+    // closes inside it, no "=" lacks its value and no quote stands in an attribute name. Otherwise
+    // a new attribute could land inside a value (writers leave such a tag alone).
+    bool HasCleanAttributes() const { return m_clean; }
 
     // Property names to values of a style declaration list ("a: b; c: d"): a piece's name is its
     // text before the first ":", its value the text between the first and the second ":".
@@ -63,6 +68,18 @@ private:
         bool hasValue = false;
     };
 
+    // Where attribute names and unquoted values of m_source stop.
+    struct Limits
+    {
+        int contentEnd; // the tag's end ("/>", "?>", ">", a bare "/") begins here
+        int valueLimit; // an unquoted value never takes the closing ">"
+    };
+
+    void readName();
+    Limits attributeLimits() const;
+    Attribute readAttribute(int spanStart, int nameStart, const Limits &limits);
+    void readQuotedValue(Attribute &attribute, int quoteAt, int valueLimit);
+    void readUnquotedValue(Attribute &attribute, int from, int valueLimit);
     static QString quoted(const QString &value, QChar preferred);
     // Whether the dictionary holds exactly what ParseTag read, in the same order.
     bool sameAsParsed(const platform::Dictionary &attributes) const;
@@ -72,4 +89,5 @@ private:
     int m_tailStart = 0;              // offset of the white space before the tag's end ("/>", ">")
     std::vector<Attribute> m_attributes;
     platform::Dictionary m_parsed;    // what ParseTag answered
+    bool m_clean = true;
 };

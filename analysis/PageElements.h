@@ -6,8 +6,14 @@
 
 // The one tokenisation of a page's elements, shared by the page indexer and the page writers, so
 // that the n-th heading, link or image means the same element to both. Everything works on the
-// page's bytes (ASCII patterns, letter case ignored) and answers 0-based byte offsets; the offset
-// of an element's "<" is what the indexer stores as its position.
+// page's bytes (ASCII names, letter case ignored) and answers 0-based byte offsets; the offset of an
+// element's "<" is what the indexer stores as its position.
+//
+// One scan (Tags) finds the page's tags: a tag starts at a "<" followed by a letter, "/", "\", "!"
+// or "?" and ends at its first ">" outside a quoted attribute value (a quote that never closes falls
+// back to the tag's first ">"). Comments and the text of script and style elements hold no tags, and
+// neither does a quoted value; a "<" among a tag's attribute names still starts a tag of its own
+// ("<h1 <h2>" holds an h2 tag), as a tag pattern retried at every "<" would find it.
 //
 // The lists are found in time linear in the page's size: unclosed headings or anchors do not make
 // a search run to the page's end once per opening tag.
@@ -32,9 +38,20 @@ struct Element
     }
 };
 
-// "<meta" tags with attributes ("<meta\s+[^>]+>"), in page order.
+// One tag of the scan: bytes [start, end), "<" to ">" inclusive.
+struct Tag
+{
+    int start = 0;
+    int end = 0;
+    int length() const { return end - start; }
+};
+
+// Every tag of the page in order of its "<" (see above).
+std::vector<Tag> Tags(const QByteArray &page);
+
+// "<meta" tags with attributes ("<meta", white space, at least one more byte, ">"), in page order.
 std::vector<Element> MetaTags(const QByteArray &page);
-// "<img" tags with attributes ("<img\s+[^>]+>"), in page order.
+// "<img" tags with attributes, in page order.
 std::vector<Element> Images(const QByteArray &page);
 // Headings h1 to h6: an opening tag and the first closing tag of the same level after it; a heading
 // inside another heading's text is not one of its own; an opening tag without its closing tag is
@@ -44,7 +61,10 @@ std::vector<Element> Headings(const QByteArray &page);
 // it. The list goes on right after each opening tag, so an anchor whose text opens a second anchor
 // before its own end is two elements (the first one's text holds the second's opening tag).
 std::vector<Element> Links(const QByteArray &page);
-// The first title element, or an element with start -1 when the page has none.
-Element Title(const QByteArray &page);
+// The first title element, or an element with start -1 when the page has none. unclosed (when
+// given) tells whether the page opens a title element that no "</title>" closes.
+Element Title(const QByteArray &page, bool *unclosed = nullptr);
+// Byte offset of the first "</head>" tag, or -1.
+int HeadEnd(const QByteArray &page);
 
 } // namespace PageElements

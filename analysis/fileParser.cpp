@@ -117,6 +117,69 @@ void fileParser::ReplaceSimpleText(const QString &find, const QString &replaceme
         ReplaceBytes(at, static_cast<int>(needle.size()), EncodeText(replacement));
 }
 
+namespace {
+
+// Code units of UTF-16 and UTF-32 pages: 2 or 4 bytes, with their byte order; 0 for other charsets.
+struct WideUnits
+{
+    int size = 0;
+    bool littleEndian = false;
+};
+
+WideUnits wideUnits(const platform::TextEncoding &encoding, const QByteArray &bytes)
+{
+    const QByteArray name = encoding.IconvName();
+    WideUnits units;
+    if (name.startsWith("UTF-16") || name.startsWith("UCS-2"))
+        units.size = 2;
+    else if (name.startsWith("UTF-32") || name.startsWith("UCS-4"))
+        units.size = 4;
+    else
+        return units;
+    if (name.endsWith("LE"))
+        units.littleEndian = true;
+    else if (!name.endsWith("BE")) // the byte order mark decides, else big-endian
+        units.littleEndian = bytes.startsWith(units.size == 2 ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFF\xFE\0\0", 4));
+    return units;
+}
+
+// Converters that keep a state (shift sequences) can count fewer characters for a longer prefix.
+bool isStateful(const platform::TextEncoding &encoding)
+{
+    const QByteArray name = encoding.IconvName();
+    return name.startsWith("ISO-2022") || name.startsWith("UTF-7") || name.startsWith("HZ") || name.startsWith("CSISO2022");
+}
+
+// Calls visit(byteOffset) for each character start of a UTF-16 or UTF-32 text, in order, until it
+// answers false: every code unit starts one, except the low half of a surrogate pair; a cut-off unit
+// at the end starts one too. Lone surrogates count one character each.
+template <typename Visit>
+void wideCharacterStarts(const QByteArray &bytes, WideUnits units, Visit visit)
+{
+    const int size = static_cast<int>(bytes.size());
+    bool afterHigh = false;
+    for (int at = 0; at < size; at += units.size) {
+        if (at + units.size > size) {
+            visit(at);
+            return;
+        }
+        if (units.size == 4) {
+            if (!visit(at))
+                return;
+            continue;
+        }
+        const uchar first = static_cast<uchar>(bytes.at(at));
+        const uchar second = static_cast<uchar>(bytes.at(at + 1));
+        const char16_t unit = units.littleEndian ? char16_t(first | (second << 8)) : char16_t((first << 8) | second);
+        const bool continuesPair = afterHigh && QChar::isLowSurrogate(unit);
+        if (!continuesPair && !visit(at))
+            return;
+        afterHigh = !continuesPair && QChar::isHighSurrogate(unit);
+    }
+}
+
+} // namespace
+
 int fileParser::CharacterCount(int byteOffset) const
 {
     const int end = std::clamp(byteOffset, 0, static_cast<int>(m_content.size()));
@@ -126,6 +189,16 @@ int fileParser::CharacterCount(int byteOffset) const
             if ((static_cast<uchar>(m_content.at(i)) & 0xC0) != 0x80)
                 ++count;
         }
+        return count;
+    }
+    if (const WideUnits units = wideUnits(m_encoding, m_content); units.size > 0) {
+        int count = 0;
+        wideCharacterStarts(m_content, units, [&](int at) {
+            if (at >= end)
+                return false;
+            ++count;
+            return true;
+        });
         return count;
     }
     const QString text = m_encoding.Decode(m_content.left(end));
@@ -145,9 +218,29 @@ int fileParser::ByteOffsetOfCharacter(int position) const
         }
         return size;
     }
-    // Other charsets: the character at `position` begins just before the shortest prefix that decodes
-    // to `position` characters (a cut-off sequence decodes to one replacement character). The count
-    // grows with the prefix, so a binary search finds it.
+    if (const WideUnits units = wideUnits(m_encoding, m_content); units.size > 0) {
+        int found = size;
+        int count = 0;
+        wideCharacterStarts(m_content, units, [&](int at) {
+            if (++count < position)
+                return true;
+            found = at;
+            return false;
+        });
+        return found;
+    }
+    if (isStateful(m_encoding)) {
+        // A shift sequence counts as no character once complete, so the count can fall as the
+        // prefix grows: walk the prefixes in order (these charsets are rare on web pages).
+        for (int end = 1; end <= size; ++end) {
+            if (CharacterCount(end) >= position)
+                return end - 1;
+        }
+        return size;
+    }
+    // Byte-oriented charsets without state: the character at `position` begins just before the
+    // shortest prefix that decodes to `position` characters (a cut-off sequence decodes to one
+    // replacement character). The count grows with the prefix, so a binary search finds it.
     if (CharacterCount(size) < position)
         return size;
     int low = 1;

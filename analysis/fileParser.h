@@ -16,7 +16,9 @@
 // Positions: byte offsets counted from 0 wherever a name says Byte or the argument is a QByteArray
 // offset (what the page indexer stores); character positions counted from 1 elsewhere (a UTF-8
 // page counts the bytes that begin a character, so a stray lead byte counts as one and a stray
-// continuation byte as none; other charsets count the decoded text's code points).
+// continuation byte as none; a UTF-16 or UTF-32 page counts its code units, a surrogate pair as one
+// and a lone surrogate as one, so every position falls on a code-unit boundary; other charsets count
+// the decoded text's code points).
 class fileParser
 {
 public:

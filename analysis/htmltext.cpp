@@ -73,4 +73,17 @@ QString EscapeTitle(const QString &text)
     return escape(text, false);
 }
 
+QString StripFragment(const QString &address)
+{
+    for (qsizetype i = address.indexOf(u'#'); i >= 0; i = address.indexOf(u'#', i + 1)) {
+        const QChar next = i + 1 < address.size() ? address.at(i + 1) : QChar();
+        const QChar afterX = i + 2 < address.size() ? address.at(i + 2) : QChar();
+        const bool reference = i > 0 && address.at(i - 1) == u'&'
+            && (isAsciiDigit(next) || ((next == u'x' || next == u'X') && isHexDigit(afterX)));
+        if (!reference)
+            return address.left(i);
+    }
+    return address;
+}
+
 } // namespace HTMLText

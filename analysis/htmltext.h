@@ -11,5 +11,8 @@ namespace HTMLText {
 QString EscapeAttribute(const QString &text);
 // For the title element's text: '&' and '<' become references.
 QString EscapeTitle(const QString &text);
+// A link address as written without its "#" fragment; a "#" that belongs to a character reference
+// ("&#64;", "&#x40;") starts none.
+QString StripFragment(const QString &address);
 
 } // namespace HTMLText

@@ -4,6 +4,7 @@
 #include "HTMLParse.h"
 #include "PageElements.h"
 #include "fileParser.h"
+#include "htmltext.h"
 
 #include <db/DBAnalyze.h>
 #include <foundation/FileCommands.h>
@@ -85,7 +86,7 @@ void PageIndexer::indexLinks(bool pageNoFollow, const QString &ownSite, int &int
         const bool noFollow = pageNoFollow
             || platform::TextEquals(platform::Trim(attribute(attributes, QStringLiteral("rel"))),
                                     QStringLiteral("nofollow"));
-        const QString address = mURLs::StripAnchors(attribute(attributes, QStringLiteral("href")));
+        const QString address = HTMLText::StripFragment(attribute(attributes, QStringLiteral("href")));
         if (IsInternalLink(address, ownSite))
             ++internal;
         else
@@ -212,8 +213,9 @@ bool IsInternalLink(const QString &address, const QString &ownSite)
 void MetaTagKey(const platform::Dictionary &attributes, QString &name, QString &content)
 {
     content = attribute(attributes, QStringLiteral("content"));
-    for (const char *key : {"name", "http-equiv", "property", "itemprop"}) {
-        name = attribute(attributes, QLatin1String(key));
+    // Trimmed, so that "description " is the page's description to the writers and the queries alike.
+    for (const char *key : kMetaKeyAttributes) {
+        name = platform::Trim(attribute(attributes, QLatin1String(key)));
         if (!name.isEmpty())
             return;
     }

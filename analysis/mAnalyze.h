@@ -45,8 +45,11 @@ bool AddPageToDB(const QByteArray &page, DBAnalyze &db, qint64 urlid, const plat
 // included) on ownSite's host (letter case ignored; a port or path may follow, a longer host such
 // as "example.com.evil.org" is not the site).
 bool IsInternalLink(const QString &address, const QString &ownSite);
-// The key a meta tag is stored under: "name", else "http-equiv", else "property", else "itemprop";
-// a tag with none of them but a "charset" is stored as "charset" with that value as its content.
+// The attributes that key a meta tag, in order: the first that is not blank gives the key.
+inline constexpr const char *kMetaKeyAttributes[] = {"name", "http-equiv", "property", "itemprop"};
+// The key a meta tag is stored under and the page writers find it by: "name", else "http-equiv",
+// else "property", else "itemprop", trimmed (blank ones passed over); a tag with none of them but a
+// "charset" is stored as "charset" with that value as its content.
 void MetaTagKey(const platform::Dictionary &attributes, QString &name, QString &content);
 
 // Word lists and web-page file tests (mAnalyze_files.cpp).

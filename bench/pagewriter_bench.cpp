@@ -10,6 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -31,15 +36,20 @@ QByteArray generatedPage(qsizetype bytes, int mode)
 
 void BM_ElementLists(benchmark::State &state)
 {
-    const QByteArray page = generatedPage(state.range(0), static_cast<int>(state.range(1)));
+    // Two pages taken in turn, so that every iteration scans its page (the scan of the last page is
+    // kept for the next list of the same bytes, as the indexer asks for five lists of one page).
+    const QByteArray pages[] = {generatedPage(state.range(0), static_cast<int>(state.range(1))),
+                                generatedPage(state.range(0), static_cast<int>(state.range(1))) + ' '};
+    int turn = 0;
     for (auto _ : state) {
+        const QByteArray &page = pages[turn++ % 2];
         benchmark::DoNotOptimize(PageElements::Headings(page));
         benchmark::DoNotOptimize(PageElements::Links(page));
         benchmark::DoNotOptimize(PageElements::Images(page));
         benchmark::DoNotOptimize(PageElements::MetaTags(page));
         benchmark::DoNotOptimize(PageElements::Title(page));
     }
-    state.SetBytesProcessed(state.iterations() * page.size());
+    state.SetBytesProcessed(state.iterations() * pages[0].size());
 }
 // 256 KB and 1 MB in each mode.
 BENCHMARK(BM_ElementLists)->Args({256 << 10, 0})->Args({1 << 20, 0})->Args({256 << 10, 1})->Args({1 << 20, 1})
@@ -113,6 +123,65 @@ void BM_ParseTagOnly(benchmark::State &state)
 }
 BENCHMARK(BM_ParseTagOnly);
 
+// Hostile pages for the growth checks: `count` stray end markers of both code blocks (no start
+// marker before them), and tags whose quoted values hold ">" and end in a quote that never closes.
+QByteArray strayMarkers(int count)
+{
+    QByteArray page = "<html><head>";
+    for (int i = 0; i < count; ++i)
+        page += "<!--/head_code_set--><!--/code_set--><p>text</p>\n";
+    return page + "</head><body><p>body</p></body></html>\n";
+}
+
+QByteArray unclosedQuotes(int count)
+{
+    QByteArray page;
+    for (int i = 0; i < count; ++i)
+        page += "<a t=\">\" <h2 x=\">\" ";
+    return page + "<img src=\"never closes>";
+}
+
+// The best of nine runs of work(input), each after its own untimed prepare(input).
+template <typename Prepared>
+double bestSeconds(const QByteArray &input, const std::function<Prepared(const QByteArray &)> &prepare,
+                   const std::function<void(Prepared &)> &work)
+{
+    double best = 1e9;
+    for (int i = 0; i < 9; ++i) {
+        Prepared prepared = prepare(input);
+        QElapsedTimer timer;
+        timer.start();
+        work(prepared);
+        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    return best;
+}
+
+// Time for twice the input over time for the input: linear work stays near 2.
+template <typename Prepared>
+void printGrowth(const char *what, QByteArray (*make)(int), int count,
+                 const std::function<Prepared(const QByteArray &)> &prepare, const std::function<void(Prepared &)> &work)
+{
+    const double one = bestSeconds(make(count), prepare, work);
+    const double two = bestSeconds(make(2 * count), prepare, work);
+    std::printf("%s: %.3f ms, twice the input %.3f ms\n", what, one * 1e3, two * 1e3);
+    std::printf("ratio: %s %.2f\n", what, two / one);
+}
+
+std::unique_ptr<HTMLFileParser> loaded(const QByteArray &page)
+{
+    auto parser = std::make_unique<HTMLFileParser>();
+    parser->LoadContent(page);
+    return parser;
+}
+
+void setCodeBlocks(std::unique_ptr<HTMLFileParser> &parser)
+{
+    parser->SetHeadCode(QStringLiteral("<script>x()</script>"));
+    parser->SetFooterCode(QStringLiteral("<p>footer</p>"));
+    benchmark::DoNotOptimize(parser->Content());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -121,5 +190,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printGrowth<std::unique_ptr<HTMLFileParser>>("code-block-finder-stray-markers-2x-input", strayMarkers, 20000,
+                                                 loaded, setCodeBlocks);
+    printGrowth<QByteArray>(
+        "tag-scan-unclosed-quotes-2x-input", unclosedQuotes, 50000,
+        [](const QByteArray &page) {
+            static int run = 0; // other bytes each run: the last page's scan is kept per thread
+            return page + QByteArray::number(++run);
+        },
+        [](QByteArray &page) { benchmark::DoNotOptimize(PageElements::Tags(page)); });
     return 0;
 }

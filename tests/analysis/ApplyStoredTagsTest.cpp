@@ -235,3 +235,74 @@ TEST_F(ApplyStoredTagsTest, APageNeverIndexedIsLeftAlone)
     EXPECT_TRUE(parser.LastError().contains(QStringLiteral("not read into the project"))) << parser.LastError().toStdString();
     EXPECT_EQ(readAll(other), m_input);
 }
+
+// Pages the indexer and the writers once read differently: indexed and applied with no edit, each
+// keeps every byte. Each is a page of its own (meta rows of names a page no longer has stay).
+TEST_F(ApplyStoredTagsTest, IndexedAndAppliedWithoutEditsEachHostilePageKeepsItsBytes)
+{
+    const QByteArray pages[] = {
+        "<html><head><meta name=\"description \" content=\"keep\"></head><body></body></html>",
+        "<html><head><meta name=\" description\" content=\"keep\"></head><body></body></html>",
+        "<html><head><meta name=\"robots \" content=\"noindex\"></head><body></body></html>",
+        "<html><head><meta name=\"description \" content=\"first\"><meta name=\"Description\" content=\"second\">"
+        "</head><body></body></html>",
+        "<html><head><meta name=\"description\" content=\"A\"><meta itemprop=\"description\" content=\"B\">"
+        "</head><body></body></html>",
+        "<html><head><!-- <title>old</title> --><title>new</title></head><body><!-- <h1>c</h1> --><h1>h</h1>"
+        "<script>document.write('<img src=x>')</script><img src=\"a.png\" alt=\"a > b\"></body></html>",
+        "<html><head><title>T</title></head><body><a href=\"mailto:docs&#64;example.org\">Mail</a>"
+        "<img src=\"b.png>\n</body></html>",
+    };
+    int n = 0;
+    for (const QByteArray &bytes : pages) {
+        SCOPED_TRACE(bytes.toStdString());
+        const platform::FolderItem file(m_dir.filePath(QStringLiteral("site/p%1.html").arg(++n)));
+        {
+            QFile out(file.NativePath());
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        platform::Date stored;
+        const qint64 id = m_db->ourSiteAddURL(file, platform::Date(2024, 1, 2, 3, 4, 5), true, stored);
+        ASSERT_GT(id, 0);
+        HTMLFileParser indexed;
+        ASSERT_TRUE(indexed.LoadFile(file));
+        ASSERT_TRUE(mAnalyze::AddPageToDB(indexed, *m_db, id, file, QString()));
+        HTMLFileParser parser;
+        ASSERT_TRUE(parser.LoadFile(file));
+        EXPECT_TRUE(parser.ApplyStoredTags(*m_db, id)) << parser.LastError().toStdString();
+        EXPECT_EQ(readAll(file.NativePath()).toStdString(), bytes.toStdString());
+    }
+}
+
+TEST_F(ApplyStoredTagsTest, TheIndexerReadsWhatTheWritersWrite)
+{
+    // The fixture's page again, with a commented-out title and link, a padded meta name and a
+    // mail address written with a character reference.
+    QByteArray bytes = m_input;
+    bytes.replace("<title>", "<!-- <title>old</title> --><title>");
+    bytes.replace("name=\"description\"", "name=\"Description \"");
+    bytes.replace("</body>", "<a href=\"mailto:docs&#64;example.org#top\">Mail</a><!-- <a href=\"gone.html\">x</a> --></body>");
+    ASSERT_NE(bytes, m_input);
+    writePage(bytes);
+    HTMLFileParser parser;
+    ASSERT_TRUE(parser.LoadFile(page()));
+    ASSERT_TRUE(mAnalyze::AddPageToDB(parser, *m_db, m_id, page(), QString()));
+    const QList<LinkItem> links = m_db->GetLinksForURL(m_id);
+    ASSERT_FALSE(links.isEmpty());
+    EXPECT_EQ(links.last().GetURL(), QStringLiteral("mailto:docs&#64;example.org"));
+    for (const LinkItem &link : links)
+        EXPECT_NE(link.GetURL(), QStringLiteral("gone.html"));
+    const QString description = m_db->GetMetaTag(m_id, QStringLiteral("description"));
+    EXPECT_FALSE(description.isEmpty());
+
+    // An edit reaches the tags the indexer read them from.
+    m_db->SetTitleForUrl(m_id, QStringLiteral("newer"));
+    ASSERT_TRUE(m_db->UpdateMetaTagByType(m_id, QStringLiteral("description"), QStringLiteral("e")));
+    ASSERT_TRUE(apply()) << m_lastError.toStdString();
+    const QByteArray written = readAll(pagePath());
+    EXPECT_TRUE(written.contains("<!-- <title>old</title> --><title>newer</title>"));
+    EXPECT_TRUE(written.contains("name=\"Description \" content=\"e\""));
+    EXPECT_EQ(written.count("<title>"), 2);
+    EXPECT_EQ(written.count("name=\"Description \""), 1);
+}

@@ -153,6 +153,67 @@ TEST(HTMLParse, RebuildChangesOnlyTheEditedAttribute)
     }
 }
 
+TEST(HTMLParse, RemovedAttributesKeepTheirNeighboursApart)
+{
+    struct Row
+    {
+        QString tag;
+        QString removed;
+        QString expected;
+    };
+    const Row rows[] = {
+        {R"(<a rel="nofollow"href="x.html">)", "rel", R"(<a href="x.html">)"},
+        {"<img s=HH r/>", "r", "<img s=HH />"},
+        {"<?xml a=b c?>", "c", "<?xml a=b ?>"},
+        {R"(<a title="t" rel="n"href="x">)", "rel", R"(<a title="t" href="x">)"},
+        {"<a href=x rel=n>", "rel", "<a href=x>"},
+        {"<a href=x rel=n\n>", "rel", "<a href=x\n>"},
+    };
+    for (const Row &row : rows) {
+        HTMLParse parser;
+        platform::Dictionary d = parser.ParseTag(row.tag);
+        d.Remove(row.removed);
+        EXPECT_EQ(parser.RecreateTag(d), row.expected) << row.tag.toStdString();
+    }
+}
+
+TEST(HTMLParse, TellsWhetherTheAttributesReadCleanly)
+{
+    struct Row
+    {
+        QString tag;
+        bool clean;
+    };
+    const Row rows[] = {
+        {R"(<img src="a.png" alt='b' title=c defer>)", true},
+        {R"(<a rel="nofollow"href="x.html">)", true},
+        {R"(<img alt="a > b" />)", true},
+        {"<a title=it's>", true},
+        {R"(<a href="<?php echo "x"; ?>" title="t">)", true},
+        {"</a>", true},
+        {R"(<img src="a.png>)", false},
+        {"<img src='a.png>", false},
+        {"<img alt=>", false},
+        {"<img alt= />", false},
+        {R"(<a title="x"y"="z">)", false},
+        {R"(<a href="x")", false},
+    };
+    for (const Row &row : rows) {
+        HTMLParse parser;
+        parser.ParseTag(row.tag);
+        EXPECT_EQ(parser.HasCleanAttributes(), row.clean) << row.tag.toStdString();
+    }
+}
+
+TEST(HTMLParse, AnEmptyParseIsRebuiltAsAnEmptyTag)
+{
+    HTMLParse parser;
+    const platform::Dictionary none = parser.ParseTag(QString());
+    EXPECT_EQ(parser.RecreateTag(none), QStringLiteral("<>"));
+    HTMLParse bare;
+    EXPECT_EQ(bare.RecreateTag(bare.ParseTag(QStringLiteral("<"))), QStringLiteral("<>"));
+}
+
 TEST(HTMLParse, FreshObjectWritesEveryAttributeQuoted)
 {
     HTMLParse parser;

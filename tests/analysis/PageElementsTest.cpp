@@ -72,7 +72,6 @@ TEST(PageElements, MatchTheIndexerPatternsOnTrickyPages)
         "<h1>level</h2> mismatch</H1>",
         "<h5\n class='a'>\nmulti\nline\n</h5 >",
         "<a href=1>one <a href=2>two</a> <A\tHREF=3>three<\\/a><a href=4>four<a>five</a>",
-        "<a title=\"<a href=x>\">t</a>",
         "<a href=unclosed>never ends",
         "<a>bare</a><a\nhref=x>line</A>",
         "<title>first</title><title>second</title>",
@@ -117,4 +116,74 @@ TEST(PageElements, LoneTagsAndLevels)
     ASSERT_EQ(headings.size(), 1u);
     EXPECT_EQ(headings[0].level, QByteArray("H3"));
     EXPECT_EQ(headings[0].inner(page), QByteArray("t"));
+}
+
+// Where the plain patterns go wrong: a ">" inside a quoted value ends no tag, and comments and the
+// text of script and style elements hold no elements.
+TEST(PageElements, QuotedValuesCommentsAndScriptsHoldNoTags)
+{
+    using Finder = std::vector<PageElements::Element> (*)(const QByteArray &);
+    struct Row
+    {
+        const char *name;
+        QByteArray page;
+        Finder find;
+        QStringList expected; // each element: its opening tag, "|" and its text
+    };
+    const Finder title = [](const QByteArray &page) {
+        const PageElements::Element e = PageElements::Title(page);
+        return e.start < 0 ? std::vector<PageElements::Element>{} : std::vector<PageElements::Element>{e};
+    };
+    const Row rows[] = {
+        {"> in a quoted anchor title", "<a title=\"<a href=x>\">t</a>", PageElements::Links, {"<a title=\"<a href=x>\">|t"}},
+        {"> in a heading attribute", "<h2 title=\"a>b\">T</h2>", PageElements::Headings, {"<h2 title=\"a>b\">|T"}},
+        {"> in an alt text", "<img src=\"x.png\" alt=\"a > b\"> b", PageElements::Images,
+         {"<img src=\"x.png\" alt=\"a > b\">|"}},
+        {"> in single quotes", "<meta name=d content='a>b'>", PageElements::MetaTags, {"<meta name=d content='a>b'>|"}},
+        {"a quote that never closes ends at the first >", "<img src=\"a.png>\n<p>x</p>", PageElements::Images,
+         {"<img src=\"a.png>|"}},
+        {"quotes outside values are plain", "<img alt=it's src=x>y'>", PageElements::Images, {"<img alt=it's src=x>|"}},
+        {"commented title", "<!-- <title>old</title> --><title>new</title>", title, {"<title>|new"}},
+        {"commented headings", "<!--<h1>c</h1>\n<h2>d</h2>--><h1>real</h1>", PageElements::Headings, {"<h1>|real"}},
+        {"empty comments", "<!--><h1>a</h1><!---><h2>b</h2>", PageElements::Headings, {"<h1>|a", "<h2>|b"}},
+        {"an unclosed comment runs to the end", "<h1>a</h1><!-- <h1>b</h1>", PageElements::Headings, {"<h1>|a"}},
+        {"script text", "<script>document.write(\"<a href=x>y</a>\")</script><a href=z>w</a>", PageElements::Links,
+         {"<a href=z>|w"}},
+        {"script closed in capitals", "<SCRIPT type=\"text/javascript\">if (a<b) {}</SCRIPT ><h1>h</h1>",
+         PageElements::Headings, {"<h1>|h"}},
+        {"style text", "<style>/* <img src=x> */</style><img src=y>", PageElements::Images, {"<img src=y>|"}},
+        {"scripted link closers", "<a href=1>one<script>x='</a>'</script> more</a>", PageElements::Links,
+         {"<a href=1>|one<script>x='</a>'</script> more"}},
+        {"a < in text starts no tag", "if a < b and c=\"d>e\" then<h1>x</h1>", PageElements::Headings, {"<h1>|x"}},
+        {"declarations", "<!DOCTYPE html><h1>x</h1>", PageElements::Headings, {"<h1>|x"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList found;
+        for (const PageElements::Element &e : row.find(row.page))
+            found << QString::fromLatin1(e.tag(row.page) + '|' + e.inner(row.page));
+        EXPECT_EQ(found, row.expected);
+    }
+
+    bool unclosed = false;
+    EXPECT_EQ(PageElements::Title("<head><title>Old\n</head>", &unclosed).start, -1);
+    EXPECT_TRUE(unclosed);
+    EXPECT_EQ(PageElements::Title("<head><!-- <title> --></head>", &unclosed).start, -1);
+    EXPECT_FALSE(unclosed);
+    EXPECT_EQ(PageElements::HeadEnd("<!-- </head> --><p></head>"), 19);
+}
+
+TEST(PageElements, EveryTagFallsBackWhenTheLastQuoteNeverCloses)
+{
+    // Each tag's walk runs over quoted ">" to the quote that never closes at the page's end, so each
+    // falls back to its first ">"; the tags after a fallback are still found, each once.
+    QByteArray page;
+    for (int i = 0; i < 2000; ++i)
+        page += "<a t=\">\" <h2 x=\">\" ";
+    page += "<img src=\"never closes>";
+    const std::vector<PageElements::Tag> tags = PageElements::Tags(page);
+    ASSERT_EQ(tags.size(), 4001u);
+    EXPECT_EQ(page.mid(tags[0].start, tags[0].length()), QByteArray("<a t=\">"));
+    EXPECT_EQ(page.mid(tags[1].start, tags[1].length()), QByteArray("<h2 x=\">"));
+    EXPECT_EQ(page.mid(tags[4000].start, tags[4000].length()), QByteArray("<img src=\"never closes>"));
 }

@@ -161,6 +161,35 @@ TEST(fileParser, CharacterPositionEdits)
     EXPECT_EQ(sjis.Content(), QByteArray("<meta charset=\"Shift_JIS\">a\x82\xa0\x82\xa4" "b"));
 }
 
+TEST(fileParser, WideCharsetPositionsFallOnCodeUnits)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray bytes;
+        std::vector<int> starts; // byte offset of characters 1, 2, ...
+    };
+    const Row rows[] = {
+        {"lone high surrogates", QByteArray("\xFF\xFE\xAE\xDA\xAE\xDA", 6), {0, 2, 4}},
+        {"a pair and a lone low half", QByteArray("\xFF\xFE" "a\0" "\x3D\xD8\x00\xDE" "\x00\xDE" "b\0", 12), {0, 2, 4, 8, 10}},
+        {"big-endian with a cut-off unit", QByteArray("\xFE\xFF\0a\xD8", 5), {0, 2, 4}},
+        {"UTF-32", QByteArray("\xFF\xFE\0\0" "a\0\0\0" "\x00\xD8\0\0", 12), {0, 4, 8}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Buffer page;
+        page.LoadContent(row.bytes);
+        for (size_t i = 0; i < row.starts.size(); ++i) {
+            const int position = static_cast<int>(i) + 1;
+            EXPECT_EQ(page.ByteOffsetOfCharacter(position), row.starts[i]) << "character " << position;
+            EXPECT_EQ(page.CharacterCount(row.starts[i]), position - 1);
+        }
+        const int past = static_cast<int>(row.starts.size()) + 1;
+        EXPECT_EQ(page.ByteOffsetOfCharacter(past), row.bytes.size());
+        EXPECT_EQ(page.CharacterCount(static_cast<int>(row.bytes.size())), past - 1);
+    }
+}
+
 TEST(fileParser, ReplaceSimpleTextReplacesTheFirstOccurrenceIgnoringCase)
 {
     Buffer buffer;

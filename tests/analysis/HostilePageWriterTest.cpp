@@ -1,0 +1,184 @@
+#include <analysis/HTMLFileParser.h>
+#include <analysis/htmltext.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Small hand-made pages that damaged or lost the user's markup: each row is a page, one writer
+// call and the bytes the page must hold afterwards. A refused write leaves the page as it was and
+// says why.
+namespace {
+
+struct Row
+{
+    const char *name;
+    QByteArray page;
+    std::function<bool(HTMLFileParser &)> write;
+    QByteArray expected;       // the page after the write; empty: unchanged
+    const char *error = nullptr; // part of LastError() for a refused write
+};
+
+bool title(HTMLFileParser &p, const char *text)
+{
+    p.SetTitle(QString::fromUtf8(text));
+    return p.LastError().isEmpty();
+}
+
+bool meta(HTMLFileParser &p, const char *name, const char *content)
+{
+    p.SetMetaTags(QString::fromLatin1(name), QString::fromUtf8(content), false);
+    return p.LastError().isEmpty();
+}
+
+void check(const Row &row)
+{
+    SCOPED_TRACE(row.name);
+    HTMLFileParser parser;
+    parser.LoadContent(row.page);
+    const bool written = row.write(parser);
+    EXPECT_EQ(parser.Content().toStdString(), (row.expected.isEmpty() ? row.page : row.expected).toStdString());
+    if (row.error) {
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(parser.LastError().contains(QString::fromLatin1(row.error))) << parser.LastError().toStdString();
+    } else {
+        EXPECT_TRUE(written) << parser.LastError().toStdString();
+    }
+}
+
+} // namespace
+
+TEST(HostilePages, RemovedAttributesKeepTheirNeighboursApart)
+{
+    const Row rows[] = {
+        {"rel glued to href", "<a rel=\"nofollow\"href=\"x.html\">X</a>",
+         [](HTMLFileParser &p) { return p.SetLinks({"X"}, {""}, {false}); }, "<a href=\"x.html\">X</a>"},
+        {"rel between quoted values glued on both sides", "<a title=\"t\" rel=\"n\"href=\"x\">X</a>",
+         [](HTMLFileParser &p) { return p.SetLinks({"X"}, {""}, {false}); }, "<a title=\"t\" href=\"x\">X</a>"},
+        {"rel last before >", "<a href=x rel=nofollow>X</a>",
+         [](HTMLFileParser &p) { return p.SetLinks({"X"}, {""}, {false}); }, "<a href=x>X</a>"},
+        {"duplicate meta tag's earlier content gives way", "<head><meta name=\"robots\" content=\"a\"content=\"b\"></head>",
+         [](HTMLFileParser &p) { return meta(p, "robots", "c"); }, "<head><meta name=\"robots\" content=\"c\"></head>"},
+    };
+    for (const Row &row : rows)
+        check(row);
+}
+
+TEST(HostilePages, TagsThatDoNotReadCleanlyAreLeftAlone)
+{
+    const Row rows[] = {
+        {"alt into an unclosed src", "<img src=\"a.png>\n<p>text</p>",
+         [](HTMLFileParser &p) { return p.SetImages({"New"}); }, "", "image 1 at byte 0"},
+        {"alt after a dangling alt=", "<p><img src=a.png alt=></p>",
+         [](HTMLFileParser &p) { return p.SetImages({"New"}); }, "", "image 1 at byte 3"},
+        {"title into an unclosed href", "<a href=\"x.html>X</a>",
+         [](HTMLFileParser &p) { return p.SetLinks({"X"}, {"T"}, {}); }, "", "link 1"},
+        {"content of an unclosed meta tag", "<head><meta name=\"description\" content=\"abc></head>",
+         [](HTMLFileParser &p) { return meta(p, "description", "new"); }, "", "meta tag 1"},
+        {"an unclosed meta tag is not removed either", "<head><meta name=\"keywords\" content=\"a, b></head>",
+         [](HTMLFileParser &p) { return meta(p, "keywords", ""); }, "", "does not read cleanly"},
+        {"a clean image beside an unclean one is still written", "<img src=\"a.png\"><img src=\"b.png>",
+         [](HTMLFileParser &p) { return p.SetImages({"A"}); }, "<img src=\"a.png\" alt=\"A\"><img src=\"b.png>"},
+        {"an unclean tag that needs no edit stays and passes", "<img src=\"a.png\" alt=\"Same\" x=>",
+         [](HTMLFileParser &p) { return p.SetImages({"same"}); }, ""},
+    };
+    for (const Row &row : rows)
+        check(row);
+}
+
+TEST(HostilePages, AnUnclosedTitleGetsNoSecondTitle)
+{
+    const Row rows[] = {
+        {"unclosed title", "<head><title>Old\n<meta name=\"description\" content=\"d\">\n</head>",
+         [](HTMLFileParser &p) { return title(p, "New"); }, "", "never closes"},
+        {"a missing title is inserted", "<head><meta name=\"description\" content=\"d\"></head>",
+         [](HTMLFileParser &p) { return title(p, "New"); },
+         "<head><meta name=\"description\" content=\"d\"><title>New</title></head>"},
+        {"not into a commented head end", "<head><!-- </head> --></head>", [](HTMLFileParser &p) { return title(p, "N"); },
+         "<head><!-- </head> --><title>N</title></head>"},
+    };
+    for (const Row &row : rows)
+        check(row);
+}
+
+TEST(HostilePages, QuotedGreaterThanSignsStayInsideTheirTag)
+{
+    const Row rows[] = {
+        {"heading with > in an attribute", "<h2 title=\"a>b\">T</h2>",
+         [](HTMLFileParser &p) { return p.SetHeaders({"X"}); }, "<h2 title=\"a>b\">X</h2>"},
+        {"alt text holding >", "<img src=\"x.png\" alt=\"a > b\">",
+         [](HTMLFileParser &p) { return p.SetImages({"NEW"}); }, "<img src=\"x.png\" alt=\"NEW\">"},
+        {"meta content holding >", "<head><meta name=\"description\" content=\"a > b\"></head>",
+         [](HTMLFileParser &p) { return meta(p, "description", "c"); },
+         "<head><meta name=\"description\" content=\"c\"></head>"},
+        {"link title holding >", "<a href=\"x\" title='1 > 0'>X</a>",
+         [](HTMLFileParser &p) { return p.SetLinks({"Y"}, {"two"}, {}); }, "<a href=\"x\" title='two'>Y</a>"},
+    };
+    for (const Row &row : rows)
+        check(row);
+}
+
+TEST(HostilePages, MetaNamesAreTrimmedAndCaseFolded)
+{
+    const Row rows[] = {
+        {"blank after the name, same content", "<head><meta name=\"description \" content=\"keep\"></head>",
+         [](HTMLFileParser &p) { return meta(p, "description", "keep"); }, ""},
+        {"blank before the name, new content", "<head><meta NAME=\" Description\" content=\"old\"></head>",
+         [](HTMLFileParser &p) { return meta(p, "description", "new"); },
+         "<head><meta NAME=\" Description\" content=\"new\"></head>"},
+        {"itemprop keyed as the indexer keys it", "<head><meta itemprop=\"description\" content=\"x\"></head>",
+         [](HTMLFileParser &p) { return meta(p, "description", "y"); },
+         "<head><meta itemprop=\"description\" content=\"y\"></head>"},
+    };
+    for (const Row &row : rows)
+        check(row);
+}
+
+TEST(HostilePages, CommentsScriptsAndStylesAreNotThePagesOwn)
+{
+    const Row rows[] = {
+        {"commented title", "<!-- <title>old</title> --><title>new</title>",
+         [](HTMLFileParser &p) { return title(p, "x"); }, "<!-- <title>old</title> --><title>x</title>"},
+        {"commented heading", "<!-- <h1>c</h1> --><h1>real</h1>",
+         [](HTMLFileParser &p) { return p.SetHeaders({"A"}, {"h1"}); }, "<!-- <h1>c</h1> --><h1>A</h1>"},
+        {"image in a script string", "<script>var s = \"<img src=a>\";</script><img src=b>",
+         [](HTMLFileParser &p) { return p.SetImages({"alt"}, {"b"}); },
+         "<script>var s = \"<img src=a>\";</script><img src=b alt=\"alt\">"},
+        {"link in a style comment", "<style>/* <a href=x>y</a> */</style><a href=z>w</a>",
+         [](HTMLFileParser &p) { return p.SetLinks({"v"}, {""}, {}, {"z"}); },
+         "<style>/* <a href=x>y</a> */</style><a href=z>v</a>"},
+        {"code blocks keep their own markers", "<head><!-- x --></head>",
+         [](HTMLFileParser &p) {
+             p.SetHeadCode(QStringLiteral("<!-- c -->"));
+             return true;
+         },
+         "<head><!-- x --><!--head_code_set--><!-- c --><!--/head_code_set--></head>"},
+    };
+    for (const Row &row : rows)
+        check(row);
+}
+
+TEST(HostilePages, FragmentsAreNotCutInsideCharacterReferences)
+{
+    struct Case
+    {
+        const char *address;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"mailto:docs&#64;example.org", "mailto:docs&#64;example.org"},
+        {"mailto:docs&#x40;example.org#top", "mailto:docs&#x40;example.org"},
+        {"page.html#part", "page.html"},
+        {"#top", ""},
+        {"a&#b", "a&"},
+        {"a&#xg", "a&"},
+        {"plain", "plain"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HTMLText::StripFragment(QString::fromLatin1(c.address)), QString::fromLatin1(c.expected)) << c.address;
+
+    HTMLFileParser parser;
+    parser.LoadContent("<a href=\"mailto:docs&#64;example.org\">Mail</a>");
+    EXPECT_TRUE(parser.SetLinks({"Write"}, {""}, {}, {"mailto:docs&#64;example.org"})) << parser.LastError().toStdString();
+    EXPECT_EQ(parser.Content(), QByteArray("<a href=\"mailto:docs&#64;example.org\">Write</a>"));
+}
