@@ -5,6 +5,7 @@
 
 #include <platform/RecordSet.h>
 #include <platform/Thread.h>
+#include <platform/sqlnames.h>
 
 #include <QStringList>
 
@@ -22,9 +23,12 @@ void DBAnalyze::SetColumnsForURL(const QString &table, qint64 id, const platform
         columns << key;
         platform::Thread::YieldToNext();
     }
+    QStringList selected;
+    for (const QString &column : columns)
+        selected << platform::sqlName(column);
     std::unique_ptr<platform::RecordSet> rs = SQLSelect(
-        QStringLiteral("SELECT dateChecked,") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table
-            + QStringLiteral(" WHERE urlid = ? LIMIT 1"),
+        QStringLiteral("SELECT dateChecked,") + selected.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
+            + platform::sqlName(table) + QStringLiteral(" WHERE urlid = ? LIMIT 1"),
         {id});
     if (!rs || rs->RecordCount() != 1)
         return;
@@ -61,7 +65,7 @@ void DBAnalyze::SetColumnsForURL(const QString &table, qint64 id, const platform
     QStringList assignments;
     QVariantList binds;
     for (int i = 0; i < history.Count(); ++i) {
-        assignments << history.Key(i) + QStringLiteral("=?");
+        assignments << platform::sqlName(history.Key(i)) + QStringLiteral("=?");
         binds << history.ValueAt(i).toString();
         platform::Thread::YieldToNext();
     }

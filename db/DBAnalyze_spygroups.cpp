@@ -8,6 +8,7 @@
 #include <platform/Date.h>
 #include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
+#include <platform/sqlnames.h>
 
 #include <QApplication>
 
@@ -84,10 +85,11 @@ QString DBAnalyze::GroupsGetColumns(qint64 groupId)
         if (!columns.startsWith(QLatin1Char(',')))
             columns.prepend(QLatin1Char(','));
         // Four bytes or fewer hold no real column list (at most one short name).
+        // The list goes into the group's query: a name that is no plain column name is quoted.
         if (columns.toUtf8().size() > 4)
-            return columns;
+            return platform::sqlNameList(columns);
     }
-    return QLatin1Char(',') + GroupTable::DefaultColumns();
+    return QLatin1Char(',') + platform::sqlNameList(GroupTable::DefaultColumns());
 }
 
 void DBAnalyze::GroupsSetColumns(qint64 groupId, const QString &columns)

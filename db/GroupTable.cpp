@@ -6,6 +6,7 @@
 #include <foundation/Preferences.h>
 #include <platform/RecordSet.h>
 #include <platform/Thread.h>
+#include <platform/sqlnames.h>
 
 namespace GroupTable {
 
@@ -65,7 +66,8 @@ QString DefaultColumns()
 
 QString SQLLibrary()
 {
-    return QStringLiteral("SELECT urlid,") + DefaultColumns() + QStringLiteral(" FROM urls");
+    // The setting is text anyone can edit: a name in it that is no plain column name is quoted.
+    return QStringLiteral("SELECT urlid,") + platform::sqlNameList(DefaultColumns()) + QStringLiteral(" FROM urls");
 }
 
 } // namespace GroupTable

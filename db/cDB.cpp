@@ -11,6 +11,7 @@
 #include <platform/SQLiteDatabase.h>
 #include <platform/SpecialFolder.h>
 #include <platform/Thread.h>
+#include <platform/sqlnames.h>
 #include <platform/text.h>
 
 #include <QCoreApplication>
@@ -400,7 +401,7 @@ bool cDB::beginSavepoint(const QString &name)
         m_lastErrorCode = kMisuse;
         return false;
     }
-    m_currentSQL = QStringLiteral("SAVEPOINT ") + name;
+    m_currentSQL = QStringLiteral("SAVEPOINT ") + platform::sqlName(name);
     if (!m_linksDb->SQLExecute(m_currentSQL)) {
         DisplayError();
         return false;
@@ -413,8 +414,8 @@ void cDB::endSavepoint(const QString &name, bool keep)
     if (!m_linksDb)
         return;
     if (!keep)
-        m_linksDb->SQLExecute(QStringLiteral("ROLLBACK TO ") + name);
-    m_linksDb->SQLExecute(QStringLiteral("RELEASE ") + name);
+        m_linksDb->SQLExecute(QStringLiteral("ROLLBACK TO ") + platform::sqlName(name));
+    m_linksDb->SQLExecute(QStringLiteral("RELEASE ") + platform::sqlName(name));
 }
 
 bool cDB::VacuumDB()

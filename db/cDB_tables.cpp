@@ -4,6 +4,7 @@
 #include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
 #include <platform/Thread.h>
+#include <platform/sqlnames.h>
 #include <platform/text.h>
 
 #include <QStringList>
@@ -25,11 +26,6 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-QString quotedName(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 } // namespace
 
 bool cDB::CreateTable(const QString &table, const platform::Dictionary &columns)
@@ -38,12 +34,12 @@ bool cDB::CreateTable(const QString &table, const platform::Dictionary &columns)
         return false;
     QString list;
     for (int i = 0; i < columns.Count(); ++i) {
-        list += columns.Key(i) + QLatin1Char(' ') + columns.ValueAt(i).toString();
+        list += platform::sqlName(columns.Key(i)) + QLatin1Char(' ') + columns.ValueAt(i).toString();
         if (i < columns.Count() - 1)
             list += QLatin1Char(',');
         platform::Thread::YieldToNext();
     }
-    SQLExecute(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + list + QLatin1Char(')'));
+    SQLExecute(QStringLiteral("CREATE TABLE ") + platform::sqlName(table) + QStringLiteral(" (") + list + QLatin1Char(')'));
     return m_lastErrorCode == 0;
 }
 
@@ -75,15 +71,16 @@ bool cDB::HasColumnForTable(const QString &table, const QString &column)
 
 void cDB::AddColumnToTable(const QString &table, const QString &column, const QString &definition)
 {
-    SQLExecute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + column + QLatin1Char(' ') + definition);
+    SQLExecute(QStringLiteral("ALTER TABLE ") + platform::sqlName(table) + QStringLiteral(" ADD ") + platform::sqlName(column)
+               + QLatin1Char(' ') + definition);
 }
 
 QVariant cDB::GetFieldFromTable(const QString &table, const QString &field, const QString &keyColumn,
                                 const QString &keyValue)
 {
     std::unique_ptr<platform::RecordSet> rs = SQLSelect(
-        QStringLiteral("SELECT ") + field + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + keyColumn
-            + QStringLiteral("=? LIMIT 1"),
+        QStringLiteral("SELECT ") + platform::sqlName(field) + QStringLiteral(" FROM ") + platform::sqlName(table)
+            + QStringLiteral(" WHERE ") + platform::sqlName(keyColumn) + QStringLiteral("=? LIMIT 1"),
         {keyValue});
     if (!rs || rs->Eof())
         return {};
@@ -111,8 +108,9 @@ bool cDB::SetFieldForTable(const QString &table, const QString &field, const QSt
     default:
         break;
     }
-    const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + field + QLatin1Char('=')
-        + (bindable ? QStringLiteral("?") : QString()) + QStringLiteral(" WHERE  ") + keyColumn + QStringLiteral("=?");
+    const QString sql = QStringLiteral("UPDATE ") + platform::sqlName(table) + QStringLiteral(" SET ") + platform::sqlName(field)
+        + QLatin1Char('=') + (bindable ? QStringLiteral("?") : QString()) + QStringLiteral(" WHERE  ")
+        + platform::sqlName(keyColumn) + QStringLiteral("=?");
     QVariantList binds;
     if (bindable)
         binds << value;
@@ -126,8 +124,8 @@ QVariant cDB::SetFieldInTable(const QString &table, const QString &field, const 
 {
     const bool inhibit = m_inHibitMsgBox;
     m_inHibitMsgBox = true;
-    SQLExecute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + field + QStringLiteral(" = ? WHERE ")
-                   + keyColumn + QStringLiteral("=?"),
+    SQLExecute(QStringLiteral("UPDATE ") + platform::sqlName(table) + QStringLiteral(" SET ") + platform::sqlName(field)
+                   + QStringLiteral(" = ? WHERE ") + platform::sqlName(keyColumn) + QStringLiteral("=?"),
                {value, keyValue});
     m_inHibitMsgBox = inhibit;
     if (m_lastErrorCode != 0)
@@ -153,7 +151,7 @@ QString cDB::GetTableAsCSV(const QString &table)
         platform::Thread::YieldToNext();
     }
     lines << header.join(QLatin1Char(';'));
-    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("SELECT * FROM ") + quotedName(table));
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("SELECT * FROM ") + platform::quotedSqlName(table));
     for (; rs && !rs->Eof(); rs->MoveNext()) {
         QStringList fields;
         for (int i = 1; i <= rs->FieldCount(); ++i) {
@@ -168,8 +166,8 @@ QString cDB::GetTableAsCSV(const QString &table)
 
 bool cDB::saveSortOrders(const QString &table, const QString &idColumn, const QList<qint64> &ids)
 {
-    const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET sortOrder=? WHERE ") + idColumn
-        + QStringLiteral("=?");
+    const QString sql = QStringLiteral("UPDATE ") + platform::sqlName(table) + QStringLiteral(" SET sortOrder=? WHERE ")
+        + platform::sqlName(idColumn) + QStringLiteral("=?");
     for (int i = 0; i < ids.size(); ++i) {
         if (!SQLExecute(sql, {i, ids.at(i)}))
             break;

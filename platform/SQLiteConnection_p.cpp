@@ -113,6 +113,8 @@ bool Connection::run(sqlite3_stmt *statement, ResultRows *result)
 {
     if (!beginIfNeeded(statement))
         return false;
+    stepsLeft = stepLimit;
+    stepLimitHit = false;
     const int columnCount = sqlite3_column_count(statement);
     const int firstColumn = result && !result->table.isEmpty() ? 1 : 0; // column 0 is then the rowid
     for (;;) {
@@ -120,7 +122,11 @@ bool Connection::run(sqlite3_stmt *statement, ResultRows *result)
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW) {
-            setErrorFromHandle(rc);
+            if (stepLimitHit)
+                setError(SQLITE_INTERRUPT, QStringLiteral("The query was stopped after %1 steps of work, the limit for "
+                                                          "SQL read from a file").arg(stepLimit));
+            else
+                setErrorFromHandle(rc);
             return false;
         }
         if (!result)

@@ -54,6 +54,11 @@ struct Connection
     bool autoCommit = false;      // false: a transaction is begun before the first changing statement
     bool readOnly = false;        // authorizer lets only reading statements be prepared
     quint64 generation = 0;       // changes at each (re)open; prepared statements re-prepare on change
+    // While readOnly, each statement run may take this many virtual-machine steps before it is stopped
+    // (SQLITE_INTERRUPT), so that a runaway condition from a file ends instead of hanging.
+    qint64 stepLimit = 20000000;
+    qint64 stepsLeft = 0;         // of the statement running now; reset by run()
+    bool stepLimitHit = false;    // the running statement was stopped by the step limit
 
     void clearError();
     void setError(int code, const QString &message);

@@ -16,28 +16,76 @@ using sqlitedetail::Connection;
 
 namespace {
 
+// What SQL read from a file may call: SQLite's own text, number, date, aggregate and window functions,
+// enough for any condition over stored columns. Everything else is refused: extension loading, the
+// tokenizer, blob makers, connection state and any function added to SQLite or the connection later.
+bool allowedFunction(const char *name)
+{
+    static const char *const allowed[] = {
+        // text and numbers
+        "abs", "char", "coalesce", "concat", "concat_ws", "format", "glob", "hex", "ifnull", "iif", "instr",
+        "length", "like", "likelihood", "likely", "lower", "ltrim", "max", "min", "nullif", "octet_length",
+        "printf", "quote", "random", "replace", "round", "rtrim", "sign", "soundex", "substr", "substring", "trim",
+        "typeof", "unhex", "unicode", "unlikely", "upper",
+        // aggregates
+        "avg", "count", "group_concat", "string_agg", "sum", "total",
+        // dates and times
+        "date", "time", "datetime", "julianday", "unixepoch", "strftime", "timediff", "current_date",
+        "current_time", "current_timestamp",
+        // mathematics
+        "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "ceil", "ceiling", "cos", "cosh", "degrees",
+        "exp", "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow", "power", "radians", "sin", "sinh",
+        "sqrt", "tan", "tanh", "trunc",
+        // window functions
+        "row_number", "rank", "dense_rank", "percent_rank", "cume_dist", "ntile", "lag", "lead", "first_value",
+        "last_value", "nth_value"};
+    if (!name)
+        return false;
+    for (const char *candidate : allowed) {
+        if (sqlite3_stricmp(name, candidate) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Lets a statement be prepared only when it reads. Used for SQL text that arrives inside a file
 // (saved filters and groups), which must not write, attach other files or change settings.
-int readOnlyAuthorizer(void *, int action, const char *detail1, const char *detail2, const char *, const char *)
+int readOnlyAuthorizer(void *, int action, const char *, const char *detail2, const char *, const char *)
 {
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
-    case SQLITE_FUNCTION: {
-        // detail2 is the function name. Functions that reach outside the database are refused.
-        static const char *const refused[] = {"load_extension", "fts3_tokenizer", "readfile", "writefile", "edit"};
-        for (const char *name : refused) {
-            if (detail2 && sqlite3_stricmp(detail2, name) == 0)
-                return SQLITE_DENY;
-        }
-        return SQLITE_OK;
-    }
+    case SQLITE_FUNCTION: // detail2 is the function's name
+        return allowedFunction(detail2) ? SQLITE_OK : SQLITE_DENY;
     default:
-        Q_UNUSED(detail1);
         return SQLITE_DENY;
     }
+}
+
+// Virtual-machine steps between two calls of the progress handler.
+constexpr int kStepsPerCheck = 1000;
+
+// Stops the running statement once it used up its steps (the handler runs only while read-only).
+int stopAtStepLimit(void *connection)
+{
+    auto *c = static_cast<Connection *>(connection);
+    if (c->stepLimit <= 0)
+        return 0;
+    c->stepsLeft -= kStepsPerCheck;
+    if (c->stepsLeft >= 0)
+        return 0;
+    c->stepLimitHit = true;
+    return 1;
+}
+
+// Puts the read-only authorizer and the step limit on the handle, or takes them off.
+void guardReadOnly(sqlite3 *handle, Connection &c)
+{
+    sqlite3_set_authorizer(handle, c.readOnly ? readOnlyAuthorizer : nullptr, nullptr);
+    c.stepsLeft = c.stepLimit;
+    sqlite3_progress_handler(handle, c.readOnly ? kStepsPerCheck : 0, c.readOnly ? stopAtStepLimit : nullptr, &c);
 }
 
 QString quotedName(const QString &name)
@@ -84,8 +132,7 @@ bool SQLiteDatabase::open(int flags)
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_extended_result_codes(raw, 0);
     sqlite3_busy_timeout(raw, m_busyTimeout);
-    if (c.readOnly)
-        sqlite3_set_authorizer(raw, readOnlyAuthorizer, nullptr);
+    guardReadOnly(raw, c);
 
     // SQLite reads the file lazily; reading the schema now tells a foreign file (26) at connect time.
     char *message = nullptr;
@@ -152,12 +199,22 @@ void SQLiteDatabase::SetReadOnly(bool readOnly)
 {
     m_connection->readOnly = readOnly;
     if (IsConnected())
-        sqlite3_set_authorizer(m_connection->handle.get(), readOnly ? readOnlyAuthorizer : nullptr, nullptr);
+        guardReadOnly(m_connection->handle.get(), *m_connection);
 }
 
 bool SQLiteDatabase::ReadOnly() const
 {
     return m_connection->readOnly;
+}
+
+void SQLiteDatabase::SetReadOnlyStepLimit(qint64 steps)
+{
+    m_connection->stepLimit = steps;
+}
+
+qint64 SQLiteDatabase::ReadOnlyStepLimit() const
+{
+    return m_connection->stepLimit;
 }
 
 bool SQLiteDatabase::requireOpen()

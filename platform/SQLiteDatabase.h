@@ -60,9 +60,15 @@ public:
     int BusyTimeout() const { return m_busyTimeout; }
 
     // While set, only statements that read may be prepared (an authorizer refuses writes, ATTACH,
-    // DETACH, PRAGMA and transactions): for SQL conditions that a project file carries.
+    // DETACH, PRAGMA, transactions and every function outside an allow-list of SQLite's own), and each
+    // statement may run for ReadOnlyStepLimit() virtual-machine steps; past them it fails with
+    // SQLITE_INTERRUPT (9). For SQL conditions that a project file carries.
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const;
+    // Steps per statement while read-only; 0 or less: no limit. The default, 20 million, stops a runaway
+    // query within about a second; reading 100,000 spy rows with all their columns takes 2 million.
+    void SetReadOnlyStepLimit(qint64 steps);
+    qint64 ReadOnlyStepLimit() const;
 
     // Runs every statement of the text; binds are consumed in order by their parameters.
     bool SQLExecute(const QString &sql, const QVariantList &binds = {});

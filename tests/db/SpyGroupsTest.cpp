@@ -246,4 +246,40 @@ TEST_F(SpyGroupsTest, StoredGroupConditionsRunReadOnly)
     EXPECT_GT(insertGroup(QStringLiteral("After")), 0);
 }
 
+TEST_F(SpyGroupsTest, AConditionThatNeverEndsIsStopped)
+{
+    insertUrl(QStringLiteral("http://a.example/"));
+    m_db->CommitDB();
+    m_db->setInHibitMsgBox(true);
+    const QString endless = m_db->GroupGetSQLLibrary()
+        + QStringLiteral(" WHERE pageRank IN (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                         "SELECT x FROM c)");
+    EXPECT_EQ(m_db->GroupSelect(endless), nullptr);
+    EXPECT_EQ(m_db->LastErrorCode(), 9); // interrupted
+    EXPECT_EQ(m_db->GroupSelect(QStringLiteral("SELECT url FROM urls WHERE hex(url) = randomblob(4)")), nullptr);
+    EXPECT_NE(m_db->LastErrorCode(), 0);
+
+    std::unique_ptr<platform::RecordSet> rs = m_db->GroupSelect(m_db->GroupGetSQLLibrary() + QStringLiteral(" WHERE pageRank = 4"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(), 1);
+    EXPECT_GT(insertGroup(QStringLiteral("After")), 0);
+}
+
+TEST_F(SpyGroupsTest, ColumnNamesFromTheSettingOrTheFileStayNames)
+{
+    insertUrl(QStringLiteral("http://a.example/"));
+    m_db->CommitDB();
+    m_db->setInHibitMsgBox(true);
+    const QString hostile = QStringLiteral("url FROM urls; DELETE FROM urls; --");
+    Preferences::setStringValue(QStringLiteral("Default_Columns"), QStringLiteral("url,") + hostile);
+    EXPECT_EQ(m_db->GroupGetSQLLibrary(),
+              QStringLiteral("SELECT urlid,url,\"url FROM urls; DELETE FROM urls; --\" FROM urls"));
+    EXPECT_EQ(m_db->GroupSelect(m_db->GroupGetSQLLibrary()), nullptr); // no such column
+    EXPECT_EQ(m_db->GroupsGetColumns(999), QStringLiteral(",url,\"url FROM urls; DELETE FROM urls; --\""));
+
+    const qint64 group = insertGroup(QStringLiteral("G"), {}, QStringLiteral("title,(SELECT group_concat(groupSql) FROM groups)"));
+    EXPECT_EQ(m_db->GroupsGetColumns(group), QStringLiteral(",title,\"(SELECT group_concat(groupSql) FROM groups)\""));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM urls")).toInt(), 1);
+}
+
 } // namespace

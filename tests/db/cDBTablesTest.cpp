@@ -118,6 +118,26 @@ TEST_F(TablesTest, SetFieldInTableCommitsAndShowsNoBox)
     EXPECT_FALSE(m_db.inHibitMsgBox());
 }
 
+TEST_F(TablesTest, NamesThatAreNoPlainNamesCannotChangeTheStatement)
+{
+    m_db.SQLExecute(QStringLiteral("INSERT INTO items (name, v) VALUES ('a', 'old'), ('b', 'old')"));
+    m_db.CommitDB();
+    m_db.setInHibitMsgBox(true);
+    const QString everyRow = QStringLiteral("name='a' OR 1=1 OR name");
+    EXPECT_FALSE(m_db.SetFieldForTable(QStringLiteral("items"), QStringLiteral("v"), everyRow, QStringLiteral("a"),
+                                       QStringLiteral("new")));
+    EXPECT_FALSE(m_db.SetFieldInTable(QStringLiteral("items"), QStringLiteral("v='x', name"), QStringLiteral("new"),
+                                      QStringLiteral("name"), QStringLiteral("a")).toBool());
+    EXPECT_TRUE(m_db.currentSQL().contains(QStringLiteral("SET \"v='x', name\" = ?"))) << m_db.currentSQL().toStdString();
+    EXPECT_FALSE(m_db.GetFieldFromTable(QStringLiteral("items WHERE 1=1 --"), QStringLiteral("v"), QStringLiteral("name"),
+                                        QStringLiteral("a")).isValid());
+    m_db.AddColumnToTable(QStringLiteral("items"), QStringLiteral("w integer; DROP TABLE items; --"), QStringLiteral("integer"));
+    EXPECT_TRUE(m_db.HasTable(QStringLiteral("items")));
+    std::unique_ptr<platform::RecordSet> rs = m_db.SQLSelect(QStringLiteral("SELECT group_concat(name || v) FROM items"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).StringValue(), QStringLiteral("aold,bold"));
+}
+
 TEST_F(TablesTest, TableDumpQuotesFieldsThatWouldBreakIt)
 {
     EXPECT_EQ(m_db.GetTableAsCSV(QStringLiteral("items")), QStringLiteral("id;name;v"));

@@ -348,6 +348,85 @@ TEST_F(SQLiteDatabaseTest, ReadOnlyModeAllowsOnlyReading)
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("other.db"))));
     db.SetReadOnly(false);
     EXPECT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM t WHERE id = 1")));
+
+    // A statement compiled before read-only mode began is checked again before it runs in it.
+    std::unique_ptr<platform::SQLitePreparedStatement> insert = db.Prepare(QStringLiteral("INSERT INTO t (name) VALUES (?)"));
+    ASSERT_TRUE(insert);
+    ASSERT_TRUE(insert->SQLExecute({QStringLiteral("before")}));
+    db.SetReadOnly(true);
+    EXPECT_FALSE(insert->SQLExecute({QStringLiteral("during")}));
+    db.SetReadOnly(false);
+    EXPECT_TRUE(insert->SQLExecute({QStringLiteral("after")}));
+    EXPECT_EQ(db.SQLSelect(QStringLiteral("SELECT name FROM t WHERE name = 'during'"))->RecordCount(), 0);
+}
+
+TEST_F(SQLiteDatabaseTest, ReadOnlyModeCallsOnlyAllowedFunctions)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    db.SetReadOnly(true);
+    struct Case
+    {
+        const char *sql;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"SELECT upper(name), length(name), substr(name, 1, 2), coalesce(n, 0), round(n / 3.0, 2) FROM t", true},
+        {"SELECT count(*), max(n), group_concat(name, ',') FROM t WHERE name LIKE 'o%' OR name GLOB 't*'", true},
+        {"SELECT datetime('now'), strftime('%Y', 'now'), CURRENT_TIMESTAMP, julianday('2024-01-01')", true},
+        {"SELECT name, row_number() OVER (ORDER BY n DESC) FROM t", true},
+        {"SELECT load_extension('x')", false},
+        {"SELECT randomblob(1000000000)", false},
+        {"SELECT zeroblob(1000000000)", false},
+        {"SELECT sqlite_version()", false},
+        {"SELECT changes(), last_insert_rowid()", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const bool ran = db.SQLSelect(QString::fromLatin1(c.sql)) != nullptr;
+        EXPECT_EQ(ran, c.allowed) << db.ErrorMessage().toStdString();
+        if (!c.allowed) {
+            EXPECT_TRUE(db.ErrorMessage().contains(QStringLiteral("not authorized"))) << db.ErrorMessage().toStdString();
+        }
+    }
+    db.SetReadOnly(false);
+    EXPECT_TRUE(db.SQLSelect(QStringLiteral("SELECT sqlite_version(), changes()")));
+}
+
+TEST_F(SQLiteDatabaseTest, ReadOnlyModeStopsARunawayQuery)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                           "SELECT name FROM t WHERE n IN (SELECT x FROM c)");
+    const QString bounded = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000) "
+                                           "SELECT count(*) FROM c");
+    db.SetReadOnlyStepLimit(100000);
+    db.SetReadOnly(true);
+    EXPECT_EQ(db.SQLSelect(endless), nullptr);
+    EXPECT_EQ(db.ErrorCode(), SQLITE_INTERRUPT);
+    EXPECT_TRUE(db.ErrorMessage().contains(QStringLiteral("100000 steps"))) << db.ErrorMessage().toStdString();
+    EXPECT_FALSE(db.SQLExecute(endless));
+    EXPECT_EQ(db.ErrorCode(), SQLITE_INTERRUPT);
+
+    // The limit is per statement: short queries keep running afterwards, as many as wanted.
+    for (int i = 0; i < 50; ++i) {
+        std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT count(*) FROM t"));
+        ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
+        EXPECT_EQ(rs->IdxField(1).IntegerValue(), 2);
+    }
+    EXPECT_EQ(db.SQLSelect(bounded), nullptr); // more than 100000 steps
+
+    // Without read-only mode, or with no limit, the same work runs to its end.
+    db.SetReadOnly(false);
+    std::unique_ptr<RecordSet> rs = db.SQLSelect(bounded);
+    ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
+    EXPECT_EQ(rs->IdxField(1).IntegerValue(), 20000);
+    db.SetReadOnlyStepLimit(0);
+    db.SetReadOnly(true);
+    EXPECT_TRUE(db.SQLSelect(bounded));
+    db.SetReadOnly(false);
+    EXPECT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM t WHERE id = 1")));
 }
 
 TEST_F(SQLiteDatabaseTest, PreparedStatementRunsWithNewBindsAndSurvivesReconnect)
