@@ -75,6 +75,11 @@ private:
     bool addColumnIfMissing(const QString &table, const QString &column, const QString &type);
     void createTableIfMissing(const QString &table);
     void createMissingIndexes();
+    // Open step: anchors.linkKey (see AnchorKey.h), added when missing and filled where NULL, in
+    // one savepoint; m_linkKeys is true once every stored link has its key.
+    void addLinkKeyColumn();
+    bool fillLinkKeys();
+    bool m_linkKeys = false;
     // ===== Page writes, queries and edits; site options, own-site records, saved tags, site reports =====
     // Every value from outside is a bound parameter. Page ids are ourWebsite.urlid.
 public:

@@ -1,6 +1,7 @@
 // What page indexing and the backlink search learn about a page or a found URL.
 #include "DBAnalyze.h"
 
+#include "AnchorKey.h"
 #include "DBGlobals.h"
 #include "DBInternal.h"
 
@@ -67,9 +68,15 @@ QString DBAnalyze::GetFoundURLForId(qint64 pageId)
 bool DBAnalyze::InsertAnchorForURL(qint64 pageId, const QString &link, const QString &anchor, const QString &title,
                                    bool noFollow, qint32 position)
 {
+    // Without the key column (its open step failed) the row is stored as before; the next open keys it.
+    if (!m_linkKeys) {
+        return SQLExecute(
+            QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title,noFollow,position) VALUES(?,?,?,?,?,?)"),
+            {pageId, link, anchor, title, qint64(noFollow ? 1 : 0), position});
+    }
     return SQLExecute(
-        QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title,noFollow,position) VALUES(?,?,?,?,?,?)"),
-        {pageId, link, anchor, title, qint64(noFollow ? 1 : 0), position});
+        QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title,noFollow,position,linkKey) VALUES(?,?,?,?,?,?,?)"),
+        {pageId, link, anchor, title, qint64(noFollow ? 1 : 0), position, AnchorKey::ForLink(link)});
 }
 
 qint64 DBAnalyze::InsertMetaTag(qint64 pageId, const QString &name, const QString &content)

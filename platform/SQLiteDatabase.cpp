@@ -95,6 +95,7 @@ bool SQLiteDatabase::open(int flags)
         sqlite3_free(message);
         return false;
     }
+    c.clearStatements();
     c.handle = std::move(handle);
     ++c.generation;
     c.clearError();
@@ -123,6 +124,7 @@ bool SQLiteDatabase::CreateDatabaseFile()
 
 void SQLiteDatabase::Close()
 {
+    m_connection->clearStatements(); // finalised first: the connection then closes at once
     m_connection->handle.reset();
 }
 
