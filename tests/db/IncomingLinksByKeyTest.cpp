@@ -148,4 +148,19 @@ TEST_F(IncomingLinksByKeyTest, LinksWithoutKeysAreKeyedAtTheNextOpen)
     EXPECT_GT(compareAll(), 40);
 }
 
+TEST_F(IncomingLinksByKeyTest, LinksThatClimbAboveARemoteRoot)
+{
+    // Without the site folder the stored paths are the full URLs; a remote one has a root, above which
+    // a link's "../" steps are all dropped, joining "x%.." to the segment after it.
+    ASSERT_TRUE(QDir(siteFolder().NativePath()).removeRecursively());
+    for (const char *url : {"http://example.com/x%page.html", "http://example.com/a/b.html"}) {
+        ASSERT_TRUE(m_db->SQLExecute(QStringLiteral("INSERT INTO ourWebsite (url) VALUES(?)"), {QString::fromLatin1(url)}));
+        m_pages << m_db->LastRowID();
+    }
+    for (const char *link : {"../../x%../page.html", "../x%../page.html", "x%page.html", "/x%page.html"})
+        ASSERT_TRUE(m_db->InsertAnchorForURL(m_pages.last(), QString::fromLatin1(link), QString::fromLatin1(link), {}, false, 0));
+    EXPECT_EQ(m_db->GetLinksToURL(m_pages[m_pages.size() - 2], false, siteFolder()).size(), 2);
+    compareAll();
+}
+
 } // namespace
