@@ -116,8 +116,9 @@ QList<LinkItem> DBAnalyze::GetLinksToURL(qint64 pageId, bool distinct, const pla
 
     const bool haveFolder = FileCommands::FileIsOK(siteFolder);
     const QString folderURL = haveFolder ? siteFolder.URLPath() : QString();
+    const QString sourceFolderURL = SiteFolderURL(); // AppendFullURL's, once for every row
     for (; !rs->Eof(); rs->MoveNext()) {
-        const QString source = AppendFullURL(rs->IdxField(1).StringValue());
+        const QString source = sourceFolderURL + rs->IdxField(1).StringValue();
         const QString link = rs->IdxField(5).StringValue();
         const QString resolved = (haveFolder && link.startsWith(QLatin1Char('/')))
             ? folderURL + link.mid(1)
