@@ -7,7 +7,8 @@
 // not per file. Both sides run three times in turn and the medians are compared; both use one core.
 // Trees: Debian documentation packages, when installed (libstdc++-12-doc, postgresql-doc-15,
 // python3.11-doc). The largest tree is also indexed in quarters to show that the cost per page
-// stays flat. Build with -DORVANTA_BENCH=ON; not run by CI.
+// stays flat. ORVANTA_BENCH_TREES picks trees by name ("postgresql,python"). Build with
+// -DORVANTA_BENCH=ON; not run by CI.
 #include "Comparison.h"
 
 #include <analysis/fileParser.h>
@@ -46,8 +47,12 @@ std::vector<Tree> findTrees()
         {"postgresql", "/usr/share/doc/postgresql-doc-15"},
         {"python", "/usr/share/doc/python3.11-doc/html"},
     };
+    // ORVANTA_BENCH_TREES: names to run (comma-separated), all when unset.
+    const QStringList only = qEnvironmentVariable("ORVANTA_BENCH_TREES").split(QLatin1Char(','), Qt::SkipEmptyParts);
     std::vector<Tree> list;
     for (const auto &[name, root] : candidates) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(name)))
+            continue;
         Tree tree{QString::fromLatin1(name), QString::fromLatin1(root), {}, 0};
         QDirIterator it(tree.root, {QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files,
                         QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);

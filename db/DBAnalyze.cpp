@@ -195,6 +195,9 @@ void DBAnalyze::VersionUpdated()
 
 void DBAnalyze::DBOpened()
 {
+    // A site load writes every page in one transaction; with SQLite's default 2 MB page cache the
+    // changed pages spill to the file (after a journal sync) long before the commit.
+    SQLExecute(QStringLiteral("PRAGMA cache_size=-65536"));
     // First, so that no failed step below leaves the link writers without their column.
     addLinkKeyColumn();
     const QString ourWebsite = QStringLiteral("ourWebsite");

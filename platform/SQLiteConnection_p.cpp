@@ -49,8 +49,8 @@ bool keepable(const QByteArray &keyword)
         || keyword == "REPLACE" || keyword == "WITH";
 }
 
-// Statements after which kept statements could describe a schema that is gone, or that SQLite
-// refuses while other statements of the connection exist unfinalised.
+// Statements before which the kept ones are finalised: after them a kept statement could describe a
+// schema that is gone, and VACUUM wants no other statement of the connection alive.
 bool dropsKeptStatements(const QByteArray &keyword)
 {
     return keyword == "CREATE" || keyword == "ALTER" || keyword == "DROP" || keyword == "VACUUM"
@@ -93,10 +93,10 @@ std::vector<ColumnInfo> describeColumns(sqlite3_stmt *statement, int firstColumn
 
 } // namespace
 
-StatementCache::Entry *StatementCache::find(const QString &sql)
+StatementCache::Entry *StatementCache::find(const QString &sql, bool readOnly)
 {
     const auto it = m_entries.find(sql);
-    if (it == m_entries.end())
+    if (it == m_entries.end() || (readOnly && !it->second.readOnlyChecked))
         return nullptr;
     it->second.lastUse = ++m_clock;
     settle(it->second.statement.get());
@@ -123,7 +123,6 @@ void StatementCache::clear()
 {
     m_entries.clear();
 }
-
 
 void Connection::clearError()
 {
@@ -232,15 +231,12 @@ bool Connection::execute(const QString &sql, const QVariantList &binds)
         return false;
     }
     clearError();
-    // While only reading is allowed, every statement is compiled anew so that the authorizer sees it.
-    const bool mayKeep = !readOnly;
-    if (mayKeep) {
-        if (StatementCache::Entry *kept = executed.find(sql)) {
-            sqlite3_stmt *statement = kept->statement.get();
-            const bool ok = bindAll(*this, statement, binds) && run(statement, nullptr);
-            settle(statement);
-            return ok;
-        }
+    // While only reading is allowed, a statement is reused only when the authorizer passed it.
+    if (StatementCache::Entry *kept = executed.find(sql, readOnly)) {
+        sqlite3_stmt *statement = kept->statement.get();
+        const bool ok = bindAll(*this, statement, binds) && run(statement, nullptr);
+        settle(statement);
+        return ok;
     }
     const QByteArray utf8 = sql.toUtf8();
     int offset = 0;
@@ -253,8 +249,8 @@ bool Connection::execute(const QString &sql, const QVariantList &binds)
         const QByteArray keyword = firstKeyword(sqlite3_sql(statement.get()));
         if (dropsKeptStatements(keyword))
             clearStatements();
-        if (first && mayKeep && keepable(keyword) && onlyBlanksAndComments(utf8, offset)) {
-            sqlite3_stmt *kept = executed.insert(sql, {std::move(statement), {}, {}, 0})->statement.get();
+        if (first && keepable(keyword) && onlyBlanksAndComments(utf8, offset)) {
+            sqlite3_stmt *kept = executed.insert(sql, {std::move(statement), {}, {}, readOnly, 0})->statement.get();
             const bool ok = run(kept, nullptr);
             settle(kept);
             return ok;
@@ -273,25 +269,22 @@ std::unique_ptr<ResultRows> Connection::select(const QString &sql, const QVarian
         return {};
     }
     clearError();
-    const bool mayKeep = !readOnly; // see execute()
-    if (mayKeep) {
-        if (StatementCache::Entry *kept = queried.find(sql)) {
-            sqlite3_stmt *statement = kept->statement.get();
-            auto result = std::make_unique<ResultRows>();
+    if (StatementCache::Entry *kept = queried.find(sql, readOnly)) { // see execute()
+        sqlite3_stmt *statement = kept->statement.get();
+        auto result = std::make_unique<ResultRows>();
+        result->columns = kept->columns;
+        result->table = kept->table;
+        const bool ok = bindAll(*this, statement, binds) && run(statement, result.get());
+        // A schema change made through another connection recompiles the statement at its step.
+        const int firstColumn = kept->table.isEmpty() ? 0 : 1;
+        if (ok && size_t(sqlite3_column_count(statement) - firstColumn) != kept->columns.size()) {
+            kept->columns = describeColumns(statement, firstColumn);
             result->columns = kept->columns;
-            result->table = kept->table;
-            const bool ok = bindAll(*this, statement, binds) && run(statement, result.get());
-            // A schema change made through another connection recompiles the statement at its step.
-            const int firstColumn = kept->table.isEmpty() ? 0 : 1;
-            if (ok && size_t(sqlite3_column_count(statement) - firstColumn) != kept->columns.size()) {
-                kept->columns = describeColumns(statement, firstColumn);
-                result->columns = kept->columns;
-            }
-            settle(statement);
-            if (!ok)
-                return {};
-            return result;
         }
+        settle(statement);
+        if (!ok)
+            return {};
+        return result;
     }
     const QByteArray utf8 = sql.toUtf8();
     int offset = 0;
@@ -358,8 +351,9 @@ std::unique_ptr<ResultRows> Connection::select(const QString &sql, const QVarian
         }
     }
 
-    if (mayKeep && keepable(keyword)) {
-        sqlite3_stmt *kept = queried.insert(sql, {std::move(statement), result->columns, result->table, 0})->statement.get();
+    if (keepable(keyword)) {
+        sqlite3_stmt *kept
+            = queried.insert(sql, {std::move(statement), result->columns, result->table, readOnly, 0})->statement.get();
         const bool ok = run(kept, result.get());
         settle(kept);
         if (!ok)

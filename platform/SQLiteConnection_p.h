@@ -57,13 +57,15 @@ public:
         StatementHandle statement;
         std::vector<ColumnInfo> columns; // queries: as the result reports them
         QString table;                   // queries: the editable table (the statement asks for _rowid_ first)
+        bool readOnlyChecked = false;    // compiled while only reading was allowed: the authorizer passed it
         quint64 lastUse = 0;
     };
 
     static constexpr int kCapacity = 64;
 
-    // The entry for the text, or null. The statement is reset and its binds cleared.
-    Entry *find(const QString &sql);
+    // The entry for the text, or null; while readOnly only one that the authorizer passed. The
+    // statement is reset and its binds cleared.
+    Entry *find(const QString &sql, bool readOnly);
     Entry *insert(const QString &sql, Entry entry);
     // Finalises every kept statement (before the connection closes, VACUUM runs or the schema changes).
     void clear();
