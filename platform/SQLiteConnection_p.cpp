@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QMetaType>
+#include <QStringEncoder>
 
 namespace platform::sqlitedetail {
 
@@ -412,9 +413,15 @@ bool bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
             return false;
         break;
     }
-    const QByteArray text = value.toString().toUtf8();
-    return sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                               SQLITE_UTF8)
+    // Encoded straight into memory that SQLite then owns: no second copy of a page-sized text.
+    const QString text = value.toString();
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const qsizetype room = encoder.requiredSpace(text.size());
+    char *bytes = static_cast<char *>(sqlite3_malloc64(sqlite3_uint64(room) + 1));
+    if (!bytes)
+        return false;
+    const char *end = encoder.appendToBuffer(bytes, text);
+    return sqlite3_bind_text64(statement, index, bytes, sqlite3_uint64(end - bytes), sqlite3_free, SQLITE_UTF8)
         == SQLITE_OK;
 }
 
