@@ -1,6 +1,14 @@
-// Index-style writes of a generated site into a project database, the per-page queries over it, and
-// the same inserts run by the sqlite3 command-line tool from a generated SQL script for comparison.
+// Index-style writes of a generated site into a project database, against the sqlite3 command
+// running the same statements; then the per-page queries, and the incoming links of one page.
+//
+// Fair comparison: one untimed pass of our writers records every statement they run (bound values
+// written in, BEGIN and COMMIT included, through SQLite's own statement trace); the sqlite3 command
+// then runs exactly that script in the same transactions on a copy of the same empty project file
+// (its SELECT output goes to /dev/null). Each timed run of either side starts from its own copy of
+// that file; both sides run three times in turn and the medians are compared. Both use one core.
 // Build with -DORVANTA_BENCH=ON; not run by CI. ORVANTA_BENCH_PAGES sets the page count (10000).
+#include "Comparison.h"
+
 #include <db/DBAnalyze.h>
 #include <platform/Date.h>
 #include <platform/FolderItem.h>
@@ -12,17 +20,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
-#include <optional>
 
 namespace {
 
 constexpr int kLinks = 50;
 constexpr int kHeadings = 10;
 constexpr int kImages = 10;
+constexpr int kRounds = 3;
 
 int pageCount()
 {
@@ -49,20 +57,12 @@ QString bodyText(int i)
         + QStringLiteral("</body></html>");
 }
 
-QString sqlText(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
-// One generated site in a temporary folder: an empty project file (the schema), a site folder, and
-// the project indexed by our writers.
+// One generated site in a temporary folder: an empty project file (the schema) and a site folder.
 struct Site
 {
     QTemporaryDir dir;
     int pages = pageCount();
-    std::unique_ptr<DBAnalyze> db;
-    double writeSeconds = 0;
-    double cliSeconds = 0;
+    std::unique_ptr<DBAnalyze> db; // the last project indexed by our writers
     QList<qint64> ids;
 
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -77,119 +77,90 @@ struct Site
         return empty.LastErrorCode() == 0;
     }
 
-    void indexWithOurWriters()
+    // What the page indexer writes per page, for every page, in the one transaction of a site load.
+    void indexPass(DBAnalyze &project)
     {
-        QFile::copy(path(QStringLiteral("empty.orvp")), path(QStringLiteral("ours.orvp")));
-        db = std::make_unique<DBAnalyze>();
-        db->NewDB(platform::FolderItem(path(QStringLiteral("ours.orvp"))));
         const platform::Date now = platform::Date::now();
         const QString site = path(QStringLiteral("site/"));
-        QElapsedTimer timer;
-        timer.start();
-        db->BeginTransaction();
+        ids.clear();
+        project.BeginTransaction();
         for (int i = 0; i < pages; ++i) {
             platform::Date stored;
-            const qint64 id = db->ourSiteAddURL(platform::FolderItem(site + pageName(i)), now, true, stored);
+            const qint64 id = project.ourSiteAddURL(platform::FolderItem(site + pageName(i)), now, true, stored);
             ids << id;
-            db->InsertMetaTag(id, QStringLiteral("keywords"), QString());
-            db->InsertMetaTag(id, QStringLiteral("description"), QString());
-            db->InsertMetaTag(id, QStringLiteral("keywords"), QStringLiteral("seo, site %1").arg(i % 50));
-            db->InsertMetaTag(id, QStringLiteral("description"), QStringLiteral("Description of page %1").arg(i));
-            db->RemoveAllLinksForPage(id);
+            project.InsertMetaTag(id, QStringLiteral("keywords"), QString());
+            project.InsertMetaTag(id, QStringLiteral("description"), QString());
+            project.InsertMetaTag(id, QStringLiteral("keywords"), QStringLiteral("seo, site %1").arg(i % 50));
+            project.InsertMetaTag(id, QStringLiteral("description"), QStringLiteral("Description of page %1").arg(i));
+            project.RemoveAllLinksForPage(id);
             for (int k = 0; k < kLinks; ++k)
-                db->InsertAnchorForURL(id, linkTarget(i, k, pages), QStringLiteral("Link %1").arg(k), QString(), false, 100 + k);
-            db->SetallHeaderstoUnchecked(id);
+                project.InsertAnchorForURL(id, linkTarget(i, k, pages), QStringLiteral("Link %1").arg(k), QString(), false,
+                                           100 + k);
+            project.MarkPageTagsToDelete(id);
+            project.SetallHeaderstoUnchecked(id);
             for (int h = 0; h < kHeadings; ++h)
-                db->InsertHeaderTag(id, QStringLiteral("h%1").arg(1 + h % 3), QStringLiteral("Heading %1").arg(h), 50 + h);
-            db->RemoveAllDeletedHeaderTags(id);
-            db->SetallImagestoUnchecked(id);
+                project.InsertHeaderTag(id, QStringLiteral("h%1").arg(1 + h % 3), QStringLiteral("Heading %1").arg(h), 50 + h);
+            project.RemoveAllDeletedHeaderTags(id);
+            project.SetallImagestoUnchecked(id);
             for (int m = 0; m < kImages; ++m)
-                db->InsertImageTag(id, QStringLiteral("img%1.png").arg(m % 4), QStringLiteral("Picture %1").arg(m), 80 + m);
-            db->RemoveAllDeletedImageTags(id);
-            db->InsertBodyContent(id, bodyText(i));
+                project.InsertImageTag(id, QStringLiteral("img%1.png").arg(m % 4), QStringLiteral("Picture %1").arg(m), 80 + m);
+            project.RemoveAllDeletedImageTags(id);
+            platform::Dictionary columns;
+            columns.Value(QStringLiteral("title"), QStringLiteral("Page %1").arg(i));
+            columns.Value(QStringLiteral("internalLinks"), kLinks);
+            columns.Value(QStringLiteral("outboundLinks"), 0);
+            columns.Value(QStringLiteral("fileModified"), now.SQLDateTime());
+            columns.Value(QStringLiteral("pageSize"), 2500);
+            columns.Value(QStringLiteral("modifiedOutside"), 1);
+            project.SetColumnsForURL(QStringLiteral("ourWebsite"), id, columns);
+            project.InsertBodyContent(id, bodyText(i));
         }
-        db->CommitDB();
-        writeSeconds = timer.nsecsElapsed() / 1e9;
+        project.CommitDB();
     }
 
-    // The same rows as plain INSERT statements in one transaction.
-    bool writeScript(const QString &file) const
+    std::unique_ptr<DBAnalyze> open(const QString &name)
     {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            return false;
-        const QString date = platform::Date::now().SQLDateTime();
-        out.write("BEGIN;\n");
-        for (int i = 0; i < pages; ++i) {
-            const qint64 id = i + 1;
-            QString sql = QStringLiteral("INSERT INTO ourWebsite (urlid,url,dateChecked,isLocal,fileModified) VALUES(%1,%2,'%3',1,'%3');\n")
-                              .arg(id).arg(sqlText(pageName(i)), date);
-            sql += QStringLiteral("INSERT INTO meta (urlid,name,caption) VALUES(%1,'keywords',%2);\n")
-                       .arg(id).arg(sqlText(QStringLiteral("seo, site %1").arg(i % 50)));
-            sql += QStringLiteral("INSERT INTO meta (urlid,name,caption) VALUES(%1,'description',%2);\n")
-                       .arg(id).arg(sqlText(QStringLiteral("Description of page %1").arg(i)));
-            for (int k = 0; k < kLinks; ++k)
-                sql += QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title,noFollow,position) VALUES(%1,%2,'Link %3','',0,%4);\n")
-                           .arg(id).arg(sqlText(linkTarget(i, k, pages))).arg(k).arg(100 + k);
-            for (int h = 0; h < kHeadings; ++h)
-                sql += QStringLiteral("INSERT INTO headers (urlid,headerLevel,caption,position,keep,sourceHeader,checked) "
-                                      "VALUES(%1,'h%2','Heading %3',%4,1,'Heading %3',0);\n")
-                           .arg(id).arg(1 + h % 3).arg(h).arg(50 + h);
-            for (int m = 0; m < kImages; ++m)
-                sql += QStringLiteral("INSERT INTO images (urlid,imagename,alt,position,keep,sourceAlt,checked) "
-                                      "VALUES(%1,'img%2.png','Picture %3',%4,1,'Picture %3',0);\n")
-                           .arg(id).arg(m % 4).arg(m).arg(80 + m);
-            sql += QStringLiteral("INSERT INTO body (urlid,content) VALUES(%1,%2);\n").arg(id).arg(sqlText(bodyText(i)));
-            out.write(sql.toUtf8());
-        }
-        out.write("COMMIT;\n");
-        return true;
+        QFile::remove(path(name));
+        QFile::copy(path(QStringLiteral("empty.orvp")), path(name));
+        auto project = std::make_unique<DBAnalyze>();
+        project->NewDB(platform::FolderItem(path(name)));
+        project->setInHibitMsgBox(true);
+        return project;
     }
 
-    // Seconds the command-line tool takes for the script; nullopt when it is not there.
-    std::optional<double> runCLI()
+    // The statements of one pass, as SQLite ran them.
+    bool record()
     {
-        const QString script = path(QStringLiteral("inserts.sql"));
-        if (!writeScript(script))
-            return std::nullopt;
-        QFile::copy(path(QStringLiteral("empty.orvp")), path(QStringLiteral("cli.orvp")));
-        QProcess sqlite;
-        sqlite.setStandardInputFile(script);
-        QElapsedTimer timer;
-        timer.start();
-        sqlite.start(QStringLiteral("sqlite3"), {path(QStringLiteral("cli.orvp"))});
-        if (!sqlite.waitForFinished(-1) || sqlite.exitStatus() != QProcess::NormalExit || sqlite.exitCode() != 0)
-            return std::nullopt;
-        return timer.nsecsElapsed() / 1e9;
+        std::unique_ptr<DBAnalyze> project = open(QStringLiteral("recorded.orvp"));
+        bench::StatementRecorder::instance().start();
+        indexPass(*project);
+        bench::StatementRecorder::instance().stop();
+        std::printf("recorded %lld statements of one index pass (%.1f MB of SQL)\n",
+                    static_cast<long long>(bench::StatementRecorder::instance().count()),
+                    double(bench::StatementRecorder::instance().script().size()) / 1e6);
+        return bench::StatementRecorder::instance().save(path(QStringLiteral("pass.sql")));
+    }
+
+    bench::Timing ours(int round)
+    {
+        db = open(QStringLiteral("ours%1.orvp").arg(round));
+        return bench::timeHere([this] { indexPass(*db); });
+    }
+
+    bench::Timing cli(int round)
+    {
+        const QString file = path(QStringLiteral("cli%1.orvp").arg(round));
+        QFile::remove(file);
+        QFile::copy(path(QStringLiteral("empty.orvp")), file);
+        return bench::timeCommand(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), file}, path(QStringLiteral("pass.sql")));
     }
 };
 
 Site &site()
 {
     static Site built;
-    static const bool ready = [] {
-        if (!built.makeEmptyProject())
-            qFatal("could not create the project file");
-        built.indexWithOurWriters();
-        if (const std::optional<double> cli = built.runCLI())
-            built.cliSeconds = *cli;
-        return true;
-    }();
-    Q_UNUSED(ready);
     return built;
 }
-
-void BM_IndexWrites(benchmark::State &state)
-{
-    Site &s = site();
-    for (auto _ : state)
-        state.SetIterationTime(s.writeSeconds);
-    state.counters["pages"] = s.pages;
-    state.counters["pages_per_s"] = s.pages / s.writeSeconds;
-    state.counters["sqlite3_cli_s"] = s.cliSeconds;
-    state.counters["ratio_vs_sqlite3_cli"] = s.cliSeconds > 0 ? s.writeSeconds / s.cliSeconds : 0;
-}
-BENCHMARK(BM_IndexWrites)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 // One page's reads as the advisor and the detail panes make them.
 void BM_PageQueries(benchmark::State &state)
@@ -216,14 +187,16 @@ void BM_PageQueries(benchmark::State &state)
 }
 BENCHMARK(BM_PageQueries)->Unit(benchmark::kMicrosecond);
 
-// The incoming links of one page: a LIKE over every link of the site, then URL resolution.
+// The incoming links of one page (kLinks of them): the keyed lookup, then URL resolution.
 void BM_LinksToURL(benchmark::State &state)
 {
     Site &s = site();
     const platform::FolderItem folder = s.db->GetWebsiteFolder();
     int i = 0;
+    qint64 found = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(s.db->GetLinksToURL(s.ids.at(i++ % s.ids.size()), false, folder));
+        found += s.db->GetLinksToURL(s.ids.at((i++ * 7919) % s.ids.size()), false, folder).size();
+    state.counters["links_per_page"] = double(found) / double(state.iterations());
 }
 BENCHMARK(BM_LinksToURL)->Unit(benchmark::kMillisecond);
 
@@ -235,7 +208,29 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    bench::StatementRecorder::instance().install();
+    Site &s = site();
+    if (!s.makeEmptyProject() || !s.record())
+        qFatal("could not create the project file or record the pass");
+    std::printf("%d pages, %d links, %d headings and %d images a page\n", s.pages, kLinks, kHeadings, kImages);
+    int round = 0;
+    const bench::Medians writes = bench::interleaved("index writes", kRounds, [&] { return s.ours(++round); },
+                                                     [&] { return s.cli(round); });
+
     benchmark::RunSpecifiedBenchmarks();
+
+    // One page's incoming links, timed page by page over a spread of pages.
+    const platform::FolderItem folder = s.db->GetWebsiteFolder();
+    std::vector<double> perPage;
+    for (int i = 0; i < 500; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(s.db->GetLinksToURL(s.ids.at((i * 7919) % s.ids.size()), false, folder));
+        perPage.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("GetLinksToURL on %d pages: median %.3f ms a page (target under 1 ms)\n", s.pages, bench::median(perPage));
+    std::printf("index writes: ours %.3f s, sqlite3 %.3f s (medians of %d)\n", writes.ours, writes.peer, kRounds);
+    bench::printRatio("index writes vs sqlite3 running the same statements", writes.ours, writes.peer);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,17 +1,19 @@
-// Country lookups: 100,000 addresses through GeoIP::getip on the built "db.gldb", and the same
-// addresses through Debian's geoiplookup (geoip-bin) as the comparison line. geoiplookup takes one
-// address per run, so its line includes a process start per address; set ORVANTA_GEOIP_CLI_COUNT to
-// run it over only the first N addresses.
+// Country lookups: 100,000 addresses through GeoIP::getip on the built "db.gldb", against the
+// sqlite3 command running the same look-ups on the same file.
+//
+// Fair comparison: one untimed pass of getip over the addresses records every statement it runs
+// (through SQLite's own statement trace, values written in: the read transaction, the layout check
+// and one query per address); the sqlite3 command runs exactly that script on the same db.gldb, its
+// output to /dev/null. Our timed side opens the file anew as well. Both sides run three times in turn
+// and the medians are compared; both use one core. Build with -DORVANTA_BENCH=ON; not run by CI.
+#include "Comparison.h"
+
 #include <db/GeoIP.h>
 #include <platform/BundleResources.h>
 #include <platform/SQLiteDatabase.h>
 
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -21,74 +23,33 @@
 namespace {
 
 constexpr int kAddresses = 100000;
+constexpr int kRounds = 3;
 
 // Spread over the whole IPv4 space, the same list on every run.
-const QStringList &addresses()
+QStringList addresses()
 {
-    static const QStringList list = [] {
-        QStringList out;
-        out.reserve(kAddresses);
-        std::mt19937 random(20240506);
-        std::uniform_int_distribution<quint32> any;
-        for (int i = 0; i < kAddresses; ++i) {
-            const quint32 n = any(random);
-            out << QStringLiteral("%1.%2.%3.%4").arg(n >> 24).arg((n >> 16) & 255).arg((n >> 8) & 255).arg(n & 255);
-        }
-        return out;
-    }();
-    return list;
+    QStringList out;
+    out.reserve(kAddresses);
+    std::mt19937 random(20240506);
+    std::uniform_int_distribution<quint32> any;
+    for (int i = 0; i < kAddresses; ++i) {
+        const quint32 n = any(random);
+        out << QStringLiteral("%1.%2.%3.%4").arg(n >> 24).arg((n >> 16) & 255).arg((n >> 8) & 255).arg(n & 255);
+    }
+    return out;
 }
 
-void BM_GeoIP_getip(benchmark::State &state)
+qint64 lookUpAll(const QStringList &list)
 {
+    GeoIP::CloseDB();
     GeoIP::LoadIPDB();
-    if (!GeoIP::DB()) {
-        state.SkipWithError("db.gldb not found: build the orvanta_geoip_data target first");
-        return;
-    }
-    const QStringList &list = addresses();
     qint64 found = 0;
-    for (auto _ : state) {
-        found = 0;
-        for (const QString &address : list)
-            found += GeoIP::getip(address).isEmpty() ? 0 : 1;
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetItemsProcessed(state.iterations() * list.size());
-    state.counters["with_country"] = double(found);
-}
-
-void BM_geoiplookup(benchmark::State &state)
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("geoiplookup"));
-    if (program.isEmpty()) {
-        state.SkipWithError("geoiplookup not installed (apt-get install geoip-bin)");
-        return;
-    }
-    int count = kAddresses;
-    if (const int limit = qEnvironmentVariableIntValue("ORVANTA_GEOIP_CLI_COUNT"); limit > 0)
-        count = qMin(limit, kAddresses);
-    const QStringList &list = addresses();
-    qint64 found = 0;
-    for (auto _ : state) {
-        found = 0;
-        for (int i = 0; i < count; ++i) {
-            QProcess process;
-            process.start(program, {list.at(i)});
-            process.waitForFinished(-1);
-            found += process.readAllStandardOutput().contains("not found") ? 0 : 1;
-        }
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetItemsProcessed(state.iterations() * count);
-    state.counters["with_country"] = double(found);
-    state.counters["lookups"] = double(count);
+    for (const QString &address : list)
+        found += GeoIP::getip(address).isEmpty() ? 0 : 1;
+    return found;
 }
 
 } // namespace
-
-BENCHMARK(BM_GeoIP_getip)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_geoiplookup)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -99,9 +60,31 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     if (qEnvironmentVariableIsEmpty("ORVANTA_RESOURCES") && platform::bundleResourceFolder().isEmpty())
         std::fprintf(stderr, "Set ORVANTA_RESOURCES to the built resource folder\n");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::StatementRecorder::instance().install();
+    GeoIP::LoadIPDB();
+    if (!GeoIP::DB()) {
+        std::fprintf(stderr, "db.gldb not found: build the orvanta_geoip_data target first\n");
+        return 1;
+    }
+    const QString file = GeoIP::DB()->DatabaseFile();
+    const QStringList list = addresses();
+
+    bench::StatementRecorder &recorder = bench::StatementRecorder::instance();
+    recorder.start();
+    const qint64 found = lookUpAll(list);
+    recorder.stop();
+    const QString script = home.filePath(QStringLiteral("lookups.sql"));
+    if (!recorder.save(script))
+        return 1;
+    std::printf("%d addresses, %lld with a country; %lld statements recorded\n", kAddresses,
+                static_cast<long long>(found), static_cast<long long>(recorder.count()));
+
+    const bench::Medians m = bench::interleaved(
+        "geoip lookups", kRounds, [&] { return bench::timeHere([&] { lookUpAll(list); }); },
+        [&] { return bench::timeCommand(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), file}, script); });
     GeoIP::CloseDB();
+    std::printf("geoip: ours %.3f s (%.2f us a look-up), sqlite3 %.3f s (medians)\n", m.ours, 1e6 * m.ours / kAddresses,
+                m.peer);
+    bench::printRatio("geoip 100000 look-ups vs sqlite3 running the same statements", m.ours, m.peer);
     return 0;
 }

@@ -1,8 +1,16 @@
-// Indexing real HTML trees into a project database, as the site loader does per page (file test,
-// page row, load, index), beside two comparison lines over the same files: cat (reading only) and
-// xmllint --html --noout (a full HTML parse). Trees: Debian documentation packages, when installed
-// (libstdc++-12-doc, postgresql-doc-15, python3.11-doc); the largest tree is also indexed in parts
-// to show the cost per page stays flat. Build with -DORVANTA_BENCH=ON; not run by CI.
+// Indexing real HTML trees into a project database as the site loader does per page (file test,
+// page row, load, index, all in the load's one transaction), against xmllint --html --noout over
+// the same files (a full HTML parse that writes nothing).
+//
+// Fair comparison: the same file list, warm cache for both (one untimed read of every file first);
+// xmllint gets the files through one xargs call, so it pays a process start per few thousand files,
+// not per file. Both sides run three times in turn and the medians are compared; both use one core.
+// Trees: Debian documentation packages, when installed (libstdc++-12-doc, postgresql-doc-15,
+// python3.11-doc). The largest tree is also indexed in quarters to show that the cost per page
+// stays flat. ORVANTA_BENCH_TREES picks trees by name ("postgresql,python"). Build with
+// -DORVANTA_BENCH=ON; not run by CI.
+#include "Comparison.h"
+
 #include <analysis/fileParser.h>
 #include <analysis/mAnalyze.h>
 #include <db/DBAnalyze.h>
@@ -10,20 +18,19 @@
 #include <platform/Date.h>
 #include <platform/FolderItem.h>
 
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
+
+constexpr int kRounds = 3;
 
 struct Tree
 {
@@ -33,77 +40,44 @@ struct Tree
     qint64 bytes = 0;
 };
 
-std::vector<Tree> &trees()
+std::vector<Tree> findTrees()
 {
-    static std::vector<Tree> found = [] {
-        const std::pair<const char *, const char *> candidates[] = {
-            {"libstdc++", "/usr/share/doc/libstdc++-12-doc"},
-            {"postgresql", "/usr/share/doc/postgresql-doc-15"},
-            {"python", "/usr/share/doc/python3.11-doc/html"},
-        };
-        std::vector<Tree> list;
-        for (const auto &[name, root] : candidates) {
-            Tree tree{QString::fromLatin1(name), QString::fromLatin1(root), {}, 0};
-            QDirIterator it(tree.root, {QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files,
-                            QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-            while (it.hasNext()) {
-                tree.files << it.next();
-                tree.bytes += it.fileInfo().size();
-            }
-            tree.files.sort();
-            if (!tree.files.isEmpty())
-                list.push_back(std::move(tree));
+    const std::pair<const char *, const char *> candidates[] = {
+        {"libstdc++", "/usr/share/doc/libstdc++-12-doc"},
+        {"postgresql", "/usr/share/doc/postgresql-doc-15"},
+        {"python", "/usr/share/doc/python3.11-doc/html"},
+    };
+    // ORVANTA_BENCH_TREES: names to run (comma-separated), all when unset.
+    const QStringList only = qEnvironmentVariable("ORVANTA_BENCH_TREES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    std::vector<Tree> list;
+    for (const auto &[name, root] : candidates) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(name)))
+            continue;
+        Tree tree{QString::fromLatin1(name), QString::fromLatin1(root), {}, 0};
+        QDirIterator it(tree.root, {QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files,
+                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+        while (it.hasNext()) {
+            tree.files << it.next();
+            tree.bytes += it.fileInfo().size();
         }
-        return list;
-    }();
-    return found;
-}
-
-// Peak resident memory since the last reset, in MB (Linux: VmHWM, reset through clear_refs).
-void resetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-double peakMemoryMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        tree.files.sort();
+        if (!tree.files.isEmpty())
+            list.push_back(std::move(tree));
     }
-    return 0;
+    return list;
 }
 
-void setCounters(benchmark::State &state, qint64 pages, qint64 bytes)
+// Indexes the files into a new project; returns the time of the load (the file's creation excluded).
+bench::Timing indexFiles(const Tree &tree, const QStringList &files, int *failed)
 {
-    state.counters["pages"] = double(pages);
-    state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
-    state.counters["MB/s"] = benchmark::Counter(double(bytes) / 1e6, benchmark::Counter::kIsRate);
-}
-
-void BM_Index(benchmark::State &state, const Tree *tree, int parts)
-{
-    const int count = int(tree->files.size()) * int(state.range(0)) / parts;
-    const QStringList files = tree->files.mid(0, count);
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        QTemporaryDir dir;
-        DBAnalyze db;
-        db.NewDB(QStringLiteral("bench.orvp"), platform::FolderItem(dir.path()));
-        db.SetWebsiteFolder(platform::FolderItem(tree->root));
-        db.setInHibitMsgBox(true);
-        resetPeakMemory();
-
-        QElapsedTimer timer;
-        timer.start();
+    QTemporaryDir dir;
+    DBAnalyze db;
+    db.NewDB(QStringLiteral("bench.orvp"), platform::FolderItem(dir.path()));
+    db.SetWebsiteFolder(platform::FolderItem(tree.root));
+    db.setInHibitMsgBox(true);
+    *failed = 0;
+    return bench::timeHere([&] {
         db.MarkAllTagsToDelete();
-        int failed = 0;
-        bytes = 0;
         for (const QString &path : files) {
             const platform::FolderItem file(path);
             if (!mAnalyze::IsHTMLFile(file))
@@ -112,57 +86,23 @@ void BM_Index(benchmark::State &state, const Tree *tree, int parts)
             const qint64 id = db.ourSiteAddURL(file, file.ModificationDate(), true, stored);
             fileParser page;
             if (!page.LoadFile(file) || !mAnalyze::AddPageToDB(page, db, id, file, QStringLiteral("example.com")))
-                ++failed;
-            bytes += page.Content().size();
+                ++*failed;
         }
         db.CommitDB();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        state.counters["peak MB"] = peakMemoryMB();
-        state.counters["failed"] = failed;
-    }
-    setCounters(state, count, bytes);
+    });
 }
 
-// Runs `command` with the tree's files as NUL-separated arguments through xargs, output discarded.
-void runOverFiles(benchmark::State &state, const Tree *tree, const QStringList &command)
+QByteArray fileList(const QStringList &files)
 {
     QByteArray list;
-    for (const QString &path : tree->files)
+    for (const QString &path : files)
         list += QFile::encodeName(path) + '\0';
-    for (auto _ : state) {
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        process.start(QStringLiteral("xargs"), QStringList{QStringLiteral("-0")} + command);
-        process.write(list);
-        process.closeWriteChannel();
-        process.waitForFinished(-1);
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-    }
-    setCounters(state, tree->files.size(), tree->bytes);
+    return list;
 }
 
-void registerAll()
+bench::Timing runOverFiles(const QStringList &files, const QStringList &command)
 {
-    for (const Tree &tree : trees()) {
-        const std::string name = tree.name.toStdString();
-        benchmark::RegisterBenchmark(("cat/" + name).c_str(), runOverFiles, &tree, QStringList{QStringLiteral("cat")})
-            ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("xmllint/" + name).c_str(), runOverFiles, &tree,
-                                     QStringList{QStringLiteral("xmllint"), QStringLiteral("--html"),
-                                                 QStringLiteral("--noout")})
-            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("index/" + name).c_str(), BM_Index, &tree, 1)
-            ->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-    }
-    // The largest tree in quarters: time per page should not grow with the number of pages.
-    if (!trees().empty()) {
-        const Tree &largest = trees().front();
-        benchmark::RegisterBenchmark(("index-quarters/" + largest.name.toStdString()).c_str(), BM_Index, &largest, 4)
-            ->DenseRange(1, 4)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-    }
+    return bench::timeCommand(QStringLiteral("xargs"), QStringList{QStringLiteral("-0")} + command, {}, fileList(files));
 }
 
 } // namespace
@@ -170,14 +110,40 @@ void registerAll()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const std::vector<Tree> trees = findTrees();
+    if (trees.empty()) {
+        std::fprintf(stderr, "No documentation tree found: install libstdc++-12-doc, postgresql-doc-15 or python3.11-doc.\n");
         return 1;
-    if (trees().empty())
-        qWarning("No documentation tree found: install libstdc++-12-doc, postgresql-doc-15 or python3.11-doc.");
+    }
     platform::CooperativeLock::Locked hold; // as the loading thread runs the indexer
-    registerAll();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const QStringList xmllint{QStringLiteral("xmllint"), QStringLiteral("--html"), QStringLiteral("--noout")};
+
+    std::vector<std::pair<std::string, double>> ratios;
+    for (const Tree &tree : trees) {
+        const std::string name = tree.name.toStdString();
+        std::printf("%s: %lld files, %.1f MB\n", name.c_str(), static_cast<long long>(tree.files.size()),
+                    double(tree.bytes) / 1e6);
+        runOverFiles(tree.files, {QStringLiteral("cat")}); // warm the cache for both
+        int failed = 0;
+        const bench::Medians m = bench::interleaved(
+            ("index/" + name + " vs xmllint").c_str(), kRounds, [&] { return indexFiles(tree, tree.files, &failed); },
+            [&] { return runOverFiles(tree.files, xmllint); });
+        std::printf("%s: index %.3f s (%.3f ms a page, %d failed), xmllint %.3f s (medians)\n", name.c_str(), m.ours,
+                    1000.0 * m.ours / double(tree.files.size()), failed, m.peer);
+        ratios.emplace_back("index/" + name + " vs xmllint --html --noout", m.peer > 0 ? m.ours / m.peer : 0);
+    }
+
+    // The largest tree in quarters: the time per page should not grow with the number of pages.
+    const Tree &largest = trees.front();
+    for (int part = 1; part <= 4; ++part) {
+        const QStringList files = largest.files.mid(0, int(largest.files.size()) * part / 4);
+        int failed = 0;
+        const bench::Timing t = indexFiles(largest, files, &failed);
+        std::printf("index-quarters/%s %d/4: %lld pages, %.3f s, %.3f ms a page\n", largest.name.toStdString().c_str(),
+                    part, static_cast<long long>(files.size()), t.wall, 1000.0 * t.wall / double(files.size()));
+    }
+
+    for (const auto &[what, value] : ratios)
+        std::printf("ratio: %s %.2f\n", what.c_str(), value);
     return 0;
 }

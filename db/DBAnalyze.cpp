@@ -3,7 +3,11 @@
 // one open is simply tried again at the next, and a file that has part of a step is never refused.
 #include "DBAnalyze.h"
 
+#include "AnchorKey.h"
+
+#include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
+#include <platform/Thread.h>
 
 #include <utility>
 #include <vector>
@@ -90,6 +94,7 @@ const Columns &indexedColumns()
         {"anchors", "urlid"}, {"headers", "urlid"}, {"images", "urlid"},      {"bold", "urlid"},
         {"meta", "urlid"},    {"body", "urlid"},    {"keywords", "urlid"},    {"history", "urlid"},
         {"groupRelations", "urlid"}, {"groupRelations", "groupId"}, {"ourWebsite", "url"}, {"urls", "url"},
+        {"anchors", "linkKey"},
     };
     return columns;
 }
@@ -190,6 +195,11 @@ void DBAnalyze::VersionUpdated()
 
 void DBAnalyze::DBOpened()
 {
+    // A site load writes every page in one transaction; with SQLite's default 2 MB page cache the
+    // changed pages spill to the file (after a journal sync) long before the commit.
+    SQLExecute(QStringLiteral("PRAGMA cache_size=-65536"));
+    // First, so that no failed step below leaves the link writers without their column.
+    addLinkKeyColumn();
     const QString ourWebsite = QStringLiteral("ourWebsite");
     addColumnIfMissing(ourWebsite, QStringLiteral("modifiedOutside"), QStringLiteral("integer"));
 
@@ -220,5 +230,58 @@ void DBAnalyze::createMissingIndexes()
             continue;
         SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
                        .arg(name, QLatin1String(table), QLatin1String(column)));
+    }
+}
+
+void DBAnalyze::addLinkKeyColumn()
+{
+    const QString anchors = QStringLiteral("anchors");
+    const QString column = QStringLiteral("linkKey");
+    m_linkKeys = false;
+    const bool missing = !HasColumnForTable(anchors, column);
+    if (!missing) {
+        // Rows that a version without the column wrote into this file hold NULL.
+        std::unique_ptr<platform::RecordSet> rs
+            = SQLSelect(QStringLiteral("SELECT id FROM anchors WHERE linkKey IS NULL LIMIT 1"));
+        if (!rs)
+            return;
+        if (rs->RecordCount() == 0) {
+            m_linkKeys = true;
+            return;
+        }
+    }
+    // All or nothing: the column and every key, so that no open leaves links without their key.
+    const QString savepoint = QStringLiteral("linkKeys");
+    if (!beginSavepoint(savepoint))
+        return;
+    bool ok = true;
+    if (missing) {
+        AddColumnToTable(anchors, column, QStringLiteral("varchar"));
+        ok = LastErrorCode() == 0;
+    }
+    ok = ok && fillLinkKeys();
+    endSavepoint(savepoint, ok);
+    if (!ok)
+        return;
+    CommitDB();
+    m_linkKeys = LastErrorCode() == 0;
+}
+
+bool DBAnalyze::fillLinkKeys()
+{
+    // In batches, so that a large site's links are never all in memory at once.
+    for (;;) {
+        std::unique_ptr<platform::RecordSet> rs
+            = SQLSelect(QStringLiteral("SELECT id,link FROM anchors WHERE linkKey IS NULL LIMIT 10000"));
+        if (!rs)
+            return false;
+        if (rs->RecordCount() == 0)
+            return true;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            if (!SQLExecute(QStringLiteral("UPDATE anchors SET linkKey=? WHERE id=?"),
+                            {AnchorKey::ForLink(rs->IdxField(2).StringValue()), rs->IdxField(1).Int64Value()}))
+                return false;
+            platform::Thread::YieldToNext();
+        }
     }
 }

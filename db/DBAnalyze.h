@@ -51,6 +51,9 @@ public:
     platform::FolderItem GetWebsiteFolder() const;
     // The site folder's URL path followed by the stored path; the stored path when the folder is gone.
     QString AppendFullURL(const QString &storedPath) const;
+    // What AppendFullURL puts before a stored path: the site folder's URL path, or empty when the
+    // folder is gone. For many paths at once (it reads the option and tests the folder each time).
+    QString SiteFolderURL() const;
 
     // Page and URL rows (DBAnalyze_pages.cpp).
     // Writes the given columns of the one row of table whose urlid is id, keeping each history
@@ -75,6 +78,11 @@ private:
     bool addColumnIfMissing(const QString &table, const QString &column, const QString &type);
     void createTableIfMissing(const QString &table);
     void createMissingIndexes();
+    // Open step: anchors.linkKey (see AnchorKey.h), added when missing and filled where NULL, in
+    // one savepoint; m_linkKeys is true once every stored link has its key.
+    void addLinkKeyColumn();
+    bool fillLinkKeys();
+    bool m_linkKeys = false;
     // ===== Page writes, queries and edits; site options, own-site records, saved tags, site reports =====
     // Every value from outside is a bound parameter. Page ids are ourWebsite.urlid.
 public:

@@ -1,6 +1,7 @@
 // What page indexing and the backlink search learn about a page or a found URL.
 #include "DBAnalyze.h"
 
+#include "AnchorKey.h"
 #include "DBGlobals.h"
 #include "DBInternal.h"
 
@@ -67,9 +68,15 @@ QString DBAnalyze::GetFoundURLForId(qint64 pageId)
 bool DBAnalyze::InsertAnchorForURL(qint64 pageId, const QString &link, const QString &anchor, const QString &title,
                                    bool noFollow, qint32 position)
 {
+    // Without the key column (its open step failed) the row is stored as before; the next open keys it.
+    if (!m_linkKeys) {
+        return SQLExecute(
+            QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title,noFollow,position) VALUES(?,?,?,?,?,?)"),
+            {pageId, link, anchor, title, qint64(noFollow ? 1 : 0), position});
+    }
     return SQLExecute(
-        QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title,noFollow,position) VALUES(?,?,?,?,?,?)"),
-        {pageId, link, anchor, title, qint64(noFollow ? 1 : 0), position});
+        QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title,noFollow,position,linkKey) VALUES(?,?,?,?,?,?,?)"),
+        {pageId, link, anchor, title, qint64(noFollow ? 1 : 0), position, AnchorKey::ForLink(link)});
 }
 
 qint64 DBAnalyze::InsertMetaTag(qint64 pageId, const QString &name, const QString &content)
@@ -112,18 +119,16 @@ bool DBAnalyze::SetallHeaderstoUnchecked(qint64 pageId)
 
 bool DBAnalyze::InsertHeaderTag(qint64 pageId, const QString &level, const QString &caption, qint32 position)
 {
-    // Rows older than the flag hold NULL: they count as not matched yet.
+    // Rows older than the flag hold NULL: they count as not matched yet. The first unmatched row with
+    // that source text, in row order; else, since a heading the user applied is found under its new
+    // text, which its row holds as the saved twin, the nearest row with that saved text (so the row and
+    // its saved text are kept instead of a new row without it). One query for both.
     std::unique_ptr<platform::RecordSet> rs = SQLSelect(
-        QStringLiteral("SELECT id FROM headers WHERE headerLevel=? AND sourceHeader=? AND urlid=? "
-                       "AND IFNULL(checked,0)=0 LIMIT 1"),
-        {level, caption, pageId});
-    if (!rs || rs->RecordCount() == 0) {
-        // A heading the user applied is found under its new text, which its row holds as the saved
-        // twin: keep that row (and so the saved text) instead of starting a new one without it.
-        rs = SQLSelect(QStringLiteral("SELECT id FROM headers WHERE headerLevel=? AND old_caption=? AND urlid=? "
-                                      "AND IFNULL(checked,0)=0 ORDER BY ABS(position-?), id LIMIT 1"),
-                       {level, caption, pageId, position});
-    }
+        QStringLiteral("SELECT id FROM headers WHERE headerLevel=?1 AND urlid=?3 AND IFNULL(checked,0)=0 "
+                       "AND (sourceHeader=?2 OR old_caption=?2) "
+                       "ORDER BY CASE WHEN sourceHeader=?2 THEN 0 ELSE 1 END, "
+                       "CASE WHEN sourceHeader=?2 THEN 0 ELSE ABS(position-?4) END, id LIMIT 1"),
+        {level, caption, pageId, position});
     if (rs && rs->RecordCount() > 0) {
         return SQLExecute(
             QStringLiteral("UPDATE headers SET caption=?,sourceHeader=?,position=?,keep=1,checked=1 WHERE id=?"),

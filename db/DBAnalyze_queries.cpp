@@ -1,6 +1,8 @@
 // The read side of a local-site project's pages: titles, meta values, headings, links and images.
 #include "DBAnalyze.h"
 
+#include "AnchorKey.h"
+
 #include <foundation/FileCommands.h>
 #include <foundation/mURLs.h>
 #include <platform/RecordSet.h>
@@ -85,24 +87,38 @@ QList<LinkItem> DBAnalyze::GetLinksToURL(qint64 pageId, bool distinct, const pla
     const QString parentName = mURLs::GetParentDirectory(target);
 
     // The patterns only narrow the candidates (LIKE ignores ASCII case and treats "%" and "_" in the
-    // name as wildcards); the resolved comparison below decides.
-    QString sql = QStringLiteral("SELECT ourWebsite.url,ourWebsite.urlid,anchors.anchor,anchors.title,anchors.link "
-                                 "FROM anchors JOIN ourWebsite ON anchors.urlid=ourWebsite.urlid "
-                                 "WHERE anchors.link LIKE ?");
-    QVariantList binds{QStringLiteral("%") + fileName};
+    // name as wildcards); the resolved comparison below decides. The link keys find the rows by index;
+    // the patterns then keep exactly the rows they always kept, in the order of a scan of anchors.
     const QString baseName = FileCommands::NameWithoutExtension(fileName);
-    if (platform::TextEquals(baseName, QStringLiteral("index")) || platform::TextEquals(baseName, QStringLiteral("main"))) {
-        sql += QStringLiteral(" OR anchors.link LIKE ?");
-        binds << QStringLiteral("%") + parentName + QStringLiteral("/");
+    const bool folderLinksCount
+        = platform::TextEquals(baseName, QStringLiteral("index")) || platform::TextEquals(baseName, QStringLiteral("main"));
+    const QStringList keys = m_linkKeys ? AnchorKey::ForPage(fileName, parentName, folderLinksCount) : QStringList();
+    QString sql = QStringLiteral("SELECT ourWebsite.url,ourWebsite.urlid,anchors.anchor,anchors.title,anchors.link "
+                                 "FROM anchors JOIN ourWebsite ON anchors.urlid=ourWebsite.urlid WHERE ");
+    QVariantList binds;
+    if (!keys.isEmpty()) {
+        sql += keys.size() == 2 ? QStringLiteral("anchors.linkKey IN (?,?) AND ")
+                                : QStringLiteral("anchors.linkKey IN (?,?,?) AND ");
+        for (const QString &key : keys)
+            binds << key;
     }
+    binds << QStringLiteral("%") + fileName;
+    if (folderLinksCount) {
+        sql += QStringLiteral("(anchors.link LIKE ? OR anchors.link LIKE ?)");
+        binds << QStringLiteral("%") + parentName + QStringLiteral("/");
+    } else {
+        sql += QStringLiteral("anchors.link LIKE ?");
+    }
+    sql += QStringLiteral(" ORDER BY anchors.id");
     std::unique_ptr<platform::RecordSet> rs = SQLSelect(sql, binds);
     if (!rs)
         return links;
 
     const bool haveFolder = FileCommands::FileIsOK(siteFolder);
     const QString folderURL = haveFolder ? siteFolder.URLPath() : QString();
+    const QString sourceFolderURL = SiteFolderURL(); // AppendFullURL's, once for every row
     for (; !rs->Eof(); rs->MoveNext()) {
-        const QString source = AppendFullURL(rs->IdxField(1).StringValue());
+        const QString source = sourceFolderURL + rs->IdxField(1).StringValue();
         const QString link = rs->IdxField(5).StringValue();
         const QString resolved = (haveFolder && link.startsWith(QLatin1Char('/')))
             ? folderURL + link.mid(1)

@@ -12,8 +12,13 @@ platform::FolderItem DBAnalyze::GetWebsiteFolder() const
 
 QString DBAnalyze::AppendFullURL(const QString &storedPath) const
 {
+    return SiteFolderURL() + storedPath;
+}
+
+QString DBAnalyze::SiteFolderURL() const
+{
     const platform::FolderItem folder = GetWebsiteFolder();
     if (!FileCommands::FileIsOK(folder))
-        return storedPath;
-    return folder.URLPath() + storedPath;
+        return {};
+    return folder.URLPath();
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QMetaType>
+#include <QStringEncoder>
 
 namespace platform::sqlitedetail {
 
@@ -42,7 +43,87 @@ bool onlyBlanksAndComments(const QByteArray &sql, int offset)
         && sql.mid(offset).trimmed().replace(';', "").trimmed().isEmpty();
 }
 
+// Statements worth keeping compiled: the ones a program runs per row.
+bool keepable(const QByteArray &keyword)
+{
+    return keyword == "SELECT" || keyword == "INSERT" || keyword == "UPDATE" || keyword == "DELETE"
+        || keyword == "REPLACE" || keyword == "WITH";
+}
+
+// Statements before which the kept ones are finalised: after them a kept statement could describe a
+// schema that is gone, and VACUUM wants no other statement of the connection alive.
+bool dropsKeptStatements(const QByteArray &keyword)
+{
+    return keyword == "CREATE" || keyword == "ALTER" || keyword == "DROP" || keyword == "VACUUM"
+        || keyword == "ATTACH" || keyword == "DETACH";
+}
+
+// Binds values 1..n of a kept statement from binds, in order.
+bool bindAll(Connection &c, sqlite3_stmt *statement, const QVariantList &binds)
+{
+    const int count = sqlite3_bind_parameter_count(statement);
+    for (int i = 1; i <= count; ++i) {
+        const QVariant value = i - 1 < binds.size() ? binds.at(i - 1) : QVariant();
+        if (!bindValue(statement, i, value)) {
+            c.setError(SQLITE_MISMATCH, QStringLiteral("Unsupported value type for parameter %1: %2")
+                                            .arg(i).arg(QString::fromLatin1(value.typeName())));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Ready for the next run: no locks held, no bound text kept alive.
+void settle(sqlite3_stmt *statement)
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+}
+
+std::vector<ColumnInfo> describeColumns(sqlite3_stmt *statement, int firstColumn)
+{
+    std::vector<ColumnInfo> columns;
+    const int count = sqlite3_column_count(statement);
+    for (int c = firstColumn; c < count; ++c) {
+        const char *origin = sqlite3_column_origin_name(statement, c);
+        columns.push_back({QString::fromUtf8(sqlite3_column_name(statement, c)),
+                           origin ? QString::fromUtf8(origin) : QString()});
+    }
+    return columns;
+}
+
 } // namespace
+
+StatementCache::Entry *StatementCache::find(const QString &sql, bool readOnly)
+{
+    const auto it = m_entries.find(sql);
+    if (it == m_entries.end() || (readOnly && !it->second.readOnlyChecked))
+        return nullptr;
+    it->second.lastUse = ++m_clock;
+    settle(it->second.statement.get());
+    return &it->second;
+}
+
+StatementCache::Entry *StatementCache::insert(const QString &sql, Entry entry)
+{
+    if (int(m_entries.size()) >= kCapacity) {
+        auto oldest = m_entries.begin();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->second.lastUse < oldest->second.lastUse)
+                oldest = it;
+        }
+        m_entries.erase(oldest);
+    }
+    entry.lastUse = ++m_clock;
+    auto [it, added] = m_entries.insert_or_assign(sql, std::move(entry));
+    Q_UNUSED(added);
+    return &it->second;
+}
+
+void StatementCache::clear()
+{
+    m_entries.clear();
+}
 
 void Connection::clearError()
 {
@@ -115,7 +196,6 @@ bool Connection::run(sqlite3_stmt *statement, ResultRows *result)
         return false;
     stepsLeft = stepLimit;
     stepLimitHit = false;
-    const int columnCount = sqlite3_column_count(statement);
     const int firstColumn = result && !result->table.isEmpty() ? 1 : 0; // column 0 is then the rowid
     for (;;) {
         const int rc = sqlite3_step(statement);
@@ -131,6 +211,8 @@ bool Connection::run(sqlite3_stmt *statement, ResultRows *result)
         }
         if (!result)
             continue;
+        // Counted at the row: a kept statement recompiled after a schema change may have more columns.
+        const int columnCount = sqlite3_column_count(statement);
         std::vector<QVariant> row;
         row.reserve(size_t(columnCount - firstColumn));
         for (int c = firstColumn; c < columnCount; ++c)
@@ -143,20 +225,44 @@ bool Connection::run(sqlite3_stmt *statement, ResultRows *result)
     return true;
 }
 
+void Connection::clearStatements()
+{
+    executed.clear();
+    queried.clear();
+}
+
 bool Connection::execute(const QString &sql, const QVariantList &binds)
 {
     if (!handle) {
         setError(SQLITE_MISUSE, QStringLiteral("The database is not open"));
         return false;
     }
+    clearError();
+    // While only reading is allowed, a statement is reused only when the authorizer passed it.
+    if (StatementCache::Entry *kept = executed.find(sql, readOnly)) {
+        sqlite3_stmt *statement = kept->statement.get();
+        const bool ok = bindAll(*this, statement, binds) && run(statement, nullptr);
+        settle(statement);
+        return ok;
+    }
     const QByteArray utf8 = sql.toUtf8();
     int offset = 0;
     int bindIndex = 0;
-    clearError();
+    bool first = true;
     while (offset < utf8.size()) {
         StatementHandle statement = prepare(utf8, &offset, binds, &bindIndex);
         if (!statement)
             return errorCode == 0;
+        const QByteArray keyword = firstKeyword(sqlite3_sql(statement.get()));
+        if (dropsKeptStatements(keyword))
+            clearStatements();
+        if (first && keepable(keyword) && onlyBlanksAndComments(utf8, offset)) {
+            sqlite3_stmt *kept = executed.insert(sql, {std::move(statement), {}, {}, readOnly, 0})->statement.get();
+            const bool ok = run(kept, nullptr);
+            settle(kept);
+            return ok;
+        }
+        first = false;
         if (!run(statement.get(), nullptr))
             return false;
     }
@@ -170,6 +276,23 @@ std::unique_ptr<ResultRows> Connection::select(const QString &sql, const QVarian
         return {};
     }
     clearError();
+    if (StatementCache::Entry *kept = queried.find(sql, readOnly)) { // see execute()
+        sqlite3_stmt *statement = kept->statement.get();
+        auto result = std::make_unique<ResultRows>();
+        result->columns = kept->columns;
+        result->table = kept->table;
+        const bool ok = bindAll(*this, statement, binds) && run(statement, result.get());
+        // A schema change made through another connection recompiles the statement at its step.
+        const int firstColumn = kept->table.isEmpty() ? 0 : 1;
+        if (ok && size_t(sqlite3_column_count(statement) - firstColumn) != kept->columns.size()) {
+            kept->columns = describeColumns(statement, firstColumn);
+            result->columns = kept->columns;
+        }
+        settle(statement);
+        if (!ok)
+            return {};
+        return result;
+    }
     const QByteArray utf8 = sql.toUtf8();
     int offset = 0;
     int bindIndex = 0;
@@ -235,6 +358,15 @@ std::unique_ptr<ResultRows> Connection::select(const QString &sql, const QVarian
         }
     }
 
+    if (keepable(keyword)) {
+        sqlite3_stmt *kept
+            = queried.insert(sql, {std::move(statement), result->columns, result->table, readOnly, 0})->statement.get();
+        const bool ok = run(kept, result.get());
+        settle(kept);
+        if (!ok)
+            return {};
+        return result;
+    }
     if (!run(statement.get(), result.get()))
         return {};
     return result;
@@ -287,9 +419,15 @@ bool bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
             return false;
         break;
     }
-    const QByteArray text = value.toString().toUtf8();
-    return sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                               SQLITE_UTF8)
+    // Encoded straight into memory that SQLite then owns: no second copy of a page-sized text.
+    const QString text = value.toString();
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const qsizetype room = encoder.requiredSpace(text.size());
+    char *bytes = static_cast<char *>(sqlite3_malloc64(sqlite3_uint64(room) + 1));
+    if (!bytes)
+        return false;
+    const char *end = encoder.appendToBuffer(bytes, text);
+    return sqlite3_bind_text64(statement, index, bytes, sqlite3_uint64(end - bytes), sqlite3_free, SQLITE_UTF8)
         == SQLITE_OK;
 }
 

@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <sqlite3.h>
@@ -44,6 +45,37 @@ struct ResultRows
     QString table;                // the one table every column reads; empty when not editable
 };
 
+// Statements kept compiled between runs, keyed by their SQL text. The program's SQL texts are built
+// from constants (values are bound), so a few dozen texts cover what a site load runs per page, and
+// compiling them again for every row was most of the cost of a small write. Bounded: the least
+// recently used entry goes when the cache is full.
+class StatementCache
+{
+public:
+    struct Entry
+    {
+        StatementHandle statement;
+        std::vector<ColumnInfo> columns; // queries: as the result reports them
+        QString table;                   // queries: the editable table (the statement asks for _rowid_ first)
+        bool readOnlyChecked = false;    // compiled while only reading was allowed: the authorizer passed it
+        quint64 lastUse = 0;
+    };
+
+    static constexpr int kCapacity = 64;
+
+    // The entry for the text, or null; while readOnly only one that the authorizer passed. The
+    // statement is reset and its binds cleared.
+    Entry *find(const QString &sql, bool readOnly);
+    Entry *insert(const QString &sql, Entry entry);
+    // Finalises every kept statement (before the connection closes, VACUUM runs or the schema changes).
+    void clear();
+    int size() const { return int(m_entries.size()); }
+
+private:
+    std::unordered_map<QString, Entry> m_entries;
+    quint64 m_clock = 0;
+};
+
 // The state of one open connection. Record sets and prepared statements hold it weakly, so they
 // fail cleanly (instead of touching freed memory) once their database was closed or destroyed.
 struct Connection
@@ -59,6 +91,11 @@ struct Connection
     qint64 stepLimit = 20000000;
     qint64 stepsLeft = 0;         // of the statement running now; reset by run()
     bool stepLimitHit = false;    // the running statement was stopped by the step limit
+    StatementCache executed;      // single statements run by execute()
+    StatementCache queried;       // queries run by select(), in the form they run (editable or not)
+
+    // Finalises the kept statements; the connection may then close or run VACUUM.
+    void clearStatements();
 
     void clearError();
     void setError(int code, const QString &message);

@@ -142,6 +142,7 @@ bool SQLiteDatabase::open(int flags)
         sqlite3_free(message);
         return false;
     }
+    c.clearStatements();
     c.handle = std::move(handle);
     ++c.generation;
     c.clearError();
@@ -170,6 +171,7 @@ bool SQLiteDatabase::CreateDatabaseFile()
 
 void SQLiteDatabase::Close()
 {
+    m_connection->clearStatements(); // finalised first: the connection then closes at once
     m_connection->handle.reset();
 }
 

@@ -115,6 +115,29 @@ TEST_F(PageWritesTest, EqualHeadingsKeepARowEachAcrossPasses)
     EXPECT_EQ(column(QStringLiteral("SELECT id FROM headers")), QStringList{ids.first()});
 }
 
+TEST_F(PageWritesTest, AHeadingMatchesItsSourceTextFirstThenTheNearestSavedText)
+{
+    const qint64 page = addPage(QStringLiteral("a.html"));
+    // Rows 1 and 2 hold the text as saved by an edit, row 3 as found in the file; 007 is stored as 7.
+    ASSERT_TRUE(m_db->SQLExecute(
+        QStringLiteral("INSERT INTO headers (urlid,headerLevel,caption,old_caption,position,sourceHeader,checked) VALUES"
+                       "(?1,'h2','a','Text',10,'a',0),(?1,'h2','b','Text',100,'b',0),(?1,'h2','Text','',50,'Text',0),"
+                       "(?1,'h3','n','007',60,'n',0),(?1,'h3','7','',70,'007',0)"),
+        {page}));
+    const auto matched = [&] {
+        return column(QStringLiteral("SELECT id FROM headers WHERE checked=1 ORDER BY id")).join(QLatin1Char(','));
+    };
+    ASSERT_TRUE(m_db->InsertHeaderTag(page, QStringLiteral("h2"), QStringLiteral("Text"), 90));
+    EXPECT_EQ(matched(), QStringLiteral("3"));
+    ASSERT_TRUE(m_db->InsertHeaderTag(page, QStringLiteral("h2"), QStringLiteral("Text"), 90));
+    EXPECT_EQ(matched(), QStringLiteral("2,3"));
+    ASSERT_TRUE(m_db->InsertHeaderTag(page, QStringLiteral("h2"), QStringLiteral("Text"), 90));
+    EXPECT_EQ(matched(), QStringLiteral("1,2,3"));
+    ASSERT_TRUE(m_db->InsertHeaderTag(page, QStringLiteral("h3"), QStringLiteral("007"), 0));
+    EXPECT_EQ(matched(), QStringLiteral("1,2,3,5"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM headers")).toInt(), 5);
+}
+
 TEST_F(PageWritesTest, StyledTextAndOneColumnSpyWrites)
 {
     const qint64 page = addPage(QStringLiteral("a.html"));

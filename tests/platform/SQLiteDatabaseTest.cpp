@@ -455,4 +455,84 @@ TEST_F(SQLiteDatabaseTest, PreparedStatementRunsWithNewBindsAndSurvivesReconnect
     EXPECT_EQ(db.ErrorCode(), SQLITE_ERROR);
 }
 
+TEST_F(SQLiteDatabaseTest, KeptStatementsFollowTheSchemaTheBindsAndReadOnlyMode)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    const QString all = QStringLiteral("SELECT * FROM t WHERE id=?");
+    std::unique_ptr<RecordSet> rs = db.SQLSelect(all, {1});
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->FieldCount(), 3);
+
+    // Columns added through this connection and through another one show in the same query text.
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("ALTER TABLE t ADD COLUMN a varchar")));
+    ASSERT_TRUE(db.Commit());
+    rs = db.SQLSelect(all, {1});
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->FieldCount(), 4);
+    {
+        SQLiteDatabase other;
+        other.SetDatabaseFile(m_path);
+        ASSERT_TRUE(other.Connect());
+        ASSERT_TRUE(other.SQLExecute(QStringLiteral("ALTER TABLE t ADD COLUMN b varchar; UPDATE t SET b='B'")));
+        ASSERT_TRUE(other.Commit());
+    }
+    rs = db.SQLSelect(all, {1});
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->FieldCount(), 5);
+    EXPECT_EQ(rs->Field(QStringLiteral("b")).StringValue(), QStringLiteral("B"));
+    // Still editable by row id.
+    rs->Edit();
+    rs->Field(QStringLiteral("b")).SetStringValue(QStringLiteral("edited"));
+    ASSERT_TRUE(rs->Update()) << db.ErrorMessage().toStdString();
+    EXPECT_EQ(db.SQLSelect(all, {1})->Field(QStringLiteral("b")).StringValue(), QStringLiteral("edited"));
+
+    // The values of one run never carry over to the next: a missing value is NULL.
+    const QString insert = QStringLiteral("INSERT INTO t (name, n) VALUES (?, ?)");
+    ASSERT_TRUE(db.SQLExecute(insert, {QStringLiteral("x"), 5}));
+    ASSERT_TRUE(db.SQLExecute(insert, {QStringLiteral("y")}));
+    rs = db.SQLSelect(QStringLiteral("SELECT n FROM t WHERE name=?"), {QStringLiteral("y")});
+    ASSERT_TRUE(rs);
+    EXPECT_TRUE(rs->IdxField(1).IsNull());
+
+    // A write run before is refused like any other once only reading is allowed.
+    db.SetReadOnly(true);
+    EXPECT_FALSE(db.SQLExecute(insert, {QStringLiteral("z"), 1}));
+    EXPECT_TRUE(db.ErrorMessage().contains(QStringLiteral("not authorized"))) << db.ErrorMessage().toStdString();
+    db.SetReadOnly(false);
+    EXPECT_TRUE(db.SQLExecute(insert, {QStringLiteral("z"), 1}));
+}
+
+TEST_F(SQLiteDatabaseTest, KeptStatementsNeverOutliveTheirConnection)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    // More texts than are kept: the oldest give way and still run.
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < 100; ++k) {
+            std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT n + %1 FROM t WHERE id=?").arg(k), {2});
+            ASSERT_TRUE(rs);
+            EXPECT_EQ(rs->IdxField(1).IntegerValue(), 2 + k);
+        }
+    }
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM t WHERE id=?"), {1}));
+    EXPECT_TRUE(db.Vacuum()) << db.ErrorMessage().toStdString();
+
+    // The same text on another file reads that file.
+    const QString count = QStringLiteral("SELECT count(*) FROM t");
+    EXPECT_EQ(db.SQLSelect(count)->IdxField(1).IntegerValue(), 1);
+    m_path = m_dir.filePath(QStringLiteral("second.sqlite"));
+    SQLiteDatabase maker;
+    createSample(maker);
+    maker.Close();
+    db.SetDatabaseFile(m_path);
+    ASSERT_TRUE(db.Connect());
+    EXPECT_EQ(db.SQLSelect(count)->IdxField(1).IntegerValue(), 2);
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM t WHERE id=?"), {2}));
+    ASSERT_TRUE(db.Commit());
+    db.Close();
+    ASSERT_TRUE(db.Connect());
+    EXPECT_EQ(db.SQLSelect(count)->IdxField(1).IntegerValue(), 1);
+}
+
 } // namespace

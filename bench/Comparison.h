@@ -1,0 +1,160 @@
+#pragma once
+
+// Shared by the comparing benchmarks: runs both sides in turns and takes medians, and records the
+// SQL statements our side runs so that the sqlite3 command can run exactly the same ones.
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+struct Timing
+{
+    double wall = 0; // seconds
+    double cpu = 0;  // seconds of CPU time of the process that did the work
+};
+
+inline double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Times work done in this process.
+inline Timing timeHere(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    const double cpu = processCpuSeconds();
+    timer.start();
+    work();
+    return {double(timer.nsecsElapsed()) / 1e9, processCpuSeconds() - cpu};
+}
+
+// Times a command; stdin from a file or bytes, stdout and stderr discarded. Wall time 0 on failure.
+inline Timing timeCommand(const QString &program, const QStringList &arguments, const QString &inputFile = {},
+                          const QByteArray &input = {})
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!inputFile.isEmpty())
+        process.setStandardInputFile(inputFile);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!input.isEmpty()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed\n", qPrintable(program));
+        return {};
+    }
+    return {double(timer.nsecsElapsed()) / 1e9, 0};
+}
+
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs ours, then the peer, `rounds` times in turn (so that load and cache changes hit both alike);
+// prints every run and returns the two medians of wall time (and ours of CPU time).
+struct Medians
+{
+    double ours = 0;
+    double peer = 0;
+    double oursCpu = 0;
+};
+
+inline Medians interleaved(const char *what, int rounds, const std::function<Timing()> &ours,
+                           const std::function<Timing()> &peer)
+{
+    std::vector<double> a, b, c;
+    for (int i = 0; i < rounds; ++i) {
+        const Timing o = ours();
+        const Timing p = peer();
+        std::printf("%s run %d: ours %.3f s (cpu %.3f s), peer %.3f s\n", what, i + 1, o.wall, o.cpu, p.wall);
+        std::fflush(stdout);
+        a.push_back(o.wall);
+        c.push_back(o.cpu);
+        b.push_back(p.wall);
+    }
+    return {median(a), median(b), median(c)};
+}
+
+// Records every statement that connections opened in this process run while recording is on, with
+// its bound values written in (sqlite3_expanded_sql), as lines of a script for the sqlite3 command.
+class StatementRecorder
+{
+public:
+    static StatementRecorder &instance()
+    {
+        static StatementRecorder recorder;
+        return recorder;
+    }
+
+    // Call before the connections to record are opened.
+    void install()
+    {
+        if (!m_installed)
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(&StatementRecorder::onOpen));
+        m_installed = true;
+    }
+    void start() { m_script.clear(); m_count = 0; m_on = true; }
+    void stop() { m_on = false; }
+    const QByteArray &script() const { return m_script; }
+    qint64 count() const { return m_count; }
+    bool save(const QString &path) const
+    {
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write(m_script) == m_script.size();
+    }
+
+private:
+    static int onOpen(sqlite3 *db, char **, const sqlite3_api_routines *)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StatementRecorder::onStatement, nullptr);
+        return SQLITE_OK;
+    }
+    static int onStatement(unsigned, void *, void *statement, void *text)
+    {
+        StatementRecorder &r = instance();
+        const char *sql = static_cast<const char *>(text);
+        if (!r.m_on || (sql && sql[0] == '-' && sql[1] == '-')) // "--": a trigger's part of a statement
+            return 0;
+        char *expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+        r.m_script += expanded ? expanded : sql;
+        r.m_script += ";\n";
+        ++r.m_count;
+        sqlite3_free(expanded);
+        return 0;
+    }
+
+    QByteArray m_script;
+    qint64 m_count = 0;
+    bool m_on = false;
+    bool m_installed = false;
+};
+
+inline void printRatio(const char *what, double ours, double peer)
+{
+    std::printf("ratio: %s %.2f\n", what, peer > 0 ? ours / peer : 0.0);
+}
+
+} // namespace bench
