@@ -16,6 +16,7 @@
 #include <QHash>
 
 #include <libxml/parser.h>
+#include <libxml/xmlsave.h>
 
 namespace TransportManager {
 
@@ -80,12 +81,19 @@ QString xmlSafe(const QString &text)
         return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
                || (c >= 0x10000 && c <= 0x10FFFF);
     };
+    // Nearly every text is clean: say so from the UTF-16 units without making a copy.
+    const qsizetype size = text.size();
+    const QChar *units = text.constData();
     bool clean = true;
-    for (char32_t c : text.toUcs4()) {
-        if (!allowed(c)) {
-            clean = false;
-            break;
+    for (qsizetype i = 0; i < size && clean; ++i) {
+        const char16_t c = units[i].unicode();
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(units[i + 1].unicode())) {
+            ++i; // a pair: U+10000 and above, all allowed
+            continue;
         }
+        clean = allowed(c);
     }
     if (clean)
         return text;
@@ -137,19 +145,94 @@ XmlNodePtr NewTextElement(const QString &name, const QString &text)
     return element;
 }
 
+void XmlOutput::closeStartTag()
+{
+    if (m_open) {
+        m_text.append('>');
+        m_open = false;
+    }
+}
+
+void XmlOutput::startElement(const char *name)
+{
+    closeStartTag();
+    m_text.append('<').append(name);
+    m_open = true;
+}
+
+void XmlOutput::endElement(const char *name)
+{
+    if (m_open) {
+        m_text.append("/>");
+        m_open = false;
+        return;
+    }
+    m_text.append("</").append(name).append('>');
+}
+
+void XmlOutput::textElement(const char *name, const QString &text)
+{
+    startElement(name);
+    closeStartTag();
+    const QByteArray utf8 = xmlSafe(text).toUtf8();
+    const char *begin = utf8.constData();
+    const char *end = begin + utf8.size();
+    const char *run = begin;
+    for (const char *at = begin; at != end; ++at) {
+        const char *reference = nullptr;
+        switch (*at) {
+        case '<':
+            reference = "&lt;";
+            break;
+        case '>':
+            reference = "&gt;";
+            break;
+        case '&':
+            reference = "&amp;";
+            break;
+        case '\r':
+            reference = "&#13;";
+            break;
+        default:
+            continue;
+        }
+        m_text.append(run, at - run).append(reference);
+        run = at + 1;
+    }
+    m_text.append(run, end - run);
+    m_text.append("</").append(name).append('>');
+}
+
+void XmlOutput::element(const xmlNode *node)
+{
+    if (!node)
+        return;
+    closeStartTag();
+    const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
+    if (xmlSaveCtxt *context = xmlSaveToBuffer(buffer.get(), "UTF-8", 0)) {
+        xmlSaveTree(context, const_cast<xmlNode *>(node));
+        xmlSaveClose(context);
+    }
+    m_text.append(reinterpret_cast<const char *>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get()));
+}
+
+void XmlOutput::rewind(const Mark &mark)
+{
+    m_text.truncate(mark.size);
+    m_open = mark.open;
+}
+
 QByteArray SaveUtf8(const TransportableItem &item)
 {
-    const XmlDocPtr doc(xmlNewDoc(xml("1.0")));
-    xmlNode *root = xmlNewDocNode(doc.get(), nullptr, xml("TransportableItem"), nullptr);
-    xmlDocSetRootElement(doc.get(), root);
-    if (XmlNodePtr element = item.AsXMLElement())
-        xmlAddChild(root, xmlDocCopyNode(element.get(), doc.get(), 1));
-
-    xmlChar *buffer = nullptr;
-    int size = 0;
-    xmlDocDumpMemoryEnc(doc.get(), &buffer, &size, "UTF-8");
-    const std::unique_ptr<xmlChar, decltype(xmlFree)> owner(buffer, xmlFree);
-    return QByteArray(reinterpret_cast<const char *>(buffer), size);
+    // Written directly rather than as a tree handed to libxml2: the tree of ten thousand settings
+    // took more than ten times as long as that of a thousand, lost in allocating and freeing nodes.
+    XmlOutput out;
+    out.text().append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    out.startElement("TransportableItem");
+    item.WriteXML(out);
+    out.endElement("TransportableItem");
+    out.text().append('\n');
+    return std::move(out.text());
 }
 
 QString Save(const TransportableItem &item)
@@ -262,3 +345,8 @@ const xmlNode *NextElement(const xmlNode *node)
 }
 
 } // namespace TransportManager
+
+void TransportableItem::WriteXML(TransportManager::XmlOutput &out) const
+{
+    out.element(AsXMLElement().get());
+}

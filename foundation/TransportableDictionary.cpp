@@ -62,6 +62,28 @@ XmlNodePtr TransportableDictionary::AsXMLElement() const
     return element;
 }
 
+void TransportableDictionary::WriteXML(TransportManager::XmlOutput &out) const
+{
+    out.startElement("dictionary");
+    const int count = m_dict.Count();
+    for (int i = 0; i < count; ++i) {
+        const TransportableItemPtr value = valueAt(i);
+        if (!value)
+            continue;
+        const TransportManager::XmlOutput::Mark before = out.mark();
+        out.startElement("item");
+        out.textElement("key", m_dict.Key(i));
+        const qsizetype afterKey = out.text().size();
+        value->WriteXML(out);
+        if (out.text().size() == afterKey) { // as in AsXMLElement: no key without a value
+            out.rewind(before);
+            continue;
+        }
+        out.endElement("item");
+    }
+    out.endElement("dictionary");
+}
+
 void TransportableDictionary::Constructor(const xmlNode *node)
 {
     m_dict.Clear();

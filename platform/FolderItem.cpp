@@ -11,13 +11,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+
+struct DirCloser
+{
+    void operator()(DIR *dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 bool lstatPath(const QString &path, struct stat &info)
 {
@@ -206,11 +215,42 @@ Date FolderItem::CreationDate() const
 int FolderItem::Count() const
 {
     requireValid();
-    QDir dir(m_path);
-    m_listing = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                              QDir::NoSort);
-    std::sort(m_listing.begin(), m_listing.end(), lessByName);
+    m_listing.clear();
     m_listed = true;
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const DirHandle dir(::fdopendir(fd));
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        Kind kind = Kind::File;
+        switch (entry->d_type) {
+        case DT_DIR:
+            kind = Kind::Folder;
+            break;
+        case DT_LNK:
+            kind = Kind::Alias;
+            break;
+        case DT_UNKNOWN: {
+            struct stat info {};
+            if (::fstatat(::dirfd(dir.get()), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // gone since the folder was read
+            kind = S_ISDIR(info.st_mode) ? Kind::Folder : S_ISLNK(info.st_mode) ? Kind::Alias : Kind::File;
+            break;
+        }
+        default:
+            break;
+        }
+        m_listing.append({QFile::decodeName(name), kind});
+    }
+    std::sort(m_listing.begin(), m_listing.end(),
+              [](const ListedEntry &a, const ListedEntry &b) { return lessByName(a.name, b.name); });
     return static_cast<int>(m_listing.size());
 }
 
@@ -221,7 +261,23 @@ FolderItem FolderItem::Item(int index) const
         Count();
     if (index < 1 || index > m_listing.size())
         return {};
-    return Child(m_listing.at(index - 1));
+    return Child(m_listing.at(index - 1).name);
+}
+
+FolderItem::Kind FolderItem::ItemKind(int index) const
+{
+    requireValid();
+    if (!m_listed)
+        Count();
+    return index < 1 || index > m_listing.size() ? Kind::None : m_listing.at(index - 1).kind;
+}
+
+QString FolderItem::ItemName(int index) const
+{
+    requireValid();
+    if (!m_listed)
+        Count();
+    return index < 1 || index > m_listing.size() ? QString() : m_listing.at(index - 1).name;
 }
 
 QList<FolderItem> FolderItem::Children() const
@@ -229,8 +285,8 @@ QList<FolderItem> FolderItem::Children() const
     const int count = Count();
     QList<FolderItem> children;
     children.reserve(count);
-    for (const QString &name : std::as_const(m_listing))
-        children.append(Child(name));
+    for (const ListedEntry &entry : std::as_const(m_listing))
+        children.append(Child(entry.name));
     return children;
 }
 
@@ -254,6 +310,47 @@ FolderItem FolderItem::Parent() const
     FolderItem parent;
     parent.m_path = slash <= 0 ? QStringLiteral("/") : m_path.left(slash);
     return parent;
+}
+
+bool FolderItem::Contains(const FolderItem &item, QString *why) const
+{
+    requireValid();
+    auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (item.isNull())
+        return refuse(QStringLiteral("no file path"));
+    auto inside = [](const QString &path, const QString &folder) {
+        return folder == QLatin1String("/") || path == folder
+            || (path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/'));
+    };
+    // Both paths are clean already, so a path outside by its name is outside whatever the links say.
+    if (!inside(item.m_path, m_path))
+        return refuse(QStringLiteral("outside the folder"));
+    const QString folder = QFileInfo(m_path).canonicalFilePath();
+    if (folder.isEmpty())
+        return refuse(QStringLiteral("the folder is missing"));
+
+    // The longest existing part of the path, resolved; below it nothing exists, so nothing below it
+    // can be a link. A link that exists but resolves to nothing would send a write anywhere.
+    QString existing = item.m_path;
+    QString rest;
+    struct stat info {};
+    while (!lstatPath(existing, info)) {
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0 || existing.size() <= m_path.size())
+            return refuse(QStringLiteral("the folder is missing"));
+        rest.prepend(existing.mid(slash));
+        existing.truncate(slash);
+    }
+    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    if (resolved.isEmpty())
+        return refuse(QStringLiteral("a symbolic link on the path leads nowhere"));
+    if (!inside(resolved + rest, folder))
+        return refuse(QStringLiteral("a symbolic link on the path leads outside the folder"));
+    return true;
 }
 
 bool FolderItem::SetName(const QString &newName)
