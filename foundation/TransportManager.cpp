@@ -15,6 +15,8 @@
 
 #include <QHash>
 
+#include <cstring>
+
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 
@@ -145,10 +147,28 @@ XmlNodePtr NewTextElement(const QString &name, const QString &text)
     return element;
 }
 
+void XmlOutput::put(const char *data, qsizetype size)
+{
+    // The array is kept at its capacity and only the used part counts: QByteArray's own append and
+    // resize cost as much as everything else the writer does.
+    if (m_used + size > m_text.size())
+        m_text.resize(qMax(2 * m_text.size(), m_used + size + 4096));
+    std::memcpy(m_text.data() + m_used, data, size_t(size));
+    m_used += size;
+}
+
+QByteArray XmlOutput::take()
+{
+    m_text.truncate(m_used);
+    m_used = 0;
+    m_open = false;
+    return std::exchange(m_text, {});
+}
+
 void XmlOutput::closeStartTag()
 {
     if (m_open) {
-        m_text.append('>');
+        put(">", 1);
         m_open = false;
     }
 }
@@ -156,18 +176,21 @@ void XmlOutput::closeStartTag()
 void XmlOutput::startElement(const char *name)
 {
     closeStartTag();
-    m_text.append('<').append(name);
+    put("<", 1);
+    put(name, qsizetype(std::strlen(name)));
     m_open = true;
 }
 
 void XmlOutput::endElement(const char *name)
 {
     if (m_open) {
-        m_text.append("/>");
+        put("/>", 2);
         m_open = false;
         return;
     }
-    m_text.append("</").append(name).append('>');
+    put("</", 2);
+    put(name, qsizetype(std::strlen(name)));
+    put(">", 1);
 }
 
 void XmlOutput::textElement(const char *name, const QString &text)
@@ -196,11 +219,12 @@ void XmlOutput::textElement(const char *name, const QString &text)
         default:
             continue;
         }
-        m_text.append(run, at - run).append(reference);
+        put(run, at - run);
+        put(reference, qsizetype(std::strlen(reference)));
         run = at + 1;
     }
-    m_text.append(run, end - run);
-    m_text.append("</").append(name).append('>');
+    put(run, end - run);
+    endElement(name);
 }
 
 void XmlOutput::element(const xmlNode *node)
@@ -213,12 +237,12 @@ void XmlOutput::element(const xmlNode *node)
         xmlSaveTree(context, const_cast<xmlNode *>(node));
         xmlSaveClose(context);
     }
-    m_text.append(reinterpret_cast<const char *>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get()));
+    put(reinterpret_cast<const char *>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get()));
 }
 
 void XmlOutput::rewind(const Mark &mark)
 {
-    m_text.truncate(mark.size);
+    m_used = mark.size;
     m_open = mark.open;
 }
 
@@ -227,12 +251,13 @@ QByteArray SaveUtf8(const TransportableItem &item)
     // Written directly rather than as a tree handed to libxml2: the tree of ten thousand settings
     // took more than ten times as long as that of a thousand, lost in allocating and freeing nodes.
     XmlOutput out;
-    out.text().append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    static constexpr char declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out.put(declaration, sizeof declaration - 1);
     out.startElement("TransportableItem");
     item.WriteXML(out);
     out.endElement("TransportableItem");
-    out.text().append('\n');
-    return std::move(out.text());
+    out.put("\n", 1);
+    return out.take();
 }
 
 QString Save(const TransportableItem &item)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 struct XmlDocDeleter
 {
@@ -55,15 +56,18 @@ public:
         qsizetype size;
         bool open;
     };
-    Mark mark() const { return {m_text.size(), m_open}; }
+    Mark mark() const { return {m_used, m_open}; }
     void rewind(const Mark &mark);
 
-    QByteArray &text() { return m_text; }
+    void put(const char *data, qsizetype size); // raw bytes, already in their written form
+    qsizetype size() const { return m_used; }
+    QByteArray take(); // the text written, leaving the writer empty
 
 private:
     void closeStartTag();
 
-    QByteArray m_text;
+    QByteArray m_text;   // sized ahead; the first m_used bytes are written
+    qsizetype m_used = 0;
     bool m_open = false; // the last start tag still lacks its ">"
 };
 

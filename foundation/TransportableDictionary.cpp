@@ -73,9 +73,9 @@ void TransportableDictionary::WriteXML(TransportManager::XmlOutput &out) const
         const TransportManager::XmlOutput::Mark before = out.mark();
         out.startElement("item");
         out.textElement("key", m_dict.Key(i));
-        const qsizetype afterKey = out.text().size();
+        const qsizetype afterKey = out.size();
         value->WriteXML(out);
-        if (out.text().size() == afterKey) { // as in AsXMLElement: no key without a value
+        if (out.size() == afterKey) { // as in AsXMLElement: no key without a value
             out.rewind(before);
             continue;
         }
