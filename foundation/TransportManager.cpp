@@ -95,7 +95,8 @@ QString xmlSafe(const QString &text)
             ++i; // a pair: U+10000 and above, all allowed
             continue;
         }
-        clean = allowed(c);
+        // A lone surrogate reads as U+FFFD, which is allowed (and toUtf8 then writes it as "?").
+        clean = QChar::isSurrogate(c) || allowed(c);
     }
     if (clean)
         return text;
@@ -193,37 +194,91 @@ void XmlOutput::endElement(const char *name)
     put(">", 1);
 }
 
+// One pass from UTF-16 to escaped UTF-8 straight into the text, for texts that XML can carry whole;
+// false, with nothing written, for one that holds a character it cannot.
+bool XmlOutput::putText(const QString &text)
+{
+    const qsizetype size = text.size();
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    if (m_used + 5 * size > m_text.size()) // "&amp;" and "&#13;" are the longest forms of one unit
+        m_text.resize(qMax(2 * m_text.size(), m_used + 5 * size + 4096));
+    char *out = m_text.data() + m_used;
+    char *const start = out;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = units[i];
+        if (c < 0x80) {
+            if (c >= 0x20 || c == 0x9 || c == 0xA) {
+                const char *reference = c == u'<' ? "&lt;" : c == u'>' ? "&gt;" : c == u'&' ? "&amp;" : nullptr;
+                if (!reference) {
+                    *out++ = char(c);
+                    continue;
+                }
+                const size_t length = std::strlen(reference);
+                std::memcpy(out, reference, length);
+                out += length;
+            } else if (c == 0xD) {
+                std::memcpy(out, "&#13;", 5);
+                out += 5;
+            } else {
+                return false;
+            }
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            const char32_t code = QChar::surrogateToUcs4(c, units[++i]);
+            *out++ = char(0xF0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3F));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+            *out++ = char(0x80 | (code & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            *out++ = '?'; // as toUtf8 writes a lone surrogate
+        } else if (c == 0xFFFE || c == 0xFFFF) {
+            return false;
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    m_used += out - start;
+    return true;
+}
+
 void XmlOutput::textElement(const char *name, const QString &text)
 {
     startElement(name);
     closeStartTag();
-    const QByteArray utf8 = xmlSafe(text).toUtf8();
-    const char *begin = utf8.constData();
-    const char *end = begin + utf8.size();
-    const char *run = begin;
-    for (const char *at = begin; at != end; ++at) {
-        const char *reference = nullptr;
-        switch (*at) {
-        case '<':
-            reference = "&lt;";
-            break;
-        case '>':
-            reference = "&gt;";
-            break;
-        case '&':
-            reference = "&amp;";
-            break;
-        case '\r':
-            reference = "&#13;";
-            break;
-        default:
-            continue;
+    if (!putText(text)) {
+        // The rare text with characters to drop goes the way NewXMLText takes.
+        const QByteArray utf8 = xmlSafe(text).toUtf8();
+        const char *begin = utf8.constData();
+        const char *end = begin + utf8.size();
+        const char *run = begin;
+        for (const char *at = begin; at != end; ++at) {
+            const char *reference = nullptr;
+            switch (*at) {
+            case '<':
+                reference = "&lt;";
+                break;
+            case '>':
+                reference = "&gt;";
+                break;
+            case '&':
+                reference = "&amp;";
+                break;
+            case '\r':
+                reference = "&#13;";
+                break;
+            default:
+                continue;
+            }
+            put(run, at - run);
+            put(reference, qsizetype(std::strlen(reference)));
+            run = at + 1;
         }
-        put(run, at - run);
-        put(reference, qsizetype(std::strlen(reference)));
-        run = at + 1;
+        put(run, end - run);
     }
-    put(run, end - run);
     endElement(name);
 }
 

@@ -65,6 +65,7 @@ public:
 
 private:
     void closeStartTag();
+    bool putText(const QString &text);
 
     QByteArray m_text;   // sized ahead; the first m_used bytes are written
     qsizetype m_used = 0;

@@ -468,6 +468,10 @@ TEST(TransportableXmlForm, SavedDocumentIsTheBytesOfTheElementTree)
     TransportableDictionary settings;
     settings.setValue(QStringLiteral("text"), str(QStringLiteral("<markup> & \"quotes\" 'single' \r\n\t\u00e9\u4e2d \U0001F600\u0001\uFFFE")));
     settings.setValue(QStringLiteral("empty"), str(QString()));
+    const QChar lone[] = {QChar(u'a'), QChar(char16_t(0xD800)), QChar(u'b'), QChar(char16_t(0xDC00))};
+    settings.setValue(QStringLiteral("lone surrogates"), str(QString(lone, 4)));
+    settings.setValue(QStringLiteral("lone surrogates and a control"), str(QString(lone, 4) + QChar(u'\u0001')));
+    settings.setValue(QStringLiteral("\u00e9\u0800\uFFFD\U00010000\U0010FFFF"), str(QStringLiteral("\u07FF\uD7FF\uE000")));
     settings.setValue(QString(), str(QStringLiteral("empty key")));
     settings.setValue(QStringLiteral("k<&>\r"), std::make_shared<TransportableInteger>(-7));
     settings.setValue(QStringLiteral("big"), std::make_shared<TransportableInt64>(std::numeric_limits<qint64>::min()));
