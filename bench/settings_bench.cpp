@@ -4,8 +4,8 @@
 // The comparison is the save against itself at ten times the size: the same mix of entries (every
 // tenth a template holding an array, the rest numbers, flags and texts with markup), built the same
 // way, encoded by the same call, both warmed up first. Each size is timed over repetitions lasting
-// about 200 ms of the thread's CPU time, the two sizes alternate for three runs, and the median run's
-// medians are compared. The ratio is the 10,000-entry time over ten times the 1,000-entry time: 1.0
+// about 200 ms of the thread's CPU time, the two sizes alternate for three runs, and the medians of
+// the three are compared. The ratio is the 10,000-entry time over ten times the 1,000-entry time: 1.0
 // is linear, and the target is at most 1.1. Loading is shown the same way.
 #include <foundation/Preferences.h>
 #include <foundation/TransportManager.h>
