@@ -45,7 +45,29 @@ QString joinPath(const QString &folder, const QString &name)
 
 bool lessByName(const QString &a, const QString &b)
 {
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    // Sorting was a third of a folder walk's time: names that agree in ASCII up to their first
+    // difference (nearly all) are decided here, with the same folding Qt applies to ASCII letters.
+    const char16_t *x = reinterpret_cast<const char16_t *>(a.utf16());
+    const char16_t *y = reinterpret_cast<const char16_t *>(b.utf16());
+    const qsizetype common = qMin(a.size(), b.size());
+    qsizetype i = 0;
+    for (; i < common; ++i) {
+        char16_t cx = x[i];
+        char16_t cy = y[i];
+        if (cx >= 0x80 || cy >= 0x80)
+            break;
+        if (cx >= u'A' && cx <= u'Z')
+            cx += u'a' - u'A';
+        if (cy >= u'A' && cy <= u'Z')
+            cy += u'a' - u'A';
+        if (cx != cy)
+            return cx < cy;
+    }
+    int folded = 0;
+    if (i < common)
+        folded = QString::compare(a, b, Qt::CaseInsensitive);
+    else if (a.size() != b.size())
+        return a.size() < b.size();
     return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
