@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 #include <dirent.h>
@@ -337,42 +338,61 @@ FolderItem FolderItem::Parent() const
 bool FolderItem::Contains(const FolderItem &item, QString *why) const
 {
     requireValid();
-    auto refuse = [why](const QString &reason) {
+    auto refuse = [why](const char *reason) {
         if (why)
-            *why = reason;
+            *why = QString::fromLatin1(reason);
         return false;
     };
     if (item.isNull())
-        return refuse(QStringLiteral("no file path"));
-    auto inside = [](const QString &path, const QString &folder) {
-        return folder == QLatin1String("/") || path == folder
-            || (path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/'));
+        return refuse("no file path");
+    auto inside = [](const QByteArray &path, const QByteArray &folder) {
+        return folder == "/" || path == folder
+            || (path.startsWith(folder) && path.at(folder.size()) == '/');
     };
+    const QByteArray folderPath = QFile::encodeName(m_path);
+    QByteArray path = QFile::encodeName(item.m_path);
     // Both paths are clean already, so a path outside by its name is outside whatever the links say.
-    if (!inside(item.m_path, m_path))
-        return refuse(QStringLiteral("outside the folder"));
-    const QString folder = QFileInfo(m_path).canonicalFilePath();
-    if (folder.isEmpty())
-        return refuse(QStringLiteral("the folder is missing"));
+    if (!inside(path, folderPath))
+        return refuse("outside the folder");
+    auto resolved = [](const char *native) {
+        const std::unique_ptr<char, decltype(&std::free)> real(::realpath(native, nullptr), &std::free);
+        return real ? QByteArray(real.get()) : QByteArray();
+    };
+    QByteArray folder; // resolved when a link is met: most paths hold none
 
-    // The longest existing part of the path, resolved; below it nothing exists, so nothing below it
-    // can be a link. A link that exists but resolves to nothing would send a write anywhere.
-    QString existing = item.m_path;
-    QString rest;
-    struct stat info {};
-    while (!lstatPath(existing, info)) {
-        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0 || existing.size() <= m_path.size())
-            return refuse(QStringLiteral("the folder is missing"));
-        rest.prepend(existing.mid(slash));
-        existing.truncate(slash);
+    // Each part below the folder in turn: only a link can lead out, and below the first part that does
+    // not exist nothing can be a link. A link that resolves to nothing would send a write anywhere.
+    auto folderExists = [&folderPath] {
+        struct stat info {};
+        return ::stat(folderPath.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    };
+    bool seenFolder = false; // a part below it exists, so the folder does
+    qsizetype end = folderPath == "/" ? 0 : folderPath.size();
+    while (end < path.size()) {
+        const qsizetype next = path.indexOf('/', end + 1);
+        end = next < 0 ? path.size() : next;
+        const QByteArray part = path.left(end);
+        struct stat info {};
+        if (::lstat(part.constData(), &info) != 0)
+            return seenFolder || folderExists() || refuse("the folder is missing");
+        seenFolder = true;
+        if (!S_ISLNK(info.st_mode))
+            continue;
+        if (folder.isEmpty()) {
+            folder = resolved(folderPath.constData());
+            if (folder.isEmpty())
+                return refuse("the folder is missing");
+        }
+        const QByteArray target = resolved(part.constData());
+        if (target.isEmpty())
+            return refuse("a symbolic link on the path leads nowhere");
+        if (!inside(target, folder))
+            return refuse("a symbolic link on the path leads outside the folder");
+        // Go on from where the link leads, which lies inside.
+        path = target + path.mid(end);
+        end = target.size();
     }
-    const QString resolved = QFileInfo(existing).canonicalFilePath();
-    if (resolved.isEmpty())
-        return refuse(QStringLiteral("a symbolic link on the path leads nowhere"));
-    if (!inside(resolved + rest, folder))
-        return refuse(QStringLiteral("a symbolic link on the path leads outside the folder"));
-    return true;
+    return seenFolder || folderExists() || refuse("the folder is missing");
 }
 
 bool FolderItem::SetName(const QString &newName)
