@@ -286,6 +286,7 @@ TEST_F(SpyRowsTest, StoredPagePathsStayInsideTheSiteFolder)
         {"sub/../../outside/secret.html", false},
         {"%2e%2e/outside/secret.html", false},
         {"sub/%2E%2E/%2e%2e/outside/secret.html", false},
+        {"..%2F..%2Foutside%2Fsecret.html", false},
         {"out-link/secret.html", false},  // a folder link inside the site that points out
         {"out-link/new.html", false},
         {"secret-link.html", false},
