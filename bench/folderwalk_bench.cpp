@@ -96,7 +96,7 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-double timeFind(qint64 &printed)
+double timeFind()
 {
     QElapsedTimer timer;
     timer.start();
@@ -104,9 +104,7 @@ double timeFind(qint64 &printed)
     find.setStandardOutputFile(QProcess::nullDevice());
     find.start(QStringLiteral("find"), {tree().path(), QStringLiteral("-type"), QStringLiteral("f")});
     find.waitForFinished(-1);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    printed = find.exitCode() == 0 ? kTopFolders * kSubFolders * kFilesPerFolder : -1;
-    return ms;
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 double timeWalk(qint64 &files)
@@ -134,16 +132,15 @@ double timeCount(qint64 &files)
 void printFindComparison()
 {
     qint64 files = 0;
-    timeFind(files); // the warm-up: every folder read once by each side
+    timeFind(); // the warm-up: every folder read once by each side
     timeWalk(files);
     timeCount(files);
     std::vector<double> walk, count, find;
     qint64 walked = 0;
     qint64 counted = 0;
-    qint64 found = 0;
     for (int run = 0; run < 3; ++run) {
         walk.push_back(timeWalk(walked));
-        find.push_back(timeFind(found));
+        find.push_back(timeFind());
         count.push_back(timeCount(counted));
     }
     std::printf("folder walk: %.1f ms for %lld files; folder count: %.1f ms for %lld files; "
