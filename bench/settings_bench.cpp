@@ -1,5 +1,12 @@
 // Load and save of a settings file with thousands of entries (many report templates and site
 // profiles), in memory and through the real file.
+//
+// The comparison is the save against itself at ten times the size: the same mix of entries (every
+// tenth a template holding an array, the rest numbers, flags and texts with markup), built the same
+// way, encoded by the same call, both warmed up first. Each size is timed over repetitions lasting
+// about 200 ms of the thread's CPU time, the two sizes alternate for three runs, and the medians of
+// the three are compared. The ratio is the 10,000-entry time over ten times the 1,000-entry time: 1.0
+// is linear, and the target is at most 1.1. Loading is shown the same way.
 #include <foundation/Preferences.h>
 #include <foundation/TransportManager.h>
 #include <foundation/TransportableArray.h>
@@ -12,7 +19,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -100,11 +113,74 @@ BENCHMARK(BM_EncodeSettings)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_DecodeSettings)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveAndLoadFile)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Milliseconds of this thread's CPU time per call of `work`, over repetitions that last about 200 ms:
+// long enough for the data to be as warm as it can be, and time the thread spent waiting for a core
+// on a busy machine is not counted.
+template <typename Work>
+double msPerCall(Work &&work)
+{
+    auto cpuNs = [] {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+    };
+    work();
+    int repetitions = 0;
+    const double begin = cpuNs();
+    double elapsed = 0;
+    do {
+        work();
+        ++repetitions;
+        elapsed = cpuNs() - begin;
+    } while (elapsed < 200e6 || repetitions < 3);
+    return elapsed / 1e6 / repetitions;
+}
+
+void printScaling()
+{
+    const auto small = makeSettings(1000);
+    const auto large = makeSettings(10000);
+    const QByteArray smallText = TransportManager::SaveUtf8(*small); // also the warm-up
+    const QByteArray largeText = TransportManager::SaveUtf8(*large);
+    auto save = [](const TransportableDictionary &settings) {
+        const QByteArray text = TransportManager::SaveUtf8(settings);
+        benchmark::DoNotOptimize(text.constData());
+    };
+    auto load = [](const QByteArray &text) {
+        auto decoded = Preferences::DecodeSettings(text);
+        benchmark::DoNotOptimize(decoded.get());
+    };
+    std::vector<double> saveSmall, saveLarge, loadSmall, loadLarge;
+    for (int run = 0; run < 3; ++run) {
+        saveSmall.push_back(msPerCall([&] { save(*small); }));
+        saveLarge.push_back(msPerCall([&] { save(*large); }));
+        loadSmall.push_back(msPerCall([&] { load(smallText); }));
+        loadLarge.push_back(msPerCall([&] { load(largeText); }));
+    }
+    std::printf("settings 1000 entries (%lld bytes): save %.3f ms, load %.3f ms (median of 3)\n",
+                static_cast<long long>(smallText.size()), median(saveSmall), median(loadSmall));
+    std::printf("settings 10000 entries (%lld bytes): save %.3f ms, load %.3f ms (median of 3)\n",
+                static_cast<long long>(largeText.size()), median(saveLarge), median(loadLarge));
+    std::printf("ratio: settings save 10000 over 10x 1000 %.2f\n", median(saveLarge) / (10 * median(saveSmall)));
+    std::printf("ratio: settings load 10000 over 10x 1000 %.2f\n", median(loadLarge) / (10 * median(loadSmall)));
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printScaling(); // last, so that the ratio lines end the output
     return 0;
 }

@@ -50,6 +50,8 @@ public:
     // The site folder kept in option "siteDir"; nil when the option is empty or unreadable.
     platform::FolderItem GetWebsiteFolder() const;
     // The site folder's URL path followed by the stored path; the stored path when the folder is gone.
+    // A stored path that leads outside the site folder (after "..", percent-escapes and symbolic links)
+    // gives the stored path alone, which names no file, and a line in the debug log.
     QString AppendFullURL(const QString &storedPath) const;
     // What AppendFullURL puts before a stored path: the site folder's URL path, or empty when the
     // folder is gone. For many paths at once (it reads the option and tests the folder each time).

@@ -67,7 +67,9 @@ platform::TextEncoding SystemDefaultEncoding();
 
 // The folder `name` in Application Support (or the temporary folder), created when missing. Nil
 // without an Application Support folder. A failure to create it, or a file in its place, is shown
-// to the user and then raises NilObjectException.
+// to the user and then raises NilObjectException. In the temporary folder, which every user shares,
+// the folder is made readable by this user alone, and one of another user's, or a link, in its place
+// counts as a failure.
 platform::FolderItem GetApplicationSupportFolder(const QString &name);
 platform::FolderItem GetApplicationTemporaryFolder(const QString &name);
 

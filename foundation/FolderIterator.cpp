@@ -93,13 +93,19 @@ void FolderIterator::ProcessFolderWin()
                 // A stop among the entries leaves this folder; the folder loop then sees it again.
                 if (checkStop())
                     break;
-                const platform::FolderItem entry = folder.Item(index);
-                const bool alias = entry.Alias();
-                if (!alias && entry.IsFolder())
-                    myFolders.append(entry); // hidden folders too
-                else if (!alias && entry.Visible()) {
-                    ++fileProgress;
-                    ProcessFile(entry);
+                // The listing knows each entry's type, so no entry costs a stat of its own.
+                switch (folder.ItemKind(index)) {
+                case platform::FolderItem::Kind::Folder:
+                    myFolders.append(folder.Item(index)); // hidden folders too
+                    break;
+                case platform::FolderItem::Kind::File:
+                    if (!folder.ItemName(index).startsWith(QLatin1Char('.'))) {
+                        ++fileProgress;
+                        ProcessFile(folder.Item(index));
+                    }
+                    break;
+                default: // aliases are neither followed nor reported
+                    break;
                 }
                 YieldToNext();
             }

@@ -15,7 +15,10 @@
 
 #include <QHash>
 
+#include <cstring>
+
 #include <libxml/parser.h>
+#include <libxml/xmlsave.h>
 
 namespace TransportManager {
 
@@ -80,12 +83,20 @@ QString xmlSafe(const QString &text)
         return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
                || (c >= 0x10000 && c <= 0x10FFFF);
     };
+    // Nearly every text is clean: say so from the UTF-16 units without making a copy.
+    const qsizetype size = text.size();
+    const QChar *units = text.constData();
     bool clean = true;
-    for (char32_t c : text.toUcs4()) {
-        if (!allowed(c)) {
-            clean = false;
-            break;
+    for (qsizetype i = 0; i < size && clean; ++i) {
+        const char16_t c = units[i].unicode();
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(units[i + 1].unicode())) {
+            ++i; // a pair: U+10000 and above, all allowed
+            continue;
         }
+        // A lone surrogate reads as U+FFFD, which is allowed (and toUtf8 then writes it as "?").
+        clean = QChar::isSurrogate(c) || allowed(c);
     }
     if (clean)
         return text;
@@ -137,19 +148,171 @@ XmlNodePtr NewTextElement(const QString &name, const QString &text)
     return element;
 }
 
+void XmlOutput::put(const char *data, qsizetype size)
+{
+    // The array is kept at its capacity and only the used part counts: QByteArray's own append and
+    // resize cost as much as everything else the writer does.
+    if (m_used + size > m_text.size())
+        m_text.resize(qMax(2 * m_text.size(), m_used + size + 4096));
+    std::memcpy(m_text.data() + m_used, data, size_t(size));
+    m_used += size;
+}
+
+QByteArray XmlOutput::take()
+{
+    m_text.truncate(m_used);
+    m_used = 0;
+    m_open = false;
+    return std::exchange(m_text, {});
+}
+
+void XmlOutput::closeStartTag()
+{
+    if (m_open) {
+        put(">", 1);
+        m_open = false;
+    }
+}
+
+void XmlOutput::startElement(const char *name)
+{
+    closeStartTag();
+    put("<", 1);
+    put(name, qsizetype(std::strlen(name)));
+    m_open = true;
+}
+
+void XmlOutput::endElement(const char *name)
+{
+    if (m_open) {
+        put("/>", 2);
+        m_open = false;
+        return;
+    }
+    put("</", 2);
+    put(name, qsizetype(std::strlen(name)));
+    put(">", 1);
+}
+
+// One pass from UTF-16 to escaped UTF-8 straight into the text, for texts that XML can carry whole;
+// false, with nothing written, for one that holds a character it cannot.
+bool XmlOutput::putText(const QString &text)
+{
+    const qsizetype size = text.size();
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    if (m_used + 5 * size > m_text.size()) // "&amp;" and "&#13;" are the longest forms of one unit
+        m_text.resize(qMax(2 * m_text.size(), m_used + 5 * size + 4096));
+    char *out = m_text.data() + m_used;
+    char *const start = out;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = units[i];
+        if (c < 0x80) {
+            if (c >= 0x20 || c == 0x9 || c == 0xA) {
+                const char *reference = c == u'<' ? "&lt;" : c == u'>' ? "&gt;" : c == u'&' ? "&amp;" : nullptr;
+                if (!reference) {
+                    *out++ = char(c);
+                    continue;
+                }
+                const size_t length = std::strlen(reference);
+                std::memcpy(out, reference, length);
+                out += length;
+            } else if (c == 0xD) {
+                std::memcpy(out, "&#13;", 5);
+                out += 5;
+            } else {
+                return false;
+            }
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            const char32_t code = QChar::surrogateToUcs4(c, units[++i]);
+            *out++ = char(0xF0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3F));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+            *out++ = char(0x80 | (code & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            *out++ = '?'; // as toUtf8 writes a lone surrogate
+        } else if (c == 0xFFFE || c == 0xFFFF) {
+            return false;
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    m_used += out - start;
+    return true;
+}
+
+void XmlOutput::textElement(const char *name, const QString &text)
+{
+    startElement(name);
+    closeStartTag();
+    if (!putText(text)) {
+        // The rare text with characters to drop goes the way NewXMLText takes.
+        const QByteArray utf8 = xmlSafe(text).toUtf8();
+        const char *begin = utf8.constData();
+        const char *end = begin + utf8.size();
+        const char *run = begin;
+        for (const char *at = begin; at != end; ++at) {
+            const char *reference = nullptr;
+            switch (*at) {
+            case '<':
+                reference = "&lt;";
+                break;
+            case '>':
+                reference = "&gt;";
+                break;
+            case '&':
+                reference = "&amp;";
+                break;
+            case '\r':
+                reference = "&#13;";
+                break;
+            default:
+                continue;
+            }
+            put(run, at - run);
+            put(reference, qsizetype(std::strlen(reference)));
+            run = at + 1;
+        }
+        put(run, end - run);
+    }
+    endElement(name);
+}
+
+void XmlOutput::element(const xmlNode *node)
+{
+    if (!node)
+        return;
+    closeStartTag();
+    const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
+    if (xmlSaveCtxt *context = xmlSaveToBuffer(buffer.get(), "UTF-8", 0)) {
+        xmlSaveTree(context, const_cast<xmlNode *>(node));
+        xmlSaveClose(context);
+    }
+    put(reinterpret_cast<const char *>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get()));
+}
+
+void XmlOutput::rewind(const Mark &mark)
+{
+    m_used = mark.size;
+    m_open = mark.open;
+}
+
 QByteArray SaveUtf8(const TransportableItem &item)
 {
-    const XmlDocPtr doc(xmlNewDoc(xml("1.0")));
-    xmlNode *root = xmlNewDocNode(doc.get(), nullptr, xml("TransportableItem"), nullptr);
-    xmlDocSetRootElement(doc.get(), root);
-    if (XmlNodePtr element = item.AsXMLElement())
-        xmlAddChild(root, xmlDocCopyNode(element.get(), doc.get(), 1));
-
-    xmlChar *buffer = nullptr;
-    int size = 0;
-    xmlDocDumpMemoryEnc(doc.get(), &buffer, &size, "UTF-8");
-    const std::unique_ptr<xmlChar, decltype(xmlFree)> owner(buffer, xmlFree);
-    return QByteArray(reinterpret_cast<const char *>(buffer), size);
+    // Written directly rather than as a tree handed to libxml2: the tree of ten thousand settings
+    // took more than ten times as long as that of a thousand, lost in allocating and freeing nodes.
+    XmlOutput out;
+    static constexpr char declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out.put(declaration, sizeof declaration - 1);
+    out.startElement("TransportableItem");
+    item.WriteXML(out);
+    out.endElement("TransportableItem");
+    out.put("\n", 1);
+    return out.take();
 }
 
 QString Save(const TransportableItem &item)
@@ -262,3 +425,8 @@ const xmlNode *NextElement(const xmlNode *node)
 }
 
 } // namespace TransportManager
+
+void TransportableItem::WriteXML(TransportManager::XmlOutput &out) const
+{
+    out.element(AsXMLElement().get());
+}

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 struct XmlDocDeleter
 {
@@ -35,6 +36,41 @@ XmlNodePtr NewXMLText(const QString &text);
 void AppendChild(xmlNode *parent, XmlNodePtr child);
 // An element holding one text node.
 XmlNodePtr NewTextElement(const QString &name, const QString &text);
+
+// The text of a document being saved, written element by element, byte for byte as libxml2 writes
+// the same tree without formatting in UTF-8: an element without content as "<name/>", and in texts
+// "<", ">", "&" and carriage return as references. Texts go through the same filter as NewXMLText.
+class XmlOutput
+{
+public:
+    void startElement(const char *name);
+    void endElement(const char *name);
+    // An element holding one text node (written "<name></name>" when the text is empty).
+    void textElement(const char *name, const QString &text);
+    // An element made by AsXMLElement, through libxml2's own writer; a null node writes nothing.
+    void element(const xmlNode *node);
+
+    // Where the text stands, to take back what a value wrote when it turns out to write nothing.
+    struct Mark
+    {
+        qsizetype size;
+        bool open;
+    };
+    Mark mark() const { return {m_used, m_open}; }
+    void rewind(const Mark &mark);
+
+    void put(const char *data, qsizetype size); // raw bytes, already in their written form
+    qsizetype size() const { return m_used; }
+    QByteArray take(); // the text written, leaving the writer empty
+
+private:
+    void closeStartTag();
+    bool putText(const QString &text);
+
+    QByteArray m_text;   // sized ahead; the first m_used bytes are written
+    qsizetype m_used = 0;
+    bool m_open = false; // the last start tag still lacks its ">"
+};
 
 // The whole document text (UTF-8): root "TransportableItem" holding the item's element, with
 // nothing between elements.

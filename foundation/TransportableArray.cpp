@@ -59,6 +59,14 @@ XmlNodePtr TransportableArray::AsXMLElement() const
     return element;
 }
 
+void TransportableArray::WriteXML(TransportManager::XmlOutput &out) const
+{
+    out.startElement("array");
+    for (const TransportableItemPtr &value : m_values)
+        value->WriteXML(out);
+    out.endElement("array");
+}
+
 void TransportableArray::Constructor(const xmlNode *node)
 {
     m_values.clear();

@@ -26,6 +26,7 @@ public:
     void Remove(int index);
     // Entries whose element is null (a file value without a location) are left out.
     XmlNodePtr AsXMLElement() const override;
+    void WriteXML(TransportManager::XmlOutput &out) const override;
     // Empties the list, then appends what each child element decodes to; a null node leaves the
     // list empty, and children that decode to nothing are passed over.
     void Constructor(const xmlNode *node) override;

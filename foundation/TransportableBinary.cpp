@@ -10,6 +10,11 @@ XmlNodePtr TransportableBinary::AsXMLElement() const
     return TransportManager::NewTextElement(QStringLiteral("binary"), platform::EncodeBase64(m_value, 76));
 }
 
+void TransportableBinary::WriteXML(TransportManager::XmlOutput &out) const
+{
+    out.textElement("binary", platform::EncodeBase64(m_value, 76));
+}
+
 void TransportableBinary::Constructor(const xmlNode *node)
 {
     QString text;

@@ -9,6 +9,11 @@ XmlNodePtr TransportableBoolean::AsXMLElement() const
                                             m_value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+void TransportableBoolean::WriteXML(TransportManager::XmlOutput &out) const
+{
+    out.textElement("boolean", m_value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 void TransportableBoolean::Constructor(const xmlNode *node)
 {
     QString text;

@@ -11,6 +11,7 @@ public:
 
     int Type() const override { return TransportableType::Boolean; }
     XmlNodePtr AsXMLElement() const override;
+    void WriteXML(TransportManager::XmlOutput &out) const override;
     void Constructor(const xmlNode *node) override;
 
     bool Value() const { return m_value; }

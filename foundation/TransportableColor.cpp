@@ -30,6 +30,11 @@ XmlNodePtr TransportableColor::AsXMLElement() const
     return TransportManager::NewTextElement(QStringLiteral("color"), text);
 }
 
+void TransportableColor::WriteXML(TransportManager::XmlOutput &out) const
+{
+    out.textElement("color", QStringLiteral("%1,%2,%3").arg(red()).arg(green()).arg(blue()));
+}
+
 void TransportableColor::Constructor(const xmlNode *node)
 {
     QString text;

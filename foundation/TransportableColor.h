@@ -14,6 +14,7 @@ public:
 
     int Type() const override { return TransportableType::Color; }
     XmlNodePtr AsXMLElement() const override;
+    void WriteXML(TransportManager::XmlOutput &out) const override;
     // Raises platform::OutOfBoundsException for a text of fewer than three fields.
     void Constructor(const xmlNode *node) override;
 

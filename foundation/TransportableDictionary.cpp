@@ -62,6 +62,33 @@ XmlNodePtr TransportableDictionary::AsXMLElement() const
     return element;
 }
 
+void TransportableDictionary::WriteXML(TransportManager::XmlOutput &out) const
+{
+    out.startElement("dictionary");
+    const int count = m_dict.Count();
+    const QMetaType itemType = QMetaType::fromType<TransportableItemPtr>();
+    for (int i = 0; i < count; ++i) {
+        // Read in place: copying each value and key cost more, on a large dictionary, than writing it.
+        const QVariant &stored = m_dict.ValueRef(i);
+        if (stored.metaType() != itemType)
+            continue;
+        const TransportableItem *value = static_cast<const TransportableItemPtr *>(stored.constData())->get();
+        if (!value)
+            continue;
+        const TransportManager::XmlOutput::Mark before = out.mark();
+        out.startElement("item");
+        out.textElement("key", m_dict.KeyRef(i));
+        const qsizetype afterKey = out.size();
+        value->WriteXML(out);
+        if (out.size() == afterKey) { // as in AsXMLElement: no key without a value
+            out.rewind(before);
+            continue;
+        }
+        out.endElement("item");
+    }
+    out.endElement("dictionary");
+}
+
 void TransportableDictionary::Constructor(const xmlNode *node)
 {
     m_dict.Clear();

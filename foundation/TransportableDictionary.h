@@ -18,6 +18,7 @@ public:
 
     int Type() const override { return TransportableType::Dictionary; }
     XmlNodePtr AsXMLElement() const override;
+    void WriteXML(TransportManager::XmlOutput &out) const override;
     // Empties the dictionary, then reads every "item" child. Raises platform::NilObjectException
     // for a null node or an "item" without a "key"; an item with an empty key is passed over; a
     // later item with the same key replaces an earlier one.

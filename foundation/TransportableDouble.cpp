@@ -9,6 +9,11 @@ XmlNodePtr TransportableDouble::AsXMLElement() const
                                             TransportableValue::formatDouble(m_value));
 }
 
+void TransportableDouble::WriteXML(TransportManager::XmlOutput &out) const
+{
+    out.textElement("double", TransportableValue::formatDouble(m_value));
+}
+
 void TransportableDouble::Constructor(const xmlNode *node)
 {
     QString text;

@@ -11,6 +11,7 @@ public:
 
     int Type() const override { return TransportableType::Double; }
     XmlNodePtr AsXMLElement() const override;
+    void WriteXML(TransportManager::XmlOutput &out) const override;
     void Constructor(const xmlNode *node) override;
 
     double Value() const { return m_value; }

@@ -28,6 +28,12 @@ XmlNodePtr TransportableFolderItem::AsXMLElement() const
                                             platform::EncodeBase64(saveInfo(m_value), 76));
 }
 
+void TransportableFolderItem::WriteXML(TransportManager::XmlOutput &out) const
+{
+    if (!m_value.isNull())
+        out.textElement("file", platform::EncodeBase64(saveInfo(m_value), 76));
+}
+
 void TransportableFolderItem::Constructor(const xmlNode *node)
 {
     QString text;

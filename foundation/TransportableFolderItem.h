@@ -15,6 +15,7 @@ public:
     explicit TransportableFolderItem(platform::FolderItem value) : m_value(std::move(value)) {}
 
     XmlNodePtr AsXMLElement() const override;
+    void WriteXML(TransportManager::XmlOutput &out) const override;
     void Constructor(const xmlNode *node) override;
     int Type() const override { return TransportableType::FolderItem; }
 

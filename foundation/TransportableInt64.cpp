@@ -8,6 +8,11 @@ XmlNodePtr TransportableInt64::AsXMLElement() const
     return TransportManager::NewTextElement(QStringLiteral("int64"), QString::number(m_value));
 }
 
+void TransportableInt64::WriteXML(TransportManager::XmlOutput &out) const
+{
+    out.textElement("int64", QString::number(m_value));
+}
+
 void TransportableInt64::Constructor(const xmlNode *node)
 {
     QString text;

@@ -12,6 +12,7 @@ public:
 
     int Type() const override { return TransportableType::Int64; }
     XmlNodePtr AsXMLElement() const override;
+    void WriteXML(TransportManager::XmlOutput &out) const override;
     void Constructor(const xmlNode *node) override;
 
     qint64 Value() const { return m_value; }

@@ -8,6 +8,11 @@ XmlNodePtr TransportableInteger::AsXMLElement() const
     return TransportManager::NewTextElement(QStringLiteral("integer"), QString::number(m_value));
 }
 
+void TransportableInteger::WriteXML(TransportManager::XmlOutput &out) const
+{
+    out.textElement("integer", QString::number(m_value));
+}
+
 void TransportableInteger::Constructor(const xmlNode *node)
 {
     QString text;

@@ -12,6 +12,7 @@ public:
 
     int Type() const override { return TransportableType::Integer; }
     XmlNodePtr AsXMLElement() const override;
+    void WriteXML(TransportManager::XmlOutput &out) const override;
     void Constructor(const xmlNode *node) override;
 
     qint32 Value() const { return m_value; }

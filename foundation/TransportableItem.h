@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace TransportManager {
+class XmlOutput;
+}
+
 // Owner of an XML node that AsXMLElement made: unattached until a parent takes it (release()).
 struct XmlNodeDeleter
 {
@@ -38,6 +42,10 @@ public:
     // The value as one unattached element made in TransportManager's shared document, or null when
     // the value has nothing to write (a file value without a location).
     virtual XmlNodePtr AsXMLElement() const = 0;
+    // Writes the same element as AsXMLElement straight into a document being saved, with no tree in
+    // between, so that saving costs time in proportion to the settings. The default writes the
+    // element AsXMLElement makes; the foundation's own classes write theirs directly.
+    virtual void WriteXML(TransportManager::XmlOutput &out) const;
     // Fills a newly made object from its element (TransportManager::DecodeTransportableItem calls
     // this). Failures are platform::RuntimeException subclasses.
     virtual void Constructor(const xmlNode *node) = 0;

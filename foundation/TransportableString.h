@@ -15,6 +15,7 @@ public:
 
     int Type() const override { return TransportableType::String; }
     XmlNodePtr AsXMLElement() const override;
+    void WriteXML(TransportManager::XmlOutput &out) const override;
     void Constructor(const xmlNode *node) override;
 
     const QString &Value() const { return m_value; }

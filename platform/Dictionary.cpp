@@ -80,6 +80,20 @@ QVariant Dictionary::ValueAt(int index) const
     return m_entries[size_t(index)].value;
 }
 
+const QString &Dictionary::KeyRef(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw OutOfBoundsException(QStringLiteral("Dictionary key index %1 out of range").arg(index));
+    return m_entries[size_t(index)].key;
+}
+
+const QVariant &Dictionary::ValueRef(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw OutOfBoundsException(QStringLiteral("Dictionary value index %1 out of range").arg(index));
+    return m_entries[size_t(index)].value;
+}
+
 QStringList Dictionary::Keys() const
 {
     QStringList keys;

@@ -38,6 +38,10 @@ public:
     // 0-based; throws OutOfBoundsException outside 0..Count()-1.
     QString Key(int index) const;
     QVariant ValueAt(int index) const;
+    // The same without a copy, for loops over every entry (the settings writer); valid until the
+    // dictionary changes.
+    const QString &KeyRef(int index) const;
+    const QVariant &ValueRef(int index) const;
     QStringList Keys() const;
     QVariantList Values() const;
 

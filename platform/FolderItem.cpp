@@ -11,13 +11,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+
+struct DirCloser
+{
+    void operator()(DIR *dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 bool lstatPath(const QString &path, struct stat &info)
 {
@@ -36,7 +46,29 @@ QString joinPath(const QString &folder, const QString &name)
 
 bool lessByName(const QString &a, const QString &b)
 {
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    // Sorting was a third of a folder walk's time: names that agree in ASCII up to their first
+    // difference (nearly all) are decided here, with the same folding Qt applies to ASCII letters.
+    const char16_t *x = reinterpret_cast<const char16_t *>(a.utf16());
+    const char16_t *y = reinterpret_cast<const char16_t *>(b.utf16());
+    const qsizetype common = qMin(a.size(), b.size());
+    qsizetype i = 0;
+    for (; i < common; ++i) {
+        char16_t cx = x[i];
+        char16_t cy = y[i];
+        if (cx >= 0x80 || cy >= 0x80)
+            break;
+        if (cx >= u'A' && cx <= u'Z')
+            cx += u'a' - u'A';
+        if (cy >= u'A' && cy <= u'Z')
+            cy += u'a' - u'A';
+        if (cx != cy)
+            return cx < cy;
+    }
+    int folded = 0;
+    if (i < common)
+        folded = QString::compare(a, b, Qt::CaseInsensitive);
+    else if (a.size() != b.size())
+        return a.size() < b.size();
     return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
@@ -206,11 +238,42 @@ Date FolderItem::CreationDate() const
 int FolderItem::Count() const
 {
     requireValid();
-    QDir dir(m_path);
-    m_listing = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                              QDir::NoSort);
-    std::sort(m_listing.begin(), m_listing.end(), lessByName);
+    m_listing.clear();
     m_listed = true;
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const DirHandle dir(::fdopendir(fd));
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        Kind kind = Kind::File;
+        switch (entry->d_type) {
+        case DT_DIR:
+            kind = Kind::Folder;
+            break;
+        case DT_LNK:
+            kind = Kind::Alias;
+            break;
+        case DT_UNKNOWN: {
+            struct stat info {};
+            if (::fstatat(::dirfd(dir.get()), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // gone since the folder was read
+            kind = S_ISDIR(info.st_mode) ? Kind::Folder : S_ISLNK(info.st_mode) ? Kind::Alias : Kind::File;
+            break;
+        }
+        default:
+            break;
+        }
+        m_listing.append({QFile::decodeName(name), kind});
+    }
+    std::sort(m_listing.begin(), m_listing.end(),
+              [](const ListedEntry &a, const ListedEntry &b) { return lessByName(a.name, b.name); });
     return static_cast<int>(m_listing.size());
 }
 
@@ -221,7 +284,23 @@ FolderItem FolderItem::Item(int index) const
         Count();
     if (index < 1 || index > m_listing.size())
         return {};
-    return Child(m_listing.at(index - 1));
+    return Child(m_listing.at(index - 1).name);
+}
+
+FolderItem::Kind FolderItem::ItemKind(int index) const
+{
+    requireValid();
+    if (!m_listed)
+        Count();
+    return index < 1 || index > m_listing.size() ? Kind::None : m_listing.at(index - 1).kind;
+}
+
+QString FolderItem::ItemName(int index) const
+{
+    requireValid();
+    if (!m_listed)
+        Count();
+    return index < 1 || index > m_listing.size() ? QString() : m_listing.at(index - 1).name;
 }
 
 QList<FolderItem> FolderItem::Children() const
@@ -229,8 +308,8 @@ QList<FolderItem> FolderItem::Children() const
     const int count = Count();
     QList<FolderItem> children;
     children.reserve(count);
-    for (const QString &name : std::as_const(m_listing))
-        children.append(Child(name));
+    for (const ListedEntry &entry : std::as_const(m_listing))
+        children.append(Child(entry.name));
     return children;
 }
 
@@ -254,6 +333,66 @@ FolderItem FolderItem::Parent() const
     FolderItem parent;
     parent.m_path = slash <= 0 ? QStringLiteral("/") : m_path.left(slash);
     return parent;
+}
+
+bool FolderItem::Contains(const FolderItem &item, QString *why) const
+{
+    requireValid();
+    auto refuse = [why](const char *reason) {
+        if (why)
+            *why = QString::fromLatin1(reason);
+        return false;
+    };
+    if (item.isNull())
+        return refuse("no file path");
+    auto inside = [](const QByteArray &path, const QByteArray &folder) {
+        return folder == "/" || path == folder
+            || (path.startsWith(folder) && path.at(folder.size()) == '/');
+    };
+    const QByteArray folderPath = QFile::encodeName(m_path);
+    QByteArray path = QFile::encodeName(item.m_path);
+    // Both paths are clean already, so a path outside by its name is outside whatever the links say.
+    if (!inside(path, folderPath))
+        return refuse("outside the folder");
+    auto resolved = [](const char *native) {
+        const std::unique_ptr<char, decltype(&std::free)> real(::realpath(native, nullptr), &std::free);
+        return real ? QByteArray(real.get()) : QByteArray();
+    };
+    QByteArray folder; // resolved when a link is met: most paths hold none
+
+    // Each part below the folder in turn: only a link can lead out, and below the first part that does
+    // not exist nothing can be a link. A link that resolves to nothing would send a write anywhere.
+    auto folderExists = [&folderPath] {
+        struct stat info {};
+        return ::stat(folderPath.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    };
+    bool seenFolder = false; // a part below it exists, so the folder does
+    qsizetype end = folderPath == "/" ? 0 : folderPath.size();
+    while (end < path.size()) {
+        const qsizetype next = path.indexOf('/', end + 1);
+        end = next < 0 ? path.size() : next;
+        const QByteArray part = path.left(end);
+        struct stat info {};
+        if (::lstat(part.constData(), &info) != 0)
+            return seenFolder || folderExists() || refuse("the folder is missing");
+        seenFolder = true;
+        if (!S_ISLNK(info.st_mode))
+            continue;
+        if (folder.isEmpty()) {
+            folder = resolved(folderPath.constData());
+            if (folder.isEmpty())
+                return refuse("the folder is missing");
+        }
+        const QByteArray target = resolved(part.constData());
+        if (target.isEmpty())
+            return refuse("a symbolic link on the path leads nowhere");
+        if (!inside(target, folder))
+            return refuse("a symbolic link on the path leads outside the folder");
+        // Go on from where the link leads, which lies inside.
+        path = target + path.mid(end);
+        end = target.size();
+    }
+    return seenFolder || folderExists() || refuse("the folder is missing");
 }
 
 bool FolderItem::SetName(const QString &newName)

@@ -63,10 +63,24 @@ public:
     FolderItem Item(int index) const; // nil when out of range
     QList<FolderItem> Children() const;
 
+    // What the last listing knew of entry i (1-based) when it was read: the type comes from the
+    // directory entry itself (a stat relative to the open folder only where the file system does not
+    // give it), so a walk needs no call per entry. Alias is a symbolic link, not followed; File is
+    // anything that is neither folder nor link. None when out of range.
+    enum class Kind : unsigned char { None, File, Folder, Alias };
+    Kind ItemKind(int index) const;
+    QString ItemName(int index) const; // empty when out of range
+
     // The child of that name. A name that is empty, "." or "..", or holds "/" or NUL, names no child:
     // the result is nil, so a name taken from outside never leads out of this folder.
     FolderItem Child(const QString &name) const;
     FolderItem Parent() const;       // nil for the root folder
+
+    // Whether `item` is this folder or lies inside it once every symbolic link on the item's path is
+    // followed, the way opening it would: the part of the path that exists is resolved on disk, the
+    // rest (a page not written yet) by its name. A nil item, a missing folder and a link that leads
+    // nowhere give false; `why` then says which.
+    bool Contains(const FolderItem &item, QString *why = nullptr) const;
 
     bool SetName(const QString &newName);  // renames in place; the reference then names the new item
     bool CreateAsFolder();           // an existing folder counts as success
@@ -90,8 +104,14 @@ private:
     void requireValid() const;
     QString targetPathFor(const FolderItem &destination) const;
 
+    struct ListedEntry
+    {
+        QString name;
+        Kind kind;
+    };
+
     QString m_path;
-    mutable QStringList m_listing;   // names from the last Count()
+    mutable QList<ListedEntry> m_listing; // entries from the last Count()
     mutable bool m_listed = false;
     int m_lastError = kErrorNone;
 };

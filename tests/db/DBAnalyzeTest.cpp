@@ -253,4 +253,72 @@ TEST_F(SpyRowsTest, FullURLsFollowTheSiteFolder)
     EXPECT_TRUE(m_db.GetWebsiteFolder().isNull());
 }
 
+// A project file from someone else may hold any page path: whatever it says, a full URL that names a
+// file names one inside the site folder, and a refused path is still listed.
+TEST_F(SpyRowsTest, StoredPagePathsStayInsideTheSiteFolder)
+{
+    const QString site = path(QStringLiteral("site"));
+    const QString outside = path(QStringLiteral("outside"));
+    QDir().mkpath(site + QStringLiteral("/sub/inner"));
+    QDir().mkpath(outside);
+    writeTextFile(outside + QStringLiteral("/secret.html"), "secret");
+    ASSERT_TRUE(QFile::link(outside, site + QStringLiteral("/out-link")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/secret.html"), site + QStringLiteral("/secret-link.html")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/new.html"), site + QStringLiteral("/dangling.html")));
+    ASSERT_TRUE(QFile::link(site + QStringLiteral("/sub/inner"), site + QStringLiteral("/in-link")));
+    m_db.AddOption(QStringLiteral("siteDir"), platform::EncodeBase64(site.toUtf8()));
+    const QString prefix = platform::FolderItem(site).URLPath();
+
+    struct Row
+    {
+        const char *stored;
+        bool inside;
+    };
+    const Row rows[] = {
+        {"page.html", true},
+        {"sub/inner/page.html", true},
+        {"sub/../page.html", true},
+        {"/abs/page.html", true},
+        {"in-link/page.html", true},      // a link that stays inside
+        {"sub/new/deeper/page.html", true}, // not written yet
+        {"", true},                       // the site folder itself
+        {"../../../etc/passwd", false},
+        {"sub/../../outside/secret.html", false},
+        {"%2e%2e/outside/secret.html", false},
+        {"sub/%2E%2E/%2e%2e/outside/secret.html", false},
+        {"..%2F..%2Foutside%2Fsecret.html", false},
+        {"out-link/secret.html", false},  // a folder link inside the site that points out
+        {"out-link/new.html", false},
+        {"secret-link.html", false},
+        {"dangling.html", false},         // writing it would make a file outside
+        {"file:/../../../../../../../etc/passwd", false},
+    };
+    for (const Row &row : rows) {
+        const QString stored = QString::fromUtf8(row.stored);
+        SCOPED_TRACE(row.stored);
+        RuntimeExceptionPlus::ClearDebugLog();
+        const QString full = m_db.AppendFullURL(stored);
+        if (row.inside) {
+            EXPECT_EQ(full, prefix + stored);
+            EXPECT_TRUE(RuntimeExceptionPlus::GetDebugLog().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(platform::FolderItem::fromURLPath(full).isNull()) << full.toStdString();
+        EXPECT_TRUE(full == stored || full.isEmpty()) << full.toStdString();
+    }
+    // Said once per path, with the reason.
+    RuntimeExceptionPlus::ClearDebugLog();
+    m_db.AppendFullURL(QStringLiteral("out-link/other.html"));
+    m_db.AppendFullURL(QStringLiteral("out-link/other.html"));
+    const QString log = RuntimeExceptionPlus::GetDebugLog();
+    EXPECT_EQ(log.count(QStringLiteral("out-link/other.html")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("leads outside"))) << log.toStdString();
+
+    // Listed all the same, so the page list keeps its rows.
+    m_db.SQLExecute(QStringLiteral("INSERT INTO ourWebsite (url) VALUES ('page.html'), ('../../../etc/passwd')"));
+    QStringList listed = m_db.GetAllSiteFiles();
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({QStringLiteral("../../../etc/passwd"), prefix + QStringLiteral("page.html")}));
+}
+
 } // namespace

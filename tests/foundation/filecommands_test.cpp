@@ -10,7 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -348,6 +351,43 @@ TEST(FileCommands, ApplicationFoldersAreMadeOnceAndAFileInTheWayIsReported)
     writeFile(home.path() + QStringLiteral("/tmp/Blocked"));
     EXPECT_THROW(FileCommands::GetApplicationTemporaryFolder(QStringLiteral("Blocked")), platform::NilObjectException);
     EXPECT_EQ(user.last().message, QStringLiteral("Could not create Temporary folder."));
+}
+
+// The temporary folder is everybody's: what stands under the name already is used only when it is a
+// real folder of this user, and that is kept to this user alone.
+TEST(FileCommands, TheTemporaryFolderIsThisUsersAlone)
+{
+    const TempHome home;
+    platform::ScriptedDialogs user;
+    const QString tmp = home.path() + QStringLiteral("/tmp");
+    auto mode = [](const QString &path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+
+    EXPECT_EQ(mode(FileCommands::GetApplicationTemporaryFolder(QStringLiteral("Fresh")).NativePath()), 0700);
+
+    QDir().mkpath(tmp + QStringLiteral("/Wide"));
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp + QStringLiteral("/Wide")).constData(), 0777), 0);
+    EXPECT_EQ(mode(FileCommands::GetApplicationTemporaryFolder(QStringLiteral("Wide")).NativePath()), 0700);
+
+    // A link in its place, even to a folder of ours, is refused and left alone.
+    QDir().mkpath(home.path() + QStringLiteral("/elsewhere"));
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path() + QStringLiteral("/elsewhere")).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::link(home.path() + QStringLiteral("/elsewhere"), tmp + QStringLiteral("/Linked")));
+    EXPECT_THROW(FileCommands::GetApplicationTemporaryFolder(QStringLiteral("Linked")), platform::NilObjectException);
+    EXPECT_EQ(user.count(), 1);
+    EXPECT_EQ(user.last().message, QStringLiteral("Could not create Temporary folder."));
+    EXPECT_TRUE(QFileInfo(tmp + QStringLiteral("/Linked")).isSymLink());
+    EXPECT_EQ(mode(home.path() + QStringLiteral("/elsewhere")), 0755);
+
+    if (::geteuid() != 0)
+        return; // only root can give a folder to another user
+    QDir().mkpath(tmp + QStringLiteral("/Theirs"));
+    ASSERT_EQ(::chown(QFile::encodeName(tmp + QStringLiteral("/Theirs")).constData(), 4242, 4242), 0);
+    EXPECT_THROW(FileCommands::GetApplicationTemporaryFolder(QStringLiteral("Theirs")), platform::NilObjectException);
+    EXPECT_EQ(user.last().explanation,
+              QStringLiteral("The system reported an error: ") + FileCommands::GetFileSystemError(102));
 }
 
 TEST(FileCommands, MoveObjectMovesIntoAFolderUnderANewName)

@@ -428,3 +428,65 @@ TEST(TransportableRegistry, ObjectThatWritesNoElementIsSkippedNotACrash)
     EXPECT_EQ(TransportManager::Save(ForeignObject(false)),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TransportableItem/>\n"));
 }
+
+namespace {
+
+// The document as libxml2 writes the tree of AsXMLElement: the form every saved settings file has.
+QByteArray libxmlDocument(const TransportableItem &item)
+{
+    const XmlDocPtr doc(xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0")));
+    xmlNode *root = xmlNewDocNode(doc.get(), nullptr, reinterpret_cast<const xmlChar *>("TransportableItem"), nullptr);
+    xmlDocSetRootElement(doc.get(), root);
+    if (XmlNodePtr element = item.AsXMLElement())
+        xmlAddChild(root, xmlDocCopyNode(element.get(), doc.get(), 1));
+    xmlChar *buffer = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc.get(), &buffer, &size, "UTF-8");
+    const QByteArray text(reinterpret_cast<const char *>(buffer), size);
+    xmlFree(buffer);
+    return text;
+}
+
+} // namespace
+
+// Saving writes the document directly; it must be the very bytes libxml2 makes of the element tree.
+TEST(TransportableXmlForm, SavedDocumentIsTheBytesOfTheElementTree)
+{
+    auto foreign = std::make_shared<ForeignObject>(true);
+    foreign->children = {QStringLiteral("a<b>&c\r"), QString()};
+    auto nested = std::make_shared<TransportableArray>();
+    nested->Append(std::make_shared<TransportableArray>());
+    nested->Append(std::make_shared<TransportableDictionary>());
+    nested->Append(std::make_shared<TransportableFolderItem>());
+    nested->Append(str(QStringLiteral("x")));
+    auto inner = std::make_shared<TransportableDictionary>();
+    inner->setValue(QStringLiteral("none"), nullptr);
+    inner->setValue(QStringLiteral("no file"), std::make_shared<TransportableFolderItem>());
+    inner->setValue(QStringLiteral("file"), std::make_shared<TransportableFolderItem>(platform::FolderItem(QStringLiteral("/tmp/x y"))));
+    inner->setValue(QStringLiteral("stub"), std::make_shared<ForeignObject>(false));
+
+    TransportableDictionary settings;
+    settings.setValue(QStringLiteral("text"), str(QStringLiteral("<markup> & \"quotes\" 'single' \r\n\t\u00e9\u4e2d \U0001F600\u0001\uFFFE")));
+    settings.setValue(QStringLiteral("empty"), str(QString()));
+    const QChar lone[] = {QChar(u'a'), QChar(char16_t(0xD800)), QChar(u'b'), QChar(char16_t(0xDC00))};
+    settings.setValue(QStringLiteral("lone surrogates"), str(QString(lone, 4)));
+    settings.setValue(QStringLiteral("lone surrogates and a control"), str(QString(lone, 4) + QChar(u'\u0001')));
+    settings.setValue(QStringLiteral("\u00e9\u0800\uFFFD\U00010000\U0010FFFF"), str(QStringLiteral("\u07FF\uD7FF\uE000")));
+    settings.setValue(QString(), str(QStringLiteral("empty key")));
+    settings.setValue(QStringLiteral("k<&>\r"), std::make_shared<TransportableInteger>(-7));
+    settings.setValue(QStringLiteral("big"), std::make_shared<TransportableInt64>(std::numeric_limits<qint64>::min()));
+    settings.setValue(QStringLiteral("real"), std::make_shared<TransportableDouble>(3913056000.125));
+    settings.setValue(QStringLiteral("flag"), std::make_shared<TransportableBoolean>(true));
+    settings.setValue(QStringLiteral("bytes"), std::make_shared<TransportableBinary>(QByteArray(200, '\xff')));
+    settings.setValue(QStringLiteral("colour"), std::make_shared<TransportableColor>(QColor(1, 2, 3)));
+    settings.setValue(QStringLiteral("nested"), nested);
+    settings.setValue(QStringLiteral("inner"), inner);
+    settings.setValue(QStringLiteral("accounts"), foreign);
+
+    EXPECT_EQ(TransportManager::SaveUtf8(settings), libxmlDocument(settings));
+    const TransportableItem *singles[] = {&settings, nested.get(), inner.get(), foreign.get()};
+    for (const TransportableItem *item : singles)
+        EXPECT_EQ(TransportManager::SaveUtf8(*item), libxmlDocument(*item));
+    TransportableFolderItem nothing;
+    EXPECT_EQ(TransportManager::SaveUtf8(nothing), libxmlDocument(nothing));
+}

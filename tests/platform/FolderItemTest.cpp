@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -111,6 +113,39 @@ TEST_F(FolderItemTree, ListsChildrenByNameIgnoringCaseWithHiddenOnes)
     EXPECT_TRUE(site.Item(0).isNull());
     EXPECT_TRUE(site.Item(8).isNull());
     EXPECT_EQ(site.Children().size(), 7);
+
+    // The listing keeps each entry's kind as the directory gave it; links are not followed.
+    using Kind = FolderItem::Kind;
+    const std::vector<Kind> kinds{Kind::File, Kind::File, Kind::File, Kind::Alias, Kind::File, Kind::Alias, Kind::Folder};
+    for (int i = 1; i <= site.Count(); ++i) {
+        EXPECT_EQ(site.ItemKind(i), kinds[size_t(i - 1)]) << i;
+        EXPECT_EQ(site.ItemName(i), names[i - 1]);
+    }
+    EXPECT_EQ(site.ItemKind(8), Kind::None);
+    EXPECT_EQ(FolderItem(m_dir.path() + QStringLiteral("/missing")).Count(), 0);
+}
+
+// The order is Qt's comparison ignoring case, ties broken exactly, for names of every kind.
+TEST(FolderItem, ListingOrderIgnoresCaseThenComparesExactly)
+{
+    QTemporaryDir dir;
+    const QStringList names{"b", "B", "a", "A", "_x", "a_", "a1", "ab", "aB", "AB", "Ab", "a.b", "Z", "zz",
+                            QString::fromUtf8("\u00e4"), QString::fromUtf8("\u00c4b"), QString::fromUtf8("a\u00e9"),
+                            QString::fromUtf8("A\u00c9"), QString::fromUtf8("\u212a"), "k", "K", "~", "10", "9"};
+    for (const QString &name : names) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+    }
+    QStringList expected = names;
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+    const FolderItem folder(dir.path());
+    QStringList listed;
+    for (int i = 1; i <= folder.Count(); ++i)
+        listed << folder.ItemName(i);
+    EXPECT_EQ(listed, expected);
 }
 
 TEST_F(FolderItemTree, ChildNeverLeavesItsFolder)
