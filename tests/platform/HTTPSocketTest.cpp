@@ -161,8 +161,8 @@ TEST(HTTPSocket, GetHeadersSendsHeadAndRaisesOnlyHeadersReceived)
     RecordingSocket::Log log;
     RecordingSocket socket(log);
     socket.GetHeaders(server.url(QStringLiteral("/x")));
-    ASSERT_TRUE(waitUntil([&] { return log.events.contains(QStringLiteral("Headers 200")); }));
-    testsupport::spinFor(100);
+    ASSERT_TRUE(waitUntil([&] { return log.events.contains(QStringLiteral("Headers 200")) && !socket.IsConnected(); }));
+    ASSERT_TRUE(testsupport::deliverQueued()); // the request has ended: anything more it raised is delivered
     EXPECT_EQ(seq(log.events), "Connected,Headers 200");
     EXPECT_EQ(server.requests().value(0).method, "HEAD");
     EXPECT_EQ(log.headers.Value(QStringLiteral("Content-Length")), QStringLiteral("8"));
@@ -182,12 +182,7 @@ TEST(HTTPSocket, RedirectIsDeliveredNotFollowed)
 
 TEST(HTTPSocket, FailuresBecomeFrameworkErrorCodes)
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        closedPort = probe.serverPort();
-    }
+    const testsupport::RefusingPort refusing;
     LocalHttpServer dropping([](const HttpRequest &) {
         HttpResponse r;
         r.mode = HttpResponse::Mode::Drop;
@@ -195,7 +190,7 @@ TEST(HTTPSocket, FailuresBecomeFrameworkErrorCodes)
     });
     struct Row { const char *name; QString url; int code; };
     const Row rows[] = {
-        {"refused", QStringLiteral("http://127.0.0.1:%1/").arg(closedPort), HTTPSocket::kCouldNotConnect},
+        {"refused", QStringLiteral("http://127.0.0.1:%1/").arg(refusing.port()), HTTPSocket::kCouldNotConnect},
         {"dropped", dropping.url(), HTTPSocket::kLostConnection},
         {"port zero", QStringLiteral("http://127.0.0.1:0/"), HTTPSocket::kInvalidPortError},
         {"port too big", QStringLiteral("http://127.0.0.1:70000/"), HTTPSocket::kInvalidPortError},
@@ -273,7 +268,8 @@ TEST(HTTPSocket, NoEventAfterDisconnectOrDestruction)
     cut.Get(server.url());
 
     ASSERT_TRUE(waitUntil([&] { return selfLog.events.size() == 2 && cutLog.events.size() == 2; }));
-    testsupport::spinFor(200);
+    // Neither socket has a transfer left that could raise anything: what was queued is all there is.
+    ASSERT_TRUE(testsupport::deliverQueued());
     EXPECT_EQ(seq(log.events), "");
     EXPECT_EQ(seq(selfLog.events), "Connected,Headers 200");
     EXPECT_EQ(seq(cutLog.events), "Connected,Headers 200");
