@@ -13,7 +13,6 @@ namespace platform {
 namespace {
 
 thread_local std::weak_ptr<CurlMultiDriver> t_driver;
-thread_local CurlMultiDriver *t_runDriver = nullptr;
 
 void disposeNotifier(QSocketNotifier *&notifier)
 {
@@ -40,9 +39,10 @@ std::shared_ptr<CurlMultiDriver> CurlMultiDriver::forThisThread()
     return driver;
 }
 
-CurlMultiDriver *CurlMultiDriver::ofThisRun()
+std::shared_ptr<CurlMultiDriver> CurlMultiDriver::ofThisRun()
 {
-    return t_runDriver;
+    std::shared_ptr<CurlMultiDriver> driver = t_driver.lock();
+    return driver && driver->m_servedByRun ? driver : nullptr;
 }
 
 CurlMultiDriver::CurlMultiDriver(bool servedByRun)
@@ -52,7 +52,6 @@ CurlMultiDriver::CurlMultiDriver(bool servedByRun)
     if (!m_multi)
         return;
     if (m_servedByRun) {
-        t_runDriver = this;
         Thread::RunControl *run = detail::currentRunControl();
         std::shared_ptr<Thread::RunControl> control = run->shared_from_this();
         {
@@ -80,8 +79,6 @@ CurlMultiDriver::~CurlMultiDriver()
 {
     if (m_unregisterWake)
         m_unregisterWake(); // before the handle goes: a kill may be calling curl_multi_wakeup on it
-    if (t_runDriver == this)
-        t_runDriver = nullptr;
     // Cleanup may still call the socket and timer callbacks, which need the members alive. The
     // notifiers are children and go with the QObject.
     m_multi.reset();

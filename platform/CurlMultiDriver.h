@@ -45,7 +45,7 @@ public:
 
     static std::shared_ptr<CurlMultiDriver> forThisThread();
     // The driver of the calling thread when it is a run's, else nil. Never makes one.
-    static CurlMultiDriver *ofThisRun();
+    static std::shared_ptr<CurlMultiDriver> ofThisRun();
     ~CurlMultiDriver() override;
     Q_DISABLE_COPY_MOVE(CurlMultiDriver)
 

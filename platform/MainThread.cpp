@@ -116,12 +116,18 @@ bool waitUntil(const std::function<bool()> &done, QDeadlineTimer deadline)
         return true;
     }
     if (!QCoreApplication::instance() || !isMainThread()) {
-        // No event loop of ours to run: test the condition now and then, without the lock meanwhile.
+        // No event loop of ours to run: test the condition now and then, without the lock meanwhile; the
+        // main thread without an application object still runs the calls that workers queue.
+        const bool main = isMainThread();
         while (!done()) {
             if (deadline.hasExpired())
                 return false;
-            CooperativeLock::Unlocked unlocked;
-            std::this_thread::sleep_for(std::chrono::milliseconds(slice()));
+            {
+                CooperativeLock::Unlocked unlocked;
+                std::this_thread::sleep_for(std::chrono::milliseconds(slice()));
+            }
+            if (main)
+                drainQueue();
         }
         return true;
     }
@@ -226,7 +232,7 @@ void serviceMainThreadCallsUntil(const std::function<bool()> &done)
     CooperativeLock::reacquire(depth);
 }
 
-void wakeMainThreadWaiters()
+void wakeMainThreadWaiters(bool alsoTheEventLoop)
 {
     {
         CallQueue &queue = theQueue();
@@ -234,8 +240,10 @@ void wakeMainThreadWaiters()
         queue.changed.notify_all();
     }
     // And a main thread waiting in waitUntil: an empty call wakes its event loop at once.
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+    if (alsoTheEventLoop) {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+    }
 }
 
 } // namespace detail

@@ -64,7 +64,7 @@ void serveRunEvents(int waitMs)
     Thread::RunControl *control = t_control;
     if (!control)
         return;
-    CurlMultiDriver *driver = CurlMultiDriver::ofThisRun();
+    const std::shared_ptr<CurlMultiDriver> driver = CurlMultiDriver::ofThisRun();
     if (driver && !driver->isServing()) {
         driver->serve(waitMs);
         return;
@@ -249,7 +249,7 @@ void Thread::runOnOsThread(std::shared_ptr<RunControl> control)
         std::lock_guard guard(r.mutex);
         r.runs.erase(std::remove(r.runs.begin(), r.runs.end(), control), r.runs.end());
     }
-    detail::wakeMainThreadWaiters();
+    detail::wakeMainThreadWaiters(false); // the application may go from here on: its loop is not touched
 }
 
 void Thread::joinFinishedRuns()

@@ -56,8 +56,9 @@ public:
     // thread the event loop serves timers, sockets, painting and workers' calls meanwhile (no user
     // input); in a run its own sockets are served, and a kill of the waiting run ends it.
     void Wait();
-    // Kills every run of every Thread and waits until all have left their OS threads; the application
-    // object calls it before it goes, since a run must never outlive it. A run calling it is spared.
+    // Kills every run of every Thread and, on the main thread, waits until all have left their OS threads
+    // (running only workers' calls meanwhile); the application object calls it before it goes, since a
+    // run must never outlive it. A run calling it is spared and does not wait.
     static void KillAllAndWait();
 
     ThreadState State() const { return m_state.load(); }

@@ -39,8 +39,9 @@ void wakeKilledRun(Thread::RunControl &control);
 // a main thread that waits on it. Takes the lock back before returning.
 void serviceMainThreadCallsUntil(const std::function<bool()> &done);
 
-// Wakes serviceMainThreadCallsUntil to test its condition again.
-void wakeMainThreadWaiters();
+// Wakes serviceMainThreadCallsUntil to test its condition again, and with `alsoTheEventLoop` a main
+// thread waiting in waitUntil (never after the application object may have gone).
+void wakeMainThreadWaiters(bool alsoTheEventLoop = true);
 
 // In a run: serves the run's sockets (events due are delivered, holding the lock) and, with waitMs > 0,
 // waits up to that long without the lock for the next one; a kill ends the wait. Without sockets it only
