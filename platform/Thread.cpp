@@ -196,11 +196,14 @@ void Thread::Sleep(int milliseconds)
     RunControl *control = t_control;
     if (self && self->m_current.get() == control)
         self->m_state = ThreadState::Sleeping;
-    if (control) {
+    if (control && milliseconds > 0) {
         // The run's sockets are served meanwhile: their events arrive during the sleep.
         const QDeadlineTimer deadline(milliseconds);
         while (!deadline.hasExpired())
             detail::serveRunEvents(int(qMax<qint64>(1, deadline.remainingTime())));
+    } else if (control) {
+        { CooperativeLock::Unlocked unlocked; } // no time to wait: only let the others go once
+        detail::serveRunEvents(0);
     } else {
         CooperativeLock::Unlocked unlocked;
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
