@@ -226,16 +226,18 @@ int CurlMultiDriver::msUntilNextDue() const
     return next;
 }
 
-void CurlMultiDriver::serve(int waitMs)
+bool CurlMultiDriver::serve(int waitMs)
 {
     if (!m_servedByRun || m_serving)
-        return;
+        return false;
     const std::shared_ptr<CurlMultiDriver> keep = shared_from_this(); // a handler may drop the last socket
     m_serving = true;
     struct Reset { bool &flag; ~Reset() { flag = false; } } reset{m_serving};
     perform();
-    if (serviceClients() || waitMs <= 0 || !m_multi)
-        return;
+    if (serviceClients() || waitMs <= 0)
+        return true;
+    if (!m_multi)
+        return false; // nothing to poll: the caller waits on its own
     const int due = msUntilNextDue();
     const int timeout = due >= 0 ? qMin(due, waitMs) : waitMs;
     {
@@ -247,6 +249,7 @@ void CurlMultiDriver::serve(int waitMs)
     Thread::EndIfKilled();
     perform();
     serviceClients();
+    return true;
 }
 
 } // namespace platform

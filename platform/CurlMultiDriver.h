@@ -56,14 +56,14 @@ public:
 
     // True for a run's driver, which serve() drives.
     bool servedByRun() const { return m_servedByRun; }
-    bool isServing() const { return m_serving; }
     void addClient(Client *client);
     void removeClient(Client *client);
     // Run's driver, holding the lock: advances the transfers and delivers the clients' events; then, when
     // nothing was due, waits up to waitMs without the lock for network activity or a deadline and serves
     // again. Does nothing when called from inside a delivery (a handler that yields), so a handler never
-    // sees the next event before it has returned.
-    void serve(int waitMs);
+    // sees the next event before it has returned. False when it neither delivered nor waited (called from
+    // inside a delivery, or without a multi handle): the caller then waits by other means.
+    bool serve(int waitMs);
 
 private:
     explicit CurlMultiDriver(bool servedByRun);

@@ -65,10 +65,8 @@ void serveRunEvents(int waitMs)
     if (!control)
         return;
     const std::shared_ptr<CurlMultiDriver> driver = CurlMultiDriver::ofThisRun();
-    if (driver && !driver->isServing()) {
-        driver->serve(waitMs);
+    if (driver && driver->serve(waitMs))
         return;
-    }
     if (waitMs <= 0)
         return;
     {

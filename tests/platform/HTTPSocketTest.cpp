@@ -451,9 +451,17 @@ TEST(HTTPSocket, WorkerRunGetsItsEventsOnItsOwnThreadInOrder)
         RecordingSocket::Log log;
         QThread *runThread = nullptr;
         bool eventsInsideGet = true;
+        bool eventsInsideHandler = false;
         LambdaThread worker([&] {
             runThread = QThread::currentThread();
             RecordingSocket socket(log);
+            // A handler that yields or sleeps gets no further event of its socket before it returns.
+            socket.onHeaders = [&](RecordingSocket *) {
+                const qsizetype events = log.events.size(), bytes = log.progressData.size();
+                platform::Thread::YieldToNext();
+                platform::Thread::Sleep(20);
+                eventsInsideHandler = log.events.size() != events || log.progressData.size() != bytes;
+            };
             socket.Get(server.url());
             eventsInsideGet = !log.events.isEmpty();
             const QDeadlineTimer deadline(15000);
@@ -472,6 +480,7 @@ TEST(HTTPSocket, WorkerRunGetsItsEventsOnItsOwnThreadInOrder)
         EXPECT_EQ(log.content, body);
         EXPECT_EQ(log.progressData, body);
         EXPECT_FALSE(eventsInsideGet);
+        EXPECT_FALSE(eventsInsideHandler);
         EXPECT_EQ(log.threads, QSet<QThread *>{runThread});
         EXPECT_NE(runThread, QCoreApplication::instance()->thread());
         EXPECT_FALSE(log.outsideLock);
