@@ -143,7 +143,7 @@ bool waitUntil(const std::function<bool()> &done, QDeadlineTimer deadline)
 
 void callOnMainThread(const std::function<void()> &call)
 {
-    if (isMainThread()) {
+    if (isMainThread() || !QCoreApplication::instance()) { // no application: no main loop to carry it to
         call();
         return;
     }
