@@ -1,25 +1,12 @@
 #pragma once
 
-#include <QObject>
-#include <QTimer>
+#include "TimeOutTimer.h"
 
 class TimeOutSocket;
 
-// The one-shot connect timer of a TimeOutSocket. A child of its socket: the socket drops it when the
-// connection is made or fails, or when a new Get arms another; a dropped timer never fires.
-class TimeOut final : public QObject
+// The connect timer of a TimeOutSocket.
+class TimeOut final : public TimeOutTimer<TimeOutSocket>
 {
 public:
-    TimeOut(TimeOutSocket *socket, int periodMs);
-    ~TimeOut() override;
-
-    // Switch off for good and forget the socket.
-    void disarm();
-
-    TimeOutSocket *MySock = nullptr; // the guarded socket until the timer fires or is dropped
-
-private:
-    void Event_Action();
-
-    QTimer m_timer;
+    using TimeOutTimer::TimeOutTimer;
 };

@@ -1,25 +1,12 @@
 #pragma once
 
-#include <QObject>
-#include <QTimer>
+#include "TimeOutTimer.h"
 
 class TimeOutSecureSocket;
 
-// The one-shot connect timer of a TimeOutSecureSocket. A child of its socket: the socket drops it when the
-// connection is made or fails, or when a new Get arms another; a dropped timer never fires.
-class TimeOutSecure final : public QObject
+// The connect timer of a TimeOutSecureSocket.
+class TimeOutSecure final : public TimeOutTimer<TimeOutSecureSocket>
 {
 public:
-    TimeOutSecure(TimeOutSecureSocket *socket, int periodMs);
-    ~TimeOutSecure() override;
-
-    // Switch off for good and forget the socket.
-    void disarm();
-
-    TimeOutSecureSocket *MySock = nullptr; // the guarded socket until the timer fires or is dropped
-
-private:
-    void Event_Action();
-
-    QTimer m_timer;
+    using TimeOutTimer::TimeOutTimer;
 };

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "CooperativeLock.h"
+#include "Thread.h"
 #include "UnhandledException.h"
 
 #include <QAbstractEventDispatcher>
@@ -21,6 +22,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 Application::~Application()
 {
     retakeAfterBlocked();
+    Thread::KillAllAndWait(); // no run may outlive the application object
     CooperativeLock::releaseAll();
 }
 

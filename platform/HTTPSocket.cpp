@@ -2,7 +2,10 @@
 
 #include "CurlMultiDriver.h"
 #include "FolderItem.h"
+#include "Thread_p.h"
+#include "UnhandledException.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
@@ -10,6 +13,7 @@
 #include <curl/curl.h>
 
 #include <deque>
+#include <exception>
 #include <optional>
 
 namespace platform {
@@ -105,7 +109,7 @@ QString realmOf(const QString &challenge)
 
 } // namespace
 
-class HTTPSocket::Private
+class HTTPSocket::Private final : public CurlMultiDriver::Client
 {
 public:
     enum class Mode { Memory, File, HeadersOnly };
@@ -118,18 +122,50 @@ public:
         int code = 0;            // HTTP status or error code
         qint64 received = 0;
         qint64 total = -1;
-        QByteArray data;         // new bytes (Progress) or the body (Done, memory mode)
+        // New bytes of a Progress event: kept here when the body goes to a file; in memory the body is
+        // held once, in m_body, and the event names its range [from, received).
+        QByteArray data;
+        qint64 from = 0;
         InternetHeaders headers;
         QString realm;
     };
 
-    explicit Private(HTTPSocket *owner) : q(owner)
+    explicit Private(HTTPSocket *owner)
+        : q(owner)
+        , m_servedByRun(detail::currentRunControl() != nullptr)
     {
+        if (m_servedByRun) {
+            // Made in a run: no Qt loop here, the run serves the socket at its yields and waits.
+            m_driver = CurlMultiDriver::forThisThread();
+            m_driver->addClient(this);
+            return;
+        }
         m_idle.setSingleShot(true);
         QObject::connect(&m_idle, &QTimer::timeout, q, [this] { idleTimedOut(); });
     }
 
-    ~Private() { abandon(); }
+    ~Private()
+    {
+        abandon();
+        if (m_servedByRun)
+            m_driver->removeClient(this);
+    }
+
+    // A run's driver asks for these.
+    int msUntilDue() const override
+    {
+        if (!m_queue.empty())
+            return 0;
+        if (!m_easy || m_idleMs <= 0 || m_idleDeadline.isForever())
+            return -1;
+        return int(qMax<qint64>(0, m_idleDeadline.remainingTime()));
+    }
+    void serviceDue() override
+    {
+        if (m_easy && m_idleMs > 0 && m_idleDeadline.hasExpired())
+            idleTimedOut();
+        deliver(); // may destroy this
+    }
 
     void start(const QString &url, Mode mode, const FolderItem *file, bool withCredentials);
     // Stops the transfer under way; `dropQueued` also forgets the events not yet delivered.
@@ -139,19 +175,37 @@ public:
     void deliver();
     void dispatch(Pending &event);
     void idleTimedOut();
-    void touch() { if (m_idleMs > 0 && m_easy) m_idle.start(m_idleMs); }
+    void touch()
+    {
+        if (m_idleMs <= 0 || !m_easy)
+            return;
+        if (m_servedByRun)
+            m_idleDeadline.setRemainingTime(m_idleMs);
+        else
+            m_idle.start(m_idleMs);
+    }
+    void stopIdle()
+    {
+        m_idle.stop();
+        m_idleDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    }
+    qint64 bodyLimit() const { return m_mode == Mode::File ? m_maxFile : m_maxBody; }
 
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
     static size_t onBody(char *data, size_t size, size_t count, void *self);
     static int onConnected(void *self, char *primaryIp, char *localIp, int primaryPort, int localPort);
+    size_t header(const char *data, size_t length);
+    size_t body(const char *data, size_t length);
     static void onDone(CURL *easy, CURLcode result);
 
     HTTPSocket *const q;
+    const bool m_servedByRun;                           // made in a Thread run, served by it
     std::shared_ptr<CurlMultiDriver> m_driver;
     std::unique_ptr<CURL, EasyDeleter> m_easy;          // the request under way, or none
     std::unique_ptr<curl_slist, ListDeleter> m_headerList; // lives as long as m_easy uses it
     std::optional<QSaveFile> m_saveFile;
-    QTimer m_idle;
+    QTimer m_idle;                                      // idle time-out on a thread with a Qt loop
+    QDeadlineTimer m_idleDeadline{QDeadlineTimer::Forever}; // the same in a run
     std::deque<Pending> m_queue;
     bool m_deliveryPosted = false;
     quint64 m_request = 0;                              // id of the current request; stale events are dropped
@@ -167,6 +221,8 @@ public:
     QString m_caFile;
     int m_connectMs = 0;
     int m_idleMs = kDefaultIdleTimeout;
+    qint64 m_maxBody = kDefaultMaximumBodySize;
+    qint64 m_maxFile = kDefaultMaximumFileSize;
 
     // The request under way or last made.
     QString m_url;
@@ -189,6 +245,8 @@ public:
     qint64 m_received = 0;
     int m_lastError = 0;
     QString m_lastErrorText;
+    bool m_tooLarge = false;                            // the body passed its limit
+    std::exception_ptr m_callbackFailure;               // thrown inside a curl callback, carried out of it
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -214,6 +272,8 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
     m_received = 0;
     m_lastError = 0;
     m_lastErrorText.clear();
+    m_tooLarge = false;
+    m_callbackFailure = nullptr;
     m_errorBuffer[0] = '\0';
 
     auto fail = [this](int code, const QString &why) {
@@ -244,7 +304,10 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
         return;
     }
     char *schemeText = nullptr;
-    curl_url_get(parsed.get(), CURLUPART_SCHEME, &schemeText, 0);
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &schemeText, 0) != CURLUE_OK) {
+        fail(kOpenConnectionError, QStringLiteral("malformed URL"));
+        return;
+    }
     const QString scheme = QString::fromLatin1(schemeText).toLower();
     curl_free(schemeText);
     const bool tls = m_secure || scheme == QLatin1String("https");
@@ -252,7 +315,10 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
         fail(kOpenConnectionError, QStringLiteral("unsupported scheme ") + scheme);
         return;
     }
-    curl_url_set(parsed.get(), CURLUPART_SCHEME, tls ? "https" : "http", 0);
+    if (curl_url_set(parsed.get(), CURLUPART_SCHEME, tls ? "https" : "http", 0) != CURLUE_OK) {
+        fail(kOpenDriverError, QStringLiteral("curl_url_set failed for the scheme"));
+        return;
+    }
 
     char *portText = nullptr;
     int port = 0;
@@ -269,9 +335,15 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
         return;
     }
     m_port = port;
-    curl_url_set(parsed.get(), CURLUPART_PORT, QByteArray::number(port).constData(), 0);
+    if (curl_url_set(parsed.get(), CURLUPART_PORT, QByteArray::number(port).constData(), 0) != CURLUE_OK) {
+        fail(kInvalidPortError, QStringLiteral("invalid port"));
+        return;
+    }
     char *finalUrl = nullptr;
-    curl_url_get(parsed.get(), CURLUPART_URL, &finalUrl, 0);
+    if (curl_url_get(parsed.get(), CURLUPART_URL, &finalUrl, 0) != CURLUE_OK) {
+        fail(kOpenConnectionError, QStringLiteral("malformed URL"));
+        return;
+    }
     const QByteArray requestUrl(finalUrl);
     curl_free(finalUrl);
 
@@ -296,55 +368,77 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
         return;
     }
     CURL *e = m_easy.get();
-    curl_easy_setopt(e, CURLOPT_URL, requestUrl.constData());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_errorBuffer);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    // Every option is needed for the request to be what it claims (verified, no redirects, bounded):
+    // one that does not take ends the request before it starts.
+    CURLoption refused = CURLOPT_LASTENTRY;
+    auto set = [e, &refused](CURLoption option, auto value) {
+        if (refused == CURLOPT_LASTENTRY && curl_easy_setopt(e, option, value) != CURLE_OK)
+            refused = option;
+    };
+    set(CURLOPT_URL, requestUrl.constData());
+    set(CURLOPT_PRIVATE, static_cast<void *>(this));
+    set(CURLOPT_ERRORBUFFER, static_cast<char *>(m_errorBuffer));
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     // One connection per request: Connected then means what it says, and no reply can leak into the
     // next request of another socket.
-    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    if (!m_caFile.isEmpty())
-        curl_easy_setopt(e, CURLOPT_CAINFO, m_caFile.toLocal8Bit().constData());
+    set(CURLOPT_FRESH_CONNECT, 1L);
+    set(CURLOPT_FORBID_REUSE, 1L);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    const QByteArray caFile = m_caFile.toLocal8Bit();
+    if (!caFile.isEmpty())
+        set(CURLOPT_CAINFO, caFile.constData());
     const QByteArray proxy = m_proxyAddress.isEmpty()
         ? QByteArray() : (m_proxyAddress + u':' + QString::number(m_proxyPort > 0 ? m_proxyPort : 80)).toUtf8();
-    curl_easy_setopt(e, CURLOPT_PROXY, proxy.constData()); // "" also ignores the environment's proxies
-    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    set(CURLOPT_PROXY, proxy.constData()); // "" also ignores the environment's proxies
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     if (m_connectMs > 0)
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectMs));
-    if (mode == Mode::HeadersOnly)
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        set(CURLOPT_CONNECTTIMEOUT_MS, long(m_connectMs));
+    if (mode == Mode::HeadersOnly) {
+        set(CURLOPT_NOBODY, 1L);
+    } else if (bodyLimit() > 0) {
+        // An announced length past the limit is refused before any byte of the body arrives.
+        set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(bodyLimit()));
+    }
     m_heldHeaders.reset();
     if (!m_user.isEmpty() || !m_password.isEmpty()) {
-        curl_easy_setopt(e, CURLOPT_HTTPAUTH, m_authType);
-        curl_easy_setopt(e, CURLOPT_USERNAME, m_user.toUtf8().constData());
-        curl_easy_setopt(e, CURLOPT_PASSWORD, m_password.toUtf8().constData());
+        set(CURLOPT_HTTPAUTH, m_authType);
+        set(CURLOPT_USERNAME, m_user.toUtf8().constData());
+        set(CURLOPT_PASSWORD, m_password.toUtf8().constData());
     }
     if (!m_proxyUser.isEmpty() || !m_proxyPassword.isEmpty()) {
-        curl_easy_setopt(e, CURLOPT_PROXYAUTH, m_proxyAuthType);
-        curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, m_proxyUser.toUtf8().constData());
-        curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, m_proxyPassword.toUtf8().constData());
+        set(CURLOPT_PROXYAUTH, m_proxyAuthType);
+        set(CURLOPT_PROXYUSERNAME, m_proxyUser.toUtf8().constData());
+        set(CURLOPT_PROXYPASSWORD, m_proxyPassword.toUtf8().constData());
     }
     curl_slist *list = nullptr;
     for (int i = 0; i < m_requestHeaders.Count(); ++i) {
         const QByteArray line = (m_requestHeaders.Name(i) + QStringLiteral(": ") + m_requestHeaders.Value(i)).toUtf8();
-        if (curl_slist *grown = curl_slist_append(list, line.constData()))
-            list = grown;
+        curl_slist *grown = curl_slist_append(list, line.constData());
+        if (!grown) {
+            curl_slist_free_all(list);
+            fail(kOpenDriverError, QStringLiteral("out of memory for the request headers"));
+            return;
+        }
+        list = grown;
     }
     m_headerList.reset(list);
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, m_headerList.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Private::onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Private::onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Private::onConnected);
-    curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
+    set(CURLOPT_HTTPHEADER, m_headerList.get());
+    set(CURLOPT_HEADERFUNCTION, &Private::onHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void *>(this));
+    set(CURLOPT_WRITEFUNCTION, &Private::onBody);
+    set(CURLOPT_WRITEDATA, static_cast<void *>(this));
+    set(CURLOPT_PREREQFUNCTION, &Private::onConnected);
+    set(CURLOPT_PREREQDATA, static_cast<void *>(this));
+    if (refused != CURLOPT_LASTENTRY) {
+        m_headerList.reset();
+        fail(kOpenDriverError, QStringLiteral("the transfer library refused option %1").arg(int(refused)));
+        return;
+    }
 
     if (!m_driver->add(e)) {
         fail(kOpenDriverError, QStringLiteral("curl_multi_add_handle failed"));
@@ -355,7 +449,7 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
 
 void HTTPSocket::Private::abandon(bool dropQueued)
 {
-    m_idle.stop();
+    stopIdle();
     if (dropQueued)
         m_queue.clear();
     m_connected = false;
@@ -379,7 +473,7 @@ void HTTPSocket::Private::onDone(CURL *easy, CURLcode result)
 
 void HTTPSocket::Private::finish(CURLcode result)
 {
-    m_idle.stop();
+    stopIdle();
     m_connected = false;
     if (m_easy) {
         m_driver->remove(m_easy.get());
@@ -388,6 +482,16 @@ void HTTPSocket::Private::finish(CURLcode result)
     m_headerList.reset();
 
     int code = result == CURLE_OK ? 0 : errorCodeFor(result);
+    if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        code = kLostConnection;
+        m_lastErrorText = QStringLiteral("the reply is larger than the limit of %1 bytes").arg(bodyLimit());
+    }
+    if (m_callbackFailure) {
+        // Carried out of the callback that threw: the request fails, and the fault reaches the crash report.
+        code = kLostConnection;
+        m_lastErrorText = QStringLiteral("internal failure: ") + describeException(m_callbackFailure);
+        reportUnhandledException(std::exchange(m_callbackFailure, nullptr));
+    }
     if (code == 0 && m_saveFile && m_heldHeaders && m_saveFile->write(m_body) != m_body.size())
         code = kInvalidStateError;
     if (code == 0 && m_saveFile && !m_saveFile->commit()) {
@@ -415,7 +519,8 @@ void HTTPSocket::Private::finish(CURLcode result)
                 Pending progress{Pending::Kind::Progress, m_request};
                 progress.received = m_received;
                 progress.total = m_received;
-                progress.data = m_body;
+                if (m_mode == Mode::File)
+                    progress.data = std::exchange(m_body, {}); // already written to the file
                 enqueue(std::move(progress));
             }
         }
@@ -423,8 +528,8 @@ void HTTPSocket::Private::finish(CURLcode result)
             return;
         Pending done{Pending::Kind::Done, m_request, m_status};
         done.headers = m_responseHeaders;
-        done.data = std::exchange(m_body, {});
-        enqueue(std::move(done));
+        enqueue(std::move(done)); // the body stays in m_body until it is delivered
+
     }
 }
 
@@ -439,10 +544,48 @@ void HTTPSocket::Private::idleTimedOut()
     enqueue({Pending::Kind::TimedOut, request});
 }
 
+// The callbacks that libcurl calls: nothing may be thrown through its C frames. A failure is kept,
+// the transfer is aborted, and finish() reports it.
 size_t HTTPSocket::Private::onHeader(char *data, size_t size, size_t count, void *self)
 {
     auto *d = static_cast<Private *>(self);
-    const size_t length = size * count;
+    try {
+        return d->header(data, size * count);
+    } catch (...) {
+        d->m_callbackFailure = std::current_exception();
+        return 0;
+    }
+}
+
+size_t HTTPSocket::Private::onBody(char *data, size_t size, size_t count, void *self)
+{
+    auto *d = static_cast<Private *>(self);
+    try {
+        return d->body(data, size * count);
+    } catch (...) {
+        d->m_callbackFailure = std::current_exception();
+        return 0;
+    }
+}
+
+int HTTPSocket::Private::onConnected(void *self, char *primaryIp, char *, int, int)
+{
+    auto *d = static_cast<Private *>(self);
+    try {
+        d->touch();
+        d->m_connected = true;
+        d->m_remoteAddress = QString::fromLatin1(primaryIp);
+        d->enqueue({Pending::Kind::Connected, d->m_request});
+        return CURL_PREREQFUNC_OK;
+    } catch (...) {
+        d->m_callbackFailure = std::current_exception();
+        return CURL_PREREQFUNC_ABORT;
+    }
+}
+
+size_t HTTPSocket::Private::header(const char *data, size_t length)
+{
+    Private *const d = this;
     d->touch();
     const QByteArray line = QByteArray(data, qsizetype(length)).trimmed();
     if (line.startsWith("HTTP/")) {
@@ -497,60 +640,57 @@ size_t HTTPSocket::Private::onHeader(char *data, size_t size, size_t count, void
     return length;
 }
 
-size_t HTTPSocket::Private::onBody(char *data, size_t size, size_t count, void *self)
+size_t HTTPSocket::Private::body(const char *data, size_t length)
 {
-    auto *d = static_cast<Private *>(self);
-    const size_t length = size * count;
-    d->touch();
-    const QByteArray bytes(data, qsizetype(length));
-    if (d->m_heldHeaders) {
+    touch();
+    const qint64 limit = bodyLimit();
+    if (limit > 0 && m_received + qint64(length) > limit) {
+        m_tooLarge = true;
+        return 0; // ends the transfer; finish() says why
+    }
+    if (m_heldHeaders) {
         // Body of a reply that may yet be replaced by the next round: kept, not reported.
-        d->m_body += bytes;
-        d->m_received += qint64(length);
+        m_body.append(data, qsizetype(length));
+        m_received += qint64(length);
         return length;
     }
-    if (d->m_saveFile) {
-        if (d->m_saveFile->write(bytes) != qint64(length)) {
-            d->m_lastErrorText = d->m_saveFile->errorString();
+    const qint64 from = m_received;
+    if (m_saveFile) {
+        if (m_saveFile->write(data, qint64(length)) != qint64(length)) {
+            m_lastErrorText = m_saveFile->errorString();
             return 0; // ends the transfer with a write error
         }
     } else {
-        d->m_body += bytes;
+        m_body.append(data, qsizetype(length));
     }
-    d->m_received += qint64(length);
+    m_received += qint64(length);
     curl_off_t total = -1;
-    curl_easy_getinfo(d->m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
 
     // Consecutive chunks become one event: handlers see fewer, larger progress steps.
-    if (!d->m_queue.empty() && d->m_queue.back().kind == Pending::Kind::Progress
-        && d->m_queue.back().request == d->m_request) {
-        Pending &last = d->m_queue.back();
-        last.received = d->m_received;
+    if (!m_queue.empty() && m_queue.back().kind == Pending::Kind::Progress && m_queue.back().request == m_request) {
+        Pending &last = m_queue.back();
+        last.received = m_received;
         last.total = total;
-        last.data += bytes;
+        if (m_saveFile)
+            last.data.append(data, qsizetype(length));
         return length;
     }
-    Pending event{Pending::Kind::Progress, d->m_request};
-    event.received = d->m_received;
+    Pending event{Pending::Kind::Progress, m_request};
+    event.from = from;
+    event.received = m_received;
     event.total = total;
-    event.data = bytes;
-    d->enqueue(std::move(event));
+    if (m_saveFile)
+        event.data = QByteArray(data, qsizetype(length));
+    enqueue(std::move(event));
     return length;
-}
-
-int HTTPSocket::Private::onConnected(void *self, char *primaryIp, char *, int, int)
-{
-    auto *d = static_cast<Private *>(self);
-    d->touch();
-    d->m_connected = true;
-    d->m_remoteAddress = QString::fromLatin1(primaryIp);
-    d->enqueue({Pending::Kind::Connected, d->m_request});
-    return CURL_PREREQFUNC_OK;
 }
 
 void HTTPSocket::Private::enqueue(Pending event)
 {
     m_queue.push_back(std::move(event));
+    if (m_servedByRun)
+        return; // the run's driver delivers at the run's next yield or wait
     if (m_deliveryPosted)
         return;
     m_deliveryPosted = true;
@@ -581,13 +721,22 @@ void HTTPSocket::Private::dispatch(Pending &event)
         q->Event_HeadersReceived(event.headers, event.code);
         break;
     case Kind::Progress:
-        q->Event_ReceiveProgress(event.received, event.total, event.data);
+        if (m_mode == Mode::File || m_mode == Mode::HeadersOnly) {
+            q->Event_ReceiveProgress(event.received, event.total, event.data);
+        } else {
+            // The new bytes are a range of the one copy of the body.
+            const qint64 from = qMin(event.from, qint64(m_body.size()));
+            const qint64 to = qBound(from, event.received, qint64(m_body.size()));
+            q->Event_ReceiveProgress(event.received, event.total, m_body.mid(qsizetype(from), qsizetype(to - from)));
+        }
         break;
     case Kind::Done:
-        if (m_mode == Mode::File)
+        if (m_mode == Mode::File) {
             q->Event_DownloadComplete(m_url, event.code, event.headers, m_file);
-        else
-            q->Event_PageReceived(m_url, event.code, event.headers, event.data);
+        } else {
+            const QByteArray content = std::exchange(m_body, {});
+            q->Event_PageReceived(m_url, event.code, event.headers, content);
+        }
         break;
     case Kind::Error:
         q->Event_Error(event.code);
@@ -671,6 +820,10 @@ void HTTPSocket::SetHTTPProxyPort(int port) { d->m_proxyPort = port; }
 void HTTPSocket::SetCertificateAuthorityFile(const QString &path) { d->m_caFile = path; }
 void HTTPSocket::SetConnectTimeout(int milliseconds) { d->m_connectMs = qMax(0, milliseconds); }
 int HTTPSocket::IdleTimeout() const { return d->m_idleMs; }
+qint64 HTTPSocket::MaximumBodySize() const { return d->m_maxBody; }
+void HTTPSocket::SetMaximumBodySize(qint64 bytes) { d->m_maxBody = qMax<qint64>(0, bytes); }
+qint64 HTTPSocket::MaximumFileSize() const { return d->m_maxFile; }
+void HTTPSocket::SetMaximumFileSize(qint64 bytes) { d->m_maxFile = qMax<qint64>(0, bytes); }
 void HTTPSocket::SetIdleTimeout(int milliseconds) { d->m_idleMs = qMax(0, milliseconds); }
 
 QString HTTPSocket::RemoteAddress() const { return d->m_remoteAddress; }

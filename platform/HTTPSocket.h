@@ -12,18 +12,21 @@ namespace platform {
 
 class FolderItem;
 
-// The framework's HTTP socket, plain and TLS, over libcurl's multi-socket interface driven from the Qt
-// event loop of the thread that creates it (one shared multi handle per thread). One request at a
-// time: a new Get or GetHeaders abandons the one under way, whose remaining events are dropped.
+// The framework's HTTP socket, plain and TLS, over libcurl's multi interface (one shared multi handle
+// per thread). One request at a time: a new Get or GetHeaders abandons the one under way, whose
+// remaining events are dropped. A socket is used and destroyed on the thread that made it.
 //
-// Results arrive as events, always from the event loop and never inside the call that started the
-// request, so a handler may start the next request, disconnect or destroy the socket. Each event is a
-// protected virtual `Event_...` method; a subclass overrides the ones it handles. No event reaches an
-// object after its destruction has begun.
+// Results arrive as events on that thread, never inside the call that started the request, so a handler
+// may start the next request, disconnect or destroy the socket. On the main thread they come from the Qt
+// event loop. A socket made in a Thread run gets them at the run's yield points (Thread::YieldToNext) and
+// while it waits (Thread::Sleep, platform::waitUntil), never from inside one of its own handlers; a kill
+// of the run ends such a wait. Each event is a protected virtual `Event_...` method; a subclass
+// overrides the ones it handles. No event reaches an object after its destruction has begun.
 //
 // Safety: no automatic redirects; certificates and host names are always verified (a failure is an
 // Error event); no proxy unless one is set here (proxy variables of the environment are ignored); every
-// request ends within the idle time-out once the server goes silent, so none hangs for ever.
+// request ends within the idle time-out once the server goes silent, so none hangs for ever; a body
+// larger than its limit ends the request with Error(kLostConnection), LastErrorText saying why.
 class HTTPSocket : public QObject
 {
     Q_OBJECT
@@ -40,6 +43,8 @@ public:
     static constexpr int kCouldNotConnect = 22;      // nobody answered on that address and port
 
     static constexpr int kDefaultIdleTimeout = 60000; // ms
+    static constexpr qint64 kDefaultMaximumBodySize = qint64(64) << 20; // bytes of a body kept in memory
+    static constexpr qint64 kDefaultMaximumFileSize = qint64(4) << 30;  // bytes of a body written to a file
 
     explicit HTTPSocket(QObject *parent = nullptr);
     ~HTTPSocket() override;
@@ -87,6 +92,12 @@ public:
     // The longest silence in ms before a request is given up (0: never); reported as Event_TimedOut.
     int IdleTimeout() const;
     void SetIdleTimeout(int milliseconds);
+    // The largest body accepted, in bytes, for Get into memory and into a file (0: no limit). A reply
+    // that announces more is refused before its body; one that sends more is cut off at the limit.
+    qint64 MaximumBodySize() const;
+    void SetMaximumBodySize(qint64 bytes);
+    qint64 MaximumFileSize() const;
+    void SetMaximumFileSize(qint64 bytes);
 
     // Of the request under way or last made.
     QString RemoteAddress() const;                   // the answering server's IP, "" before connecting

@@ -4,9 +4,13 @@
 #include "Thread_p.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 
 namespace platform {
 
@@ -82,17 +86,64 @@ void drainQueue()
     }
 }
 
+// How often a wait tests its condition when nothing else wakes it.
+constexpr int kRecheckMs = 10;
+
 } // namespace
 
 bool isMainThread()
 {
+    if (detail::currentRunControl())
+        return false; // a run is never the main thread, with or without an application object
     const QCoreApplication *app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
 }
 
+bool waitUntil(const std::function<bool()> &done, QDeadlineTimer deadline)
+{
+    if (done())
+        return true;
+    const auto slice = [&deadline] {
+        const qint64 left = deadline.remainingTime();
+        return int(left < 0 ? kRecheckMs : qBound<qint64>(1, left, qint64(kRecheckMs)));
+    };
+    if (detail::currentRunControl()) {
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            detail::serveRunEvents(slice());
+        }
+        return true;
+    }
+    if (!QCoreApplication::instance() || !isMainThread()) {
+        // No event loop of ours to run: test the condition now and then, without the lock meanwhile; the
+        // main thread without an application object still runs the calls that workers queue.
+        const bool main = isMainThread();
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            {
+                CooperativeLock::Unlocked unlocked;
+                std::this_thread::sleep_for(std::chrono::milliseconds(slice()));
+            }
+            if (main)
+                drainQueue();
+        }
+        return true;
+    }
+    QTimer recheck; // wakes the loop for conditions that change without an event
+    recheck.start(kRecheckMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 void callOnMainThread(const std::function<void()> &call)
 {
-    if (isMainThread()) {
+    if (isMainThread() || !QCoreApplication::instance()) { // no application: no main loop to carry it to
         call();
         return;
     }
@@ -151,6 +202,8 @@ void wakeKilledRun(Thread::RunControl &control)
     {
         std::lock_guard guard(control.mutex);
         control.wake.notify_all();
+        if (control.wakeWait)
+            control.wakeWait();
         call = control.pendingCall;
     }
     if (call) {
@@ -179,11 +232,18 @@ void serviceMainThreadCallsUntil(const std::function<bool()> &done)
     CooperativeLock::reacquire(depth);
 }
 
-void wakeMainThreadWaiters()
+void wakeMainThreadWaiters(bool alsoTheEventLoop)
 {
-    CallQueue &queue = theQueue();
-    std::lock_guard guard(queue.mutex);
-    queue.changed.notify_all();
+    {
+        CallQueue &queue = theQueue();
+        std::lock_guard guard(queue.mutex);
+        queue.changed.notify_all();
+    }
+    // And a main thread waiting in waitUntil: an empty call wakes its event loop at once.
+    if (alsoTheEventLoop) {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+    }
 }
 
 } // namespace detail

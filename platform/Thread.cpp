@@ -1,11 +1,16 @@
 #include "Thread.h"
 
 #include "CooperativeLock.h"
+#include "CurlMultiDriver.h"
 #include "MainThread.h"
 #include "Thread_p.h"
 #include "UnhandledException.h"
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 
 namespace platform {
 
@@ -14,6 +19,37 @@ namespace {
 thread_local Thread *t_thread = nullptr;
 thread_local Thread::RunControl *t_control = nullptr;
 
+// Every run that has not yet left its OS thread, so that all can be stopped before the application goes.
+struct RunRegistry
+{
+    std::mutex mutex;
+    std::vector<std::shared_ptr<Thread::RunControl>> runs;
+};
+
+RunRegistry &registry()
+{
+    static RunRegistry runs;
+    return runs;
+}
+
+bool noRunLeft()
+{
+    RunRegistry &r = registry();
+    std::lock_guard guard(r.mutex);
+    return r.runs.empty();
+}
+
+// Waits without the lock until `done` holds, for a caller that is neither the main thread nor able to
+// serve anything: a run waiting for another run's end, which comes at that run's next yield.
+void pollWithoutLock(const std::function<bool()> &done)
+{
+    if (done())
+        return;
+    CooperativeLock::Unlocked unlocked;
+    while (!done())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 } // namespace
 
 namespace detail {
@@ -21,6 +57,24 @@ namespace detail {
 Thread::RunControl *currentRunControl()
 {
     return t_control;
+}
+
+void serveRunEvents(int waitMs)
+{
+    Thread::RunControl *control = t_control;
+    if (!control)
+        return;
+    const std::shared_ptr<CurlMultiDriver> driver = CurlMultiDriver::ofThisRun();
+    if (driver && driver->serve(waitMs))
+        return;
+    if (waitMs <= 0)
+        return;
+    {
+        CooperativeLock::Unlocked unlocked;
+        std::unique_lock guard(control->mutex);
+        control->wake.wait_for(guard, std::chrono::milliseconds(waitMs), [control] { return control->killed.load(); });
+    }
+    Thread::EndIfKilled();
 }
 
 } // namespace detail
@@ -52,10 +106,18 @@ void Thread::Start()
     // run end before the state said it had begun.
     m_current = control;
     m_state = ThreadState::Running;
+    {
+        RunRegistry &r = registry();
+        std::lock_guard guard(r.mutex);
+        r.runs.push_back(control);
+    }
     try {
         m_osThreads.push_back({std::thread([this, control] { runOnOsThread(control); }), control});
     } catch (...) {
         m_state = ThreadState::NotRunning;
+        RunRegistry &r = registry();
+        std::lock_guard guard(r.mutex);
+        r.runs.pop_back();
         throw;
     }
 }
@@ -76,12 +138,20 @@ void Thread::KillAndWait()
     std::vector<std::shared_ptr<RunControl>> runs;
     for (const OsThread &t : m_osThreads)
         runs.push_back(t.control);
-    waitForRuns([runs] {
+    const auto done = [runs] {
         for (const auto &run : runs)
             if (!run->finished)
                 return false;
         return true;
-    });
+    };
+    // A killed run ends at its next yield or wait and needs nothing from the main thread but the calls
+    // it may be waiting on, so this wait runs nothing else: no handler runs inside it, and it is safe in a
+    // destructor. It never throws, not even in a run that is killed meanwhile.
+    if (isMainThread())
+        detail::serviceMainThreadCallsUntil(done);
+    else
+        pollWithoutLock(done);
+    joinFinishedRuns();
 }
 
 void Thread::Wait()
@@ -91,13 +161,31 @@ void Thread::Wait()
     const std::shared_ptr<RunControl> current = m_current;
     if (!current)
         return;
-    waitForRuns([current] { return current->finished.load(); });
+    waitUntil([current] { return current->finished.load(); });
+    joinFinishedRuns();
+}
+
+void Thread::KillAllAndWait()
+{
+    std::vector<std::shared_ptr<RunControl>> runs;
+    {
+        RunRegistry &r = registry();
+        std::lock_guard guard(r.mutex);
+        runs = r.runs;
+    }
+    for (const auto &run : runs) {
+        if (run.get() != t_control)
+            detail::wakeKilledRun(*run);
+    }
+    if (isMainThread())
+        detail::serviceMainThreadCallsUntil(noRunLeft);
 }
 
 void Thread::YieldToNext()
 {
     CooperativeLock::yield();
     EndIfKilled();
+    detail::serveRunEvents(0);
 }
 
 void Thread::Sleep(int milliseconds)
@@ -106,15 +194,17 @@ void Thread::Sleep(int milliseconds)
     RunControl *control = t_control;
     if (self && self->m_current.get() == control)
         self->m_state = ThreadState::Sleeping;
-    {
+    if (control && milliseconds > 0) {
+        // The run's sockets are served meanwhile: their events arrive during the sleep.
+        const QDeadlineTimer deadline(milliseconds);
+        while (!deadline.hasExpired())
+            detail::serveRunEvents(int(qMax<qint64>(1, deadline.remainingTime())));
+    } else if (control) {
+        { CooperativeLock::Unlocked unlocked; } // no time to wait: only let the others go once
+        detail::serveRunEvents(0);
+    } else {
         CooperativeLock::Unlocked unlocked;
-        if (control) {
-            std::unique_lock guard(control->mutex);
-            control->wake.wait_for(guard, std::chrono::milliseconds(milliseconds),
-                                   [control] { return control->killed.load(); });
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
     EndIfKilled();
     if (self && self->m_current.get() == control)
@@ -154,6 +244,13 @@ void Thread::runOnOsThread(std::shared_ptr<RunControl> control)
     // From here on `this` may be gone: only the control block is touched.
     control->finished = true;
     detail::wakeMainThreadWaiters();
+    // Last: the application waits for this before it goes, so the wake above never finds it gone.
+    {
+        RunRegistry &r = registry();
+        std::lock_guard guard(r.mutex);
+        r.runs.erase(std::remove(r.runs.begin(), r.runs.end(), control), r.runs.end());
+    }
+    detail::wakeMainThreadWaiters(false); // the application may go from here on: its loop is not touched
 }
 
 void Thread::joinFinishedRuns()
@@ -166,19 +263,6 @@ void Thread::joinFinishedRuns()
             ++it;
         }
     }
-}
-
-void Thread::waitForRuns(const std::function<bool()> &done)
-{
-    if (isMainThread()) {
-        detail::serviceMainThreadCallsUntil(done);
-    } else if (!done()) {
-        // Another run waiting: nobody waits on it from the main thread, so polling the flags is enough.
-        CooperativeLock::Unlocked unlocked;
-        while (!done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    joinFinishedRuns();
 }
 
 } // namespace platform

@@ -48,9 +48,18 @@ public:
     // without running any more of its code; a Start() right after begins a fresh run.
     void Kill();
     // Kill() and wait until the OS thread of every earlier run has ended, giving up the lock meanwhile.
+    // The killed run needs nothing but the main-thread calls it waits on, so only those run meanwhile:
+    // no timer, socket or window event is handled inside it, which makes it safe in destructors. Never
+    // throws.
     void KillAndWait();
-    // Waits until the current run has ended (state NotRunning), giving up the lock meanwhile.
+    // Waits until the current run has ended (state NotRunning), with platform::waitUntil: on the main
+    // thread the event loop serves timers, sockets, painting and workers' calls meanwhile (no user
+    // input); in a run its own sockets are served, and a kill of the waiting run ends it.
     void Wait();
+    // Kills every run of every Thread and, on the main thread, waits until all have left their OS threads
+    // (running only workers' calls meanwhile); the application object calls it before it goes, since a
+    // run must never outlive it. A run calling it is spared and does not wait.
+    static void KillAllAndWait();
 
     ThreadState State() const { return m_state.load(); }
     // Kept for the callers that set it; all runs share the CPU through the lock, so it has no effect.
@@ -58,10 +67,11 @@ public:
     void SetPriority(int priority) { m_priority = priority; }
 
     // Gives the lock to whoever waits (the main thread's next event, another run) and takes it back.
-    // Called in a run, ends the run if it was killed meanwhile. Does nothing without the lock held.
+    // Called in a run, ends the run if it was killed meanwhile, then delivers the events of the run's
+    // sockets that have arrived (not from inside one of their handlers). Does nothing without the lock.
     static void YieldToNext();
-    // Waits for `milliseconds` without the lock; in a run the state reads Sleeping meanwhile, and a kill
-    // wakes and ends it.
+    // Waits for `milliseconds` without the lock; in a run the state reads Sleeping meanwhile, the run's
+    // sockets deliver their events meanwhile (holding the lock), and a kill wakes and ends it.
     static void Sleep(int milliseconds);
 
     // The Thread whose run is executing on the calling OS thread; nil on the main thread.
@@ -86,8 +96,6 @@ private:
     void runOnOsThread(std::shared_ptr<RunControl> control);
     // Joins the OS threads whose run has finished; never blocks for long.
     void joinFinishedRuns();
-    // Waits without the lock until done(); on the main thread it runs workers' main-thread calls meanwhile.
-    void waitForRuns(const std::function<bool()> &done);
 
     std::atomic<ThreadState> m_state{ThreadState::NotRunning}; // written holding the lock
     int m_priority = 5;

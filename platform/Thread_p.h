@@ -23,6 +23,7 @@ struct Thread::RunControl : std::enable_shared_from_this<Thread::RunControl>
     std::mutex mutex;                      // guards pendingCall; wake is used with it
     std::condition_variable wake;          // a kill wakes a Sleep
     std::shared_ptr<MainThreadCall> pendingCall; // the call this run waits on, if any
+    std::function<void()> wakeWait;        // ends the run's wait for network activity; set by its socket driver
 };
 
 namespace detail {
@@ -38,8 +39,14 @@ void wakeKilledRun(Thread::RunControl &control);
 // a main thread that waits on it. Takes the lock back before returning.
 void serviceMainThreadCallsUntil(const std::function<bool()> &done);
 
-// Wakes serviceMainThreadCallsUntil to test its condition again.
-void wakeMainThreadWaiters();
+// Wakes serviceMainThreadCallsUntil to test its condition again, and with `alsoTheEventLoop` a main
+// thread waiting in waitUntil (never after the application object may have gone).
+void wakeMainThreadWaiters(bool alsoTheEventLoop = true);
+
+// In a run: serves the run's sockets (events due are delivered, holding the lock) and, with waitMs > 0,
+// waits up to that long without the lock for the next one; a kill ends the wait. Without sockets it only
+// waits. Elsewhere it does nothing.
+void serveRunEvents(int waitMs);
 
 } // namespace detail
 } // namespace platform

@@ -144,12 +144,7 @@ TEST(cCheckURLSocket, StatusesAndFailuresEndTheCheckOnceWithTheirText)
         }
         return r;
     });
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        closedPort = probe.serverPort();
-    }
+    const testsupport::RefusingPort refusing;
     auto text = [](QString t, const QString &url, const char *code) {
         return t.replace(QLatin1String("[^0]"), url).replace(QLatin1String("[^1]"), QString::fromLatin1(code));
     };
@@ -173,7 +168,7 @@ TEST(cCheckURLSocket, StatusesAndFailuresEndTheCheckOnceWithTheirText)
         Watcher watcher(socket);
         const QString url = server.url(QString::fromLatin1(row.path));
         ASSERT_TRUE(check(socket, watcher, url));
-        testsupport::spinFor(50); // a second Finished would show here
+        ASSERT_TRUE(testsupport::deliverQueued()); // a second Finished would show here
         EXPECT_EQ(watcher.finished, 1);
         EXPECT_TRUE(socket.Error());
         const QString expected = row.code ? text(row.constant({}), url, row.code) : row.constant({});
@@ -182,7 +177,7 @@ TEST(cCheckURLSocket, StatusesAndFailuresEndTheCheckOnceWithTheirText)
 
     cCheckURLSocket socket;
     Watcher watcher(socket);
-    ASSERT_TRUE(check(socket, watcher, QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)));
+    ASSERT_TRUE(check(socket, watcher, QStringLiteral("http://127.0.0.1:%1/").arg(refusing.port())));
     EXPECT_TRUE(socket.Error());
     EXPECT_EQ(socket.ErrorMessage(), mServer::ReturnSocketError(platform::HTTPSocket::kCouldNotConnect));
 }
@@ -245,7 +240,7 @@ TEST(cCheckURLSocket, CloseZorpEndsTheCheckWithoutFinished)
     Watcher watcher(socket);
     socket.CheckURL(server.url(QStringLiteral("/hop/3")));
     socket.CloseZorp();
-    testsupport::spinFor(300);
+    ASSERT_TRUE(testsupport::deliverQueued()); // the request is gone: nothing it raised comes later
     EXPECT_EQ(watcher.finished, 0);
     EXPECT_EQ(watcher.statuses, QStringList{cCheckURLSocket::kStatusConnecting()});
 }

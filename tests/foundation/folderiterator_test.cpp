@@ -1,6 +1,7 @@
 #include <foundation/FolderIterator.h>
 
 #include <platform/DirectorySize.h>
+#include <platform/MainThread.h>
 #include <platform/RuntimeException.h>
 #include <platform/UnhandledException.h>
 
@@ -279,9 +280,7 @@ TEST_F(FolderIteratorTest, KillOrExceptionInAHandlerEndsTheRunWithoutFinished)
     failing.AddFolder(item(QStringLiteral("site")));
     walk(failing);
 
-    QDeadlineTimer deadline(20000);
-    while (reported == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    platform::waitUntil([&] { return reported > 0; }, QDeadlineTimer(20000));
     platform::setUnhandledExceptionHandler({});
 
     for (const RecordingIterator *walker : {&killed, &failing}) {

@@ -7,7 +7,8 @@
 using testsupport::HttpRequest;
 using testsupport::HttpResponse;
 using testsupport::LocalHttpServer;
-using testsupport::spinFor;
+using testsupport::deliverQueued;
+using testsupport::outlast;
 using testsupport::UnansweredListener;
 using testsupport::waitUntil;
 
@@ -81,16 +82,19 @@ TEST(TimeOutSocket, ConnectTimerFiresOnlyWhileTheConnectionIsNotMade)
     socket.events.clear();
     socket.Get(unansweredUrl(listener), 200);
     socket.Get(unansweredUrl(listener), 60000);
-    spinFor(600);
+    ASSERT_TRUE(outlast(400)); // the first timer would have fired before this one
     EXPECT_EQ(seq(socket.events), "");
+}
 
-    // Connected in time: the timer is dropped, however long the reply takes afterwards.
-    socket.events.clear();
-    socket.Get(server.url(), 500);
-    ASSERT_TRUE(waitUntil([&] { return socket.events.contains(QStringLiteral("Page 200")); }));
-    spinFor(600);
-    EXPECT_EQ(seq(socket.events), "Connected,Headers 200,Page 200");
-    EXPECT_EQ(socket.content, "hello");
+TEST(TimeOutSocket, ConnectTimerIsDroppedOnceConnectedHoweverLongTheReplyTakes)
+{
+    LocalHttpServer server([](const HttpRequest &) { return silence(); });
+    RecordingSocket socket;
+    socket.Get(server.url(), 2000); // generous for a loopback connection on a loaded machine
+    ASSERT_TRUE(waitUntil([&] { return !socket.events.isEmpty(); }));
+    ASSERT_EQ(seq(socket.events), "Connected");
+    ASSERT_TRUE(outlast(4000)); // started after the connect timer, with twice its period
+    EXPECT_EQ(seq(socket.events), "Connected");
 }
 
 TEST(TimeOutSocket, ServerThatAcceptsAndGoesSilentEndsInTimedOut)
@@ -115,10 +119,11 @@ TEST(TimeOutSocket, CloseZorpSilencesForGood)
     socket.Get(unansweredUrl(listener), 200);
     socket.CloseZorp();
     EXPECT_TRUE(socket.silent());
-    spinFor(400);                             // the armed timer fires on the silent socket
+    ASSERT_TRUE(outlast(400));                // the armed timer has fired on the silent socket
     socket.Get(server.url(), 200);            // a later request is made but reports nothing
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
-    spinFor(500);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1 && server.closedCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !socket.IsConnected(); }));
+    ASSERT_TRUE(deliverQueued());             // whatever the reply raised has been delivered by now
     EXPECT_EQ(seq(socket.events), "");
     EXPECT_EQ(signalled, 0);
 }
@@ -181,7 +186,7 @@ TEST(TimeOutSecureSocket, UntrustedCertificateIsAnError)
     socket.SetCertificateAuthorityFile(other.certFile);
     socket.Get(tls.url(), 5000);
     ASSERT_TRUE(waitUntil([&] { return !socket.events.isEmpty(); }));
-    spinFor(100);
+    ASSERT_TRUE(deliverQueued());
     EXPECT_EQ(seq(socket.events), "Error 101");
 }
 

@@ -4,6 +4,7 @@
 #include <platform/RuntimeException.h>
 #include <platform/Thread.h>
 #include <platform/UnhandledException.h>
+#include <tests/support/LocalHttpServer.h>
 
 #include <gtest/gtest.h>
 
@@ -316,4 +317,70 @@ TEST(CooperativeThreads, WorkerMessageBoxIsAskedOnTheMainThread)
     EXPECT_EQ(askedOn, QCoreApplication::instance()->thread());
     EXPECT_EQ(askedMessage, QStringLiteral("Could not open the database."));
     EXPECT_EQ(answer, platform::Dialogs::Button::Cancel);
+}
+
+// Wait() on the main thread keeps the loop's timers going: a run that waits for a main-thread timer
+// ends instead of deadlocking. KillAndWait() runs no handler at all (it is safe in destructors): the
+// killed run needs nothing from the main loop.
+TEST(CooperativeThreads, WaitServesTimersAndKillAndWaitRunsNoHandler)
+{
+    bool fired = false;
+    LambdaThread waiter([&] {
+        while (!fired)
+            Thread::Sleep(1);
+    });
+    waiter.Start();
+    QTimer::singleShot(1, [&] { fired = true; });
+    waiter.Wait();
+    EXPECT_TRUE(fired);
+
+    bool reachedSleep = false;
+    bool firedDuringKill = false;
+    LambdaThread sleeper([&] {
+        reachedSleep = true;
+        Thread::Sleep(10 * 60 * 1000);
+    });
+    sleeper.Start();
+    while (!reachedSleep)
+        Thread::YieldToNext();
+    QTimer::singleShot(0, [&] { firedDuringKill = true; });
+    sleeper.KillAndWait();
+    EXPECT_FALSE(firedDuringKill);
+    EXPECT_TRUE(spinUntil([&] { return firedDuringKill; }));
+}
+
+// The test wait helpers block in the event loop and give the lock up meanwhile, so a worker started
+// before the wait runs during it.
+TEST(CooperativeThreads, TestWaitHelperLetsAWorkerRun)
+{
+    bool ran = false;
+    LambdaThread worker([&] { ran = true; });
+    worker.Start();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ran; }));
+}
+
+// What the application object does before it goes: every run, whoever owns it, is killed and waited for.
+TEST(CooperativeThreads, KillAllAndWaitEndsEveryRun)
+{
+    int started = 0;
+    bool ranOn = false;
+    LambdaThread looping([&] {
+        ++started;
+        for (;;)
+            Thread::YieldToNext();
+    });
+    LambdaThread sleeping([&] {
+        ++started;
+        Thread::Sleep(10 * 60 * 1000);
+        ranOn = true;
+    });
+    looping.Start();
+    sleeping.Start();
+    while (started < 2)
+        Thread::YieldToNext();
+    Thread::KillAllAndWait();
+    EXPECT_EQ(looping.State(), Thread::ThreadState::NotRunning);
+    EXPECT_EQ(sleeping.State(), Thread::ThreadState::NotRunning);
+    EXPECT_FALSE(ranOn);
+    EXPECT_TRUE(CooperativeLock::isHeldByCurrentThread());
 }

@@ -1,9 +1,13 @@
+#include <platform/CooperativeLock.h>
 #include <platform/FolderItem.h>
 #include <platform/HTTPSocket.h>
+#include <platform/MainThread.h>
+#include <platform/Thread.h>
 #include <tests/support/LocalHttpServer.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +33,8 @@ public:
         InternetHeaders headers;
         QString url;
         QString realm;
+        QSet<QThread *> threads;     // where the events arrived
+        bool outsideLock = false;    // an event arrived without the cooperative lock
         bool ended() const
         {
             for (const QString &e : events) {
@@ -45,19 +51,19 @@ public:
     std::function<bool(QString &, QString &)> onAuthenticate;        // answers AuthenticationRequired
 
 protected:
-    void Event_Connected() override { m_log.events << QStringLiteral("Connected"); }
-    void Event_Error(int code) override { m_log.events << QStringLiteral("Error %1").arg(code); }
-    void Event_TimedOut() override { m_log.events << QStringLiteral("TimedOut"); }
+    void Event_Connected() override { note(QStringLiteral("Connected")); }
+    void Event_Error(int code) override { note(QStringLiteral("Error %1").arg(code)); }
+    void Event_TimedOut() override { note(QStringLiteral("TimedOut")); }
     void Event_HeadersReceived(const InternetHeaders &headers, int status) override
     {
-        m_log.events << QStringLiteral("Headers %1").arg(status);
+        note(QStringLiteral("Headers %1").arg(status));
         m_log.headers = headers;
         if (onHeaders)
             onHeaders(this);
     }
     void Event_PageReceived(const QString &url, int status, const InternetHeaders &, const QByteArray &content) override
     {
-        m_log.events << QStringLiteral("Page %1").arg(status);
+        note(QStringLiteral("Page %1").arg(status));
         m_log.url = url;
         m_log.content = content;
     }
@@ -80,7 +86,29 @@ protected:
     }
 
 private:
+    void note(const QString &event)
+    {
+        m_log.events << event;
+        m_log.threads.insert(QThread::currentThread());
+        if (!platform::CooperativeLock::isHeldByCurrentThread())
+            m_log.outsideLock = true;
+    }
+
     Log &m_log;
+};
+
+// A thread whose run is a lambda.
+class LambdaThread final : public platform::Thread
+{
+public:
+    explicit LambdaThread(std::function<void()> body) : m_body(std::move(body)) {}
+    ~LambdaThread() override { KillAndWait(); }
+
+protected:
+    void Run() override { m_body(); }
+
+private:
+    std::function<void()> m_body;
 };
 
 // Event sequences compare as "A,B,C" so that a failure prints readably.
@@ -161,8 +189,8 @@ TEST(HTTPSocket, GetHeadersSendsHeadAndRaisesOnlyHeadersReceived)
     RecordingSocket::Log log;
     RecordingSocket socket(log);
     socket.GetHeaders(server.url(QStringLiteral("/x")));
-    ASSERT_TRUE(waitUntil([&] { return log.events.contains(QStringLiteral("Headers 200")); }));
-    testsupport::spinFor(100);
+    ASSERT_TRUE(waitUntil([&] { return log.events.contains(QStringLiteral("Headers 200")) && !socket.IsConnected(); }));
+    ASSERT_TRUE(testsupport::deliverQueued()); // the request has ended: anything more it raised is delivered
     EXPECT_EQ(seq(log.events), "Connected,Headers 200");
     EXPECT_EQ(server.requests().value(0).method, "HEAD");
     EXPECT_EQ(log.headers.Value(QStringLiteral("Content-Length")), QStringLiteral("8"));
@@ -182,12 +210,7 @@ TEST(HTTPSocket, RedirectIsDeliveredNotFollowed)
 
 TEST(HTTPSocket, FailuresBecomeFrameworkErrorCodes)
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        closedPort = probe.serverPort();
-    }
+    const testsupport::RefusingPort refusing;
     LocalHttpServer dropping([](const HttpRequest &) {
         HttpResponse r;
         r.mode = HttpResponse::Mode::Drop;
@@ -195,7 +218,7 @@ TEST(HTTPSocket, FailuresBecomeFrameworkErrorCodes)
     });
     struct Row { const char *name; QString url; int code; };
     const Row rows[] = {
-        {"refused", QStringLiteral("http://127.0.0.1:%1/").arg(closedPort), HTTPSocket::kCouldNotConnect},
+        {"refused", QStringLiteral("http://127.0.0.1:%1/").arg(refusing.port()), HTTPSocket::kCouldNotConnect},
         {"dropped", dropping.url(), HTTPSocket::kLostConnection},
         {"port zero", QStringLiteral("http://127.0.0.1:0/"), HTTPSocket::kInvalidPortError},
         {"port too big", QStringLiteral("http://127.0.0.1:70000/"), HTTPSocket::kInvalidPortError},
@@ -273,7 +296,8 @@ TEST(HTTPSocket, NoEventAfterDisconnectOrDestruction)
     cut.Get(server.url());
 
     ASSERT_TRUE(waitUntil([&] { return selfLog.events.size() == 2 && cutLog.events.size() == 2; }));
-    testsupport::spinFor(200);
+    // Neither socket has a transfer left that could raise anything: what was queued is all there is.
+    ASSERT_TRUE(testsupport::deliverQueued());
     EXPECT_EQ(seq(log.events), "");
     EXPECT_EQ(seq(selfLog.events), "Connected,Headers 200");
     EXPECT_EQ(seq(cutLog.events), "Connected,Headers 200");
@@ -367,4 +391,144 @@ TEST(HTTPSocket, TlsVerifiesTheCertificateAndTheHostName)
             EXPECT_FALSE(socket.LastErrorText().isEmpty());
         }
     }
+}
+
+TEST(HTTPSocket, BodyLargerThanItsLimitEndsTheRequestWithAClearError)
+{
+    const QByteArray body(5000, 'b');
+    LocalHttpServer server([&](const HttpRequest &request) {
+        HttpResponse r = HttpResponse::ok(body);
+        r.announceLength = !request.target.contains("unannounced");
+        return r;
+    });
+    QTemporaryDir dir;
+    struct Row { const char *name; QString path; qint64 limit; bool toFile; std::string events; };
+    const Row rows[] = {
+        {"announced, past the limit", QStringLiteral("/"), 4999, false, "Connected,Error 102"}, // refused at its header
+        {"unannounced, past the limit", QStringLiteral("/unannounced"), 4999, false, "Connected,Headers 200,Error 102"},
+        {"exactly the limit", QStringLiteral("/unannounced"), 5000, false, "Connected,Headers 200,Page 200"},
+        {"no limit", QStringLiteral("/"), 0, false, "Connected,Headers 200,Page 200"},
+        {"to a file, past the limit", QStringLiteral("/unannounced"), 4096, true, "Connected,Headers 200,Error 102"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingSocket::Log log;
+        RecordingSocket socket(log);
+        const QString file = dir.filePath(QStringLiteral("reply.bin"));
+        if (row.toFile) {
+            socket.SetMaximumFileSize(row.limit);
+            socket.Get(server.url(row.path), platform::FolderItem(file));
+        } else {
+            socket.SetMaximumBodySize(row.limit);
+            socket.Get(server.url(row.path));
+        }
+        ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+        EXPECT_EQ(seq(log.events), row.events);
+        if (row.events.find("Error") != std::string::npos) {
+            EXPECT_TRUE(socket.LastErrorText().contains(QStringLiteral("larger than the limit of %1 bytes").arg(row.limit)))
+                << socket.LastErrorText().toStdString();
+            EXPECT_LE(log.progressData.size(), row.limit);
+            EXPECT_FALSE(QFile::exists(file)) << "a cut-off download leaves no file";
+        } else {
+            EXPECT_EQ(log.content, body);
+        }
+    }
+    EXPECT_EQ(HTTPSocket().MaximumBodySize(), qint64(64) << 20);
+}
+
+// A socket made in a run gets its events on the run's thread, holding the lock, in order, whether the
+// run waits for them, sleeps or only yields; the main thread meanwhile waits in Wait(), which serves the
+// loopback server on the main loop.
+TEST(HTTPSocket, WorkerRunGetsItsEventsOnItsOwnThreadInOrder)
+{
+    const QByteArray body(100000, 'w'); // several chunks
+    LocalHttpServer server([&](const HttpRequest &) { return HttpResponse::ok(body); });
+    enum class How { WaitUntil, Sleep, Yield };
+    struct Row { const char *name; How how; };
+    const Row rows[] = {{"waitUntil", How::WaitUntil}, {"Sleep", How::Sleep}, {"YieldToNext", How::Yield}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingSocket::Log log;
+        QThread *runThread = nullptr;
+        bool eventsInsideGet = true;
+        bool eventsInsideHandler = false;
+        LambdaThread worker([&] {
+            runThread = QThread::currentThread();
+            RecordingSocket socket(log);
+            // A handler that yields or sleeps gets no further event of its socket before it returns.
+            socket.onHeaders = [&](RecordingSocket *) {
+                const qsizetype events = log.events.size(), bytes = log.progressData.size();
+                platform::Thread::YieldToNext();
+                platform::Thread::Sleep(20);
+                eventsInsideHandler = log.events.size() != events || log.progressData.size() != bytes;
+            };
+            socket.Get(server.url());
+            eventsInsideGet = !log.events.isEmpty();
+            const QDeadlineTimer deadline(15000);
+            while (!log.ended() && !deadline.hasExpired()) {
+                if (row.how == How::WaitUntil)
+                    platform::waitUntil([&] { return log.ended(); }, deadline);
+                else if (row.how == How::Sleep)
+                    platform::Thread::Sleep(5);
+                else
+                    platform::Thread::YieldToNext();
+            }
+        });
+        worker.Start();
+        worker.Wait();
+        EXPECT_EQ(seq(log.events), "Connected,Headers 200,Page 200");
+        EXPECT_EQ(log.content, body);
+        EXPECT_EQ(log.progressData, body);
+        EXPECT_FALSE(eventsInsideGet);
+        EXPECT_FALSE(eventsInsideHandler);
+        EXPECT_EQ(log.threads, QSet<QThread *>{runThread});
+        EXPECT_NE(runThread, QCoreApplication::instance()->thread());
+        EXPECT_FALSE(log.outsideLock);
+    }
+}
+
+TEST(HTTPSocket, KillDuringAWorkersTransferEndsTheRunAndTheTransfer)
+{
+    LocalHttpServer server([](const HttpRequest &) {
+        HttpResponse r = HttpResponse::ok("never all sent");
+        r.mode = HttpResponse::Mode::HeadersOnly; // announces a body, then goes silent
+        return r;
+    });
+    RecordingSocket::Log log;
+    bool ranPastWait = false;
+    LambdaThread worker([&] {
+        RecordingSocket socket(log);
+        socket.Get(server.url());
+        platform::waitUntil([&] { return log.ended(); });
+        ranPastWait = true;
+    });
+    worker.Start();
+    ASSERT_TRUE(waitUntil([&] { return log.events.contains(QStringLiteral("Headers 200")); }));
+    worker.KillAndWait();
+    EXPECT_EQ(worker.State(), platform::Thread::ThreadState::NotRunning);
+    EXPECT_FALSE(ranPastWait);
+    EXPECT_EQ(seq(log.events), "Connected,Headers 200");
+    // The socket went with the run: its connection is closed.
+    EXPECT_TRUE(waitUntil([&] { return server.closedCount() == 1; }));
+}
+
+// Wait() on the main thread keeps the main loop's sockets served: a run that waits for a main-thread
+// socket's reply ends instead of deadlocking.
+TEST(HTTPSocket, RunWaitingForAMainThreadSocketEndsWhileTheMainThreadWaitsForIt)
+{
+    LocalHttpServer server([](const HttpRequest &) { return HttpResponse::ok("for the main thread"); });
+    RecordingSocket::Log log;
+    RecordingSocket socket(log);
+    bool sawReply = false;
+    LambdaThread worker([&] {
+        while (!log.ended())
+            platform::Thread::Sleep(1);
+        sawReply = true;
+    });
+    worker.Start();
+    socket.Get(server.url());
+    worker.Wait();
+    EXPECT_TRUE(sawReply);
+    EXPECT_EQ(seq(log.events), "Connected,Headers 200,Page 200");
+    EXPECT_EQ(log.threads, QSet<QThread *>{QCoreApplication::instance()->thread()});
 }

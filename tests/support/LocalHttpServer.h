@@ -1,8 +1,11 @@
 #pragma once
 
 // A small HTTP/1.1 server (and its HTTPS twin) on 127.0.0.1 for the socket tests. It runs on the
-// test's own Qt event loop: a test starts a request and then waits with waitUntil(), which spins
-// the loop until the condition holds or a generous bound passes. One reply per connection, then close.
+// test's own Qt event loop: a test starts a request and then waits with waitUntil(), which runs the
+// loop (blocking, the lock given up while idle) until the condition holds or a generous bound passes.
+// One reply per connection, then close.
+
+#include <platform/MainThread.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -22,30 +25,39 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 namespace testsupport {
 
-// Spins the event loop until `done` holds; false when `boundMs` passed first.
+// Runs the event loop until `done` holds; false when `boundMs` passed first.
 inline bool waitUntil(const std::function<bool()> &done, int boundMs = 15000)
 {
-    QDeadlineTimer deadline(boundMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
+    return platform::waitUntil(done, QDeadlineTimer(boundMs));
 }
 
-// Spins the event loop for a while; for checking that something does NOT happen.
-inline void spinFor(int ms)
+// Delivers every event already posted on the main thread (sockets post theirs): after a transfer has
+// ended, nothing it could still report comes later. The synchronising event of "nothing happened" checks.
+inline bool deliverQueued()
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    bool reached = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    return waitUntil([&reached] { return reached; });
+}
+
+// Waits for a timer of `ms` started now. Qt fires timers in the order of their deadlines, so every timer
+// started before it with at most half its period has fired by then, however loaded the machine is.
+inline bool outlast(int ms)
+{
+    bool fired = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&fired] { fired = true; });
+    timer.start(ms);
+    return waitUntil([&fired] { return fired; }, ms + 60000);
 }
 
 struct HttpRequest {
@@ -74,6 +86,7 @@ struct HttpResponse {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     Mode mode = Mode::Answer;
+    bool announceLength = true; // false: no Content-Length, the body ends when the connection closes
 
     static HttpResponse ok(const QByteArray &body) { HttpResponse r; r.body = body; return r; }
     static HttpResponse redirect(int status, const QByteArray &location)
@@ -156,6 +169,7 @@ public:
     }
     const QList<HttpRequest> &requests() const { return m_requests; }
     int connectionCount() const { return m_connections; }
+    int closedCount() const { return m_closed; }       // connections that have ended, closed by either side
 
 private:
     void serve(QTcpSocket *socket)
@@ -163,7 +177,10 @@ private:
         ++m_connections;
         socket->setParent(m_server.get());
         auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+            ++m_closed;
+            socket->deleteLater();
+        });
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
             *buffer += socket->readAll();
             const int end = buffer->indexOf("\r\n\r\n");
@@ -205,7 +222,8 @@ private:
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
         for (const auto &h : response.headers)
             out += h.first + ": " + h.second + "\r\n";
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        if (response.announceLength)
+            out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         out += "Connection: close\r\n\r\n";
         if (response.mode == Mode::HeadersOnly) {
             socket->write(out);
@@ -221,6 +239,19 @@ private:
     std::unique_ptr<QTcpServer> m_server;
     QList<HttpRequest> m_requests;
     int m_connections = 0;
+    int m_closed = 0;
+};
+
+// A port on 127.0.0.1 that refuses connections: bound by the test (so no other process can take it
+// meanwhile, as with a closed port under parallel tests) but never listening.
+class RefusingPort
+{
+public:
+    RefusingPort() { m_socket.bind(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return m_socket.localPort(); }
+
+private:
+    QTcpSocket m_socket;
 };
 
 // A listener on 127.0.0.1 that never accepts, with its queue (one place) filled, so that a further
