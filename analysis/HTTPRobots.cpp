@@ -48,7 +48,7 @@ void HTTPRobots::ParseRobots(const QString &text)
     Content = normalised;
 
     XMLFileLocations.clear();
-    m_rules.clear();
+    dRobots.Clear();
     QString agent;
     const QStringList lines = normalised.split(QLatin1Char('\n'));
     for (const QString &rawLine : lines) {
@@ -74,16 +74,40 @@ void HTTPRobots::ParseRobots(const QString &text)
     }
 }
 
-void HTTPRobots::SetRule(const QString &path, const QString &agent, const QString &kind)
+void HTTPRobots::RuleMap::Set(const QString &path, const QString &agent, const QString &kind)
 {
-    for (Rule &rule : m_rules) {
-        if (rule.path == path) {
-            rule.agent = agent;
-            rule.kind = kind;
-            return;
-        }
+    const auto found = m_index.constFind(path);
+    if (found != m_index.constEnd()) {
+        Rule &rule = m_rules[*found];
+        rule.agent = agent;
+        rule.kind = kind;
+        return;
     }
+    m_index.insert(path, m_rules.size());
     m_rules.push_back({path, agent, kind});
+}
+
+const HTTPRobots::Rule *HTTPRobots::RuleMap::Lookup(const QString &path) const
+{
+    const auto found = m_index.constFind(path);
+    return found == m_index.constEnd() ? nullptr : &m_rules[*found];
+}
+
+void HTTPRobots::RuleMap::Remove(const QString &path)
+{
+    const auto found = m_index.constFind(path);
+    if (found == m_index.constEnd())
+        return;
+    m_rules.erase(m_rules.begin() + static_cast<std::ptrdiff_t>(*found));
+    m_index.clear();
+    for (std::size_t i = 0; i < m_rules.size(); ++i)
+        m_index.insert(m_rules[i].path, i);
+}
+
+void HTTPRobots::RuleMap::Clear()
+{
+    m_rules.clear();
+    m_index.clear();
 }
 
 bool HTTPRobots::Disallow(const QString &path) const
@@ -91,7 +115,7 @@ bool HTTPRobots::Disallow(const QString &path) const
     if (path.isEmpty())
         return false;
     const Rule *decisive = nullptr;
-    for (const Rule &rule : m_rules) {
+    for (const Rule &rule : dRobots) {
         if (!path.startsWith(rule.path, Qt::CaseSensitive))
             continue;
         const bool longer = !decisive || rule.path.size() > decisive->path.size();
@@ -105,7 +129,7 @@ bool HTTPRobots::Disallow(const QString &path) const
 QStringList HTTPRobots::RulePaths() const
 {
     QStringList paths;
-    for (const Rule &rule : m_rules)
+    for (const Rule &rule : dRobots)
         paths.append(rule.path);
     return paths;
 }
@@ -113,11 +137,24 @@ QStringList HTTPRobots::RulePaths() const
 QStringList HTTPRobots::BlockedPaths() const
 {
     QStringList paths;
-    for (const Rule &rule : m_rules) {
+    for (const Rule &rule : dRobots) {
         if (rule.kind == kDisallow)
             paths.append(rule.path);
     }
     return paths;
+}
+
+QString HTTPRobots::RobotsText() const
+{
+    QString text;
+    for (const Rule &rule : dRobots) {
+        text += QStringLiteral("User-Agent:") + oneLine(rule.agent) + QLatin1Char('\n');
+        text += oneLine(rule.kind) + QStringLiteral(": ") + oneLine(rule.path) + QLatin1Char('\n');
+    }
+    text += QLatin1Char('\n');
+    for (const QString &url : XMLFileLocations)
+        text += QStringLiteral("Sitemap: ") + oneLine(url) + platform::EndOfLine();
+    return text;
 }
 
 bool HTTPRobots::SaveRobots(const platform::FolderItem &folder) const
@@ -125,19 +162,10 @@ bool HTTPRobots::SaveRobots(const platform::FolderItem &folder) const
     if (!FileCommands::FileIsOK(folder) || !folder.IsFolder())
         return false;
 
-    QString text;
-    for (const Rule &rule : m_rules) {
-        text += QStringLiteral("User-Agent:") + oneLine(rule.agent) + QLatin1Char('\n');
-        text += oneLine(rule.kind) + QStringLiteral(": ") + oneLine(rule.path) + QLatin1Char('\n');
-    }
-    text += QLatin1Char('\n');
-    for (const QString &url : XMLFileLocations)
-        text += QStringLiteral("Sitemap: ") + oneLine(url) + QLatin1Char('\n');
-
     QSaveFile out(folder.Child(QStringLiteral("robots.txt")).NativePath());
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = RobotsText().toUtf8();
     if (out.write(bytes) != bytes.size())
         return false;
     return out.commit();
