@@ -50,26 +50,32 @@ void HTTPRobots::ParseRobots(const QString &text)
     XMLFileLocations.clear();
     dRobots.Clear();
     QString agent;
-    const QStringList lines = normalised.split(QLatin1Char('\n'));
-    for (const QString &rawLine : lines) {
-        const QString line = platform::Trim(rawLine);
-        if (line.startsWith(QLatin1Char('#')))
+    // Lines are read as views of the text: only values that are kept become strings of their own.
+    const QStringView all(normalised);
+    qsizetype from = 0;
+    while (from <= all.size()) {
+        qsizetype to = all.indexOf(u'\n', from);
+        if (to < 0)
+            to = all.size();
+        const QStringView line = all.mid(from, to - from).trimmed();
+        from = to + 1;
+        if (line.startsWith(u'#'))
             continue;
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        const qsizetype colon = line.indexOf(u':');
         if (colon < 0)
             continue;
         // White space before the colon stays in the key, so "Disallow :" is no directive.
-        const QString key = line.left(colon + 1);
-        const QString value = platform::Trim(line.mid(colon + 1));
-        if (platform::TextEquals(key, QStringLiteral("Sitemap:"))) {
-            XMLFileLocations.append(value);
-        } else if (platform::TextEquals(key, QStringLiteral("User-agent:"))) {
-            agent = value;
-        } else if (platform::TextEquals(key, QStringLiteral("Disallow:"))) {
+        const QStringView key = line.left(colon + 1);
+        const QStringView value = line.mid(colon + 1).trimmed();
+        if (key.compare(QLatin1String("Sitemap:"), Qt::CaseInsensitive) == 0) {
+            XMLFileLocations.append(value.toString());
+        } else if (key.compare(QLatin1String("User-agent:"), Qt::CaseInsensitive) == 0) {
+            agent = value.toString();
+        } else if (key.compare(QLatin1String("Disallow:"), Qt::CaseInsensitive) == 0) {
             if (!value.isEmpty())
-                SetRule(value, agent, kDisallow);
-        } else if (platform::TextEquals(key, QStringLiteral("Allow:"))) {
-            SetRule(value, agent, kAllow);
+                SetRule(value.toString(), agent, kDisallow);
+        } else if (key.compare(QLatin1String("Allow:"), Qt::CaseInsensitive) == 0) {
+            SetRule(value.toString(), agent, kAllow);
         }
     }
 }
