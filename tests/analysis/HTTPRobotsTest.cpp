@@ -137,6 +137,26 @@ TEST(HTTPRobotsTest, TheRuleMapIsFilledDirectlyBeforeASave)
                                                   "Sitemap: http://example.com/a.xml\nSitemap: http://example.com/b.xml\n"));
 }
 
+TEST(HTTPRobotsTest, WhatIsWrittenReadsBackIntoTheSameModel)
+{
+    for (const QString &name : QDir(QStringLiteral(ORVANTA_FIXTURES "/robots")).entryList(QDir::Files)) {
+        SCOPED_TRACE(name.toStdString());
+        HTTPRobots robots;
+        robots.ParseRobots(QString::fromUtf8(readFile(QStringLiteral(ORVANTA_FIXTURES "/robots/") + name)));
+        ASSERT_TRUE(robots.HasRobots());
+        HTTPRobots back;
+        back.ParseRobots(robots.RobotsText());
+        ASSERT_EQ(back.Rules().size(), robots.Rules().size());
+        for (size_t i = 0; i < robots.Rules().size(); ++i) {
+            EXPECT_EQ(back.Rules()[i].path, robots.Rules()[i].path);
+            EXPECT_EQ(back.Rules()[i].agent, robots.Rules()[i].agent);
+            EXPECT_EQ(back.Rules()[i].kind, robots.Rules()[i].kind);
+        }
+        EXPECT_EQ(back.XMLFileLocations, robots.XMLFileLocations);
+        EXPECT_EQ(back.RobotsText(), robots.RobotsText());
+    }
+}
+
 TEST(HTTPRobotsTest, LineEndsInsideValuesCannotAddDirectives)
 {
     QTemporaryDir dir;

@@ -167,6 +167,29 @@ TEST_F(HtaccessTest, LoneMarkersNeverMakeABlockOfTheUsersLines)
     }
 }
 
+TEST_F(HtaccessTest, FixturesKeepTheUsersLinesAndSettleAfterOneSave)
+{
+    const struct
+    {
+        const char *file;
+        QList<QByteArray> kept;
+    } rows[] = {
+        {"lone-markers.htaccess", {"A user line", "B user line"}},
+        {"block-in-middle.htaccess", {"AddType text/html .shtml", "Header set X-Mine 1"}},
+        {"two-blocks.htaccess", {"# mine"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file);
+        QFile fixture(QStringLiteral(ORVANTA_FIXTURES "/htaccess/") + QString::fromLatin1(row.file));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        write(fixture.readAll());
+        const QByteArray first = rewrite(QStringLiteral("example.com"));
+        for (const QByteArray &line : row.kept)
+            EXPECT_TRUE(first.contains(line)) << first.constData();
+        EXPECT_EQ(rewrite(QStringLiteral("example.com")), first);
+    }
+}
+
 TEST_F(HtaccessTest, ReadingTheBlockFields)
 {
     struct Row
