@@ -21,11 +21,13 @@ bool isSpace(QChar c)
 }
 
 // "<name", then attributes each after white space (or right after a quoted value), then an
-// optional "/" and ">". Names are unique ignoring case; values hold no "<".
+// optional "/" and ">". Names are unique ignoring case; values hold no "<"; names and unquoted
+// values are made of the characters HTML allows there.
 bool wellFormedTag(const QString &t)
 {
     const qsizetype n = t.size();
-    if (n < 3 || t.at(0) != u'<' || t.at(n - 1) != u'>')
+    // A "?" right before ">" ends an XML declaration, not an HTML tag.
+    if (n < 3 || t.at(0) != u'<' || t.at(n - 1) != u'>' || t.at(n - 2) == u'?')
         return false;
     qsizetype i = 1;
     auto letter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };

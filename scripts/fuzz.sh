@@ -6,7 +6,8 @@
 # Environment: ORVANTA_FUZZ_DIR (build folder, default build-fuzz), ORVANTA_FUZZ_JOBS (build jobs),
 # ORVANTA_FUZZ_TARGETS (names to run, default all), FUZZ_FLAGS (more libFuzzer flags).
 # Inputs that break a target are kept as <build>/fuzz-runs/<target>/artifacts/crash-*; run one again
-# with <build>/fuzz/<target> <file>. The corpora grow in <build>/fuzz-runs/<target>/corpus.
+# with <build>/fuzz/<target> <file>. The corpora grow in <build>/fuzz-runs/<target>/corpus; the
+# inputs of fuzz/reproducers/<target>/ (each once broke the target) join them.
 set -euo pipefail
 seconds="${1:-600}"
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -30,6 +31,8 @@ run_one() {
   local target="$1" dir="$runs/$1"
   mkdir -p "$dir/corpus" "$dir/artifacts"
   [ -d "$seeds/$target" ] && cp -n "$seeds/$target"/* "$dir/corpus/" 2>/dev/null || true
+  # Inputs that once broke the target run first, so a regression shows at once.
+  [ -d "$top/fuzz/reproducers/$target" ] && cp -n "$top/fuzz/reproducers/$target"/* "$dir/corpus/" 2>/dev/null || true
   local dict=()
   [ -f "$top/fuzz/dicts/$target.dict" ] && dict=(-dict="$top/fuzz/dicts/$target.dict")
   # The page writers log pages without "</head>"; those lines are left out of the log.
