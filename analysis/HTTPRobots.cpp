@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 const QString kDisallow = QStringLiteral("Disallow");
@@ -49,6 +51,7 @@ void HTTPRobots::ParseRobots(const QString &text)
 
     XMLFileLocations.clear();
     dRobots.Clear();
+    dRobots.Reserve(std::min<qsizetype>(normalised.count(u'\n') + 1, normalised.size() / 10 + 1));
     QString agent;
     // Lines are read as views of the text: only values that are kept become strings of their own.
     const QStringView all(normalised);
@@ -108,6 +111,12 @@ void HTTPRobots::RuleMap::Remove(const QString &path)
     m_index.clear();
     for (std::size_t i = 0; i < m_rules.size(); ++i)
         m_index.insert(m_rules[i].path, i);
+}
+
+void HTTPRobots::RuleMap::Reserve(qsizetype n)
+{
+    m_rules.reserve(static_cast<std::size_t>(n));
+    m_index.reserve(n);
 }
 
 void HTTPRobots::RuleMap::Clear()

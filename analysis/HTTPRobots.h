@@ -35,6 +35,8 @@ public:
         // Linear: the order of the others is kept.
         void Remove(const QString &path);
         void Clear();
+        // Room for about n rules, so that a long file fills the map without growing it step by step.
+        void Reserve(qsizetype n);
         int Count() const { return static_cast<int>(m_rules.size()); }
         bool isEmpty() const { return m_rules.empty(); }
         const std::vector<Rule> &Entries() const { return m_rules; }

@@ -1,5 +1,6 @@
 // Parsers against hostile input: each runs at n and 2n, and a "ratio:" line gives the time at 2n over
-// the time at n (about 2 when linear, 4 when quadratic). Build with -DORVANTA_BENCH=ON; not run by CI.
+// the time at n (about 2 when linear, 4 when quadratic), both measured in this run.
+// Build with -DORVANTA_BENCH=ON; not run by CI.
 #include <analysis/HTTPRobots.h>
 #include <analysis/chtaccessReader.h>
 #include <foundation/mURLs.h>
@@ -8,9 +9,10 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <ctime>
+#include <functional>
 
 namespace {
 
@@ -38,9 +40,8 @@ void BM_RobotsParse(benchmark::State &state)
 BENCHMARK(BM_RobotsParse)->Name("robots/lines")->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 // n "../" steps against a base n folders deep: every step climbs one folder.
-void BM_ResolveClimb(benchmark::State &state)
+std::pair<QString, QString> climbingLink(int steps)
 {
-    const int steps = int(state.range(0));
     QString base = QStringLiteral("http://www.example.com/");
     for (int i = 0; i < steps; ++i)
         base += QStringLiteral("d%1/").arg(i % 10);
@@ -48,32 +49,47 @@ void BM_ResolveClimb(benchmark::State &state)
     QString link;
     for (int i = 0; i < steps; ++i)
         link += QStringLiteral("../");
-    link += QStringLiteral("x.html");
+    return {link + QStringLiteral("x.html"), base};
+}
+
+void BM_ResolveClimb(benchmark::State &state)
+{
+    const auto [link, base] = climbingLink(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(mURLs::ResolveRelativeURL(link, base));
 }
 BENCHMARK(BM_ResolveClimb)->Name("resolve/climbing-steps")->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
 
 // n "./" and "../" steps that run above the root of a short base.
-void BM_ResolveAboveRoot(benchmark::State &state)
+QString aboveRootLink(int steps)
 {
-    const int steps = int(state.range(0));
     QString link;
     for (int i = 0; i < steps; ++i)
         link += i % 2 ? QStringLiteral("../") : QStringLiteral("./");
-    link += QStringLiteral("x.html");
-    const QString base = QStringLiteral("http://www.example.com/a/b/page.html");
+    return link + QStringLiteral("x.html");
+}
+const QString kShortBase = QStringLiteral("http://www.example.com/a/b/page.html");
+
+void BM_ResolveAboveRoot(benchmark::State &state)
+{
+    const QString link = aboveRootLink(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(mURLs::ResolveRelativeURL(link, base));
+        benchmark::DoNotOptimize(mURLs::ResolveRelativeURL(link, kShortBase));
 }
 BENCHMARK(BM_ResolveAboveRoot)->Name("resolve/steps-above-root")->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // A .htaccess of n lone markers and user lines.
-void BM_HtaccessLoneMarkers(benchmark::State &state)
+QString loneMarkers(int markers)
 {
     QString text;
-    for (int i = 0; i < state.range(0); ++i)
+    for (int i = 0; i < markers; ++i)
         text += (i % 3 ? chtaccessReader::kEndMarker : chtaccessReader::kStartMarker) + QStringLiteral("\nline %1\n").arg(i);
+    return text;
+}
+
+void BM_HtaccessLoneMarkers(benchmark::State &state)
+{
+    const QString text = loneMarkers(int(state.range(0)));
     for (auto _ : state) {
         chtaccessReader reader;
         reader.ParseContent(text);
@@ -82,43 +98,73 @@ void BM_HtaccessLoneMarkers(benchmark::State &state)
 }
 BENCHMARK(BM_HtaccessLoneMarkers)->Name("htaccess/markers")->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration, so that the ratios come from this same run.
-class RecordingReporter final : public benchmark::ConsoleReporter
+// The processor time of one call of work (steadier than wall time on a shared machine).
+double cpuSeconds(const std::function<void()> &work)
 {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+    timespec from{}, to{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &from);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &to);
+    return double(to.tv_sec - from.tv_sec) + double(to.tv_nsec - from.tv_nsec) / 1e9;
+}
+
+// The best time at 2n over the best time at n, measured alternately, so that a change in the
+// machine's load falls on both sizes alike.
+double doublingRatio(const std::function<std::function<void()>(int)> &prepare, int n)
+{
+    const std::function<void()> once = prepare(n);
+    const std::function<void()> twice = prepare(2 * n);
+    // Each measurement repeats the work for some 30 ms, which evens out the allocator and the caches.
+    const int repeat = std::max(1, int(0.03 / std::max(cpuSeconds(once), 1e-7)));
+    const auto timed = [repeat](const std::function<void()> &work) {
+        return cpuSeconds([&] {
+            for (int i = 0; i < repeat; ++i)
+                work();
+        });
+    };
+    double bestOnce = 1e9, bestTwice = 1e9;
+    for (int round = 0; round < 9; ++round) {
+        bestOnce = std::min(bestOnce, timed(once));
+        bestTwice = std::min(bestTwice, timed(twice));
     }
-    std::map<std::string, double> times;
-};
+    return bestTwice / bestOnce;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     const struct
     {
         const char *what;
-        const char *once;
-        const char *twice;
-    } pairs[] = {
-        {"robots-parse-2x-lines", "robots/lines/16000", "robots/lines/32000"},
-        {"resolve-2x-climbing-steps", "resolve/climbing-steps/3000", "resolve/climbing-steps/6000"},
-        {"resolve-2x-steps-above-root", "resolve/steps-above-root/100000", "resolve/steps-above-root/200000"},
-        {"htaccess-2x-markers", "htaccess/markers/20000", "htaccess/markers/40000"},
+        int n;
+        std::function<std::function<void()>(int)> prepare;
+    } cases[] = {
+        {"robots-parse-2x-lines", 16000,
+         [](int n) {
+             return [text = robotsText(n)] {
+                 HTTPRobots robots;
+                 robots.ParseRobots(text);
+             };
+         }},
+        {"resolve-2x-climbing-steps", 3000,
+         [](int n) {
+             return [input = climbingLink(n)] { benchmark::DoNotOptimize(mURLs::ResolveRelativeURL(input.first, input.second)); };
+         }},
+        {"resolve-2x-steps-above-root", 100000,
+         [](int n) { return [link = aboveRootLink(n)] { benchmark::DoNotOptimize(mURLs::ResolveRelativeURL(link, kShortBase)); }; }},
+        {"htaccess-2x-markers", 20000,
+         [](int n) {
+             return [text = loneMarkers(n)] {
+                 chtaccessReader reader;
+                 reader.ParseContent(text);
+             };
+         }},
     };
-    for (const auto &pair : pairs) {
-        const auto once = reporter.times.find(pair.once);
-        const auto twice = reporter.times.find(pair.twice);
-        if (once != reporter.times.end() && twice != reporter.times.end() && once->second > 0)
-            std::printf("ratio: %s %.2f\n", pair.what, twice->second / once->second);
-    }
+    for (const auto &c : cases)
+        std::printf("ratio: %s %.2f\n", c.what, doublingRatio(c.prepare, c.n));
     benchmark::Shutdown();
     return 0;
 }
