@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 const QString kDisallow = QStringLiteral("Disallow");
@@ -48,42 +50,79 @@ void HTTPRobots::ParseRobots(const QString &text)
     Content = normalised;
 
     XMLFileLocations.clear();
-    m_rules.clear();
+    dRobots.Clear();
+    dRobots.Reserve(std::min<qsizetype>(normalised.count(u'\n') + 1, normalised.size() / 10 + 1));
     QString agent;
-    const QStringList lines = normalised.split(QLatin1Char('\n'));
-    for (const QString &rawLine : lines) {
-        const QString line = platform::Trim(rawLine);
-        if (line.startsWith(QLatin1Char('#')))
+    // Lines are read as views of the text: only values that are kept become strings of their own.
+    const QStringView all(normalised);
+    qsizetype from = 0;
+    while (from <= all.size()) {
+        qsizetype to = all.indexOf(u'\n', from);
+        if (to < 0)
+            to = all.size();
+        const QStringView line = all.mid(from, to - from).trimmed();
+        from = to + 1;
+        if (line.startsWith(u'#'))
             continue;
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        const qsizetype colon = line.indexOf(u':');
         if (colon < 0)
             continue;
         // White space before the colon stays in the key, so "Disallow :" is no directive.
-        const QString key = line.left(colon + 1);
-        const QString value = platform::Trim(line.mid(colon + 1));
-        if (platform::TextEquals(key, QStringLiteral("Sitemap:"))) {
-            XMLFileLocations.append(value);
-        } else if (platform::TextEquals(key, QStringLiteral("User-agent:"))) {
-            agent = value;
-        } else if (platform::TextEquals(key, QStringLiteral("Disallow:"))) {
+        const QStringView key = line.left(colon + 1);
+        const QStringView value = line.mid(colon + 1).trimmed();
+        if (key.compare(QLatin1String("Sitemap:"), Qt::CaseInsensitive) == 0) {
+            XMLFileLocations.append(value.toString());
+        } else if (key.compare(QLatin1String("User-agent:"), Qt::CaseInsensitive) == 0) {
+            agent = value.toString();
+        } else if (key.compare(QLatin1String("Disallow:"), Qt::CaseInsensitive) == 0) {
             if (!value.isEmpty())
-                SetRule(value, agent, kDisallow);
-        } else if (platform::TextEquals(key, QStringLiteral("Allow:"))) {
-            SetRule(value, agent, kAllow);
+                SetRule(value.toString(), agent, kDisallow);
+        } else if (key.compare(QLatin1String("Allow:"), Qt::CaseInsensitive) == 0) {
+            SetRule(value.toString(), agent, kAllow);
         }
     }
 }
 
-void HTTPRobots::SetRule(const QString &path, const QString &agent, const QString &kind)
+void HTTPRobots::RuleMap::Set(const QString &path, const QString &agent, const QString &kind)
 {
-    for (Rule &rule : m_rules) {
-        if (rule.path == path) {
-            rule.agent = agent;
-            rule.kind = kind;
-            return;
-        }
+    const auto found = m_index.constFind(path);
+    if (found != m_index.constEnd()) {
+        Rule &rule = m_rules[*found];
+        rule.agent = agent;
+        rule.kind = kind;
+        return;
     }
+    m_index.insert(path, m_rules.size());
     m_rules.push_back({path, agent, kind});
+}
+
+const HTTPRobots::Rule *HTTPRobots::RuleMap::Lookup(const QString &path) const
+{
+    const auto found = m_index.constFind(path);
+    return found == m_index.constEnd() ? nullptr : &m_rules[*found];
+}
+
+void HTTPRobots::RuleMap::Remove(const QString &path)
+{
+    const auto found = m_index.constFind(path);
+    if (found == m_index.constEnd())
+        return;
+    m_rules.erase(m_rules.begin() + static_cast<std::ptrdiff_t>(*found));
+    m_index.clear();
+    for (std::size_t i = 0; i < m_rules.size(); ++i)
+        m_index.insert(m_rules[i].path, i);
+}
+
+void HTTPRobots::RuleMap::Reserve(qsizetype n)
+{
+    m_rules.reserve(static_cast<std::size_t>(n));
+    m_index.reserve(n);
+}
+
+void HTTPRobots::RuleMap::Clear()
+{
+    m_rules.clear();
+    m_index.clear();
 }
 
 bool HTTPRobots::Disallow(const QString &path) const
@@ -91,7 +130,7 @@ bool HTTPRobots::Disallow(const QString &path) const
     if (path.isEmpty())
         return false;
     const Rule *decisive = nullptr;
-    for (const Rule &rule : m_rules) {
+    for (const Rule &rule : dRobots) {
         if (!path.startsWith(rule.path, Qt::CaseSensitive))
             continue;
         const bool longer = !decisive || rule.path.size() > decisive->path.size();
@@ -105,7 +144,7 @@ bool HTTPRobots::Disallow(const QString &path) const
 QStringList HTTPRobots::RulePaths() const
 {
     QStringList paths;
-    for (const Rule &rule : m_rules)
+    for (const Rule &rule : dRobots)
         paths.append(rule.path);
     return paths;
 }
@@ -113,11 +152,24 @@ QStringList HTTPRobots::RulePaths() const
 QStringList HTTPRobots::BlockedPaths() const
 {
     QStringList paths;
-    for (const Rule &rule : m_rules) {
+    for (const Rule &rule : dRobots) {
         if (rule.kind == kDisallow)
             paths.append(rule.path);
     }
     return paths;
+}
+
+QString HTTPRobots::RobotsText() const
+{
+    QString text;
+    for (const Rule &rule : dRobots) {
+        text += QStringLiteral("User-Agent:") + oneLine(rule.agent) + QLatin1Char('\n');
+        text += oneLine(rule.kind) + QStringLiteral(": ") + oneLine(rule.path) + QLatin1Char('\n');
+    }
+    text += QLatin1Char('\n');
+    for (const QString &url : XMLFileLocations)
+        text += QStringLiteral("Sitemap: ") + oneLine(url) + platform::EndOfLine();
+    return text;
 }
 
 bool HTTPRobots::SaveRobots(const platform::FolderItem &folder) const
@@ -125,19 +177,10 @@ bool HTTPRobots::SaveRobots(const platform::FolderItem &folder) const
     if (!FileCommands::FileIsOK(folder) || !folder.IsFolder())
         return false;
 
-    QString text;
-    for (const Rule &rule : m_rules) {
-        text += QStringLiteral("User-Agent:") + oneLine(rule.agent) + QLatin1Char('\n');
-        text += oneLine(rule.kind) + QStringLiteral(": ") + oneLine(rule.path) + QLatin1Char('\n');
-    }
-    text += QLatin1Char('\n');
-    for (const QString &url : XMLFileLocations)
-        text += QStringLiteral("Sitemap: ") + oneLine(url) + QLatin1Char('\n');
-
     QSaveFile out(folder.Child(QStringLiteral("robots.txt")).NativePath());
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = RobotsText().toUtf8();
     if (out.write(bytes) != bytes.size())
         return false;
     return out.commit();

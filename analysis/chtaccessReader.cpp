@@ -19,25 +19,147 @@ namespace {
 
 constexpr auto ci = Qt::CaseInsensitive;
 
-// The well-formed blocks of text as [start, end) spans, the end just past the end marker. Each end
-// marker closes the nearest start marker before it that follows the previous block; a lone end or
-// start marker belongs to no block and stays the user's text.
+bool isProgramLine(QStringView line)
+{
+    static const QLatin1String whole[] = {
+        QLatin1String("RewriteEngine On"),  QLatin1String("RewriteBase /"),    QLatin1String("Options All -Indexes"),
+        QLatin1String("<Files .htaccess>"), QLatin1String("order allow,deny"), QLatin1String("deny from all"),
+        QLatin1String("</Files>"),
+    };
+    static const QLatin1String prefixes[] = {
+        QLatin1String("RewriteCond %{HTTP_HOST} !^"),
+        QLatin1String("RewriteRule ^(.*)$ "),
+        QLatin1String("ErrorDocument 404 "),
+    };
+    return std::any_of(std::begin(whole), std::end(whole), [&](QLatin1String w) { return line.compare(w, ci) == 0; })
+           || std::any_of(std::begin(prefixes), std::end(prefixes), [&](QLatin1String p) { return line.startsWith(p, ci); });
+}
+
+// Reads the text between a start marker and an end marker piece by piece (the pieces of inner
+// blocks already taken out are never fed) and tells whether it holds at least one line and only
+// lines the program writes into its block.
+class ProgramLines
+{
+public:
+    void feed(QStringView text)
+    {
+        for (const QChar c : text) {
+            if (c == u'\n' || c == u'\r')
+                endLine();
+            else if (m_ok)
+                m_line += c;
+        }
+    }
+    bool finish()
+    {
+        endLine();
+        return m_ok && m_any;
+    }
+
+private:
+    void endLine()
+    {
+        const QStringView line = QStringView(m_line).trimmed();
+        if (!line.isEmpty()) {
+            m_any = true;
+            m_ok = m_ok && isProgramLine(line);
+        }
+        m_line.clear();
+    }
+
+    QString m_line;
+    bool m_ok = true;
+    bool m_any = false;
+};
+
+// The program's blocks in text as [start, end) spans, the end just past the end marker, in text
+// order. A block is a start marker whose next marker is an end marker, so no block reaches across
+// a marker of the user's. The last such pair is the program's block (it writes its block at the
+// end of the file). Before it, a pair is a block only when it holds nothing but the program's lines
+// once the blocks inside it are taken out (an older block of the program); every other marker is
+// the user's text, and so are the lines between two lone markers. Taking the last block out can
+// bring two lone markers together: that pair is judged the same way, so the user's text read here
+// is read the same again after a save.
 std::vector<std::pair<qsizetype, qsizetype>> blocksIn(const QString &text)
 {
     const QString &start = chtaccessReader::kStartMarker;
     const QString &end = chtaccessReader::kEndMarker;
-    std::vector<std::pair<qsizetype, qsizetype>> blocks;
+    struct Marker
+    {
+        qsizetype at;
+        qsizetype to;
+        bool isStart;
+    };
+    std::vector<Marker> markers;
+    qsizetype nextStart = text.indexOf(start, 0, ci);
+    qsizetype nextEnd = text.indexOf(end, 0, ci);
     qsizetype position = 0;
     for (;;) {
-        const qsizetype endAt = text.indexOf(end, position, ci);
-        if (endAt < 0)
+        if (nextStart >= 0 && nextStart < position)
+            nextStart = text.indexOf(start, position, ci);
+        if (nextEnd >= 0 && nextEnd < position)
+            nextEnd = text.indexOf(end, position, ci);
+        if (nextStart < 0 && nextEnd < 0)
             break;
-        const qsizetype startAt = endAt - start.size() >= position ? text.lastIndexOf(start, endAt - start.size(), ci) : -1;
-        if (startAt >= position)
-            blocks.emplace_back(startAt, endAt + end.size());
-        position = endAt + end.size();
+        const bool isStart = nextEnd < 0 || (nextStart >= 0 && nextStart < nextEnd);
+        const qsizetype at = isStart ? nextStart : nextEnd;
+        position = at + (isStart ? start.size() : end.size());
+        markers.push_back({at, position, isStart});
     }
-    return blocks;
+
+    std::size_t last = markers.size();
+    for (std::size_t i = markers.size(); i >= 2; --i) {
+        if (markers[i - 2].isStart && !markers[i - 1].isStart) {
+            last = i - 2;
+            break;
+        }
+    }
+    if (last == markers.size())
+        return {};
+
+    // The markers before the last block and those after it, as one run with the block taken out.
+    std::vector<std::pair<qsizetype, qsizetype>> blocks;
+    struct Open
+    {
+        qsizetype at;
+        ProgramLines lines;
+    };
+    std::vector<Open> open;
+    qsizetype fed = 0; // text before this is judged already
+    const auto feedTo = [&](qsizetype to) {
+        if (!open.empty() && to > fed)
+            open.back().lines.feed(QStringView(text).mid(fed, to - fed));
+        fed = std::max(fed, to);
+    };
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        if (i == last) {
+            feedTo(markers[i].at);
+            fed = markers[i + 1].to;
+            ++i;
+            continue;
+        }
+        const Marker &marker = markers[i];
+        feedTo(marker.at);
+        fed = marker.to;
+        if (marker.isStart) {
+            open.push_back({marker.at, {}});
+        } else if (!open.empty() && open.back().lines.finish()) {
+            blocks.emplace_back(open.back().at, marker.to);
+            open.pop_back();
+        } else {
+            open.clear(); // this end marker stays, so no start marker before it can pair past it
+        }
+    }
+    blocks.emplace_back(markers[last].at, markers[last + 1].to);
+
+    // Only the outermost spans: an older block may hold blocks of its own.
+    std::sort(blocks.begin(), blocks.end());
+    std::vector<std::pair<qsizetype, qsizetype>> outermost;
+    for (const auto &block : blocks) {
+        if (outermost.empty() || block.first >= outermost.back().second)
+            outermost.push_back(block);
+    }
+    return outermost;
 }
 
 // The host part of a domain as typed, with nothing in it that could break a directive line: the

@@ -22,8 +22,11 @@ public:
     // Reads ".htaccess" of the folder when both exist. False when the file exists but could not be
     // read: the model then holds nothing of it, and a caller must not write the block over it.
     bool ParseFromFile(const platform::FolderItem &folder);
-    // Takes the first well-formed block's settings into the fields; the text outside every
-    // well-formed block becomes OtherContent (markers compared without regard to letter case).
+    // Takes the first block's settings into the fields; the text outside every block becomes
+    // OtherContent (markers compared without regard to letter case). A block is a start marker
+    // followed by an end marker with no marker between: the last such pair, and earlier ones that
+    // hold only the program's own lines. A lone marker, and the text between two of them, stays the
+    // user's text, so a save never makes a block of it.
     void ParseContent(const QString &text);
     // Writes OtherContent and a new block as ".htaccess" into the folder, replacing the file by way
     // of a temporary file. Reduces domain to its bare host first. False, writing nothing, when the

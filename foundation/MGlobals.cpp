@@ -28,7 +28,9 @@ int MsgBox(const QString &text, int code, QWidget *parent)
 {
     Q_UNUSED(code);
     // Lines between the first and the last (the empty one of a double line break) are not shown.
-    const QStringList lines = text.split(platform::EndOfLine());
+    // Message texts part headline and explanation with carriage returns, as the localisation
+    // tables hold them, whatever the platform line end.
+    const QStringList lines = text.split(QLatin1Char('\r'));
     const platform::Dialogs::Button pressed =
         platform::Dialogs::messageBox(lines.first(), lines.last(), platform::Dialogs::Icon::Stop,
                                       kCommonStrings::kOK(), kCommonStrings::kCancel(), parent);

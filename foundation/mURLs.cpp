@@ -34,6 +34,11 @@ QString removeFirst(const QString &text, QLatin1String what)
     return result.remove(at, what.size());
 }
 
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
 QString dropLeadingWww(const QString &text)
 {
     return text.startsWith(QLatin1String("www."), ci) ? text.mid(4) : text;
@@ -52,6 +57,31 @@ bool splitDotlessHost(const QString &url, qsizetype &schemeEnd, qsizetype &hostE
     hostEnd = url.indexOf(QLatin1Char('/'), schemeEnd);
     const QStringView host = QStringView(url).mid(schemeEnd, hostEnd < 0 ? -1 : hostEnd - schemeEnd);
     return !host.contains(QLatin1Char('.'));
+}
+
+// The length of a scheme by the URL grammar (a letter, then letters, digits, "+", "-" and ".")
+// that "://" follows, or 0.
+qsizetype schemeBeforeSlashes(const QString &url)
+{
+    if (url.isEmpty() || !isAsciiLetter(url.at(0)))
+        return 0;
+    qsizetype at = 1;
+    while (at < url.size()) {
+        const QChar c = url.at(at);
+        if (!isAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
+            break;
+        ++at;
+    }
+    return QStringView(url).mid(at).startsWith(QLatin1String("://")) ? at : 0;
+}
+
+// The length of GoUpDirectory(url.left(length), false) for a text without "?": the prefix up to
+// and including the last "/" before its last character.
+qsizetype upLength(const QString &url, qsizetype length)
+{
+    if (length < 2)
+        return 0;
+    return url.lastIndexOf(QLatin1Char('/'), length - 2) + 1;
 }
 
 } // namespace
@@ -117,19 +147,21 @@ QString GoToRoot(const QString &url)
 {
     if (!IsRemoteAddress(url))
         return {};
-    // Climb until a step leaves no "." at all: the text before that step (the dot-free result plus
-    // the tail the step removed) is the root. Every step is shorter, so the loop ends.
-    QString current = StripAllVariables(url);
+    const QString current = StripAllVariables(url);
+    // A scheme by the URL grammar (it may hold a "."): the root ends with the "/" after the host.
+    if (const qsizetype scheme = schemeBeforeSlashes(current)) {
+        const qsizetype hostEnd = current.indexOf(QLatin1Char('/'), scheme + 3);
+        return hostEnd < 0 ? current : current.left(hostEnd + 1);
+    }
     qsizetype schemeEnd = 0;
     qsizetype hostEnd = 0;
     if (splitDotlessHost(current, schemeEnd, hostEnd))
         return hostEnd < 0 ? current : current.left(hostEnd + 1);
-    for (;;) {
-        const QString up = GoUpDirectory(current, false);
-        if (!up.contains(QLatin1Char('.')) || up.size() >= current.size())
-            return current;
-        current = up;
-    }
+    // Otherwise the result of climbing one directory at a time until a step leaves no "." (the text
+    // before that step): everything up to the first "/" after the first ".", else the whole text.
+    const qsizetype dot = current.indexOf(QLatin1Char('.'));
+    const qsizetype slash = dot < 0 ? -1 : current.indexOf(QLatin1Char('/'), dot);
+    return slash < 0 ? current : current.left(slash + 1);
 }
 
 QString ReplaceWholeBase(const QString &url)
@@ -138,14 +170,18 @@ QString ReplaceWholeBase(const QString &url)
     qsizetype hostEnd = 0;
     if (IsRemoteAddress(url) && splitDotlessHost(url, schemeEnd, hostEnd))
         return url.left(schemeEnd);
-    QString current = url;
-    while (current.contains(QLatin1Char('.'))) {
-        const QString up = GoUpDirectory(current, false);
-        if (up.size() >= current.size())
-            break;
-        current = up;
-    }
-    return current;
+    // A query right after "://" stops the directory climb at once (GoUpDirectory keeps such a text).
+    const qsizetype query = url.indexOf(QLatin1Char('?'));
+    if (query >= 0 && QStringView(url).left(query).endsWith(QLatin1String("://")))
+        return url;
+    if (const qsizetype scheme = schemeBeforeSlashes(url))
+        return url.left(scheme + 3);
+    // Otherwise the result of climbing one directory at a time while the text holds a ".": the
+    // prefix up to the last "/" before the first ".".
+    const qsizetype dot = url.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return url;
+    return url.left(url.lastIndexOf(QLatin1Char('/'), dot) + 1);
 }
 
 QString ResolveRelativeURL(const QString &link, const QString &baseURL)
@@ -161,40 +197,56 @@ QString ResolveRelativeURL(const QString &link, const QString &baseURL)
         else
             base.chop(GetCurrentDirectoryName(base).size());
     }
+    // The root stays the same while the base climbs, since a step never goes above it.
+    const QString root = GoToRoot(base);
 
-    QString rest = link;
+    // The leading steps walk the link and the base by position, so that many "./" or "../" steps
+    // cost one pass.
+    qsizetype baseLength = base.size();
+    qsizetype at = 0;
+    QString rest;
+    bool restSet = false;
     for (;;) {
-        const QChar c1 = rest.size() > 0 ? rest.at(0) : QChar();
-        const QChar c2 = rest.size() > 1 ? rest.at(1) : QChar();
-        const QChar c3 = rest.size() > 2 ? rest.at(2) : QChar();
-        if (c1 == u'/' && c2 != u'/') {
-            base = GoToRoot(base);
-            rest.remove(0, 1);
-            break;
-        }
-        if (c1 == u'/' && c2 == u'/') {
+        const QChar c1 = at < link.size() ? link.at(at) : QChar();
+        const QChar c2 = at + 1 < link.size() ? link.at(at + 1) : QChar();
+        const QChar c3 = at + 2 < link.size() ? link.at(at + 2) : QChar();
+        // "//" is scheme-relative only at the link's start: left after dot steps it is part of the
+        // path, since removing dot segments never changes the host.
+        if (c1 == u'/' && c2 == u'/' && at == 0) {
             base = ReplaceWholeBase(base);
-            rest.remove(0, 2);
+            baseLength = base.size();
+            at += 2;
             separator.clear();
             break;
         }
+        if (c1 == u'/') {
+            base = root;
+            baseLength = base.size();
+            at += 1;
+            break;
+        }
         if (c1 == u'.' && c2 == u'/') {
-            rest.remove(0, c3 == u'/' ? 3 : 2);
+            at += c3 == u'/' ? 3 : 2;
         } else if (c1 == u'.' && c2 == u'.' && c3 == u'/') {
-            const QString up = GoUpDirectory(base, false);
-            // Never above the root: the remaining "../" steps are dropped.
-            if (up.toUtf8().size() < GoToRoot(base).toUtf8().size()) {
+            const qsizetype up = upLength(base, baseLength);
+            // Never above the root: the remaining "../" steps are dropped, inner ones too.
+            if (up < root.size()) {
+                rest = link.mid(at);
                 rest.remove(QLatin1String("../"));
+                restSet = true;
                 break;
             }
-            base = up;
-            rest.remove(0, 3);
+            baseLength = up;
+            at += 3;
         } else {
             break;
         }
-        if (rest.isEmpty() || !(rest.startsWith(QLatin1Char('/')) || rest.startsWith(QLatin1Char('.'))))
+        if (at >= link.size() || !(link.at(at) == u'/' || link.at(at) == u'.'))
             break;
     }
+    base.truncate(baseLength);
+    if (!restSet)
+        rest = link.mid(at);
 
     rest.replace(QLatin1String("/./"), QLatin1String("/"));
     QStringList kept;

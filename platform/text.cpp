@@ -198,7 +198,7 @@ QString Lowercase(const QString &text)
 
 QString EndOfLine()
 {
-    return QStringLiteral("\r");
+    return QStringLiteral("\n");
 }
 
 } // namespace platform

@@ -49,7 +49,9 @@ int StrComp(const QString &a, const QString &b, int mode = 1);
 QString Uppercase(const QString &text);
 QString Lowercase(const QString &text);
 
-// The platform line end of the system's own multi-line texts: a carriage return.
+// The platform line end of the system's own multi-line texts (debug log, exception traces, message
+// texts): a line feed on Linux, so that they read as lines in the platform's tools. Stored formats
+// that need a carriage return write it themselves.
 QString EndOfLine();
 
 } // namespace platform

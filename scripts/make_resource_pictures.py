@@ -335,6 +335,76 @@ def spinner(size, frame, frames=24):
     return c
 
 
+def polygon(points):
+    """A convex polygon, its points in drawing order."""
+    def inside(x, y):
+        sign = 0
+        for i, (px, py) in enumerate(points):
+            qx, qy = points[(i + 1) % len(points)]
+            d = (qx - px) * (y - py) - (qy - py) * (x - px)
+            if d != 0:
+                if sign == 0:
+                    sign = 1 if d > 0 else -1
+                elif (d > 0) != (sign > 0):
+                    return False
+        return True
+    return inside
+
+
+# Report pictures: the advisor's message kinds (caution, tip, ok, stop) and the section arrow.
+def caution(size):
+    c = Canvas(size, size)
+    s = size / 32
+    c.fill(triangle((16 * s, 2 * s), (30.5 * s, 28.5 * s), (1.5 * s, 28.5 * s)), rgb("b07800"))
+    c.fill(triangle((16 * s, 5 * s), (28 * s, 27 * s), (4 * s, 27 * s)), vertical_gradient(rgb("ffd84a"), rgb("f2a900"), size))
+    c.fill(line(16 * s, 11 * s, 16 * s, 19.5 * s, 3.2 * s), DARK)
+    c.fill(circle(16 * s, 23.8 * s, 1.8 * s), DARK)
+    return c
+
+
+def tip(size):
+    c = Canvas(size, size)
+    s = size / 32
+    c.fill(circle(16 * s, 16 * s, 14.5 * s), DARK_BLUE)
+    c.fill(circle(16 * s, 16 * s, 13 * s), vertical_gradient(rgb("6aa6ea"), BLUE, size))
+    c.fill(circle(16 * s, 9.5 * s, 2.2 * s), WHITE)
+    c.fill(rounded(13.8 * s, 13.5 * s, 18.2 * s, 24.5 * s, 1 * s), WHITE)
+    return c
+
+
+def smiley(size):
+    c = Canvas(size, size)
+    s = size / 32
+    c.fill(circle(16 * s, 16 * s, 14.5 * s), rgb("2f7a24"))
+    c.fill(circle(16 * s, 16 * s, 13 * s), vertical_gradient(rgb("8fd46a"), GREEN, size))
+    c.fill(circle(11 * s, 12.5 * s, 2 * s), DARK)
+    c.fill(circle(21 * s, 12.5 * s, 2 * s), DARK)
+    smile = ring(16 * s, 15 * s, 8.5 * s, 2.2 * s)
+    c.fill(lambda x, y: smile(x, y) and y > 18 * s, DARK)
+    return c
+
+
+def stop(size):
+    c = Canvas(size, size)
+    s = size / 32
+    m = 16 * s
+
+    def octagon(r):
+        return polygon([(m + r * math.cos(math.pi / 8 + i * math.pi / 4), m + r * math.sin(math.pi / 8 + i * math.pi / 4))
+                        for i in range(8)])
+    c.fill(octagon(15 * s), rgb("8a1010"))
+    c.fill(octagon(13.4 * s), vertical_gradient(rgb("f05a4a"), rgb("c81e1e"), size))
+    c.fill(rounded(8 * s, 13.8 * s, 24 * s, 18.2 * s, 1 * s), WHITE)
+    return c
+
+
+def dir_arrow_opened(width, height):
+    c = Canvas(width, height)
+    sx, sy = width / 10, height / 8
+    c.fill(triangle((1 * sx, 1.5 * sy), (9 * sx, 1.5 * sy), (5 * sx, 6.5 * sy)), rgb("505050"))
+    return c
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources")
     os.makedirs(out, exist_ok=True)
@@ -373,6 +443,16 @@ def main():
         tiffs["ABIndeterminateSpinner-%d.tiff" % frame] = spinner(16, frame)
     for name, canvas in tiffs.items():
         save_tiff(canvas, os.path.join(out, name))
+    # The report pages name these by relative path ("reportimages/caution32.png"); the 64 and -r
+    # pictures are for high-density displays and are shown at the same size.
+    reports = os.path.join(out, "reportimages")
+    os.makedirs(reports, exist_ok=True)
+    report_pngs = {"DirArrowOpened.png": dir_arrow_opened(10, 8), "DirArrowOpened-r.png": dir_arrow_opened(20, 16)}
+    for kind, draw in (("caution", caution), ("tip", tip), ("smiley", smiley), ("stop", stop)):
+        for size in (32, 64):
+            report_pngs["%s%d.png" % (kind, size)] = draw(size)
+    for name, canvas in report_pngs.items():
+        save_png(canvas, os.path.join(reports, name))
 
 
 if __name__ == "__main__":

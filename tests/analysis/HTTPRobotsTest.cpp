@@ -113,6 +113,50 @@ TEST(HTTPRobotsTest, WritesTheFileAndReadsItBack)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("robots.txt")});
 }
 
+TEST(HTTPRobotsTest, TheRuleMapIsFilledDirectlyBeforeASave)
+{
+    // The site settings empty the parsed rules and refill them from the window's rows.
+    HTTPRobots robots;
+    robots.ParseRobots(QStringLiteral("User-agent: *\nDisallow: /old\nAllow: /Old\n"));
+    ASSERT_EQ(robots.dRobots.Count(), 2); // letter case makes two paths
+    robots.dRobots.Clear();
+    robots.dRobots.Set(QStringLiteral("/a"), QStringLiteral("*"), QStringLiteral("Disallow"));
+    robots.dRobots.Set(QStringLiteral("/b"), QStringLiteral("bot"), QStringLiteral("Disallow"));
+    robots.dRobots.Set(QStringLiteral("/c"), QString(), QStringLiteral("Disallow"));
+    robots.dRobots.Set(QStringLiteral("/a"), QStringLiteral("other"), QStringLiteral("Allow"));
+    robots.dRobots.Remove(QStringLiteral("/b"));
+    robots.dRobots.Remove(QStringLiteral("/missing"));
+    ASSERT_NE(robots.dRobots.Lookup(QStringLiteral("/a")), nullptr);
+    EXPECT_EQ(robots.dRobots.Lookup(QStringLiteral("/a"))->agent, QStringLiteral("other"));
+    EXPECT_EQ(robots.dRobots.Lookup(QStringLiteral("/b")), nullptr);
+    EXPECT_TRUE(robots.dRobots.HasKey(QStringLiteral("/c")));
+    EXPECT_EQ(robots.RulePaths(), (QStringList{QStringLiteral("/a"), QStringLiteral("/c")}));
+    robots.XMLFileLocations = {QStringLiteral("http://example.com/a.xml"), QStringLiteral("http://example.com/b.xml")};
+    // Every line, the sitemap lines included, ends with LF.
+    EXPECT_EQ(robots.RobotsText(), QStringLiteral("User-Agent:other\nAllow: /a\nUser-Agent:\nDisallow: /c\n\n"
+                                                  "Sitemap: http://example.com/a.xml\nSitemap: http://example.com/b.xml\n"));
+}
+
+TEST(HTTPRobotsTest, WhatIsWrittenReadsBackIntoTheSameModel)
+{
+    for (const QString &name : QDir(QStringLiteral(ORVANTA_FIXTURES "/robots")).entryList(QDir::Files)) {
+        SCOPED_TRACE(name.toStdString());
+        HTTPRobots robots;
+        robots.ParseRobots(QString::fromUtf8(readFile(QStringLiteral(ORVANTA_FIXTURES "/robots/") + name)));
+        ASSERT_TRUE(robots.HasRobots());
+        HTTPRobots back;
+        back.ParseRobots(robots.RobotsText());
+        ASSERT_EQ(back.Rules().size(), robots.Rules().size());
+        for (size_t i = 0; i < robots.Rules().size(); ++i) {
+            EXPECT_EQ(back.Rules()[i].path, robots.Rules()[i].path);
+            EXPECT_EQ(back.Rules()[i].agent, robots.Rules()[i].agent);
+            EXPECT_EQ(back.Rules()[i].kind, robots.Rules()[i].kind);
+        }
+        EXPECT_EQ(back.XMLFileLocations, robots.XMLFileLocations);
+        EXPECT_EQ(back.RobotsText(), robots.RobotsText());
+    }
+}
+
 TEST(HTTPRobotsTest, LineEndsInsideValuesCannotAddDirectives)
 {
     QTemporaryDir dir;

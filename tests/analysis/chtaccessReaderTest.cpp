@@ -130,6 +130,66 @@ TEST_F(HtaccessTest, UsersLinesOutsideTheMarkersStayByteExact)
     }
 }
 
+TEST_F(HtaccessTest, LoneMarkersNeverMakeABlockOfTheUsersLines)
+{
+    // S and E stand for the start and end marker lines; the user's lines must survive every save,
+    // and from the first save on the file stays the same.
+    struct Row
+    {
+        const char *name;
+        QByteArray file;
+        QList<QByteArray> kept;
+    };
+    const QByteArray S = "####--- Orvatna ---####";
+    const QByteArray E = "####--- /Orvatna ---####";
+    const Row rows[] = {
+        {"S A S E B E", S + "\nA\n" + S + "\n" + E + "\nB\n" + E, {"A", "B"}},
+        {"S A S x E B E", S + "\nA line\n" + S + "\nOptions All -Indexes\n" + E + "\nB line\n" + E + "\n",
+         {"A line", "B line"}},
+        {"S A then a block", S + "\nA\n" + S + "\n" + E, {"A"}},
+        {"a block then B E", S + "\n" + E + "\nB\n" + E, {"B"}},
+        {"E S A", E + "\n" + S + "\nA\n", {"A"}},
+        {"S A S B", "x\r\n" + S + "\r\nA\r\n" + S + "\r\nB\r\n", {"x", "A", "B"}},
+        {"markers in other case", "####--- ORVATNA ---####\nA\n" + S + "\n" + E + "\nB\n####--- /orvatna ---####",
+         {"A", "B"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        write(row.file);
+        const QByteArray first = rewrite(QStringLiteral("example.com"));
+        QList<QByteArray> lines = first.split('\n');
+        for (QByteArray &line : lines)
+            line = line.trimmed();
+        for (const QByteArray &line : row.kept)
+            EXPECT_TRUE(lines.contains(line)) << line.constData() << " in " << first.constData();
+        for (int save = 0; save < 3; ++save)
+            EXPECT_EQ(rewrite(QStringLiteral("example.com")), first);
+    }
+}
+
+TEST_F(HtaccessTest, FixturesKeepTheUsersLinesAndSettleAfterOneSave)
+{
+    const struct
+    {
+        const char *file;
+        QList<QByteArray> kept;
+    } rows[] = {
+        {"lone-markers.htaccess", {"A user line", "B user line"}},
+        {"block-in-middle.htaccess", {"AddType text/html .shtml", "Header set X-Mine 1"}},
+        {"two-blocks.htaccess", {"# mine"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file);
+        QFile fixture(QStringLiteral(ORVANTA_FIXTURES "/htaccess/") + QString::fromLatin1(row.file));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        write(fixture.readAll());
+        const QByteArray first = rewrite(QStringLiteral("example.com"));
+        for (const QByteArray &line : row.kept)
+            EXPECT_TRUE(first.contains(line)) << first.constData();
+        EXPECT_EQ(rewrite(QStringLiteral("example.com")), first);
+    }
+}
+
 TEST_F(HtaccessTest, ReadingTheBlockFields)
 {
     struct Row

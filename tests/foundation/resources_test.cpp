@@ -137,6 +137,37 @@ TEST(Resources, TheBundleHoldsEveryPictureTheWindowsName)
     }
 }
 
+// The report pages name these pictures by relative path under "reportimages/"; the 64 and -r ones
+// serve high-density displays at the same shown size, so they are twice as large.
+TEST(Resources, TheBundleHoldsTheReportPictures)
+{
+    const QByteArray saved = qgetenv("ORVANTA_RESOURCES");
+    if (saved.isEmpty())
+        qputenv("ORVANTA_RESOURCES", ORVANTA_SOURCE_DIR "/resources");
+    const auto restore = qScopeGuard([&] { qputenv("ORVANTA_RESOURCES", saved); });
+    const struct
+    {
+        const char *name;
+        QSize size;
+    } rows[] = {
+        {"caution32.png", {32, 32}}, {"caution64.png", {64, 64}}, {"tip32.png", {32, 32}},
+        {"tip64.png", {64, 64}},     {"smiley32.png", {32, 32}},  {"smiley64.png", {64, 64}},
+        {"stop32.png", {32, 32}},    {"stop64.png", {64, 64}},    {"DirArrowOpened.png", {10, 8}},
+        {"DirArrowOpened-r.png", {20, 16}},
+    };
+    const FolderItem folder = Resources::GetResourceFolder().Child(QStringLiteral("reportimages"));
+    ASSERT_TRUE(folder.IsFolder());
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const FolderItem file = folder.Child(QString::fromLatin1(row.name));
+        ASSERT_TRUE(FileCommands::FileIsOK(file));
+        QImage picture;
+        ASSERT_TRUE(picture.load(file.NativePath(), "PNG"));
+        EXPECT_EQ(picture.size(), row.size);
+        EXPECT_TRUE(picture.hasAlphaChannel());
+    }
+}
+
 TEST(MyResources, MakesEachLevelOnceAndReturnsTheLast)
 {
     const TempHome home;

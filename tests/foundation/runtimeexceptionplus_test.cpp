@@ -33,7 +33,7 @@ TEST(Cascade, AppendsEachContextAndRethrowsTheSameException)
         failInPreferences();
         FAIL() << "Cascade returned";
     } catch (const platform::IOException &e) {
-        EXPECT_EQ(RuntimeExceptionPlus::stackTrace(e), u"\rResources.GetFile: Name: db.gldb\rPreferences.Load"_qs);
+        EXPECT_EQ(RuntimeExceptionPlus::stackTrace(e), u"\nResources.GetFile: Name: db.gldb\nPreferences.Load"_qs);
         EXPECT_EQ(e.message(), u"disk gone"_qs);
         EXPECT_EQ(e.errorNumber(), 5);
         EXPECT_EQ(e.className(), u"IOException"_qs);
@@ -64,7 +64,7 @@ TEST(Cascade, OutsideItsHandlerStillRaisesTheExceptionsClass)
     try {
         RuntimeExceptionPlus::Cascade(kept, u"Preferences.Load"_qs);
     } catch (const platform::XmlException &e) {
-        EXPECT_EQ(RuntimeExceptionPlus::stackTrace(e), u"\rPreferences.Load"_qs);
+        EXPECT_EQ(RuntimeExceptionPlus::stackTrace(e), u"\nPreferences.Load"_qs);
         EXPECT_EQ(e.errorNumber(), 3);
         return;
     } catch (...) {
@@ -91,7 +91,7 @@ TEST_F(DebugLog, KeepsTheNewest201EntriesNewestFirst)
 {
     for (int i = 1; i <= 250; ++i)
         RuntimeExceptionPlus::DebugLog(QString::number(i));
-    const QStringList entries = RuntimeExceptionPlus::GetDebugLog().split(u'\r');
+    const QStringList entries = RuntimeExceptionPlus::GetDebugLog().split(u'\n');
     ASSERT_EQ(entries.size(), 201);
     EXPECT_EQ(entries.first(), u"250"_qs);
     EXPECT_EQ(entries.last(), u"50"_qs);
@@ -104,7 +104,7 @@ TEST_F(DebugLog, JoinsFewEntriesNewestFirstWithNoTrailingLineEnd)
     EXPECT_EQ(RuntimeExceptionPlus::GetDebugLog(), u"only"_qs);
     RuntimeExceptionPlus::DebugLog(u"second"_qs);
     RuntimeExceptionPlus::DebugLog(u"third"_qs);
-    EXPECT_EQ(RuntimeExceptionPlus::GetDebugLog(), u"third\rsecond\ronly"_qs);
+    EXPECT_EQ(RuntimeExceptionPlus::GetDebugLog(), u"third\nsecond\nonly"_qs);
 }
 
 class RecordingLog final : public icLog

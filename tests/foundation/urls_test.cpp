@@ -97,6 +97,38 @@ TEST(ResolveRelativeURL, HostWithoutADotHasARootToo)
     EXPECT_EQ(mURLs::ReplaceWholeBase(QStringLiteral("folder/")), QStringLiteral("folder/"));
 }
 
+TEST(ResolveRelativeURL, DotSegmentsNeverChangeTheHost)
+{
+    // A "//" left after "./" or "../" steps is path, not the start of another host.
+    expectResolved("http://www.example.com/dir/page.html",
+                   {
+                       {"..///evil.example/x.html", "http://www.example.com//evil.example/x.html"},
+                       {".////evil.example/x.html", "http://www.example.com//evil.example/x.html"},
+                       {"./..//evil.example/x.html", "http://www.example.com/evil.example/x.html"},
+                       {"../../../..//evil.example/x", "http://www.example.com//evil.example/x"},
+                       {"..//x.html", "http://www.example.com/x.html"},
+                       {"//cdn.example.org/x.js", "http://cdn.example.org/x.js"},
+                   });
+    for (const char *link : {"..///evil.example", "./.././/evil.example", "../.././//evil.example", ".//.//evil.example",
+                             "../..///evil.example/../x", "./..//..//evil.example"}) {
+        SCOPED_TRACE(link);
+        const QString resolved = mURLs::ResolveRelativeURL(QString::fromUtf8(link), QStringLiteral("http://www.example.com/a/b/c.html"));
+        EXPECT_EQ(mURLs::GoToRoot(resolved), QStringLiteral("http://www.example.com/")) << resolved.toStdString();
+    }
+}
+
+TEST(ResolveRelativeURL, TheSchemeFollowsTheURLGrammar)
+{
+    EXPECT_EQ(mURLs::GoToRoot(QStringLiteral("a.b://host.com/x")), QStringLiteral("a.b://host.com/"));
+    EXPECT_EQ(mURLs::GoToRoot(QStringLiteral("git+ssh://host.com/x/y")), QStringLiteral("git+ssh://host.com/"));
+    EXPECT_EQ(mURLs::ReplaceWholeBase(QStringLiteral("a.b://host.com/x")), QStringLiteral("a.b://"));
+    expectResolved("a.b://host.com/dir/p.html", {
+                                                    {"/x.html", "a.b://host.com/x.html"},
+                                                    {"../../x.html", "a.b://host.com/x.html"},
+                                                    {"//cdn.example.org/x.js", "a.b://cdn.example.org/x.js"},
+                                                });
+}
+
 TEST(mURLs, TypeIdsAndFullness)
 {
     struct Row

@@ -113,5 +113,5 @@ TEST(Text, TrimAndCompare)
     EXPECT_EQ(StrComp("abc", "ABC", 0), 1); // exact: 'a' > 'A'
     EXPECT_EQ(StrComp("abc", "ABC", 1), 0);
     EXPECT_EQ(StrComp("abc", "abd"), -1);
-    EXPECT_EQ(EndOfLine(), QString(QChar(13)));
+    EXPECT_EQ(EndOfLine(), QString(QChar(10)));
 }

@@ -1,0 +1,170 @@
+// Parsers against hostile input: each runs at n and 2n, and a "ratio:" line gives the time at 2n over
+// the time at n (about 2 when linear, 4 when quadratic), both measured in this run.
+// Build with -DORVANTA_BENCH=ON; not run by CI.
+#include <analysis/HTTPRobots.h>
+#include <analysis/chtaccessReader.h>
+#include <foundation/mURLs.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+namespace {
+
+// A robots.txt of n rules, each for a path of its own, under a few agents.
+QString robotsText(int rules)
+{
+    QString text;
+    for (int i = 0; i < rules; ++i) {
+        if (i % 100 == 0)
+            text += QStringLiteral("User-agent: bot%1\n").arg(i / 100);
+        text += QStringLiteral("Disallow: /private/page-%1.html\n").arg(i);
+    }
+    return text;
+}
+
+void BM_RobotsParse(benchmark::State &state)
+{
+    const QString text = robotsText(int(state.range(0)));
+    for (auto _ : state) {
+        HTTPRobots robots;
+        robots.ParseRobots(text);
+        benchmark::DoNotOptimize(robots.dRobots.Count());
+    }
+}
+BENCHMARK(BM_RobotsParse)->Name("robots/lines")->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+// n "../" steps against a base n folders deep: every step climbs one folder.
+std::pair<QString, QString> climbingLink(int steps)
+{
+    QString base = QStringLiteral("http://www.example.com/");
+    for (int i = 0; i < steps; ++i)
+        base += QStringLiteral("d%1/").arg(i % 10);
+    base += QStringLiteral("page.html");
+    QString link;
+    for (int i = 0; i < steps; ++i)
+        link += QStringLiteral("../");
+    return {link + QStringLiteral("x.html"), base};
+}
+
+void BM_ResolveClimb(benchmark::State &state)
+{
+    const auto [link, base] = climbingLink(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mURLs::ResolveRelativeURL(link, base));
+}
+BENCHMARK(BM_ResolveClimb)->Name("resolve/climbing-steps")->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
+
+// n "./" and "../" steps that run above the root of a short base.
+QString aboveRootLink(int steps)
+{
+    QString link;
+    for (int i = 0; i < steps; ++i)
+        link += i % 2 ? QStringLiteral("../") : QStringLiteral("./");
+    return link + QStringLiteral("x.html");
+}
+const QString kShortBase = QStringLiteral("http://www.example.com/a/b/page.html");
+
+void BM_ResolveAboveRoot(benchmark::State &state)
+{
+    const QString link = aboveRootLink(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mURLs::ResolveRelativeURL(link, kShortBase));
+}
+BENCHMARK(BM_ResolveAboveRoot)->Name("resolve/steps-above-root")->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// A .htaccess of n lone markers and user lines.
+QString loneMarkers(int markers)
+{
+    QString text;
+    for (int i = 0; i < markers; ++i)
+        text += (i % 3 ? chtaccessReader::kEndMarker : chtaccessReader::kStartMarker) + QStringLiteral("\nline %1\n").arg(i);
+    return text;
+}
+
+void BM_HtaccessLoneMarkers(benchmark::State &state)
+{
+    const QString text = loneMarkers(int(state.range(0)));
+    for (auto _ : state) {
+        chtaccessReader reader;
+        reader.ParseContent(text);
+        benchmark::DoNotOptimize(reader.OtherContent.size());
+    }
+}
+BENCHMARK(BM_HtaccessLoneMarkers)->Name("htaccess/markers")->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// The processor time of one call of work (steadier than wall time on a shared machine).
+double cpuSeconds(const std::function<void()> &work)
+{
+    timespec from{}, to{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &from);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &to);
+    return double(to.tv_sec - from.tv_sec) + double(to.tv_nsec - from.tv_nsec) / 1e9;
+}
+
+// The best time at 2n over the best time at n, measured alternately, so that a change in the
+// machine's load falls on both sizes alike.
+double doublingRatio(const std::function<std::function<void()>(int)> &prepare, int n)
+{
+    const std::function<void()> once = prepare(n);
+    const std::function<void()> twice = prepare(2 * n);
+    // Each measurement repeats the work for some 30 ms, which evens out the allocator and the caches.
+    const int repeat = std::max(1, int(0.03 / std::max(cpuSeconds(once), 1e-7)));
+    const auto timed = [repeat](const std::function<void()> &work) {
+        return cpuSeconds([&] {
+            for (int i = 0; i < repeat; ++i)
+                work();
+        });
+    };
+    double bestOnce = 1e9, bestTwice = 1e9;
+    for (int round = 0; round < 9; ++round) {
+        bestOnce = std::min(bestOnce, timed(once));
+        bestTwice = std::min(bestTwice, timed(twice));
+    }
+    return bestTwice / bestOnce;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const struct
+    {
+        const char *what;
+        int n;
+        std::function<std::function<void()>(int)> prepare;
+    } cases[] = {
+        {"robots-parse-2x-lines", 16000,
+         [](int n) {
+             return [text = robotsText(n)] {
+                 HTTPRobots robots;
+                 robots.ParseRobots(text);
+             };
+         }},
+        {"resolve-2x-climbing-steps", 3000,
+         [](int n) {
+             return [input = climbingLink(n)] { benchmark::DoNotOptimize(mURLs::ResolveRelativeURL(input.first, input.second)); };
+         }},
+        {"resolve-2x-steps-above-root", 100000,
+         [](int n) { return [link = aboveRootLink(n)] { benchmark::DoNotOptimize(mURLs::ResolveRelativeURL(link, kShortBase)); }; }},
+        {"htaccess-2x-markers", 20000,
+         [](int n) {
+             return [text = loneMarkers(n)] {
+                 chtaccessReader reader;
+                 reader.ParseContent(text);
+             };
+         }},
+    };
+    for (const auto &c : cases)
+        std::printf("ratio: %s %.2f\n", c.what, doublingRatio(c.prepare, c.n));
+    benchmark::Shutdown();
+    return 0;
+}
