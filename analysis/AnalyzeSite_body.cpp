@@ -209,6 +209,8 @@ ContentFacts makeContentFacts(const QString &source)
     facts.hasAddress = source.contains(QLatin1String("<address"), Qt::CaseInsensitive);
     facts.tidy = runTidy(source.toUtf8());
     facts.plain = StringFunctions::StripHTMLTags(source, true);
+    facts.haystack = StringFunctions::PhraseHaystack(facts.plain, AnalyzeSite::PhraseSplitSet());
+    facts.words = StringFunctions::SplitWords(facts.plain);
     TextStatistics statistics;
     facts.grade = statistics.flesch_kincaid_grade_level(source);
     return facts;
@@ -236,13 +238,31 @@ void AnalyzeSite::AnalyzeBody()
 
     const QString plain = ahead ? ahead->plain : StringFunctions::StripHTMLTags(source, true);
     QStringList found;
-    if (StringFunctions::CountPhrasesInString(plain, &MyKeywords, PhraseSplitSet(), found) == 0)
+    int phrases = 0;
+    if (!ahead)
+        phrases = StringFunctions::CountPhrasesInString(plain, &MyKeywords, PhraseSplitSet(), found);
+    else if (!plain.isEmpty())
+        phrases = StringFunctions::CountPhrasesInHaystack(ahead->haystack, &MyKeywords, found);
+    if (phrases == 0)
         heading.AddSuggestion(kWarning, topic, noKeywords());
 
     found.clear();
     const std::shared_ptr<platform::Dictionary> badWords = mAnalyze::swearWords;
     int wordCount = 0;
-    const int offensive = StringFunctions::CountWordsInString(plain, badWords.get(), found, wordCount);
+    int offensive = 0;
+    if (ahead && ahead->words) {
+        // The words were split ahead; the shared list is looked up here, under the lock.
+        wordCount = static_cast<int>(ahead->words->size());
+        if (badWords && badWords->Count() > 0) {
+            for (const QString &word : *ahead->words) {
+                if (badWords->HasKey(word))
+                    found.append(word);
+            }
+        }
+        offensive = static_cast<int>(found.size());
+    } else {
+        offensive = StringFunctions::CountWordsInString(plain, badWords.get(), found, wordCount);
+    }
     fileRung(heading, kOffensive, offensive, {found.join(QStringLiteral(", "))});
     fileRung(heading, kWords, wordCount);
 

@@ -3,6 +3,9 @@
 // What the content rule takes from a page's source alone, made apart from the rule so that a run
 // over many pages can make it for the pages ahead on helper threads.
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace AnalyzeSiteRules {
 
@@ -19,6 +22,8 @@ struct ContentFacts
     QString source;          // the page source the facts were made from
     bool hasAddress = false; // "<address" anywhere, letter case ignored
     QString plain;           // StringFunctions::StripHTMLTags(source, true)
+    QString haystack;        // StringFunctions::PhraseHaystack(plain, the phrase-split set)
+    std::optional<QStringList> words; // StringFunctions::SplitWords(plain)
     TidyOutcome tidy;
     double grade = 0;        // TextStatistics::flesch_kincaid_grade_level(source)
 };
