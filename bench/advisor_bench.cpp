@@ -13,7 +13,10 @@
 // ...), and the median wall-clock time of each is compared. Our run uses several cores (helper
 // threads for the content rule's pure part), tidy one: a second line compares CPU time (user +
 // system of every thread; tidy's from its process). Times per page over the parts of libstdc++ are
-// medians of three interleaved runs as well. Build with -DORVANTA_BENCH=ON; not run by CI.
+// medians of three interleaved runs as well. ORVANTA_BENCH_SAMPLE=k judges, in every part, only every
+// k-th page of the first quarter (the same pages in each, in sites of growing size): where the
+// incoming-link query still reads every stored link of the site per page, the whole tree takes hours.
+// Build with -DORVANTA_BENCH=ON; not run by CI.
 #include <analysis/AnalyzeSite.h>
 #include <analysis/fileParser.h>
 #include <analysis/mAnalyze.h>
@@ -45,7 +48,8 @@ struct Project
     QString name;
     QString root;
     QStringList files;
-    QList<qint64> ids;
+    QList<qint64> ids;    // every indexed page, in file order
+    QList<qint64> judged; // the pages the advisor runs over: ids, or a sample of them
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<DBAnalyze> db;
 };
@@ -84,6 +88,7 @@ std::unique_ptr<Project> index(const QString &name, const QString &root, const Q
             p->ids << id;
     }
     p->db->CommitDB();
+    p->judged = p->ids;
     std::printf("indexed %s: %lld of %lld pages in %lld ms\n", qPrintable(name), static_cast<long long>(p->ids.size()),
                 static_cast<long long>(files.size()), static_cast<long long>(timer.elapsed()));
     return p;
@@ -114,7 +119,7 @@ Timing runAdvisor(Project &p)
     const double cpu = cpuSeconds(RUSAGE_SELF);
     QElapsedTimer timer;
     timer.start();
-    advisor.AnalyzePages(p.ids, p.db.get());
+    advisor.AnalyzePages(p.judged, p.db.get());
     Timing t{double(timer.nsecsElapsed()) / 1e9, cpuSeconds(RUSAGE_SELF) - cpu};
     if (suggestions == 0)
         std::printf("warning: no suggestions for %s\n", qPrintable(p.name));
@@ -166,7 +171,8 @@ void compareWithTidy(Project &p)
     const Timing a = median(ours);
     const Timing t = median(theirs);
     std::printf("%s: %lld pages, advisor %.0f ms (%.2f ms a page), tidy -q -e %.0f ms\n", qPrintable(p.name),
-                static_cast<long long>(p.ids.size()), a.wall * 1e3, a.wall * 1e3 / double(p.ids.size()), t.wall * 1e3);
+                static_cast<long long>(p.judged.size()), a.wall * 1e3, a.wall * 1e3 / double(p.judged.size()),
+                t.wall * 1e3);
     std::printf("ratio: advisor/tidy %s wall-clock (advisor on up to %u cores, tidy on one) %.2f\n", qPrintable(p.name),
                 std::thread::hardware_concurrency(), a.wall / t.wall);
     std::printf("ratio: advisor/tidy %s cpu-time %.2f\n", qPrintable(p.name), a.cpu / t.cpu);
@@ -184,9 +190,10 @@ void perPageOverParts(std::vector<std::unique_ptr<Project>> &parts)
     std::vector<double> perPage;
     for (size_t k = 0; k < parts.size(); ++k) {
         const Timing m = median(runs[k]);
-        perPage.push_back(m.wall * 1e3 / double(parts[k]->ids.size()));
-        std::printf("%s: %lld pages, advisor %.0f ms, %.2f ms a page\n", qPrintable(parts[k]->name),
-                    static_cast<long long>(parts[k]->ids.size()), m.wall * 1e3, perPage.back());
+        perPage.push_back(m.wall * 1e3 / double(parts[k]->judged.size()));
+        std::printf("%s: %lld pages, advisor over %lld of them %.0f ms, %.2f ms a page\n", qPrintable(parts[k]->name),
+                    static_cast<long long>(parts[k]->ids.size()), static_cast<long long>(parts[k]->judged.size()),
+                    m.wall * 1e3, perPage.back());
     }
     for (size_t k = 1; k < parts.size(); ++k) {
         std::printf("ratio: advisor time per page %s/%s %.2f\n", qPrintable(parts[k]->name), qPrintable(parts[0]->name),
@@ -198,6 +205,7 @@ void perPageOverParts(std::vector<std::unique_ptr<Project>> &parts)
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
     QCoreApplication app(argc, argv);
     // The project databases and the settings stay out of the user's real folders.
     QTemporaryDir home;
@@ -227,6 +235,17 @@ int main(int argc, char **argv)
         parts.push_back(index(QStringLiteral("libstdc++ quarter"), libstdcxx, all.mid(0, all.size() / 4)));
         parts.push_back(index(QStringLiteral("libstdc++ half"), libstdcxx, all.mid(0, all.size() / 2)));
         parts.push_back(index(QStringLiteral("libstdc++ all"), libstdcxx, all));
+        const int sample = qEnvironmentVariableIntValue("ORVANTA_BENCH_SAMPLE");
+        if (sample > 1) {
+            // Files are indexed in the same order everywhere: the quarter's pages are the first ids of each part.
+            const qsizetype quarter = parts.front()->ids.size();
+            for (auto &part : parts) {
+                part->judged.clear();
+                for (qsizetype i = 0; i < quarter && i < part->ids.size(); i += sample)
+                    part->judged << part->ids.at(i);
+            }
+            std::printf("judging every %d-th page of the quarter in each part\n", sample);
+        }
         perPageOverParts(parts);
     }
     return 0;
