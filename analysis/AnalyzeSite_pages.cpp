@@ -153,14 +153,8 @@ private:
 
 void AnalyzeSite::AnalyzePages(const QList<qint64> &pageIds, DBAnalyze *database)
 {
-    const int helpers = helperCount();
-    if (helpers == 0 || pageIds.size() < 2) {
-        for (const qint64 id : pageIds)
-            Analyze(id, database);
-        return;
-    }
-
-    ContentAhead ahead(helpers);
+    // One page, one core, or no thread to be had: page runs one after another.
+    ContentAhead ahead(pageIds.size() < 2 ? 0 : helperCount());
     if (ahead.Helpers() == 0) {
         for (const qint64 id : pageIds)
             Analyze(id, database);
