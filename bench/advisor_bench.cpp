@@ -16,11 +16,13 @@
 // medians of three interleaved runs as well. ORVANTA_BENCH_SAMPLE=k judges, in every part, only every
 // k-th page of the first quarter (the same pages in each, in sites of growing size): where the
 // incoming-link query still reads every stored link of the site per page, the whole tree takes hours.
-// Build with -DORVANTA_BENCH=ON; not run by CI.
+// ORVANTA_BENCH_CHECK=1 first compares, untimed, the results of the run over the PostgreSQL pages
+// with those of page runs one after another. Build with -DORVANTA_BENCH=ON; not run by CI.
 #include <analysis/AnalyzeSite.h>
 #include <analysis/fileParser.h>
 #include <analysis/mAnalyze.h>
 #include <db/DBAnalyze.h>
+#include <db/LinkItem.h>
 #include <platform/CooperativeLock.h>
 #include <platform/Date.h>
 #include <platform/FolderItem.h>
@@ -126,6 +128,41 @@ Timing runAdvisor(Project &p)
     return t;
 }
 
+// Every result as text, page after page.
+QString resultText(const cSuggestionCollection &result)
+{
+    QString text;
+    for (const cSuggestionHeading &heading : result.Headings) {
+        text += QStringLiteral("# ") + heading.Heading + QLatin1Char('\n');
+        for (const cSuggestion &item : heading.Items) {
+            text += QString::number(item.Type) + QLatin1Char(' ') + item.Message + QLatin1Char('\n');
+            for (const cSuggestion &child : item.Items)
+                text += QStringLiteral("  ") + child.Message + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+// Whether the run over many pages gives every page the result of its own page run (untimed).
+void checkSameResults(Project &p)
+{
+    QStringList single;
+    QStringList many;
+    AnalyzeSite one;
+    one.Finished = [&single](AnalyzeSite &sender, const std::vector<SiteSuggestion> &) {
+        single << resultText(*sender.allSuggestions);
+    };
+    for (const qint64 id : p.judged)
+        one.Analyze(id, p.db.get());
+    AnalyzeSite all;
+    all.Finished = [&many](AnalyzeSite &sender, const std::vector<SiteSuggestion> &) {
+        many << resultText(*sender.allSuggestions);
+    };
+    all.AnalyzePages(p.judged, p.db.get());
+    std::printf("%s: results of the run over %lld pages %s those of page runs\n", qPrintable(p.name),
+                static_cast<long long>(p.judged.size()), single == many ? "equal" : "DIFFER FROM");
+}
+
 Timing runTidy(const QString &tidy, const QStringList &files)
 {
     const double cpu = cpuSeconds(RUSAGE_CHILDREN);
@@ -170,6 +207,16 @@ void compareWithTidy(Project &p)
     }
     const Timing a = median(ours);
     const Timing t = median(theirs);
+    // The share of the link rule's incoming-link query in our time, for the profile: the query alone
+    // over every page, once.
+    QElapsedTimer query;
+    query.start();
+    const platform::FolderItem siteFolder = p.db->GetWebsiteFolder();
+    qint64 incoming = 0;
+    for (const qint64 id : p.judged)
+        incoming += p.db->GetLinksToURL(id, false, siteFolder).size();
+    std::printf("%s: the incoming-link query alone over the same pages %lld ms (%lld links found)\n",
+                qPrintable(p.name), static_cast<long long>(query.elapsed()), static_cast<long long>(incoming));
     std::printf("%s: %lld pages, advisor %.0f ms (%.2f ms a page), tidy -q -e %.0f ms\n", qPrintable(p.name),
                 static_cast<long long>(p.judged.size()), a.wall * 1e3, a.wall * 1e3 / double(p.judged.size()),
                 t.wall * 1e3);
@@ -223,6 +270,8 @@ int main(int argc, char **argv)
         std::printf("no pages under %s (package postgresql-doc-15)\n", qPrintable(postgres));
     } else {
         std::unique_ptr<Project> p = index(QStringLiteral("postgresql"), postgres, postgresFiles);
+        if (qEnvironmentVariableIsSet("ORVANTA_BENCH_CHECK"))
+            checkSameResults(*p);
         compareWithTidy(*p);
     }
 
