@@ -16,6 +16,7 @@
 // medians of three interleaved runs as well. ORVANTA_BENCH_SAMPLE=k judges, in every part, only every
 // k-th page of the first quarter (the same pages in each, in sites of growing size): where the
 // incoming-link query still reads every stored link of the site per page, the whole tree takes hours.
+// ORVANTA_BENCH_RULES=1 times each rule alone over the PostgreSQL pages, once, for the profile.
 // ORVANTA_BENCH_CHECK=1 first compares, untimed, the results of the run over the PostgreSQL pages
 // with those of page runs one after another. Build with -DORVANTA_BENCH=ON; not run by CI.
 #include <analysis/AnalyzeSite.h>
@@ -126,6 +127,61 @@ Timing runAdvisor(Project &p)
     if (suggestions == 0)
         std::printf("warning: no suggestions for %s\n", qPrintable(p.name));
     return t;
+}
+
+// An advisor that runs one rule (0 title ... 5 body), for the time of each.
+class OneRule final : public AnalyzeSite
+{
+public:
+    explicit OneRule(int rule) : m_rule(rule) {}
+
+protected:
+    void AnalyzeTitle() override
+    {
+        if (m_rule == 0)
+            AnalyzeSite::AnalyzeTitle();
+    }
+    void AnalyzeMeta() override
+    {
+        if (m_rule == 1)
+            AnalyzeSite::AnalyzeMeta();
+    }
+    void AnalyzeHeaders() override
+    {
+        if (m_rule == 2)
+            AnalyzeSite::AnalyzeHeaders();
+    }
+    void AnalyzeLinks() override
+    {
+        if (m_rule == 3)
+            AnalyzeSite::AnalyzeLinks();
+    }
+    void AnalyzeImages() override
+    {
+        if (m_rule == 4)
+            AnalyzeSite::AnalyzeImages();
+    }
+    void AnalyzeBody() override
+    {
+        if (m_rule == 5)
+            AnalyzeSite::AnalyzeBody();
+    }
+
+private:
+    int m_rule;
+};
+
+void timeEachRule(Project &p)
+{
+    const char *const names[] = {"title", "meta", "headers", "links", "images", "content"};
+    for (int rule = -1; rule < 6; ++rule) {
+        OneRule advisor(rule);
+        QElapsedTimer timer;
+        timer.start();
+        advisor.AnalyzePages(p.judged, p.db.get());
+        std::printf("%s: rule %s alone %lld ms\n", qPrintable(p.name), rule < 0 ? "none (the run's own reads)" : names[rule],
+                    static_cast<long long>(timer.elapsed()));
+    }
 }
 
 // Every result as text, page after page.
@@ -272,6 +328,8 @@ int main(int argc, char **argv)
         std::unique_ptr<Project> p = index(QStringLiteral("postgresql"), postgres, postgresFiles);
         if (qEnvironmentVariableIsSet("ORVANTA_BENCH_CHECK"))
             checkSameResults(*p);
+        if (qEnvironmentVariableIsSet("ORVANTA_BENCH_RULES"))
+            timeEachRule(*p);
         compareWithTidy(*p);
     }
 
