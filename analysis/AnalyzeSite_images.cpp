@@ -39,6 +39,37 @@ const Rung kCompetitors[] = {
                                                           "your alternative image text for optimal rankings.")},
 };
 
+// The page's keyword density against the competitors' average: 0 no average, 1 the same, 2 the
+// average below the page's, 3 above it; the values are the keyword, the average and the page's.
+const QString &densityLead()
+{
+    static const QString text
+        = QStringLiteral("The average keyword density of the top ranking websites for the keyword '{}' in the "
+                         "alternative text is {}");
+    return text;
+}
+const QString &densityNote()
+{
+    static const QString text = QStringLiteral(
+        " Keyword density is measured by dividing the number of times the keyword appears in the alternative image "
+        "text by the number of words in the alternative image.");
+    return text;
+}
+const QString &densityAdvice()
+{
+    static const QString text = QStringLiteral(
+        " Try to match the keyword density of the top ranking websites by ");
+    return text;
+}
+const Rung kDensity[] = {
+    {0, kNothing, {}},
+    {1, kOK, densityLead() + QStringLiteral(" which matches the keyword density for this page.") + densityNote()},
+    {2, kTip, densityLead() + QStringLiteral(". This webpage has a keyword density of {}.") + densityNote()
+                  + densityAdvice() + QStringLiteral("removing this keyword from your alternative image text.")},
+    {kAndAbove, kTip, densityLead() + QStringLiteral(". This webpage has a keyword density of {}.") + densityNote()
+                          + densityAdvice() + QStringLiteral("adding this keyword to your alternative image text.")},
+};
+
 // One alternative text by characters; the values are the image's name and the length.
 const Rung kLength[] = {
     {150, kNothing, {}},
@@ -105,26 +136,12 @@ void AnalyzeSite::AnalyzeImages()
         // average is taken over, to two decimals: the figure compared is the figure shown.
         const double pageDensity = std::round(densitySum * 100.0) / 100.0;
         const double averageDensity = wholeOrZero(multiParser->averageImageDensity);
-        const QString note = QStringLiteral(" Keyword density is measured by dividing the number of times the keyword "
-                                            "appears in the alternative image text by the number of words in the "
-                                            "alternative image.");
-        const QString lead = QStringLiteral("The average keyword density of the top ranking websites for the keyword '")
-            + Keyword + QStringLiteral("' in the alternative text is ") + platform::Str(averageDensity);
-        if (averageDensity == 0) {
-            // nothing to compare with
-        } else if (averageDensity == pageDensity) {
-            heading.AddSuggestion(kOK, topic,
-                                  lead + QStringLiteral(" which matches the keyword density for this page.") + note);
-        } else {
-            const QString advice = averageDensity < pageDensity
-                ? QStringLiteral(" Try to match the keyword density of the top ranking websites by removing this "
-                                 "keyword from your alternative image text.")
-                : QStringLiteral(" Try to match the keyword density of the top ranking websites by adding this "
-                                 "keyword to your alternative image text.");
-            heading.AddSuggestion(kTip, topic,
-                                  lead + QStringLiteral(".") + QStringLiteral(" This webpage has a keyword density of ")
-                                      + platform::Str(pageDensity) + QStringLiteral(".") + note + advice);
-        }
+        const int comparison = averageDensity == 0        ? 0
+                               : averageDensity == pageDensity ? 1
+                               : averageDensity < pageDensity  ? 2
+                                                               : 3;
+        fileRung(heading, kDensity, comparison,
+                 {Keyword, platform::Str(averageDensity), platform::Str(pageDensity)});
     }
 
     try {

@@ -208,15 +208,21 @@ void checkSameResults(Project &p)
     one.Finished = [&single](AnalyzeSite &sender, const std::vector<SiteSuggestion> &) {
         single << resultText(*sender.allSuggestions);
     };
+    QElapsedTimer timer;
+    timer.start();
     for (const qint64 id : p.judged)
         one.Analyze(id, p.db.get());
+    const qint64 pageRuns = timer.restart();
     AnalyzeSite all;
     all.Finished = [&many](AnalyzeSite &sender, const std::vector<SiteSuggestion> &) {
         many << resultText(*sender.allSuggestions);
     };
     all.AnalyzePages(p.judged, p.db.get());
-    std::printf("%s: results of the run over %lld pages %s those of page runs\n", qPrintable(p.name),
-                static_cast<long long>(p.judged.size()), single == many ? "equal" : "DIFFER FROM");
+    const qint64 together = timer.elapsed();
+    std::printf("%s: results of the run over %lld pages %s those of page runs (once each: page runs %lld ms, "
+                "the run over all %lld ms)\n",
+                qPrintable(p.name), static_cast<long long>(p.judged.size()), single == many ? "equal" : "DIFFER FROM",
+                static_cast<long long>(pageRuns), static_cast<long long>(together));
 }
 
 Timing runTidy(const QString &tidy, const QStringList &files)
