@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -76,10 +77,14 @@ void addHTML5Tags(TidyCheck &check)
                        "video,progress");
 }
 
-// Touches nothing but its own Tidy document and the bytes it is given, so it may run on a helper
-// thread without the cooperative lock.
+// Touches nothing of the system but its own Tidy document and the bytes it is given, so it may run
+// on a helper thread without the cooperative lock. libtidy itself (5.6) shares state between its
+// documents: checks running at once on several threads give each other's pages diagnostics that
+// differ from a check on its own. One check at a time in the process, then.
 TidyOutcome runTidy(const QByteArray &utf8)
 {
+    static std::mutex oneAtATime;
+    const std::lock_guard guard(oneAtATime);
     TidyCheck check;
     addHTML5Tags(check);
     check.InstallErrorBuffer();

@@ -219,6 +219,13 @@ void checkSameResults(Project &p)
     };
     all.AnalyzePages(p.judged, p.db.get());
     const qint64 together = timer.elapsed();
+    for (qsizetype i = 0; i < single.size() && i < many.size(); ++i) {
+        if (single.at(i) != many.at(i)) {
+            std::printf("page %lld differs:\n--- page run\n%s\n--- run over all\n%s\n", static_cast<long long>(p.judged.at(i)),
+                        qPrintable(single.at(i)), qPrintable(many.at(i)));
+            break;
+        }
+    }
     std::printf("%s: results of the run over %lld pages %s those of page runs (once each: page runs %lld ms, "
                 "the run over all %lld ms)\n",
                 qPrintable(p.name), static_cast<long long>(p.judged.size()), single == many ? "equal" : "DIFFER FROM",

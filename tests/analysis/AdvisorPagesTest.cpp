@@ -51,7 +51,7 @@ protected:
     QList<qint64> buildSite()
     {
         copyFixtureSite(QStringLiteral("basic"));
-        for (const char *name : {"tidy_errors.html", "tidy_dropped_only.html"})
+        for (const char *name : {"tidy_errors.html", "tidy_dropped_only.html", "tidy_nested_links.html"})
             writePage(QString::fromLatin1(name), readFile(QStringLiteral(ORVANTA_FIXTURES "/advisor/") + QLatin1String(name)));
         for (int i = 0; i < 40; ++i) {
             QByteArray body;
@@ -82,6 +82,12 @@ TEST_F(AdvisorPagesTest, EveryPageGetsThePageRunsResultInOrder)
     QList<qint64> ids = buildSite();
     ASSERT_GE(ids.size(), 45);
     ids << ids.front() << ids.at(3) << ids.at(3); // a page asked for again, twice in a row
+    // Tidy's checks of this page running at once on several threads used to differ from one on its own.
+    const QStringList nested = rows(QStringLiteral("SELECT urlid FROM ourWebsite WHERE url LIKE ?"),
+                                    {QStringLiteral("%tidy_nested_links.html")});
+    ASSERT_EQ(nested.size(), 1);
+    for (int i = 0; i < 30; ++i)
+        ids << nested.front().toLongLong();
 
     QStringList onePageAtATime;
     AnalyzeSite single;
