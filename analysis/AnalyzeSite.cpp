@@ -1,6 +1,7 @@
 // The advisor object and its page run; the rules are in AnalyzeSite_<rule>.cpp.
 #include "AnalyzeSite.h"
 
+#include "AnalyzeSite_p.h"
 #include "cMultiPageAnalysis.h"
 
 #include <db/DBAnalyze.h>
@@ -139,3 +140,48 @@ void AnalyzeSite::killRunningThread()
     if (State() == ThreadState::Running && platform::Thread::Current() != this)
         Kill();
 }
+
+namespace AnalyzeSiteRules {
+
+QString fill(QStringView text, std::initializer_list<QStringView> values)
+{
+    QString result;
+    result.reserve(text.size() + 64);
+    const QStringView *value = values.begin();
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(u"{}"); at >= 0; at = text.indexOf(u"{}", from)) {
+        result.append(text.mid(from, at - from));
+        if (value != values.end())
+            result.append(*value++);
+        from = at + 2;
+    }
+    result.append(text.mid(from));
+    return result;
+}
+
+const Rung &rungFor(Ladder ladder, qint64 value)
+{
+    for (const Rung &rung : ladder) {
+        if (value <= rung.upTo)
+            return rung;
+    }
+    return ladder.back();
+}
+
+bool fileRung(cSuggestionHeading &heading, Ladder ladder, qint64 value, std::initializer_list<QStringView> values)
+{
+    const Rung &rung = rungFor(ladder, value);
+    if (rung.type == kNothing)
+        return false;
+    heading.AddSuggestion(rung.type, heading.Heading, fill(rung.text, values));
+    return true;
+}
+
+cSuggestion detailRow(int type, const QString &topic, const QString &message)
+{
+    cSuggestion wrapper;
+    wrapper.AddSuggestion(type, topic, message);
+    return wrapper;
+}
+
+} // namespace AnalyzeSiteRules

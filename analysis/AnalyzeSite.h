@@ -17,6 +17,9 @@
 
 class DBAnalyze;
 class HTTPRobots;
+namespace AnalyzeSiteRules {
+struct ContentFacts;
+}
 class chtaccessReader;
 class cMultiPageAnalysis;
 
@@ -44,6 +47,12 @@ public:
     virtual void Analyze(qint64 pageId, DBAnalyze *db);
     // The site run; either reader may be null, and its checks are then skipped.
     virtual void AnalyzeWebsite(DBAnalyze *db, HTTPRobots *robots, chtaccessReader *htaccess);
+    // The page run for each page in the order given, as Analyze one after another would run them
+    // (URL, Keyword, Urls and multiParser as set): Finished after each page, with that page's result
+    // in allSuggestions. The content rule's pure computation over a page's own source is made for
+    // the pages ahead on helper threads, without the cooperative lock; everything that reads the
+    // database, settings or word lists, and every rule, runs on this thread as in a page run.
+    virtual void AnalyzePages(const QList<qint64> &pageIds, DBAnalyze *db);
 
     FinishedHandler Finished;
 
@@ -95,6 +104,10 @@ protected:
     };
     static CompetitorRange competitorRange(double average, int deviation);
 
+    // In a run over many pages, what was made ahead for this page from exactly this source; null in
+    // a page run, and when the helper failed (the rule then makes it itself, as a page run does).
+    std::shared_ptr<const AnalyzeSiteRules::ContentFacts> contentMadeAhead(const QString &source);
+
     // The run's database; throws platform::NilObjectException when none was given.
     DBAnalyze &db() const;
     qint64 pageId() const { return myId; }
@@ -113,7 +126,11 @@ private:
     // other addresses: stale statistics would judge the page against the wrong keyword.
     void prepareCompetitorStatistics();
 
+    class ContentAhead; // the helper threads of AnalyzePages
+
     qint64 myId = 0;
     DBAnalyze *DB = nullptr;      // the caller's database, not owned
+    ContentAhead *m_ahead = nullptr; // during AnalyzePages only
+    qsizetype m_aheadPosition = 0;   // the place of the page being judged in AnalyzePages' list
     cCompetitorPageInfo pageinfo; // the competitor row stored for URL; no rule reads it
 };

@@ -2,6 +2,7 @@
 // validity as HTML Tidy sees it, and the reading grade of the content.
 #include "AnalyzeSite.h"
 
+#include "AnalyzeSite_content.h"
 #include "AnalyzeSite_p.h"
 #include "TextStatistics.h"
 #include "mAnalyze.h"
@@ -20,6 +21,8 @@
 
 #include <functional>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 using namespace AnalyzeSiteRules;
@@ -74,18 +77,14 @@ void addHTML5Tags(TidyCheck &check)
                        "video,progress");
 }
 
-// What the rule needs of one Tidy run: whether it counted any error or warning, and then its
-// diagnostic text.
-struct TidyOutcome
-{
-    bool found = false;
-    QString diagnostics;
-};
-
-// Touches nothing but its own Tidy document and the bytes it is given, so it may run on a helper
-// thread without the cooperative lock.
+// Touches nothing of the system but its own Tidy document and the bytes it is given, so it may run
+// on a helper thread without the cooperative lock. libtidy itself (5.6) shares state between its
+// documents: checks running at once on several threads give each other's pages diagnostics that
+// differ from a check on its own. One check at a time in the process, then.
 TidyOutcome runTidy(const QByteArray &utf8)
 {
+    static std::mutex oneAtATime;
+    const std::lock_guard guard(oneAtATime);
     TidyCheck check;
     addHTML5Tags(check);
     check.InstallErrorBuffer();
@@ -153,71 +152,141 @@ QStringList countedDiagnostics(const QString &diagnostics, int &errors, int &war
     return counted;
 }
 
+const QString &noAddress()
+{
+    static const QString text = QStringLiteral(
+        "To increase local search engine traffic, including Google local search, consider adding your address to each "
+        "page on your website using the <address> HTML tag. Usually this is done within the footer of your web page.");
+    return text;
+}
+
+const QString &noKeywords()
+{
+    static const QString text = QStringLiteral(
+        "Your web page content does not contain any of your keywords. Your body content should contain the keywords "
+        "you want to rank for in search engines naturally in the web page copy.");
+    return text;
+}
+
+// By offensive words; the value is the list of them.
+const Rung kOffensive[] = {
+    {0, kOK, QStringLiteral("This webpage did not contain any offensive content and is appropriate for all audiences. "
+                            "A webpage that is targeted to all users will ensure your webpage always ranks well for "
+                            "all searchers.")},
+    {kAndAbove, kWarning, QStringLiteral("This webpage contains offensive content. This may negatively effect your "
+                                         "website's rankings as search engines may not display it for all users. The "
+                                         "offensive words used are; {}")},
+};
+
+// By words of the plain text (fewer than 225, whatever the message says).
+const Rung kWords[] = {
+    {224, kWarning, QStringLiteral("Your web page content contains less than 250 words. Consider adding at least 250 "
+                                   "words to make your page relevant to search engines.")},
+    {kAndAbove, kNothing, {}},
+};
+
+// Values: the two tallies.
+const QString &htmlProblems()
+{
+    static const QString text = QStringLiteral(
+        "Your HTML contains '{}' error(s) and '{}' warning(s). This may affect your search engine rankings by causing "
+        "search engines to miss important content on your site.");
+    return text;
+}
+
+// By whether the grade is above 8 (0 no, 1 yes); the value is the grade.
+const Rung kGrade[] = {
+    {0, kOK, QStringLiteral("This webpage reads at a US grade {} level. This is simple enough for most visitors to "
+                            "understand and can improve your search engine rankings for non-technical searches.")},
+    {kAndAbove, kWarning, QStringLiteral("This webpage reads at a US grade {} level. Simplifying the content on your "
+                                         "website may help improve your search engine rankings and make it easier for "
+                                         "your visitors to read your website.")},
+};
+
 } // namespace
+
+namespace AnalyzeSiteRules {
+
+ContentFacts makeContentFacts(const QString &source)
+{
+    ContentFacts facts;
+    facts.source = source;
+    facts.hasAddress = source.contains(QLatin1String("<address"), Qt::CaseInsensitive);
+    facts.tidy = runTidy(source.toUtf8());
+    facts.plain = StringFunctions::StripHTMLTags(source, true);
+    facts.haystack = StringFunctions::PhraseHaystack(facts.plain, AnalyzeSite::PhraseSplitSet());
+    facts.words = StringFunctions::SplitWords(facts.plain);
+    TextStatistics statistics;
+    facts.grade = statistics.flesch_kincaid_grade_level(source);
+    return facts;
+}
+
+} // namespace AnalyzeSiteRules
 
 void AnalyzeSite::AnalyzeBody()
 {
     const QString topic = QStringLiteral("Content");
     const QString source = db().GetBodyContent(pageId());
-    TidyInBackground check(source);
+    // In a run over many pages the pure part was made ahead, on a helper thread; a page run makes
+    // it here, with Tidy's check beside the rest.
+    const std::shared_ptr<const ContentFacts> ahead = contentMadeAhead(source);
+    std::optional<TidyInBackground> check;
+    if (!ahead)
+        check.emplace(source);
     cSuggestionHeading heading;
     heading.Heading = topic;
 
-    if (!source.contains(QLatin1String("<address"), Qt::CaseInsensitive)) {
-        heading.AddSuggestion(kTip, topic,
-                              QStringLiteral("To increase local search engine traffic, including Google local "
-                                             "search, consider adding your address to each page on your website "
-                                             "using the <address> HTML tag. Usually this is done within the footer "
-                                             "of your web page."));
-    }
+    const bool hasAddress
+        = ahead ? ahead->hasAddress : source.contains(QLatin1String("<address"), Qt::CaseInsensitive);
+    if (!hasAddress)
+        heading.AddSuggestion(kTip, topic, noAddress());
 
-    const QString plain = StringFunctions::StripHTMLTags(source, true);
+    const QString plain = ahead ? ahead->plain : StringFunctions::StripHTMLTags(source, true);
     QStringList found;
-    if (StringFunctions::CountPhrasesInString(plain, &MyKeywords, PhraseSplitSet(), found) == 0) {
-        heading.AddSuggestion(kWarning, topic,
-                              QStringLiteral("Your web page content does not contain any of your keywords. Your "
-                                             "body content should contain the keywords you want to rank for in "
-                                             "search engines naturally in the web page copy."));
-    }
+    int phrases = 0;
+    if (!ahead)
+        phrases = StringFunctions::CountPhrasesInString(plain, &MyKeywords, PhraseSplitSet(), found);
+    else if (!plain.isEmpty())
+        phrases = StringFunctions::CountPhrasesInHaystack(ahead->haystack, &MyKeywords, found);
+    if (phrases == 0)
+        heading.AddSuggestion(kWarning, topic, noKeywords());
 
     found.clear();
     const std::shared_ptr<platform::Dictionary> badWords = mAnalyze::swearWords;
     int wordCount = 0;
-    if (StringFunctions::CountWordsInString(plain, badWords.get(), found, wordCount) > 0) {
-        heading.AddSuggestion(kWarning, topic,
-                              QStringLiteral("This webpage contains offensive content. This may negatively effect "
-                                             "your website's rankings as search engines may not display it for all "
-                                             "users. The offensive words used are; ")
-                                  + found.join(QStringLiteral(", ")));
+    int offensive = 0;
+    if (ahead && ahead->words) {
+        // The words were split ahead; the shared list is looked up here, under the lock.
+        wordCount = static_cast<int>(ahead->words->size());
+        if (badWords && badWords->Count() > 0) {
+            for (const QString &word : *ahead->words) {
+                if (badWords->HasKey(word))
+                    found.append(word);
+            }
+        }
+        offensive = static_cast<int>(found.size());
     } else {
-        heading.AddSuggestion(kOK, topic,
-                              QStringLiteral("This webpage did not contain any offensive content and is appropriate "
-                                             "for all audiences. A webpage that is targeted to all users will "
-                                             "ensure your webpage always ranks well for all searchers."));
+        offensive = StringFunctions::CountWordsInString(plain, badWords.get(), found, wordCount);
+    }
+    fileRung(heading, kOffensive, offensive, {found.join(QStringLiteral(", "))});
+    fileRung(heading, kWords, wordCount);
+
+    double grade = 0;
+    if (ahead) {
+        grade = ahead->grade;
+    } else {
+        TextStatistics statistics;
+        grade = statistics.flesch_kincaid_grade_level(source);
     }
 
-    if (wordCount < 225) {
-        heading.AddSuggestion(kWarning, topic,
-                              QStringLiteral("Your web page content contains less than 250 words. Consider adding at "
-                                             "least 250 words to make your page relevant to search engines."));
-    }
-
-    TextStatistics statistics;
-    const double grade = statistics.flesch_kincaid_grade_level(source);
-
-    const TidyOutcome tidy = check.Take();
+    const TidyOutcome tidy = ahead ? ahead->tidy : check->Take();
     if (tidy.found) {
         int errors = 0;
         int warnings = 0;
         const QStringList lines = countedDiagnostics(tidy.diagnostics, errors, warnings);
         // Only kinds that were all left out: nothing to report.
         if (errors > 0 || warnings > 0) {
-            heading.AddSuggestion(kWarning, topic,
-                                  QStringLiteral("Your HTML contains '") + num(errors)
-                                      + QStringLiteral("' error(s) and '") + num(warnings)
-                                      + QStringLiteral("' warning(s). This may affect your search engine "
-                                                       "rankings by causing search engines to miss important "
-                                                       "content on your site."));
+            heading.AddSuggestion(kWarning, topic, fill(htmlProblems(), {num(errors), num(warnings)}));
             cSuggestion &summary = heading.Items.at(static_cast<size_t>(heading.Lastindex));
             for (const QString &line : lines) {
                 summary.AddSuggestion(kWarning, topic, line);
@@ -226,19 +295,7 @@ void AnalyzeSite::AnalyzeBody()
         }
     }
 
-    if (grade > 8.0) {
-        heading.AddSuggestion(kWarning, topic,
-                              QStringLiteral("This webpage reads at a US grade ") + platform::Str(grade)
-                                  + QStringLiteral(" level. Simplifying the content on your website may help improve "
-                                                   "your search engine rankings and make it easier for your visitors "
-                                                   "to read your website."));
-    } else {
-        heading.AddSuggestion(kOK, topic,
-                              QStringLiteral("This webpage reads at a US grade ") + platform::Str(grade)
-                                  + QStringLiteral(" level. This is simple enough for most visitors to understand and "
-                                                   "can improve your search engine rankings for non-technical "
-                                                   "searches."));
-    }
+    fileRung(heading, kGrade, grade > 8.0 ? 1 : 0, {platform::Str(grade)});
 
     allSuggestions->AddItem(std::move(heading));
 }

@@ -11,67 +11,75 @@
 
 using namespace AnalyzeSiteRules;
 
+namespace {
+
+// h1 headings against the competitors: 0 when they use none, 1 when they use as many as the
+// page, 2 otherwise.
+const Rung kCompetitors[] = {
+    {0, kTip, QStringLiteral("The top ranking websites do not use any h1 header tags. This page uses {} h1 headers. Use "
+                             "one h1 header tag to increase your chances of ranking above the top search results.")},
+    {1, kOK, QStringLiteral("The top ranking websites use an average of {} h1 header tag(s) which matches the number of "
+                            "header tags on this page. This is a good amount of header tags to use.")},
+    {kAndAbove, kTip, QStringLiteral("The top ranking websites use an average of {} h1 header tag(s). This page uses "
+                                     "{}. Try to match the number of header tags used by the top ranking websites.")},
+};
+
+// By h1 headings; a lone one earns its OK only in the first half of the page (the caller's test).
+const Rung kH1[] = {
+    {0, kTip, QStringLiteral("Generally each web page should have one <h1> header tag as they are used by search "
+                             "engines to help rank your website. You should add an <h1> header tag to your web page.")},
+    {1, kOK, QStringLiteral("This web page contains 1 <h1> header tag which is the optimal number of header tags to "
+                            "include on a page.")},
+    {kAndAbove, kWarning, QStringLiteral("A web page should contain only 1 <h1> header tag. Use the other header levels "
+                                         "(h2-h6) for additional heading text.")},
+};
+
+// By h2 headings.
+const Rung kH2[] = {
+    {0, kTip, QStringLiteral("Your page does not contain an <h2> header tags. Consider adding <h2> tags with your "
+                             "targeted keywords as search engines use them to help rank your website.")},
+    {8, kOK, QStringLiteral("This web page contains {} <h2> header tags which is an optimal number of header tags to "
+                            "include on a page.")},
+    {kAndAbove, kNothing, {}},
+};
+
+// By occurrences of the page's keyword phrases in one heading; the values are its caption and the
+// count.
+const Rung kPhrases[] = {
+    {0, kWarning, QStringLiteral("The header tag '{}' does not contain any of your keywords. Consider adding some of "
+                                 "your keywords to this header tag.")},
+    {2, kOK, QStringLiteral("The header tag '{}' contains {}") + Say::goodAmount()},
+    {5, kNothing, {}},
+    {kAndAbove, kWarning, QStringLiteral("The header tag '{}' contains {}") + Say::tooManyForTitle()},
+};
+
+} // namespace
+
 void AnalyzeSite::AnalyzeHeaders()
 {
-    const QString topic = QStringLiteral("Headers");
     const int h1count = db().GetHeaderCount(pageId(), QStringLiteral("h1"));
     cSuggestionHeading heading;
-    heading.Heading = topic;
+    heading.Heading = QStringLiteral("Headers");
 
     if (doingCompetitive()) {
         const int average = multiParser->averageH1HeaderTagCount;
-        if (average == 0) {
-            heading.AddSuggestion(kTip, topic,
-                                  QStringLiteral("The top ranking websites do not use any h1 header tags. This page "
-                                                 "uses ")
-                                      + num(h1count)
-                                      + QStringLiteral(" h1 headers. Use one h1 header tag to increase your chances "
-                                                       "of ranking above the top search results."));
-        } else if (average == h1count) {
-            heading.AddSuggestion(kOK, topic,
-                                  QStringLiteral("The top ranking websites use an average of ") + num(average)
-                                      + QStringLiteral(" h1 header tag(s) which matches the number of header tags "
-                                                       "on this page. This is a good amount of header tags to "
-                                                       "use."));
-        } else {
-            heading.AddSuggestion(kTip, topic,
-                                  QStringLiteral("The top ranking websites use an average of ") + num(average)
-                                      + QStringLiteral(" h1 header tag(s). This page uses ") + num(h1count)
-                                      + QStringLiteral(". Try to match the number of header tags used by the top "
-                                                       "ranking websites."));
-        }
-    } else if (h1count == 0) {
-        heading.AddSuggestion(kTip, topic,
-                              QStringLiteral("Generally each web page should have one <h1> header tag as they are "
-                                             "used by search engines to help rank your website. You should add an "
-                                             "<h1> header tag to your web page."));
-    } else if (h1count >= 2) {
-        heading.AddSuggestion(kWarning, topic,
-                              QStringLiteral("A web page should contain only 1 <h1> header tag. Use the other "
-                                             "header levels (h2-h6) for additional heading text."));
-    } else {
+        const int match = average == 0 ? 0 : average == h1count ? 1 : 2;
+        if (match == 0)
+            fileRung(heading, kCompetitors, match, {num(h1count)});
+        else
+            fileRung(heading, kCompetitors, match, {num(average), num(h1count)});
+    } else if (h1count == 1) {
         // A lone h1 earns the OK only in the first half of the page file (an odd size has a half byte).
         const double position = db().GetHeaderPosition(pageId(), QStringLiteral("h1"));
         const double size = db().ourWebsiteGetPageSize(pageId());
-        if (!(position > size / 2.0)) {
-            heading.AddSuggestion(kOK, topic,
-                                  QStringLiteral("This web page contains 1 <h1> header tag which is the optimal "
-                                                 "number of header tags to include on a page."));
-        }
+        if (!(position > size / 2.0))
+            fileRung(heading, kH1, h1count);
+    } else {
+        fileRung(heading, kH1, h1count);
     }
 
     const int h2count = db().GetHeaderCount(pageId(), QStringLiteral("h2"));
-    if (h2count == 0) {
-        heading.AddSuggestion(kTip, topic,
-                              QStringLiteral("Your page does not contain an <h2> header tags. Consider adding <h2> "
-                                             "tags with your targeted keywords as search engines use them to help "
-                                             "rank your website."));
-    } else if (h2count <= 8) {
-        heading.AddSuggestion(kOK, topic,
-                              QStringLiteral("This web page contains ") + num(h2count)
-                                  + QStringLiteral(" <h2> header tags which is an optimal number of header tags to "
-                                                   "include on a page."));
-    }
+    fileRung(heading, kH2, h2count, {num(h2count)});
 
     QList<qint64> ids;
     QStringList levels;
@@ -79,24 +87,7 @@ void AnalyzeSite::AnalyzeHeaders()
     for (const QString &caption : captions) {
         QStringList found;
         const int n = StringFunctions::CountPhrasesInString(caption, &MyKeywords, PhraseSplitSet(), found);
-        if (n == 0) {
-            heading.AddSuggestion(kWarning, topic,
-                                  QStringLiteral("The header tag '") + caption
-                                      + QStringLiteral("' does not contain any of your keywords. Consider adding "
-                                                       "some of your keywords to this header tag."));
-        } else if (n <= 2) {
-            heading.AddSuggestion(kOK, topic,
-                                  QStringLiteral("The header tag '") + caption + QStringLiteral("' contains ")
-                                      + num(n)
-                                      + QStringLiteral(" of your keywords. This is a good amount of keywords to "
-                                                       "include."));
-        } else if (n >= 6) {
-            heading.AddSuggestion(kWarning, topic,
-                                  QStringLiteral("The header tag '") + caption + QStringLiteral("' contains ")
-                                      + num(n)
-                                      + QStringLiteral(" of your keywords. Search Engines may consider this SPAM if "
-                                                       "you include too many of your keywords in your title."));
-        }
+        fileRung(heading, kPhrases, n, {caption, num(n)});
     }
 
     allSuggestions->AddItem(std::move(heading));

@@ -23,17 +23,76 @@ using namespace AnalyzeSiteRules;
 
 namespace {
 
-cSuggestion finding(int type, const QString &topic, const QString &message)
-{
-    cSuggestion wrapper;
-    wrapper.AddSuggestion(type, topic, message);
-    return wrapper;
-}
-
 // A whole-number statistic as the messages write it; a figure that is no number reads 0.
 double wholeOrZero(double value)
 {
     return std::isfinite(value) ? value : 0.0;
+}
+
+// The competitors' use of the keyword, by whether they use it at all (0 no, 1 yes).
+const Rung kCompetitors[] = {
+    {0, kTip, QStringLiteral("The keyword '{}' is not used at all in the alternative image text of the top ranking "
+                             "websites. This is a great opportunity to place this keyword in your alternative image "
+                             "text for better rankings.")},
+    {kAndAbove, kTip, Say::keywordUsed() + QStringLiteral("by the top ranking websites. This website uses it {} "
+                                                          "time(s). You should use this keyword {} to {} time(s) in "
+                                                          "your alternative image text for optimal rankings.")},
+};
+
+// The page's keyword density against the competitors' average: 0 no average, 1 the same, 2 the
+// average below the page's, 3 above it; the values are the keyword, the average and the page's.
+const QString &densityLead()
+{
+    static const QString text
+        = QStringLiteral("The average keyword density of the top ranking websites for the keyword '{}' in the "
+                         "alternative text is {}");
+    return text;
+}
+const QString &densityNote()
+{
+    static const QString text = QStringLiteral(
+        " Keyword density is measured by dividing the number of times the keyword appears in the alternative image "
+        "text by the number of words in the alternative image.");
+    return text;
+}
+const QString &densityAdvice()
+{
+    static const QString text = QStringLiteral(
+        " Try to match the keyword density of the top ranking websites by ");
+    return text;
+}
+const Rung kDensity[] = {
+    {0, kNothing, {}},
+    {1, kOK, densityLead() + QStringLiteral(" which matches the keyword density for this page.") + densityNote()},
+    {2, kTip, densityLead() + QStringLiteral(". This webpage has a keyword density of {}.") + densityNote()
+                  + densityAdvice() + QStringLiteral("removing this keyword from your alternative image text.")},
+    {kAndAbove, kTip, densityLead() + QStringLiteral(". This webpage has a keyword density of {}.") + densityNote()
+                          + densityAdvice() + QStringLiteral("adding this keyword to your alternative image text.")},
+};
+
+// One alternative text by characters; the values are the image's name and the length.
+const Rung kLength[] = {
+    {150, kNothing, {}},
+    {200, kTip, QStringLiteral("The alternative image text for the image '{}' contains '{}' characters. Try to keep "
+                               "your alternative image text under 150 characters to avoid search engines considering "
+                               "your site to be SPAM.")},
+    {kAndAbove, kWarning, QStringLiteral("The alternative image text for the image '{}' contains '{}' characters and "
+                                         "will probably be considered SPAM by most search engines.")},
+};
+
+// One alternative text by occurrences of the page's keyword phrases; the values are the image's
+// name and the count. The OK stands on the heading, the others in their lists.
+const Rung kPhrases[] = {
+    {0, kTip, QStringLiteral("The alternative text for the image '{}' does not contain any of your keywords.")},
+    {2, kOK, QStringLiteral("Your alternative text for the image '{}' contains {}") + Say::goodAmount()},
+    {kAndAbove, kWarning, QStringLiteral("Your alternative text for the image '{}' contains {} of your keywords.")},
+};
+
+// The summaries over the per-image lists, in filing order; the value is the list's size.
+const QString &summaryLead()
+{
+    static const QString text = QStringLiteral("This page has '{}' image(s) ");
+    return text;
 }
 
 } // namespace
@@ -66,46 +125,23 @@ void AnalyzeSite::AnalyzeImages()
 
         const CompetitorRange range = competitorRange(multiParser->averageImageCount, multiParser->deviationImageCount);
         if (range.average != 0) {
-            heading.AddSuggestion(kTip, topic,
-                                  QStringLiteral("The keyword '") + Keyword + QStringLiteral("' is used ")
-                                      + num(range.average)
-                                      + QStringLiteral(" time(s) on average by the top ranking websites. This website "
-                                                       "uses it ")
-                                      + num(pageCount) + QStringLiteral(" time(s). You should use this keyword ")
-                                      + num(range.low) + QStringLiteral(" to ") + num(std::max<qint64>(1, range.high))
-                                      + QStringLiteral(" time(s) in your alternative image text for optimal rankings."));
+            fileRung(heading, kCompetitors, 1,
+                     {Keyword, num(range.average), num(pageCount), num(range.low),
+                      num(std::max<qint64>(1, range.high))});
         } else {
-            heading.AddSuggestion(kTip, topic,
-                                  QStringLiteral("The keyword '") + Keyword
-                                      + QStringLiteral("' is not used at all in the alternative image text of the top "
-                                                       "ranking websites. This is a great opportunity to place this "
-                                                       "keyword in your alternative image text for better rankings."));
+            fileRung(heading, kCompetitors, 0, {Keyword});
         }
 
         // The page's density is the sum of its images' densities, the measure the competitors'
         // average is taken over, to two decimals: the figure compared is the figure shown.
         const double pageDensity = std::round(densitySum * 100.0) / 100.0;
         const double averageDensity = wholeOrZero(multiParser->averageImageDensity);
-        const QString note = QStringLiteral(" Keyword density is measured by dividing the number of times the keyword "
-                                            "appears in the alternative image text by the number of words in the "
-                                            "alternative image.");
-        const QString lead = QStringLiteral("The average keyword density of the top ranking websites for the keyword '")
-            + Keyword + QStringLiteral("' in the alternative text is ") + platform::Str(averageDensity);
-        if (averageDensity == 0) {
-            // nothing to compare with
-        } else if (averageDensity == pageDensity) {
-            heading.AddSuggestion(kOK, topic,
-                                  lead + QStringLiteral(" which matches the keyword density for this page.") + note);
-        } else {
-            const QString advice = averageDensity < pageDensity
-                ? QStringLiteral(" Try to match the keyword density of the top ranking websites by removing this "
-                                 "keyword from your alternative image text.")
-                : QStringLiteral(" Try to match the keyword density of the top ranking websites by adding this "
-                                 "keyword to your alternative image text.");
-            heading.AddSuggestion(kTip, topic,
-                                  lead + QStringLiteral(".") + QStringLiteral(" This webpage has a keyword density of ")
-                                      + platform::Str(pageDensity) + QStringLiteral(".") + note + advice);
-        }
+        const int comparison = averageDensity == 0        ? 0
+                               : averageDensity == pageDensity ? 1
+                               : averageDensity < pageDensity  ? 2
+                                                               : 3;
+        fileRung(heading, kDensity, comparison,
+                 {Keyword, platform::Str(averageDensity), platform::Str(pageDensity)});
     }
 
     try {
@@ -120,72 +156,53 @@ void AnalyzeSite::AnalyzeImages()
             const QString &name = names.at(i);
             const QString &alt = alts.at(i);
             if (alt.isEmpty()) {
-                missing.push_back(finding(kWarning, topic,
-                                          QStringLiteral("The image '") + name
-                                              + QStringLiteral("' does not have an alternative text specified.")));
+                missing.push_back(detailRow(kWarning, topic,
+                                            fill(u"The image '{}' does not have an alternative text specified.", {name})));
                 platform::Thread::YieldToNext();
                 continue;
             }
 
             const int length = CharacterCount(alt);
-            if (length > 200) {
-                tooLong.push_back(finding(kWarning, topic,
-                                          QStringLiteral("The alternative image text for the image '") + name
-                                              + QStringLiteral("' contains '") + num(length)
-                                              + QStringLiteral("' characters and will probably be considered SPAM "
-                                                               "by most search engines.")));
-            } else if (length > 150) {
-                tooLong.push_back(finding(kTip, topic,
-                                          QStringLiteral("The alternative image text for the image '") + name
-                                              + QStringLiteral("' contains '") + num(length)
-                                              + QStringLiteral("' characters. Try to keep your alternative image "
-                                                               "text under 150 characters to avoid search engines "
-                                                               "considering your site to be SPAM.")));
-            }
+            const Rung &lengthRung = rungFor(kLength, length);
+            if (lengthRung.type != kNothing)
+                tooLong.push_back(detailRow(lengthRung.type, topic, fill(lengthRung.text, {name, num(length)})));
 
             found.clear();
             const int phrases = StringFunctions::CountPhrasesInString(alt, &MyKeywords, splitSet, found);
-            if (phrases == 0) {
-                noKeyword.push_back(finding(kTip, topic,
-                                            QStringLiteral("The alternative text for the image '") + name
-                                                + QStringLiteral("' does not contain any of your keywords.")));
-            } else if (phrases <= 2) {
-                heading.AddSuggestion(kOK, topic,
-                                      QStringLiteral("Your alternative text for the image '") + name
-                                          + QStringLiteral("' contains ") + num(phrases)
-                                          + QStringLiteral(" of your keywords. This is a good amount of keywords to "
-                                                           "include."));
-            } else {
-                tooMany.push_back(finding(kWarning, topic,
-                                          QStringLiteral("Your alternative text for the image '") + name
-                                              + QStringLiteral("' contains ") + num(phrases)
-                                              + QStringLiteral(" of your keywords.")));
-            }
+            const Rung &phraseRung = rungFor(kPhrases, phrases);
+            const QString message = fill(phraseRung.text, {name, num(phrases)});
+            if (phraseRung.type == kOK)
+                heading.AddSuggestion(kOK, topic, message);
+            else
+                (phrases == 0 ? noKeyword : tooMany).push_back(detailRow(phraseRung.type, topic, message));
             platform::Thread::YieldToNext();
         }
 
-        auto summary = [&](const std::vector<cSuggestion> &list, const QString &before, const QString &after) {
-            if (list.empty())
-                return;
-            heading.AddSuggestion(kWarning, topic, before + num(static_cast<qint64>(list.size())) + after);
-            heading.SetItemsFor(heading.Lastindex, list);
+        const struct
+        {
+            const std::vector<cSuggestion> &list;
+            QString text;
+        } summaries[] = {
+            {missing, QStringLiteral("with no alternative image text. Alternative image text is used to properly rank "
+                                     "websites in normal search results and in image search results. It also appears "
+                                     "when the image cannot be displayed for your visitors.")},
+            {tooLong, QStringLiteral("with alternative text that may be too long for search engines causing your page "
+                                     "to be considered SPAM. Keep your alternative image text under 150 characters "
+                                     "long.")},
+            {noKeyword, QStringLiteral("that contain none of your keywords in their alternative image text. Including "
+                                       "keywords in your alternative image text can help your webpage rank higher in "
+                                       "search engines.")},
+            {tooMany, QStringLiteral("that contains too many of your keywords in their alternative image text. "
+                                     "Including too many keywords in your alternative text may cause search engines "
+                                     "to consider your website as SPAM.")},
         };
-        summary(missing, QStringLiteral("This page has '"),
-                QStringLiteral("' image(s) with no alternative image text. Alternative image text is used to "
-                               "properly rank websites in normal search results and in image search results. It "
-                               "also appears when the image cannot be displayed for your visitors."));
-        summary(tooLong, QStringLiteral("This page has '"),
-                QStringLiteral("' image(s) with alternative text that may be too long for search engines causing "
-                               "your page to be considered SPAM. Keep your alternative image text under 150 "
-                               "characters long."));
-        summary(noKeyword, QStringLiteral("This page has '"),
-                QStringLiteral("' image(s) that contain none of your keywords in their alternative image text. "
-                               "Including keywords in your alternative image text can help your webpage rank "
-                               "higher in search engines."));
-        summary(tooMany, QStringLiteral("This page has '"),
-                QStringLiteral("' image(s) that contains too many of your keywords in their alternative image text. "
-                               "Including too many keywords in your alternative text may cause search engines to "
-                               "consider your website as SPAM."));
+        for (const auto &summary : summaries) {
+            if (summary.list.empty())
+                continue;
+            heading.AddSuggestion(kWarning, topic,
+                                  fill(summaryLead(), {num(static_cast<qint64>(summary.list.size()))}) + summary.text);
+            heading.SetItemsFor(heading.Lastindex, summary.list);
+        }
 
         allSuggestions->AddItem(std::move(heading));
     } catch (const platform::NilObjectException &) {

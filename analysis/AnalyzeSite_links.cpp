@@ -67,16 +67,88 @@ bool relativeTargetExists(const QString &link, const FolderItem &pageFile, const
     return decoded != path && FileCommands::FileIsOK(resolveInSite(start, decoded, rootPath));
 }
 
-QString anchorMessage(const QString &url, const QString &rest)
+// By the links the page holds.
+const Rung kLinkTotal[] = {
+    {0, kWarning, QStringLiteral("This web page does not contain any outgoing links. You should add links to related "
+                                 "sub pages on your website or high quality third party websites that have related "
+                                 "content.")},
+    {100, kNothing, {}},
+    {kAndAbove, kWarning, QStringLiteral("This web page contains {} outgoing links. You should not have more than 100 "
+                                         "links on each of your web pages.")},
+};
+
+// One anchor text by words; the values are the link, its anchor and the count.
+const Rung kAnchorWords[] = {
+    {0, kWarning, QStringLiteral("Your anchor text for  '{}' has been left blank. Add a anchor to your link to help "
+                                 "provide more information to your visitors and search engines.")},
+    {8, kNothing, {}},
+    {12, kTip, QStringLiteral("Your anchor text for  '{}' is '{}' and contains {} words. Consider shortening the "
+                              "number of words and using only a single keyword or shorter keyword phrase to help "
+                              "improve your keyword density.")},
+    {kAndAbove, kWarning, QStringLiteral("Your anchor text for  '{}' is '{}' and contains {} words. You should remove "
+                                         "uneccesary words and focus only on your targeted keywords and keyword "
+                                         "phrases. Having this many words in your anchor will reduce your keyword "
+                                         "density.")},
+};
+
+// One anchor text by stop-word occurrences; the values are the link and the stop words found.
+const Rung kAnchorStopWords[] = {
+    {1, kNothing, {}},
+    {4, kTip, QStringLiteral("Your anchor text for  '{}'") + Say::highStopWords()
+                  + QStringLiteral(". The following stop words were found in your anchor text: {}")},
+    {kAndAbove, kWarning,
+     QStringLiteral("Your anchor text for  '{}'") + Say::veryHighStopWords() + QStringLiteral("anchor text: {}")},
+};
+
+// The one anchor text of every incoming link, by whether it is one of the page's keyword phrases
+// (0 no, 1 yes); the values are the anchor and its count.
+const QString &onlyIncomingAnchor()
 {
-    return QStringLiteral("Your ") + QStringLiteral("anchor") + QStringLiteral(" text for  '") + url + rest;
+    static const QString text = QStringLiteral(
+        "The only keyword phrase used to link to this page is '{}' and is used '{}' time(s). This highly targets this "
+        "page for this keyword and increases the chances of this page being shown as a Sitelink underneath your web "
+        "page URL in search engine result pages.");
+    return text;
+}
+const Rung kOnlyIncomingAnchor[] = {
+    {0, kWarning, onlyIncomingAnchor()
+                      + QStringLiteral(" However, this is not one of your targeted keywords. Consider linking to this "
+                                       "page using your targeted keywords to make sure it ranks high for your target "
+                                       "users.")},
+    {kAndAbove, kTip, onlyIncomingAnchor()
+                          + QStringLiteral(" If this is a highly targeted and important page on your website, this is "
+                                           "OK. Otherwise, consider using other targeted keywords to link to this "
+                                           "page.")},
+};
+
+const QString &noIncomingLinks()
+{
+    static const QString text = QStringLiteral(
+        "This page does not have any incoming links from other pages on your website. Make sure at least one other web "
+        "page links to this document so it can be found by your website visitors and by search engines.");
+    return text;
 }
 
-cSuggestion detail(int type, const QString &topic, const QString &message)
+// Values: the linking page, the anchor.
+const QString &incomingWithoutKeyword()
 {
-    cSuggestion wrapper;
-    wrapper.AddSuggestion(type, topic, message);
-    return wrapper;
+    static const QString text = QStringLiteral(
+        "The anchor text from the link on the page '{}' uses the phrase '{}' which does not contain any of your "
+        "keywords. Consider using your keywords for this page when linking to it from other pages on your site. This "
+        "can greatly effect your search engine rankings for these terms.");
+    return text;
+}
+
+// Values: the anchor, its count, its share in percent.
+const QString &frequentIncomingAnchor()
+{
+    static const QString text = QStringLiteral(
+        "The anchor text '{}' is used '{}' times when linking to this page but is not one of your targeted keywords. "
+        "This represents '{}'% of all links to this page. If you are using the same anchor text to link to this page, "
+        "it is a good idea to use one of your targeted keyword phrases. Search engines use the anchor text to help "
+        "rank pages in their index so including keywords in your anchor text can greatly influence where you rank in "
+        "search engines.");
+    return text;
 }
 
 } // namespace
@@ -90,17 +162,7 @@ void AnalyzeSite::AnalyzeLinks()
 
     const FolderItem siteFolder = database.GetWebsiteFolder();
     const int linkTotal = database.GetTotalLinkCountForURL(pageId());
-    if (linkTotal > 100) {
-        heading.AddSuggestion(kWarning, topic,
-                              QStringLiteral("This web page contains ") + num(linkTotal)
-                                  + QStringLiteral(" outgoing links. You should not have more than 100 links on "
-                                                   "each of your web pages."));
-    } else if (linkTotal < 1) {
-        heading.AddSuggestion(kWarning, topic,
-                              QStringLiteral("This web page does not contain any outgoing links. You should add "
-                                             "links to related sub pages on your website or high quality third "
-                                             "party websites that have related content."));
-    }
+    fileRung(heading, kLinkTotal, linkTotal, {num(linkTotal)});
 
     const std::shared_ptr<platform::Dictionary> stopwords = StringFunctions::Stopwords;
     const QString &splitSet = PhraseSplitSet();
@@ -133,66 +195,23 @@ void AnalyzeSite::AnalyzeLinks()
             const bool relative = !mURLs::isFullURL(url) && !url.startsWith(QLatin1String("//"));
             if (canLookUp && relative && !relativeTargetExists(url, pageFile, siteFolder)
                 && !reportedMissing.contains(url, Qt::CaseInsensitive)) {
-                missingDetails.push_back(
-                    detail(kWarning, topic, QStringLiteral("The page at '") + url + QStringLiteral("' cannot be found.")));
+                missingDetails.push_back(detailRow(kWarning, topic, fill(u"The page at '{}' cannot be found.", {url})));
                 reportedMissing << url;
             }
 
             const int words = StringFunctions::GetWordCount(engineAnchor);
-            if (words >= 13) {
-                lengthDetails.push_back(detail(
-                    kWarning, topic,
-                    anchorMessage(url, QStringLiteral("' is '") + anchor + QStringLiteral("' and contains ") + num(words)
-                                           + QStringLiteral(" words. You should remove uneccesary words and focus "
-                                                            "only on your targeted keywords and keyword phrases. "
-                                                            "Having this many words in your ")
-                                           + QStringLiteral("anchor")
-                                           + QStringLiteral(" will reduce your keyword density."))));
-            } else if (words >= 9) {
-                lengthDetails.push_back(detail(
-                    kTip, topic,
-                    anchorMessage(url, QStringLiteral("' is '") + anchor + QStringLiteral("' and contains ") + num(words)
-                                           + QStringLiteral(" words. Consider shortening the number of words and "
-                                                            "using only a single keyword or shorter keyword phrase "
-                                                            "to help improve your keyword density."))));
-            } else if (words == 0) {
-                lengthDetails.push_back(detail(
-                    kWarning, topic,
-                    anchorMessage(url, QStringLiteral("' has been left blank. Add a ") + QStringLiteral("anchor")
-                                           + QStringLiteral(" to your link to help provide more information to "
-                                                            "your visitors and search engines."))));
-            }
+            const Rung &wordRung = rungFor(kAnchorWords, words);
+            if (wordRung.type != kNothing)
+                lengthDetails.push_back(detailRow(wordRung.type, topic, fill(wordRung.text, {url, anchor, num(words)})));
 
             const int stopwordCount = StringFunctions::CountWordsInString(engineAnchor, stopwords.get(), foundStopwords);
-            if (stopwordCount >= 5) {
-                heading.AddSuggestion(
-                    kWarning, topic,
-                    anchorMessage(url, QStringLiteral("' contains a very high number of stop words, which are words "
-                                                      "that search engines do not consider relevant when indexing "
-                                                      "web pages. You should remove stop words to help search "
-                                                      "engines focus only on your targeted keywords and allowing "
-                                                      "room for more important keyword phrases in your web page "
-                                                      "title. The following stop words were found in your ")
-                                           + QStringLiteral("anchor") + QStringLiteral(" text: ")
-                                           + foundStopwords.join(QStringLiteral(", "))));
-            } else if (stopwordCount >= 2) {
-                heading.AddSuggestion(
-                    kTip, topic,
-                    anchorMessage(url, QStringLiteral("' contains a high number of stop words, which are words that "
-                                                      "search engines do not consider relevant when indexing web "
-                                                      "pages. Try removing stop words to help search engines focus "
-                                                      "only on your targeted keywords and allowing room for more "
-                                                      "important keyword phrases. The following stop words were "
-                                                      "found in your ")
-                                           + QStringLiteral("anchor") + QStringLiteral(" text: ")
-                                           + foundStopwords.join(QStringLiteral(", "))));
-            }
+            fileRung(heading, kAnchorStopWords, stopwordCount, {url, foundStopwords.join(QStringLiteral(", "))});
 
             if (keywordPhrases(engineAnchor) == 0) {
-                keywordDetails.push_back(detail(kTip, topic,
-                                                QStringLiteral("The anchor text for the outgoing link '") + url
-                                                    + QStringLiteral("' is '") + anchor
-                                                    + QStringLiteral("' which does not contain any of your keywords.")));
+                keywordDetails.push_back(detailRow(
+                    kTip, topic,
+                    fill(u"The anchor text for the outgoing link '{}' is '{}' which does not contain any of your keywords.",
+                         {url, anchor})));
             }
             platform::Thread::YieldToNext();
         }
@@ -201,11 +220,7 @@ void AnalyzeSite::AnalyzeLinks()
     const QList<LinkItem> incoming = database.GetLinksToURL(pageId(), false, siteFolder);
     const qint64 incomingCount = incoming.size();
     if (incoming.isEmpty()) {
-        heading.AddSuggestion(kWarning, topic,
-                              QStringLiteral("This page does not have any incoming links from other pages on your "
-                                             "website. Make sure at least one other web page links to this "
-                                             "document so it can be found by your website visitors and by search "
-                                             "engines."));
+        heading.AddSuggestion(kWarning, topic, noIncomingLinks());
     } else {
         // Anchors that differ only in letter case are one entry, spelled as first seen.
         platform::Dictionary tally;
@@ -217,39 +232,15 @@ void AnalyzeSite::AnalyzeLinks()
 
         if (tally.Count() == 1) {
             const QString text = tally.Key(0);
-            const QString lead = QStringLiteral("The only keyword phrase used to link to this page is '") + text
-                + QStringLiteral("' and is used '") + num(tally.ValueAt(0).toInt())
-                + QStringLiteral("' time(s). This highly targets this page for this keyword and increases the "
-                                 "chances of this page being shown as a Sitelink underneath your web page URL in "
-                                 "search engine result pages.");
-            if (MyKeywords.HasKey(text)) {
-                heading.AddSuggestion(kTip, topic,
-                                      lead
-                                          + QStringLiteral(" If this is a highly targeted and important page on "
-                                                           "your website, this is OK. Otherwise, consider using "
-                                                           "other targeted keywords to link to this page."));
-            } else {
-                heading.AddSuggestion(kWarning, topic,
-                                      lead
-                                          + QStringLiteral(" However, this is not one of your targeted keywords. "
-                                                           "Consider linking to this page using your targeted "
-                                                           "keywords to make sure it ranks high for your target "
-                                                           "users."));
-            }
+            fileRung(heading, kOnlyIncomingAnchor, MyKeywords.HasKey(text) ? 1 : 0,
+                     {text, num(tally.ValueAt(0).toInt())});
         } else {
             for (const LinkItem &link : incoming) {
                 if (keywordPhrases(link.GetSearchEngineAnchor()) == 0) {
                     QString name = RelativePath::CreateRelativePath(siteFolder, link.GetURL(), false);
                     if (name.isEmpty())
                         name = link.GetURL();
-                    heading.AddSuggestion(kTip, topic,
-                                          QStringLiteral("The anchor text from the link on the page '") + name
-                                              + QStringLiteral("' uses the phrase '") + link.GetAnchor()
-                                              + QStringLiteral("' which does not contain any of your keywords. "
-                                                               "Consider using your keywords for this page when "
-                                                               "linking to it from other pages on your site. This "
-                                                               "can greatly effect your search engine rankings for "
-                                                               "these terms."));
+                    heading.AddSuggestion(kTip, topic, fill(incomingWithoutKeyword(), {name, link.GetAnchor()}));
                 }
                 platform::Thread::YieldToNext();
             }
@@ -260,17 +251,8 @@ void AnalyzeSite::AnalyzeLinks()
                 // share of exactly a tenth never tips over by a rounding error.
                 if (count * 10 > incomingCount && keywordPhrases(text) == 0) {
                     const qint64 percentage = (200 * count + incomingCount) / (2 * incomingCount);
-                    heading.AddSuggestion(
-                        kWarning, topic,
-                        QStringLiteral("The anchor text '") + text + QStringLiteral("' is used '") + num(count)
-                            + QStringLiteral("' times when linking to this page but is not one of your targeted "
-                                             "keywords. This represents '")
-                            + num(percentage)
-                            + QStringLiteral("'% of all links to this page. If you are using the same anchor text "
-                                             "to link to this page, it is a good idea to use one of your targeted "
-                                             "keyword phrases. Search engines use the anchor text to help rank "
-                                             "pages in their index so including keywords in your anchor text can "
-                                             "greatly influence where you rank in search engines."));
+                    heading.AddSuggestion(kWarning, topic,
+                                          fill(frequentIncomingAnchor(), {text, num(count), num(percentage)}));
                 }
                 platform::Thread::YieldToNext();
             }
@@ -278,30 +260,30 @@ void AnalyzeSite::AnalyzeLinks()
     }
     TotalIncomingLinks = static_cast<int>(incomingCount);
 
-    if (!lengthDetails.empty()) {
-        heading.AddSuggestion(kError, topic,
-                              QStringLiteral("This web page has ") + num(static_cast<qint64>(lengthDetails.size()))
-                                  + QStringLiteral(" link(s) whose anchor text does not contain an optimal number of "
-                                                   "words. Using too many, or too little words in your anchor text "
-                                                   "could negatively affect your search engine rankings or be "
-                                                   "mistakenly flagged as SPAM."));
-        heading.SetItemsFor(heading.Lastindex, lengthDetails);
-    }
-    if (!missingDetails.empty()) {
-        heading.AddSuggestion(kError, topic,
-                              QStringLiteral("This web page links to ") + num(static_cast<qint64>(missingDetails.size()))
-                                  + QStringLiteral(" web page(s) that cannot be found. Linking to pages that don't "
-                                                   "exist can hurt the credibility of your web site and can "
-                                                   "negatively affect your search engine rankings."));
-        heading.SetItemsFor(heading.Lastindex, missingDetails);
-    }
-    if (!keywordDetails.empty()) {
-        heading.AddSuggestion(kTip, topic,
-                              QStringLiteral("This web page links to ") + num(static_cast<qint64>(keywordDetails.size()))
-                                  + QStringLiteral(" other page(s) without using your targeted keywords in the "
-                                                   "anchor text. Using keywords when linking to other pages can help "
-                                                   "improve your rankings in search engines for those terms."));
-        heading.SetItemsFor(heading.Lastindex, keywordDetails);
+    const struct
+    {
+        const std::vector<cSuggestion> &list;
+        int type;
+        QString text;
+    } summaries[] = {
+        {lengthDetails, kError,
+         QStringLiteral("This web page has {} link(s) whose anchor text does not contain an optimal number of words. "
+                        "Using too many, or too little words in your anchor text could negatively affect your search "
+                        "engine rankings or be mistakenly flagged as SPAM.")},
+        {missingDetails, kError,
+         QStringLiteral("This web page links to {} web page(s) that cannot be found. Linking to pages that don't exist "
+                        "can hurt the credibility of your web site and can negatively affect your search engine "
+                        "rankings.")},
+        {keywordDetails, kTip,
+         QStringLiteral("This web page links to {} other page(s) without using your targeted keywords in the anchor "
+                        "text. Using keywords when linking to other pages can help improve your rankings in search "
+                        "engines for those terms.")},
+    };
+    for (const auto &summary : summaries) {
+        if (summary.list.empty())
+            continue;
+        heading.AddSuggestion(summary.type, topic, fill(summary.text, {num(static_cast<qint64>(summary.list.size()))}));
+        heading.SetItemsFor(heading.Lastindex, summary.list);
     }
 
     allSuggestions->AddItem(std::move(heading));

@@ -80,6 +80,22 @@ QStringList pagesLacking(DBAnalyze &database, bool keywords, qint64 limit)
     return addresses;
 }
 
+const QString &uniqueDescription()
+{
+    static const QString text = QStringLiteral(
+        " All pages on your website should have a unique description that accurately describes the content on the "
+        "page.");
+    return text;
+}
+
+const QString &titleLengthAdvice()
+{
+    static const QString text = QStringLiteral(
+        " All pages on your website should have a title tag between 40 and 120 characters long. Long title tags may be "
+        "considered SPAM by some search engines.");
+    return text;
+}
+
 } // namespace
 
 void AnalyzeSite::AnalyzeWebsite(DBAnalyze *database, HTTPRobots *robots, chtaccessReader *htaccess)
@@ -171,8 +187,7 @@ void AnalyzeSite::AnalyzeWebsite(DBAnalyze *database, HTTPRobots *robots, chtacc
                                   QStringLiteral("There are ") + num(count)
                                       + QStringLiteral(" page(s) on this website that use the description '")
                                       + description
-                                      + QStringLiteral("'. All pages on your website should have a unique description "
-                                                       "that accurately describes the content on the page."));
+                                      + QStringLiteral("'.") + uniqueDescription());
             if (duplicates.Count() <= 10 && count < 20) {
                 heading.SetItemsFor(heading.Lastindex,
                                     pageDetails(siteFolder, site.ourWebsiteURLsMatchingDescriptionTag(description, count),
@@ -185,9 +200,8 @@ void AnalyzeSite::AnalyzeWebsite(DBAnalyze *database, HTTPRobots *robots, chtacc
         if (missing >= 1) {
             heading.AddSuggestion(kError, topic,
                                   QStringLiteral("There are ") + num(missing)
-                                      + QStringLiteral(" page(s) on this website that do not have a description tag. "
-                                                       "All pages on your website should have a unique description "
-                                                       "that accurately describes the content on the page."));
+                                      + QStringLiteral(" page(s) on this website that do not have a description tag.")
+                                      + uniqueDescription());
             if (missing < 200)
                 heading.SetItemsFor(heading.Lastindex,
                                     pageDetails(siteFolder, pagesLacking(site, false, missing), kError, topic));
@@ -244,15 +258,10 @@ void AnalyzeSite::AnalyzeWebsite(DBAnalyze *database, HTTPRobots *robots, chtacc
                                  "the content on the page."),
                   true);
         eachEntry(site.ourWebsiteGetLongTitleTags(), kWarning,
-                  QStringLiteral(" page(s) on this website that have long title tags. All pages on your website "
-                                 "should have a title tag between 40 and 120 characters long. Long title tags may be "
-                                 "considered SPAM by some search engines."),
-                  {}, false);
+                  QStringLiteral(" page(s) on this website that have long title tags.") + titleLengthAdvice(), {}, false);
         eachEntry(site.ourWebsiteGetShortTitleTags(), kWarning,
-                  QStringLiteral(" page(s) on this website that have short title tags. All pages on your website "
-                                 "should have a title tag between 40 and 120 characters long. Long title tags may be "
-                                 "considered SPAM by some search engines."),
-                  {}, false);
+                  QStringLiteral(" page(s) on this website that have short title tags.") + titleLengthAdvice(), {},
+                  false);
         eachEntry(site.ourWebsiteGetEmptyTitleTags(), kError,
                   QStringLiteral(" page(s) on this website that have no title tags. Your web page title tag is the "
                                  "most important on page optimization that helps influence your web sites rankings "

@@ -36,23 +36,31 @@ platform::RegEx &wordPattern()
     return pattern;
 }
 
-// Calls onWord(start, length) for every word of text, in order. False when the pattern engine gave
-// up; the user has then been told.
+// Calls onWord(start, length) for every word of text, in order; throws platform::RegExException
+// when the pattern engine gives up.
 template <typename OnWord>
-bool forEachWord(const QString &text, OnWord &&onWord)
+void scanWords(const QString &text, OnWord &&onWord)
 {
     platform::RegEx &pattern = wordPattern();
     int position = 0;
+    for (;;) {
+        const platform::RegExMatch match = pattern.Search(text, position);
+        if (match.isNull())
+            return;
+        const int start = match.SubExpressionStartB(0);
+        const int length = match.SubExpressionLength(0);
+        onWord(start, length);
+        position = start + std::max(length, 1);
+    }
+}
+
+// The same; false when the pattern engine gave up, and the user has then been told.
+template <typename OnWord>
+bool forEachWord(const QString &text, OnWord &&onWord)
+{
     try {
-        for (;;) {
-            const platform::RegExMatch match = pattern.Search(text, position);
-            if (match.isNull())
-                return true;
-            const int start = match.SubExpressionStartB(0);
-            const int length = match.SubExpressionLength(0);
-            onWord(start, length);
-            position = start + std::max(length, 1);
-        }
+        scanWords(text, std::forward<OnWord>(onWord));
+        return true;
     } catch (const platform::RegExException &e) {
         platform::Dialogs::messageBox(e.message());
         return false;
@@ -349,12 +357,34 @@ QStringList WordDensitySortByCount(const platform::Dictionary &frequencies, int 
     return words;
 }
 
+std::optional<QStringList> SplitWords(const QString &text)
+{
+    QStringList words;
+    try {
+        scanWords(text, [&](int start, int length) { words.append(text.mid(start, length)); });
+    } catch (const platform::RegExException &) {
+        return std::nullopt;
+    }
+    return words;
+}
+
+QString PhraseHaystack(const QString &text, const QString &separators)
+{
+    return QLatin1Char(' ') + (separators.isEmpty() ? text : RemoveOnlyCharset(text, separators));
+}
+
 int CountPhrasesInString(const QString &text, const platform::Dictionary *phrases, const QString &separators,
                          QStringList &found)
 {
     if (text.isEmpty() || phrases == nullptr)
         return 0;
-    const QString haystack = QLatin1Char(' ') + (separators.isEmpty() ? text : RemoveOnlyCharset(text, separators));
+    return CountPhrasesInHaystack(PhraseHaystack(text, separators), phrases, found);
+}
+
+int CountPhrasesInHaystack(const QString &haystack, const platform::Dictionary *phrases, QStringList &found)
+{
+    if (phrases == nullptr)
+        return 0;
     int total = 0;
     for (int i = 0; i < phrases->Count(); ++i) {
         const QString needle = QLatin1Char(' ') + phrases->Key(i);

@@ -45,6 +45,15 @@ QStringList WordDensitySortByCount(const platform::Dictionary &frequencies, int 
 // which is not emptied first. Returns the total.
 int CountPhrasesInString(const QString &text, const platform::Dictionary *phrases, const QString &separators,
                          QStringList &found);
+// The two halves of CountPhrasesInString, for a caller that strips a text once (on any thread) and
+// counts later: the text searched (separators deleted, one space in front), and the count over it.
+// Counting a haystack made from the empty text is not the same as CountPhrasesInString of it (0).
+QString PhraseHaystack(const QString &text, const QString &separators);
+int CountPhrasesInHaystack(const QString &haystack, const platform::Dictionary *phrases, QStringList &found);
+// The words of text in order, as GetWordCount counts them; nullopt when the word pattern gave up.
+// Tells nobody, so any thread may call it: on nullopt, count again with the functions above, which
+// tell the user.
+std::optional<QStringList> SplitWords(const QString &text);
 // text without any character of charSet (letter case ignored).
 QString RemoveOnlyCharset(const QString &text, const QString &charSet);
 // Plain text of an HTML page: scripts, styles, tags and named character references become spaces

@@ -61,6 +61,18 @@ TEST(WordCount, CountsRunsOfWordCharacters)
     }
 }
 
+TEST(WordCount, SplitWordsGivesTheWordsThatAreCounted)
+{
+    const QString text = QStringLiteral("Müller's café, e-mail x_y 42 Müller's");
+    const std::optional<QStringList> split = StringFunctions::SplitWords(text);
+    ASSERT_TRUE(split.has_value());
+    EXPECT_EQ(*split, (QStringList{QStringLiteral("Müller"), QStringLiteral("s"), QStringLiteral("café"),
+                                   QStringLiteral("e"), QStringLiteral("mail"), QStringLiteral("x_y"),
+                                   QStringLiteral("42"), QStringLiteral("Müller"), QStringLiteral("s")}));
+    EXPECT_EQ(split->size(), StringFunctions::GetWordCount(text));
+    EXPECT_EQ(StringFunctions::SplitWords(QString()), QStringList());
+}
+
 TEST(WordCount, WordsOfAListKeepTheirSpellingAndRepeat)
 {
     const platform::Dictionary stop = words({"the", "of"});

@@ -1,0 +1,36 @@
+#pragma once
+
+// What the content rule takes from a page's source alone, made apart from the rule so that a run
+// over many pages can make it for the pages ahead on helper threads.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace AnalyzeSiteRules {
+
+// What the rule needs of one Tidy run: whether it counted any error or warning, and then its
+// diagnostic text.
+struct TidyOutcome
+{
+    bool found = false;
+    QString diagnostics;
+};
+
+struct ContentFacts
+{
+    QString source;          // the page source the facts were made from
+    bool hasAddress = false; // "<address" anywhere, letter case ignored
+    QString plain;           // StringFunctions::StripHTMLTags(source, true)
+    QString haystack;        // StringFunctions::PhraseHaystack(plain, the phrase-split set)
+    std::optional<QStringList> words; // StringFunctions::SplitWords(plain)
+    TidyOutcome tidy;
+    double grade = 0;        // TextStatistics::flesch_kincaid_grade_level(source)
+};
+
+// Pure computation over the source and nothing else: no database, settings, word list, dialog or
+// cooperative yield, so any thread may run it without the cooperative lock. Throws what its parts
+// throw (a pattern that hits its limits in the reading grade).
+ContentFacts makeContentFacts(const QString &source);
+
+} // namespace AnalyzeSiteRules
