@@ -1,6 +1,6 @@
 // Orvanta entry point. For now the application opens an empty main window; the application shell
 // (start window, menus, settings and database start-up) grows here.
-#include <platform/Application.h>
+#include <platform/ui/Application.h>
 
 #include <QApplication>
 #include <QCommandLineParser>

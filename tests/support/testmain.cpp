@@ -1,6 +1,6 @@
 // Test entry point: the application object (offscreen in ctest) so that widgets, timers and sockets work.
 // Test bodies run on the main thread holding the cooperative lock, as the application's own code does.
-#include <platform/Application.h>
+#include <platform/ui/Application.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 #include "Application.h"
 
-#include "CooperativeLock.h"
-#include "UnhandledException.h"
+#include "WidgetServices.h"
+
+#include <platform/CooperativeLock.h>
+#include <platform/UnhandledException.h>
 
 #include <QAbstractEventDispatcher>
 #include <QThread>
@@ -11,6 +13,7 @@ namespace platform {
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     CooperativeLock::lock();
+    installWidgetServices();
     QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread());
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &Application::releaseWhileBlocked,
             Qt::DirectConnection);
