@@ -804,15 +804,19 @@ void Listbox::Sort()
 void Listbox::PressHeader(int column)
 {
     checkColumn(column);
-    headerClicked(column);
+    if (SortColumn(column))
+        return;
+    m_sortedColumn = column;
+    Sort();
 }
 
 void Listbox::headerClicked(int column)
 {
+    // A click on the sorted column's heading reverses it; another column sorts as it last did.
     if (SortColumn(column))
         return;
     if (m_sortedColumn == column)
-        return Sort();
+        m_columns[static_cast<size_t>(column)].sortDirection = -m_columns[static_cast<size_t>(column)].sortDirection;
     m_sortedColumn = column;
     Sort();
 }

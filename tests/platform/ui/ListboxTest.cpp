@@ -87,7 +87,6 @@ TEST_F(ListFixture, HeadingClickSortsAndASecondClickReverses)
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(list.Cell(0, 0), QStringLiteral("Apple"));
     EXPECT_EQ(list.SortedColumn(), 0);
-    list.setColumnSortDirection(0, -1);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(list.Cell(0, 0), QStringLiteral("row 2"));
     EXPECT_EQ(sorts, (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
