@@ -118,6 +118,7 @@ void Graphics::FillPolygon(std::initializer_list<int> points)
     m_painter.setPen(QPen(m_color, 1));
     m_painter.setBrush(m_color);
     m_painter.drawPolygon(polygon);
+    m_painter.drawPoints(polygon); // the framework's fill covers its corner points too
     m_painter.restore();
 }
 
