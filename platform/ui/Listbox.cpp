@@ -697,20 +697,14 @@ void Listbox::EditCell(int row, int column)
     finishEditing(true);
     if (row < m_scrollPosition || row >= m_scrollPosition + qMax(1, visibleRows() - 1))
         setScrollPosition(row);
-    int left = -m_scrollX;
-    for (int c = 0; c < column; ++c)
-        left += m_columns[static_cast<size_t>(c)].width;
-    const int rh = RowHeight();
-    const int indent = column == 0 ? indentOf(row) : 0;
     auto *editor = new TextField(viewport());
     editor->setFrame(false);
     editor->setFont(Font(m_fontName, m_fontSize));
-    editor->setGeometry(left + indent, HeaderHeight() + (row - m_scrollPosition) * rh,
-                        m_columns[static_cast<size_t>(column)].width - indent, rh);
-    editor->setText(Cell(row, column));
-    m_editor = editor;
     m_editRow = row;
     m_editColumn = column;
+    editor->setGeometry(editorGeometry());
+    editor->setText(Cell(row, column));
+    m_editor = editor;
     editor->onKeyDown = [this](const QString &key) {
         const int editRow = m_editRow;
         const int editColumn = m_editColumn;
@@ -738,6 +732,17 @@ void Listbox::EditCell(int row, int column)
     editor->show();
     editor->setFocus();
     editor->selectAll();
+}
+
+QRect Listbox::editorGeometry() const
+{
+    int left = -m_scrollX;
+    for (int c = 0; c < m_editColumn; ++c)
+        left += m_columns[static_cast<size_t>(c)].width;
+    const int rh = RowHeight();
+    const int indent = m_editColumn == 0 ? indentOf(m_editRow) : 0;
+    return QRect(left + indent, HeaderHeight() + (m_editRow - m_scrollPosition) * rh,
+                 m_columns[static_cast<size_t>(m_editColumn)].width - indent, rh);
 }
 
 void Listbox::finishEditing(bool keep)
@@ -1366,6 +1371,8 @@ void Listbox::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     layoutColumns();
+    if (m_editor)
+        m_editor->setGeometry(editorGeometry());
 }
 
 void Listbox::showEvent(QShowEvent *event)

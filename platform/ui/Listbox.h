@@ -271,6 +271,7 @@ private:
     void handlePress(QMouseEvent *event);
     void moveSelection(int to, bool extend);
     void finishEditing(bool keep);
+    QRect editorGeometry() const;
     void headerClicked(int column);
 
     std::vector<Row> m_rows;
