@@ -208,13 +208,18 @@ bool MegaListbox::_EditSelectAll_Action()
 
 void MegaListbox::AddRow(const QString &first, const QString &second, const QStringList &further)
 {
-    Listbox::AddRow(QStringList{QString()});
-    const int row = LastIndex();
-    setCell(row, 0, first);
-    if (ColumnCount() > 1)
-        setCell(row, 1, second);
-    for (qsizetype i = 0; i < further.size(); ++i)
-        setCell(row, 2 + static_cast<int>(i), further[i]);
+    // The row with all its texts at once: the same row as adding it empty and setting each cell.
+    QStringList texts{first};
+    texts.reserve(2 + further.size());
+    if (ColumnCount() > 1 || !second.isEmpty() || !further.isEmpty())
+        texts << second;
+    texts << further;
+    const bool beyond = texts.size() > ColumnCount();
+    if (beyond)
+        texts = texts.mid(0, ColumnCount());
+    Listbox::AddRow(texts);
+    if (beyond) // as a cell write beyond the columns would, after the row is added
+        throw platform::OutOfBoundsException(QStringLiteral("Column %1 is out of bounds").arg(ColumnCount()));
 }
 
 void MegaListbox::AddArray(const QStringList &texts, bool unique)
@@ -792,11 +797,13 @@ void MegaListbox::buildTypeSelectCache()
     mCachedRowIndices.resize(static_cast<size_t>(ListCount()));
     std::iota(mCachedRowIndices.begin(), mCachedRowIndices.end(), 0);
     std::vector<QString> texts(static_cast<size_t>(ListCount()));
-    for (int r = 0; r < ListCount(); ++r)
+    std::vector<QString> keys(static_cast<size_t>(ListCount()));
+    for (int r = 0; r < ListCount(); ++r) {
         texts[static_cast<size_t>(r)] = Cell(r, TypeSelectColumn);
-    std::stable_sort(mCachedRowIndices.begin(), mCachedRowIndices.end(), [&](int a, int b) {
-        return texts[static_cast<size_t>(a)].compare(texts[static_cast<size_t>(b)], Qt::CaseInsensitive) < 0;
-    });
+        keys[static_cast<size_t>(r)] = texts[static_cast<size_t>(r)].toCaseFolded();
+    }
+    std::stable_sort(mCachedRowIndices.begin(), mCachedRowIndices.end(),
+                     [&](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
     mCachedRows.clear();
     mCachedRows.reserve(ListCount());
     for (int r : mCachedRowIndices)

@@ -15,20 +15,33 @@ Graphics::Graphics(QPainter &painter, int width, int height, QImage *surface)
     updateFont();
 }
 
+Graphics::Graphics(QPainter &painter, int width, int height, QImage *surface, const QString &fontName,
+                   double fontSize, const QFont &font)
+    : m_painter(painter), m_surface(surface), m_width(width), m_height(height), m_fontName(fontName),
+      m_fontSize(fontSize), m_font(font)
+{
+}
+
 void Graphics::setTextFont(const QString &name)
 {
+    if (name == m_fontName)
+        return;
     m_fontName = name;
     updateFont();
 }
 
 void Graphics::setTextSize(double size)
 {
+    if (size == m_fontSize)
+        return;
     m_fontSize = size;
     updateFont();
 }
 
 void Graphics::setBold(bool bold)
 {
+    if (bold == m_bold)
+        return;
     m_bold = bold;
     updateFont();
 }

@@ -17,6 +17,9 @@ class Graphics
 {
 public:
     Graphics(QPainter &painter, int width, int height, QImage *surface = nullptr);
+    // With the font already made for that name and size (a list's cells share one).
+    Graphics(QPainter &painter, int width, int height, QImage *surface, const QString &fontName, double fontSize,
+             const QFont &font);
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }

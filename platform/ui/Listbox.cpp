@@ -616,6 +616,22 @@ void Listbox::setScrollBarHorizontal(bool on)
 
 void Listbox::updateScrollBars()
 {
+    // Coalesced: a fill of many rows sets the bars up once, before the next paint at the latest.
+    m_scrollBarsDirty = true;
+    if (m_scrollBarsQueued)
+        return;
+    m_scrollBarsQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_scrollBarsQueued = false;
+        applyScrollBars();
+    }, Qt::QueuedConnection);
+}
+
+void Listbox::applyScrollBars()
+{
+    if (!m_scrollBarsDirty)
+        return;
+    m_scrollBarsDirty = false;
     m_updatingScrollBars = true;
     setVerticalScrollBarPolicy(m_scrollBarVertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(m_scrollBarHorizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -785,14 +801,19 @@ void Listbox::Sort()
         r += count;
     }
     const bool ownCompare = static_cast<bool>(onCompareRows);
+    // Case-folded keys once per row: comparing them is the case-insensitive order, many times faster.
+    std::vector<QString> keys(m_rows.size());
+    for (const auto &[first, count] : groups) {
+        const auto &cells = m_rows[static_cast<size_t>(first)].cells;
+        if (static_cast<size_t>(column) < cells.size())
+            keys[static_cast<size_t>(first)] = cells[static_cast<size_t>(column)].text.toCaseFolded();
+    }
     auto less = [&](const std::pair<int, int> &a, const std::pair<int, int> &b) {
         int result = 0;
         if (!ownCompare || !CompareRows(a.first, b.first, column, result)) {
-            const auto &ca = m_rows[static_cast<size_t>(a.first)].cells;
-            const auto &cb = m_rows[static_cast<size_t>(b.first)].cells;
-            const QString &ta = static_cast<size_t>(column) < ca.size() ? ca[static_cast<size_t>(column)].text : QString();
-            const QString &tb = static_cast<size_t>(column) < cb.size() ? cb[static_cast<size_t>(column)].text : QString();
-            result = ta.compare(tb, Qt::CaseInsensitive);
+            const QString &ka = keys[static_cast<size_t>(a.first)];
+            const QString &kb = keys[static_cast<size_t>(b.first)];
+            result = ka < kb ? -1 : (kb < ka ? 1 : 0);
         }
         return direction < 0 ? result > 0 : result < 0;
     };
@@ -1023,9 +1044,7 @@ void Listbox::paintList(QPainter &painter, QRect area)
             painter.save();
             painter.setClipRect(QRect(cellLeft, y, w, rh).intersected(QRect(0, top, width, height - top)));
             painter.translate(cellLeft, y);
-            Graphics g(painter, w, rh);
-            g.setTextFont(m_fontName);
-            g.setTextSize(m_fontSize);
+            Graphics g(painter, w, rh, nullptr, m_fontName, m_fontSize, font);
             if (!CellBackgroundPaint(g, row, c) && selected)
                 painter.fillRect(0, 0, w, rh, highlight);
             if (exists) {
@@ -1097,6 +1116,7 @@ void Listbox::paintColumn(QPainter &painter, int column, int headerHeight)
 
 void Listbox::paintEvent(QPaintEvent *event)
 {
+    applyScrollBars();
     QPainter painter(viewport());
     paintList(painter, event->rect());
 }
@@ -1371,6 +1391,7 @@ void Listbox::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     layoutColumns();
+    applyScrollBars();
     if (m_editor)
         m_editor->setGeometry(editorGeometry());
 }

@@ -266,6 +266,7 @@ private:
     void selectionChanged();
     void clearSelection();
     void updateScrollBars();
+    void applyScrollBars();
     void layoutColumns();
     int indentOf(int row) const;
     void handlePress(QMouseEvent *event);
@@ -301,6 +302,8 @@ private:
     bool m_enableDrag = false;
     bool m_enableDragReorder = false;
     bool m_updatingScrollBars = false;
+    bool m_scrollBarsDirty = false;
+    bool m_scrollBarsQueued = false;
     DragItem m_dragItem;
     QPointer<TextField> m_editor;
     int m_editRow = -1;
