@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -169,5 +170,8 @@ int main(int argc, char **argv)
     std::printf("ratio: repaint_scale2 %.3f\n", repaint[1][0] / repaint[1][1]);
     std::printf("ratio: sort %.3f\n", sortOursMs / sortPeerMs);
     std::printf("ratio: fill %.3f\n", fillOursMs / fillPeerMs);
-    return 0;
+    std::fflush(stdout);
+    // Tearing down a QStandardItemModel of 800,000 items takes minutes (each item looks itself up on the way
+    // out); it is no part of the comparison, so the process ends here.
+    std::quick_exit(0);
 }

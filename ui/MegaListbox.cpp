@@ -561,48 +561,65 @@ bool MegaListbox::CellBackgroundPaint(Graphics &g, int row, int column)
     return UseGradient;
 }
 
+platform::Picture MegaListbox::buttonPicture(const cListButton &button, const QString &caption, int w, bool selected)
+{
+    platform::Picture picture(isRetina ? 2 * w : w, isRetina ? 32 : 16);
+    const int pw = picture.Width();
+    const int ph = picture.Height();
+    {
+        auto pg = picture.graphics();
+        if (button.Beveled) {
+            pg->setForeColor(QColor(0xA0, 0xA0, 0xA0));
+            pg->DrawRoundRect(0, 0, pw, ph, 16, 16);
+        } else {
+            pg->setForeColor(selected ? QColor(Qt::white) : QColor(0x88, 0x99, 0xBC));
+            pg->FillRoundRect(0, 0, pw, ph, 16, 16);
+        }
+    }
+    {
+        auto mg = picture.Mask().graphics();
+        mg->setForeColor(Qt::white);
+        mg->FillRect(0, 0, pw, ph);
+        mg->setForeColor(Qt::black);
+        mg->FillRoundRect(0, 0, pw, ph, 16, 16);
+    }
+    {
+        auto pg = picture.graphics();
+        pg->setForeColor(button.Beveled ? QColor(0x22, 0x22, 0x22)
+                                        : (selected ? QColor(0x88, 0xA0, 0xC6) : QColor(Qt::white)));
+        pg->setTextFont(isRetina ? QStringLiteral("System") : QStringLiteral("SmallSystem"));
+        pg->setTextSize(isRetina ? 22 : 0);
+        pg->setBold(true);
+        const int tx = (pw - int(pg->StringWidth(caption))) / 2 + 1;
+        const int ty = (ph - pg->TextHeight()) / 2 + pg->TextAscent();
+        pg->DrawString(caption, tx, ty);
+    }
+    return picture;
+}
+
 void MegaListbox::drawButtons(Graphics &g, int row)
 {
     const bool selected = Selected(row);
     const int rh = GetRowHeight();
     for (const ButtonPlace &place : layoutButtons(row, g.Width())) {
         const int w = place.width;
-        platform::Picture picture(isRetina ? 2 * w : w, isRetina ? 32 : 16);
-        const int pw = picture.Width();
-        const int ph = picture.Height();
-        {
-            auto pg = picture.graphics();
-            if (place.button->Beveled) {
-                pg->setForeColor(QColor(0xA0, 0xA0, 0xA0));
-                pg->DrawRoundRect(0, 0, pw, ph, 16, 16);
-            } else {
-                pg->setForeColor(selected ? QColor(Qt::white) : QColor(0x88, 0x99, 0xBC));
-                pg->FillRoundRect(0, 0, pw, ph, 16, 16);
-            }
+        // A button looks the same wherever its caption, style and row state are the same: drawn once, kept
+        // for later paints (the cache is small: a list shows few captions).
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5").arg(place.caption).arg(place.button->Beveled).arg(selected).arg(isRetina).arg(w);
+        auto found = m_buttonPictures.constFind(key);
+        if (found == m_buttonPictures.constEnd()) {
+            if (m_buttonPictures.size() > 256)
+                m_buttonPictures.clear();
+            found = m_buttonPictures.insert(key, buttonPicture(*place.button, place.caption, w, selected).composed());
         }
-        {
-            auto mg = picture.Mask().graphics();
-            mg->setForeColor(Qt::white);
-            mg->FillRect(0, 0, pw, ph);
-            mg->setForeColor(Qt::black);
-            mg->FillRoundRect(0, 0, pw, ph, 16, 16);
-        }
-        {
-            auto pg = picture.graphics();
-            pg->setForeColor(place.button->Beveled ? QColor(0x22, 0x22, 0x22)
-                                                   : (selected ? QColor(0x88, 0xA0, 0xC6) : QColor(Qt::white)));
-            pg->setTextFont(isRetina ? QStringLiteral("System") : QStringLiteral("SmallSystem"));
-            pg->setTextSize(isRetina ? 22 : 0);
-            pg->setBold(true);
-            const int tx = (pw - int(pg->StringWidth(place.caption))) / 2 + 1;
-            const int ty = (ph - pg->TextHeight()) / 2 + pg->TextAscent();
-            pg->DrawString(place.caption, tx, ty);
-        }
+        const QImage &image = *found;
+        const int pw = image.width();
+        const int ph = image.height();
         const int left = place.right - w;
         if (isRetina)
-            g.DrawPicture(picture, left, (rh - ph / 2) / 2, int(pw * 0.5), int(ph * 0.5), 0, 0, pw, ph);
+            g.DrawImage(image, left, (rh - ph / 2) / 2, int(pw * 0.5), int(ph * 0.5));
         else
-            g.DrawPicture(picture, left, (rh - ph) / 2);
+            g.DrawImage(image, left, (rh - ph) / 2);
     }
 }
 
@@ -791,25 +808,6 @@ void MegaListbox::CellAction(int row, int column)
 
 // ----- keys -----
 
-void MegaListbox::buildTypeSelectCache()
-{
-    // One stable sort in place of a search-and-insert per row: equal texts keep their row order.
-    mCachedRowIndices.resize(static_cast<size_t>(ListCount()));
-    std::iota(mCachedRowIndices.begin(), mCachedRowIndices.end(), 0);
-    std::vector<QString> texts(static_cast<size_t>(ListCount()));
-    std::vector<QString> keys(static_cast<size_t>(ListCount()));
-    for (int r = 0; r < ListCount(); ++r) {
-        texts[static_cast<size_t>(r)] = Cell(r, TypeSelectColumn);
-        keys[static_cast<size_t>(r)] = texts[static_cast<size_t>(r)].toCaseFolded();
-    }
-    std::stable_sort(mCachedRowIndices.begin(), mCachedRowIndices.end(),
-                     [&](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
-    mCachedRows.clear();
-    mCachedRows.reserve(ListCount());
-    for (int r : mCachedRowIndices)
-        mCachedRows << texts[static_cast<size_t>(r)];
-}
-
 bool MegaListbox::KeyDown(const QString &key)
 {
     const int code = key.isEmpty() ? 0 : key.at(0).unicode();
@@ -831,26 +829,29 @@ bool MegaListbox::KeyDown(const QString &key)
     if (!typeKey) {
         mTypeBuffer = key;
         mLastTypeTime = now;
-        mCachedRows.clear();
-        mCachedRowIndices.clear();
         return false;
     }
-    if (now < mLastTypeTime + 30) {
+    if (now < mLastTypeTime + 30)
         mTypeBuffer += key;
-    } else {
+    else
         mTypeBuffer = key;
-        mCachedRows.clear();
-        mCachedRowIndices.clear();
-    }
     mLastTypeTime = now;
-    if (mCachedRows.size() != ListCount())
-        buildTypeSelectCache();
+    // The row chosen is the first, in the texts' case-insensitive order (equal texts in row order), whose
+    // start is at or after the typed characters: the least such text, found in one pass over the rows.
     const qsizetype n = mTypeBuffer.size();
-    for (qsizetype i = 0; i < mCachedRows.size(); ++i)
-        if (mCachedRows[i].left(n).compare(mTypeBuffer, Qt::CaseInsensitive) >= 0) {
-            setListIndex(mCachedRowIndices[static_cast<size_t>(i)]);
-            break;
+    int best = -1;
+    QString bestText;
+    for (int r = 0; r < ListCount(); ++r) {
+        const QString text = Cell(r, TypeSelectColumn);
+        if (QStringView(text).left(n).compare(mTypeBuffer, Qt::CaseInsensitive) < 0)
+            continue;
+        if (best < 0 || text.compare(bestText, Qt::CaseInsensitive) < 0) {
+            best = r;
+            bestText = text;
         }
+    }
+    if (best >= 0)
+        setListIndex(best);
     return true;
 }
 

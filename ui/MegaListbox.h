@@ -231,7 +231,7 @@ private:
     bool HorizontalScrollBarVisible() const;
     bool IsMouseInScrollbar(int x, int y);
     void drawButtons(platform::Graphics &g, int row);
-    void buildTypeSelectCache();
+    platform::Picture buttonPicture(const cListButton &button, const QString &caption, int w, bool selected);
 
     int mLastClickColumn = -1;
     int mLastClickRow = -1;
@@ -242,8 +242,6 @@ private:
     bool WasInColumn = false;
     bool NoAutoDrawOptionsMenu = false;
     std::vector<std::shared_ptr<cListButton>> Buts;
-    std::vector<int> mCachedRowIndices;
-    QStringList mCachedRows;
     int mLastTypeTime = 0;
     QString mTypeBuffer;
     std::optional<QHash<QString, std::pair<QString, int>>> savedColumnWidths; // folded heading -> width
@@ -254,4 +252,5 @@ private:
     std::unique_ptr<platform::Timer> m_tmrHideScrollbars;
     bool draggingFromSelf = false;
     bool MouseInScrollBar = false;
+    QHash<QString, QImage> m_buttonPictures; // composed button pictures by caption, style and state
 };
