@@ -840,10 +840,10 @@ bool MegaListbox::KeyDown(const QString &key)
     // start is at or after the typed characters: the least such text, found in one pass over the rows.
     const qsizetype n = mTypeBuffer.size();
     int best = -1;
-    QString bestText;
+    QStringView bestText;
     for (int r = 0; r < ListCount(); ++r) {
-        const QString text = Cell(r, TypeSelectColumn);
-        if (QStringView(text).left(n).compare(mTypeBuffer, Qt::CaseInsensitive) < 0)
+        const QStringView text(cellText(r, TypeSelectColumn));
+        if (text.left(n).compare(mTypeBuffer, Qt::CaseInsensitive) < 0)
             continue;
         if (best < 0 || text.compare(bestText, Qt::CaseInsensitive) < 0) {
             best = r;

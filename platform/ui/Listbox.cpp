@@ -367,6 +367,13 @@ QString Listbox::Cell(int row, int column) const
     return data ? data->text : QString();
 }
 
+const QString &Listbox::cellText(int row, int column) const
+{
+    static const QString empty;
+    const CellData *data = cellIfAny(row, column);
+    return data ? data->text : empty;
+}
+
 void Listbox::setCell(int row, int column, const QString &text)
 {
     cell(row, column).text = text;

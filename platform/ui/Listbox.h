@@ -78,6 +78,8 @@ public:
 
     // Cells; Cell(-1, -1) is the whole contents, tab between cells and LF between rows.
     QString Cell(int row, int column) const;
+    // The cell's text without a copy, for passes over many rows; an empty text for a cell never written.
+    const QString &cellText(int row, int column) const;
     void setCell(int row, int column, const QString &text);
     QVariant CellTag(int row, int column) const;
     void setCellTag(int row, int column, const QVariant &tag);
