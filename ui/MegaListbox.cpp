@@ -368,11 +368,11 @@ QVariantList MegaListbox::GetColumnTagsAsArray(int column) const
     return tags;
 }
 
-QHash<QString, QString> MegaListbox::GetColumnsAsDictionary(int keyColumn, int valueColumn) const
+platform::Dictionary MegaListbox::GetColumnsAsDictionary(int keyColumn, int valueColumn) const
 {
-    QHash<QString, QString> result;
+    platform::Dictionary result;
     for (int r = 0; r < ListCount(); ++r)
-        result.insert(Cell(r, keyColumn), Cell(r, valueColumn));
+        result.Value(Cell(r, keyColumn), Cell(r, valueColumn));
     return result;
 }
 

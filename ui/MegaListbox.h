@@ -3,6 +3,7 @@
 #include "ListCellRecords.h"
 #include "MegaListPopup.h"
 
+#include <platform/Dictionary.h>
 #include <platform/Timer.h>
 #include <platform/ui/Listbox.h>
 #include <platform/ui/Picture.h>
@@ -104,7 +105,7 @@ public:
     void GetSelectedRows(int column, QStringList &texts) const;
     QStringList GetColumnAsArray(int column) const;
     QVariantList GetColumnTagsAsArray(int column) const;
-    QHash<QString, QString> GetColumnsAsDictionary(int keyColumn, int valueColumn) const;
+    platform::Dictionary GetColumnsAsDictionary(int keyColumn, int valueColumn) const;
     int GetRowHeight() const;
     void CallDoubleClick();
     bool _EditSelectAll_Action();

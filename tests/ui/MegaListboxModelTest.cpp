@@ -156,9 +156,10 @@ TEST_F(Model, ColumnReadsAndDictionary)
     list->setCell(0, 1, QStringLiteral("first"));
     list->setCell(2, 1, QStringLiteral("later"));
     list->setCellTag(1, 1, 7);
-    const QHash<QString, QString> dictionary = list->GetColumnsAsDictionary(0, 1);
-    EXPECT_EQ(dictionary.value(QStringLiteral("k")), QStringLiteral("first"));
-    EXPECT_EQ(dictionary.value(QStringLiteral("K")), QStringLiteral("later"));
+    const platform::Dictionary dictionary = list->GetColumnsAsDictionary(0, 1);
+    EXPECT_EQ(dictionary.Count(), 2); // keys ignore case: "k" and "K" are one key, the later row's value wins
+    EXPECT_EQ(dictionary.Value(QStringLiteral("k")).toString(), QStringLiteral("later"));
+    EXPECT_EQ(dictionary.Value(QStringLiteral("other")).toString(), QString());
     EXPECT_EQ(list->GetColumnTagsAsArray(1).at(1).toInt(), 7);
     EXPECT_EQ(list->GetRowHeight(), 20);
     list->setDefaultRowHeight(-1);
