@@ -6,18 +6,16 @@
 #include "records/mSPY.h"
 
 #include <platform/Date.h>
+#include <platform/Desktop.h>
 #include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
 #include <platform/sqlnames.h>
-
-#include <QApplication>
 
 namespace {
 
 void beep()
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::beep();
+    platform::Desktop::Beep();
 }
 
 // Sets the connection's read-only authorizer for the life of the scope, whatever happens inside.

@@ -3,6 +3,7 @@
 #include <foundation/FileCommands.h>
 #include <foundation/Resources.h>
 #include <foundation/RuntimeExceptionPlus.h>
+#include <platform/Desktop.h>
 #include <platform/Dialogs.h>
 #include <platform/FolderItem.h>
 #include <platform/Localization.h>
@@ -11,7 +12,6 @@
 #include <platform/SQLiteDatabase.h>
 #include <platform/SQLitePreparedStatement.h>
 
-#include <QApplication>
 #include <QStringList>
 
 #include <memory>
@@ -39,8 +39,7 @@ State &state()
 
 void beep()
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::beep();
+    platform::Desktop::Beep();
 }
 
 platform::FolderItem findFile()

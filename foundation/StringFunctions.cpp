@@ -1,6 +1,7 @@
 #include "StringFunctions.h"
 
 #include <platform/Dialogs.h>
+#include <platform/Fonts.h>
 #include <platform/RegEx.h>
 #include <platform/RuntimeException.h>
 #include <platform/codec.h>
@@ -250,14 +251,7 @@ int countOccurrences(const QString &text, const QString &needle)
 
 QFont makeFont(const QString &fontName, int fontSize, bool bold, bool italic)
 {
-    QFont font = QGuiApplication::font();
-    if (!fontName.isEmpty() && fontName.compare(QLatin1String("System"), ci) != 0)
-        font.setFamily(fontName);
-    if (fontSize > 0)
-        font.setPointSizeF(fontSize);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
+    return platform::Font(fontName, fontSize, bold, italic);
 }
 
 } // namespace

@@ -2,10 +2,7 @@
 
 #include "MainThread.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QCoreApplication>
 #include <QThread>
 
 #include <mutex>
@@ -16,6 +13,7 @@ namespace {
 
 std::mutex s_responderMutex;
 Responder s_responder; // guarded by s_responderMutex
+Responder s_presenter; // main thread only: set once when the widget layer starts
 
 Responder currentResponder()
 {
@@ -23,94 +21,12 @@ Responder currentResponder()
     return s_responder;
 }
 
-QMessageBox::Icon qtIcon(Icon icon)
-{
-    switch (icon) {
-    case Icon::Note:
-        return QMessageBox::Information;
-    case Icon::Caution:
-        return QMessageBox::Warning;
-    case Icon::Stop:
-        return QMessageBox::Critical;
-    case Icon::Question:
-        return QMessageBox::Question;
-    case Icon::None:
-        break;
-    }
-    return QMessageBox::NoIcon;
-}
-
-Button showMessageBox(const Request &request)
-{
-    QMessageBox box(request.parent);
-    box.setIcon(qtIcon(request.icon));
-    box.setText(request.message);
-    box.setInformativeText(request.explanation);
-    if (!request.title.isEmpty())
-        box.setWindowTitle(request.title);
-    // With a parent the box belongs to that window only (a sheet on macOS); without, to the application.
-    box.setWindowModality(request.parent ? Qt::WindowModal : Qt::ApplicationModal);
-
-    QPushButton *action = box.addButton(request.actionCaption, QMessageBox::AcceptRole);
-    QPushButton *cancel = nullptr;
-    QPushButton *alternate = nullptr;
-    if (!request.alternateCaption.isEmpty())
-        alternate = box.addButton(request.alternateCaption, QMessageBox::DestructiveRole);
-    if (!request.cancelCaption.isEmpty()) {
-        cancel = box.addButton(request.cancelCaption, QMessageBox::RejectRole);
-        box.setEscapeButton(cancel);
-    }
-    box.setDefaultButton(action);
-    box.exec();
-
-    const QAbstractButton *clicked = box.clickedButton();
-    if (clicked == nullptr)
-        return Button::None;
-    if (clicked == action)
-        return Button::Action;
-    if (cancel != nullptr && clicked == cancel)
-        return Button::Cancel;
-    if (alternate != nullptr && clicked == alternate)
-        return Button::Alternate;
-    return Button::None;
-}
-
-QString startPath(const Request &request)
-{
-    const QString folder = request.startFolder.isNull() ? QString() : request.startFolder.NativePath();
-    if (request.kind != Kind::SaveFile || request.suggestedName.isEmpty())
-        return folder;
-    return folder.isEmpty() ? request.suggestedName : folder + QLatin1Char('/') + request.suggestedName;
-}
-
-FolderItem itemFor(const QString &path)
-{
-    return path.isEmpty() ? FolderItem() : FolderItem(path);
-}
-
-Response showReal(const Request &request)
-{
-    Response response;
-    switch (request.kind) {
-    case Kind::Message:
-        response.button = showMessageBox(request);
-        break;
-    case Kind::OpenFile:
-        response.item = itemFor(QFileDialog::getOpenFileName(request.parent, request.title, startPath(request),
-                                                             request.filters));
-        break;
-    case Kind::SaveFile:
-        response.item = itemFor(QFileDialog::getSaveFileName(request.parent, request.title, startPath(request),
-                                                             request.filters));
-        break;
-    case Kind::ChooseFolder:
-        response.item = itemFor(QFileDialog::getExistingDirectory(request.parent, request.title, startPath(request)));
-        break;
-    }
-    return response;
-}
-
 } // namespace
+
+void setPresenter(Responder presenter)
+{
+    s_presenter = std::move(presenter);
+}
 
 void setTestResponder(Responder responder)
 {
@@ -140,7 +56,12 @@ Response ask(const Request &request)
                  qUtf8Printable(request.message.isEmpty() ? request.title : request.message));
         return {};
     }
-    return showReal(request);
+    if (!s_presenter) {
+        qWarning("Dialogs: no dialog can be shown without the widget layer: %s",
+                 qUtf8Printable(request.message.isEmpty() ? request.title : request.message));
+        return {};
+    }
+    return s_presenter(request);
 }
 
 Button messageBox(const QString &message, const QString &explanation, Icon icon, const QString &actionCaption,

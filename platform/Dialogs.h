@@ -53,6 +53,10 @@ struct Response
 
 using Responder = std::function<Response(const Request &)>;
 
+// The seam to the widget layer: the function that shows a real dialog. The widget layer installs it
+// when the application object is made; without it a dialog nobody answers is not shown.
+void setPresenter(Responder presenter);
+
 // Installs a responder that answers every dialog in place of the user; an empty function restores
 // the real dialogs. For tests.
 void setTestResponder(Responder responder);

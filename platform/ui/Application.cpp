@@ -1,8 +1,10 @@
 #include "Application.h"
 
-#include "CooperativeLock.h"
-#include "Thread.h"
-#include "UnhandledException.h"
+#include "WidgetServices.h"
+
+#include <platform/CooperativeLock.h>
+#include <platform/Thread.h>
+#include <platform/UnhandledException.h>
 
 #include <QAbstractEventDispatcher>
 #include <QThread>
@@ -12,6 +14,7 @@ namespace platform {
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     CooperativeLock::lock();
+    installWidgetServices();
     QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread());
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &Application::releaseWhileBlocked,
             Qt::DirectConnection);

@@ -1,0 +1,383 @@
+#include "Screenshots.h"
+
+#include <platform/FolderItem.h>
+#include <platform/ui/Canvas.h>
+#include <platform/ui/Listbox.h>
+#include <platform/ui/Picture.h>
+#include <platform/ui/TextField.h>
+#include <platform/ui/Window.h>
+#include <ui/MegaListbox.h>
+#include <ui/cListHeaders.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+
+struct Shot
+{
+    QString name;
+    QString caption;
+};
+
+// Every shot of the mode, in index order.
+const QList<Shot> &shots()
+{
+    static const QList<Shot> list = {
+        {QStringLiteral("page-list-focused"),
+         QStringLiteral("A sample site's page list, focused: check column, user-agent option column with its arrows, "
+                        "\"delete\" cell buttons, alternate rows and the gradient selection; the header bar sorted by Page, ascending.")},
+        {QStringLiteral("page-list-unfocused"),
+         QStringLiteral("The same list without the focus: the selection in its grey-blue colours; the header bar sorted by Title, descending.")},
+        {QStringLiteral("page-list-drop-target"),
+         QStringLiteral("A file dragged over the list: the row under the pointer framed in its first column (the check column) as the drop target.")},
+        {QStringLiteral("page-list-dragged-column"),
+         QStringLiteral("The Title heading dragged sideways: its column a grey gap, the column's picture following the pointer.")},
+        {QStringLiteral("framework-controls"),
+         QStringLiteral("The framework's plain list with folders and an open cell editor, a text field, and a canvas drawing shapes, "
+                        "wrapped text and a masked picture.")},
+    };
+    return list;
+}
+
+struct Page
+{
+    const char *path;
+    const char *title;
+    const char *agent;
+    bool publish;
+};
+
+const Page pages[] = {
+    {"/index.html", "Blue Widgets - Handmade Garden Tools", "*", true},
+    {"/about.html", "About Us | Blue Widgets", "*", true},
+    {"/products/spades.html", "Stainless Spades and Trowels", "Googlebot", true},
+    {"/products/rakes.html", "Leaf Rakes for Every Lawn", "*", false},
+    {"/products/shears.html", "Pruning Shears - Blue Widgets", "Googlebot-Image", true},
+    {"/blog/2024/spring-planting.html", "Spring Planting: A Beginner's Checklist", "*", true},
+    {"/blog/2024/compost.html", "Compost in Ten Minutes a Week", "msnbot", false},
+    {"/contact.html", "Contact and Opening Hours", "*", true},
+    {"/shipping.html", "Shipping, Returns and Warranty", "*", true},
+    {"/private/drafts.html", "Draft: Autumn Catalogue", "Googlebot", false},
+    {"/sitemap.html", "Site Map", "*", true},
+    {"/404.html", "Page Not Found", "*", false},
+};
+
+// The page list a window of the system would place: the windows' own colours and settings.
+struct PageListScene
+{
+    std::unique_ptr<platform::Window> window = std::make_unique<platform::Window>();
+    cListHeaders *bar = nullptr;
+    MegaListbox *list = nullptr;
+    platform::Canvas *floating = nullptr;
+
+    PageListScene()
+    {
+        window->setTitle(QStringLiteral("Blue Widgets - Pages"));
+        window->resize(760, 300);
+        bar = new cListHeaders(window.get());
+        bar->setGeometry(0, 0, 760, 18);
+        bar->AllowSort = true;
+        bar->AllowColumnReorder = true;
+        bar->noDrawTopLine = true;
+        list = new MegaListbox(window.get());
+        list->setGeometry(0, 18, 760, 282);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setColumnCount(5);
+        const char *headings[] = {"", "Page", "Title", "User agent", ""};
+        for (int c = 0; c < 5; ++c)
+            list->setHeading(c, QString::fromLatin1(headings[c]));
+        list->setColumnWidths(QStringLiteral("26,220,300,130,84"));
+        list->setColumnsResizable(true);
+        list->setColumnType(0, platform::Listbox::TypeCheckbox);
+        list->setDefaultRowHeight(22);
+        list->setSelectionType(1);
+        list->UseAlternateRows = true;
+        list->UseGradient = true;
+        list->EvenColor = QColor(0xED, 0xF3, 0xFE);
+        list->OddColor = QColor(0xFF, 0xFF, 0xFF);
+        list->SelectionGradientStart = QColor(0x50, 0xAB, 0xE9);
+        list->SelectionGradientEnd = QColor(0x02, 0x76, 0xD7);
+        list->SelectionGradientTop = QColor(0x0F, 0x91, 0xE0);
+        auto remove = std::make_shared<cListButton>();
+        remove->Caption = QStringLiteral("delete");
+        remove->Beveled = true;
+        list->AddButton(remove);
+        list->ButtonColumn = 4;
+        list->setColumnOptions(3, std::make_shared<MegaListOptions>(std::make_shared<QStringList>(QStringList{
+                                      QStringLiteral("*"), QStringLiteral("Googlebot"), QStringLiteral("Googlebot-Image"),
+                                      QStringLiteral("msnbot")})));
+        for (const Page &page : pages) {
+            list->AddRow(QString(), QString::fromUtf8(page.path),
+                         {QString::fromUtf8(page.title), QString::fromUtf8(page.agent)});
+            list->setCellCheck(list->LastIndex(), 0, page.publish);
+        }
+        bar->onOpen = [this] { bar->SetList(list); };
+    }
+    void show()
+    {
+        window->show();
+        window->activateWindow();
+        QElapsedTimer waited;
+        waited.start();
+        while (!window->isActiveWindow() && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+};
+
+QImage grab(QWidget &window)
+{
+    QCoreApplication::processEvents();
+    return window.grab().toImage();
+}
+
+QImage pageListFocused()
+{
+    PageListScene scene;
+    scene.list->setSortedColumn(1);
+    scene.list->setColumnSortDirection(1, 1);
+    scene.list->Sort();
+    scene.show();
+    scene.list->setFocus();
+    scene.list->setSelected(2, true);
+    scene.list->setSelected(3, true);
+    return grab(*scene.window);
+}
+
+QImage pageListUnfocused()
+{
+    PageListScene scene;
+    scene.list->setSortedColumn(2);
+    scene.list->setColumnSortDirection(2, -1);
+    scene.list->Sort();
+    auto *search = new platform::TextField(scene.window.get());
+    search->setGeometry(0, 0, 1, 1); // holds the focus away from the list
+    scene.show();
+    search->setFocus();
+    scene.list->setSelected(4, true);
+    return grab(*scene.window);
+}
+
+QImage pageListDropTarget()
+{
+    PageListScene scene;
+    scene.list->EnableDragFeedback = true;
+    scene.show();
+    scene.list->setFocus();
+    scene.list->setSelected(1, true);
+    scene.list->dragOverRow = 5;
+    return grab(*scene.window);
+}
+
+QImage pageListDraggedColumn()
+{
+    PageListScene scene;
+    scene.show();
+    scene.list->setFocus();
+    scene.list->setSelected(3, true);
+    const platform::Picture picture = scene.list->GetColumnAsPicture(2, scene.bar->height());
+    scene.list->setDraggingColumn(2);
+    const int left = scene.list->ColumnLeft(2);
+    auto *floating = new platform::Canvas(scene.window.get());
+    const int pictureWidth = scene.list->ColumnWidthActual(2);
+    const double pixelsPerPoint = double(picture.Width()) / pictureWidth;
+    const int pictureHeight = int(picture.Height() / pixelsPerPoint);
+    floating->setGeometry(left + 60, 4, pictureWidth, pictureHeight);
+    floating->onPaint = [picture, pictureWidth, pictureHeight](platform::Graphics &g) {
+        g.DrawPicture(picture, 0, 0, pictureWidth, pictureHeight, 0, 0, picture.Width(), picture.Height());
+        g.setForeColor(QColor(0x70, 0x70, 0x70));
+        g.DrawRect(0, 0, g.Width(), g.Height());
+    };
+    floating->show();
+    floating->raise();
+    return grab(*scene.window);
+}
+
+QImage frameworkControls()
+{
+    platform::Window window;
+    window.setTitle(QStringLiteral("Framework controls"));
+    window.resize(760, 300);
+    auto *list = new platform::Listbox(&window);
+    list->setGeometry(0, 0, 420, 300);
+    list->setHierarchical(true);
+    list->setHasHeading(true);
+    list->setColumnCount(2);
+    list->setHeading(0, QStringLiteral("Site files"));
+    list->setHeading(1, QStringLiteral("Size"));
+    list->setColumnWidths(QStringLiteral("300,*"));
+    list->setSortedColumn(0);
+    list->onExpandRow = [list](int row) {
+        const QString folder = list->Cell(row, 0);
+        if (folder == QLatin1String("products")) {
+            list->AddRow({QStringLiteral("rakes.html"), QStringLiteral("14 KB")});
+            list->AddRow({QStringLiteral("shears.html"), QStringLiteral("11 KB")});
+            list->AddRow({QStringLiteral("spades.html"), QStringLiteral("16 KB")});
+        } else {
+            list->AddRow({QStringLiteral("compost.html"), QStringLiteral("9 KB")});
+            list->AddRow({QStringLiteral("spring-planting.html"), QStringLiteral("21 KB")});
+        }
+    };
+    list->AddRow({QStringLiteral("about.html"), QStringLiteral("6 KB")});
+    list->AddFolder({QStringLiteral("blog")});
+    list->AddRow({QStringLiteral("index.html"), QStringLiteral("18 KB")});
+    list->AddFolder({QStringLiteral("products")});
+    list->AddRow({QStringLiteral("sitemap.xml"), QStringLiteral("3 KB")});
+    list->setExpanded(3, true);
+    list->setExpanded(1, true);
+    list->setColumnType(1, platform::Listbox::TypeEditable);
+
+    auto *field = new platform::TextField(&window);
+    field->setGeometry(440, 16, 300, 24);
+    field->setText(QStringLiteral("https://bluewidgets.example/"));
+
+    auto *canvas = new platform::Canvas(&window);
+    canvas->setGeometry(440, 56, 300, 228);
+    platform::Picture globe(48, 48);
+    {
+        auto g = globe.graphics();
+        g->setForeColor(QColor(0x2E, 0x7D, 0xD2));
+        g->FillRect(0, 0, 48, 48);
+        g->setForeColor(Qt::white);
+        g->DrawLine(0, 24, 48, 24);
+        g->DrawLine(24, 0, 24, 48);
+        auto m = globe.Mask().graphics();
+        m->setForeColor(Qt::white);
+        m->FillRect(0, 0, 48, 48);
+        m->setForeColor(Qt::black);
+        m->FillOval(0, 0, 48, 48);
+    }
+    canvas->onPaint = [globe](platform::Graphics &g) {
+        g.setForeColor(QColor(0xF6, 0xF7, 0xF9));
+        g.FillRect(0, 0, g.Width(), g.Height());
+        g.setForeColor(QColor(0xC8, 0xCC, 0xD2));
+        g.DrawRect(0, 0, g.Width(), g.Height());
+        g.setForeColor(QColor(0x44, 0x8A, 0xE0, 0xC0));
+        g.FillRoundRect(12, 12, 120, 40, 16, 16);
+        g.setForeColor(QColor(0xE0, 0x6C, 0x44, 0x90));
+        g.FillOval(90, 20, 60, 60);
+        g.DrawPicture(globe, 230, 14);
+        g.setForeColor(QColor(0x22, 0x22, 0x22));
+        g.setTextFont(QStringLiteral("System"));
+        g.setBold(true);
+        g.DrawString(QStringLiteral("Canvas and Graphics"), 12, 104);
+        g.setBold(false);
+        g.setTextFont(QStringLiteral("SmallSystem"));
+        g.DrawString(QStringLiteral("Wrapped text: every page of the site is checked for its title, description, "
+                                    "headings, links, images and reading grade."),
+                     12, 126, 270);
+    };
+    window.show();
+    list->setListIndex(4);
+    list->EditCell(4, 1);
+    return grab(window);
+}
+
+bool writable(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile probe(QDir(folder).filePath(QStringLiteral(".orvanta-write-test")));
+    const bool ok = probe.open(QIODevice::WriteOnly);
+    probe.remove();
+    return ok;
+}
+
+QString fileName(const QString &name, int scale)
+{
+    return QStringLiteral("%1@%2x.png").arg(name).arg(scale);
+}
+
+bool writeIndex(const QString &folder)
+{
+    QSaveFile file(QDir(folder).filePath(QStringLiteral("index.html")));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QTextStream out(&file);
+    out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Orvanta screenshots</title>\n"
+           "<style>body{font-family:sans-serif;margin:2em}figure{margin:0 0 2em}img{border:1px solid #ccc}</style>"
+           "</head><body>\n<h1>Orvanta screenshots</h1>\n";
+    for (const Shot &shot : shots())
+        for (int scale : {1, 2})
+            out << "<figure><img src=\"" << fileName(shot.name, scale) << "\" width=\"760\" alt=\"" << shot.name
+                << "\"><figcaption>" << shot.caption.toHtmlEscaped() << " (scale " << scale << ")</figcaption></figure>\n";
+    out << "</body></html>\n";
+    return file.commit();
+}
+
+} // namespace
+
+int renderScreenshots(const QString &folder, bool writeIndexFile)
+{
+    if (!writable(folder)) {
+        fprintf(stderr, "orvanta: the screenshot folder %s cannot be written\n", qPrintable(folder));
+        return 1;
+    }
+    const int scale = qRound(qApp->devicePixelRatio());
+    const QList<QImage (*)()> makers = {pageListFocused, pageListUnfocused, pageListDropTarget, pageListDraggedColumn,
+                                        frameworkControls};
+    for (qsizetype i = 0; i < makers.size(); ++i) {
+        const QString path = QDir(folder).filePath(fileName(shots()[i].name, scale));
+        if (!makers[i]().save(path, "PNG")) {
+            fprintf(stderr, "orvanta: %s could not be written\n", qPrintable(path));
+            return 1;
+        }
+    }
+    if (!writeIndexFile)
+        return 0;
+    // Scale 2 comes from a second run with the screen at twice the pixels.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--screenshots"), folder, QStringLiteral("--screenshots-without-index")});
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        fprintf(stderr, "orvanta: the scale 2 screenshots failed\n");
+        return 1;
+    }
+    if (!writeIndex(folder)) {
+        fprintf(stderr, "orvanta: the screenshot index could not be written in %s\n", qPrintable(folder));
+        return 1;
+    }
+    return 0;
+}
+
+int checkScreenshots(const QString &folder)
+{
+    int faults = 0;
+    for (const Shot &shot : shots())
+        for (int scale : {1, 2}) {
+            const QString path = QDir(folder).filePath(fileName(shot.name, scale));
+            const QImage image(path);
+            if (image.isNull() || image.width() != 760 * scale) {
+                fprintf(stderr, "%s: missing, unreadable or of the wrong size\n", qPrintable(path));
+                ++faults;
+                continue;
+            }
+            const QRgb first = image.pixel(0, 0);
+            bool varied = false;
+            for (int y = 0; y < image.height() && !varied; y += 3)
+                for (int x = 0; x < image.width() && !varied; x += 3)
+                    varied = image.pixel(x, y) != first;
+            if (!varied) {
+                fprintf(stderr, "%s: blank\n", qPrintable(path));
+                ++faults;
+            }
+        }
+    if (!QFile::exists(QDir(folder).filePath(QStringLiteral("index.html")))) {
+        fprintf(stderr, "%s: no index.html\n", qPrintable(folder));
+        ++faults;
+    }
+    return faults == 0 ? 0 : 1;
+}

@@ -1,0 +1,23 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a source of SOURCES_FILE includes a header that lives in WIDGETS_DIR (the QtWidgets headers),
+# written either as <QWidget> or as <QtWidgets/QWidget>.
+file(GLOB widget_headers RELATIVE "${WIDGETS_DIR}" "${WIDGETS_DIR}/*")
+# Qt 6 keeps forwarding copies of a few headers that moved to Qt Gui (qaction.h ...): those are allowed.
+file(GLOB gui_headers RELATIVE "${GUI_DIR}" "${GUI_DIR}/*")
+list(REMOVE_ITEM widget_headers ${gui_headers})
+file(STRINGS "${SOURCES_FILE}" sources)
+set(found "")
+foreach(source IN LISTS sources)
+  file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*" "\\1" header "${line}")
+    string(REGEX REPLACE "^QtWidgets/" "" bare "${header}")
+    if(header MATCHES "^QtWidgets/" OR (NOT bare MATCHES "/" AND bare IN_LIST widget_headers))
+      string(APPEND found "\n  ${source}: ${header}")
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "Qt Widgets headers in a windowless library:${found}")
+endif()
+file(TOUCH "${STAMP}")

@@ -1,0 +1,163 @@
+#include "MenuItem.h"
+
+#include "Control.h"
+#include "Events.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+
+namespace platform {
+
+namespace {
+
+MenuItem::Chooser s_chooser; // main thread only
+
+MenuItem *chooseWithQMenu(MenuItem &menu, QPoint at)
+{
+    QMenu qmenu;
+    std::vector<std::pair<QAction *, MenuItem *>> actions;
+    for (int i = 0; i < menu.Count(); ++i) {
+        MenuItem *child = menu.Item(i);
+        if (child->Text() == QLatin1String("-")) {
+            qmenu.addSeparator();
+            continue;
+        }
+        QAction *action = qmenu.addAction(child->Text());
+        action->setEnabled(child->Enabled());
+        action->setCheckable(child->Checked());
+        action->setChecked(child->Checked());
+        actions.emplace_back(action, child);
+    }
+    QAction *chosen = qmenu.exec(at);
+    for (const auto &[action, child] : actions)
+        if (action == chosen)
+            return child;
+    return nullptr;
+}
+
+Control *controlOf(QWidget *widget)
+{
+    for (; widget != nullptr; widget = widget->parentWidget())
+        if (auto *control = dynamic_cast<Control *>(widget))
+            return control;
+    return nullptr;
+}
+
+} // namespace
+
+MenuItem::MenuItem(const QString &text, const QVariant &tag) : m_text(text), m_tag(tag) {}
+
+MenuItem::~MenuItem() = default;
+
+MenuItem *MenuItem::Item(int index) const
+{
+    return index >= 0 && index < Count() ? m_children[static_cast<size_t>(index)].get() : nullptr;
+}
+
+MenuItem &MenuItem::Append(std::unique_ptr<MenuItem> item)
+{
+    m_children.push_back(std::move(item));
+    return *m_children.back();
+}
+
+MenuItem &MenuItem::Append(const QString &text, const QVariant &tag)
+{
+    return Append(std::make_unique<MenuItem>(text, tag));
+}
+
+void MenuItem::Remove(int index)
+{
+    if (index >= 0 && index < Count())
+        m_children.erase(m_children.begin() + index);
+}
+
+MenuItem *MenuItem::Find(const QString &name)
+{
+    if (m_name.compare(name, Qt::CaseInsensitive) == 0)
+        return this;
+    for (const auto &child : m_children)
+        if (MenuItem *found = child->Find(name))
+            return found;
+    return nullptr;
+}
+
+MenuItem *MenuItem::PopUp()
+{
+    const QPoint at = QCursor::pos();
+    MenuItem *chosen = s_chooser ? s_chooser(*this, at) : chooseWithQMenu(*this, at);
+    if (chosen != nullptr)
+        chosen->Action();
+    return chosen;
+}
+
+void MenuItem::setChooser(Chooser chooser)
+{
+    s_chooser = std::move(chooser);
+}
+
+bool MenuItem::Action()
+{
+    return fire(onAction);
+}
+
+ScriptedMenus::ScriptedMenus()
+{
+    MenuItem::setChooser([this](MenuItem &menu, QPoint) -> MenuItem * {
+        ++m_shown;
+        m_lastTexts.clear();
+        for (int i = 0; i < menu.Count(); ++i)
+            m_lastTexts << menu.Item(i)->Text();
+        if (m_choices.empty())
+            return nullptr;
+        const int index = m_choices.front();
+        m_choices.erase(m_choices.begin());
+        return menu.Item(index);
+    });
+}
+
+ScriptedMenus::~ScriptedMenus()
+{
+    MenuItem::setChooser({});
+}
+
+MenuBar::MenuBar()
+{
+    MenuItem &edit = m_root.Append(QStringLiteral("Edit"));
+    edit.setName(QStringLiteral("EditMenu"));
+    const std::pair<const char *, const char *> items[] = {
+        {"EditUndo", "Undo"}, {"EditCut", "Cut"}, {"EditCopy", "Copy"}, {"EditPaste", "Paste"},
+        {"EditClear", "Delete"}, {"EditSelectAll", "Select All"}};
+    for (const auto &[name, text] : items)
+        edit.Append(QString::fromLatin1(text)).setName(QString::fromLatin1(name));
+}
+
+MenuBar &MenuBar::instance()
+{
+    static MenuBar bar;
+    return bar;
+}
+
+void MenuBar::enableItems()
+{
+    MenuItem *edit = m_root.Find(QStringLiteral("EditMenu"));
+    for (int i = 0; edit != nullptr && i < edit->Count(); ++i)
+        edit->Item(i)->setEnabled(false);
+    Control *control = controlOf(QApplication::focusWidget());
+    if (control != nullptr)
+        control->EnableMenuItems();
+    if (Window *w = control ? control->window() : nullptr)
+        w->EnableMenuItems();
+}
+
+bool MenuBar::runCommand(const QString &name)
+{
+    Control *control = controlOf(QApplication::focusWidget());
+    if (control != nullptr && control->MenuAction(name))
+        return true;
+    Window *w = control ? control->window() : qobject_cast<Window *>(QApplication::activeWindow());
+    return w != nullptr && w->MenuAction(name);
+}
+
+} // namespace platform

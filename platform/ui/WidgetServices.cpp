@@ -1,0 +1,18 @@
+#include "WidgetServices.h"
+
+#include <platform/Desktop.h>
+
+#include <QApplication>
+#include <QToolTip>
+
+namespace platform {
+
+void installWidgetServices()
+{
+    Dialogs::setPresenter(&Dialogs::showReal);
+    Desktop::setBeepHandler([] { QApplication::beep(); });
+    Desktop::setHelpTagHandler({[](int x, int y, const QString &text) { QToolTip::showText(QPoint(x, y), text); },
+                                [] { QToolTip::hideText(); }});
+}
+
+} // namespace platform
