@@ -141,6 +141,10 @@ bool HTMLFileParser::SetImages(const QStringList &alts, const QStringList &expec
 
 int HTMLFileParser::headInsertionPoint() const
 {
+    // A tag inserted in a UTF-16 or UTF-32 charset could not be found again by the byte searches, so
+    // every later write would insert another one; such a page gets no new element, as one without </head>.
+    if (HasWideCharset())
+        return -1;
     return PageElements::HeadEnd(Content());
 }
 

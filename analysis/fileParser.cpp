@@ -300,3 +300,8 @@ bool fileParser::IsXHTMLFile(const QByteArray &bytes)
         return false;
     }
 }
+
+bool fileParser::HasWideCharset() const
+{
+    return wideUnits(m_encoding, m_content).size > 0;
+}

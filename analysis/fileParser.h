@@ -49,6 +49,9 @@ public:
     // Whether Content differs from the bytes last loaded.
     bool IsModified() const { return m_content != m_loaded; }
 
+    // Whether the page's charset is UTF-16 or UTF-32: ASCII tag searches cannot read text encoded in it.
+    bool HasWideCharset() const;
+
     // Whether Content, as last loaded, declares an XHTML document type.
     bool isXHTML() const { return m_isXHTML; }
 

@@ -182,3 +182,16 @@ TEST(HostilePages, FragmentsAreNotCutInsideCharacterReferences)
     EXPECT_TRUE(parser.SetLinks({"Write"}, {""}, {}, {"mailto:docs&#64;example.org"})) << parser.LastError().toStdString();
     EXPECT_EQ(parser.Content(), QByteArray("<a href=\"mailto:docs&#64;example.org\">Write</a>"));
 }
+
+// A byte-order mark labels the page UTF-16 while its markup is ASCII: a tag encoded in UTF-16
+// could never be found again, so each write would add one more.
+TEST(HostilePages, AWideCharsetLabelOverAsciiMarkupGetsNoNewElement)
+{
+    const QByteArray page = QByteArray("\xFF\xFE", 2) + "<html><head></head><body>x</body></html>";
+    const Row rows[] = {
+        {"no new title", page, [](HTMLFileParser &p) { return title(p, "New"); }, ""},
+        {"no new meta tag", page, [](HTMLFileParser &p) { return meta(p, "description", "d"); }, ""},
+    };
+    for (const Row &row : rows)
+        check(row);
+}
