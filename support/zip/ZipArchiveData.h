@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class BinaryStream;
+}
+class ZipEntry;
+class ZipProgressNotifier;
+
+// The shared state of one open archive; every entry points to it, and it outlives them.
+class ZipArchiveData
+{
+public:
+    std::unique_ptr<platform::BinaryStream> zipStream;
+    // Entries numbered from 1; slot 0 holds nothing.
+    std::vector<std::shared_ptr<ZipEntry>> entries_1 {nullptr};
+    ZipProgressNotifier *monitor = nullptr;
+    bool dirty = false;
+    bool dittoFormat = false;
+    int32_t copyChunkSize = 16384;
+
+    int EntryUBound() const { return static_cast<int>(entries_1.size()) - 1; }
+};
