@@ -1,6 +1,6 @@
 #include "ZipArchiveBase.h"
 
-#include "ZipEntryBase.h"
+#include "ZipEntry.h"
 #include "ZipProgressNotifier.h"
 #include "zipbytes.h"
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <platform/BinaryStream.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-namespace platform {
-class BinaryStream;
-}
 class ZipEntry;
 class ZipProgressNotifier;
 

@@ -1,7 +1,7 @@
 #include "zipfixture.h"
 
 #include <support/zip/ZipArchiveBase.h>
-#include <support/zip/ZipEntryBase.h>
+#include <support/zip/ZipEntry.h>
 #include <support/zip/zipbytes.h>
 
 #include <platform/BinaryStream.h>
