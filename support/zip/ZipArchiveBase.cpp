@@ -56,14 +56,16 @@ void ZipArchiveBase::z_readDirectory(bool scanLocal, bool mergeDitto, bool &abor
         errmsg = kNotZip;
         return;
     }
+    ZipArchiveData::NameTable names;
     if (scanLocal)
-        scanLocalHeaders(aborted);
+        scanLocalHeaders(aborted, names);
     else
-        readCentralDirectory();
-    (void)mergeDitto; // AppleDouble companions are paired once entries carry their paths
+        readCentralDirectory(names);
+    if (entriesRead && mergeDitto)
+        d.mergeDittoEntries(names);
 }
 
-void ZipArchiveBase::readCentralDirectory()
+void ZipArchiveBase::readCentralDirectory(ZipArchiveData::NameTable &names)
 {
     platform::BinaryStream &s = *d.zipStream;
     const int64_t length = s.Length();
@@ -160,7 +162,9 @@ void ZipArchiveBase::readCentralDirectory()
             auto extra = std::make_shared<ZipExtraField>(s.Read(extraLength));
             extra->Lock();
             const QByteArray comment = s.Read(commentLen);
-            d.entries_1.push_back(std::make_shared<ZipEntry>(&d, header, name, extra, comment));
+            auto entry = std::make_shared<ZipEntry>(&d, header, name, extra, comment);
+            d.entries_1.push_back(entry);
+            names.insert(ZipArchiveData::nameKey(name), entry);
             if (expected == 0)
                 centralDirCorrupted = true; // more records than announced: read-only from here on
             else
@@ -171,7 +175,7 @@ void ZipArchiveBase::readCentralDirectory()
     entriesRead = true;
 }
 
-void ZipArchiveBase::scanLocalHeaders(bool &aborted)
+void ZipArchiveBase::scanLocalHeaders(bool &aborted, ZipArchiveData::NameTable &names)
 {
     platform::BinaryStream &s = *d.zipStream;
     centralDirCorrupted = true;
@@ -195,6 +199,7 @@ void ZipArchiveBase::scanLocalHeaders(bool &aborted)
         extra->Lock();
         auto entry = std::make_shared<ZipEntry>(&d, header, name, extra, QByteArray());
         d.entries_1.push_back(entry);
+        names.insert(ZipArchiveData::nameKey(name), entry);
         if (local.compressedSize == 0 && (local.flags & 0x0008)) {
             const bool found = z_findEndOfData(s, entry->z_Header(), aborted);
             if (!found)

@@ -39,8 +39,8 @@ public:
     int64_t StartOfDirectory() const { return startOfDirInArchive; }
 
 protected:
-    void readCentralDirectory();
-    void scanLocalHeaders(bool &aborted);
+    void readCentralDirectory(ZipArchiveData::NameTable &names);
+    void scanLocalHeaders(bool &aborted, ZipArchiveData::NameTable &names);
     void progress(bool &aborted);
 
     ZipArchiveData d;

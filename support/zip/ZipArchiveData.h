@@ -2,6 +2,9 @@
 
 #include <platform/BinaryStream.h>
 
+#include <QByteArray>
+#include <QHash>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,4 +25,11 @@ public:
     int32_t copyChunkSize = 16384;
 
     int EntryUBound() const { return static_cast<int>(entries_1.size()) - 1; }
+
+    // Stored name (one trailing "/" removed), matched byte for byte, to the entry of that name.
+    using NameTable = QHash<QByteArray, std::shared_ptr<ZipEntry>>;
+    static QByteArray nameKey(const QByteArray &storedName);
+    // Attaches each AppleDouble companion ("._name", also under "__MACOSX/") to the entry it describes and
+    // takes it out of the entry list; companion folders under "__MACOSX/" are dropped.
+    void mergeDittoEntries(NameTable &names);
 };

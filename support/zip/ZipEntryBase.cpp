@@ -1,6 +1,7 @@
 #include "ZipEntryBase.h"
 
 #include "ZipConfig.h"
+#include "ZipEntry.h"
 #include "zipbytes.h"
 
 #include <platform/TextEncoding.h>
@@ -99,4 +100,10 @@ int32_t ZipEntryBase::z_MBHdrLevel(const QByteArray &block) const
         return 2;
     }
     return m_supportMB1 && nameLength < 32 ? 1 : 0;
+}
+
+void ZipEntryBase::z_setAppleDoubleEntry(const std::shared_ptr<ZipEntry> &companion)
+{
+    m_appleDoubleEntry = companion;
+    companion->m_thisIsTheAppleDoubleEntry = true;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class ZipArchiveData;
+class ZipEntry;
 
 // The core of one archive entry: its 46-byte central header block (little-endian), the stored name and comment
 // bytes, its locked central extra field, and the views derived from them when the entry is made.
@@ -43,6 +44,9 @@ public:
     int32_t z_MBHdrLevel(const QByteArray &block) const;
     static double z_ulongToDouble(int32_t value) { return value < 0 ? value + 4294967296.0 : value; }
     void EnableMacBinary1Detection(bool on) { m_supportMB1 = on; }
+    void z_setAppleDoubleEntry(const std::shared_ptr<ZipEntry> &companion);
+    std::shared_ptr<ZipEntry> AppleDoubleEntry() const { return m_appleDoubleEntry; }
+    bool IsAppleDoubleEntry() const { return m_thisIsTheAppleDoubleEntry; }
 
     // The stored name as text: UTF-8 when flag bit 11 says so or the bytes are valid UTF-8, else CP437, so no
     // byte becomes U+FFFD and no two stored names decode alike.
@@ -63,4 +67,6 @@ protected:
     bool m_hasDittoName = false;
     bool m_supportMB1 = false;
     QString m_errmsg;
+    std::shared_ptr<ZipEntry> m_appleDoubleEntry;
+    bool m_thisIsTheAppleDoubleEntry = false;
 };

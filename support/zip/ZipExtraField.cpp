@@ -2,6 +2,8 @@
 
 #include "zipbytes.h"
 
+#include <algorithm>
+
 using zipbytes::le16;
 using zipbytes::le32;
 
@@ -75,8 +77,13 @@ bool ZipExtraField::GetUnixTimes(int32_t &accessTime, int32_t &modTime) const
 
 QByteArray ZipExtraField::MacBlock(const QByteArray &type, const QByteArray &creator, const QByteArray &name)
 {
-    // The length is one byte; a longer name is cut at 255 bytes (callers cut at a character boundary).
-    const QByteArray stored = name.left(255);
+    // The length is one byte: a longer name is cut at 255 bytes, backing off so that no UTF-8 character is
+    // split.
+    qsizetype cut = std::min<qsizetype>(name.size(), 255);
+    if (cut < name.size())
+        while (cut > 0 && (static_cast<uint8_t>(name.at(cut)) & 0xC0) == 0x80)
+            --cut;
+    const QByteArray stored = name.left(cut);
     const qsizetype k = stored.isEmpty() ? 0 : stored.size() + 1;
     QByteArray b(k + 16, '\0');
     zipbytes::put16(b, 0, k > 0 ? kMacLongId : kMacShortId);

@@ -25,13 +25,13 @@ struct Opened
     std::unique_ptr<ZipArchiveBase> archive;
 };
 
-Opened readDirectory(const QByteArray &bytes, bool scan = false)
+Opened readDirectory(const QByteArray &bytes, bool scan = false, bool merge = false)
 {
     Opened o;
     o.archive = std::make_unique<ZipArchiveBase>();
     o.archive->Data().zipStream = std::make_unique<platform::BinaryStream>(bytes);
     bool aborted = false;
-    o.archive->z_readDirectory(scan, false, aborted);
+    o.archive->z_readDirectory(scan, merge, aborted);
     o.error = o.archive->ErrorMessage();
     o.read = o.archive->EntriesRead();
     o.corrupted = o.archive->IsCorrupted();
@@ -236,4 +236,45 @@ TEST(ZipDirectoryReader, ReadsInfoZipArchives)
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (QList<QByteArray> {"tree/", "tree/a.txt", "tree/empty/", "tree/link"})) << scan;
     }
+}
+
+TEST(ZipDirectoryReader, AppleDoubleCompanionsArePaired)
+{
+    struct Row
+    {
+        QList<QByteArray> stored;
+        QList<QByteArray> left;
+        QByteArray partner;   // the entry that holds a companion, if any
+        QByteArray companion; // its companion's stored name
+    };
+    const QList<Row> rows = {
+        {{"__MACOSX/", "__MACOSX/a/", "__MACOSX/a/._b", "a/b"}, {"a/b"}, "a/b", "__MACOSX/a/._b"},
+        {{"a/._b", "c"}, {"a/._b", "c"}, {}, {}},
+        {{"dir/", "._dir"}, {"dir/"}, "dir/", "._dir"},
+        {{"x", "__MACOSX/._x", "._x"}, {"x", "__MACOSX/._x"}, "x", "._x"},
+        {{"a/b", "A/._b"}, {"a/b", "A/._b"}, {}, {}},
+        {{"b", "__macosx/._b"}, {"b"}, "b", "__macosx/._b"},
+        {{"__MACOSX/notes", "n"}, {"__MACOSX/notes", "n"}, {}, {}},
+    };
+    for (const Row &row : rows) {
+        QList<Entry> entries;
+        for (const QByteArray &n : row.stored)
+            entries.append(Entry(n, n.endsWith('/') ? QByteArray() : QByteArray("data")));
+        const auto o = readDirectory(zipfixture::build(entries).bytes, false, true);
+        ASSERT_TRUE(o.read);
+        QList<QByteArray> left;
+        for (int i = 1; i <= o.entries; ++i) {
+            const auto &e = o.archive->Data().entries_1[i];
+            left.append(e->z_origEncodedName());
+            if (e->z_origEncodedName() == row.partner) {
+                ASSERT_TRUE(e->AppleDoubleEntry()) << row.partner.constData();
+                EXPECT_EQ(e->AppleDoubleEntry()->z_origEncodedName(), row.companion);
+                EXPECT_TRUE(e->AppleDoubleEntry()->IsAppleDoubleEntry());
+            }
+        }
+        EXPECT_EQ(left, row.left) << row.stored.join(' ').constData();
+        EXPECT_EQ(o.archive->Data().dittoFormat, !row.partner.isEmpty());
+    }
+    // Without merging, everything stays.
+    EXPECT_EQ(readDirectory(zipfixture::build({Entry("__MACOSX/._a", "d"), Entry("a", "d")}).bytes).entries, 2);
 }

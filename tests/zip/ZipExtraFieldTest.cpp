@@ -80,6 +80,10 @@ TEST(ZipExtraField, MacBlocksBuiltAndRead)
     ASSERT_TRUE(ZipExtraField(ZipExtraField::MacBlock("TEXT", "ttxt", longName)).GetTypeCreatorName(t, c, n));
     EXPECT_EQ(n.size(), 255);
     EXPECT_EQ(t, "TEXT");
+    // ... at a character boundary: 254 bytes then a two-byte character that would end at 256.
+    const QByteArray split = QByteArray(254, 'n') + QStringLiteral("\u00e9").toUtf8();
+    ASSERT_TRUE(ZipExtraField(ZipExtraField::MacBlock("TEXT", "ttxt", split)).GetTypeCreatorName(t, c, n));
+    EXPECT_EQ(n, QByteArray(254, 'n'));
 }
 
 TEST(ZipExtraField, ScanEdges)
