@@ -303,3 +303,66 @@ int ZipArchiveBase::z_findPreviousEntry(int64_t size, int64_t descriptorPos)
     }
     return 0;
 }
+
+void ZipArchiveBase::z_Swap(int i, int j)
+{
+    std::swap(compactEntries[i], compactEntries[j]);
+    std::swap(compactOffset[i], compactOffset[j]);
+}
+
+void ZipArchiveBase::z_ArrayQuickSort(int lo, int hi)
+{
+    while (lo < hi) {
+        const int m = z_partition(lo, hi);
+        z_ArrayQuickSort(lo, m);
+        platform::Thread::YieldToNext();
+        lo = m + 1;
+    }
+}
+
+// Hoare partition that follows the pivot as it is swapped, so the pivot never needs to be copied out.
+int ZipArchiveBase::z_partition(int lo, int hi)
+{
+    int p = (lo + hi) / 2;
+    int i = lo - 1;
+    int j = hi + 1;
+    for (;;) {
+        do {
+            --j;
+        } while (j != p && z_Compare(j, p) >= 0);
+        do {
+            ++i;
+        } while (i != p && z_Compare(i, p) <= 0);
+        if (i >= j)
+            break;
+        z_Swap(i, j);
+        if (i == p) {
+            p = j;
+            ++j;
+        } else if (j == p) {
+            p = i;
+            --i;
+        }
+    }
+    return p == hi ? p - 1 : p;
+}
+
+bool ZipArchiveBase::z_copy(int64_t from, int64_t to, int64_t count)
+{
+    if (from == to)
+        return true;
+    platform::BinaryStream &s = *d.zipStream;
+    while (count > 0) {
+        const int64_t n = std::min<int64_t>(count, d.copyChunkSize);
+        s.SetPosition(from);
+        const QByteArray piece = s.Read(n);
+        s.SetPosition(to);
+        if (piece.size() != n || !s.Write(piece))
+            return false;
+        platform::Thread::YieldToNext();
+        count -= n;
+        from += n;
+        to += n;
+    }
+    return true;
+}

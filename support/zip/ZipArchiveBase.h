@@ -31,6 +31,23 @@ public:
     int z_findPreviousEntry(int64_t size, int64_t descriptorPos);
     static ZipConfig::LongFileHeader z_convertShortToLongHeader(const ZipConfig::ShortFileHeader &local);
 
+    // Entry order for compaction: sorts compactEntries and compactOffset together by offset.
+    void z_ArrayQuickSort(int lo, int hi);
+    int z_partition(int lo, int hi);
+    int z_Compare(int i, int j) const { return compactOffset[i] < compactOffset[j] ? -1 : 1; }
+    void z_Swap(int i, int j);
+    // Moves count bytes of the archive stream from one offset to a lower one (or a range not overlapping it),
+    // in chunks of copyChunkSize. False when a read came up short or a write failed.
+    bool z_copy(int64_t from, int64_t to, int64_t count);
+    // The low 32 bits of a whole number, as a caller stores it in an unsigned 32-bit field.
+    static int32_t z_dblToLong(double value)
+    {
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(value)));
+    }
+
+    std::vector<QByteArray> compactEntries;
+    std::vector<int64_t> compactOffset;
+
     ZipArchiveData &Data() { return d; }
     QString ErrorMessage() const { return errmsg; }
     bool IsCorrupted() const { return centralDirCorrupted; }
