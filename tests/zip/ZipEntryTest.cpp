@@ -2,6 +2,7 @@
 
 #include <support/zip/ZipArchive.h>
 #include <support/zip/ZipEntry.h>
+#include <support/zip/ZipExtraField.h>
 #include <support/zip/ZipProgressNotifier.h>
 
 #include <platform/BinaryStream.h>
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using zipfixture::Entry;
 
@@ -351,4 +354,38 @@ with zipfile.ZipFile('cp437.zip', 'w') as z:
     ZipArchive cp;
     ASSERT_TRUE(cp.Open(root + "/cp437.zip"));
     EXPECT_EQ(cp.Entry(1)->Name(), QStringLiteral("\u00fcber.txt"));
+}
+
+// Seeded mutations of a small archive: opening, listing and verifying never crash, and every failure has a text.
+TEST(ZipEntry, MutatedArchivesFailWithAText)
+{
+    Entry stored("dir/s.txt", sampleText(300));
+    Entry deflated("d.txt", sampleText(5000));
+    deflated.deflate = true;
+    Entry commented("c", "x");
+    commented.comment = "comment";
+    commented.extra = ZipExtraField::MacBlock("TEXT", "ttxt", "c");
+    const QByteArray good = zipfixture::build({stored, deflated, commented}, "archive").bytes;
+    std::mt19937 random(2023);
+    for (int round = 0; round < 400; ++round) {
+        QByteArray b = good;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int c = 0; c < changes; ++c)
+            b[qsizetype(random() % b.size())] = static_cast<char>(random());
+        if (round % 10 == 0)
+            b.truncate(qsizetype(random() % b.size()));
+        for (bool scan : {false, true}) {
+            ZipArchive z;
+            if (!z.OpenBytes(b, scan)) {
+                EXPECT_FALSE(z.ErrorMessage().isEmpty());
+                continue;
+            }
+            for (int i = 1; i <= z.EntryCount(); ++i) {
+                QByteArray out;
+                if (!z.Entry(i)->ExtractToMemory(out)) {
+                    EXPECT_FALSE(z.Entry(i)->ErrorMessage().isEmpty());
+                }
+            }
+        }
+    }
 }
