@@ -19,6 +19,7 @@ using zipbytes::le32;
 namespace {
 constexpr int64_t kChunk = 64 * 1024;
 constexpr uint16_t kDescriptorFlag = 0x0008;
+constexpr int64_t kReserveLimit = 4 * 1024 * 1024;
 } // namespace
 
 int64_t ZipEntry::Size() const { return le32(m_header, 24); }
@@ -91,8 +92,9 @@ bool ZipEntry::unzip(QByteArray *out, bool &aborted)
                    QStringLiteral(" bytes)");
         return false;
     }
+    // The declared size is only a hint until the data bears it out.
     if (out)
-        out->reserve(size);
+        out->reserve(std::min<int64_t>(size, kReserveLimit));
 
     ZipProgressNotifier *monitor = m_d->monitor;
     int64_t produced = 0;
