@@ -117,7 +117,8 @@ void ZipArchiveBase::readCentralDirectory(ZipArchiveData::NameTable &names)
     startOfDirInArchive = dirOffset;
     int64_t expected = le16(end, 8);
     const int64_t size = static_cast<int32_t>(dirSize);
-    if (size < 46 * expected) {
+    // A negative size (read as signed) is as corrupt as one too small for its records.
+    if (size < 46 * expected || size < 0) {
         errmsg = kSizeCorrupted;
         centralDirCorrupted = true;
         return;

@@ -115,6 +115,9 @@ TEST(ZipDirectoryReader, MalformedArchivesGetTheirTexts)
     b = good.bytes;
     zipfixture::put32(b, end + 12, 100);
     rows.append({"3 records in 100 bytes", b, sizeBad, true});
+    b = zipfixture::build({}).bytes;
+    zipfixture::put32(b, 12, 0x80000000);
+    rows.append({"negative size, no records", b, sizeBad, true});
     b = good.bytes;
     zipfixture::put32(b, end + 16, static_cast<uint32_t>(dir + 7));
     rows.append({"wrong directory offset", b, recordBad, true});
