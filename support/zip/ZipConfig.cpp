@@ -1,0 +1,109 @@
+#include "ZipConfig.h"
+
+#include <QtEndian>
+
+namespace ZipConfig {
+
+namespace {
+
+template<typename T>
+T swapped(T v)
+{
+    return qbswap(v);
+}
+
+uint32_t le32(const QByteArray &b, int at)
+{
+    return at + 4 <= b.size() ? qFromLittleEndian<uint32_t>(b.constData() + at) : 0;
+}
+uint16_t le16(const QByteArray &b, int at)
+{
+    return at + 2 <= b.size() ? qFromLittleEndian<uint16_t>(b.constData() + at) : 0;
+}
+void put32(QByteArray &b, int at, uint32_t v) { qToLittleEndian(v, b.data() + at); }
+void put16(QByteArray &b, int at, uint16_t v) { qToLittleEndian(v, b.data() + at); }
+
+} // namespace
+
+ShortFileHeader &ShortFileHeader::EndianSwap()
+{
+    signature = swapped(signature);
+    versionNeeded = swapped(versionNeeded);
+    flags = swapped(flags);
+    method = swapped(method);
+    time = swapped(time);
+    date = swapped(date);
+    crc = swapped(crc);
+    compressedSize = swapped(compressedSize);
+    uncompressedSize = swapped(uncompressedSize);
+    nameLength = swapped(nameLength);
+    extraLength = swapped(extraLength);
+    return *this;
+}
+
+void ShortFileHeader::StringValue(bool littleEndian, const QByteArray &image)
+{
+    signature = le32(image, 0);
+    versionNeeded = le16(image, 4);
+    flags = le16(image, 6);
+    method = le16(image, 8);
+    time = le16(image, 10);
+    date = le16(image, 12);
+    crc = le32(image, 14);
+    compressedSize = le32(image, 18);
+    uncompressedSize = le32(image, 22);
+    nameLength = le16(image, 26);
+    extraLength = le16(image, 28);
+    if (!littleEndian)
+        EndianSwap();
+}
+
+LongFileHeader &LongFileHeader::EndianSwap()
+{
+    signature = swapped(signature);
+    versionNeeded = swapped(versionNeeded);
+    flags = swapped(flags);
+    method = swapped(method);
+    time = swapped(time);
+    date = swapped(date);
+    crc = swapped(crc);
+    compressedSize = swapped(compressedSize);
+    uncompressedSize = swapped(uncompressedSize);
+    nameLength = swapped(nameLength);
+    extraLength = swapped(extraLength);
+    commentLength = swapped(commentLength);
+    diskNumberStart = swapped(diskNumberStart);
+    internalAttributes = swapped(internalAttributes);
+    externalAttributes = swapped(externalAttributes);
+    localHeaderOffset = swapped(localHeaderOffset);
+    return *this;
+}
+
+QByteArray LongFileHeader::StringValue(bool littleEndian) const
+{
+    LongFileHeader h = *this;
+    if (!littleEndian)
+        h.EndianSwap();
+    QByteArray b(kSize, '\0');
+    put32(b, 0, h.signature);
+    b[4] = static_cast<char>(h.versionMadeBy);
+    b[5] = static_cast<char>(h.hostMadeBy);
+    put16(b, 6, h.versionNeeded);
+    put16(b, 8, h.flags);
+    put16(b, 10, h.method);
+    put16(b, 12, h.time);
+    put16(b, 14, h.date);
+    put32(b, 16, h.crc);
+    put32(b, 20, h.compressedSize);
+    put32(b, 24, h.uncompressedSize);
+    put16(b, 28, h.nameLength);
+    put16(b, 30, h.extraLength);
+    put16(b, 32, h.commentLength);
+    put16(b, 34, h.diskNumberStart);
+    put16(b, 36, h.internalAttributes);
+    put32(b, 38, h.externalAttributes);
+    put32(b, 42, h.localHeaderOffset);
+    return b;
+}
+
+} // namespace ZipConfig

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+
+// Process-wide zip settings and the two fixed-layout header records of the zip format.
+namespace ZipConfig {
+
+// "/" inside an item's name is stored as ":" and ":" in a stored component becomes "/" on extraction (the
+// Finder's mapping); when off, both become "-".
+inline bool EmulateOSXRenaming = false;
+// An entry whose stored name is UTF-8 gets external attributes 1 before any other bit.
+inline bool EnableZipIt2_2_2_UnicodeSupport = true;
+
+constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
+constexpr uint32_t kCentralHeaderSignature = 0x02014B50;
+constexpr uint32_t kEndRecordSignature = 0x06054B50;
+constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+
+// The 30-byte local file header, fields in file order.
+struct ShortFileHeader
+{
+    uint32_t signature = 0;
+    uint16_t versionNeeded = 0;
+    uint16_t flags = 0;
+    uint16_t method = 0;
+    uint16_t time = 0;
+    uint16_t date = 0;
+    uint32_t crc = 0;
+    uint32_t compressedSize = 0;
+    uint32_t uncompressedSize = 0;
+    uint16_t nameLength = 0;
+    uint16_t extraLength = 0;
+
+    static constexpr int kSize = 30;
+    ShortFileHeader &EndianSwap();
+    // Fills the record from a 30-byte image (missing bytes read as 0); byte-swaps every field when not
+    // little-endian.
+    void StringValue(bool littleEndian, const QByteArray &image);
+};
+
+// The 46-byte central directory file header, fields in file order.
+struct LongFileHeader
+{
+    uint32_t signature = 0;
+    uint8_t versionMadeBy = 0;
+    uint8_t hostMadeBy = 0;
+    uint16_t versionNeeded = 0;
+    uint16_t flags = 0;
+    uint16_t method = 0;
+    uint16_t time = 0;
+    uint16_t date = 0;
+    uint32_t crc = 0;
+    uint32_t compressedSize = 0;
+    uint32_t uncompressedSize = 0;
+    uint16_t nameLength = 0;
+    uint16_t extraLength = 0;
+    uint16_t commentLength = 0;
+    uint16_t diskNumberStart = 0;
+    uint16_t internalAttributes = 0;
+    uint32_t externalAttributes = 0;
+    uint32_t localHeaderOffset = 0;
+
+    static constexpr int kSize = 46;
+    LongFileHeader &EndianSwap();
+    // The 46-byte image; with littleEndian false, the image of a byte-swapped copy.
+    QByteArray StringValue(bool littleEndian) const;
+};
+
+} // namespace ZipConfig

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ZipExtraField.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+class ZipArchiveData;
+class ZipEntry;
+
+// The core of one archive entry: its 46-byte central header block (little-endian), the stored name and comment
+// bytes, its locked central extra field, and the views derived from them when the entry is made.
+class ZipEntryBase
+{
+public:
+    ZipEntryBase(ZipArchiveData *d, const QByteArray &header, const QByteArray &storedName,
+                 std::shared_ptr<ZipExtraField> extra, const QByteArray &storedComment);
+    virtual ~ZipEntryBase() = default;
+
+    // The entry's own block, not a copy: changes to it change the entry.
+    QByteArray &z_Header() { return m_header; }
+    const QByteArray &z_Header() const { return m_header; }
+    QByteArray z_origEncodedName() const { return m_zipEncName; }
+    QByteArray z_origEncodedComment() const { return m_zipEncComment; }
+    QByteArray StoredComment() const { return m_zipEncComment; }
+    const ZipExtraField &Extra() const { return *m_extra; }
+
+    QString Name() const { return m_sysEncName; }
+    QString Comment() const { return m_sysEncComment; }
+    const QStringList &Path() const { return m_path; }
+    bool IsFolder() const { return m_isFolder; }
+    bool z_hasDittoName() const { return m_hasDittoName; }
+    QString ErrorMessage() const { return m_errmsg; }
+
+    // Rebuilds Path, IsFolder and the AppleDouble name flag from the decoded name.
+    void z_checkRawPath();
+    void z_setError(int32_t code);
+    // The MacBinary II header CRC-16 (XMODEM) of the first length bytes.
+    static uint16_t z_CRC(const QByteArray &block, qsizetype length);
+    int32_t z_MBHdrLevel(const QByteArray &block) const;
+    static double z_ulongToDouble(int32_t value) { return value < 0 ? value + 4294967296.0 : value; }
+    void EnableMacBinary1Detection(bool on) { m_supportMB1 = on; }
+    void z_setAppleDoubleEntry(const std::shared_ptr<ZipEntry> &companion);
+    std::shared_ptr<ZipEntry> AppleDoubleEntry() const { return m_appleDoubleEntry; }
+    bool IsAppleDoubleEntry() const { return m_thisIsTheAppleDoubleEntry; }
+
+    // The stored name as text: UTF-8 when flag bit 11 says so or the bytes are valid UTF-8, else CP437, so no
+    // byte becomes U+FFFD and no two stored names decode alike.
+    static QString decodeName(const QByteArray &stored, uint16_t flags);
+
+    static const QByteArray zlib_prefix;
+
+protected:
+    ZipArchiveData *m_d;
+    QByteArray m_header;
+    QByteArray m_zipEncName;
+    QByteArray m_zipEncComment;
+    std::shared_ptr<ZipExtraField> m_extra;
+    QString m_sysEncName;
+    QString m_sysEncComment;
+    QStringList m_path;
+    bool m_isFolder = false;
+    bool m_hasDittoName = false;
+    bool m_supportMB1 = false;
+    QString m_errmsg;
+    std::shared_ptr<ZipEntry> m_appleDoubleEntry;
+    bool m_thisIsTheAppleDoubleEntry = false;
+};
