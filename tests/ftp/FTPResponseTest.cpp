@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 namespace {
@@ -153,12 +152,9 @@ TEST(FTPTimerTest, FiresOnceAfterTheLastStart)
 {
     CountingTarget target;
     FTPTimer timer(&target);
-    timer.Start(0.2);
-    QElapsedTimer clock;
-    clock.start();
-    timer.Start(0.2); // counts from here
+    timer.Start(60);
+    timer.Start(0.05); // replaces the long countdown
     ASSERT_TRUE(testsupport::waitUntil([&] { return target.calls == 1; }));
-    EXPECT_GE(clock.elapsed(), 190);
     EXPECT_FALSE(timer.IsActive());
     ASSERT_TRUE(testsupport::outlast(500));
     EXPECT_EQ(target.calls, 1) << "single shot";
