@@ -100,6 +100,8 @@ void TCPSocket::Connect()
                                   Qt::QueuedConnection);
         return;
     }
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_socket->abort(); // a new connection replaces the old one
     m_socket->connectToHost(m_address, static_cast<quint16>(m_port));
 }
 
