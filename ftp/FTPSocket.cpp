@@ -2,6 +2,7 @@
 
 #include "FTPModule.h"
 #include "LoginAction.h"
+#include "ManagementActions.h"
 
 #include <foundation/RuntimeExceptionPlus.h>
 
@@ -304,6 +305,14 @@ void FTPSocket::nextAction(const FTPResponse *response)
         emit gotDirectory(CurrentDirectory());
     } else if (name == QStringLiteral("DIRECTORY") || name == QStringLiteral("PARENT")) {
         emit changedDirectory(CurrentDirectory(), name == QStringLiteral("PARENT"));
+    } else if (name == QStringLiteral("MAKE")) {
+        emit directoryCreated(action->Result().toString());
+    } else if (auto *rename = dynamic_cast<RenameAction *>(action.get()); rename && name == QStringLiteral("RENAME")) {
+        emit renameSuccess(rename->RenameFrom(), rename->RenameTo());
+    } else if (auto *del = dynamic_cast<DeleteAction *>(action.get()); del && name == QStringLiteral("DELETE")) {
+        emit deleteSuccess(del->RemotePath(), del->IsDirectory());
+    } else if (auto *chmod = dynamic_cast<PermissionsAction *>(action.get()); chmod && name == QStringLiteral("CHMOD")) {
+        emit permissionsChanged(chmod->RemotePath(), chmod->NewPermissions());
     } else if (name == QStringLiteral("RAW")) {
         emit customSuccess(action->LastCommand() ? action->LastCommand()->LogText() : QString(), action->LastResponse());
     }

@@ -64,6 +64,10 @@ signals:
     void customSuccess(const QString &command, const FTPResponse &response);
     void gotDirectory(const QString &path);
     void changedDirectory(const QString &path, bool toParent);
+    void directoryCreated(const QString &path);
+    void renameSuccess(const QString &fromPath, const QString &toPath);
+    void deleteSuccess(const QString &path, bool isDirectory);
+    void permissionsChanged(const QString &path, const QString &permissions);
     // The server's certificate failed the checks; the session is closed. Trusting it (by the digest)
     // and logging in again goes on.
     void certificateRejected(const QString &host, int port, const QByteArray &sha256, const QString &reason);

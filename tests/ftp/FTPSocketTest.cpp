@@ -1,4 +1,5 @@
 #include <ftp/FTPSocket.h>
+#include <ftp/ManagementActions.h>
 
 #include <foundation/RuntimeExceptionPlus.h>
 
@@ -269,6 +270,40 @@ TEST(FTPSocketTest, ReLoginKeepsTheCredentials)
     EXPECT_TRUE(socket.LoggedIn());
     EXPECT_EQ(server.connections(), 2);
     EXPECT_EQ(server.commands().count("PASS s3cret"), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FTPSocketTest, AReplyWhileIdleIsDroppedAndEventsFollowTheAction)
+{
+    ScriptedFtpServer server({"220 Ready\r\n"}, [](const QByteArray &line) {
+        if (line == "NOOP")
+            return FtpAnswer::lines("200 OK\r\n550 stale\r\n"); // the second reply belongs to nothing
+        if (line == "MKD new")
+            return FtpAnswer::lines("257 \"new\" created\r\n");
+        return loginScript(line);
+    });
+    FTPSocket socket;
+    Events events(socket);
+    QString created;
+    QObject::connect(&socket, &FTPSocket::directoryCreated, [&](const QString &path) { created = path; });
+    login(socket, server);
+    ASSERT_TRUE(waitUntil([&] { return events.ended; }));
+    events.log.clear();
+    auto noop = std::make_shared<OneCommand>(std::make_shared<FTPCommand>(QStringLiteral("NOOP"), false));
+    ASSERT_TRUE(socket.Perform(noop));
+    ASSERT_TRUE(waitUntil([&] { return socket.IsIdle(); }));
+    auto make = std::make_shared<MakeAction>(QStringLiteral("new"));
+    ASSERT_TRUE(socket.Perform(make));
+    ASSERT_TRUE(waitUntil([&] { return socket.IsIdle(); }));
+    EXPECT_FALSE(noop->Failed());
+    EXPECT_FALSE(make->Failed());
+    EXPECT_EQ(make->LastResponse().Code(), 257) << "the stale 550 was not taken for the MKD's reply";
+    EXPECT_EQ(created, QStringLiteral("/home/bob/new"));
+    EXPECT_EQ(events.log, (QStringList{QStringLiteral("completed"), QStringLiteral("completed")}))
+        << "the stale reply ended nothing a second time";
 }
 
 } // namespace

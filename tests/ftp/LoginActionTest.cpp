@@ -1,30 +1,18 @@
 #include <ftp/FTPStatus.h>
 #include <ftp/LoginAction.h>
 
+#include "ActionDialogue.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// Feeds replies to an action and records the commands it answers with, as the control connection does.
-struct Dialogue {
-    QStringList sent;       // LogText of each command
-    bool ended = false;
-};
+using Dialogue = ActionDialogue;
 
 Dialogue run(FTPAction &action, FTPStatus &status, const QList<const char *> &replies)
 {
-    Dialogue d;
-    QString message;
-    if (FTPCommandPtr first = action.GetCommand(status, message))
-        d.sent << first->LogText();
-    for (const char *reply : replies) {
-        EXPECT_FALSE(d.ended) << "a reply after the end: " << reply;
-        FTPCommandPtr next;
-        if (action.ProcessResponse(status, FTPResponse(QString::fromUtf8(reply)), next, message) && next)
-            d.sent << next->LogText();
-        else
-            d.ended = true;
-    }
+    const Dialogue d = runAction(action, status, replies);
+    EXPECT_EQ(d.repliesAfterEnd, 0);
     return d;
 }
 
