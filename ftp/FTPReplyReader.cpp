@@ -60,12 +60,12 @@ bool FTPReplyReader::takeLine(const QString &line, QList<FTPResponse> &out)
     if (m_openCode != 0) {
         // Inside a multi-line reply only its own code with a blank (or alone) ends it; any other line,
         // "226 ..." included, is text.
-        const bool sameCode = response.Code() == m_openCode && line.size() >= 3 && line.left(3).toInt() == m_openCode;
+        const bool sameCode = response.Code() == m_openCode; // a line without a code reads as code 0
         if (sameCode && !response.Partial())
             ends = true;
         else if (!(sameCode && line.size() > 3 && line[3] == u'-'))
             piece = line;
-    } else if (response.Code() != 0 && line.left(3) == QString::number(response.Code()).rightJustified(3, u'0')) {
+    } else if (response.Code() != 0) {
         if (response.Partial() && line.size() > 3 && line[3] == u'-')
             m_openCode = response.Code();
         else if (!response.Partial())
