@@ -1,5 +1,6 @@
 #include "FTPSocket.h"
 
+#include "FTPCertificateTrust.h"
 #include "FTPModule.h"
 #include "LoginAction.h"
 #include "ManagementActions.h"
@@ -80,6 +81,11 @@ void FTPSocket::Login(const QString &host, int port, const QString &user, const 
     m_action = std::make_shared<LoginAction>(m_user, m_pass, m_explicitTLS);
     startTiming();
     emit progressChange(m_action->Task(), QStringLiteral("Opening Connection"));
+    if (m_explicitTLS) {
+        const QByteArray trusted = FTPCertificateTrust::TrustedDigest(host, port);
+        if (!trusted.isEmpty())
+            SetTrustedCertificate(trusted);
+    }
     SetAddress(host);
     SetPort(port);
     Connect();
@@ -323,10 +329,17 @@ void FTPSocket::Event_Error(int code)
 {
     if (m_willBeDestroyed || code == 0)
         return;
-    if (code == kOpenConnectionError && !CertificateFailure().isEmpty())
-        emit certificateRejected(m_host, m_hostPort, PeerCertificateDigest(), CertificateFailure());
+    const bool rejected = code == kOpenConnectionError && !CertificateFailure().isEmpty();
+    const QByteArray digest = PeerCertificateDigest();
+    const QString reason = CertificateFailure();
+    if (rejected)
+        emit certificateRejected(m_host, m_hostPort, digest, reason);
     m_errorText = LastErrorText();
     DisconnectFromServer();
+    if (rejected && m_askAboutCertificates && FTPCertificateTrust::Ask(m_host, m_hostPort, digest, reason)) {
+        ReLogin();
+        return;
+    }
     emit tcpError(code);
 }
 

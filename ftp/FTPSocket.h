@@ -48,6 +48,9 @@ public:
     int Timeout() const { return m_timeout; }
     void SetTimeout(int seconds) { m_timeout = seconds; }
     void SetUTF8(bool utf8) { m_utf8 = utf8; }
+    // On: a certificate that fails the checks is shown to the user (FTPCertificateTrust::Ask); trusted,
+    // the login starts again with it. Certificates trusted before for the host and port are taken.
+    void SetAskAboutCertificates(bool on) { m_askAboutCertificates = on; }
     // The last failure of the session in words (protocol breach, certificate, time-out).
     QString ErrorText() const { return m_errorText; }
 
@@ -113,6 +116,7 @@ private:
     bool m_loggedIn = false;
     bool m_willBeDestroyed = false;
     bool m_tlsPending = false;
+    bool m_askAboutCertificates = false;
     QString m_lastUser;        // kept for ReLogin
     QString m_lastPass;
 };

@@ -307,3 +307,60 @@ TEST(FTPSocketTest, AReplyWhileIdleIsDroppedAndEventsFollowTheAction)
 }
 
 } // namespace
+
+#include <ftp/FTPCertificateTrust.h>
+#include <platform/Dialogs.h>
+
+namespace {
+
+TEST(FTPSocketTest, TheUserDecidesAboutAnUnverifiedCertificateAndTrustIsRemembered)
+{
+    const auto cert = testsupport::makeCertificate(QStringLiteral("ftp-tls"));
+    ASSERT_TRUE(cert.valid);
+    ScriptedFtpServer server({"220 Ready\r\n"}, tlsScript);
+    server.setCertificate(cert.certFile, cert.keyFile);
+    FTPCertificateTrust::Forget(QStringLiteral("127.0.0.1"), server.port());
+    QList<platform::Dialogs::Request> asked;
+    platform::Dialogs::Button answer = platform::Dialogs::Button::Cancel;
+    platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &r) {
+        asked << r;
+        platform::Dialogs::Response response;
+        response.button = answer;
+        return response;
+    });
+    auto attempt = [&] {
+        FTPSocket socket;
+        socket.SetExplicitTLS(true);
+        socket.SetAskAboutCertificates(true);
+        Events events(socket);
+        login(socket, server);
+        EXPECT_TRUE(waitUntil([&] { return events.ended; }));
+        return events.log.contains(QStringLiteral("loggedIn"));
+    };
+
+    EXPECT_FALSE(attempt()) << "Cancel";
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].message.contains(QStringLiteral("127.0.0.1:%1").arg(server.port())));
+    const QString fingerprint = FTPCertificateTrust::Fingerprint(QSslCertificate::fromPath(cert.certFile).value(0).digest(QCryptographicHash::Sha256));
+    EXPECT_TRUE(asked[0].explanation.contains(fingerprint));
+    EXPECT_EQ(server.commands().count("USER bob"), 0);
+
+    answer = platform::Dialogs::Button::Action;
+    EXPECT_TRUE(attempt()) << "Trust";
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(server.commands().count("USER bob"), 1);
+
+    EXPECT_TRUE(attempt()) << "remembered";
+    EXPECT_EQ(asked.size(), 2) << "not asked again";
+
+    // Another certificate on the same host and port asks again.
+    const auto other = testsupport::makeCertificate(QStringLiteral("ftp-tls-2"));
+    server.setCertificate(other.certFile, other.keyFile);
+    answer = platform::Dialogs::Button::Cancel;
+    EXPECT_FALSE(attempt());
+    EXPECT_EQ(asked.size(), 3);
+    platform::Dialogs::setTestResponder({});
+    FTPCertificateTrust::Forget(QStringLiteral("127.0.0.1"), server.port());
+}
+
+} // namespace
