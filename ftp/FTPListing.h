@@ -3,6 +3,7 @@
 #include "FTPListItem.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 #include <memory>
@@ -40,3 +41,4 @@ private:
     QString m_text;
     bool m_valid = false;
 };
+Q_DECLARE_METATYPE(std::shared_ptr<FTPListing>)

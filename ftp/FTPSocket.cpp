@@ -2,6 +2,7 @@
 
 #include "FTPCertificateTrust.h"
 #include "FTPModule.h"
+#include "ListAction.h"
 #include "LoginAction.h"
 #include "ManagementActions.h"
 
@@ -311,6 +312,8 @@ void FTPSocket::nextAction(const FTPResponse *response)
         emit gotDirectory(CurrentDirectory());
     } else if (name == QStringLiteral("DIRECTORY") || name == QStringLiteral("PARENT")) {
         emit changedDirectory(CurrentDirectory(), name == QStringLiteral("PARENT"));
+    } else if (auto *list = dynamic_cast<ListAction *>(action.get()); list && name == QStringLiteral("LIST")) {
+        emit listReceived(action->Result().value<std::shared_ptr<FTPListing>>(), list->AllFiles());
     } else if (name == QStringLiteral("MAKE")) {
         emit directoryCreated(action->Result().toString());
     } else if (auto *rename = dynamic_cast<RenameAction *>(action.get()); rename && name == QStringLiteral("RENAME")) {

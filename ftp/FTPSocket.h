@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FTPAction.h"
+#include "FTPListing.h"
 #include "FTPReplyReader.h"
 #include "FTPStatus.h"
 #include "FTPTimer.h"
@@ -68,6 +69,7 @@ signals:
     void gotDirectory(const QString &path);
     void changedDirectory(const QString &path, bool toParent);
     void directoryCreated(const QString &path);
+    void listReceived(const std::shared_ptr<FTPListing> &listing, bool allFiles);
     void renameSuccess(const QString &fromPath, const QString &toPath);
     void deleteSuccess(const QString &path, bool isDirectory);
     void permissionsChanged(const QString &path, const QString &permissions);
