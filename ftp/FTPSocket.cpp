@@ -2,7 +2,10 @@
 
 #include "FTPCertificateTrust.h"
 #include "FTPModule.h"
+#include "FTPDataAddress.h"
+#include "FTPTransfer.h"
 #include "ListAction.h"
+#include "TransferSocket.h"
 #include "LoginAction.h"
 #include "ManagementActions.h"
 
@@ -44,6 +47,8 @@ void FTPSocket::clearProperties()
         m_timer->SetSocket(nullptr);
         m_timer.reset();
     }
+    forgetTransfer();
+    m_type.clear();
     m_loggedIn = false;
     m_busy = false;
     m_tlsPending = false;
@@ -139,6 +144,12 @@ void FTPSocket::send(const FTPCommandPtr &command)
         RuntimeExceptionPlus::DebugLog(QStringLiteral("FTPSocket.Send: NewCommand is nil"));
         return;
     }
+    if (auto transfer = std::dynamic_pointer_cast<FTPTransfer>(command); transfer && !m_transfer) {
+        // The transfer command waits until its data connection is arranged.
+        m_transfer = transfer;
+        prepareTransfer();
+        return;
+    }
     if (m_tlsPending) {
         // Nothing goes out in clear text once AUTH TLS is accepted: the command waits for the handshake.
         m_afterTLS = command;
@@ -188,9 +199,14 @@ void FTPSocket::Event_DataAvailable()
     for (const FTPResponse &reply : replies) {
         if (m_willBeDestroyed)
             return; // a handler ended the session
-        m_response = reply;
-        if (!handleResponse(reply))
-            processResponse(reply);
+        FTPResponse r = reply;
+        if (r.Code() == 226 && m_completed) {
+            r.SetData(m_parkedData);
+            m_parkedData.clear();
+        }
+        m_response = r;
+        if (!handleResponse(r))
+            processResponse(r);
     }
     if (m_reader.Failed() && !m_willBeDestroyed)
         fatal(m_reader.ErrorText(), kLostConnection);
@@ -257,8 +273,108 @@ bool FTPSocket::handleResponse(const FTPResponse &response)
             processResponse(m_cachedResponse);
             return true;
         }
+        if (verb == QStringLiteral("TYPE")) {
+            // A refused type would be asked for again and again: it fails the action instead.
+            if (code != 200) {
+                failTransfer(response);
+                return true;
+            }
+            m_type = m_command->Parameter().left(1);
+            prepareTransfer();
+            return true;
+        }
+        if (verb == QStringLiteral("PASV")) {
+            if (code != 227) {
+                failTransfer(response);
+                return true;
+            }
+            passiveConnect(response);
+            return true;
+        }
+    }
+    if (m_transfer && code == 226 && !m_completed) {
+        // The data is still arriving: the reply waits for the end of the data connection.
+        m_waiting = true;
+        m_heldReply = response;
+        return true;
     }
     return false;
+}
+
+void FTPSocket::prepareTransfer()
+{
+    if (!m_transfer) {
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("FTPSocket.PrepareTransfer: myTransfer is nil"));
+        return;
+    }
+    m_data.reset();
+    const QString type = m_transfer->IsText() ? QStringLiteral("A") : QStringLiteral("I");
+    if (m_type != type) {
+        send(std::make_shared<FTPCommand>(QStringLiteral("TYPE"), type, true));
+        return;
+    }
+    send(std::make_shared<FTPCommand>(QStringLiteral("PASV"), true));
+}
+
+void FTPSocket::passiveConnect(const FTPResponse &response)
+{
+    const FTPDataAddress::Passive passive = FTPDataAddress::ParsePassiveReply(response.Message());
+    if (!passive.valid) {
+        failTransfer(response);
+        return;
+    }
+    // The data connection goes to the control connection's peer, whatever address the reply names: a
+    // server must not send the client to a third host.
+    m_data = std::make_unique<TransferSocket>(this);
+    m_data->SetAddress(RemoteAddress().toString());
+    m_data->SetPort(passive.port);
+    m_data->Connect();
+    write(m_transfer);
+}
+
+void FTPSocket::failTransfer(const FTPResponse &response)
+{
+    if (m_action)
+        m_action->SetFailed(true);
+    nextAction(&response);
+}
+
+void FTPSocket::forgetTransfer()
+{
+    m_transfer.reset();
+    m_data.reset();
+    m_parkedData.clear();
+    m_completed = false;
+    m_waiting = false;
+    m_heldReply = FTPResponse();
+}
+
+void FTPSocket::transferCompleted(const QByteArray &data)
+{
+    if (m_willBeDestroyed || !m_transfer)
+        return;
+    const QString text = m_utf8 ? QString::fromUtf8(data) : QString::fromLatin1(data);
+    startTiming();
+    if (m_waiting) {
+        FTPResponse reply = m_heldReply;
+        reply.SetData(text);
+        m_waiting = false;
+        QMetaObject::invokeMethod(this, [this, reply] { processResponse(reply); }, Qt::QueuedConnection);
+        return;
+    }
+    m_parkedData = text;
+    m_completed = true;
+}
+
+void FTPSocket::transferFailed(int code)
+{
+    if (m_willBeDestroyed || !m_transfer)
+        return;
+    const FTPResponse reply(0, QStringLiteral("the data connection failed (error %1)").arg(code), false);
+    QMetaObject::invokeMethod(this, [this, reply] {
+        if (m_transfer)
+            failTransfer(reply);
+    }, Qt::QueuedConnection);
 }
 
 void FTPSocket::updateDirectory(const QString &path)
@@ -290,6 +406,9 @@ void FTPSocket::processResponse(const FTPResponse &response)
 
 void FTPSocket::nextAction(const FTPResponse *response)
 {
+    const FTPResponse given = response ? *response : FTPResponse();
+    response = response ? &given : nullptr; // the reply may live in what forgetTransfer clears
+    forgetTransfer();
     startTiming();
     if (!m_action)
         return;

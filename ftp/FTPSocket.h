@@ -10,6 +10,9 @@
 
 #include <memory>
 
+class FTPTransfer;
+class TransferSocket;
+
 // The control connection of one FTP session, in clear text or explicit TLS (AUTH TLS). It logs in, reads
 // whole replies, answers those that concern the session (service closing, directory tracking, the TLS
 // switch) and hands every other one to the current action; it runs one action at a time and reports
@@ -94,6 +97,13 @@ private:
     void processResponse(const FTPResponse &response);
     void nextAction(const FTPResponse *response);
     void updateDirectory(const QString &path);
+    void prepareTransfer();
+    void passiveConnect(const FTPResponse &response);
+    void failTransfer(const FTPResponse &response);
+    void forgetTransfer();
+    friend class TransferSocket;
+    void transferCompleted(const QByteArray &data);
+    void transferFailed(int code);
     void fatal(const QString &text, int code);
     void startTiming();
     void stopTiming();
@@ -119,6 +129,13 @@ private:
     bool m_willBeDestroyed = false;
     bool m_tlsPending = false;
     bool m_askAboutCertificates = false;
+    std::shared_ptr<FTPTransfer> m_transfer;
+    std::unique_ptr<TransferSocket> m_data;
+    QString m_type;             // the representation type the server last accepted
+    QString m_parkedData;       // data of a connection that ended before its 226
+    bool m_completed = false;   // the data connection ended before the 226
+    bool m_waiting = false;     // the 226 came before the data connection ended
+    FTPResponse m_heldReply;
     QString m_lastUser;        // kept for ReLogin
     QString m_lastPass;
 };

@@ -79,3 +79,52 @@ TEST(VsftpdLoginTest, ExplicitTLSAsksBeforeTheUserNameAndTakesATrustedCertificat
 }
 
 } // namespace
+
+#include <ftp/ListAction.h>
+
+#include <QDir>
+
+namespace {
+
+TEST(VsftpdListTest, APassiveListingInClearText)
+{
+    if (!Vsftpd::available())
+        GTEST_SKIP() << "vsftpd is not installed";
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    QDir root(server.rootPath());
+    for (const QString &name : {QStringLiteral("index.html"), QStringLiteral("two  blanks.txt"), QStringLiteral("caf\u00e9.txt")}) {
+        QFile f(root.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("12345");
+    }
+    ASSERT_TRUE(root.mkdir(QStringLiteral("pics")));
+
+    FTPSocket socket;
+    socket.SetUTF8(true);
+    Outcome o;
+    watch(socket, o);
+    socket.Login(QStringLiteral("127.0.0.1"), server.port(), QString(), QString());
+    ASSERT_TRUE(waitUntil([&] { return o.ended; }, 30000));
+    ASSERT_TRUE(o.loggedIn);
+
+    std::shared_ptr<FTPListing> listing;
+    bool done = false;
+    QObject::connect(&socket, &FTPSocket::listReceived, [&](const std::shared_ptr<FTPListing> &l, bool) { listing = l; });
+    QObject::connect(&socket, &FTPSocket::operationCompleted, [&](FTPObject *) { done = true; });
+    auto action = std::make_shared<ListAction>(QString(), false);
+    ASSERT_TRUE(socket.Perform(action));
+    ASSERT_TRUE(waitUntil([&] { return done; }, 30000));
+    ASSERT_FALSE(action->Failed()) << action->LastResponse().Text().toStdString();
+    ASSERT_TRUE(listing);
+    QStringList names;
+    for (int i = 0; i < listing->Count(); ++i)
+        names << listing->Item(i)->Name() + (listing->Item(i)->IsDirectory() ? QStringLiteral("/") : QString());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("caf\u00e9.txt"), QStringLiteral("index.html"), QStringLiteral("pics/"),
+                                  QStringLiteral("two  blanks.txt")}));
+    EXPECT_TRUE(server.log().contains("TYPE A"));
+    EXPECT_TRUE(server.log().contains("PASV"));
+}
+
+} // namespace
