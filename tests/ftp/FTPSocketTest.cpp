@@ -364,3 +364,110 @@ TEST(FTPSocketTest, TheUserDecidesAboutAnUnverifiedCertificateAndTrustIsRemember
 }
 
 } // namespace
+
+#include <ftp/ListAction.h>
+
+namespace {
+
+// A data listener on 127.0.0.1 that the control script announces in its 227 reply.
+struct DataListener {
+    QTcpServer server;
+    QTcpSocket *accepted = nullptr;
+    DataListener()
+    {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] { accepted = server.nextPendingConnection(); });
+    }
+    QByteArray pasvReply(const char *host) const
+    {
+        return QByteArray("227 Entering Passive Mode (") + host + "," + QByteArray::number(server.serverPort() / 256) + ","
+            + QByteArray::number(server.serverPort() % 256) + ")\r\n";
+    }
+};
+
+struct ListRun {
+    std::shared_ptr<ListAction> action;
+    QStringList log;
+    std::shared_ptr<FTPListing> listing;
+};
+
+ListRun listWith(ScriptedFtpServer &server)
+{
+    ListRun run;
+    FTPSocket socket;
+    Events events(socket);
+    login(socket, server);
+    EXPECT_TRUE(waitUntil([&] { return events.ended; }));
+    events.log.clear();
+    QObject::connect(&socket, &FTPSocket::listReceived, [&](const std::shared_ptr<FTPListing> &l, bool) { run.listing = l; });
+    run.action = std::make_shared<ListAction>(QString(), false);
+    EXPECT_TRUE(socket.Perform(run.action));
+    EXPECT_TRUE(waitUntil([&] { return socket.IsIdle() || !socket.IsConnected(); }));
+    run.log = events.log;
+    return run;
+}
+
+TEST(FTPSocketTest, ListingsWhicheverComesFirstAndDataOnlyFromTheControlPeer)
+{
+    const QByteArray listing = "-rw-r--r-- 1 a b 5 Jan 1 2009 index.html\r\n";
+    for (bool replyFirst : {true, false}) {
+        SCOPED_TRACE(replyFirst ? "226 first" : "data first");
+        DataListener data;
+        ScriptedFtpServer *control = nullptr;
+        bool listSeen = false;
+        // Answers LIST once both it and the data connection have arrived, in whatever order.
+        auto serve = [&]() -> QByteArray {
+            QTcpSocket *d = data.accepted;
+            if (replyFirst) {
+                // The data leaves after the 226.
+                QTimer::singleShot(0, d, [d, listing] { d->write(listing); d->disconnectFromHost(); });
+                return "150 Here\r\n226 Done\r\n";
+            }
+            QObject::connect(d, &QTcpSocket::disconnected, d, [&control] { control->send("226 Done\r\n"); });
+            d->write(listing);
+            d->disconnectFromHost();
+            return "150 Here\r\n";
+        };
+        ScriptedFtpServer server({"220 Ready\r\n"}, [&](const QByteArray &line) {
+            if (line == "TYPE A")
+                return FtpAnswer::lines("200 Type set\r\n");
+            if (line == "PASV")
+                return FtpAnswer::lines(data.pasvReply("10,0,0,5")); // a host the client must not dial
+            if (line == "LIST") {
+                listSeen = true;
+                return data.accepted ? FtpAnswer::lines(serve()) : FtpAnswer();
+            }
+            return loginScript(line);
+        });
+        control = &server;
+        QObject::connect(&data.server, &QTcpServer::newConnection, [&] {
+            if (listSeen)
+                control->send(serve());
+        });
+        const ListRun run = listWith(server);
+        ASSERT_TRUE(data.accepted) << "the data connection goes to 127.0.0.1, not 10.0.0.5";
+        EXPECT_FALSE(run.action->Failed()) << run.action->LastResponse().Text().toStdString();
+        ASSERT_TRUE(run.listing) << run.log.join(u',').toStdString();
+        ASSERT_EQ(run.listing->Count(), 1);
+        EXPECT_EQ(run.listing->Item(0)->Name(), QStringLiteral("index.html"));
+    }
+}
+
+TEST(FTPSocketTest, ARefusedTypeOrPassiveModeFailsTheListing)
+{
+    for (const char *refused : {"TYPE A", "PASV"}) {
+        ScriptedFtpServer server({"220 Ready\r\n"}, [&](const QByteArray &line) {
+            if (line == refused)
+                return FtpAnswer::lines("504 Not here\r\n");
+            if (line == "TYPE A")
+                return FtpAnswer::lines("200 Type set\r\n");
+            return loginScript(line);
+        });
+        const ListRun run = listWith(server);
+        EXPECT_TRUE(run.action->Failed()) << refused;
+        EXPECT_EQ(run.log, (QStringList{QStringLiteral("protocolError 504"), QStringLiteral("completed")})) << refused;
+        EXPECT_FALSE(server.commands().contains("LIST")) << refused;
+    }
+}
+
+} // namespace

@@ -47,6 +47,14 @@ public:
     }
 
     quint16 port() const { return m_server.serverPort(); }
+    // Writes to the newest connection, unasked (a reply that follows an event of the test's own).
+    void send(const QByteArray &bytes)
+    {
+        if (!m_sockets.isEmpty()) {
+            m_sockets.last()->write(bytes);
+            m_sockets.last()->flush();
+        }
+    }
     const QList<QByteArray> &commands() const { return m_commands; }
     int connections() const { return m_connections; }
 
