@@ -1,0 +1,292 @@
+#include "FTPListItem.h"
+
+#include <QStringList>
+
+#include <array>
+
+namespace {
+
+FTPListItem::Clock &listClock()
+{
+    static FTPListItem::Clock c;
+    return c;
+}
+
+// The number a field begins with (0 when none).
+qint64 leadingNumber(QStringView field)
+{
+    qint64 n = 0;
+    for (QChar c : field) {
+        if (c < u'0' || c > u'9')
+            break;
+        if (n < (qint64(1) << 56))
+            n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
+bool isNumber(QStringView field)
+{
+    if (field.isEmpty())
+        return false;
+    for (QChar c : field) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+int monthOf(QStringView field)
+{
+    static const std::array<QStringView, 12> months = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                                       u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+    if (field.size() != 3)
+        return 0;
+    for (int i = 0; i < 12; ++i) {
+        if (field.compare(months[i], Qt::CaseInsensitive) == 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+// A day of the month followed by a time ("12:34") or a year.
+bool isDayAndTimeOrYear(const QStringList &fields, qsizetype from)
+{
+    qsizetype i = from;
+    auto nextNonEmpty = [&]() -> QString {
+        while (i < fields.size() && fields[i].isEmpty())
+            ++i;
+        return i < fields.size() ? fields[i++] : QString();
+    };
+    const QString day = nextNonEmpty();
+    if (!isNumber(day) || day.toInt() < 1 || day.toInt() > 31)
+        return false;
+    const QString when = nextNonEmpty();
+    if (when.isEmpty())
+        return false;
+    const qsizetype colon = when.indexOf(u':');
+    if (colon < 0)
+        return isNumber(when);
+    return isNumber(QStringView(when).left(colon)) && isNumber(QStringView(when).mid(colon + 1));
+}
+
+QDateTime withDate(const QDateTime &from, int year, int month, int day, int hour, int minute)
+{
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return from;
+    return QDateTime(date, QTime(hour, minute, 0));
+}
+
+} // namespace
+
+void FTPListItem::SetClock(Clock c) { listClock() = std::move(c); }
+
+QDateTime FTPListItem::Now() { return listClock() ? listClock()() : QDateTime::currentDateTime(); }
+
+FTPListItem::FTPListItem() : m_date(Now()) {}
+
+FTPListItem::FTPListItem(const QString &line, const QString &base) : FTPListItem() { Parse(line, base); }
+
+void FTPListItem::clearProperties()
+{
+    m_path.clear();
+    m_name.clear();
+    m_owner.clear();
+    m_group.clear();
+    m_size = 0;
+    m_permissions.clear();
+    m_count = 0;
+    m_valid = false;
+    m_type.clear();
+    m_text.clear();
+    m_base.clear();
+    m_link.clear();
+}
+
+void FTPListItem::Parse(const QString &line, const QString &base)
+{
+    clearProperties();
+    m_base = base;
+    m_text = line;
+    if (line.isEmpty())
+        return;
+    switch (line[0].unicode()) {
+    case 'b': case 'c': case 'd': case 'l': case 'p': case 's': case '-':
+        unixListing(line);
+        break;
+    case '0': case '1':
+        dosListing(line);
+        break;
+    default:
+        break;
+    }
+}
+
+void FTPListItem::unixListing(const QString &line)
+{
+    const QStringList fields = line.split(u' ');
+    // The month is the first month name that stands after a size and before a day and a time or year,
+    // so an owner or group called "may" is not taken for it.
+    qsizetype monthAt = -1;
+    for (qsizetype i = 1; i < fields.size(); ++i) {
+        if (monthOf(fields[i]) && isDayAndTimeOrYear(fields, i + 1)) {
+            monthAt = i;
+            break;
+        }
+    }
+    if (monthAt <= 0)
+        return;
+    m_size = static_cast<double>(leadingNumber(fields[monthAt - 1]));
+
+    // Columns before the size: permissions, then link count (or a NetWare "[RWCEAFMS]" / "folder"
+    // column), owner, and the group (the last one before the size).
+    int column = 0;
+    bool ownerNext = false;
+    for (qsizetype i = 0; i < monthAt - 1; ++i) {
+        const QString &f = fields[i];
+        if (f.isEmpty())
+            continue;
+        if (column == 0) {
+            m_permissions = f;
+            const QChar kind = f[0];
+            m_type = kind == u'-' ? QStringLiteral("File")
+                   : kind == u'd' ? QStringLiteral("Directory")
+                   : kind == u'l' ? QStringLiteral("Link") : QString();
+        } else if (column == 1) {
+            if (isNumber(f)) {
+                m_count = static_cast<int>(leadingNumber(f));
+                ownerNext = true;
+            } else if (f.compare(QStringLiteral("folder"), Qt::CaseInsensitive) == 0 || f.startsWith(u'[')) {
+                ownerNext = true;
+            } else {
+                m_owner = f;
+            }
+        } else if (column == 2 && ownerNext) {
+            m_owner = f;
+        } else {
+            m_group = f;
+        }
+        ++column;
+    }
+
+    qsizetype i = monthAt;
+    auto nextNonEmpty = [&]() -> QString {
+        while (i < fields.size() && fields[i].isEmpty())
+            ++i;
+        return i < fields.size() ? fields[i++] : QString();
+    };
+    const int month = monthOf(nextNonEmpty());
+    const int day = static_cast<int>(leadingNumber(nextNonEmpty()));
+    const QString when = nextNonEmpty();
+    const QDateTime now = Now();
+    const qsizetype colon = when.indexOf(u':');
+    if (colon >= 0) {
+        const int hour = static_cast<int>(leadingNumber(QStringView(when).left(colon)));
+        const int minute = static_cast<int>(leadingNumber(QStringView(when).mid(colon + 1)));
+        const int year = now.date().year() - (now.date().month() < month ? 1 : 0);
+        m_date = withDate(m_date, year, month, day, hour, minute);
+    } else {
+        m_date = withDate(m_date, static_cast<int>(leadingNumber(when)), month, day, 0, 0);
+    }
+
+    // The name keeps every blank after the time-or-year field: exactly one blank separates them.
+    m_name = fields.mid(i).join(u' ');
+    // Only a link's name carries its target; a file may well be called "a -> b".
+    if (IsLink()) {
+        const qsizetype arrow = m_name.indexOf(QStringLiteral(" -> "));
+        if (arrow >= 0) {
+            m_link = m_name.mid(arrow + 4);
+            m_name = m_name.left(arrow);
+        }
+    }
+    finish();
+}
+
+void FTPListItem::dosListing(const QString &line)
+{
+    // Date, time and "<DIR>" or size are the first three fields; the name is the rest of the line after
+    // the blanks that follow them, its own blanks kept.
+    QStringList fields;
+    qsizetype pos = 0;
+    const qsizetype n = line.size();
+    for (int f = 0; f < 3; ++f) {
+        while (pos < n && line[pos].isSpace())
+            ++pos;
+        const qsizetype start = pos;
+        while (pos < n && !line[pos].isSpace())
+            ++pos;
+        fields << line.mid(start, pos - start);
+    }
+    while (pos < n && line[pos].isSpace())
+        ++pos;
+    QString name = line.mid(pos);
+    while (name.endsWith(u'\r'))
+        name.chop(1);
+    if (fields[2].isEmpty())
+        return;
+
+    if (fields[2].compare(QStringLiteral("<DIR>"), Qt::CaseInsensitive) == 0) {
+        m_type = QStringLiteral("Directory");
+    } else {
+        m_type = QStringLiteral("File");
+        m_size = static_cast<double>(leadingNumber(fields[2]));
+    }
+    m_name = name;
+
+    const QStringList date = fields[0].split(u'-');
+    const int month = static_cast<int>(leadingNumber(date.value(0)));
+    const int day = static_cast<int>(leadingNumber(date.value(1)));
+    int year = static_cast<int>(leadingNumber(date.value(2)));
+    if (year < 50)
+        year += 2000;
+    if (year < 1000)
+        year += 1900;
+
+    QString time = fields[1];
+    QString half;
+    if (time.size() >= 2 && !time.right(2).front().isDigit()) {
+        half = time.right(2).toUpper();
+        time.chop(2);
+    }
+    const qsizetype colon = time.indexOf(u':');
+    int hour = static_cast<int>(leadingNumber(colon < 0 ? QStringView(time) : QStringView(time).left(colon)));
+    const int minute = colon < 0 ? 0 : static_cast<int>(leadingNumber(QStringView(time).mid(colon + 1)));
+    if (half == QStringLiteral("PM") && hour >= 1 && hour <= 11)
+        hour += 12;
+    else if (half == QStringLiteral("AM") && hour == 12)
+        hour = 0;
+    // Without a marker the time is on the 24-hour clock (IIS, and many others); hours stay as given.
+    if (colon < 0)
+        hour = 0;
+    m_date = withDate(m_date, year, month, day, hour, minute);
+    finish();
+}
+
+QString FTPListItem::absolute(const QString &text) const
+{
+    if (text.startsWith(u'/'))
+        return text;
+    return m_base.endsWith(u'/') ? m_base + text : m_base + u'/' + text;
+}
+
+void FTPListItem::finish()
+{
+    if (m_name.isEmpty())
+        return;
+    if (!m_link.isEmpty())
+        m_link = absolute(m_link);
+    m_path = absolute(m_name);
+    m_valid = true;
+}
+
+bool FTPListItem::IsSafeName() const
+{
+    if (m_name.isEmpty() || m_name == QStringLiteral(".") || m_name == QStringLiteral(".."))
+        return false;
+    for (QChar c : m_name) {
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+// One entry of a remote directory listing, parsed from one line of a LIST answer: the Unix long
+// layout (permissions, link count, owner, group, size, date, name, link target) or the DOS layout of
+// Windows servers (date, time, "<DIR>" or size, name). A line that is neither is not valid.
+// Dates without a year are placed against "now", which comes from a clock that tests may set.
+class FTPListItem
+{
+public:
+    using Clock = std::function<QDateTime()>;
+    // nullptr restores the system clock.
+    static void SetClock(Clock clock);
+    static QDateTime Now();
+
+    FTPListItem();
+    FTPListItem(const QString &line, const QString &base);
+
+    void Parse(const QString &line, const QString &base);
+
+    QString Name() const { return m_name; }
+    QString Path() const { return m_path; }
+    int Count() const { return m_count; }
+    QString Owner() const { return m_owner; }
+    QString Group() const { return m_group; }
+    QString Permissions() const { return m_permissions; }
+    double Size() const { return m_size; }
+    QDateTime LastModified() const { return m_date; }
+    QString Type() const { return m_type; }
+    QString Text() const { return m_text; }
+    QString LinksTo() const { return m_link; }
+    QString base() const { return m_base; }
+    bool IsValid() const { return m_valid; }
+    bool IsDirectory() const { return m_type == QStringLiteral("Directory"); }
+    bool IsFile() const { return m_type == QStringLiteral("File"); }
+    bool IsLink() const { return m_type == QStringLiteral("Link"); }
+    bool IsAbsolute() const { return m_path.startsWith(u'/'); }
+    bool Visible() const { return !m_name.startsWith(u'.'); }
+    // A name that may be fetched, deleted or written locally: not empty, ".", "..", and without "/", "\",
+    // NUL or other control characters. A hostile listing must not reach outside its folder.
+    bool IsSafeName() const;
+    operator QString() const { return m_path; }
+
+    void SetBase(const QString &base) { m_base = base; }
+    void SetPath(const QString &path) { m_path = path; }
+    void SetName(const QString &name) { m_name = name; }
+
+private:
+    void clearProperties();
+    void unixListing(const QString &line);
+    void dosListing(const QString &line);
+    void finish();
+    QString absolute(const QString &text) const;
+
+    QString m_path;
+    QString m_name;
+    QString m_owner;
+    QString m_group;
+    double m_size = 0;
+    QString m_permissions;
+    QDateTime m_date;
+    int m_count = 0;
+    bool m_valid = false;
+    QString m_type;
+    QString m_text;
+    QString m_base;
+    QString m_link;
+};

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "FTPAction.h"
+#include "FTPListing.h"
+#include "FTPReplyReader.h"
+#include "FTPStatus.h"
+#include "FTPTimer.h"
+
+#include <platform/SSLSocket.h>
+
+#include <memory>
+
+class FTPTransfer;
+class TransferSocket;
+
+// The control connection of one FTP session, in clear text or explicit TLS (AUTH TLS). It logs in, reads
+// whole replies, answers those that concern the session (service closing, directory tracking, the TLS
+// switch) and hands every other one to the current action; it runs one action at a time and reports
+// every outcome as a signal, raised after the connection is idle again so a handler may start the next.
+// The inactivity time-out covers connecting and logging in too. Passwords are never logged.
+class FTPSocket : public platform::SSLSocket, public FTPTimeoutTarget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultTimeout = 60;     // seconds
+    static inline const QString kAnonymousPassword = QStringLiteral("anonymous@");
+
+    explicit FTPSocket(QObject *parent = nullptr);
+    ~FTPSocket() override;
+
+    // Explicit TLS for the next login; the session starts in clear text and switches after AUTH TLS.
+    void SetExplicitTLS(bool on) { m_explicitTLS = on; }
+    bool ExplicitTLS() const { return m_explicitTLS; }
+    // An empty user logs in anonymously with kAnonymousPassword.
+    void Login(const QString &host, int port, const QString &user, const QString &password);
+    void Login(const QString &host, const QString &user, const QString &password) { Login(host, 21, user, password); }
+    void Login(const QString &host) { Login(host, 21, QString(), QString()); }
+    // Logs in again with the credentials of the last login.
+    void ReLogin();
+    void DisconnectFromServer();
+
+    // Starts an action; false (and nothing happens) when busy, not logged in or given nothing.
+    bool Perform(std::shared_ptr<FTPAction> action);
+    bool IsBusy() const { return m_busy; }
+    bool IsIdle() const { return !m_busy; }
+    bool LoggedIn() const { return m_loggedIn; }
+    std::shared_ptr<FTPAction> CurrentAction() const { return m_action; }
+    FTPResponse LastResponse() const { return m_response; }
+    QString CurrentDirectory() const { return m_status ? m_status->CurrentDirectory() : QString(); }
+    // Seconds of silence before the session is given up; 0 or less: never.
+    int Timeout() const { return m_timeout; }
+    void SetTimeout(int seconds) { m_timeout = seconds; }
+    void SetUTF8(bool utf8) { m_utf8 = utf8; }
+    // On: a certificate that fails the checks is shown to the user (FTPCertificateTrust::Ask); trusted,
+    // the login starts again with it. Certificates trusted before for the host and port are taken.
+    void SetAskAboutCertificates(bool on) { m_askAboutCertificates = on; }
+    // The last failure of the session in words (protocol breach, certificate, time-out).
+    QString ErrorText() const { return m_errorText; }
+
+    void TimesUp() override;
+
+signals:
+    void tcpError(int code);
+    void protocolError(const FTPResponse &response);
+    void operationCompleted(FTPObject *operation);
+    void loggedIn();
+    void loginFailed(const FTPResponse &response);
+    void progressChange(const QString &task, const QString &message);
+    void timedOut(const QString &command, const FTPResponse &response);
+    void customSuccess(const QString &command, const FTPResponse &response);
+    void gotDirectory(const QString &path);
+    void changedDirectory(const QString &path, bool toParent);
+    void directoryCreated(const QString &path);
+    void listReceived(const std::shared_ptr<FTPListing> &listing, bool allFiles);
+    void renameSuccess(const QString &fromPath, const QString &toPath);
+    void deleteSuccess(const QString &path, bool isDirectory);
+    void permissionsChanged(const QString &path, const QString &permissions);
+    // The server's certificate failed the checks; the session is closed. Trusting it (by the digest)
+    // and logging in again goes on.
+    void certificateRejected(const QString &host, int port, const QByteArray &sha256, const QString &reason);
+    void disconnected();
+
+protected:
+    void Event_Connected() override;
+    void Event_DataAvailable() override;
+    void Event_Error(int code) override;
+    void Event_Encrypted() override;
+    bool Event_SendProgress(qint64 bytesSent, qint64 bytesLeft) override;
+
+private:
+    void initialize();
+    void clearProperties();
+    void send(const FTPCommandPtr &command);
+    void write(const FTPCommandPtr &command);
+    bool handleResponse(const FTPResponse &response);
+    void processResponse(const FTPResponse &response);
+    void nextAction(const FTPResponse *response);
+    void updateDirectory(const QString &path);
+    void prepareTransfer();
+    void passiveConnect(const FTPResponse &response);
+    void failTransfer(const FTPResponse &response);
+    void forgetTransfer();
+    friend class TransferSocket;
+    void transferCompleted(const QByteArray &data);
+    void transferFailed(int code);
+    void fatal(const QString &text, int code);
+    void startTiming();
+    void stopTiming();
+
+    std::unique_ptr<FTPStatus> m_status;
+    std::unique_ptr<FTPTimer> m_timer;
+    std::shared_ptr<FTPAction> m_action;
+    FTPCommandPtr m_command;
+    FTPCommandPtr m_afterTLS;      // the command that waits for the TLS handshake
+    FTPResponse m_response;
+    FTPResponse m_cachedResponse;
+    FTPReplyReader m_reader;
+    QString m_user;
+    QString m_pass;
+    QString m_host;
+    int m_hostPort = 21;
+    QString m_errorText;
+    int m_timeout = kDefaultTimeout;
+    bool m_explicitTLS = false;
+    bool m_utf8 = false;
+    bool m_busy = false;
+    bool m_loggedIn = false;
+    bool m_willBeDestroyed = false;
+    bool m_tlsPending = false;
+    bool m_askAboutCertificates = false;
+    std::shared_ptr<FTPTransfer> m_transfer;
+    std::unique_ptr<TransferSocket> m_data;
+    QString m_type;             // the representation type the server last accepted
+    QString m_parkedData;       // data of a connection that ended before its 226
+    bool m_completed = false;   // the data connection ended before the 226
+    bool m_waiting = false;     // the 226 came before the data connection ended
+    FTPResponse m_heldReply;
+    QString m_lastUser;        // kept for ReLogin
+    QString m_lastPass;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "FTPCommand.h"
+
+#include <QString>
+
+// A command that moves data over a data connection (RETR, STOR, APPE, LIST): the control connection
+// recognises it by this class and arranges the data connection before it writes it.
+class FTPTransfer : public FTPCommand
+{
+public:
+    FTPTransfer(const QString &verb, const QString &parameter, bool isText, bool upload)
+        : FTPCommand(verb, parameter), m_text(isText), m_upload(upload)
+    {
+    }
+
+    bool IsText() const { return m_text; }
+    bool Upload() const { return m_upload; }
+    // The byte position to start from (REST or APPE); 64-bit, so resumes past 4 GiB work.
+    qint64 Offset() const { return m_offset; }
+    void SetOffset(qint64 offset) { m_offset = offset; }
+    // The local file of the transfer; empty when the data is held in memory.
+    QString File() const { return m_file; }
+    void SetFile(const QString &path) { m_file = path; }
+    bool UsingFile() const { return !m_file.isEmpty(); }
+
+private:
+    bool m_text = false;
+    bool m_upload = false;
+    qint64 m_offset = 0;
+    QString m_file;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "FTPAction.h"
+
+// Takes a freshly opened control connection to the logged-in state: greeting, then (explicit TLS)
+// AUTH TLS, PBSZ 0 and PROT P, then USER, PASS and PWD. On a connection already logged in it first
+// sends REIN. The password is only ever on the wire: LastCommand's LogText masks it.
+class LoginAction : public FTPAction
+{
+public:
+    LoginAction(const QString &user, const QString &password, bool secure);
+
+protected:
+    void Initialize() override;
+    FTPCommandPtr SendCommand(FTPStatus &status, QString &message) override;
+    bool GotResponse(FTPStatus &status, const FTPCommandPtr &lastCommand, const FTPResponse &response,
+                     FTPCommandPtr &next, QString &message) override;
+
+private:
+    bool fail();
+
+    QString m_user;
+    QString m_pass;
+    bool m_secure = false;
+};

@@ -1,0 +1,177 @@
+#include "TCPSocket.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <functional>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Hands the descriptor of an incoming connection to a callback, so the owner's own socket object (plain
+// or TLS) takes it over.
+class DescriptorServer : public QTcpServer
+{
+public:
+    explicit DescriptorServer(std::function<void(qintptr)> take) : m_take(std::move(take)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_take(descriptor); }
+
+private:
+    std::function<void(qintptr)> m_take;
+};
+
+} // namespace
+
+TCPSocket::TCPSocket(QObject *parent) : TCPSocket(std::make_unique<QTcpSocket>(), parent) {}
+
+TCPSocket::TCPSocket(std::unique_ptr<QTcpSocket> socket, QObject *parent)
+    : QObject(parent), m_socket(std::move(socket))
+{
+    wire(m_socket.get());
+}
+
+TCPSocket::~TCPSocket()
+{
+    // No event after destruction has begun: the socket's signals are cut before it goes.
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+void TCPSocket::wire(QTcpSocket *s)
+{
+    // Queued: an event never runs inside the call that caused it, and the receiver (this) going away
+    // drops what is still queued.
+    connect(s, &QTcpSocket::connected, this, [this] { connectionMade(); }, Qt::QueuedConnection);
+    connect(s, &QTcpSocket::readyRead, this, [this] {
+        if (m_socket->bytesAvailable() > 0)
+            Event_DataAvailable();
+    }, Qt::QueuedConnection);
+    connect(s, &QTcpSocket::bytesWritten, this, [this](qint64 written) {
+        const qint64 left = m_socket->bytesToWrite();
+        Event_SendProgress(written, left);
+        if (left == 0)
+            Event_SendComplete(false);
+    }, Qt::QueuedConnection);
+    connect(s, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (m_closing)
+            return;
+        reportError(codeFor(error), describeError());
+    }, Qt::QueuedConnection);
+}
+
+int TCPSocket::codeFor(int socketError)
+{
+    switch (static_cast<QAbstractSocket::SocketError>(socketError)) {
+    case QAbstractSocket::ConnectionRefusedError: return kCouldNotConnect;
+    case QAbstractSocket::HostNotFoundError: return kNameResolutionError;
+    case QAbstractSocket::AddressInUseError: return kAddressInUseError;
+    case QAbstractSocket::SocketAddressNotAvailableError: return kInvalidPortError;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError: return kOpenConnectionError;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+    case QAbstractSocket::SocketResourceError: return kOpenDriverError;
+    default: return kLostConnection;
+    }
+}
+
+QString TCPSocket::describeError() const { return m_socket->errorString(); }
+
+void TCPSocket::reportError(int code, const QString &text)
+{
+    m_lastError = code;
+    m_lastErrorText = text;
+    Event_Error(code);
+}
+
+void TCPSocket::Connect()
+{
+    m_closing = false;
+    m_lastError = 0;
+    m_lastErrorText.clear();
+    if (m_port <= 0 || m_port > 65535) {
+        QMetaObject::invokeMethod(this, [this] { reportError(kInvalidPortError, QStringLiteral("invalid port")); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_socket->abort(); // a new connection replaces the old one
+    m_socket->connectToHost(m_address, static_cast<quint16>(m_port));
+}
+
+bool TCPSocket::Listen(const QHostAddress &address, const QHostAddress &onlyFrom)
+{
+    m_closing = false;
+    m_onlyFrom = onlyFrom;
+    m_server = std::make_unique<DescriptorServer>([this](qintptr d) { takeIncoming(d); });
+    if (!m_server->listen(address, static_cast<quint16>(m_port))) {
+        m_lastError = m_server->serverError() == QAbstractSocket::AddressInUseError ? kAddressInUseError
+                                                                                      : kInvalidPortError;
+        m_lastErrorText = m_server->errorString();
+        m_server.reset();
+        return false;
+    }
+    m_port = m_server->serverPort();
+    return true;
+}
+
+void TCPSocket::takeIncoming(qintptr descriptor)
+{
+    if (!m_onlyFrom.isNull() && !peerOf(descriptor).isEqual(m_onlyFrom, QHostAddress::ConvertV4MappedToIPv4)) {
+        // A stranger: refused, and the listener waits on for the expected peer.
+        ::close(static_cast<int>(descriptor));
+        return;
+    }
+    m_server->close();
+    if (!m_socket->setSocketDescriptor(descriptor)) {
+        ::close(static_cast<int>(descriptor));
+        QMetaObject::invokeMethod(this, [this] { reportError(kOpenDriverError, m_socket->errorString()); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this] { connectionMade(); }, Qt::QueuedConnection);
+}
+
+QHostAddress TCPSocket::peerOf(qintptr descriptor)
+{
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr *>(&peer), &length) != 0)
+        return {};
+    return QHostAddress(reinterpret_cast<const sockaddr *>(&peer));
+}
+
+
+void TCPSocket::Write(const QByteArray &data) { m_socket->write(data); }
+QByteArray TCPSocket::ReadAll() { return m_socket->readAll(); }
+QByteArray TCPSocket::Lookahead() const { return m_socket->peek(m_socket->bytesAvailable()); }
+qint64 TCPSocket::BytesAvailable() const { return m_socket->bytesAvailable(); }
+qint64 TCPSocket::BytesLeftToSend() const { return m_socket->bytesToWrite(); }
+
+void TCPSocket::Close()
+{
+    m_closing = true;
+    if (m_server)
+        m_server->close();
+    m_socket->disconnectFromHost();
+}
+
+void TCPSocket::Abort()
+{
+    m_closing = true;
+    if (m_server)
+        m_server->close();
+    m_socket->abort();
+}
+
+bool TCPSocket::IsConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
+QHostAddress TCPSocket::LocalAddress() const { return m_socket->localAddress(); }
+QHostAddress TCPSocket::RemoteAddress() const { return m_socket->peerAddress(); }
+
+} // namespace platform
