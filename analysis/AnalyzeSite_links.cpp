@@ -153,6 +153,27 @@ const QString &frequentIncomingAnchor()
 
 } // namespace
 
+QString AnalyzeSite::linkingPageName(const FolderItem &siteFolder, const QString &url)
+{
+    auto make = [&] {
+        QString name = RelativePath::CreateRelativePath(siteFolder, url, false);
+        return name.isEmpty() ? url : name;
+    };
+    if (!m_ahead)
+        return make();
+    const QString folder = siteFolder.isNull() ? QString() : siteFolder.NativePath();
+    if (folder != m_linkingNamesFolder) {
+        m_linkingNames.clear();
+        m_linkingNamesFolder = folder;
+    }
+    const auto found = m_linkingNames.constFind(url);
+    if (found != m_linkingNames.constEnd())
+        return *found;
+    const QString name = make();
+    m_linkingNames.insert(url, name);
+    return name;
+}
+
 void AnalyzeSite::AnalyzeLinks()
 {
     const QString topic = QStringLiteral("Links");
@@ -237,10 +258,8 @@ void AnalyzeSite::AnalyzeLinks()
         } else {
             for (const LinkItem &link : incoming) {
                 if (keywordPhrases(link.GetSearchEngineAnchor()) == 0) {
-                    QString name = RelativePath::CreateRelativePath(siteFolder, link.GetURL(), false);
-                    if (name.isEmpty())
-                        name = link.GetURL();
-                    heading.AddSuggestion(kTip, topic, fill(incomingWithoutKeyword(), {name, link.GetAnchor()}));
+                    heading.AddSuggestion(kTip, topic, fill(incomingWithoutKeyword(),
+                                                            {linkingPageName(siteFolder, link.GetURL()), link.GetAnchor()}));
                 }
                 platform::Thread::YieldToNext();
             }
