@@ -183,6 +183,7 @@ void AnalyzeSite::AnalyzeLinks()
 
     const FolderItem siteFolder = database.GetWebsiteFolder();
     const int linkTotal = database.GetTotalLinkCountForURL(pageId());
+    const QString pageURL = database.GetFoundURLForId(pageId());
     fileRung(heading, kLinkTotal, linkTotal, {num(linkTotal)});
 
     const std::shared_ptr<platform::Dictionary> stopwords = StringFunctions::Stopwords;
@@ -199,7 +200,7 @@ void AnalyzeSite::AnalyzeLinks()
 
     if (linkTotal > 0) {
         const QList<LinkItem> links = database.GetLinksForURL(pageId());
-        const FolderItem pageFile = FolderItem::fromURLPath(database.GetFoundURLForId(pageId()));
+        const FolderItem pageFile = FolderItem::fromURLPath(pageURL);
         // Relative links are looked up only for a page that lies in an existing site folder: a
         // project without one keeps its pages' paths relative, and there is no folder to start from.
         const bool canLookUp = FileCommands::FileIsOK(siteFolder) && !pageFile.isNull()
@@ -238,7 +239,7 @@ void AnalyzeSite::AnalyzeLinks()
         }
     }
 
-    const QList<LinkItem> incoming = database.GetLinksToURL(pageId(), false, siteFolder);
+    const QList<LinkItem> incoming = database.GetLinksToURL(pageURL, false, siteFolder);
     const qint64 incomingCount = incoming.size();
     if (incoming.isEmpty()) {
         heading.AddSuggestion(kWarning, topic, noIncomingLinks());

@@ -79,8 +79,12 @@ QList<LinkItem> DBAnalyze::GetLinksForURL(qint64 pageId)
 
 QList<LinkItem> DBAnalyze::GetLinksToURL(qint64 pageId, bool distinct, const platform::FolderItem &siteFolder)
 {
+    return GetLinksToURL(GetFoundURLForId(pageId), distinct, siteFolder);
+}
+
+QList<LinkItem> DBAnalyze::GetLinksToURL(const QString &target, bool distinct, const platform::FolderItem &siteFolder)
+{
     QList<LinkItem> links;
-    const QString target = GetFoundURLForId(pageId);
     if (target.isEmpty())
         return links;
     const QString fileName = mURLs::GetURLFileName(target);
