@@ -5,8 +5,10 @@
 
 #include <db/records/cCompetitorPageInfo.h>
 #include <platform/Dictionary.h>
+#include <platform/FolderItem.h>
 #include <platform/Thread.h>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -108,6 +110,10 @@ protected:
     // a page run, and when the helper failed (the rule then makes it itself, as a page run does).
     std::shared_ptr<const AnalyzeSiteRules::ContentFacts> contentMadeAhead(const QString &source);
 
+    // The name an incoming link's page is shown by: its path relative to the site folder, or its URL.
+    // A run over many pages asks the file system once per linking page.
+    QString linkingPageName(const platform::FolderItem &siteFolder, const QString &url);
+
     // The run's database; throws platform::NilObjectException when none was given.
     DBAnalyze &db() const;
     qint64 pageId() const { return myId; }
@@ -132,5 +138,8 @@ private:
     DBAnalyze *DB = nullptr;      // the caller's database, not owned
     ContentAhead *m_ahead = nullptr; // during AnalyzePages only
     qsizetype m_aheadPosition = 0;   // the place of the page being judged in AnalyzePages' list
+    // linkingPageName's answers during AnalyzePages, for the site folder they were made for.
+    QHash<QString, QString> m_linkingNames;
+    QString m_linkingNamesFolder;
     cCompetitorPageInfo pageinfo; // the competitor row stored for URL; no rule reads it
 };

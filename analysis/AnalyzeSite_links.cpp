@@ -153,6 +153,27 @@ const QString &frequentIncomingAnchor()
 
 } // namespace
 
+QString AnalyzeSite::linkingPageName(const FolderItem &siteFolder, const QString &url)
+{
+    auto make = [&] {
+        QString name = RelativePath::CreateRelativePath(siteFolder, url, false);
+        return name.isEmpty() ? url : name;
+    };
+    if (!m_ahead)
+        return make();
+    const QString folder = siteFolder.isNull() ? QString() : siteFolder.NativePath();
+    if (folder != m_linkingNamesFolder) {
+        m_linkingNames.clear();
+        m_linkingNamesFolder = folder;
+    }
+    const auto found = m_linkingNames.constFind(url);
+    if (found != m_linkingNames.constEnd())
+        return *found;
+    const QString name = make();
+    m_linkingNames.insert(url, name);
+    return name;
+}
+
 void AnalyzeSite::AnalyzeLinks()
 {
     const QString topic = QStringLiteral("Links");
@@ -162,6 +183,7 @@ void AnalyzeSite::AnalyzeLinks()
 
     const FolderItem siteFolder = database.GetWebsiteFolder();
     const int linkTotal = database.GetTotalLinkCountForURL(pageId());
+    const QString pageURL = database.GetFoundURLForId(pageId());
     fileRung(heading, kLinkTotal, linkTotal, {num(linkTotal)});
 
     const std::shared_ptr<platform::Dictionary> stopwords = StringFunctions::Stopwords;
@@ -178,7 +200,7 @@ void AnalyzeSite::AnalyzeLinks()
 
     if (linkTotal > 0) {
         const QList<LinkItem> links = database.GetLinksForURL(pageId());
-        const FolderItem pageFile = FolderItem::fromURLPath(database.GetFoundURLForId(pageId()));
+        const FolderItem pageFile = FolderItem::fromURLPath(pageURL);
         // Relative links are looked up only for a page that lies in an existing site folder: a
         // project without one keeps its pages' paths relative, and there is no folder to start from.
         const bool canLookUp = FileCommands::FileIsOK(siteFolder) && !pageFile.isNull()
@@ -217,7 +239,7 @@ void AnalyzeSite::AnalyzeLinks()
         }
     }
 
-    const QList<LinkItem> incoming = database.GetLinksToURL(pageId(), false, siteFolder);
+    const QList<LinkItem> incoming = database.GetLinksToURL(pageURL, false, siteFolder);
     const qint64 incomingCount = incoming.size();
     if (incoming.isEmpty()) {
         heading.AddSuggestion(kWarning, topic, noIncomingLinks());
@@ -237,10 +259,8 @@ void AnalyzeSite::AnalyzeLinks()
         } else {
             for (const LinkItem &link : incoming) {
                 if (keywordPhrases(link.GetSearchEngineAnchor()) == 0) {
-                    QString name = RelativePath::CreateRelativePath(siteFolder, link.GetURL(), false);
-                    if (name.isEmpty())
-                        name = link.GetURL();
-                    heading.AddSuggestion(kTip, topic, fill(incomingWithoutKeyword(), {name, link.GetAnchor()}));
+                    heading.AddSuggestion(kTip, topic, fill(incomingWithoutKeyword(),
+                                                            {linkingPageName(siteFolder, link.GetURL()), link.GetAnchor()}));
                 }
                 platform::Thread::YieldToNext();
             }

@@ -165,8 +165,14 @@ void AnalyzeSite::AnalyzePages(const QList<qint64> &pageIds, DBAnalyze *database
     struct Attach
     {
         ContentAhead *&slot;
-        ~Attach() { slot = nullptr; }
-    } attach{m_ahead};
+        QHash<QString, QString> &names;
+        ~Attach()
+        {
+            slot = nullptr;
+            names.clear();
+        }
+    } attach{m_ahead, m_linkingNames};
+    m_linkingNames.clear();
     m_ahead = &ahead;
 
     // A few pages per helper in flight keep them busy while bounding the sources held.

@@ -120,6 +120,8 @@ public:
     QList<LinkItem> GetLinksForURL(qint64 pageId);
     // The links of any page of the project that lead to this page; with distinct, one per linking page.
     QList<LinkItem> GetLinksToURL(qint64 pageId, bool distinct, const platform::FolderItem &siteFolder);
+    // The same for a caller that already holds the page's GetFoundURLForId.
+    QList<LinkItem> GetLinksToURL(const QString &target, bool distinct, const platform::FolderItem &siteFolder);
     // The trimmed captions of the page's "keywords" meta rows joined with ",".
     QString GetKeywordsForURL(qint64 pageId);
     QString GetDescriptionForURL(qint64 pageId);

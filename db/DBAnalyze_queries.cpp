@@ -79,8 +79,12 @@ QList<LinkItem> DBAnalyze::GetLinksForURL(qint64 pageId)
 
 QList<LinkItem> DBAnalyze::GetLinksToURL(qint64 pageId, bool distinct, const platform::FolderItem &siteFolder)
 {
+    return GetLinksToURL(GetFoundURLForId(pageId), distinct, siteFolder);
+}
+
+QList<LinkItem> DBAnalyze::GetLinksToURL(const QString &target, bool distinct, const platform::FolderItem &siteFolder)
+{
     QList<LinkItem> links;
-    const QString target = GetFoundURLForId(pageId);
     if (target.isEmpty())
         return links;
     const QString fileName = mURLs::GetURLFileName(target);
@@ -102,12 +106,15 @@ QList<LinkItem> DBAnalyze::GetLinksToURL(qint64 pageId, bool distinct, const pla
         for (const QString &key : keys)
             binds << key;
     }
+    // A pattern written as a bare parameter makes SQLite prepare the statement again for every new
+    // pattern (it might serve an index when it has no leading wildcard, which these never lack); as
+    // an expression of the same text it is prepared once and kept.
     binds << QStringLiteral("%") + fileName;
     if (folderLinksCount) {
-        sql += QStringLiteral("(anchors.link LIKE ? OR anchors.link LIKE ?)");
+        sql += QStringLiteral("(anchors.link LIKE ?||'' OR anchors.link LIKE ?||'')");
         binds << QStringLiteral("%") + parentName + QStringLiteral("/");
     } else {
-        sql += QStringLiteral("anchors.link LIKE ?");
+        sql += QStringLiteral("anchors.link LIKE ?||''");
     }
     sql += QStringLiteral(" ORDER BY anchors.id");
     std::unique_ptr<platform::RecordSet> rs = SQLSelect(sql, binds);
