@@ -159,7 +159,9 @@ int HTMLFileParser::headInsertionPoint() const
 {
     // A tag inserted in a UTF-16 or UTF-32 charset could not be found again by the byte searches, so
     // every later write would insert another one; such a page gets no new element, as one without </head>.
-    if (HasWideCharset())
+    // The same holds for a charset that writes ASCII markup otherwise (UTF-7 encodes "<", "=" and '"').
+    static const QString markup = QStringLiteral("<title></title><meta name=\"\" content=\"\" />");
+    if (HasWideCharset() || EncodeText(markup) != markup.toLatin1())
         return -1;
     return PageElements::HeadEnd(Content());
 }

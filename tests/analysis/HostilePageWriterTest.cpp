@@ -208,9 +208,12 @@ TEST(HostilePages, FragmentsAreNotCutInsideCharacterReferences)
 TEST(HostilePages, AWideCharsetLabelOverAsciiMarkupGetsNoNewElement)
 {
     const QByteArray page = QByteArray("\xFF\xFE", 2) + "<html><head></head><body>x</body></html>";
+    const QByteArray utf7 = "<html><head><meta charset=\"utf-7\"></head><body>x</body></html>";
     const Row rows[] = {
         {"no new title", page, [](HTMLFileParser &p) { return title(p, "New"); }, ""},
         {"no new meta tag", page, [](HTMLFileParser &p) { return meta(p, "description", "d"); }, ""},
+        {"no new title in UTF-7", utf7, [](HTMLFileParser &p) { return title(p, "New"); }, ""},
+        {"no new meta tag in UTF-7", utf7, [](HTMLFileParser &p) { return meta(p, "description", "d"); }, ""},
     };
     for (const Row &row : rows)
         check(row);
