@@ -56,6 +56,26 @@ QString refusal(const char *what, int index, int byte)
         .arg(byte);
 }
 
+// A tag before `at` whose quoted value never closes ended at its first ">" only for want of a
+// closing quote: a new element after it, or a quote added after it, could close that value and move
+// the tag's end over what follows, so the next read of the page would differ from what was written.
+// Answers the refusal, or "" when `at` is safe; `tag` is PageElements::FirstFallBack of the page.
+QString fallBackRefusal(int tag, int at, const char *what)
+{
+    if (tag < 0 || tag >= at)
+        return {};
+    return QStringLiteral("The tag at byte %1 of the page holds a quoted value that never closes; %2 after it could "
+                          "close that value, so nothing was written.")
+        .arg(tag)
+        .arg(QString::fromLatin1(what));
+}
+
+// Whether `bytes` hold more of some quote character than `replaced` did.
+bool addsQuote(const QByteArray &replaced, const QByteArray &bytes)
+{
+    return bytes.count('"') > replaced.count('"') || bytes.count('\'') > replaced.count('\'');
+}
+
 } // namespace
 
 QString HTMLFileParser::GetTitle() const
@@ -104,9 +124,7 @@ void HTMLFileParser::SetTitle(const QString &title)
 {
     setLastError(QString());
     Edits edits;
-    if (planTitle(title, edits))
-        applyEdits(std::move(edits));
-    else
+    if (!planTitle(title, edits) || !applyEdits(std::move(edits)))
         RuntimeExceptionPlus::DebugLog(LastError());
 }
 
@@ -114,9 +132,7 @@ void HTMLFileParser::SetMetaTags(const QString &identifier, const QString &conte
 {
     setLastError(QString());
     Edits edits;
-    if (planMetaTag(identifier, content, useHttpEquiv, edits))
-        applyEdits(std::move(edits));
-    else
+    if (!planMetaTag(identifier, content, useHttpEquiv, edits) || !applyEdits(std::move(edits)))
         RuntimeExceptionPlus::DebugLog(LastError());
 }
 
@@ -143,7 +159,9 @@ int HTMLFileParser::headInsertionPoint() const
 {
     // A tag inserted in a UTF-16 or UTF-32 charset could not be found again by the byte searches, so
     // every later write would insert another one; such a page gets no new element, as one without </head>.
-    if (HasWideCharset())
+    // The same holds for a charset that writes ASCII markup otherwise (UTF-7 encodes "<", "=" and '"').
+    static const QString markup = QStringLiteral("<title></title><meta name=\"\" content=\"\" />");
+    if (HasWideCharset() || EncodeText(markup) != markup.toLatin1())
         return -1;
     return PageElements::HeadEnd(Content());
 }
@@ -170,6 +188,10 @@ bool HTMLFileParser::planTitle(const QString &title, Edits &edits)
     if (head < 0) {
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't find </head> tag so can't insert title tag."));
         return true;
+    }
+    if (const QString refused = fallBackRefusal(PageElements::FirstFallBack(Content()), head, "a new title"); !refused.isEmpty()) {
+        setLastError(refused);
+        return false;
     }
     edits.push_back({head, 0, EncodeText(QStringLiteral("<title>") + escaped + QStringLiteral("</title>"))});
     return true;
@@ -232,6 +254,10 @@ bool HTMLFileParser::planMetaTag(const QString &identifier, const QString &conte
     if (head < 0) {
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't find </head> so cannot insert meta tag"));
         return true;
+    }
+    if (const QString refused = fallBackRefusal(PageElements::FirstFallBack(Content()), head, "a new meta tag"); !refused.isEmpty()) {
+        setLastError(refused);
+        return false;
     }
     const QString tag = QStringLiteral("<meta ") + kind + QStringLiteral("=\"") + HTMLText::EscapeAttribute(identifier)
                         + QStringLiteral("\" content=\"") + escaped + u'"' + (isXHTML() ? QStringLiteral(" /") : QString())
@@ -389,6 +415,15 @@ bool HTMLFileParser::applyEdits(Edits edits)
         }
     }
     const QByteArray &page = Content();
+    const int fallBack = PageElements::FirstFallBack(page);
+    for (const Edit &edit : edits) {
+        if (fallBack < 0 || edit.start <= fallBack || !addsQuote(page.mid(edit.start, edit.length), edit.bytes))
+            continue;
+        if (const QString refused = fallBackRefusal(fallBack, edit.start, "a quote written"); !refused.isEmpty()) {
+            setLastError(refused);
+            return false;
+        }
+    }
     QByteArray out;
     out.reserve(page.size() + 256);
     int at = 0;

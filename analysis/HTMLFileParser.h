@@ -43,6 +43,8 @@ public:
     // Writes the first title element's text, or inserts a title element before "</head>" (nothing
     // when the new title is empty: a page without a title gets no empty one). A page that opens a
     // title element and never closes it gets no new one: LastError() and the debug log say so.
+    // Nor does a page where a tag before "</head>" holds a quoted value that never closes (the new
+    // element could close it); every writer likewise refuses to add a quote anywhere after such a tag.
     void SetTitle(const QString &title);
     // Replaces in place the content of the meta tags whose key (trimmed, case ignored, as the
     // indexer keys them) is the identifier (other attributes kept); an empty content removes them;

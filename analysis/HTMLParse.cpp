@@ -213,10 +213,13 @@ QString HTMLParse::RecreateTag(const platform::Dictionary &attributes) const
     QString tag = m_source.left(m_nameEnd);
     // The white space of removed attributes: given back where the next piece would otherwise be
     // glued to what stands before it ("<a rel=x href=y>" without rel is "<a href=y>", not "<ahref=y>";
-    // "<img s=HH r/>" without r keeps "s=HH /" apart).
+    // "<img s=HH r/>" without r keeps "s=HH /" apart). Before ">" it is given back only after a "/" or
+    // "?", which the ">" would turn into the tag's end ("<a b? c>" without c is "<a b? >", not "<a b?>").
     QString droppedSpace;
     const auto append = [&](const QString &piece) {
-        if (!droppedSpace.isEmpty() && !piece.isEmpty() && !isSpace(piece.at(0)) && piece.at(0) != u'>')
+        const bool glued = !piece.isEmpty() && !isSpace(piece.at(0))
+            && (piece.at(0) != u'>' || tag.endsWith(u'/') || tag.endsWith(u'?'));
+        if (!droppedSpace.isEmpty() && glued)
             tag += droppedSpace;
         droppedSpace.clear();
         tag += piece;

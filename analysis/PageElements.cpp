@@ -97,12 +97,13 @@ public:
                 continue;
             }
             nested.clear();
-            const int end = tagEnd(lt, nested);
+            bool fellBack = false;
+            const int end = tagEnd(lt, nested, fellBack);
             if (end < 0)
                 break; // no ">" anywhere after: no tag can end
-            tags.push_back({lt, end});
+            tags.push_back({lt, end, fellBack});
             for (const int start : nested)
-                tags.push_back({start, end});
+                tags.push_back({start, end, fellBack});
             at = end;
             if (const char *close = rawTextClose(lt))
                 at = rawTextEnd(end, close);
@@ -118,7 +119,7 @@ private:
     // position that walk passed outside a value remembers the outcome: a later walk that reaches one
     // of them ends the same way, and no part of the page is walked again and again. (A walk that
     // ends at a ">" needs no such note: the scan goes on after that ">".)
-    int tagEnd(int lt, std::vector<int> &nested)
+    int tagEnd(int lt, std::vector<int> &nested, bool &fellBack)
     {
         const int firstGt = m_gt.from(lt + 1);
         if (firstGt < 0)
@@ -159,6 +160,7 @@ private:
         }
         if (outcome != kFallback)
             return outcome;
+        fellBack = true;
         if (m_fellBack.empty())
             m_fellBack.assign(static_cast<size_t>(m_size), false);
         for (const int p : m_walked)
@@ -404,6 +406,16 @@ int HeadEnd(const QByteArray &page)
             return tag.start;
     }
     return -1;
+}
+
+int FirstFallBack(const QByteArray &page)
+{
+    int first = -1;
+    for (const Tag &tag : tagsOf(page)) {
+        if (tag.fellBack && (first < 0 || tag.start < first))
+            first = tag.start; // a tag nested in another comes after it in the list
+    }
+    return first;
 }
 
 } // namespace PageElements

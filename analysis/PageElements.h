@@ -43,6 +43,9 @@ struct Tag
 {
     int start = 0;
     int end = 0;
+    // The tag ended at its first ">" because a quoted value in it never closes (or an earlier tag's
+    // walk through the same bytes fell back): bytes written anywhere after it can change where it ends.
+    bool fellBack = false;
     int length() const { return end - start; }
 };
 
@@ -66,5 +69,7 @@ std::vector<Element> Links(const QByteArray &page);
 Element Title(const QByteArray &page, bool *unclosed = nullptr);
 // Byte offset of the first "</head>" tag, or -1.
 int HeadEnd(const QByteArray &page);
+// Byte offset of the first tag that fell back (see Tag::fellBack), or -1.
+int FirstFallBack(const QByteArray &page);
 
 } // namespace PageElements

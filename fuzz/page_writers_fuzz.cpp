@@ -36,7 +36,7 @@ platform::Dictionary attributesOf(const QByteArray &page, const PageElements::El
 }
 
 // Whether another element of the list shares bytes with element `index` (an anchor whose text opens
-// another anchor): an edit of one then changes the other's text by design.
+// another anchor, "<img src <img alt=x>"): an edit of one then changes the other's by design.
 bool overlapsAnother(const std::vector<PageElements::Element> &elements, int index)
 {
     const PageElements::Element &e = elements[static_cast<size_t>(index)];
@@ -163,6 +163,8 @@ void images(const QByteArray &bytes, uint8_t selector)
     const QByteArray once = page.bytes();
     FUZZ_CHECK(fuzz::changedOnlyWithin(bytes, once, elements[index].start, elements[index].end()),
                "an alt edit stays inside its image tag");
+    if (overlapsAnother(elements, index))
+        return; // an image tag among another's attribute names shares its alt: the lists differ by design
     if (written && once != bytes) {
         const std::vector<PageElements::Element> after = PageElements::Images(once);
         FUZZ_CHECK(after.size() == elements.size(), "an alt edit keeps the number of images");

@@ -168,12 +168,25 @@ TEST(HTMLParse, RemovedAttributesKeepTheirNeighboursApart)
         {R"(<a title="t" rel="n"href="x">)", "rel", R"(<a title="t" href="x">)"},
         {"<a href=x rel=n>", "rel", "<a href=x>"},
         {"<a href=x rel=n\n>", "rel", "<a href=x\n>"},
+        // A name ending in "?" or "/" glued to ">" would read as the tag's end and lose that character.
+        {"<meta name=d c? x>", "x", "<meta name=d c? >"},
+        {"<a b/ c>", "c", "<a b/ >"},
+        {QString::fromLatin1(QByteArray("<META NAME = \" De\0n\" CONTENTnam\xff? texd\0\0ad-tx>", 46)),
+         QString::fromLatin1(QByteArray("texd\0\0ad-tx", 11)),
+         QString::fromLatin1(QByteArray("<META NAME = \" De\0n\" CONTENTnam\xff? >", 35))},
     };
     for (const Row &row : rows) {
         HTMLParse parser;
         platform::Dictionary d = parser.ParseTag(row.tag);
+        ASSERT_TRUE(d.HasKey(row.removed)) << row.tag.toStdString();
         d.Remove(row.removed);
-        EXPECT_EQ(parser.RecreateTag(d), row.expected) << row.tag.toStdString();
+        const QString rebuilt = parser.RecreateTag(d);
+        EXPECT_EQ(rebuilt, row.expected) << row.tag.toStdString();
+        HTMLParse reader;
+        const platform::Dictionary back = reader.ParseTag(rebuilt);
+        ASSERT_EQ(back.Count(), d.Count()) << row.tag.toStdString();
+        for (int i = 0; i < d.Count(); ++i)
+            EXPECT_EQ(back.Lookup(d.Key(i), QString()).toString(), d.ValueAt(i).toString()) << row.tag.toStdString();
     }
 }
 

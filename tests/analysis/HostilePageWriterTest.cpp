@@ -101,6 +101,26 @@ TEST(HostilePages, AnUnclosedTitleGetsNoSecondTitle)
         check(row);
 }
 
+TEST(HostilePages, NothingThatCouldCloseAnEarlierUnclosedQuoteIsWritten)
+{
+    // The tag scan ends such a tag at its first ">"; a quote written later would close the value
+    // and carry the tag's end over what follows, so the next read would differ from the write.
+    const QByteArray refresh = "<head><meta http-equiv=\"refresh\" content=\"0; url=x.htscript><!--c--></head>";
+    const Row rows[] = {
+        {"no new meta tag", refresh, [](HTMLFileParser &p) { return meta(p, "description", "d"); }, "",
+         "byte 6 of the page holds a quoted value that never closes"},
+        {"no new title", refresh, [](HTMLFileParser &p) { return title(p, "New"); }, "", "never closes"},
+        {"no quoted alt text in a later image", "<img src=\"a.png><img src=b.png>",
+         [](HTMLFileParser &p) { return p.SetImages({"", "B"}); }, "", "never closes"},
+        {"an unclosed quote after the head end does not matter", "<head></head><img src=\"a.png>",
+         [](HTMLFileParser &p) { return title(p, "New"); }, "<head><title>New</title></head><img src=\"a.png>"},
+        {"a later value changed inside its own quotes", "<img src='a.png><img src=b.png alt=\"x\">",
+         [](HTMLFileParser &p) { return p.SetImages({"", "B"}); }, "<img src='a.png><img src=b.png alt=\"B\">"},
+    };
+    for (const Row &row : rows)
+        check(row);
+}
+
 TEST(HostilePages, QuotedGreaterThanSignsStayInsideTheirTag)
 {
     const Row rows[] = {
@@ -188,9 +208,12 @@ TEST(HostilePages, FragmentsAreNotCutInsideCharacterReferences)
 TEST(HostilePages, AWideCharsetLabelOverAsciiMarkupGetsNoNewElement)
 {
     const QByteArray page = QByteArray("\xFF\xFE", 2) + "<html><head></head><body>x</body></html>";
+    const QByteArray utf7 = "<html><head><meta charset=\"utf-7\"></head><body>x</body></html>";
     const Row rows[] = {
         {"no new title", page, [](HTMLFileParser &p) { return title(p, "New"); }, ""},
         {"no new meta tag", page, [](HTMLFileParser &p) { return meta(p, "description", "d"); }, ""},
+        {"no new title in UTF-7", utf7, [](HTMLFileParser &p) { return title(p, "New"); }, ""},
+        {"no new meta tag in UTF-7", utf7, [](HTMLFileParser &p) { return meta(p, "description", "d"); }, ""},
     };
     for (const Row &row : rows)
         check(row);
