@@ -47,6 +47,17 @@ bool overlapsAnother(const std::vector<PageElements::Element> &elements, int ind
     return false;
 }
 
+// Whether the element's own tag holds the start of another tag among its attribute names ("<img src
+// <img >"): an attribute written there can make that one an element of its own.
+bool holdsAnotherTag(const QByteArray &page, const PageElements::Element &element)
+{
+    for (const PageElements::Tag &tag : PageElements::Tags(page)) {
+        if (tag.start > element.start && tag.start < element.start + element.tagLength)
+            return true;
+    }
+    return false;
+}
+
 QString attributeText(const Page &page, const platform::Dictionary &attributes, const QString &name)
 {
     return page.parser.DecodeText(attributes.Lookup(name, QString()).toString().toLatin1());
@@ -163,7 +174,7 @@ void images(const QByteArray &bytes, uint8_t selector)
     const QByteArray once = page.bytes();
     FUZZ_CHECK(fuzz::changedOnlyWithin(bytes, once, elements[index].start, elements[index].end()),
                "an alt edit stays inside its image tag");
-    if (overlapsAnother(elements, index))
+    if (overlapsAnother(elements, index) || holdsAnotherTag(bytes, elements[index]))
         return; // an image tag among another's attribute names shares its alt: the lists differ by design
     if (written && once != bytes) {
         const std::vector<PageElements::Element> after = PageElements::Images(once);
