@@ -218,7 +218,10 @@ void chtaccessReader::ParseContent(const QString &text)
         const qsizetype valueAt = error + errorLine.size();
         const qsizetype lineEnd = block.indexOf(QLatin1Char('\n'), valueAt);
         const QString value = platform::Trim(block.mid(valueAt, lineEnd < 0 ? -1 : lineEnd - valueAt));
-        ErrorDocument404 = mURLs::GetURLPath(value, false);
+        // Cutting a fragment can leave white space at the end ("/e.html #top"); the next read trims
+        // it, so it goes now, and a path that is then the bare root is no page, as "/" alone is not.
+        const QString path = platform::Trim(mURLs::GetURLPath(value, false));
+        ErrorDocument404 = path == QLatin1String("/") ? QString() : path;
     }
     if (block.contains(QLatin1String("Options All -Indexes"), ci))
         doHideDirectoryListings = true;

@@ -214,6 +214,10 @@ TEST_F(HtaccessTest, ReadingTheBlockFields)
         {"settings outside the block", "Options All -Indexes\nErrorDocument 404 /x.html\nRewriteCond %{HTTP_HOST} !^www.a.com$\n"
                                        "####--- Orvatna ---####\n####--- /Orvatna ---####",
          chtaccessReader::domainNoPreference, "", false},
+        {"white space before a fragment", "####--- Orvatna ---####\nErrorDocument 404 /e.html\t#top\n####--- /Orvatna ---####",
+         chtaccessReader::domainNoPreference, "/e.html", false},
+        {"the root before a fragment", "####--- Orvatna ---####\nErrorDocument 404 http://www.a.com/ #top\n####--- /Orvatna ---####",
+         chtaccessReader::domainNoPreference, "", false},
         {"the first of two blocks", "####--- Orvatna ---####\nErrorDocument 404 /first.html\n####--- /Orvatna ---####\n"
                                     "####--- Orvatna ---####\nErrorDocument 404 /second.html\n####--- /Orvatna ---####",
          chtaccessReader::domainNoPreference, "/first.html", false},
