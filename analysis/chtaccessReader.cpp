@@ -228,13 +228,30 @@ void chtaccessReader::ParseContent(const QString &text)
 
     // Every well-formed block is the program's; all the rest, line ends included, is the user's.
     // Dropping later blocks too keeps an older block from being read back in place of the new one.
-    QString other;
-    qsizetype kept = 0;
-    for (const auto &[from, to] : blocks) {
-        other += text.mid(kept, from - kept);
-        kept = to;
+    const auto withoutBlocks = [](const QString &from, const std::vector<std::pair<qsizetype, qsizetype>> &spans) {
+        QString rest;
+        qsizetype kept = 0;
+        for (const auto &[at, to] : spans) {
+            rest += from.mid(kept, at - kept);
+            kept = to;
+        }
+        return rest + from.mid(kept);
+    };
+    QString other = withoutBlocks(text, blocks);
+    // Taking a block out can join the user's bytes on either side into a new marker, which the
+    // next read would pair into a block this one did not see. Read the text as a save writes it
+    // (a line end, then a block at the end) until no block but that one is found. Each round
+    // takes text out, so this ends.
+    for (;;) {
+        QString saved = other;
+        if (!saved.isEmpty() && !saved.endsWith(QLatin1Char('\n')))
+            saved += QLatin1Char('\n');
+        saved += kStartMarker + QLatin1Char('\n') + kEndMarker;
+        const auto again = blocksIn(saved);
+        if (again.size() <= 1)
+            break;
+        other = withoutBlocks(saved, again);
     }
-    other += text.mid(kept);
     OtherContent = other;
 }
 

@@ -150,6 +150,7 @@ TEST_F(HtaccessTest, LoneMarkersNeverMakeABlockOfTheUsersLines)
         {"a block then B E", S + "\n" + E + "\nB\n" + E, {"B"}},
         {"E S A", E + "\n" + S + "\nA\n", {"A"}},
         {"S A S B", "x\r\n" + S + "\r\nA\r\n" + S + "\r\nB\r\n", {"x", "A", "B"}},
+        {"taking a block out joins an end marker", S + "\nRewriteBase /\n##" + S + "\n" + E + "##--- /Orvatna ---####\nA\n", {"A"}},
         {"markers in other case", "####--- ORVATNA ---####\nA\n" + S + "\n" + E + "\nB\n####--- /orvatna ---####",
          {"A", "B"}},
     };
