@@ -241,16 +241,19 @@ void chtaccessReader::ParseContent(const QString &text)
     // Taking a block out can join the user's bytes on either side into a new marker, which the
     // next read would pair into a block this one did not see. Read the text as a save writes it
     // (a line end, then a block at the end) until no block but that one is found. Each round
-    // takes text out, so this ends.
+    // takes text out, so this ends. The line end a save adds is not the user's: it stays out.
     for (;;) {
         QString saved = other;
-        if (!saved.isEmpty() && !saved.endsWith(QLatin1Char('\n')))
+        const bool lineEndAdded = !saved.isEmpty() && !saved.endsWith(QLatin1Char('\n'));
+        if (lineEndAdded)
             saved += QLatin1Char('\n');
         saved += kStartMarker + QLatin1Char('\n') + kEndMarker;
         const auto again = blocksIn(saved);
         if (again.size() <= 1)
             break;
         other = withoutBlocks(saved, again);
+        if (lineEndAdded)
+            other.chop(1); // the rest ends with it: only the new block followed it
     }
     OtherContent = other;
 }
