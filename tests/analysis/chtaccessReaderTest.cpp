@@ -116,6 +116,8 @@ TEST_F(HtaccessTest, UsersLinesOutsideTheMarkersStayByteExact)
          "####--- /Orvatna ---####\nx\n\n"},
         {"markers in other letter case", "u\n####--- ORVATNA ---####\nerrordocument 404 /x.html\n####--- /orvatna ---####\n",
          "u\n\n"},
+        {"an older block behind a marker that taking a block out joins",
+         "####--- Orvatna ---####\nRewriteBase /\n##" + block + "##--- /Orvatna ---####A", "A\n"},
         {"non-UTF-8 text", "# caf\xe9\n", "# caf\xe9\n"},
     };
     for (const Row &row : rows) {
