@@ -218,20 +218,43 @@ void chtaccessReader::ParseContent(const QString &text)
         const qsizetype valueAt = error + errorLine.size();
         const qsizetype lineEnd = block.indexOf(QLatin1Char('\n'), valueAt);
         const QString value = platform::Trim(block.mid(valueAt, lineEnd < 0 ? -1 : lineEnd - valueAt));
-        ErrorDocument404 = mURLs::GetURLPath(value, false);
+        // Cutting a fragment can leave white space at the end ("/e.html #top"); the next read trims
+        // it, so it goes now, and a path that is then the bare root is no page, as "/" alone is not.
+        const QString path = platform::Trim(mURLs::GetURLPath(value, false));
+        ErrorDocument404 = path == QLatin1String("/") ? QString() : path;
     }
     if (block.contains(QLatin1String("Options All -Indexes"), ci))
         doHideDirectoryListings = true;
 
     // Every well-formed block is the program's; all the rest, line ends included, is the user's.
     // Dropping later blocks too keeps an older block from being read back in place of the new one.
-    QString other;
-    qsizetype kept = 0;
-    for (const auto &[from, to] : blocks) {
-        other += text.mid(kept, from - kept);
-        kept = to;
+    const auto withoutBlocks = [](const QString &from, const std::vector<std::pair<qsizetype, qsizetype>> &spans) {
+        QString rest;
+        qsizetype kept = 0;
+        for (const auto &[at, to] : spans) {
+            rest += from.mid(kept, at - kept);
+            kept = to;
+        }
+        return rest + from.mid(kept);
+    };
+    QString other = withoutBlocks(text, blocks);
+    // Taking a block out can join the user's bytes on either side into a new marker, which the
+    // next read would pair into a block this one did not see. Read the text as a save writes it
+    // (a line end, then a block at the end) until no block but that one is found. Each round
+    // takes text out, so this ends. The line end a save adds is not the user's: it stays out.
+    for (;;) {
+        QString saved = other;
+        const bool lineEndAdded = !saved.isEmpty() && !saved.endsWith(QLatin1Char('\n'));
+        if (lineEndAdded)
+            saved += QLatin1Char('\n');
+        saved += kStartMarker + QLatin1Char('\n') + kEndMarker;
+        const auto again = blocksIn(saved);
+        if (again.size() <= 1)
+            break;
+        other = withoutBlocks(saved, again);
+        if (lineEndAdded)
+            other.chop(1); // the rest ends with it: only the new block followed it
     }
-    other += text.mid(kept);
     OtherContent = other;
 }
 

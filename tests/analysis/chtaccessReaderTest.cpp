@@ -116,6 +116,8 @@ TEST_F(HtaccessTest, UsersLinesOutsideTheMarkersStayByteExact)
          "####--- /Orvatna ---####\nx\n\n"},
         {"markers in other letter case", "u\n####--- ORVATNA ---####\nerrordocument 404 /x.html\n####--- /orvatna ---####\n",
          "u\n\n"},
+        {"an older block behind a marker that taking a block out joins",
+         "####--- Orvatna ---####\nRewriteBase /\n##" + block + "##--- /Orvatna ---####A", "A\n"},
         {"non-UTF-8 text", "# caf\xe9\n", "# caf\xe9\n"},
     };
     for (const Row &row : rows) {
@@ -150,6 +152,7 @@ TEST_F(HtaccessTest, LoneMarkersNeverMakeABlockOfTheUsersLines)
         {"a block then B E", S + "\n" + E + "\nB\n" + E, {"B"}},
         {"E S A", E + "\n" + S + "\nA\n", {"A"}},
         {"S A S B", "x\r\n" + S + "\r\nA\r\n" + S + "\r\nB\r\n", {"x", "A", "B"}},
+        {"taking a block out joins an end marker", S + "\nRewriteBase /\n##" + S + "\n" + E + "##--- /Orvatna ---####\nA\n", {"A"}},
         {"markers in other case", "####--- ORVATNA ---####\nA\n" + S + "\n" + E + "\nB\n####--- /orvatna ---####",
          {"A", "B"}},
     };
@@ -213,6 +216,10 @@ TEST_F(HtaccessTest, ReadingTheBlockFields)
          chtaccessReader::domainNoPreference, "", false},
         {"settings outside the block", "Options All -Indexes\nErrorDocument 404 /x.html\nRewriteCond %{HTTP_HOST} !^www.a.com$\n"
                                        "####--- Orvatna ---####\n####--- /Orvatna ---####",
+         chtaccessReader::domainNoPreference, "", false},
+        {"white space before a fragment", "####--- Orvatna ---####\nErrorDocument 404 /e.html\t#top\n####--- /Orvatna ---####",
+         chtaccessReader::domainNoPreference, "/e.html", false},
+        {"the root before a fragment", "####--- Orvatna ---####\nErrorDocument 404 http://www.a.com/ #top\n####--- /Orvatna ---####",
          chtaccessReader::domainNoPreference, "", false},
         {"the first of two blocks", "####--- Orvatna ---####\nErrorDocument 404 /first.html\n####--- /Orvatna ---####\n"
                                     "####--- Orvatna ---####\nErrorDocument 404 /second.html\n####--- /Orvatna ---####",
