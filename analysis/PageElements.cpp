@@ -1,5 +1,6 @@
 #include "PageElements.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -401,9 +402,13 @@ Element Title(const QByteArray &page, bool *unclosed)
 
 int HeadEnd(const QByteArray &page)
 {
+    // A "</head>" among another tag's attribute names is no place to insert: the new element would
+    // land inside that tag.
+    int coveredTo = 0;
     for (const Tag &tag : tagsOf(page)) {
-        if (isExactly(page, tag, "</head>"))
+        if (tag.start >= coveredTo && isExactly(page, tag, "</head>"))
             return tag.start;
+        coveredTo = std::max(coveredTo, tag.end);
     }
     return -1;
 }

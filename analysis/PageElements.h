@@ -67,7 +67,7 @@ std::vector<Element> Links(const QByteArray &page);
 // The first title element, or an element with start -1 when the page has none. unclosed (when
 // given) tells whether the page opens a title element that no "</title>" closes.
 Element Title(const QByteArray &page, bool *unclosed = nullptr);
-// Byte offset of the first "</head>" tag, or -1.
+// Byte offset of the first "</head>" tag that is not nested among another tag's attribute names, or -1.
 int HeadEnd(const QByteArray &page);
 // Byte offset of the first tag that fell back (see Tag::fellBack), or -1.
 int FirstFallBack(const QByteArray &page);

@@ -96,6 +96,8 @@ TEST(HostilePages, AnUnclosedTitleGetsNoSecondTitle)
          "<head><meta name=\"description\" content=\"d\"><title>New</title></head>"},
         {"not into a commented head end", "<head><!-- </head> --></head>", [](HTMLFileParser &p) { return title(p, "N"); },
          "<head><!-- </head> --><title>N</title></head>"},
+        {"not into a head end among a tag's attribute names", "<head><script src=\"a.js\" x</head>-></body>",
+         [](HTMLFileParser &p) { return title(p, "N"); }, ""},
     };
     for (const Row &row : rows)
         check(row);
