@@ -4,6 +4,7 @@
 #include <platform/RuntimeException.h>
 #include <platform/Thread.h>
 #include <platform/UnhandledException.h>
+#include <tests/support/LambdaThread.h>
 #include <tests/support/LocalHttpServer.h>
 
 #include <gtest/gtest.h>
@@ -24,19 +25,7 @@ using platform::Thread;
 
 namespace {
 
-// A thread whose run is a lambda.
-class LambdaThread final : public Thread
-{
-public:
-    explicit LambdaThread(std::function<void()> body) : m_body(std::move(body)) {}
-    ~LambdaThread() override { KillAndWait(); }
-
-protected:
-    void Run() override { m_body(); }
-
-private:
-    std::function<void()> m_body;
-};
+using testsupport::LambdaThread;
 
 // Runs the main event loop until `done` holds; fails instead of hanging when it never does.
 bool spinUntil(const std::function<bool()> &done)

@@ -3,6 +3,7 @@
 #include <platform/HTTPSocket.h>
 #include <platform/MainThread.h>
 #include <platform/Thread.h>
+#include <tests/support/LambdaThread.h>
 #include <tests/support/LocalHttpServer.h>
 
 #include <QFile>
@@ -97,19 +98,7 @@ private:
     Log &m_log;
 };
 
-// A thread whose run is a lambda.
-class LambdaThread final : public platform::Thread
-{
-public:
-    explicit LambdaThread(std::function<void()> body) : m_body(std::move(body)) {}
-    ~LambdaThread() override { KillAndWait(); }
-
-protected:
-    void Run() override { m_body(); }
-
-private:
-    std::function<void()> m_body;
-};
+using testsupport::LambdaThread;
 
 // Event sequences compare as "A,B,C" so that a failure prints readably.
 std::string seq(const QStringList &events)
