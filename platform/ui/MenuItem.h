@@ -36,12 +36,16 @@ public:
     MenuItem *Item(int index) const; // nil outside
     MenuItem &Append(std::unique_ptr<MenuItem> item);
     MenuItem &Append(const QString &text, const QVariant &tag = {});
+    // Before the child at index; at the end when index is past the last child.
+    MenuItem &Insert(int index, std::unique_ptr<MenuItem> item);
     void Remove(int index);
     // The first item of that name in this item's tree (itself included); nil when none.
     MenuItem *Find(const QString &name);
 
     // Shows the children at the pointer and waits for the user; nil when dismissed.
     MenuItem *PopUp();
+    // The same with the menu's top-left corner at a global screen point.
+    MenuItem *PopUp(QPoint at);
 
     // Raised on the chosen item by PopUp, before it returns; true = handled.
     std::function<bool()> onAction;
