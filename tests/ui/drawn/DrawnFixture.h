@@ -9,6 +9,13 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 // A white, active window for one control; s is its scale (1, or 2 in the ".scale2" run).
 struct DrawnFixture : ::testing::Test
 {
