@@ -446,9 +446,9 @@ def segment_cap(width, height, part, pressed):
     colour = rgb("5d6b82", 0.85) if pressed else rgb("8793a6", 0.75)
     r = height / 2 - 1
     if part == "left":
-        c.fill(rounded(1, 1, width + r + 2, height - 1, r), colour)
+        c.fill(rounded(0, 1, width + r + 2, height - 1, r), colour)
     elif part == "right":
-        c.fill(rounded(-r - 2, 1, width - 1, height - 1, r), colour)
+        c.fill(rounded(-r - 2, 1, width, height - 1, r), colour)
     else:
         c.fill(rect(0, 1, width, height - 1), colour)
     return c
