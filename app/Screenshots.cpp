@@ -32,20 +32,25 @@ struct Shot
 // Every shot of the mode, in index order.
 const QList<Shot> &shots()
 {
-    static const QList<Shot> list = {
-        {QStringLiteral("page-list-focused"),
-         QStringLiteral("A sample site's page list, focused: check column, user-agent option column with its arrows, "
-                        "\"delete\" cell buttons, alternate rows and the gradient selection; the header bar sorted by Page, ascending.")},
-        {QStringLiteral("page-list-unfocused"),
-         QStringLiteral("The same list without the focus: the selection in its grey-blue colours; the header bar sorted by Title, descending.")},
-        {QStringLiteral("page-list-drop-target"),
-         QStringLiteral("A file dragged over the list: the row under the pointer framed in its first column (the check column) as the drop target.")},
-        {QStringLiteral("page-list-dragged-column"),
-         QStringLiteral("The Title heading dragged sideways: its column a grey gap, the column's picture following the pointer.")},
-        {QStringLiteral("framework-controls"),
-         QStringLiteral("The framework's plain list with folders and an open cell editor, a text field, and a canvas drawing shapes, "
-                        "wrapped text and a masked picture.")},
-    };
+    static const QList<Shot> list = [] {
+        QList<Shot> list = {
+            {QStringLiteral("page-list-focused"),
+             QStringLiteral("A sample site's page list, focused: check column, user-agent option column with its arrows, "
+                            "\"delete\" cell buttons, alternate rows and the gradient selection; the header bar sorted by Page, ascending.")},
+            {QStringLiteral("page-list-unfocused"),
+             QStringLiteral("The same list without the focus: the selection in its grey-blue colours; the header bar sorted by Title, descending.")},
+            {QStringLiteral("page-list-drop-target"),
+             QStringLiteral("A file dragged over the list: the row under the pointer framed in its first column (the check column) as the drop target.")},
+            {QStringLiteral("page-list-dragged-column"),
+             QStringLiteral("The Title heading dragged sideways: its column a grey gap, the column's picture following the pointer.")},
+            {QStringLiteral("framework-controls"),
+             QStringLiteral("The framework's plain list with folders and an open cell editor, a text field, and a canvas drawing shapes, "
+                            "wrapped text and a masked picture.")},
+        };
+        for (const ScreenshotScene &scene : drawnControlScenes())
+            list.append({scene.name, scene.caption});
+        return list;
+    }();
     return list;
 }
 
@@ -323,8 +328,10 @@ int renderScreenshots(const QString &folder, bool writeIndexFile)
         return 1;
     }
     const int scale = qRound(qApp->devicePixelRatio());
-    const QList<QImage (*)()> makers = {pageListFocused, pageListUnfocused, pageListDropTarget, pageListDraggedColumn,
-                                        frameworkControls};
+    QList<QImage (*)()> makers = {pageListFocused, pageListUnfocused, pageListDropTarget, pageListDraggedColumn,
+                                  frameworkControls};
+    for (const ScreenshotScene &scene : drawnControlScenes())
+        makers.append(scene.make);
     for (qsizetype i = 0; i < makers.size(); ++i) {
         const QString path = QDir(folder).filePath(fileName(shots()[i].name, scale));
         if (!makers[i]().save(path, "PNG")) {
