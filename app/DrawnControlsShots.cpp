@@ -14,6 +14,7 @@
 #include <ui/cBeginButton.h>
 #include <ui/cTexturedButton.h>
 
+#include <platform/Fonts.h>
 #include <platform/ui/Canvas.h>
 #include <platform/ui/MenuItem.h>
 #include <platform/ui/Window.h>
@@ -132,8 +133,8 @@ QImage buttons()
     keyword->AlignCaption = 2;
     for (const char *engine : {"Google (United States)", "Bing", "Yahoo!"})
         keyword->AddRow(QString::fromLatin1(engine));
-    keyword->AddRow(QStringLiteral("Google (United Kingdom) - garden tools and accessories"));
-    keyword->setListIndex(3);
+    keyword->setListIndex(2);
+    keyword->setCaption(QStringLiteral("Select Keyword: garden tools and accessories"));
     auto *competitors = new TigerButton(scene.window.get());
     competitors->setGeometry(210, 134, 130, 18);
     competitors->AlignCaption = 2;
@@ -203,6 +204,7 @@ QImage popupOpen()
     QPoint menuAt;
     platform::MenuItem::setChooser([&](platform::MenuItem &menu, QPoint at) -> platform::MenuItem * {
         QMenu qmenu;
+        qmenu.setFont(platform::Font(QStringLiteral("System")));
         for (int i = 0; i < menu.Count(); ++i) {
             platform::MenuItem *row = menu.Item(i);
             if (row->Text() == QLatin1String("-")) {
