@@ -483,7 +483,8 @@ def save_rows_png(rows, width, height, path):
 
 
 def drawn_control_pictures(out):
-    pngs = {"mask_left.png": Canvas(10, 16)}
+    # Only its width is used: the caption inset of menu buttons, small enough to keep the caption off the arrow.
+    pngs = {"mask_left.png": Canvas(6, 16)}
     for look, plain, retina in (("normal", "", ""), ("disabled", "Disabled", "-disabled"), ("pressed", "Pressed", "-down")):
         pngs["PicAdd%s.png" % plain] = add_remove_half(23, 22, "+", look, 1)
         pngs["PicAdd%s-@2X.png" % retina] = add_remove_half(46, 44, "+", look, 2)
