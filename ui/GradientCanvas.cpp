@@ -222,7 +222,6 @@ void GradientCanvas::RedrawBar(platform::Graphics &g)
     for (int j = 0; j < Count(); ++j) {
         GradientButton &segment = *Buttons[static_cast<size_t>(j)];
         segment.SetTextSizeAndFont(TextSize, TextFont);
-        g.setBold(false);
         if (segment.isText) {
             segment.Image(g, x);
             x += segment.ButtonWidth - 5;

@@ -269,3 +269,40 @@ TEST_F(DrawnFixture, GradientPushButtonFramePressAndDisable)
     analyze->setCaption(QStringLiteral("ANALYZE..."));
     EXPECT_EQ(analyze->Caption(), QStringLiteral("Analyze..."));
 }
+
+TEST_F(PictureButton, MenuBevelAndDisabledLook)
+{
+    platform::MenuItem menu;
+    menu.Append(QStringLiteral("Open"));
+    menu.Append(QStringLiteral("Remove"));
+    button->myMenu = &menu;
+    button->HasMenu = true;
+    button->DrawAsBevelButton = true;
+    QPoint shownAt;
+    platform::MenuItem::setChooser([&](platform::MenuItem &m, QPoint at) {
+        shownAt = at;
+        return m.Item(1);
+    });
+    button->onMenuSelected = [this](platform::MenuItem *item) { events << (item ? item->Text() : QStringLiteral("nil")); };
+    button->onOpen = [this] {
+        // A picture with a transparent middle shows the bevel through it.
+        auto framed = solid(20 * s(), 20 * s(), Qt::green);
+        framed->Mask().image().fill(Qt::black);
+        for (int y = 4 * s(); y < 16 * s(); ++y)
+            for (int x = 4 * s(); x < 16 * s(); ++x)
+                framed->Mask().image().setPixelColor(x, y, Qt::white);
+        button->setStandbyPicture(framed);
+    };
+    show();
+    EXPECT_COLOR(at(shot(button), 10, 1), Qt::green);
+    EXPECT_TRUE(near(at(shot(button), 10, 10), QColor(0xF4, 0xF4, 0xF4), 3)); // the bevel's gradient at rest
+    QTest::mouseClick(button, Qt::LeftButton, {}, {5, 5});
+    platform::MenuItem::setChooser({});
+    EXPECT_EQ(shownAt, button->mapToGlobal(QPoint(0, 10)));
+    EXPECT_EQ(events, (QStringList{"Remove", "Action:off", "MouseUp"}));
+    // Not enabled and no disabled picture: the normal pictures.
+    button->SetEnabled(false);
+    EXPECT_COLOR(at(shot(button), 10, 1), Qt::green);
+    button->setDisabledPicture(solid(20 * s(), 20 * s(), Qt::gray));
+    EXPECT_COLOR(at(shot(button), 10, 10), Qt::gray); // no bevel in the disabled look
+}

@@ -205,3 +205,18 @@ TEST_F(DrawnFixture, EnhancedCheckboxSetsItsValueWithoutAction)
     box->setValue(true);
     EXPECT_EQ(events, (QStringList{"Action:0", "Action:1"}));
 }
+
+TEST_F(Tiger, TheDotIsDrawnOnThePaintNotIntoThePicture)
+{
+    button->HasMenu = false;
+    button->hasDot = true;
+    button->dotColor = QColor(0xC0, 0x20, 0x20);
+    show();
+    const QImage stored = button->pictures()[0].image();
+    const QImage first = shot(button);
+    button->repaint();
+    const QImage second = shot(button);
+    EXPECT_EQ(button->pictures()[0].image(), stored);
+    EXPECT_EQ(first, second);
+    EXPECT_COLOR(at(second, 11, 9), QColor(0xC0, 0x20, 0x20));
+}
