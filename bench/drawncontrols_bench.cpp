@@ -3,7 +3,7 @@
 // window of 50 stock widgets (QPushButton, QComboBox, QCheckBox, QLabel, QLineEdit, Fusion style) doing
 // the same. Runs at scale 1, then runs itself with QT_SCALE_FACTOR=2 for scale 2. Medians of 41 runs, both sides in turns.
 // Targets: the whole paint within a 16 ms frame and within 1.5 x the stock window; press to repaint
-// within 2 ms.
+// within 2 ms. With DETAIL=1 it also prints each kind of drawn control's own paint time.
 #include <ui/AddRemoveButtons.h>
 #include <ui/EnhancedControls.h>
 #include <ui/GradientCanvas.h>
