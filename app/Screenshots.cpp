@@ -6,6 +6,8 @@
 #include <platform/ui/Picture.h>
 #include <platform/ui/TextField.h>
 #include <platform/ui/Window.h>
+#include <foundation/Resources.h>
+#include <local/tabs/Tabs.h>
 #include <ui/MegaListbox.h>
 #include <ui/cListHeaders.h>
 
@@ -46,6 +48,9 @@ const QList<Shot> &shots()
             {QStringLiteral("framework-controls"),
              QStringLiteral("The framework's plain list with folders and an open cell editor, a text field, and a canvas drawing shapes, "
                             "wrapped text and a masked picture.")},
+            {QStringLiteral("site-settings-tabs"),
+             QStringLiteral("The site settings' icon tab strip (Robots selected, Sitemap under the pointer), and a strip of captioned "
+                            "tabs wider than its room, with the overflow arrow at its right end.")},
         };
         for (const ScreenshotScene &scene : drawnControlScenes())
             list.append({scene.name, scene.caption});
@@ -287,6 +292,74 @@ QImage frameworkControls()
     return grab(window);
 }
 
+// A strip as the site-settings window sets it up: gradient faces with grey dividers, one icon a tab.
+void setUpTabStrip(Tabs &tabs, int tabWidth, const QList<std::pair<QString, QString>> &tabsToMake, bool icons)
+{
+    auto gradient = [](QColor top, QColor bottom) {
+        platform::Picture p(1, 23);
+        for (int y = 0; y < 23; ++y) {
+            const double t = y / 22.0;
+            p.image().setPixel(0, y, qRgb(int(top.red() + (bottom.red() - top.red()) * t),
+                                          int(top.green() + (bottom.green() - top.green()) * t),
+                                          int(top.blue() + (bottom.blue() - top.blue()) * t)));
+        }
+        return p;
+    };
+    platform::Picture divider(1, 23);
+    divider.image().fill(qRgb(166, 166, 166));
+    const platform::Picture normal = gradient(QColor(249, 249, 249), QColor(217, 217, 217));
+    const platform::Picture selected = gradient(QColor(236, 236, 236), QColor(200, 200, 200));
+    const platform::Picture pressed = gradient(QColor(222, 222, 222), QColor(190, 190, 190));
+    tabs.TabWidth = tabWidth;
+    tabs.MakeTabPictures(0, selected, selected, divider);
+    tabs.MakeTabPictures(1, normal, normal, divider);
+    tabs.MakeTabPictures(2, pressed, pressed, divider);
+    tabs.MakeTabPictures(3, pressed, pressed, divider);
+    tabs.TabBack = normal;
+    const int iconSize = qApp->devicePixelRatio() > 1 ? 32 : 16;
+    for (const auto &[label, icon] : tabsToMake) {
+        auto tab = std::make_shared<TabData>(icons ? QString() : label);
+        if (icons) {
+            tab->LabelAlign = 1;
+            tab->AddCustomPicture(platform::Picture(Resources::GetPNGPicture(QStringLiteral("tab-%1-%2.png").arg(icon).arg(iconSize))));
+        }
+        tab->AddTabOption(QStringLiteral("label"), label);
+        tabs.AppendTab(tab);
+    }
+}
+
+QImage siteSettingsTabs()
+{
+    platform::Window window;
+    window.setTitle(QStringLiteral("Site Settings"));
+    window.resize(760, 84);
+    auto *iconTabs = new Tabs(&window);
+    iconTabs->setGeometry(0, 0, 336, 23);
+    iconTabs->DontShowArrow = true;
+    iconTabs->onOpen = [iconTabs] {
+        setUpTabStrip(*iconTabs, 26, {{QStringLiteral("Domain"), QStringLiteral("domain")}, {QStringLiteral("Robots"), QStringLiteral("robots")},
+                                      {QStringLiteral("Sitemap"), QStringLiteral("sitemap")},
+                                      {QStringLiteral("Header & Footer Code"), QStringLiteral("code")}},
+                      true);
+    };
+    auto *named = new Tabs(&window);
+    named->setGeometry(0, 48, 760, 23);
+    named->onOpen = [named] {
+        QList<std::pair<QString, QString>> pages;
+        for (const char *page : {"index.html", "about.html", "products/spades.html", "products/rakes.html", "products/shears.html",
+                                 "blog/2024/spring-planting.html", "blog/2024/compost.html", "contact.html", "shipping.html",
+                                 "sitemap.html", "404.html"})
+            pages.append({QString::fromLatin1(page), QString()});
+        setUpTabStrip(*named, 90, pages, false);
+    };
+    window.show();
+    iconTabs->SelectTab(1, true);
+    iconTabs->GetTab(2)->Rollover = true;
+    iconTabs->GetTab(2)->NeedsUpdate = true;
+    named->SelectTab(2, true);
+    return grab(window);
+}
+
 bool writable(const QString &folder)
 {
     if (!QDir().mkpath(folder))
@@ -329,7 +402,7 @@ int renderScreenshots(const QString &folder, bool writeIndexFile)
     }
     const int scale = qRound(qApp->devicePixelRatio());
     QList<QImage (*)()> makers = {pageListFocused, pageListUnfocused, pageListDropTarget, pageListDraggedColumn,
-                                  frameworkControls};
+                                  frameworkControls, siteSettingsTabs};
     for (const ScreenshotScene &scene : drawnControlScenes())
         makers.append(scene.make);
     for (qsizetype i = 0; i < makers.size(); ++i) {

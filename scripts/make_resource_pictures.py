@@ -286,6 +286,55 @@ def sort_arrow(size, up):
     return c
 
 
+def overflow_arrow(width, height):
+    # The tab strip's overflow arrow: a small dark triangle pointing down, its mask in the alpha.
+    c = Canvas(width, height)
+    c.fill(triangle((0.5, 1.0), (width - 0.5, 1.0), (width / 2, height - 0.5)), DARK)
+    return c
+
+
+def tab_robots(size):
+    # A robot's head: the robots.txt page of the site settings.
+    c = Canvas(size, size)
+    s = size / 16
+    c.fill(rect(7.4 * s, 1 * s, 8.6 * s, 4 * s), GREY)
+    c.fill(circle(8 * s, 1.6 * s, 1.2 * s), rgb("d04040"))
+    c.fill(rounded(2.5 * s, 4 * s, 13.5 * s, 14 * s, 2 * s), GREY)
+    c.fill(rounded(3.5 * s, 5 * s, 12.5 * s, 13 * s, 1.5 * s), rgb("c8d4e0"))
+    c.fill(circle(6 * s, 8 * s, 1.3 * s), DARK_BLUE)
+    c.fill(circle(10 * s, 8 * s, 1.3 * s), DARK_BLUE)
+    c.fill(rect(5.5 * s, 10.8 * s, 10.5 * s, 11.8 * s), DARK)
+    return c
+
+
+def tab_sitemap(size):
+    # Three linked pages: the sitemap page.
+    c = Canvas(size, size)
+    s = size / 16
+    c.fill(rect(7.4 * s, 5 * s, 8.6 * s, 9 * s), GREY)
+    c.fill(rect(3.4 * s, 8.4 * s, 12.6 * s, 9.6 * s), GREY)
+    c.fill(rect(3.4 * s, 8.4 * s, 4.6 * s, 11 * s), GREY)
+    c.fill(rect(11.4 * s, 8.4 * s, 12.6 * s, 11 * s), GREY)
+    for x0, y0 in ((5.5, 1), (1.5, 10.5), (9.5, 10.5)):
+        c.fill(rect(x0 * s, y0 * s, (x0 + 5) * s, (y0 + 4.5) * s), EDGE)
+        c.fill(rect((x0 + 0.7) * s, (y0 + 0.7) * s, (x0 + 4.3) * s, (y0 + 3.8) * s), PAPER)
+        c.fill(rect((x0 + 1.3) * s, (y0 + 1.8) * s, (x0 + 3.7) * s, (y0 + 2.5) * s), BLUE)
+    return c
+
+
+def tab_code(size):
+    # Angle brackets and a slash: the head and footer code page.
+    c = Canvas(size, size)
+    s = size / 16
+    w = 1.6 * s
+    c.fill(line(6 * s, 3.5 * s, 1.8 * s, 8 * s, w), DARK_BLUE)
+    c.fill(line(1.8 * s, 8 * s, 6 * s, 12.5 * s, w), DARK_BLUE)
+    c.fill(line(10 * s, 3.5 * s, 14.2 * s, 8 * s, w), DARK_BLUE)
+    c.fill(line(14.2 * s, 8 * s, 10 * s, 12.5 * s, w), DARK_BLUE)
+    c.fill(line(9.2 * s, 2.5 * s, 6.8 * s, 13.5 * s, w * 0.8), GREEN)
+    return c
+
+
 def website_local(size):
     c = Canvas(size, size)
     s = size / 32
@@ -541,7 +590,12 @@ def main():
         "import-csv.png": import_csv(32),
         "header-sort-up.png": sort_arrow(12, True),
         "header-sort-down.png": sort_arrow(12, False),
+        "arrow.png": overflow_arrow(9, 6),
     }
+    # The site-settings tabs' icons, 16 pixels and 32 for double-density displays.
+    for kind, draw in (("domain", globe), ("robots", tab_robots), ("sitemap", tab_sitemap), ("code", tab_code)):
+        for size in (16, 32):
+            pngs["tab-%s-%d.png" % (kind, size)] = draw(size)
     for name, canvas in pngs.items():
         save_png(canvas, os.path.join(out, name))
     tiffs = {
