@@ -1,0 +1,20 @@
+#pragma once
+
+#include <analysis/cSuggestionCollection.h>
+#include <platform/Dictionary.h>
+
+#include <QString>
+
+// What the Reports window gives the page besides the advisor's findings.
+struct SiteReportOptions
+{
+    bool includeCoverPage = false;
+    QString reportTitle;
+    QString domain;
+};
+
+// The Reports window's page: the cover, the most and least prominent pages by incoming links (page path to
+// link count, most linked first) and one table per section that has findings. Every text that comes from the
+// site or the user is escaped; the pictures are "reportimages/..." paths relative to the resource folder.
+QString BuildSiteReportPage(const cSuggestionCollection &suggestions, const platform::Dictionary &pageLinks,
+                            const SiteReportOptions &options);
