@@ -1,0 +1,166 @@
+#include "SiteCodeApplier.h"
+
+#include <analysis/HTMLFileParser.h>
+#include <analysis/mAnalyze.h>
+#include <db/DBAnalyze.h>
+
+#include <QDir>
+#include <QMutexLocker>
+
+#include <cstdio>
+
+namespace {
+
+void console(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+} // namespace
+
+bool FISiteSettingsIterator::underHiddenFolder(const platform::FolderItem &file) const
+{
+    if (siteRoot.isNull())
+        return false;
+    const QString relative = QDir(siteRoot.NativePath()).relativeFilePath(file.NativePath());
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+        if (parts[i].startsWith(QLatin1Char('.')))
+            return true;
+    return false;
+}
+
+void FISiteSettingsIterator::ProcessFile(const platform::FolderItem &file)
+{
+    ProcessPage(file);
+}
+
+void FISiteSettingsIterator::ProcessPage(const platform::FolderItem &file)
+{
+    if (!mAnalyze::IsHTMLFile(file) || underHiddenFolder(file))
+        return;
+    HTMLFileParser page;
+    if (!page.LoadFile(file)) {
+        console(QStringLiteral("Can not open '") + file.NativePath() + QStringLiteral("' to edit header and footer code."));
+        QMutexLocker lock(&m_mutex);
+        m_notRead << file.NativePath();
+        return;
+    }
+    if (file.Name().contains(QStringLiteral("widget"), Qt::CaseInsensitive))
+        return;
+    page.SetHeadCode(sHeaderCode);
+    page.SetFooterCode(sFooterCode);
+    if (!page.SaveFile()) {
+        console(QStringLiteral("Could not save '") + file.NativePath() + QStringLiteral("' to edit header and footer code."));
+        QMutexLocker lock(&m_mutex);
+        m_notWritten << file.NativePath();
+        return;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_written;
+    }
+    if (onPageWritten)
+        onPageWritten(file, page.Content());
+}
+
+QStringList FISiteSettingsIterator::NotRead() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_notRead;
+}
+
+QStringList FISiteSettingsIterator::NotWritten() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_notWritten;
+}
+
+int FISiteSettingsIterator::PagesWritten() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_written;
+}
+
+void FISiteSettingsIterator::ClearResults()
+{
+    QMutexLocker lock(&m_mutex);
+    m_notRead.clear();
+    m_notWritten.clear();
+    m_written = 0;
+}
+
+SiteCodeApplier::SiteCodeApplier()
+{
+    m_timer.setMode(platform::Timer::ModeOff);
+    m_timer.setPeriod(300);
+    m_timer.setMode(platform::Timer::ModeOff);
+    m_timer.onAction = [this](platform::Timer &) { Tick(); };
+}
+
+SiteCodeApplier::~SiteCodeApplier()
+{
+    m_timer.setMode(platform::Timer::ModeOff);
+    if (isRunning()) {
+        m_iterator.StopThread();
+        m_iterator.Wait();
+    }
+}
+
+bool SiteCodeApplier::isRunning() const
+{
+    return m_iterator.State() != platform::Thread::ThreadState::NotRunning;
+}
+
+bool SiteCodeApplier::Start(DBAnalyze &db, const QString &headerCode, const QString &footerCode)
+{
+    if (isRunning())
+        return false;
+    m_maximum = -1;
+    if (onProgress)
+        onProgress(m_maximum, 0);
+    m_timer.setMode(platform::Timer::ModeMultiple);
+    db.SetSiteHeaderContent(headerCode);
+    db.SetSiteFooterContent(footerCode);
+    const platform::FolderItem site = db.GetWebsiteFolder();
+    m_iterator.RemoveAllFolders();
+    m_iterator.ClearResults();
+    m_iterator.siteRoot = site;
+    if (!site.isNull())
+        m_iterator.AddFolder(site);
+    int files = 0;
+    int folders = 0;
+    m_iterator.GetFolderCount(files, folders);
+    m_maximum = files;
+    if (onProgress)
+        onProgress(m_maximum, 0);
+    m_iterator.sHeaderCode = headerCode;
+    m_iterator.sFooterCode = footerCode;
+    m_iterator.Start();
+    return true;
+}
+
+void SiteCodeApplier::Tick()
+{
+    if (isRunning()) {
+        if (onProgress)
+            onProgress(m_maximum, m_iterator.fileProgress);
+        return;
+    }
+    m_timer.setMode(platform::Timer::ModeOff);
+    if (onProgress)
+        onProgress(m_maximum, m_maximum);
+    QString status = QStringLiteral("Settings applied");
+    const QStringList notRead = m_iterator.NotRead();
+    const QStringList notWritten = m_iterator.NotWritten();
+    if (!notRead.isEmpty() || !notWritten.isEmpty()) {
+        const int written = m_iterator.PagesWritten();
+        status += QStringLiteral(": %1 of %2 pages written").arg(written).arg(written + notRead.size() + notWritten.size());
+        if (!notRead.isEmpty())
+            status += QStringLiteral("; not read: ") + notRead.join(QStringLiteral(", "));
+        if (!notWritten.isEmpty())
+            status += QStringLiteral("; not written: ") + notWritten.join(QStringLiteral(", "));
+    }
+    if (onFinished)
+        onFinished(status);
+}

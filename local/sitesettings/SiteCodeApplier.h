@@ -1,0 +1,75 @@
+#pragma once
+
+#include <foundation/FolderIterator.h>
+#include <platform/FolderItem.h>
+#include <platform/Timer.h>
+
+#include <QMutex>
+#include <QStringList>
+
+#include <functional>
+
+class DBAnalyze;
+
+// The walk that puts the site-wide head and footer code into every web page under the queued folders.
+// Runs on its own thread; it touches no control and reads only its own copies of the two codes.
+class FISiteSettingsIterator : public FolderIterator
+{
+public:
+    QString sHeaderCode;
+    QString sFooterCode;
+    // The site folder the walk starts from: pages under a hidden folder of it (.git, .svn) are left alone.
+    platform::FolderItem siteRoot;
+    // Called on the walk's thread for each page written, with its new bytes (the owner records them as an
+    // apply does: body, file date, not modified outside).
+    std::function<void(const platform::FolderItem &page, const QByteArray &content)> onPageWritten;
+
+    // Pages the walk could not read or write, by absolute path; safe to read once the walk has ended.
+    QStringList NotRead() const;
+    QStringList NotWritten() const;
+    int PagesWritten() const;
+    void ClearResults();
+    // One file of the walk (the walk's ProcessFile).
+    void ProcessPage(const platform::FolderItem &file);
+
+protected:
+    void ProcessFile(const platform::FolderItem &file) override;
+
+private:
+    bool underHiddenFolder(const platform::FolderItem &file) const;
+
+    mutable QMutex m_mutex;
+    QStringList m_notRead;
+    QStringList m_notWritten;
+    int m_written = 0;
+};
+
+// The "Apply to Entire Site" run of the site-settings window, without its widgets: it stores both codes in
+// the project, counts and walks the site folder, polls the walk every 300 ms and says when it has ended.
+class SiteCodeApplier
+{
+public:
+    SiteCodeApplier();
+    ~SiteCodeApplier();
+    SiteCodeApplier(const SiteCodeApplier &) = delete;
+    SiteCodeApplier &operator=(const SiteCodeApplier &) = delete;
+
+    // False (and nothing started) while a walk runs: the window refuses a second apply meanwhile.
+    bool Start(DBAnalyze &db, const QString &headerCode, const QString &footerCode);
+    bool isRunning() const;
+
+    // The bar: its maximum (-1 until counted) and its value.
+    std::function<void(int maximum, int value)> onProgress;
+    // The walk has ended: "Settings applied", followed by the pages not read or not written when there were any.
+    std::function<void(const QString &status)> onFinished;
+
+    FISiteSettingsIterator &iterator() { return m_iterator; }
+    platform::Timer &timer() { return m_timer; }
+    // One poll of the walk, as the timer's tick does.
+    void Tick();
+
+private:
+    FISiteSettingsIterator m_iterator;
+    platform::Timer m_timer;
+    int m_maximum = -1;
+};

@@ -1,0 +1,121 @@
+// "Apply to Entire Site" on a temporary site: blocks replaced not stacked, the pages left alone, failures named.
+#include <local/sitesettings/SiteCodeApplier.h>
+
+#include <db/DBAnalyze.h>
+#include <platform/Dialogs.h>
+#include <tests/support/TempHome.h>
+
+#include <QDir>
+#include <unistd.h>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SiteCodeApplierTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::Dialogs::setTestResponder([](const platform::Dialogs::Request &) {
+            return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+        });
+        site = home.path() + QStringLiteral("/site");
+        QDir().mkpath(site + QStringLiteral("/blog"));
+        QDir().mkpath(site + QStringLiteral("/.git"));
+        write(QStringLiteral("index.html"), "<html><head><title>Home</title></head><body><p>Hi</p></body></html>");
+        write(QStringLiteral("blog/post.html"),
+              "<html><head><!--head_code_set-->old head<!--/head_code_set--></head><body>x<!--code_set-->old foot and more</body></html>");
+        write(QStringLiteral("Widget.html"), "<html><head></head><body></body></html>");
+        write(QStringLiteral(".git/page.html"), "<html><head></head><body></body></html>");
+        write(QStringLiteral("logo.png"), "\x89PNG not really");
+        db.NewDB(QStringLiteral("project.orvp"), platform::FolderItem(home.path()));
+        ASSERT_EQ(db.LastErrorCode(), 0);
+        db.setInHibitMsgBox(true);
+        db.SetWebsiteFolder(platform::FolderItem(site));
+    }
+    void TearDown() override { platform::Dialogs::setTestResponder({}); }
+
+    void write(const QString &relative, const QByteArray &bytes)
+    {
+        QFile f(site + QLatin1Char('/') + relative);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    std::string read(const QString &relative)
+    {
+        QFile f(site + QLatin1Char('/') + relative);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    }
+    QString apply(const QString &head, const QString &foot)
+    {
+        QString status;
+        applier.onFinished = [&](const QString &s) { status = s; };
+        applier.onProgress = [&](int maximum, int value) { bars.emplace_back(maximum, value); };
+        EXPECT_TRUE(applier.Start(db, head, foot));
+        EXPECT_TRUE(applier.timer().isCounting());
+        EXPECT_EQ(applier.timer().Period(), 300);
+        EXPECT_FALSE(applier.Start(db, head, foot)) << "a second apply waits for the first";
+        applier.iterator().Wait();
+        applier.Tick();
+        EXPECT_FALSE(applier.timer().isCounting());
+        return status;
+    }
+
+    TempHome home;
+    QString site;
+    DBAnalyze db;
+    SiteCodeApplier applier;
+    std::vector<std::pair<int, int>> bars;
+};
+
+} // namespace
+
+TEST_F(SiteCodeApplierTest, AppliedTwiceLeavesOneBlockOfEachWithTheSecondCode)
+{
+    const std::string widget = read(QStringLiteral("Widget.html"));
+    const std::string hidden = read(QStringLiteral(".git/page.html"));
+    const std::string picture = read(QStringLiteral("logo.png"));
+    QStringList recorded;
+    applier.iterator().onPageWritten = [&](const platform::FolderItem &page, const QByteArray &) { recorded << page.Name(); };
+    EXPECT_EQ(apply(QStringLiteral("<script>first</script>"), QStringLiteral("first foot")), QStringLiteral("Settings applied"));
+    EXPECT_EQ(apply(QStringLiteral("<script>ga()</script>"), QStringLiteral("<p>(c) 2026</p>")), QStringLiteral("Settings applied"));
+
+    EXPECT_EQ(read(QStringLiteral("index.html")),
+              "<html><head><title>Home</title><!--head_code_set--><script>ga()</script><!--/head_code_set--></head><body><p>Hi</p>"
+              "<!--code_set--><p>(c) 2026</p><!--/code_set--></body></html>");
+    EXPECT_EQ(read(QStringLiteral("blog/post.html")),
+              "<html><head><!--head_code_set--><script>ga()</script><!--/head_code_set--></head><body>x<!--code_set--><p>(c) 2026</p>"
+              "<!--/code_set--></body></html>");
+    EXPECT_EQ(read(QStringLiteral("Widget.html")), widget);
+    EXPECT_EQ(read(QStringLiteral(".git/page.html")), hidden) << "hidden folders are left alone";
+    EXPECT_EQ(read(QStringLiteral("logo.png")), picture);
+    EXPECT_EQ(db.GetSiteHeaderContent(), QStringLiteral("<script>ga()</script>"));
+    EXPECT_EQ(db.GetSiteFooterContent(), QStringLiteral("<p>(c) 2026</p>"));
+    recorded.sort();
+    EXPECT_EQ(recorded, (QStringList{"index.html", "index.html", "post.html", "post.html"}));
+    // The bar: unknown, then the count, then full at the end; the picture counts, hidden files do not.
+    ASSERT_GE(bars.size(), 3u);
+    EXPECT_EQ(bars[0].first, -1);
+    EXPECT_EQ(bars.back().first, bars.back().second);
+    EXPECT_GE(bars.back().first, 4);
+}
+
+TEST_F(SiteCodeApplierTest, PagesNotReadOrWrittenAreCountedAndNamed)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind root";
+    QFile::setPermissions(site + QStringLiteral("/blog"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString status = apply(QString(), QString());
+    QFile::setPermissions(site + QStringLiteral("/blog"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(status, QStringLiteral("Settings applied: 1 of 2 pages written; not written: ") + site + QStringLiteral("/blog/post.html"));
+}
+
+TEST_F(SiteCodeApplierTest, EmptyCodesGiveEmptyBlocks)
+{
+    EXPECT_EQ(apply(QString(), QString()), QStringLiteral("Settings applied"));
+    EXPECT_EQ(read(QStringLiteral("index.html")),
+              "<html><head><title>Home</title><!--head_code_set--><!--/head_code_set--></head><body><p>Hi</p><!--code_set--><!--/code_set--></body></html>");
+}
