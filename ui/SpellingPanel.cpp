@@ -3,6 +3,7 @@
 #include "SpellCheckEditField.h"
 #include "SpellChecker.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,8 +20,13 @@ std::unique_ptr<SpellingPanel> s_panel; // main thread only
 
 SpellingPanel &SpellingPanel::shared()
 {
-    if (!s_panel)
+    if (!s_panel) {
         s_panel.reset(new SpellingPanel);
+        // A window must go before the application object: at quit, not at the end of the process.
+        static bool connected = false;
+        if (!connected)
+            connected = QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { reset(); });
+    }
     return *s_panel;
 }
 
