@@ -16,7 +16,9 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -60,18 +62,32 @@ double keystrokeMs(QPlainTextEdit &field, int count)
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::Application app(argc, argv);
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
 
+    // Arguments: the rounds of the check (default 3; hunspell -l takes minutes over the whole text).
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const QString text = documentationText();
     QTemporaryDir scratch;
     const QString textFile = scratch.filePath(QStringLiteral("text.txt"));
     {
+        // hunspell reads line by line and slows down badly on very long lines: its copy has a line end in
+        // place of a blank about every 100 characters (the same words).
+        QString lines = text;
+        for (qsizetype i = 100, last = 0; i < lines.size(); ++i) {
+            if (lines.at(i) == QLatin1Char('\n'))
+                last = i;
+            else if (lines.at(i) == QLatin1Char(' ') && i - last >= 100) {
+                lines[i] = QLatin1Char('\n');
+                last = i;
+            }
+        }
         QFile out(textFile);
-        if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0) {
+        if (!out.open(QIODevice::WriteOnly) || out.write(lines.toUtf8()) < 0) {
             std::fprintf(stderr, "the text could not be written\n");
             return 1;
         }
@@ -80,7 +96,7 @@ int main(int argc, char **argv)
 
     int found = 0;
     const bench::Medians check = bench::interleaved(
-        "check", 5,
+        "check", rounds,
         [&] {
             return bench::timeHere([&] {
                 SpellChecker::resetShared(); // the dictionary loaded each run, as hunspell does

@@ -16,6 +16,8 @@
 
 #include <hunspell.hxx>
 
+#include <algorithm>
+
 namespace {
 
 std::unique_ptr<SpellChecker> s_shared; // main thread only
@@ -38,19 +40,26 @@ bool isWord(const QChar *chars, qsizetype length)
     return false;
 }
 
-// Calls f(start, length) for each word of chars[0, length), until f answers false.
+// Calls f(start, length) for each word of chars[0, length), until f answers false. The finder works out
+// a whole string when it is made, so the text goes to it in pieces cut at blanks (a word never holds
+// one): a search that stops early pays only for the piece it stopped in.
 template<typename F>
 void forEachWord(const QChar *chars, qsizetype length, F f)
 {
-    if (length <= 0)
-        return;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, chars, length);
-    qsizetype previous = 0;
-    for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
-        if (next > previous && isWord(chars + previous, next - previous)
-            && !f(static_cast<int>(previous), static_cast<int>(next - previous)))
-            return;
-        previous = next;
+    constexpr qsizetype kPiece = 4096;
+    for (qsizetype pieceStart = 0; pieceStart < length;) {
+        qsizetype pieceEnd = std::min(length, pieceStart + kPiece);
+        while (pieceEnd < length && !chars[pieceEnd].isSpace())
+            ++pieceEnd;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Word, chars + pieceStart, pieceEnd - pieceStart);
+        qsizetype previous = 0;
+        for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
+            if (next > previous && isWord(chars + pieceStart + previous, next - previous)
+                && !f(static_cast<int>(pieceStart + previous), static_cast<int>(next - previous)))
+                return;
+            previous = next;
+        }
+        pieceStart = pieceEnd;
     }
 }
 

@@ -253,6 +253,20 @@ TEST_F(SpellField, IncrementalCountMatchesAWholeCount)
     }
 }
 
+TEST_F(SpellField, LongTextsAreSearchedAndCountedWhole)
+{
+    QString text = QStringLiteral("garden ").repeated(3000) + QStringLiteral("wrng ") + QStringLiteral("tools ").repeated(10);
+    EXPECT_EQ(SpellChecker::countWords(text), 3011);
+    field->setText(text);
+    field->setSelStart(100);
+    field->FindNextMisspelling();
+    EXPECT_EQ(field->SelStart(), 21000);
+    EXPECT_EQ(field->SelText(), QStringLiteral("wrng"));
+    field->setSelStart(21010);
+    field->FindNextMisspelling(); // wraps through every piece before it
+    EXPECT_EQ(field->SelStart(), 21000);
+}
+
 TEST_F(SpellField, ThePanelShowsTheWordAndChangesIt)
 {
     field->setText(QStringLiteral("A speling test"));
