@@ -5,6 +5,8 @@
 #include <platform/ui/MenuItem.h>
 #include <platform/ui/ProgressWheel.h>
 #include <platform/ui/TextArea.h>
+#include <platform/ui/Canvas.h>
+#include <ui/ActionButton.h>
 #include <ui/BorderWindow.h>
 #include <ui/SpellCheckEditField.h>
 #include <ui/SpellingPanel.h>
@@ -113,8 +115,24 @@ QImage borderWindow()
     window.setTitle(QStringLiteral("Blue Widgets - Local Analysis"));
     window.resize(kWidth, 420);
     pageList(&window, QRect(0, 0, kWidth, 379));
+    // Action-bar buttons made from bare icons, the middle one pressed.
+    auto buttons = std::make_shared<std::vector<ActionButton>>(3);
+    const char *icons[] = {"small-folder.png", "file-small.png", "Globe.png"};
+    for (int i = 0; i < 3; ++i) {
+        QImage icon = Resources::GetPNGPicture(QString::fromLatin1(icons[i])).scaled(16, 16, Qt::KeepAspectRatio,
+                                                                                   Qt::SmoothTransformation);
+        (*buttons)[static_cast<size_t>(i)].CreateStandardButtonWithImage(platform::Picture(icon), 0);
+    }
+    auto *actionBar = new platform::Canvas(&window);
+    actionBar->setGeometry(12, 379 + 9, 3 * 26, 23);
+    actionBar->onPaint = [buttons](platform::Graphics &g) {
+        for (int i = 0; i < 3; ++i) {
+            const ActionButton &b = (*buttons)[static_cast<size_t>(i)];
+            g.DrawPicture(i == 1 ? b.GetPictureDown() : b.GetPictureNormal(), i * b.GetWidth(), 0);
+        }
+    };
     auto *status = new QLabel(QStringLiteral("10 pages, 3 changed since the last upload"), &window);
-    status->setGeometry(12, 379 + 12, 400, 18);
+    status->setGeometry(106, 379 + 12, 400, 18);
     auto *wheel = new platform::ProgressWheel(&window);
     wheel->setGeometry(kWidth - 30, 379 + 12, 16, 16);
     window.SetBorder(0, 41);
@@ -327,7 +345,8 @@ QList<ScreenshotScene> windowBaseScenes()
     return {
         {QStringLiteral("border-window"),
          QStringLiteral("A border window (the local analysis window's base): its page list above the 41-point content "
-                        "border band along the bottom, with a status text and a progress wheel in the band."),
+                        "border band along the bottom, with three action-bar buttons made from icons (the middle one "
+                        "pressed), a status text and a progress wheel in the band."),
          borderWindow},
         {QStringLiteral("split-panes-active"),
          QStringLiteral("Three panes split by a vertical and a horizontal bar in the active window: the bars' gradient, "
