@@ -253,6 +253,32 @@ TEST_F(SpellField, IncrementalCountMatchesAWholeCount)
     }
 }
 
+// The Edit menu's spelling items, as the application's menu bar holds them.
+void addSpellingMenu()
+{
+    platform::MenuBar &bar = platform::MenuBar::instance();
+    if (bar.item(QStringLiteral("EditSpelling")) != nullptr)
+        return;
+    platform::MenuItem &spelling = bar.item(QStringLiteral("EditMenu"))->Append(QStringLiteral("Spelling..."));
+    spelling.setName(QStringLiteral("EditSpelling"));
+    spelling.Append(std::make_unique<SpellingMenuItem>());
+}
+
+TEST_F(SpellField, TheEditMenusSpellingCommandsReachTheFocusedField)
+{
+    addSpellingMenu();
+    field->setText(QStringLiteral("Fine words and one wrng"));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    platform::MenuBar &bar = platform::MenuBar::instance();
+    bar.enableItems();
+    EXPECT_TRUE(bar.item(QStringLiteral("SpellingCheckSpelling"))->Enabled());
+    EXPECT_TRUE(bar.runCommand(QStringLiteral("SpellingCheckSpelling")));
+    EXPECT_EQ(field->SelText(), QStringLiteral("wrng"));
+    EXPECT_TRUE(bar.runCommand(QStringLiteral("EditSpelling")));
+}
+
 TEST_F(SpellField, LongTextsAreSearchedAndCountedWhole)
 {
     QString text = QStringLiteral("garden ").repeated(3000) + QStringLiteral("wrng ") + QStringLiteral("tools ").repeated(10);
@@ -300,6 +326,9 @@ TEST(SpellFieldWithoutDictionary, APlainTextField)
     EXPECT_EQ(menus.shown.mid(0, 1), QStringList({"Search in Google"}));
     EXPECT_EQ(menus.shown.last(), QStringLiteral("(Spelling)>"));
     EXPECT_TRUE(RuntimeExceptionPlus::GetDebugLog().contains(QStringLiteral("no Hunspell dictionary")));
+    addSpellingMenu();
+    field->EnableMenuItems();
+    EXPECT_FALSE(platform::MenuBar::instance().item(QStringLiteral("SpellingCheckSpelling"))->Enabled());
     field->FindNextMisspelling();
     EXPECT_EQ(field->SelLength(), 4);
     SpellChecker::setDictionaryFolders({});
