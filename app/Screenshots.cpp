@@ -1,4 +1,5 @@
 #include "Screenshots.h"
+#include "WindowBaseScreenshots.h"
 
 #include <platform/FolderItem.h>
 #include <platform/ui/Canvas.h>
@@ -53,6 +54,8 @@ const QList<Shot> &shots()
                             "tabs wider than its room, with the overflow arrow at its right end.")},
         };
         for (const ScreenshotScene &scene : drawnControlScenes())
+            list.append({scene.name, scene.caption});
+        for (const ScreenshotScene &scene : windowBaseScenes())
             list.append({scene.name, scene.caption});
         return list;
     }();
@@ -404,6 +407,8 @@ int renderScreenshots(const QString &folder, bool writeIndexFile)
     QList<QImage (*)()> makers = {pageListFocused, pageListUnfocused, pageListDropTarget, pageListDraggedColumn,
                                   frameworkControls, siteSettingsTabs};
     for (const ScreenshotScene &scene : drawnControlScenes())
+        makers.append(scene.make);
+    for (const ScreenshotScene &scene : windowBaseScenes())
         makers.append(scene.make);
     for (qsizetype i = 0; i < makers.size(); ++i) {
         const QString path = QDir(folder).filePath(fileName(shots()[i].name, scale));

@@ -14,14 +14,19 @@ namespace {
 
 MenuItem::Chooser s_chooser; // main thread only
 
-MenuItem *chooseWithQMenu(MenuItem &menu, QPoint at)
+// Fills a QMenu with the item's children (an item with children of its own is a submenu).
+void fillQMenu(QMenu &qmenu, MenuItem &menu, std::vector<std::pair<QAction *, MenuItem *>> &actions)
 {
-    QMenu qmenu;
-    std::vector<std::pair<QAction *, MenuItem *>> actions;
     for (int i = 0; i < menu.Count(); ++i) {
         MenuItem *child = menu.Item(i);
         if (child->Text() == QLatin1String("-")) {
             qmenu.addSeparator();
+            continue;
+        }
+        if (child->Count() > 0) {
+            QMenu *sub = qmenu.addMenu(child->Text());
+            sub->setEnabled(child->Enabled());
+            fillQMenu(*sub, *child, actions);
             continue;
         }
         QAction *action = qmenu.addAction(child->Text());
@@ -30,6 +35,13 @@ MenuItem *chooseWithQMenu(MenuItem &menu, QPoint at)
         action->setChecked(child->Checked());
         actions.emplace_back(action, child);
     }
+}
+
+MenuItem *chooseWithQMenu(MenuItem &menu, QPoint at)
+{
+    QMenu qmenu;
+    std::vector<std::pair<QAction *, MenuItem *>> actions;
+    fillQMenu(qmenu, menu, actions);
     QAction *chosen = qmenu.exec(at);
     for (const auto &[action, child] : actions)
         if (action == chosen)
@@ -58,6 +70,7 @@ MenuItem *MenuItem::Item(int index) const
 
 MenuItem &MenuItem::Append(std::unique_ptr<MenuItem> item)
 {
+    item->m_parent = this;
     m_children.push_back(std::move(item));
     return *m_children.back();
 }
@@ -78,6 +91,24 @@ void MenuItem::Remove(int index)
 {
     if (index >= 0 && index < Count())
         m_children.erase(m_children.begin() + index);
+}
+
+void MenuItem::Close()
+{
+    m_closing = true;
+    if (m_parent == nullptr || MenuBar::instance().updating())
+        return;
+    MenuItem *parent = m_parent;
+    for (int i = 0; i < parent->Count(); ++i)
+        if (parent->Item(i) == this) {
+            parent->Remove(i); // destroys this item
+            return;
+        }
+}
+
+void MenuItem::EnableMenu()
+{
+    fire(onEnableMenu);
 }
 
 MenuItem *MenuItem::Find(const QString &name)
@@ -150,15 +181,54 @@ MenuBar &MenuBar::instance()
     return bar;
 }
 
+namespace {
+
+void collectItems(MenuItem &item, std::vector<MenuItem *> &items)
+{
+    for (int i = 0; i < item.Count(); ++i) {
+        items.push_back(item.Item(i));
+        collectItems(*item.Item(i), items);
+    }
+}
+
+// Takes out the items that closed themselves during the update.
+void removeClosing(MenuItem &item)
+{
+    for (int i = item.Count() - 1; i >= 0; --i) {
+        if (item.Item(i)->isClosing())
+            item.Remove(i);
+        else
+            removeClosing(*item.Item(i));
+    }
+}
+
+} // namespace
+
 void MenuBar::enableItems()
 {
     MenuItem *edit = m_root.Find(QStringLiteral("EditMenu"));
     for (int i = 0; edit != nullptr && i < edit->Count(); ++i)
         edit->Item(i)->setEnabled(false);
+    // Every item hears the update; one may close itself, so the walk runs over a list made first.
+    std::vector<MenuItem *> items;
+    collectItems(m_root, items);
+    struct Updating
+    {
+        bool &flag;
+        explicit Updating(bool &f) : flag(f) { flag = true; }
+        ~Updating() { flag = false; }
+    };
+    {
+        const Updating during(m_updating);
+        for (MenuItem *item : items)
+            item->EnableMenu();
+    }
+    removeClosing(m_root);
     Control *control = controlOf(QApplication::focusWidget());
     if (control != nullptr)
         control->EnableMenuItems();
-    if (Window *w = control ? control->window() : nullptr)
+    Window *w = control ? control->window() : qobject_cast<Window *>(QApplication::activeWindow());
+    if (w != nullptr)
         w->EnableMenuItems();
 }
 

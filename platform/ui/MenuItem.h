@@ -39,6 +39,11 @@ public:
     // Before the child at index; at the end when index is past the last child.
     MenuItem &Insert(int index, std::unique_ptr<MenuItem> item);
     void Remove(int index);
+    // The item this one was appended to; nil for a menu's root.
+    MenuItem *Parent() const { return m_parent; }
+    // Takes the item out of its menu at the end of the current menu update (or at once outside one).
+    void Close();
+    bool isClosing() const { return m_closing; }
     // The first item of that name in this item's tree (itself included); nil when none.
     MenuItem *Find(const QString &name);
 
@@ -54,10 +59,18 @@ public:
     using Chooser = std::function<MenuItem *(MenuItem &menu, QPoint at)>;
     static void setChooser(Chooser chooser);
 
+    // Raised on every item of the menu bar at each menu update, before the focused control and its
+    // window enable theirs.
+    std::function<void()> onEnableMenu;
+    virtual void EnableMenu();
+
 protected:
     virtual bool Action();
 
 private:
+    friend class MenuBar;
+    MenuItem *m_parent = nullptr;
+    bool m_closing = false;
     QString m_name;
     QString m_text;
     QVariant m_tag;
@@ -99,11 +112,14 @@ public:
     MenuItem &root() { return m_root; }
     MenuItem *item(const QString &name) { return m_root.Find(name); }
     void enableItems();
+    // Whether a menu update is running (items closing themselves leave at its end).
+    bool updating() const { return m_updating; }
     bool runCommand(const QString &name);
 
 private:
     MenuBar();
     MenuItem m_root;
+    bool m_updating = false;
 };
 
 } // namespace platform
