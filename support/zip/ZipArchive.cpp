@@ -1,6 +1,8 @@
 #include "ZipArchive.h"
 
 #include "ZipEntry.h"
+#include "ZipFolderItem.h"
+#include "ZipSeqOutputStream.h"
 
 #include <platform/BinaryStream.h>
 #include <platform/RuntimeException.h>
@@ -68,11 +70,31 @@ bool ZipArchive::Open(std::unique_ptr<platform::BinaryStream> stream, bool scanL
     return true;
 }
 
-void ZipArchive::Close()
+bool ZipArchive::Close()
 {
+    bool ok = true;
+    if (writeMode && (d.zipStream || seqOut)) {
+        ok = z_writeDirectory();
+        if (ok && !workPath.isEmpty())
+            ok = commitWorkingCopy();
+    }
+    discardWorkingCopy();
     d.zipStream.reset();
+    if (seqOut) {
+        seqOut->Close();
+        seqOut.reset();
+    }
     d.entries_1.assign(1, nullptr);
+    d.dirty = false;
     entriesRead = false;
+    justCreated = false;
+    marked = false;
+    writeMode = false;
+    writeSequentially = false;
+    seqFailed = false;
+    needCopy = false;
+    tree.reset();
+    return ok;
 }
 
 int ZipArchive::EntryCount() const

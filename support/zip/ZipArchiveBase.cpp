@@ -207,6 +207,14 @@ void ZipArchiveBase::scanLocalHeaders(bool &aborted, ZipArchiveData::NameTable &
                 break;
         } else {
             s.SetPosition(s.Position() + local.compressedSize);
+            // A sequential writer puts a signed descriptor behind the data even when the sizes are known.
+            if (local.flags & 0x0008) {
+                const int64_t after = s.Position();
+                if (s.ReadUInt32() == kDataDescriptorSignature)
+                    s.SetPosition(after + kDescriptorSize);
+                else
+                    s.SetPosition(after);
+            }
         }
         progress(aborted);
         platform::Thread::YieldToNext();

@@ -6,11 +6,19 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QDateTime>
+
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace platform {
 class BinaryStream;
 }
+class ZipExtraField;
+class ZipSeqOutputStream;
+class ZipStoreItem;
+class ZipStoreSource;
 
 // The core of an archive: reading its directory, finding the end of entry data written with a descriptor, and
 // the entry-order helpers the compaction uses.
@@ -55,7 +63,71 @@ public:
     QByteArray Comment() const { return comment_; }
     int64_t StartOfDirectory() const { return startOfDirInArchive; }
 
+    // ---- Writing side: storing items, the directory writer, the folder walk ----
+    enum class MacAliasHandling : int {
+        AliasAsFile = 0,
+        AliasSkip = 1,
+        ResolveFilesSkipFolders = 2,
+        ResolveFilesKeepFolders = 3
+    };
+
+    // Writes one entry at the end of the entry data and appends it to the list: its index, 0 when the monitor
+    // aborted, negative on failure (errmsg says why). The format's limits are checked before anything is
+    // written.
+    int32_t z_zip(ZipStoreSource *data, int32_t dataLength, ZipStoreSource *resource, int32_t resourceLength,
+                  const QByteArray *macHeader, const QString &path, const QDateTime &date,
+                  std::shared_ptr<ZipExtraField> extra, bool compress);
+    uint64_t z_zipStreamPos() const;
+    // The central directory and end record at startOfDirInArchive; the stream is cut behind them.
+    bool z_writeDirectory();
+    // The 128-byte MacBinary III header.
+    static QByteArray z_makeMBHdr(uint64_t dataLength, int32_t resourceLength, const QByteArray &name,
+                                  const QByteArray &type, const QByteArray &creator, const QDateTime &created,
+                                  const QDateTime &modified, const ZipStoreItem *item);
+    int64_t z_addItem(const ZipStoreItem &item, const QString &path, int32_t macFormat, bool sizeOnly, bool compress);
+    int64_t z_addFolderContents(const QString &folder, const QString &path, MacAliasHandling aliasHandling,
+                                int32_t macFormat, bool includeInvisibles, bool sizeOnly, bool compress);
+    int64_t z_addFolderContents(const QString &folder, const QString &path, MacAliasHandling aliasHandling,
+                                int32_t macFormat, bool includeInvisibles, bool sizeOnly, bool compress,
+                                std::vector<ZipStoreItem> &files, std::vector<ZipStoreItem> &folders);
+    void z_getAffectedFolderContents(const QString &folder, MacAliasHandling aliasHandling, bool includeInvisibles,
+                                     std::vector<ZipStoreItem> &files, std::vector<ZipStoreItem> &folders);
+    bool z_abort(const ZipStoreItem *item, int32_t code, const QString &message, bool canContinue);
+    void z_noWriteMsg() { errmsg = QStringLiteral("Archive was opened read-only"); }
+    // The stored form of a raw path: one leading "/" dropped, UTF-8.
+    QByteArray z_pathToEncName(const QString &path) const;
+    // An item name made fit for one path component.
+    static QString cleanName(const QString &name);
+    // The folder that holds the archive file; empty for an archive on a stream.
+    virtual QString GetZippedFileDestion() const { return {}; }
+
+    bool IsWritable() const { return writeMode; }
+    bool WritesSequentially() const { return writeSequentially; }
+    void SetDefaultOSMadeBy(int host) { defaultOSMadeBy = host; }
+    void SetAddMacSpecifica(bool on) { mAddMacSpecifica = on; }
+
+    static constexpr int64_t kMaxArchiveBytes = 0x80000000LL; // 2 GiB: offsets are kept below it
+    static constexpr int kMaxEntries = 65535;
+    static constexpr int kMaxFieldBytes = 65535;
+
 protected:
+    // Called before the first byte of a change is written; the archive makes its working copy here.
+    virtual bool z_prepareWrite() { return true; }
+    bool z_out(const QByteArray &bytes);
+    static void z_dosDateTime(const QDateTime &date, uint16_t &dosDate, uint16_t &dosTime);
+
+    bool writeMode = false;
+    bool writeSequentially = false;
+    bool justCreated = false;
+    bool marked = false;
+    int64_t markDirStart = 0;
+    int markEntries = 0;
+    bool mAddMacSpecifica = true;
+    int defaultOSMadeBy = 0;
+    std::shared_ptr<ZipSeqOutputStream> seqOut;
+    // Set once a store has put bytes on the sequential output that no entry accounts for.
+    bool seqFailed = false;
+
     void readCentralDirectory(ZipArchiveData::NameTable &names);
     void scanLocalHeaders(bool &aborted, ZipArchiveData::NameTable &names);
     void progress(bool &aborted);
