@@ -210,9 +210,10 @@ void ZipArchiveBase::scanLocalHeaders(bool &aborted, ZipArchiveData::NameTable &
             // A sequential writer puts a signed descriptor behind the data even when the sizes are known.
             if (local.flags & 0x0008) {
                 const int64_t after = s.Position();
-                if (s.ReadUInt32() == kDataDescriptorSignature)
+                if (s.ReadUInt32() == kDataDescriptorSignature) {
+                    zipbytes::put32(entry->z_Header(), 16, s.ReadUInt32()); // the CRC is only here
                     s.SetPosition(after + kDescriptorSize);
-                else
+                } else
                     s.SetPosition(after);
             }
         }
