@@ -48,6 +48,19 @@ public:
     std::vector<QByteArray> compactEntries;
     std::vector<int64_t> compactOffset;
 
+    // What a folder walk does with a Finder alias among a folder's items (Linux has none: all act as 0).
+    enum MacAliasHandling : int32_t {
+        AliasAsFile = 0,
+        AliasSkip = 1,
+        AliasResolveFilesSkipFolders = 2,
+        AliasResolveFilesKeepFolders = 3
+    };
+
+    // Sets the refusal text of an operation that would change an archive not open for writing.
+    void z_noWriteMsg() { errmsg = QStringLiteral("Archive was opened read-only"); }
+    // The stored form of a path: "" becomes "/", one leading "/" goes, then the archive's name encoding.
+    QByteArray z_pathToEncName(const QString &path) const;
+
     ZipArchiveData &Data() { return d; }
     QString ErrorMessage() const { return errmsg; }
     bool IsCorrupted() const { return centralDirCorrupted; }
@@ -66,4 +79,11 @@ protected:
     bool entriesRead = false;
     QByteArray comment_;
     int64_t startOfDirInArchive = 0;
+    bool justCreated = false;
+    bool mAddMacSpecifica = true;
+    int64_t markDirStart = 0;
+    bool marked = false;
+    int32_t markEntries = 0;
+    bool writeMode = false;
+    bool writeSequentially = false;
 };
