@@ -110,6 +110,29 @@ QDateTime fromMacSeconds(uint32_t seconds)
     return base.addSecs(static_cast<qint64>(seconds));
 }
 
+// The modification time of an Info-ZIP extended timestamp block (0x5455), which keeps whole seconds in UTC
+// and dates before 1980 that the DOS fields cannot hold.
+std::optional<QDateTime> extendedModTime(const QByteArray &extra)
+{
+    for (qsizetype p = 0; p + 4 <= extra.size();) {
+        const uint16_t id = le16(extra, p);
+        const qsizetype size = le16(extra, p + 2);
+        if (p + 4 + size > extra.size())
+            break;
+        if (id == 0x5455 && size >= 5 && (extra.at(p + 4) & 1))
+            return QDateTime::fromSecsSinceEpoch(static_cast<int32_t>(le32(extra, p + 5)));
+        p += 4 + size;
+    }
+    return std::nullopt;
+}
+
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 void removeQuietly(const QString &path)
 {
     if (!path.isEmpty())
@@ -457,7 +480,9 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
         return false;
     }
 
-    const std::optional<QDateTime> when = Time();
+    std::optional<QDateTime> when = extendedModTime(m_extra->AsData());
+    if (!when)
+        when = Time();
     const int host = OSMadeBy();
     const bool hostHasModes = host == 0 || host == 3 || host == 7 || host == 11;
     if (isLink) {
@@ -484,18 +509,15 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
         return ok;
     }
 
-    // Modes are masked with 0777: no set-user-ID, set-group-ID or sticky bit comes from an archive.
+    // Modes are masked with 0777: no set-user-ID, set-group-ID or sticky bit comes from an archive. A file
+    // without modes from the archive gets those a new file gets (0666 less the umask).
     VimtFolderItem item{platform::FolderItem(written)};
+    if (!IsFolder())
+        item.SetUnixPermissions(static_cast<uint16_t>(0666 & ~currentUmask()));
     if ((mode & 0xFFF) != 0 && hostHasModes)
         item.SetUnixPermissions(mode & 0777);
     else if (markExecutable && !IsFolder() && !IsTextFile())
         item.SetUnixPermissions((item.UnixPermissions() | 0111) & 0777);
-    else if (!IsFolder())
-        item.SetUnixPermissions(static_cast<uint16_t>(0666 & ~[] {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            return mask;
-        }()));
 
     QString finalPath = target;
     if (!IsFolder()) {
