@@ -37,6 +37,16 @@ constexpr uint16_t kMaxVersionNeeded = 20;
 } // namespace
 
 ZipArchiveBase::ZipArchiveBase() = default;
+
+QByteArray ZipArchiveBase::z_pathToEncName(const QString &path) const
+{
+    QString p = path;
+    if (p.isEmpty())
+        p = QStringLiteral("/");
+    else if (p != QLatin1String("/") && p.startsWith(QLatin1Char('/')))
+        p.remove(0, 1);
+    return d.encodeForZip(p);
+}
 ZipArchiveBase::~ZipArchiveBase() = default;
 
 void ZipArchiveBase::progress(bool &aborted)

@@ -56,6 +56,19 @@ public:
     std::vector<QByteArray> compactEntries;
     std::vector<int64_t> compactOffset;
 
+    // What a folder walk does with a Finder alias among a folder's items (Linux has none: all act as 0).
+    enum MacAliasHandling : int32_t {
+        AliasAsFile = 0,
+        AliasSkip = 1,
+        AliasResolveFilesSkipFolders = 2,
+        AliasResolveFilesKeepFolders = 3
+    };
+
+    // Sets the refusal text of an operation that would change an archive not open for writing.
+    void z_noWriteMsg() { errmsg = QStringLiteral("Archive was opened read-only"); }
+    // The stored form of a path: "" becomes "/", one leading "/" goes, then the archive's name encoding.
+    QByteArray z_pathToEncName(const QString &path) const;
+
     ZipArchiveData &Data() { return d; }
     QString ErrorMessage() const { return errmsg; }
     bool IsCorrupted() const { return centralDirCorrupted; }
@@ -64,13 +77,6 @@ public:
     int64_t StartOfDirectory() const { return startOfDirInArchive; }
 
     // ---- Writing side: storing items, the directory writer, the folder walk ----
-    enum class MacAliasHandling : int {
-        AliasAsFile = 0,
-        AliasSkip = 1,
-        ResolveFilesSkipFolders = 2,
-        ResolveFilesKeepFolders = 3
-    };
-
     // Writes one entry at the end of the entry data and appends it to the list: its index, 0 when the monitor
     // aborted, negative on failure (errmsg says why). The format's limits are checked before anything is
     // written.
@@ -93,18 +99,13 @@ public:
     void z_getAffectedFolderContents(const QString &folder, MacAliasHandling aliasHandling, bool includeInvisibles,
                                      std::vector<ZipStoreItem> &files, std::vector<ZipStoreItem> &folders);
     bool z_abort(const ZipStoreItem *item, int32_t code, const QString &message, bool canContinue);
-    void z_noWriteMsg() { errmsg = QStringLiteral("Archive was opened read-only"); }
-    // The stored form of a raw path: one leading "/" dropped, UTF-8.
-    QByteArray z_pathToEncName(const QString &path) const;
-    // An item name made fit for one path component.
+    // An item name made fit for one path component (ZipArchiveData::cleanName).
     static QString cleanName(const QString &name);
     // The folder that holds the archive file; empty for an archive on a stream.
     virtual QString GetZippedFileDestion() const { return {}; }
 
-    bool IsWritable() const { return writeMode; }
+    bool WriteMode() const { return writeMode; }
     bool WritesSequentially() const { return writeSequentially; }
-    void SetDefaultOSMadeBy(int host) { defaultOSMadeBy = host; }
-    void SetAddMacSpecifica(bool on) { mAddMacSpecifica = on; }
 
     static constexpr int64_t kMaxArchiveBytes = 0x80000000LL; // 2 GiB: offsets are kept below it
     static constexpr int kMaxEntries = 65535;
@@ -116,14 +117,6 @@ protected:
     bool z_out(const QByteArray &bytes);
     static void z_dosDateTime(const QDateTime &date, uint16_t &dosDate, uint16_t &dosTime);
 
-    bool writeMode = false;
-    bool writeSequentially = false;
-    bool justCreated = false;
-    bool marked = false;
-    int64_t markDirStart = 0;
-    int markEntries = 0;
-    bool mAddMacSpecifica = true;
-    int defaultOSMadeBy = 0;
     std::shared_ptr<ZipSeqOutputStream> seqOut;
     // Set once a store has put bytes on the sequential output that no entry accounts for.
     bool seqFailed = false;
@@ -138,4 +131,11 @@ protected:
     bool entriesRead = false;
     QByteArray comment_;
     int64_t startOfDirInArchive = 0;
+    bool justCreated = false;
+    bool mAddMacSpecifica = true;
+    int64_t markDirStart = 0;
+    bool marked = false;
+    int32_t markEntries = 0;
+    bool writeMode = false;
+    bool writeSequentially = false;
 };

@@ -132,7 +132,8 @@ bool ZipArchive::Create(const QString &path)
     }
     d.zipStream->SetLittleEndian(true);
     d.entries_1.assign(1, nullptr);
-    theFile = QFileInfo(path).absoluteFilePath();
+    archivePath = QFileInfo(path).absoluteFilePath();
+    d.theFile = platform::FolderItem(archivePath);
     workPath = temp;
     needCopy = false;
     committed = false;
@@ -149,27 +150,15 @@ bool ZipArchive::Create(const QString &path)
 
 bool ZipArchive::OpenWritable(const QString &path, bool scanLocalHeaders)
 {
-    errmsg.clear();
-    if (entriesRead) {
-        errmsg = kOpenFailure;
+    if (path.isEmpty()) {
+        errmsg = QStringLiteral("No file specified");
         return false;
     }
-    const QFileInfo info(path);
-    if (!path.isEmpty() && (!info.exists() || (info.isFile() && info.size() == 0)))
-        return Create(path);
-    // Companion entries stay in the list, so that a rewritten directory keeps them.
-    if (!Open(path, scanLocalHeaders, false))
-        return false;
-    theFile = info.absoluteFilePath();
-    committed = true;
-    workPath.clear();
-    needCopy = true;
-    writeMode = !centralDirCorrupted;
-    d.dirty = writeMode;
-    return true;
+    return Open(platform::FolderItem(path), true, nullptr, scanLocalHeaders, false);
 }
 
-bool ZipArchive::OpenForSequentialWriting(std::shared_ptr<ZipSeqOutputStream> output)
+bool ZipArchive::OpenForSequentialWriting(std::shared_ptr<ZipSeqOutputStream> output,
+                                          const platform::TextEncoding *nameEncoding)
 {
     errmsg.clear();
     if (entriesRead)
@@ -179,7 +168,9 @@ bool ZipArchive::OpenForSequentialWriting(std::shared_ptr<ZipSeqOutputStream> ou
         return false;
     }
     try {
-        theFile.clear();
+        archivePath.clear();
+        d.theFile = platform::FolderItem();
+        d.setArchiveEncoding(nameEncoding);
         seqOut = std::move(output);
         d.entries_1.assign(1, nullptr);
         startOfDirInArchive = seqOut->SeqStreamLength();
@@ -196,7 +187,7 @@ bool ZipArchive::OpenForSequentialWriting(std::shared_ptr<ZipSeqOutputStream> ou
     }
 }
 
-void ZipArchive::SetProgressMonitor(std::shared_ptr<ZipProgressNotifier> monitor)
+void ZipArchive::AdoptProgressMonitor(std::shared_ptr<ZipProgressNotifier> monitor)
 {
     d.monitor = monitor.get();
     monitorOwner = std::move(monitor);
@@ -204,20 +195,20 @@ void ZipArchive::SetProgressMonitor(std::shared_ptr<ZipProgressNotifier> monitor
 
 QString ZipArchive::GetZippedFileDestion() const
 {
-    return theFile.isEmpty() ? QString() : QFileInfo(theFile).absolutePath();
+    return archivePath.isEmpty() ? QString() : QFileInfo(archivePath).absolutePath();
 }
 
 bool ZipArchive::z_prepareWrite()
 {
     if (writeSequentially || !needCopy)
         return true;
-    const int src = ::open(QFile::encodeName(theFile).constData(), O_RDONLY | O_CLOEXEC);
+    const int src = ::open(QFile::encodeName(archivePath).constData(), O_RDONLY | O_CLOEXEC);
     if (src < 0) {
         errmsg = QStringLiteral("Could not make a working copy of the archive: ") + errnoText();
         return false;
     }
     int dst = -1;
-    const QString temp = makeSiblingTemp(theFile, dst);
+    const QString temp = makeSiblingTemp(archivePath, dst);
     bool ok = !temp.isEmpty() && copyWhole(src, dst);
     struct stat st {};
     if (ok && ::fstat(src, &st) == 0)
@@ -249,11 +240,11 @@ bool ZipArchive::commitWorkingCopy()
         errmsg = QStringLiteral("Writing the archive failed (disk full?)");
         return false;
     }
-    if (::rename(QFile::encodeName(workPath).constData(), QFile::encodeName(theFile).constData()) != 0) {
+    if (::rename(QFile::encodeName(workPath).constData(), QFile::encodeName(archivePath).constData()) != 0) {
         errmsg = QStringLiteral("Replacing the archive with its new version failed: ") + errnoText();
         return false;
     }
-    syncPath(QFileInfo(theFile).absolutePath(), true);
+    syncPath(QFileInfo(archivePath).absolutePath(), true);
     // The stream now reads the archive itself; the next change works on a fresh copy.
     workPath.clear();
     needCopy = true;
@@ -271,7 +262,7 @@ void ZipArchive::discardWorkingCopy()
 
 bool ZipArchive::revertToLastCommit()
 {
-    const QString path = theFile;
+    const QString path = archivePath;
     const bool wasCommitted = committed;
     discardWorkingCopy();
     writeMode = false;
@@ -413,15 +404,6 @@ std::shared_ptr<ZipEntry> ZipArchive::ReplaceEntry(int index, std::shared_ptr<Zi
     std::shared_ptr<ZipEntry> old = std::move(d.entries_1[index]);
     d.entries_1[index] = std::move(entry);
     return old;
-}
-
-int ZipArchive::IndexOfEntry(const ZipEntry *entry) const
-{
-    for (int i = 1; i <= d.EntryUBound(); ++i) {
-        if (d.entries_1[i].get() == entry)
-            return i;
-    }
-    return 0;
 }
 
 void ZipArchive::Mark()

@@ -1,5 +1,6 @@
 #include "ZipEntryBase.h"
 
+#include "ZipArchiveData.h"
 #include "ZipConfig.h"
 #include "ZipEntry.h"
 #include "zipbytes.h"
@@ -23,8 +24,8 @@ ZipEntryBase::ZipEntryBase(ZipArchiveData *d, const QByteArray &header, const QB
         m_extra->Lock();
     }
     const uint16_t flags = zipbytes::le16(m_header, 8);
-    m_sysEncName = decodeName(m_zipEncName, flags);
-    m_sysEncComment = decodeName(m_zipEncComment, flags);
+    m_sysEncName = m_d ? m_d->decodeFromZip(m_zipEncName, flags) : decodeName(m_zipEncName, flags);
+    m_sysEncComment = m_d ? m_d->decodeFromZip(m_zipEncComment, flags) : decodeName(m_zipEncComment, flags);
     z_checkRawPath();
 }
 

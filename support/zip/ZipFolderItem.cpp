@@ -1,7 +1,6 @@
 #include "ZipFolderItem.h"
 
 #include "ZipArchive.h"
-#include "ZipDiskExtract.h"
 #include "ZipEntry.h"
 #include "ZipStoreItem.h"
 #include "ZipStoreSource.h"
@@ -263,7 +262,9 @@ int64_t ZipFolderItem::TotalItemCount() const
 
 QDateTime ZipFolderItem::ModificationDate() const
 {
-    return mEntry ? zipdisk::EntryTime(*mEntry) : QDateTime();
+    if (!mEntry)
+        return {};
+    return mEntry->Time().value_or(QDateTime());
 }
 
 std::shared_ptr<ZipFolderItem> ZipFolderItem::adopt(const QString &cleanedName, int index)
@@ -416,6 +417,11 @@ std::shared_ptr<ZipFolderItem> ZipFolderItem::StoreFolderItem(const QString &ite
 
 bool ZipFolderItem::ExtractInto(const QString &dest)
 {
+    return extractInto(dest, mParent ? QString() : dest);
+}
+
+bool ZipFolderItem::extractInto(const QString &dest, const QString &base)
+{
     resetError();
     if (mIsFolder) {
         if (dest.isEmpty())
@@ -431,7 +437,7 @@ bool ZipFolderItem::ExtractInto(const QString &dest)
         for (const auto &child : children) {
             // A component left empty by "a//b" extracts into this folder's destination.
             const QString target = child->mName.isEmpty() ? dest : dest + QLatin1Char('/') + child->mName;
-            if (!child->ExtractInto(target))
+            if (!child->extractInto(target, base))
                 return false;
             platform::Thread::YieldToNext();
         }
@@ -442,9 +448,10 @@ bool ZipFolderItem::ExtractInto(const QString &dest)
         mErrMsg = QStringLiteral("No entry to extract");
         return false;
     }
-    QString error;
-    if (!zipdisk::ExtractEntry(*mEntry, dest, error)) {
-        mErrMsg = error;
+    if (!base.isEmpty())
+        mEntry->MakeDestination(platform::FolderItem(base), false); // the containment root of its links
+    if (!mEntry->Extract(platform::FolderItem(dest))) {
+        mErrMsg = mEntry->ErrorMessage();
         return false;
     }
     return true;

@@ -49,5 +49,8 @@ public:
     bool ExtractFileAsString(QString &text);
 
 private:
+    // base is the destination of the outermost call when that call began at the tree's root: the entries'
+    // links may then point anywhere inside it.
+    bool extractInto(const QString &dest, const QString &base);
     std::shared_ptr<ZipFolderItem> adopt(const QString &cleanedName, int index);
 };

@@ -88,22 +88,7 @@ bool ZipArchiveBase::z_out(const QByteArray &bytes)
     return d.zipStream && d.zipStream->Write(bytes);
 }
 
-QByteArray ZipArchiveBase::z_pathToEncName(const QString &path) const
-{
-    return (path.startsWith(QLatin1Char('/')) ? path.mid(1) : path).toUtf8();
-}
-
-QString ZipArchiveBase::cleanName(const QString &name)
-{
-    QString out = name;
-    if (EmulateOSXRenaming) {
-        out.replace(QLatin1Char('/'), QLatin1Char(':'));
-    } else {
-        out.replace(QLatin1Char('/'), QLatin1Char('-'));
-        out.replace(QLatin1Char('\\'), QLatin1Char('-'));
-    }
-    return out;
-}
+QString ZipArchiveBase::cleanName(const QString &name) { return ZipArchiveData::cleanName(name); }
 
 void ZipArchiveBase::z_dosDateTime(const QDateTime &date, uint16_t &dosDate, uint16_t &dosTime)
 {
@@ -187,13 +172,13 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
         uint16_t dosTime = 0;
         z_dosDateTime(date, dosDate, dosTime);
         uint16_t flags = writeSequentially ? kDescriptorFlag : 0;
-        if (!isAscii(name))
+        if (d.archiveEncoding == platform::TextEncoding::UTF8() && !isAscii(name))
             flags |= kUtf8NameFlag; // other tools then read the name as UTF-8
 
         QByteArray record(LongFileHeader::kSize, '\0');
         put32(record, 0, kCentralHeaderSignature);
         record[4] = 20;
-        record[5] = static_cast<char>(defaultOSMadeBy);
+        record[5] = static_cast<char>(d.defaultOSMadeBy);
         put16(record, 6, 20);
         put16(record, 8, flags);
         put16(record, 10, deflate ? 8 : 0);
@@ -202,7 +187,8 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
         put32(record, 24, static_cast<uint32_t>(total));
         put16(record, 28, static_cast<uint16_t>(name.size()));
         put16(record, 30, static_cast<uint16_t>(extraBytes.size()));
-        put32(record, 38, EnableZipIt2_2_2_UnicodeSupport ? 1 : 0);
+        put32(record, 38,
+              EnableZipIt2_2_2_UnicodeSupport && d.archiveEncoding == platform::TextEncoding::UTF8() ? 1 : 0);
         auto entry = std::make_shared<ZipEntry>(&d, record, name, extra, QByteArray());
 
         if (!z_prepareWrite())
@@ -564,7 +550,7 @@ bool ZipArchiveBase::z_abort(const ZipStoreItem *item, int32_t code, const QStri
     bool stop = true;
     if (d.monitor) {
         stop = false;
-        d.monitor->ZipFileError(item, code, message, stop);
+        d.monitor->ZipFileError(platform::FolderItem(item ? item->Path() : QString()), code, message, stop);
     }
     return !canContinue || stop;
 }
@@ -619,7 +605,7 @@ int64_t ZipArchiveBase::z_addFolderContents(const QString &folder, const QString
             last = &item;
             if (d.monitor) {
                 bool abort = false;
-                d.monitor->ZipFileStarting(&item, abort);
+                d.monitor->ZipFileStarting(platform::FolderItem(item.Path()), abort);
                 if (abort)
                     return -1;
             }

@@ -1,7 +1,6 @@
 #include "ZipThread.h"
 
 #include <foundation/messenger.h>
-#include <support/zip/ZipDiskExtract.h>
 #include <support/zip/ZipEntry.h>
 #include <support/zip/ZipStoreItem.h>
 
@@ -67,7 +66,7 @@ void ZipThread::start(std::shared_ptr<ZipArchive> archive, std::shared_ptr<messe
     errorSent = false;
     zar = std::move(archive);
     m = std::move(receiver);
-    zar->SetProgressMonitor(shared_from_this());
+    zar->AdoptProgressMonitor(shared_from_this());
     // The timer lives on the caller's (main) thread; it holds the worker weakly.
     m_Timer = std::make_unique<platform::Timer>();
     m_Timer->setPeriod(300);
@@ -138,20 +137,16 @@ void ZipThread::decompressTask()
     for (int i = 1; i <= count; ++i)
         total += a.Entry(i)->CompressedSize();
     setTotal(total);
-    auto target = [&](ZipEntry &e) { return dest + QLatin1Char('/') + e.Path().join(QLatin1Char('/')); };
+    const platform::FolderItem base(dest);
     auto failure = [](ZipEntry &e, const QString &why) {
-        return QStringLiteral("Extraction of \"") + e.Name() + QStringLiteral("\" failed: ") + why;
+        return QStringLiteral("Extraction of \"") + e.RawPath() + QStringLiteral("\" failed: ") + why;
     };
     for (int i = 1; i <= count; ++i) {
         ZipEntry &e = *a.Entry(i);
         if (!e.IsFolder()) {
-            QString why;
-            bool aborted = false;
-            ZipProgress(&e, e.CompressedSize(), 0, aborted);
-            const bool ok = zipdisk::ExtractEntry(e, target(e), why);
-            ZipProgress(&e, e.CompressedSize(), e.CompressedSize(), aborted);
-            if (!ok) {
-                showError(failure(e, why));
+            const platform::FolderItem target = e.MakeDestination(base, false);
+            if (!e.Extract(target, decodeMacBinary, true, false, false)) {
+                showError(failure(e, e.ErrorMessage()));
                 return;
             }
         }
@@ -160,9 +155,9 @@ void ZipThread::decompressTask()
     for (int i = count; i >= 1; --i) {
         ZipEntry &e = *a.Entry(i);
         if (e.IsFolder()) {
-            QString why;
-            if (!zipdisk::ExtractEntry(e, target(e), why))
-                showError(failure(e, why));
+            const platform::FolderItem target = e.MakeDestination(base, false);
+            if (!e.Extract(target, true, true, false, false))
+                showError(failure(e, e.ErrorMessage()));
         }
         platform::Thread::YieldToNext();
     }
@@ -200,7 +195,7 @@ void ZipThread::compressTask()
                 break;
             }
             if (QFileInfo(item).isDir() && !QFileInfo(item).isSymLink() &&
-                !a.AddFolderContents(item, a.Entry(index)->Name(), mb_mode, aliasHandling, includeInvisibles)) {
+                !a.AddFolderContents(item, a.Entry(index)->RawPath(), mb_mode, aliasHandling, includeInvisibles)) {
                 showError(a.ErrorMessage());
                 noted = true;
                 break;
@@ -212,14 +207,14 @@ void ZipThread::compressTask()
         showError(a.ErrorMessage());
 }
 
-void ZipThread::ZipFileError(const ZipStoreItem *, int32_t code, const QString &message, bool &)
+void ZipThread::ZipFileError(const platform::FolderItem &, int32_t code, const QString &message, bool &)
 {
     isError = true;
     ErrorMsg = QStringLiteral("An error (") + QString::number(code) +
                QStringLiteral(") occured while backing up your website. ") + message;
 }
 
-void ZipThread::ZipFileStarting(const ZipStoreItem *, bool &) {}
+void ZipThread::ZipFileStarting(const platform::FolderItem &, bool &) {}
 
 void ZipThread::ZipProgress(ZipEntry *entry, int64_t total, int64_t done, bool &)
 {
@@ -227,7 +222,7 @@ void ZipThread::ZipProgress(ZipEntry *entry, int64_t total, int64_t done, bool &
     if (now - lastUpdate > 10000) {
         lastUpdate = now;
         auto snapshot = std::make_shared<platform::Dictionary>();
-        snapshot->Value(QStringLiteral("name"), entry ? entry->Name() : QString());
+        snapshot->Value(QStringLiteral("name"), entry ? entry->RawPath() : QString());
         snapshot->Value(QStringLiteral("mTotalBytes"), QVariant::fromValue<qint64>(mTotalBytes));
         snapshot->Value(QStringLiteral("mTotalFinished"), QVariant::fromValue<qint64>(mTotalFinished + done));
         data = std::move(snapshot);
@@ -268,7 +263,7 @@ void ZipThread::closeProgressWindow()
     archive->Close();
     // The archive lets its monitor go; the worker itself goes after this tick, outside its own timer.
     std::shared_ptr<ZipThread> keep = weak_from_this().lock();
-    archive->SetProgressMonitor(nullptr);
+    archive->AdoptProgressMonitor(nullptr);
     archive.reset();
     if (keep && QCoreApplication::instance())
         QMetaObject::invokeMethod(QCoreApplication::instance(), [keep]() mutable { keep.reset(); },

@@ -39,8 +39,8 @@ public:
                   std::shared_ptr<messenger> receiver);
 
     void ZipProgress(ZipEntry *entry, int64_t total, int64_t done, bool &cancel) override;
-    void ZipFileStarting(const ZipStoreItem *item, bool &abort) override;
-    void ZipFileError(const ZipStoreItem *item, int32_t code, const QString &message, bool &stop) override;
+    void ZipFileStarting(const platform::FolderItem &item, bool &abort) override;
+    void ZipFileError(const platform::FolderItem &item, int32_t code, const QString &message, bool &stop) override;
 
     // One status tick (the timer's action).
     void CheckStatus();
@@ -63,7 +63,7 @@ private:
     QString dest;
     bool doCompress = false;
     int64_t mTotalFinished = 0;
-    ZipArchive::MacAliasHandling aliasHandling = ZipArchive::MacAliasHandling::AliasAsFile;
+    ZipArchive::MacAliasHandling aliasHandling = ZipArchive::AliasAsFile;
     int mb_mode = 0;
     QStringList items;
     int64_t mTotalBytes = 0;

@@ -142,6 +142,8 @@ TEST(ZipInfoZipRoundTrip, InfoZipArchiveChangedByUs)
     QTemporaryDir dir;
     const QString tree = dir.path() + "/tree";
     makeTree(tree);
+    // Info-ZIP's 32-bit time field cannot say 2038-06 the way our reader and unzip agree on.
+    setTime(tree + "/with space.txt", QDateTime(QDate(2030, 6, 1), QTime(12, 0, 0)));
     const QString archive = dir.path() + "/theirs.zip";
     ASSERT_EQ(runTool("zip", {"-r", "-y", "-q", archive, "."}, tree).code, 0);
 
@@ -164,7 +166,7 @@ TEST(ZipInfoZipRoundTrip, InfoZipArchiveChangedByUs)
     const int count = zip->EntryCount();
     int bigIndex = 0, noteIndex = 0;
     for (int i = 1; i <= count; ++i) {
-        const QString name = zip->Entry(i)->Name();
+        const QString name = zip->Entry(i)->RawPath();
         if (name == "sub/big.bin")
             bigIndex = i;
         if (name == "sub/deeper/note.txt")
@@ -176,7 +178,7 @@ TEST(ZipInfoZipRoundTrip, InfoZipArchiveChangedByUs)
     const int added = zip->AddItemToRoot(dir.path() + "/added.txt", 0, true);
     ASSERT_GT(added, 0);
     const std::shared_ptr<ZipEntry> addedEntry = zip->Data().entries_1[static_cast<size_t>(added)];
-    ASSERT_EQ(zip->ReplaceEntry(noteIndex, addedEntry)->Name(), "sub/deeper/note.txt");
+    ASSERT_EQ(zip->ReplaceEntry(noteIndex, addedEntry)->RawPath(), "sub/deeper/note.txt");
     ASSERT_TRUE(zip->RemoveEntry(added));
     ASSERT_TRUE(zip->RemoveEntry(bigIndex));
     ASSERT_TRUE(zip->SetComment("changed by us"));
@@ -200,7 +202,7 @@ TEST(ZipInfoZipRoundTrip, InfoZipArchiveChangedByUs)
     ASSERT_TRUE(zip->OpenWritable(archive));
     int spaced = 0;
     for (int i = 1; i <= zip->EntryCount(); ++i)
-        spaced = zip->Entry(i)->Name() == "with space.txt" ? i : spaced;
+        spaced = zip->Entry(i)->RawPath() == "with space.txt" ? i : spaced;
     ASSERT_GT(zip->AddFakeDuplicate(zip->Entry(spaced), "copy of space.txt", {}, nullptr), 0);
     ASSERT_TRUE(zip->RemoveEntry(1));
     ASSERT_TRUE(zip->Compact());

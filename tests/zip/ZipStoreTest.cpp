@@ -296,7 +296,7 @@ TEST(ZipAddItem, MacBinaryFilesFoldersAndLinks)
     QByteArray type, creator, name;
     EXPECT_TRUE(forked->Extra().GetTypeCreatorName(type, creator, name));
     EXPECT_EQ(name, "forked");
-    EXPECT_EQ(a.zip->Entry(2)->Name(), "folder/");
+    EXPECT_EQ(a.zip->Entry(2)->RawPath(), "folder/");
     EXPECT_EQ(a.zip->Entry(2)->Size(), 128);
     EXPECT_EQ(a.zip->Entry(3)->Size(), 0);
     ZipEntry *link = a.zip->Entry(4);

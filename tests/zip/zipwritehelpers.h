@@ -144,13 +144,13 @@ public:
         if (abortAtCall == static_cast<int>(calls.size()))
             cancel = true;
     }
-    void ZipFileStarting(const ZipStoreItem *, bool &abort) override
+    void ZipFileStarting(const platform::FolderItem &, bool &abort) override
     {
         ++starts;
         if (abortAtStart == starts)
             abort = true;
     }
-    void ZipFileError(const ZipStoreItem *, int32_t code, const QString &message, bool &stop) override
+    void ZipFileError(const platform::FolderItem &, int32_t code, const QString &message, bool &stop) override
     {
         errors.push_back(QString::number(code) + ": " + message);
         stop = stopOnError;
