@@ -95,6 +95,7 @@ bool FileWriter::Open()
     // O_NOFOLLOW: a link planted at the name is never written through.
     m_fd = ::open(QFile::encodeName(m_f.NativePath()).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     m_written = 0;
+    m_filePos = 0;
     m_preAllocated = 0;
     m_error = m_fd < 0 || ::ftruncate(m_fd, 0) != 0 || fileLength() != 0;
     if (m_error && m_fd >= 0) {
@@ -108,10 +109,11 @@ bool FileWriter::Write(const QByteArray &data)
 {
     if (m_fd < 0)
         throw platform::RuntimeException();
-    if (::lseek(m_fd, static_cast<off_t>(m_written), SEEK_SET) < 0) {
+    if (m_filePos != m_written && ::lseek(m_fd, static_cast<off_t>(m_written), SEEK_SET) < 0) {
         m_error = true;
         return false;
     }
+    m_filePos = m_written;
     const char *p = data.constData();
     qsizetype left = data.size();
     while (left > 0) {
@@ -125,6 +127,7 @@ bool FileWriter::Write(const QByteArray &data)
         p += n;
         left -= n;
         m_written += static_cast<uint64_t>(n);
+        m_filePos = m_written;
     }
     return true;
 }

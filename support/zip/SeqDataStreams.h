@@ -94,6 +94,7 @@ private:
     bool m_error = false;
     platform::FolderItem m_f;
     uint64_t m_written = 0;
+    uint64_t m_filePos = 0; // where the descriptor stands
     int64_t m_preAllocated = 0;
 };
 

@@ -1,0 +1,71 @@
+// The zip reader on arbitrary bytes: opened from memory with the local-header scan off and on, then
+// listed, verified, and extracted into memory and into a temporary folder. Every false result carries
+// a text, and nothing appears outside the folder the archive is extracted into.
+#include "FuzzCheck.h"
+
+#include <support/zip/ZipArchive.h>
+#include <support/zip/ZipEntry.h>
+
+#include <platform/BinaryStream.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kMaxEntries = 64;
+
+void exercise(const QByteArray &bytes, bool scan, const QString &dest)
+{
+    ZipArchive z;
+    if (!z.Open(std::make_unique<platform::BinaryStream>(bytes), false, nullptr, scan, true)) {
+        FUZZ_CHECK(!z.ErrorMessage().isEmpty(), "a failed open says why");
+        FUZZ_CHECK(!z.IsOpen(), "a failed open leaves the archive closed");
+        return;
+    }
+    const QStringList paths = z.AllEntriesAsRawPaths();
+    FUZZ_CHECK(paths.size() == z.EntryCount(), "one raw path per entry");
+    const int count = std::min(z.EntryCount(), kMaxEntries);
+    for (int i = 1; i <= count; ++i) {
+        ZipEntry *e = z.Entry(i);
+        const int found = z.EntryIdxByRawPath(e->RawPath(), 1);
+        FUZZ_CHECK(found >= 1 && found <= i, "an entry is found by its own raw path");
+        if (!e->Verify())
+            FUZZ_CHECK(!e->ErrorMessage().isEmpty(), "a failed verify says why");
+        const std::optional<QByteArray> data = e->Extract(true);
+        if (!data)
+            FUZZ_CHECK(!e->ErrorMessage().isEmpty(), "a failed extraction into memory says why");
+        else
+            FUZZ_CHECK(data->size() <= e->Size(), "no more bytes than the entry's size");
+    }
+    // Files first, then folders from the last, as the zip thread extracts.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int n = 1; n <= count; ++n) {
+            ZipEntry *e = z.Entry(pass == 0 ? n : count + 1 - n);
+            if (e->IsFolder() != (pass == 1))
+                continue;
+            const platform::FolderItem item = e->MakeDestination(platform::FolderItem(dest), false);
+            if (!e->Extract(item, true, true, false, false))
+                FUZZ_CHECK(!e->ErrorMessage().isEmpty(), "a failed extraction says why");
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    ZipEntry::s_memoryLimit = 16 * 1024 * 1024;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    QTemporaryDir dir;
+    FUZZ_CHECK(dir.isValid(), "a temporary folder");
+    for (const bool scan : {false, true}) {
+        const QString dest = dir.path() + (scan ? "/scanned" : "/read");
+        QDir().mkpath(dest);
+        exercise(bytes, scan, dest);
+    }
+    FUZZ_CHECK(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) ==
+                   QStringList({"read", "scanned"}),
+               "nothing outside the destination");
+    return 0;
+}
