@@ -1,6 +1,8 @@
 // The zip reader on arbitrary bytes: opened from memory with the local-header scan off and on, then
 // listed, verified, and extracted into memory and into a temporary folder. Every false result carries
-// a text, and nothing appears outside the folder the archive is extracted into.
+// a text, and nothing appears outside the folder the archive is extracted into. An input that opens
+// writable from a file is changed there (its first entry removed, then Compact and Close): the file then
+// opens again with every other entry that verified before still verifying, or it is unchanged.
 #include "FuzzCheck.h"
 
 #include <support/zip/ZipArchive.h>
@@ -9,6 +11,8 @@
 #include <platform/BinaryStream.h>
 
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 namespace {
@@ -51,6 +55,57 @@ void exercise(const QByteArray &bytes, bool scan, const QString &dest)
     }
 }
 
+// Raw paths of the entries from `from` on that pass Verify, with their counts.
+QHash<QString, int> verifying(ZipArchive &z, int from)
+{
+    QHash<QString, int> out;
+    for (int i = from; i <= std::min(z.EntryCount(), kMaxEntries); ++i) {
+        if (z.Entry(i)->Verify())
+            ++out[z.Entry(i)->RawPath()];
+    }
+    return out;
+}
+
+void change(const QByteArray &bytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.zip";
+    {
+        QFile f(path);
+        FUZZ_CHECK(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size(), "the copy is written");
+    }
+    QHash<QString, int> before;
+    bool changed = false;
+    {
+        ZipArchive z;
+        if (!z.OpenWritable(path) || !z.IsWritable() || z.EntryCount() < 1 || z.EntryCount() > kMaxEntries)
+            return;
+        before = verifying(z, 2);
+        z.RemoveEntry(1);
+        const bool compacted = z.Compact();
+        if (compacted)
+            FUZZ_CHECK(z.IsWritable(), "a compacted archive stays open for writing");
+        else
+            FUZZ_CHECK(!z.ErrorMessage().isEmpty(), "a failed compaction says why");
+        changed = z.Close() && compacted;
+    }
+    QFile f(path);
+    FUZZ_CHECK(f.open(QIODevice::ReadOnly), "the archive is still there");
+    const QByteArray after = f.readAll();
+    FUZZ_CHECK(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) ==
+                   QStringList({"a.zip"}),
+               "no working copy is left");
+    if (!changed) {
+        if (after == bytes)
+            return;
+    }
+    ZipArchive back;
+    FUZZ_CHECK(back.Open(path), "the changed archive opens again");
+    const QHash<QString, int> now = verifying(back, 1);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        FUZZ_CHECK(now.value(it.key()) >= std::min(it.value(), 1), "an entry that verified still does");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -67,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) ==
                    QStringList({"read", "scanned"}),
                "nothing outside the destination");
+    change(bytes);
     return 0;
 }
