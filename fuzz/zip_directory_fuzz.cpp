@@ -100,10 +100,12 @@ void change(const QByteArray &bytes)
             return;
     }
     ZipArchive back;
-    FUZZ_CHECK(back.Open(path), "the changed archive opens again");
+    // Opened as the change saw it: AppleDouble companions as entries of their own.
+    FUZZ_CHECK(back.Open(path, false, false), "the changed archive opens again");
     const QHash<QString, int> now = verifying(back, 1);
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
         FUZZ_CHECK(now.value(it.key()) >= std::min(it.value(), 1), "an entry that verified still does");
+    }
 }
 
 } // namespace
