@@ -3,15 +3,23 @@
 // libstdc++-12-doc tree and one generated 500 MB file, each zipped once by "zip -r -6 -q". Medians of 3
 // runs after a warm-up; each comparison ends with a "ratio:" line (our time over unzip's), then peak RSS of
 // extracting the 500 MB file against a 50 MB one.
+// The writer on the same two inputs: AddFolderContents and Close against "zip -r -6 -q", AddItemToRoot of
+// the 500 MB file against "zip -6 -q" (with both archives' sizes and the peak RSS of storing 500 MB against
+// 50 MB), the tree twice over against once, and extraction through the zip thread against "unzip -q -d".
 #include "Comparison.h"
 
+#include <foundation/messenger.h>
 #include <support/zip/ZipArchive.h>
 #include <support/zip/ZipEntry.h>
+#include <support/zipthread/ZipThread.h>
+
+#include <platform/ui/Application.h>
 
 #include <platform/CooperativeLock.h>
 
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -163,12 +171,136 @@ void compare(const char *what, const QString &root, const QString &archive, qint
     extractionRatios.append({QString::fromLatin1(what), x.ours / x.peer, v.ours / v.peer});
 }
 
+
+// ---- the writing side
+
+bool compressFolder(const QString &folder, const QString &archive)
+{
+    QFile::remove(archive);
+    auto z = std::make_shared<ZipArchive>();
+    if (!z->Create(archive))
+        return false;
+    const bool added = z->AddFolderContents(folder, QFileInfo(folder).fileName(), 0, ZipArchive::AliasAsFile, true);
+    return z->Close() && added;
+}
+
+bool compressFile(const QString &file, const QString &archive)
+{
+    QFile::remove(archive);
+    auto z = std::make_shared<ZipArchive>();
+    if (!z->Create(archive))
+        return false;
+    const bool added = z->AddItemToRoot(file, 0, true) > 0;
+    return z->Close() && added;
+}
+
+double peakRssOf(const std::function<bool()> &work)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(work() ? 0 : 1);
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Waits in the event loop for the thread's final message.
+class FinalMessage final : public messenger
+{
+public:
+    bool SendMessage(const QString &name, const QVariant &) override
+    {
+        if (name == QLatin1String("Uncompressed") || name == QLatin1String("Error")) {
+            ok = name == QLatin1String("Uncompressed");
+            loop.quit();
+        }
+        return false;
+    }
+    QEventLoop loop;
+    bool ok = false;
+};
+
+bool threadExtract(const QString &archive, const QString &dest)
+{
+    auto z = std::make_shared<ZipArchive>();
+    if (!z->Open(archive))
+        return false;
+    auto receiver = std::make_shared<FinalMessage>();
+    ZipThread::Create()->Decompress(std::move(z), dest, true, receiver);
+    receiver->loop.exec();
+    return receiver->ok;
+}
+
+struct WriteRatio
+{
+    QString what;
+    double value;
+};
+QList<WriteRatio> writeRatios;
+
+void compareCompression(const char *what, const QString &root, const QString &input, bool folder)
+{
+    const QString ours = root + "/ours-" + what + ".zip";
+    const QString theirs = root + "/zip-" + what + ".zip";
+    auto oursRun = [&] { return folder ? compressFolder(input, ours) : compressFile(input, ours); };
+    const QString parent = QFileInfo(input).absolutePath();
+    const QString name = QFileInfo(input).fileName();
+    auto theirsArgs = [&] {
+        return folder ? QStringList({"-r", "-6", "-q", theirs, name}) : QStringList({"-6", "-q", theirs, name});
+    };
+    oursRun();
+    QFile::remove(theirs);
+    run(parent, "zip", theirsArgs());
+    const bench::Medians m = bench::interleaved(
+        what, kRounds, [&] { return bench::timeHere([&] { oursRun(); }); },
+        [&] {
+            QFile::remove(theirs);
+            QProcess p;
+            p.setWorkingDirectory(parent);
+            QElapsedTimer t;
+            t.start();
+            p.start(QStandardPaths::findExecutable("zip"), theirsArgs());
+            p.waitForFinished(-1);
+            return bench::Timing {t.elapsed() / 1000.0, 0};
+        });
+    const double oursSize = QFileInfo(ours).size();
+    const double zipSize = QFileInfo(theirs).size();
+    std::printf("%s compression: ours %.3f s, zip %.3f s; archives: ours %.0f bytes, zip %.0f bytes (%.2f%%)\n", what,
+                m.ours, m.peer, oursSize, zipSize, 100.0 * (oursSize / zipSize - 1));
+    writeRatios.append({QString::fromLatin1(what) + " compression over zip", m.ours / m.peer});
+    writeRatios.append({QString::fromLatin1(what) + " archive size over zip's", oursSize / zipSize});
+}
+
+void compareThreadExtraction(const QString &root, const QString &archive)
+{
+    int round = 0;
+    auto fresh = [&](const char *side) {
+        const QString dest = root + "/tout-" + side + QString::number(++round);
+        QDir(dest).removeRecursively();
+        QDir().mkpath(dest);
+        return dest;
+    };
+    threadExtract(root + "/" + archive, fresh("warm"));
+    const bench::Medians x = bench::interleaved(
+        "thread", kRounds,
+        [&] {
+            const QString d = fresh("ours");
+            return bench::timeHere([&] { threadExtract(root + "/" + archive, d); });
+        },
+        [&] { return bench::timeCommand("unzip", {"-q", "-o", root + "/" + archive, "-d", fresh("unzip")}); });
+    for (const QString &d : QDir(root).entryList({"tout-*"}, QDir::Dirs))
+        QDir(root + "/" + d).removeRecursively();
+    writeRatios.append({"docs extraction through the zip thread over unzip", x.ours / x.peer});
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    (void)argc;
-    (void)argv;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::Application app(argc, argv); // the zip thread's timer and hand-off need the event loop
     platform::CooperativeLock::Locked hold; // as the application's main thread runs its code
     if (QStandardPaths::findExecutable("unzip").isEmpty() || QStandardPaths::findExecutable("zip").isEmpty() ||
         !QFileInfo(kDocs).isDir()) {
@@ -187,14 +319,46 @@ int main(int argc, char **argv)
     std::printf("docs: %d files, %.0f MB, archive %.0f MB\n", docFiles, docBytes / 1e6,
                 QFileInfo(root + "/docs.zip").size() / 1e6);
     compare("docs", root, "docs.zip", docBytes, docFiles);
+    compareThreadExtraction(root, "docs.zip");
+    // The writer on the same tree, and on the tree twice over.
+    run(root, "unzip", {"-q", "docs.zip", "-d", root + "/tree"});
+    compareCompression("docs", root, root + "/tree/docs", true);
+    {
+        QElapsedTimer once;
+        once.start();
+        compressFolder(root + "/tree/docs", root + "/once.zip");
+        const double t1 = once.elapsed() / 1000.0;
+        run(root, "mkdir", {"-p", root + "/twice"});
+        run(root, "cp", {"-r", root + "/tree/docs", root + "/twice/a"});
+        run(root, "cp", {"-r", root + "/tree/docs", root + "/twice/b"});
+        QElapsedTimer twice;
+        twice.start();
+        compressFolder(root + "/twice", root + "/twice.zip");
+        const double t2 = twice.elapsed() / 1000.0;
+        std::printf("twice the files: %.3f s against %.3f s (%.2fx)\n", t2, t1, t2 / t1);
+        writeRatios.append({"twice the files over once (target 2.2)", t2 / t1});
+        QDir(root + "/twice").removeRecursively();
+        QFile::remove(root + "/once.zip");
+        QFile::remove(root + "/twice.zip");
+    }
+    QDir(root + "/tree").removeRecursively();
 
     // (b) one 500 MB file, and a 50 MB one for the memory comparison
     generate(root + "/big.bin", 500LL * 1000 * 1000);
     run(root, "zip", {"-6", "-q", "big.zip", "big.bin"});
-    QFile::remove(root + "/big.bin");
+    compareCompression("big", root, root + "/big.bin", false);
     generate(root + "/small.bin", 50LL * 1000 * 1000);
     run(root, "zip", {"-6", "-q", "small.zip", "small.bin"});
+    {
+        const double big = peakRssOf([&] { return compressFile(root + "/big.bin", root + "/rss-big.zip"); });
+        const double small = peakRssOf([&] { return compressFile(root + "/small.bin", root + "/rss-small.zip"); });
+        std::printf("peak RSS storing: 500 MB file %.1f MB, 50 MB file %.1f MB, difference %.1f MB\n", big, small,
+                    big - small);
+    }
+    QFile::remove(root + "/big.bin");
     QFile::remove(root + "/small.bin");
+    for (const char *f : {"/rss-big.zip", "/rss-small.zip", "/ours-big.zip", "/zip-big.zip"})
+        QFile::remove(root + f);
     compare("big", root, "big.zip", 500LL * 1000 * 1000, 1);
     const double bigRss = peakRssOfExtraction(root + "/big.zip", root + "/rss-big");
     const double smallRss = peakRssOfExtraction(root + "/small.zip", root + "/rss-small");
@@ -217,5 +381,7 @@ int main(int argc, char **argv)
         bench::printRatio(qPrintable(r.what + " verify over unzip -t"), r.verify, 1);
     }
     bench::printRatio("open and list 60000 entries over zipinfo -1", l.ours, l.peer);
+    for (const WriteRatio &r : writeRatios)
+        bench::printRatio(qPrintable(r.what), r.value, 1);
     return 0;
 }
