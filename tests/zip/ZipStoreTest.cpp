@@ -351,3 +351,63 @@ TEST(ZipSequential, DescriptorsAndRefusals)
     EXPECT_EQ(zip.AddItemToRoot(dir.path() + "/f", 0, false), -2);
     EXPECT_EQ(zip.EntryCount(), 1);
 }
+
+TEST(ZipFolderWalk, EntryOrderAbortAndLinks)
+{
+    NewArchive a;
+    const QString src = a.dir.path() + "/site";
+    writeFile(src + "/b.html", "b");
+    writeFile(src + "/img/a.png", "png");
+    writeFile(src + "/.hidden", "h");
+    QDir().mkpath(src + "/empty");
+    // A link to an ancestor is stored as a link: the walk cannot loop, nor store what lies outside.
+    ::symlink("..", QFile::encodeName(src + "/img/up").constData());
+    ASSERT_TRUE(a.zip->AddFolderContents(src, "site", 0, ZipArchive::AliasAsFile, false))
+        << a.zip->ErrorMessage().toStdString();
+    QStringList names;
+    for (int i = 1; i <= a.zip->EntryCount(); ++i)
+        names << a.zip->Entry(i)->RawPath();
+    ASSERT_EQ(names.size(), 5) << names.join(' ').toStdString();
+    EXPECT_EQ(names.first(), "site/b.html") << "files first";
+    const qsizetype img = names.indexOf("site/img/");
+    ASSERT_GE(img, 1);
+    EXPECT_TRUE(names.mid(img + 1, 2).contains("site/img/a.png")) << "a folder's entry, then what is below it";
+    EXPECT_TRUE(names.contains("site/img/up"));
+    EXPECT_TRUE(names.contains("site/empty/"));
+    EXPECT_FALSE(names.contains("site/.hidden")) << "invisible items stay out unless asked";
+    const int up = static_cast<int>(names.indexOf("site/img/up")) + 1;
+    EXPECT_EQ(le32(a.zip->Entry(up)->z_Header(), 38) >> 16 & 0170000, 0120000u);
+
+    // A monitor that aborts at the third file: the first two stay.
+    NewArchive b;
+    for (int i = 1; i <= 5; ++i)
+        writeFile(b.dir.path() + "/five/f" + QString::number(i), "x");
+    RecordingMonitor monitor;
+    monitor.abortAtStart = 3;
+    b.zip->SetProgressNotifier(&monitor);
+    EXPECT_FALSE(b.zip->AddFolderContents(b.dir.path() + "/five", "", 0, ZipArchive::AliasAsFile, false));
+    EXPECT_EQ(b.zip->EntryCount(), 2);
+    monitor.starts = 0;
+    EXPECT_EQ(b.zip->CalcFolderSize(b.dir.path() + "/five", 0, ZipArchive::AliasAsFile, false), -1)
+        << "the monitor is asked in size-only mode too";
+
+    // A failing item is passed over when the monitor says so, and stops the walk without a monitor.
+    NewArchive c;
+    writeFile(c.dir.path() + "/two/ok", "ok");
+    {
+        QFile huge(c.dir.path() + "/two/huge"); // sparse: refused by size before a block is read
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(int64_t(3) * 1024 * 1024 * 1024));
+    }
+    RecordingMonitor goOn;
+    c.zip->SetProgressNotifier(&goOn);
+    EXPECT_TRUE(c.zip->AddFolderContents(c.dir.path() + "/two", "", 0, ZipArchive::AliasAsFile, false));
+    ASSERT_EQ(goOn.errors.size(), 1u);
+    EXPECT_EQ(goOn.errors[0], "-2: Items of 2 GB or more cannot be stored in a zip archive");
+    EXPECT_EQ(c.zip->EntryCount(), 1);
+    c.zip->SetProgressNotifier(nullptr);
+    EXPECT_FALSE(c.zip->AddFolderContents(c.dir.path() + "/two", "again", 0, ZipArchive::AliasAsFile, false))
+        << "without a monitor a failure stops the walk";
+    EXPECT_FALSE(c.zip->AddFolderContents(QString(), "", 0, ZipArchive::AliasAsFile, false));
+    EXPECT_EQ(c.zip->ErrorMessage(), "no folder reference given");
+}
