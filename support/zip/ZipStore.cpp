@@ -325,9 +325,11 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
             }
             itemEnd = static_cast<int64_t>(z_zipStreamPos());
         } else {
+            QByteArray patch(8, '\0');
+            put32(patch, 0, crc);
+            put32(patch, 4, static_cast<uint32_t>(compressedSize));
             d.zipStream->SetPosition(crcFieldPos);
-            d.zipStream->WriteUInt32(crc);
-            d.zipStream->WriteUInt32(static_cast<uint32_t>(compressedSize));
+            d.zipStream->Write(patch);
             if (d.zipStream->WriteError()) {
                 errmsg = kWriteError;
                 return -2;

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +36,7 @@ ZipStoreItem::ZipStoreItem(const QString &path) : m_path(path)
     while (clean.size() > 1 && clean.endsWith(QLatin1Char('/')))
         clean.chop(1);
     m_path = clean;
-    m_name = QFileInfo(clean).fileName();
+    m_name = clean.mid(clean.lastIndexOf(QLatin1Char('/')) + 1);
     struct stat st {};
     const QByteArray native = QFile::encodeName(clean);
     if (::lstat(native.constData(), &st) != 0)
@@ -66,17 +69,23 @@ bool ZipStoreItem::IsSidecarOf(const QString &folder, const QString &name)
 
 void ZipStoreItem::readSidecar()
 {
-    const QString dir = QFileInfo(m_path).path();
-    const QString sidecar = dir + QStringLiteral("/._") + m_name;
-    QFile f(sidecar);
-    if (!f.open(QIODevice::ReadOnly))
+    const qsizetype slash = m_path.lastIndexOf(QLatin1Char('/'));
+    const QString sidecar = (slash >= 0 ? m_path.left(slash + 1) : QString()) + QStringLiteral("._") + m_name;
+    // Most files have none: one failing open(2) decides, without Qt's file machinery.
+    const int fd = ::open(QFile::encodeName(sidecar).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
         return;
-    const QByteArray head = f.read(26 + 12 * 16);
-    if (be32(head, 0) != kAppleDoubleMagic)
+    struct stat st {};
+    QByteArray head(26 + 12 * 16, '\0');
+    const ssize_t got = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, head.data(), head.size(), 0) : -1;
+    head.truncate(std::max<ssize_t>(0, got));
+    if (be32(head, 0) != kAppleDoubleMagic) {
+        ::close(fd);
         return;
+    }
     m_sidecar = sidecar;
     const int count = head.size() >= 26 ? qFromBigEndian<uint16_t>(head.constData() + 24) : 0;
-    const int64_t size = f.size();
+    const int64_t size = st.st_size;
     for (int i = 0; i < count && 26 + 12 * (i + 1) <= head.size(); ++i) {
         const qsizetype at = 26 + 12 * i;
         const uint32_t id = be32(head, at);
@@ -88,14 +97,14 @@ void ZipStoreItem::readSidecar()
             m_rsrcOffset = offset;
             m_rsrcLength = length;
         } else if (id == kFinderInfoId && length >= 10) {
-            f.seek(offset);
-            const QByteArray info = f.read(10);
-            if (info.size() == 10) {
+            char info[10];
+            if (::pread(fd, info, sizeof info, offset) == 10) {
                 m_hasFinderInfo = true;
-                m_type = info.left(4);
-                m_creator = info.mid(4, 4);
-                m_finderFlags = qFromBigEndian<uint16_t>(info.constData() + 8);
+                m_type = QByteArray(info, 4);
+                m_creator = QByteArray(info + 4, 4);
+                m_finderFlags = qFromBigEndian<uint16_t>(info + 8);
             }
         }
     }
+    ::close(fd);
 }
