@@ -167,9 +167,10 @@ void compare(const char *what, const QString &root, const QString &archive, qint
 
 int main(int argc, char **argv)
 {
-    (void)argc;
-    (void)argv;
     platform::CooperativeLock::Locked hold; // as the application's main thread runs its code
+    // zip_bench --extract ARCHIVE FOLDER: one extraction alone, for a profiler.
+    if (argc == 4 && QByteArray(argv[1]) == "--extract")
+        return extractAll(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     if (QStandardPaths::findExecutable("unzip").isEmpty() || QStandardPaths::findExecutable("zip").isEmpty() ||
         !QFileInfo(kDocs).isDir()) {
         std::fprintf(stderr, "needs zip, unzip and libstdc++-12-doc\n");

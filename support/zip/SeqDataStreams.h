@@ -72,6 +72,8 @@ class FileWriter : public SeqDataOutputStream
 {
 public:
     explicit FileWriter(const platform::FolderItem &f) : m_f(f) {}
+    // Over a new, empty file already open for writing as fd; the writer owns the descriptor.
+    FileWriter(int fd, const platform::FolderItem &f) : m_fd(fd), m_f(f) {}
     ~FileWriter() override { FileWriter::Close(); }
 
     void ClearError() override { m_error = false; }
@@ -81,16 +83,16 @@ public:
     bool Open() override;
     bool Skip(uint64_t count) override;
     bool Write(const QByteArray &data) override;
-    // Records the announced size but reserves at most one chunk beyond what was written, so a size
-    // declared by an archive cannot make a huge file on its own.
+    // Records the announced size and reserves nothing: a size declared by an archive is only a hint, so it
+    // makes no file longer than the bytes written.
     void PreAllocate(uint64_t size) override;
 
     uint64_t Written() const { return m_written; }
-    static constexpr int64_t kReserveChunk = 64 * 1024;
 
 private:
     int64_t fileLength() const;
     int m_fd = -1;
+    uint64_t m_length = 0; // the file's length as this writer left it
     bool m_error = false;
     platform::FolderItem m_f;
     uint64_t m_written = 0;

@@ -160,6 +160,7 @@ bool ZipArchive::Close()
         d.zipStream->Close();
     d.zipStream.reset();
     d.entries_1.assign(1, nullptr);
+    d.knownFolders.clear();
     entriesRead = false;
     writeMode = false;
     return true;
