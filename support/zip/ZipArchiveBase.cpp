@@ -8,6 +8,7 @@
 #include <platform/Thread.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -143,7 +144,8 @@ void ZipArchiveBase::readCentralDirectory(ZipArchiveData::NameTable &names)
 
     if (expected > 0 || size > 0) {
         try {
-            std::vector<char> probe(static_cast<size_t>(4 * size));
+            // Asked for but never touched, so the test costs no page of memory.
+            const auto probe = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(4 * size));
         } catch (const std::bad_alloc &) {
             errmsg = kNoMemory;
             return;
@@ -170,8 +172,11 @@ void ZipArchiveBase::readCentralDirectory(ZipArchiveData::NameTable &names)
                 return;
             }
             const QByteArray name = s.Read(nameLength);
-            auto extra = std::make_shared<ZipExtraField>(s.Read(extraLength));
-            extra->Lock();
+            std::shared_ptr<ZipExtraField> extra; // none: the entry shares the one empty field
+            if (extraLength > 0) {
+                extra = std::make_shared<ZipExtraField>(s.Read(extraLength));
+                extra->Lock();
+            }
             const QByteArray comment = s.Read(commentLen);
             auto entry = std::make_shared<ZipEntry>(&d, header, name, extra, comment);
             d.entries_1.push_back(entry);

@@ -20,8 +20,13 @@ ZipEntryBase::ZipEntryBase(ZipArchiveData *d, const QByteArray &header, const QB
     if (m_header.size() != ZipConfig::LongFileHeader::kSize)
         m_header.resize(ZipConfig::LongFileHeader::kSize, '\0');
     if (!m_extra) {
-        m_extra = std::make_shared<ZipExtraField>();
-        m_extra->Lock();
+        // An empty, locked field never changes, so all entries without one share it.
+        static const std::shared_ptr<ZipExtraField> empty = [] {
+            auto field = std::make_shared<ZipExtraField>();
+            field->Lock();
+            return field;
+        }();
+        m_extra = empty;
     }
     const uint16_t flags = zipbytes::le16(m_header, 8);
     m_sysEncName = m_d ? m_d->decodeFromZip(m_zipEncName, flags) : decodeName(m_zipEncName, flags);
