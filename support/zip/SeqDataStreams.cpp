@@ -167,6 +167,15 @@ bool FileWriter::Close()
         return true;
     if (m_length != m_written && ::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0)
         m_error = true;
+    if (m_closeMode && ::fchmod(m_fd, *m_closeMode) != 0)
+        m_error = true;
+    if (m_closeTime) {
+        struct timespec times[2];
+        times[0].tv_sec = static_cast<time_t>(*m_closeTime);
+        times[0].tv_nsec = 0;
+        times[1] = times[0];
+        ::futimens(m_fd, times);
+    }
     if (::close(m_fd) != 0)
         m_error = true;
     m_fd = -1;

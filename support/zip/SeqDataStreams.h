@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <sys/types.h>
 
 // The sequential streams through which the zip classes read an item's bytes when storing and write an
 // entry's bytes when extracting. I/O failures are reported by results and the recorded error, never raised;
@@ -88,6 +90,12 @@ public:
     void PreAllocate(uint64_t size) override;
 
     uint64_t Written() const { return m_written; }
+    // Sets the file's mode and modification time (seconds since 1970) through the descriptor when it closes.
+    void SetOnClose(mode_t mode, std::optional<int64_t> modificationTime)
+    {
+        m_closeMode = mode;
+        m_closeTime = modificationTime;
+    }
 
 private:
     int64_t fileLength() const;
@@ -98,6 +106,8 @@ private:
     uint64_t m_written = 0;
     uint64_t m_filePos = 0; // where the descriptor stands
     int64_t m_preAllocated = 0;
+    std::optional<mode_t> m_closeMode;
+    std::optional<int64_t> m_closeTime;
 };
 
 // A FileReader over bytes in memory, open from construction.

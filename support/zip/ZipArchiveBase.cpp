@@ -69,14 +69,22 @@ void ZipArchiveBase::z_readDirectory(bool scanLocal, bool mergeDitto, bool &abor
     }
     ZipArchiveData::NameTable names;
     if (scanLocal)
-        scanLocalHeaders(aborted, names);
+        scanLocalHeaders(aborted);
     else
-        readCentralDirectory(names);
-    if (entriesRead && mergeDitto)
-        d.mergeDittoEntries(names);
+        readCentralDirectory();
+    // The name table is needed only when some entry has a companion's name.
+    if (entriesRead && mergeDitto) {
+        const bool any = std::any_of(d.entries_1.cbegin() + 1, d.entries_1.cend(),
+                                     [](const std::shared_ptr<ZipEntry> &e) { return e->z_hasDittoName(); });
+        if (any) {
+            for (int i = 1; i <= d.EntryUBound(); ++i)
+                names.insert(ZipArchiveData::nameKey(d.entries_1[i]->z_origEncodedName()), d.entries_1[i]);
+            d.mergeDittoEntries(names);
+        }
+    }
 }
 
-void ZipArchiveBase::readCentralDirectory(ZipArchiveData::NameTable &names)
+void ZipArchiveBase::readCentralDirectory()
 {
     platform::BinaryStream &s = *d.zipStream;
     const int64_t length = s.Length();
@@ -180,7 +188,6 @@ void ZipArchiveBase::readCentralDirectory(ZipArchiveData::NameTable &names)
             const QByteArray comment = s.Read(commentLen);
             auto entry = std::make_shared<ZipEntry>(&d, header, name, extra, comment);
             d.entries_1.push_back(entry);
-            names.insert(ZipArchiveData::nameKey(name), entry);
             if (expected == 0)
                 centralDirCorrupted = true; // more records than announced: read-only from here on
             else
@@ -191,7 +198,7 @@ void ZipArchiveBase::readCentralDirectory(ZipArchiveData::NameTable &names)
     entriesRead = true;
 }
 
-void ZipArchiveBase::scanLocalHeaders(bool &aborted, ZipArchiveData::NameTable &names)
+void ZipArchiveBase::scanLocalHeaders(bool &aborted)
 {
     platform::BinaryStream &s = *d.zipStream;
     centralDirCorrupted = true;
@@ -215,7 +222,6 @@ void ZipArchiveBase::scanLocalHeaders(bool &aborted, ZipArchiveData::NameTable &
         extra->Lock();
         auto entry = std::make_shared<ZipEntry>(&d, header, name, extra, QByteArray());
         d.entries_1.push_back(entry);
-        names.insert(ZipArchiveData::nameKey(name), entry);
         if (local.compressedSize == 0 && (local.flags & 0x0008)) {
             const bool found = z_findEndOfData(s, entry->z_Header(), aborted);
             if (!found)

@@ -69,8 +69,8 @@ public:
     int64_t StartOfDirectory() const { return startOfDirInArchive; }
 
 protected:
-    void readCentralDirectory(ZipArchiveData::NameTable &names);
-    void scanLocalHeaders(bool &aborted, ZipArchiveData::NameTable &names);
+    void readCentralDirectory();
+    void scanLocalHeaders(bool &aborted);
     void progress(bool &aborted);
 
     ZipArchiveData d;

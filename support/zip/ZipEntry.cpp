@@ -465,6 +465,18 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
         return false;
     }
     const int kind = kindAt(target);
+    std::optional<QDateTime> when = extendedModTime(m_extra->AsData());
+    if (!when)
+        when = Time();
+    const int host = OSMadeBy();
+    const bool hostHasModes = host == 0 || host == 3 || host == 7 || host == 11;
+    // Modes are masked with 0777: no set-user-ID, set-group-ID or sticky bit comes from an archive. A file
+    // without modes from the archive gets those a new file gets (0666 less the umask).
+    mode_t finalMode = IsFolder() ? 0 : (0666 & ~currentUmask());
+    if ((mode & 0xFFF) != 0 && hostHasModes)
+        finalMode = mode & 0777;
+    else if (markExecutable && !IsFolder() && !IsTextFile())
+        finalMode = (finalMode | 0111) & 0777;
     QString written;          // the item that holds the entry: a temporary file, the link or the folder
     std::unique_ptr<StringWriter> linkData;
     std::unique_ptr<FileWriter> fileData;
@@ -496,6 +508,8 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
                 return false;
             }
             fileData = std::make_unique<FileWriter>(fd, platform::FolderItem(written));
+            // Mode and date go on through the descriptor as it closes, whatever the outcome.
+            fileData->SetOnClose(finalMode, when ? std::optional<int64_t>(when->toSecsSinceEpoch()) : std::nullopt);
             if (decodeMacBinary)
                 fork = std::make_unique<RsrcForkWriter>(dest);
         }
@@ -513,11 +527,6 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
         return false;
     }
 
-    std::optional<QDateTime> when = extendedModTime(m_extra->AsData());
-    if (!when)
-        when = Time();
-    const int host = OSMadeBy();
-    const bool hostHasModes = host == 0 || host == 3 || host == 7 || host == 11;
     if (isLink) {
         const QByteArray linkTarget = linkData->WrittenData();
         if (!linkTargetInside(root, target, linkTarget)) {
@@ -542,17 +551,8 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
         return ok;
     }
 
-    // Modes are masked with 0777: no set-user-ID, set-group-ID or sticky bit comes from an archive. A file
-    // without modes from the archive gets those a new file gets (0666 less the umask).
-    mode_t finalMode = IsFolder() ? 0 : (0666 & ~currentUmask());
-    if ((mode & 0xFFF) != 0 && hostHasModes)
-        finalMode = mode & 0777;
-    else if (markExecutable && !IsFolder() && !IsTextFile())
-        finalMode = (finalMode | 0111) & 0777;
-    if (finalMode != 0 || !IsFolder())
+    if (IsFolder() && finalMode != 0)
         ::fchmodat(AT_FDCWD, pathBytes(written).constData(), finalMode, 0);
-    if (when && !IsFolder())
-        setTimes(written, *when);
 
     QString finalPath = target;
     if (!IsFolder()) {
