@@ -302,6 +302,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::Application app(argc, argv); // the zip thread's timer and hand-off need the event loop
     platform::CooperativeLock::Locked hold; // as the application's main thread runs its code
+    // zip_bench --extract ARCHIVE FOLDER: one extraction alone, for a profiler.
+    if (argc == 4 && QByteArray(argv[1]) == "--extract")
+        return extractAll(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    if (argc == 3 && QByteArray(argv[1]) == "--list")
+        return listAll(QString::fromLocal8Bit(argv[2])) > 0 ? 0 : 1;
     if (QStandardPaths::findExecutable("unzip").isEmpty() || QStandardPaths::findExecutable("zip").isEmpty() ||
         !QFileInfo(kDocs).isDir()) {
         std::fprintf(stderr, "needs zip, unzip and libstdc++-12-doc\n");

@@ -32,8 +32,12 @@ void exercise(const QByteArray &bytes, bool scan, const QString &dest)
     const int count = std::min(z.EntryCount(), kMaxEntries);
     for (int i = 1; i <= count; ++i) {
         ZipEntry *e = z.Entry(i);
+        // A name stored as UTF-8 without a leading "/" is found again by its raw path (others are stored in a
+        // form that text does not give back, such as CP437 read under the UTF-8 default).
+        const QByteArray stored = e->z_origEncodedName();
         const int found = z.EntryIdxByRawPath(e->RawPath(), 1);
-        FUZZ_CHECK(found >= 1 && found <= i, "an entry is found by its own raw path");
+        if (!stored.isEmpty() && !stored.startsWith('/') && stored.toStdString() == e->RawPath().toStdString())
+            FUZZ_CHECK(found >= 1 && found <= i, "an entry is found by its own raw path");
         if (!e->Verify())
             FUZZ_CHECK(!e->ErrorMessage().isEmpty(), "a failed verify says why");
         const std::optional<QByteArray> data = e->Extract(true);

@@ -95,6 +95,7 @@ bool FileWriter::Open()
     // O_NOFOLLOW: a link planted at the name is never written through.
     m_fd = ::open(QFile::encodeName(m_f.NativePath()).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     m_written = 0;
+    m_length = 0;
     m_filePos = 0;
     m_preAllocated = 0;
     m_error = m_fd < 0 || ::ftruncate(m_fd, 0) != 0 || fileLength() != 0;
@@ -129,6 +130,7 @@ bool FileWriter::Write(const QByteArray &data)
         m_written += static_cast<uint64_t>(n);
         m_filePos = m_written;
     }
+    m_length = std::max(m_length, m_written);
     return true;
 }
 
@@ -137,8 +139,11 @@ bool FileWriter::Skip(uint64_t count)
     if (m_fd < 0)
         throw platform::RuntimeException();
     m_written += count;
-    if (fileLength() < static_cast<int64_t>(m_written) && ::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0)
-        m_error = true;
+    if (m_length < m_written) {
+        if (::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0)
+            m_error = true;
+        m_length = m_written;
+    }
     return !m_error;
 }
 
@@ -147,9 +152,6 @@ void FileWriter::PreAllocate(uint64_t size)
     if (m_fd < 0 || size >= (uint64_t(1) << 63))
         throw platform::RuntimeException();
     m_preAllocated = static_cast<int64_t>(size);
-    const int64_t reserve = std::min<int64_t>(m_preAllocated, static_cast<int64_t>(m_written) + kReserveChunk);
-    if (fileLength() < reserve && ::ftruncate(m_fd, static_cast<off_t>(reserve)) != 0)
-        m_error = true;
 }
 
 bool FileWriter::Flush()
@@ -163,9 +165,17 @@ bool FileWriter::Close()
 {
     if (m_fd < 0)
         return true;
-    // A reserved tail beyond the bytes written goes.
-    if (fileLength() != static_cast<int64_t>(m_written) && ::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0)
+    if (m_length != m_written && ::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0)
         m_error = true;
+    if (m_closeMode && ::fchmod(m_fd, *m_closeMode) != 0)
+        m_error = true;
+    if (m_closeTime) {
+        struct timespec times[2];
+        times[0].tv_sec = static_cast<time_t>(*m_closeTime);
+        times[0].tv_nsec = 0;
+        times[1] = times[0];
+        ::futimens(m_fd, times);
+    }
     if (::close(m_fd) != 0)
         m_error = true;
     m_fd = -1;

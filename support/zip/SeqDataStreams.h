@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <sys/types.h>
 
 // The sequential streams through which the zip classes read an item's bytes when storing and write an
 // entry's bytes when extracting. I/O failures are reported by results and the recorded error, never raised;
@@ -72,6 +74,8 @@ class FileWriter : public SeqDataOutputStream
 {
 public:
     explicit FileWriter(const platform::FolderItem &f) : m_f(f) {}
+    // Over a new, empty file already open for writing as fd; the writer owns the descriptor.
+    FileWriter(int fd, const platform::FolderItem &f) : m_fd(fd), m_f(f) {}
     ~FileWriter() override { FileWriter::Close(); }
 
     void ClearError() override { m_error = false; }
@@ -81,21 +85,29 @@ public:
     bool Open() override;
     bool Skip(uint64_t count) override;
     bool Write(const QByteArray &data) override;
-    // Records the announced size but reserves at most one chunk beyond what was written, so a size
-    // declared by an archive cannot make a huge file on its own.
+    // Records the announced size and reserves nothing: a size declared by an archive is only a hint, so it
+    // makes no file longer than the bytes written.
     void PreAllocate(uint64_t size) override;
 
     uint64_t Written() const { return m_written; }
-    static constexpr int64_t kReserveChunk = 64 * 1024;
+    // Sets the file's mode and modification time (seconds since 1970) through the descriptor when it closes.
+    void SetOnClose(mode_t mode, std::optional<int64_t> modificationTime)
+    {
+        m_closeMode = mode;
+        m_closeTime = modificationTime;
+    }
 
 private:
     int64_t fileLength() const;
     int m_fd = -1;
+    uint64_t m_length = 0; // the file's length as this writer left it
     bool m_error = false;
     platform::FolderItem m_f;
     uint64_t m_written = 0;
     uint64_t m_filePos = 0; // where the descriptor stands
     int64_t m_preAllocated = 0;
+    std::optional<mode_t> m_closeMode;
+    std::optional<int64_t> m_closeTime;
 };
 
 // A FileReader over bytes in memory, open from construction.

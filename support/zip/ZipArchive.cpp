@@ -196,6 +196,7 @@ bool ZipArchive::Close()
     }
     d.entries_1.assign(1, nullptr);
     d.dirty = false;
+    d.knownFolders.clear();
     entriesRead = false;
     justCreated = false;
     marked = false;
@@ -298,7 +299,7 @@ QString ZipArchive::CleanName(const QString &name) { return ZipArchiveData::clea
 
 bool ZipArchive::IsValidName(const QString &name)
 {
-    return CleanName(name).compare(name, Qt::CaseInsensitive) == 0 && CleanName(name) == name;
+    return CleanName(name) == name; // cleaning changes no letter's case, so this is the case-blind test too
 }
 
 platform::TextEncoding ZipArchive::EncodedAsDOSLatinUS() { return platform::TextEncoding(QStringLiteral("CP437")); }

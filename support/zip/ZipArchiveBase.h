@@ -121,8 +121,8 @@ protected:
     // Set once a store has put bytes on the sequential output that no entry accounts for.
     bool seqFailed = false;
 
-    void readCentralDirectory(ZipArchiveData::NameTable &names);
-    void scanLocalHeaders(bool &aborted, ZipArchiveData::NameTable &names);
+    void readCentralDirectory();
+    void scanLocalHeaders(bool &aborted);
     void progress(bool &aborted);
 
     ZipArchiveData d;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -31,6 +32,8 @@ public:
     // The encoding of stored names and comments; UTF-8 unless an Open asked for another.
     platform::TextEncoding archiveEncoding = platform::TextEncoding::UTF8();
     int32_t defaultOSMadeBy = 0;
+    // Folders that extraction found real (or made) while this archive is open; see ZipEntry::Extract.
+    QSet<QString> knownFolders;
 
     // nullptr chooses UTF-8.
     void setArchiveEncoding(const platform::TextEncoding *encoding);

@@ -14,7 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <cerrno>
@@ -47,9 +47,21 @@ int kindAt(const QString &path)
     return S_ISDIR(st.st_mode) ? 1 : 3;
 }
 
+// lstat through the archive's cache of folders it found real (or made) during this opening: an archive
+// cannot turn a folder into a link later, since a link or file entry never replaces a folder.
+int folderKindAt(ZipArchiveData *d, const QString &path)
+{
+    if (d && d->knownFolders.contains(path))
+        return 1;
+    const int kind = kindAt(path);
+    if (kind == 1 && d)
+        d->knownFolders.insert(path);
+    return kind;
+}
+
 // Whether every existing folder from root down to (not including) the item at path is a real folder, and
 // path lies below root.
-bool noLinkOnTheWay(const QString &root, const QString &path)
+bool noLinkOnTheWay(ZipArchiveData *d, const QString &root, const QString &path)
 {
     if (path == root)
         return true;
@@ -59,7 +71,7 @@ bool noLinkOnTheWay(const QString &root, const QString &path)
     QString at = root;
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         at += QLatin1Char('/') + parts.at(i);
-        const int kind = kindAt(at);
+        const int kind = folderKindAt(d, at);
         if (kind == 2 || kind == 3)
             return false;
     }
@@ -120,7 +132,7 @@ std::optional<QDateTime> extendedModTime(const QByteArray &extra)
         if (p + 4 + size > extra.size())
             break;
         if (id == 0x5455 && size >= 5 && (extra.at(p + 4) & 1))
-            return QDateTime::fromSecsSinceEpoch(static_cast<int32_t>(le32(extra, p + 5)));
+            return QDateTime::fromSecsSinceEpoch(static_cast<int32_t>(le32(extra, p + 5)), Qt::UTC);
         p += 4 + size;
     }
     return std::nullopt;
@@ -128,9 +140,30 @@ std::optional<QDateTime> extendedModTime(const QByteArray &extra)
 
 mode_t currentUmask()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
     return mask;
+}
+
+// A new file ".name.XXXXXX" beside target, made exclusively and never through a link; -1 on failure.
+int createTemporary(const QString &target, QString &path)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QFileInfo info(target);
+    const QString stem = info.path() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString suffix;
+        for (int i = 0; i < 6; ++i)
+            suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+        path = stem + suffix;
+        const int fd = ::open(pathBytes(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 void removeQuietly(const QString &path)
@@ -351,7 +384,7 @@ platform::FolderItem ZipEntry::MakeDestination(const platform::FolderItem &baseF
             ++level;
         // A folder on the way that is a link, or not a folder, ends the walk: nothing is made through it.
         if (i + 1 < m_path.size() && !component.isEmpty()) {
-            const int kind = kindAt(current.NativePath());
+            const int kind = folderKindAt(m_d, current.NativePath());
             if (kind == 2 || kind == 3)
                 return {};
         }
@@ -375,11 +408,15 @@ platform::FolderItem ZipEntry::MakeDestinationChild(const platform::FolderItem &
         if (name.contains(QChar(0)) || name.contains(QLatin1Char('/')) || name == QLatin1String("."))
             return {};
         const QString parentPath = parent.NativePath();
-        const int kind = kindAt(parentPath);
+        const int kind = folderKindAt(m_d, parentPath);
         if (kind == 2 || kind == 3)
             return {};
-        if (kind == 0 && ::mkdir(pathBytes(parentPath).constData(), 0777) != 0)
-            return {};
+        if (kind == 0) {
+            if (::mkdir(pathBytes(parentPath).constData(), 0777) != 0)
+                return {};
+            if (m_d)
+                m_d->knownFolders.insert(parentPath);
+        }
         return parent.Child(name);
     } catch (const std::exception &) {
         return {};
@@ -423,11 +460,23 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
 
     const QString target = dest.NativePath();
     const QString root = containmentRoot(target);
-    if (!noLinkOnTheWay(root, target)) {
+    if (!noLinkOnTheWay(m_d, root, target)) {
         m_errmsg = QStringLiteral("A folder on the way to the destination is a symbolic link. Won't write through it.");
         return false;
     }
     const int kind = kindAt(target);
+    std::optional<QDateTime> when = extendedModTime(m_extra->AsData());
+    if (!when)
+        when = Time();
+    const int host = OSMadeBy();
+    const bool hostHasModes = host == 0 || host == 3 || host == 7 || host == 11;
+    // Modes are masked with 0777: no set-user-ID, set-group-ID or sticky bit comes from an archive. A file
+    // without modes from the archive gets those a new file gets (0666 less the umask).
+    mode_t finalMode = IsFolder() ? 0 : (0666 & ~currentUmask());
+    if ((mode & 0xFFF) != 0 && hostHasModes)
+        finalMode = mode & 0777;
+    else if (markExecutable && !IsFolder() && !IsTextFile())
+        finalMode = (finalMode | 0111) & 0777;
     QString written;          // the item that holds the entry: a temporary file, the link or the folder
     std::unique_ptr<StringWriter> linkData;
     std::unique_ptr<FileWriter> fileData;
@@ -453,16 +502,14 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
             linkData = std::make_unique<StringWriter>();
         } else {
             // The data goes to a new file beside the target; it replaces the target only once it is whole.
-            QTemporaryFile temp(QFileInfo(target).path() + QStringLiteral("/.") + QFileInfo(target).fileName() +
-                                QStringLiteral(".XXXXXX"));
-            temp.setAutoRemove(false);
-            if (!temp.open()) {
+            const int fd = createTemporary(target, written);
+            if (fd < 0) {
                 m_errmsg = QStringLiteral("Creating destination file failed");
                 return false;
             }
-            written = temp.fileName();
-            temp.close();
-            fileData = std::make_unique<FileWriter>(platform::FolderItem(written));
+            fileData = std::make_unique<FileWriter>(fd, platform::FolderItem(written));
+            // Mode and date go on through the descriptor as it closes, whatever the outcome.
+            fileData->SetOnClose(finalMode, when ? std::optional<int64_t>(when->toSecsSinceEpoch()) : std::nullopt);
             if (decodeMacBinary)
                 fork = std::make_unique<RsrcForkWriter>(dest);
         }
@@ -480,11 +527,6 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
         return false;
     }
 
-    std::optional<QDateTime> when = extendedModTime(m_extra->AsData());
-    if (!when)
-        when = Time();
-    const int host = OSMadeBy();
-    const bool hostHasModes = host == 0 || host == 3 || host == 7 || host == 11;
     if (isLink) {
         const QByteArray linkTarget = linkData->WrittenData();
         if (!linkTargetInside(root, target, linkTarget)) {
@@ -509,15 +551,8 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
         return ok;
     }
 
-    // Modes are masked with 0777: no set-user-ID, set-group-ID or sticky bit comes from an archive. A file
-    // without modes from the archive gets those a new file gets (0666 less the umask).
-    VimtFolderItem item{platform::FolderItem(written)};
-    if (!IsFolder())
-        item.SetUnixPermissions(static_cast<uint16_t>(0666 & ~currentUmask()));
-    if ((mode & 0xFFF) != 0 && hostHasModes)
-        item.SetUnixPermissions(mode & 0777);
-    else if (markExecutable && !IsFolder() && !IsTextFile())
-        item.SetUnixPermissions((item.UnixPermissions() | 0111) & 0777);
+    if (IsFolder() && finalMode != 0)
+        ::fchmodat(AT_FDCWD, pathBytes(written).constData(), finalMode, 0);
 
     QString finalPath = target;
     if (!IsFolder()) {
@@ -526,17 +561,16 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
             m_errmsg = QStringLiteral("A file exists already at the destination which can't be deleted");
             return false;
         }
-        // A file made anew has no Finder information and no fork but what this entry brings.
+        // A file that replaces another has no Finder information and no fork but what this entry brings.
         MacSidecar::Contents sidecar;
-        const MacSidecar::State state = MacSidecar::Read(target, sidecar);
-        if (state == MacSidecar::State::AppleDouble) {
+        if (kind != 0 && MacSidecar::Read(target, sidecar) == MacSidecar::State::AppleDouble) {
             if (!fork || !fork->Touched())
                 sidecar.fork.clear();
             sidecar.finderInfo = QByteArray(32, '\0');
             MacSidecar::Write(target, sidecar);
         }
     }
-    if (when)
+    if (when && IsFolder())
         setTimes(finalPath, *when);
     if (macHeader) {
         ApplyMacBinaryInformation(platform::FolderItem(finalPath), macHeader);

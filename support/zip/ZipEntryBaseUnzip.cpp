@@ -205,6 +205,7 @@ bool ZipEntryBase::z_unzip(SeqDataOutputStream *dataOut, SeqDataOutputStream *rs
     int64_t rsrcLeft = 0;
     int64_t forkOffset = 0;
     QByteArray pending;
+    QByteArray held; // the first read's bytes when they held no Mac header
     bool split = false;
     bool rsrcStarted = false;
     bool failed = false;
@@ -320,6 +321,10 @@ bool ZipEntryBase::z_unzip(SeqDataOutputStream *dataOut, SeqDataOutputStream *rs
                 }
                 if (remaining < forkOffset + rsrcLeft)
                     break;
+            } else if (current && remaining > want) {
+                // Ordinary data after all: held for the next write, so the first chunk costs no write of its own.
+                held = bytes;
+                bytes.clear();
             }
             appleDoubleFirst = false;
             macBinaryFirst = false;
@@ -332,6 +337,10 @@ bool ZipEntryBase::z_unzip(SeqDataOutputStream *dataOut, SeqDataOutputStream *rs
             if (!pending.isEmpty()) {
                 bytes.prepend(pending);
                 pending.clear();
+            }
+            if (!held.isEmpty() && current == dataOut && !headerRead) {
+                bytes.prepend(held);
+                held.clear();
             }
             if (!bytes.isEmpty() && !current->Write(bytes)) {
                 writeFailed = true;
@@ -347,6 +356,8 @@ bool ZipEntryBase::z_unzip(SeqDataOutputStream *dataOut, SeqDataOutputStream *rs
         }
         platform::Thread::YieldToNext();
     }
+    if (!held.isEmpty() && current == dataOut && !writeFailed && !dataOut->Write(held))
+        writeFailed = true;
     if (rsrcOpenFailed)
         return false; // the data fork is written and closed already
 

@@ -82,11 +82,11 @@ TEST(SeqStreams, FileWriterChecksEveryWrite)
     EXPECT_EQ(bytes.size(), 18);
     EXPECT_EQ(bytes.mid(15), "abc");
     {
-        // A declared size reserves at most one chunk beyond the bytes written, and Close drops it.
+        // A declared size reserves nothing: the file is never longer than the bytes written.
         FileWriter w{platform::FolderItem(path)};
         ASSERT_TRUE(w.Open());
         w.PreAllocate(4000000000ULL);
-        EXPECT_LE(QFileInfo(path).size(), FileWriter::kReserveChunk);
+        EXPECT_EQ(QFileInfo(path).size(), 0);
         ASSERT_TRUE(w.Write("0123456789"));
         EXPECT_TRUE(w.Flush());
         EXPECT_TRUE(w.Close());
