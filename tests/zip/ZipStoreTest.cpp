@@ -4,6 +4,7 @@
 #include <support/zip/ZipArchive.h>
 #include <support/zip/ZipEntry.h>
 #include <support/zip/ZipExtraField.h>
+#include <support/zip/ZipFolderItem.h>
 #include <support/zip/ZipSeqOutputStream.h>
 #include <support/zip/ZipStoreItem.h>
 #include <support/zip/zipbytes.h>
@@ -410,4 +411,33 @@ TEST(ZipFolderWalk, EntryOrderAbortAndLinks)
         << "without a monitor a failure stops the walk";
     EXPECT_FALSE(c.zip->AddFolderContents(QString(), "", 0, ZipArchive::AliasAsFile, false));
     EXPECT_EQ(c.zip->ErrorMessage(), "no folder reference given");
+}
+
+TEST(ZipAddItem, ForksSurviveExtractionAndStoringAgain)
+{
+    NewArchive a;
+    writeFile(a.dir.path() + "/src/forked", QByteArray(300, 'd'));
+    writeSidecar(a.dir.path() + "/src/._forked", 70);
+    ASSERT_EQ(a.zip->AddItemToRoot(a.dir.path() + "/src/forked", 1, true), 1);
+    ASSERT_TRUE(a.zip->Close());
+
+    // Extraction decodes the MacBinary stream into the file and its sidecar ...
+    auto back = std::make_shared<ZipArchive>();
+    ASSERT_TRUE(back->Open(a.path));
+    const QString out = a.dir.path() + "/out";
+    ASSERT_TRUE(back->Tree()->ExtractInto(out)) << back->Tree()->LastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(out + "/forked"), QByteArray(300, 'd'));
+    ASSERT_TRUE(QFileInfo::exists(out + "/._forked"));
+
+    // ... which the walk takes as the file's fork again, never as an item of its own.
+    NewArchive again;
+    ASSERT_TRUE(again.zip->AddFolderContents(out, "", 1, ZipArchive::AliasAsFile, true));
+    ASSERT_EQ(again.zip->EntryCount(), 1);
+    ZipEntry *e = again.zip->Entry(1);
+    EXPECT_EQ(e->RawPath(), "forked");
+    EXPECT_EQ(e->Size(), 640);
+    QByteArray data;
+    ASSERT_TRUE(e->ExtractToMemory(data));
+    EXPECT_EQ(data.mid(65, 8), "TEXTttxt");
+    EXPECT_EQ(data.mid(512, 70), QByteArray(70, 'R'));
 }
