@@ -305,6 +305,9 @@ int main(int argc, char **argv)
     // zip_bench --extract ARCHIVE FOLDER: one extraction alone, for a profiler.
     if (argc == 4 && QByteArray(argv[1]) == "--extract")
         return extractAll(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    // zip_bench --compress FOLDER ARCHIVE: one compression alone.
+    if (argc == 4 && QByteArray(argv[1]) == "--compress")
+        return compressFolder(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     if (argc == 3 && QByteArray(argv[1]) == "--list")
         return listAll(QString::fromLocal8Bit(argv[2])) > 0 ? 0 : 1;
     if (QStandardPaths::findExecutable("unzip").isEmpty() || QStandardPaths::findExecutable("zip").isEmpty() ||
