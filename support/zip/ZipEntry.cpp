@@ -478,6 +478,7 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
     else if (markExecutable && !IsFolder() && !IsTextFile())
         finalMode = (finalMode | 0111) & 0777;
     QString written;          // the item that holds the entry: a temporary file, the link or the folder
+    int unnamed = -1;         // a descriptor of the unnamed file that holds the entry, when there is one
     std::unique_ptr<StringWriter> linkData;
     std::unique_ptr<FileWriter> fileData;
     std::unique_ptr<RsrcForkWriter> fork;
@@ -501,8 +502,21 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
         if (isLink) {
             linkData = std::make_unique<StringWriter>();
         } else {
-            // The data goes to a new file beside the target; it replaces the target only once it is whole.
-            const int fd = createTemporary(target, written);
+            // The data goes to a new file beside the target; it takes the target's name only once it is whole.
+            // With no file at the name yet, an unnamed file (O_TMPFILE) is linked in at the end, so even a
+            // crash leaves nothing behind; otherwise a named temporary file is renamed over the old one.
+            int fd = -1;
+            static const bool procFds = ::access("/proc/self/fd", X_OK) == 0; // linkat names the file there
+            if (kind == 0 && procFds) {
+                fd = ::open(pathBytes(QFileInfo(target).path()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+                unnamed = fd >= 0 ? ::dup(fd) : -1;
+                if (fd >= 0 && unnamed < 0) {
+                    ::close(fd);
+                    fd = -1;
+                }
+            }
+            if (fd < 0)
+                fd = createTemporary(target, written);
             if (fd < 0) {
                 m_errmsg = QStringLiteral("Creating destination file failed");
                 return false;
@@ -520,7 +534,9 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
         z_unzip(dataOut, fork.get(), decodeMacBinary, IsFolder(), macHeader, ignoreMacDataErrors, aborted);
     fileData.reset();
     if (!ok && (aborted || !keepDamaged)) {
-        if (!IsFolder() && !isLink)
+        if (unnamed >= 0)
+            ::close(unnamed); // the unnamed file goes with its last descriptor
+        else if (!IsFolder() && !isLink)
             removeQuietly(written);
         if (fork && fork->Touched())
             MacSidecar::Write(target, MacSidecar::Contents());
@@ -556,7 +572,16 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
 
     QString finalPath = target;
     if (!IsFolder()) {
-        if (::rename(pathBytes(written).constData(), pathBytes(target).constData()) != 0) {
+        if (unnamed >= 0) {
+            const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(unnamed);
+            const int linked = ::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, pathBytes(target).constData(),
+                                        AT_SYMLINK_FOLLOW);
+            ::close(unnamed);
+            if (linked != 0) {
+                m_errmsg = QStringLiteral("A file exists already at the destination which can't be deleted");
+                return false;
+            }
+        } else if (::rename(pathBytes(written).constData(), pathBytes(target).constData()) != 0) {
             removeQuietly(written);
             m_errmsg = QStringLiteral("A file exists already at the destination which can't be deleted");
             return false;
