@@ -63,6 +63,12 @@ QByteArray BinaryStream::Read(int64_t count)
     QByteArray out;
     if (count <= 0)
         return out;
+    // A read inside the read-ahead needs no length (a system call on a file).
+    if (m_file && m_pos >= m_cacheStart && m_pos + count <= m_cacheStart + m_cache.size()) {
+        out = m_cache.mid(m_pos - m_cacheStart, count);
+        m_pos += out.size();
+        return out;
+    }
     const int64_t available = std::max<int64_t>(Length() - m_pos, 0);
     if (count > available) {
         count = available;

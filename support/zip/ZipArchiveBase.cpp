@@ -8,6 +8,7 @@
 #include <platform/Thread.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -37,6 +38,16 @@ constexpr uint16_t kMaxVersionNeeded = 20;
 } // namespace
 
 ZipArchiveBase::ZipArchiveBase() = default;
+
+QByteArray ZipArchiveBase::z_pathToEncName(const QString &path) const
+{
+    QString p = path;
+    if (p.isEmpty())
+        p = QStringLiteral("/");
+    else if (p != QLatin1String("/") && p.startsWith(QLatin1Char('/')))
+        p.remove(0, 1);
+    return d.encodeForZip(p);
+}
 ZipArchiveBase::~ZipArchiveBase() = default;
 
 void ZipArchiveBase::progress(bool &aborted)
@@ -58,14 +69,22 @@ void ZipArchiveBase::z_readDirectory(bool scanLocal, bool mergeDitto, bool &abor
     }
     ZipArchiveData::NameTable names;
     if (scanLocal)
-        scanLocalHeaders(aborted, names);
+        scanLocalHeaders(aborted);
     else
-        readCentralDirectory(names);
-    if (entriesRead && mergeDitto)
-        d.mergeDittoEntries(names);
+        readCentralDirectory();
+    // The name table is needed only when some entry has a companion's name.
+    if (entriesRead && mergeDitto) {
+        const bool any = std::any_of(d.entries_1.cbegin() + 1, d.entries_1.cend(),
+                                     [](const std::shared_ptr<ZipEntry> &e) { return e->z_hasDittoName(); });
+        if (any) {
+            for (int i = 1; i <= d.EntryUBound(); ++i)
+                names.insert(ZipArchiveData::nameKey(d.entries_1[i]->z_origEncodedName()), d.entries_1[i]);
+            d.mergeDittoEntries(names);
+        }
+    }
 }
 
-void ZipArchiveBase::readCentralDirectory(ZipArchiveData::NameTable &names)
+void ZipArchiveBase::readCentralDirectory()
 {
     platform::BinaryStream &s = *d.zipStream;
     const int64_t length = s.Length();
@@ -133,7 +152,8 @@ void ZipArchiveBase::readCentralDirectory(ZipArchiveData::NameTable &names)
 
     if (expected > 0 || size > 0) {
         try {
-            std::vector<char> probe(static_cast<size_t>(4 * size));
+            // Asked for but never touched, so the test costs no page of memory.
+            const auto probe = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(4 * size));
         } catch (const std::bad_alloc &) {
             errmsg = kNoMemory;
             return;
@@ -160,12 +180,14 @@ void ZipArchiveBase::readCentralDirectory(ZipArchiveData::NameTable &names)
                 return;
             }
             const QByteArray name = s.Read(nameLength);
-            auto extra = std::make_shared<ZipExtraField>(s.Read(extraLength));
-            extra->Lock();
+            std::shared_ptr<ZipExtraField> extra; // none: the entry shares the one empty field
+            if (extraLength > 0) {
+                extra = std::make_shared<ZipExtraField>(s.Read(extraLength));
+                extra->Lock();
+            }
             const QByteArray comment = s.Read(commentLen);
             auto entry = std::make_shared<ZipEntry>(&d, header, name, extra, comment);
             d.entries_1.push_back(entry);
-            names.insert(ZipArchiveData::nameKey(name), entry);
             if (expected == 0)
                 centralDirCorrupted = true; // more records than announced: read-only from here on
             else
@@ -176,7 +198,7 @@ void ZipArchiveBase::readCentralDirectory(ZipArchiveData::NameTable &names)
     entriesRead = true;
 }
 
-void ZipArchiveBase::scanLocalHeaders(bool &aborted, ZipArchiveData::NameTable &names)
+void ZipArchiveBase::scanLocalHeaders(bool &aborted)
 {
     platform::BinaryStream &s = *d.zipStream;
     centralDirCorrupted = true;
@@ -200,13 +222,21 @@ void ZipArchiveBase::scanLocalHeaders(bool &aborted, ZipArchiveData::NameTable &
         extra->Lock();
         auto entry = std::make_shared<ZipEntry>(&d, header, name, extra, QByteArray());
         d.entries_1.push_back(entry);
-        names.insert(ZipArchiveData::nameKey(name), entry);
         if (local.compressedSize == 0 && (local.flags & 0x0008)) {
             const bool found = z_findEndOfData(s, entry->z_Header(), aborted);
             if (!found)
                 break;
         } else {
             s.SetPosition(s.Position() + local.compressedSize);
+            // A sequential writer puts a signed descriptor behind the data even when the sizes are known.
+            if (local.flags & 0x0008) {
+                const int64_t after = s.Position();
+                if (s.ReadUInt32() == kDataDescriptorSignature) {
+                    zipbytes::put32(entry->z_Header(), 16, s.ReadUInt32()); // the CRC is only here
+                    s.SetPosition(after + kDescriptorSize);
+                } else
+                    s.SetPosition(after);
+            }
         }
         progress(aborted);
         platform::Thread::YieldToNext();

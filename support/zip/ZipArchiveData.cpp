@@ -1,8 +1,12 @@
 #include "ZipArchiveData.h"
 
+#include "ZipConfig.h"
 #include "ZipEntry.h"
+#include "zipbytes.h"
 
 #include <platform/Thread.h>
+
+#include <algorithm>
 
 QByteArray ZipArchiveData::nameKey(const QByteArray &storedName)
 {
@@ -42,4 +46,90 @@ void ZipArchiveData::mergeDittoEntries(NameTable &names)
         dittoFormat = true;
         platform::Thread::YieldToNext();
     }
+}
+
+namespace {
+const platform::TextEncoding &cp437()
+{
+    static const platform::TextEncoding e(QStringLiteral("CP437"));
+    return e;
+}
+const platform::TextEncoding &cp1252()
+{
+    static const platform::TextEncoding e(QStringLiteral("windows-1252"));
+    return e;
+}
+
+// Encodes one character at a time so that a character the encoding lacks becomes "_" rather than the
+// converter's "&#N;".
+QByteArray encodeEach(const platform::TextEncoding &encoding, const QString &text)
+{
+    QByteArray out;
+    for (const char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        const QByteArray bytes = encoding.Encode(one);
+        if (c != U'&' && bytes.startsWith("&#"))
+            out += '_';
+        else
+            out += bytes;
+    }
+    return out;
+}
+} // namespace
+
+void ZipArchiveData::setArchiveEncoding(const platform::TextEncoding *encoding)
+{
+    archiveEncoding = encoding && encoding->IsValid() ? *encoding : platform::TextEncoding::UTF8();
+}
+
+bool ZipArchiveData::IsDOSLatinUS() const { return archiveEncoding == cp437(); }
+
+QByteArray ZipArchiveData::encodeForZip(const QString &text) const
+{
+    if (archiveEncoding.IsUTF8())
+        return text.toUtf8();
+    if (IsDOSLatinUS())
+        return encodeEach(cp437(), cp1252().Decode(encodeEach(cp1252(), text)));
+    return encodeEach(archiveEncoding, text);
+}
+
+QString ZipArchiveData::decodeFromZip(const QByteArray &bytes, uint16_t flags) const
+{
+    if ((flags & 0x0800) || (archiveEncoding.IsUTF8() && platform::TextEncoding::IsValidUTF8(bytes)))
+        return QString::fromUtf8(bytes);
+    return (archiveEncoding.IsUTF8() ? cp437() : archiveEncoding).Decode(bytes);
+}
+
+QString ZipArchiveData::cleanName(const QString &name)
+{
+    QString out = name;
+    if (ZipConfig::EmulateOSXRenaming)
+        return out.replace(QLatin1Char('/'), QLatin1Char(':'));
+    return out.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+}
+
+int ZipArchiveData::lookup(const QByteArray &encodedName, int start) const
+{
+    for (int i = std::max(start, 1); i <= EntryUBound(); ++i) {
+        if (entries_1[i]->z_origEncodedName().compare(encodedName, Qt::CaseInsensitive) == 0)
+            return i;
+        platform::Thread::YieldToNext();
+    }
+    return 0;
+}
+
+bool ZipArchiveData::isFakeEntry(const QByteArray &header, int32_t localFlags) const
+{
+    const uint16_t central = zipbytes::le16(header, 8);
+    if (!(central & 0x0008))
+        return false;
+    if (localFlags == -1) {
+        if (!zipStream)
+            return false;
+        const int64_t pos = zipStream->Position();
+        zipStream->SetPosition(int64_t(zipbytes::le32(header, 42)) + 6);
+        localFlags = zipStream->ReadUInt16();
+        zipStream->SetPosition(pos);
+    }
+    return localFlags == (central & 0xFFF7);
 }

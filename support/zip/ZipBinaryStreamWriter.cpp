@@ -2,11 +2,23 @@
 
 #include "zipcrc.h"
 
+#include "ZipSeqOutputStream.h"
+
 #include <platform/BinaryStream.h>
 
 ZipBinaryStreamWriter::ZipBinaryStreamWriter(platform::BinaryStream &stream, int32_t discard)
-    : m_stream(stream), m_discardLeadingBytes(discard)
+    : m_stream(&stream), m_discardLeadingBytes(discard)
 {
+}
+
+ZipBinaryStreamWriter::ZipBinaryStreamWriter(ZipSeqOutputStream &out, int32_t discard)
+    : m_seq(&out), m_discardLeadingBytes(discard)
+{
+}
+
+bool ZipBinaryStreamWriter::put(const QByteArray &bytes)
+{
+    return m_seq ? m_seq->Write(bytes) : m_stream->Write(bytes);
 }
 
 bool ZipBinaryStreamWriter::Write(const QByteArray &data)
@@ -15,13 +27,13 @@ bool ZipBinaryStreamWriter::Write(const QByteArray &data)
         m_crc = zipcrc::Crc32(data, m_crc); // over every byte given, dropped ones included
     const int64_t n = data.size();
     if (m_discardLeadingBytes <= 0) {
-        if (!m_stream.Write(data))
+        if (!put(data))
             return false;
         m_written += n;
     } else if (n < m_discardLeadingBytes) {
         m_discardLeadingBytes -= n;
     } else {
-        if (!m_stream.Write(data.mid(m_discardLeadingBytes)))
+        if (!put(data.mid(m_discardLeadingBytes)))
             return false;
         m_written += n - m_discardLeadingBytes;
         m_discardLeadingBytes = 0;

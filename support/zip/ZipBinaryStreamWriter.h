@@ -7,6 +7,7 @@
 namespace platform {
 class BinaryStream;
 }
+class ZipSeqOutputStream;
 
 // Passes bytes on to the archive stream, counting them, optionally computing their CRC-32 and dropping a number
 // of leading bytes (the gzip header of a compressor's output).
@@ -14,6 +15,8 @@ class ZipBinaryStreamWriter
 {
 public:
     ZipBinaryStreamWriter(platform::BinaryStream &stream, int32_t discard);
+    // The same over a forward-only output.
+    ZipBinaryStreamWriter(ZipSeqOutputStream &out, int32_t discard);
 
     void EnableCRCCalculation() { m_calcCRC = true; }
     // False when the archive stream refused bytes.
@@ -25,7 +28,10 @@ public:
     void Close() {}
 
 private:
-    platform::BinaryStream &m_stream;
+    bool put(const QByteArray &bytes);
+
+    platform::BinaryStream *m_stream = nullptr;
+    ZipSeqOutputStream *m_seq = nullptr;
     bool m_calcCRC = false;
     uint32_t m_crc = 0;
     int64_t m_discardLeadingBytes;

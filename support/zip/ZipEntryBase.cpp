@@ -1,5 +1,6 @@
 #include "ZipEntryBase.h"
 
+#include "ZipArchiveData.h"
 #include "ZipConfig.h"
 #include "ZipEntry.h"
 #include "zipbytes.h"
@@ -19,12 +20,17 @@ ZipEntryBase::ZipEntryBase(ZipArchiveData *d, const QByteArray &header, const QB
     if (m_header.size() != ZipConfig::LongFileHeader::kSize)
         m_header.resize(ZipConfig::LongFileHeader::kSize, '\0');
     if (!m_extra) {
-        m_extra = std::make_shared<ZipExtraField>();
-        m_extra->Lock();
+        // An empty, locked field never changes, so all entries without one share it.
+        static const std::shared_ptr<ZipExtraField> empty = [] {
+            auto field = std::make_shared<ZipExtraField>();
+            field->Lock();
+            return field;
+        }();
+        m_extra = empty;
     }
     const uint16_t flags = zipbytes::le16(m_header, 8);
-    m_sysEncName = decodeName(m_zipEncName, flags);
-    m_sysEncComment = decodeName(m_zipEncComment, flags);
+    m_sysEncName = m_d ? m_d->decodeFromZip(m_zipEncName, flags) : decodeName(m_zipEncName, flags);
+    m_sysEncComment = m_d ? m_d->decodeFromZip(m_zipEncComment, flags) : decodeName(m_zipEncComment, flags);
     z_checkRawPath();
 }
 
@@ -41,25 +47,27 @@ void ZipEntryBase::z_checkRawPath()
     m_path.clear();
     m_isFolder = false;
     const QChar colon = ZipConfig::EmulateOSXRenaming ? QLatin1Char('/') : QLatin1Char('-');
-    QString current;
     const QString &name = m_sysEncName;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name.at(i);
-        if (c == QLatin1Char('/')) {
-            if (i == name.size() - 1)
-                m_isFolder = true;
-            if (current != QLatin1String(".") && current != QLatin1String(".."))
-                m_path.append(current);
-            current.clear();
-        } else if (c == QLatin1Char(':')) {
-            current += colon;
-        } else {
-            current += c;
-        }
+    auto component = [&](qsizetype from, qsizetype to) {
+        QString c = name.mid(from, to - from);
+        if (c.contains(QLatin1Char(':')))
+            c.replace(QLatin1Char(':'), colon);
+        return c;
+    };
+    qsizetype from = 0;
+    for (qsizetype slash = name.indexOf(QLatin1Char('/')); slash >= 0;
+         slash = name.indexOf(QLatin1Char('/'), from)) {
+        if (slash == name.size() - 1)
+            m_isFolder = true;
+        const QString c = component(from, slash);
+        if (c != QLatin1String(".") && c != QLatin1String(".."))
+            m_path.append(c);
+        from = slash + 1;
     }
-    if (!current.isEmpty() && current != QLatin1String(".."))
-        m_path.append(current);
-    m_hasDittoName = current.startsWith(QLatin1String("._")) ||
+    const QString last = component(from, name.size());
+    if (!last.isEmpty() && last != QLatin1String(".."))
+        m_path.append(last);
+    m_hasDittoName = last.startsWith(QLatin1String("._")) ||
                      (!m_path.isEmpty() && m_path.first() == QLatin1String("__MACOSX"));
 }
 

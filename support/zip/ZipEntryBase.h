@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+class SeqDataOutputStream;
 class ZipArchiveData;
 class ZipEntry;
 
@@ -52,6 +54,24 @@ public:
     // byte becomes U+FFFD and no two stored names decode alike.
     static QString decodeName(const QByteArray &stored, uint16_t flags);
 
+    // The extraction engine: checks the local header against the central one, copies or inflates the data
+    // into dataOut (and, decoding Mac data, the resource fork into rsrcOut), checking length and CRC-32.
+    // False with ErrorMessage set on failure; aborted when the monitor asked to stop. The streams are
+    // opened, pre-allocated and closed here.
+    bool z_unzip(SeqDataOutputStream *dataOut, SeqDataOutputStream *rsrcOut, bool decodeMacBinary,
+                 bool headerOnly, std::optional<QByteArray> &macBinaryHeader, bool ignoreMetaErrors,
+                 bool &aborted);
+    // A MacBinary header from an AppleDouble companion's first bytes or from the entry's own first 128
+    // bytes, and where the resource fork starts in the data; false with ErrorMessage set for a damaged
+    // AppleDouble header.
+    bool z_unzipMBHdr(bool fromAppleDouble, const QByteArray &data, std::optional<QByteArray> &macBinaryHeader,
+                      int64_t &forkOffset);
+    // Renames the extracted item at itemPath to its Mac name when only cleaning told them apart; returns the
+    // item's path afterwards. A name holding "/" or NUL, or "." or "..", is never given.
+    QString z_adjustMacFilename(const QByteArray &macName, int32_t scriptCode, const QString &itemPath);
+    // The offset of local time from UTC now, in minutes.
+    static int32_t UTCOffsetInMinutes();
+
     static const QByteArray zlib_prefix;
 
 protected:
@@ -66,6 +86,7 @@ protected:
     bool m_isFolder = false;
     bool m_hasDittoName = false;
     bool m_supportMB1 = false;
+    bool m_lockFiles = false;
     QString m_errmsg;
     std::shared_ptr<ZipEntry> m_appleDoubleEntry;
     bool m_thisIsTheAppleDoubleEntry = false;

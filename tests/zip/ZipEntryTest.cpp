@@ -110,14 +110,14 @@ TEST(ZipEntry, RawPathSplitting)
 TEST(ZipEntry, NameEncodings)
 {
     const QByteArray utf8 = QStringLiteral("caf\u00e9/\u00fcber").toUtf8();
-    EXPECT_EQ(entryNamed(utf8)->Name(), QStringLiteral("caf\u00e9/\u00fcber"));
-    EXPECT_EQ(entryNamed(utf8, 0x0800)->Name(), QStringLiteral("caf\u00e9/\u00fcber"));
+    EXPECT_EQ(entryNamed(utf8)->RawPath(), QStringLiteral("caf\u00e9/\u00fcber"));
+    EXPECT_EQ(entryNamed(utf8, 0x0800)->RawPath(), QStringLiteral("caf\u00e9/\u00fcber"));
     // Not UTF-8 and no bit 11: CP437, so 0x81 is u-umlaut and 0x82 e-acute, and the two names stay apart.
     const auto a = entryNamed(QByteArray("\x81") + "ber");
     const auto b = entryNamed(QByteArray("\x82") + "ber");
-    EXPECT_EQ(a->Name(), QStringLiteral("\u00fcber"));
-    EXPECT_EQ(b->Name(), QStringLiteral("\u00e9ber"));
-    EXPECT_FALSE(a->Name().contains(QChar(0xFFFD)));
+    EXPECT_EQ(a->RawPath(), QStringLiteral("\u00fcber"));
+    EXPECT_EQ(b->RawPath(), QStringLiteral("\u00e9ber"));
+    EXPECT_FALSE(a->RawPath().contains(QChar(0xFFFD)));
 }
 
 TEST(ZipEntry, ErrorTextsAndConversions)
@@ -311,7 +311,7 @@ TEST(ZipEntry, ForeignArchivesExtract)
                 continue;
             QByteArray out;
             ASSERT_TRUE(e->ExtractToMemory(out)) << e->ErrorMessage().toStdString();
-            EXPECT_EQ(out, readFile(root + "/" + e->Name())) << name;
+            EXPECT_EQ(out, readFile(root + "/" + e->RawPath())) << name;
             ++files;
         }
         EXPECT_EQ(files, 3);
@@ -341,7 +341,7 @@ with zipfile.ZipFile('cp437.zip', 'w') as z:
     ZipArchive dd;
     ASSERT_TRUE(dd.Open(root + "/dd.zip")) << dd.ErrorMessage().toStdString();
     ASSERT_EQ(dd.EntryCount(), 2);
-    EXPECT_EQ(dd.Entry(1)->Name(), QStringLiteral("caf\u00e9.txt"));
+    EXPECT_EQ(dd.Entry(1)->RawPath(), QStringLiteral("caf\u00e9.txt"));
     ASSERT_TRUE(dd.Entry(1)->ExtractToMemory(out)) << dd.Entry(1)->ErrorMessage().toStdString();
     EXPECT_EQ(out, "flagged name");
     ASSERT_TRUE(dd.Entry(2)->ExtractToMemory(out)) << dd.Entry(2)->ErrorMessage().toStdString();
@@ -353,7 +353,7 @@ with zipfile.ZipFile('cp437.zip', 'w') as z:
 
     ZipArchive cp;
     ASSERT_TRUE(cp.Open(root + "/cp437.zip"));
-    EXPECT_EQ(cp.Entry(1)->Name(), QStringLiteral("\u00fcber.txt"));
+    EXPECT_EQ(cp.Entry(1)->RawPath(), QStringLiteral("\u00fcber.txt"));
 }
 
 // Seeded mutations of a small archive: opening, listing and verifying never crash, and every failure has a text.

@@ -22,6 +22,7 @@ struct Entry
     uint16_t flags = 0;
     QByteArray extra;
     QByteArray comment;
+    uint32_t external = 0x81A40000; // a regular file, rw-r--r--, made on Unix
 };
 
 struct Built
@@ -72,7 +73,7 @@ inline Built build(const QList<Entry> &entries, const QByteArray &archiveComment
                                   le16(static_cast<uint16_t>(e.extra.size()));
         b.localOffsets.append(b.bytes.size());
         directory += le32(0x02014B50) + QByteArray("\x14\x03", 2) + le16(e.versionNeeded) + common +
-                     le16(static_cast<uint16_t>(e.comment.size())) + le16(0) + le16(0) + le32(0x81A40000) +
+                     le16(static_cast<uint16_t>(e.comment.size())) + le16(0) + le16(0) + le32(e.external) +
                      le32(static_cast<uint32_t>(b.bytes.size())) + e.name + e.extra + e.comment;
         b.bytes += le32(0x04034B50) + le16(e.versionNeeded) + common + e.name + e.extra + stored;
     }
