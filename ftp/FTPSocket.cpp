@@ -440,8 +440,10 @@ void FTPSocket::passiveConnect(const FTPResponse &response)
 
 void FTPSocket::failTransfer(const FTPResponse &response)
 {
-    if (m_action)
+    if (m_action) {
         m_action->Fail(response);
+        m_action->Abandon();
+    }
     nextAction(&response);
 }
 

@@ -253,6 +253,8 @@ void TransferSocket::finishDownload()
         closeFile();
     }
     m_done = true;
+    // Our side of the close: a TLS server waits for it before it sends 226.
+    Close();
     m_owner->transferCompleted(std::exchange(m_buffer, QByteArray()));
 }
 

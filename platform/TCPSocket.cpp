@@ -83,19 +83,32 @@ void TCPSocket::wire(QTcpSocket *s)
     connect(s, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (m_closing)
             return;
-        QString text = describeError();
-        if (error == QAbstractSocket::RemoteHostClosedError && m_watch >= 0) {
-            // Qt reads a reset as a close; the kernel's state of the connection tells them apart.
-            tcp_info info{};
-            socklen_t length = sizeof info;
-            if (::getsockopt(m_watch, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_CLOSE) {
-                m_reset = true;
-                text = QStringLiteral("the peer reset the connection");
-            }
-        }
-        unwatch();
-        reportError(codeFor(error), text);
+        peerGone(codeFor(error), describeError(), error == QAbstractSocket::RemoteHostClosedError);
     }, Qt::QueuedConnection);
+    // A TLS peer that ends with close_notify disconnects without an error: that is its close too.
+    connect(s, &QTcpSocket::disconnected, this, [this] {
+        // A late signal of a connection already replaced finds the socket connecting again: not ours.
+        if (!m_closing && !m_errorReported && m_socket->state() == QAbstractSocket::UnconnectedState)
+            peerGone(kLostConnection, QStringLiteral("The remote host closed the connection"), true);
+    }, Qt::QueuedConnection);
+}
+
+void TCPSocket::peerGone(int code, QString text, bool closed)
+{
+    if (m_errorReported)
+        return;
+    if (closed && m_watch >= 0) {
+        // Qt reads a reset as a close; the kernel's state of the connection tells them apart.
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (::getsockopt(m_watch, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_CLOSE) {
+            m_reset = true;
+            text = QStringLiteral("the peer reset the connection");
+        }
+    }
+    unwatch();
+    m_errorReported = true;
+    reportError(code, text);
 }
 
 int TCPSocket::codeFor(int socketError)
@@ -129,6 +142,7 @@ void TCPSocket::Connect()
     m_lastError = 0;
     m_lastErrorText.clear();
     m_reset = false;
+    m_errorReported = false;
     unwatch();
     if (m_port <= 0 || m_port > 65535) {
         QMetaObject::invokeMethod(this, [this] { reportError(kInvalidPortError, QStringLiteral("invalid port")); },
@@ -171,6 +185,7 @@ void TCPSocket::takeIncoming(qintptr descriptor)
         return;
     }
     watchConnection();
+    m_errorReported = false;
     QMetaObject::invokeMethod(this, [this] { connectionMade(); }, Qt::QueuedConnection);
 }
 

@@ -86,6 +86,7 @@ private:
     static QHostAddress peerOf(qintptr descriptor);
     static int codeFor(int socketError);
     void watchConnection();
+    void peerGone(int code, QString text, bool closed);
     void unwatch();
 
     std::unique_ptr<QTcpSocket> m_socket;
@@ -100,6 +101,7 @@ private:
     // (an orderly close or a reset) is read from this one.
     int m_watch = -1;
     bool m_reset = false;
+    bool m_errorReported = false; // once per connection
 };
 
 } // namespace platform
