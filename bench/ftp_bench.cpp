@@ -94,6 +94,8 @@ int main(int argc, char **argv)
         std::printf("listing: %.0f lines/s\n", 1000000 / t.wall);
     }
 
+    if (argc > 1 && QByteArray(argv[1]) == "--listing")
+        return 0;
     testsupport::Vsftpd server;
     if (!server.started()) {
         std::printf("vsftpd did not start\n");

@@ -1,8 +1,11 @@
 #include "FTPListItem.h"
 
+#include <QHash>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <array>
+#include <climits>
 
 namespace {
 
@@ -70,19 +73,51 @@ bool isDayAndTimeOrYear(const QStringList &fields, qsizetype from)
     return isNumber(QStringView(when).left(colon)) && isNumber(QStringView(when).mid(colon + 1));
 }
 
+// Local time without asking the zone database per line (each conversion reads the zone file again): the
+// day's offset from UTC is found once and kept. A day on which the offset changes (summer time) is made
+// the exact, slow way.
+QDateTime localDateTime(const QDate &date, int hour, int minute)
+{
+    thread_local QHash<qint64, int> offsets; // the day's offset, or INT_MIN when it changes that day
+    const qint64 key = date.toJulianDay();
+    auto found = offsets.constFind(key);
+    if (found == offsets.constEnd()) {
+        if (offsets.size() > 4096)
+            offsets.clear();
+        const int morning = QDateTime(date, QTime(0, 0)).offsetFromUtc();
+        const int evening = QDateTime(date, QTime(23, 59)).offsetFromUtc();
+        found = offsets.insert(key, morning == evening ? morning : INT_MIN);
+    }
+    const QTime time(hour, minute, 0);
+    if (*found == INT_MIN)
+        return QDateTime(date, time);
+    return QDateTime(date, time, Qt::OffsetFromUTC, *found);
+}
+
 QDateTime withDate(const QDateTime &from, int year, int month, int day, int hour, int minute)
 {
     const QDate date(year, month, day);
-    if (!date.isValid())
+    if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59)
         return from;
-    return QDateTime(date, QTime(hour, minute, 0));
+    return localDateTime(date, hour, minute);
 }
+
+thread_local const QDateTime *t_listingNow = nullptr;
 
 } // namespace
 
 void FTPListItem::SetClock(Clock c) { listClock() = std::move(c); }
 
-QDateTime FTPListItem::Now() { return listClock() ? listClock()() : QDateTime::currentDateTime(); }
+QDateTime FTPListItem::Now()
+{
+    if (t_listingNow)
+        return *t_listingNow;
+    return listClock() ? listClock()() : QDateTime::currentDateTime();
+}
+
+FTPListItem::NowScope::NowScope() : m_now(Now()), m_outer(t_listingNow) { t_listingNow = &m_now; }
+
+FTPListItem::NowScope::~NowScope() { t_listingNow = m_outer; }
 
 FTPListItem::FTPListItem() : m_date(Now()) {}
 
