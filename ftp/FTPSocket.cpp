@@ -17,6 +17,7 @@
 #include <foundation/RuntimeExceptionPlus.h>
 
 #include <QFileInfo>
+#include <QTcpSocket>
 #include <QPointer>
 
 void FTPSocket::LaterDelete::operator()(TransferSocket *socket) const
@@ -223,6 +224,8 @@ void FTPSocket::Event_Connected()
 {
     if (m_willBeDestroyed)
         return;
+    // Commands are short and each waits for its reply: nothing is gained by holding one back.
+    socket()->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     startTiming();
 }
 

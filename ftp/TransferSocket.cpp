@@ -3,6 +3,8 @@
 #include "FTPSocket.h"
 #include "FTPTransfer.h"
 
+#include <QTcpSocket>
+
 #include <cerrno>
 #include <cstring>
 
@@ -79,6 +81,7 @@ void TransferSocket::Event_Connected()
     if (m_stopped)
         return;
     m_connected = true;
+    socket()->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (m_protect) {
         ReuseSessionOf(*m_owner);
         SetVerifyName(m_owner->Address());
@@ -211,6 +214,8 @@ void TransferSocket::process(const QByteArray &bytes)
             piece.chop(1); // LF may follow in the next block
         piece.replace("\r\n", "\n");
         m_buffer += piece;
+    } else if (m_transfer->UsingFile() && m_buffer.isEmpty() && bytes.size() >= m_bufferSize) {
+        m_buffer = bytes; // a whole block: written as it came, without a copy
     } else {
         m_buffer += bytes;
     }

@@ -87,8 +87,17 @@ void TCPSocket::wire(QTcpSocket *s)
     }, Qt::QueuedConnection);
     // A TLS peer that ends with close_notify disconnects without an error: that is its close too.
     connect(s, &QTcpSocket::disconnected, this, [this] {
+        if (m_closing) {
+            // Our own close: Qt has sent what was queued and let go of its descriptor. The end of data
+            // goes out now (FIN) from the second descriptor, which stays until the object goes: closing a
+            // connection that still holds unread bytes (a TLS server's session tickets) would reset it,
+            // and the server would take the upload for a broken one.
+            if (m_watch >= 0)
+                ::shutdown(m_watch, SHUT_WR);
+            return;
+        }
         // A late signal of a connection already replaced finds the socket connecting again: not ours.
-        if (!m_closing && !m_errorReported && m_socket->state() == QAbstractSocket::UnconnectedState)
+        if (!m_errorReported && m_socket->state() == QAbstractSocket::UnconnectedState)
             peerGone(kLostConnection, QStringLiteral("The remote host closed the connection"), true);
     }, Qt::QueuedConnection);
 }
@@ -210,8 +219,9 @@ void TCPSocket::Close()
     m_closing = true;
     if (m_server)
         m_server->close();
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        unwatch();
     m_socket->disconnectFromHost();
-    unwatch();
 }
 
 void TCPSocket::Abort()
