@@ -3,6 +3,7 @@
 #include "FTPListing.h"
 #include "FTPModule.h"
 #include "ManagementActions.h"
+#include "TransferActions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,7 +108,9 @@ void DownloadDirectory::ListReceived(const std::shared_ptr<FTPListing> &listing,
         }
         const QString local = folder.filePath(entry->Name());
         if (entry->IsFile()) {
-            DownloadFile(entry->Path(), local, m_custom, m_text);
+            auto download = std::make_shared<DownloadAction>(entry->Path(), local, m_custom, m_text, false, 0);
+            download->SetExpectedSize(static_cast<qint64>(entry->Size()));
+            Perform(std::static_pointer_cast<FTPAction>(download));
             continue;
         }
         const QFileInfo info(local);

@@ -401,6 +401,8 @@ void FTPSocket::prepareTransfer()
     }
     const QString verb = m_transfer->Command().toUpper();
     const bool sized = verb == QStringLiteral("RETR") || verb == QStringLiteral("APPE");
+    if (m_size == 0 && m_transfer->RemoteSize() > 0)
+        m_size = m_transfer->RemoteSize(); // known already (from the listing): no SIZE round trip
     if (m_size == 0 && sized && !m_triedSize) {
         m_triedSize = true;
         send(std::make_shared<FTPCommand>(QStringLiteral("SIZE"), m_transfer->Parameter(), true));

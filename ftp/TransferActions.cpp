@@ -88,6 +88,8 @@ FTPCommandPtr DownloadAction::transfer(QString &message)
     SetState(QStringLiteral("RETR"));
     message = QStringLiteral("Transferring ") + FTPModule::Quote(m_name);
     auto t = std::make_shared<FTPTransfer>(QStringLiteral("RETR"), m_name, m_text, false);
+    if (m_expected > 0 && !m_text)
+        t->SetRemoteSize(m_expected);
     if (!m_file.isEmpty()) {
         const QFileInfo target(m_file);
         if (target.isSymLink()) {

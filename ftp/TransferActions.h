@@ -29,6 +29,8 @@ public:
     bool IsText() const { return m_text; }
     QByteArray Data() const { return m_data; }
     qint64 Offset() const { return m_offset; }
+    // The size the listing gave (a tree download): it stands for SIZE, which is then not asked.
+    void SetExpectedSize(qint64 size) { m_expected = size; }
     void Abandon() override;
 
 protected:
@@ -56,6 +58,7 @@ private:
     QByteArray m_data;
     qint64 m_offset = 0;
     QString m_temporary;
+    qint64 m_expected = -1;
     std::shared_ptr<FTPTransfer> m_transfer;
 };
 

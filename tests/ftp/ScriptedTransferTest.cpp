@@ -117,7 +117,7 @@ TEST(ScriptedTransferTest, NamesThatLeaveTheFolderAreNeverFetched)
                                 "-rw-r--r-- 1 a b 2 Jan 1 2020 a\\b\r\n"
                                 "drwxr-xr-x 1 a b 2 Jan 1 2020 ..\r\n"
                                 "lrwxrwxrwx 1 a b 2 Jan 1 2020 link -> /etc\r\n"
-                                "-rw-r--r-- 1 a b 2 Jan 1 2020 ok.txt\r\n");
+                                "-rw-r--r-- 1 a b 4 Jan 1 2020 ok.txt\r\n");
         return sendAndClose(rig.script.control, d, "ok\r\n");
     };
     ASSERT_TRUE(rig.login());
