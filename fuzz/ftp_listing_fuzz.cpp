@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromLatin1(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const FTPListing listing(QStringLiteral("/base"), text);
-    FUZZ_CHECK(listing.Count() <= text.count(u'\n') + 1, "at most one entry per line");
+    FUZZ_CHECK(listing.Count() <= text.count(u'\n') + text.count(u'\r') + 1, "at most one entry per line (CR, LF or CR LF)");
     for (int i = 0; i < listing.Count(); ++i) {
         const auto item = listing.Item(i);
         FUZZ_CHECK(item->IsValid() && !item->Name().isEmpty(), "only valid, named entries are kept");
