@@ -214,12 +214,15 @@ void TransferSocket::process(const QByteArray &bytes)
             piece.chop(1); // LF may follow in the next block
         piece.replace("\r\n", "\n");
         m_buffer += piece;
-    } else if (m_transfer->UsingFile() && m_buffer.isEmpty() && bytes.size() >= m_bufferSize) {
-        m_buffer = bytes; // a whole block: written as it came, without a copy
+    } else if (m_buffer.isEmpty()) {
+        m_buffer = bytes; // shared, not copied
     } else {
         m_buffer += bytes;
     }
-    if (m_transfer->UsingFile() && m_buffer.size() >= m_bufferSize && !commit())
+    // Binary data goes to the file as it comes (each read is one write, no copy into a gathering buffer);
+    // converted text is gathered into blocks.
+    const bool full = !m_transfer->IsText() || m_buffer.size() >= m_bufferSize;
+    if (m_transfer->UsingFile() && full && !commit())
         failed(0, QStringLiteral("could not write ") + m_transfer->File() + QStringLiteral(": ")
                       + QString::fromLocal8Bit(std::strerror(errno)));
 }
