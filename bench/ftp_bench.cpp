@@ -2,7 +2,8 @@
 // server and files: a generated tree (2,000 files of 1-32 KB in 50 folders, fixed seed) down and up,
 // and one 200 MB file down and up. Fresh targets, median of 3, warm caches. Also the listing parser
 // over 1,000,000 lines (10% invalid).
-//   ftp_bench [--small]   (--small: 200 files and 20 MB, for a quick look)
+//   ftp_bench [--small | --listing | --get]   (--small: 200 files and 20 MB; --listing: the parser only;
+//   --get: the big download alone, for a profiler)
 #include "Comparison.h"
 
 #include <ftp/FTPListing.h>
@@ -114,7 +115,12 @@ int main(int argc, char **argv)
             big.write(block);
     }
     Session s(server.port());
-    const QString start = s.socket.CurrentDirectory();
+    if (argc > 1 && QByteArray(argv[1]) == "--get") {
+        // The big download alone, for a profiler.
+        for (int round = 0; round < 5; ++round)
+            std::printf("get: %.3f s\n", s.run([&] { return s.socket.DownloadFile(QStringLiteral("big.bin"), work.filePath(QStringLiteral("g")), true, false); }));
+        return 0;
+    }
     std::vector<double> oursDown, peerDown, oursUp, peerUp, oursGet, peerGet, oursPut, peerPut;
     for (int round = 0; round < 3; ++round) {
         const QString target = work.filePath(QStringLiteral("down%1").arg(round));
