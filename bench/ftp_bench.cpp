@@ -147,5 +147,46 @@ int main(int argc, char **argv)
     line("tree_upload", oursUp, peerUp, files, "files/s");
     line("big_get", oursGet, peerGet, mb, "MB/s");
     line("big_put", oursPut, peerPut, mb, "MB/s");
+
+    // FTPS (PROT P, session reuse), for information: no target.
+    const auto cert = testsupport::Vsftpd::certificate();
+    testsupport::Vsftpd secure(cert.certFile, cert.keyFile);
+    if (!cert.valid || !secure.started())
+        return 0;
+    QFile::copy(server.rootPath() + QStringLiteral("/big.bin"), secure.rootPath() + QStringLiteral("/big.bin"));
+    FTPSocket tls;
+    bool done = false, bad = false;
+    QObject::connect(&tls, &FTPSocket::operationCompleted, [&](FTPObject *) { done = true; });
+    QObject::connect(&tls, &FTPSocket::loggedIn, [&] { done = true; });
+    QObject::connect(&tls, &FTPSocket::protocolError, [&](const FTPResponse &) { bad = true; });
+    tls.SetExplicitTLS(true);
+    tls.SetCertificateAuthorityFile(cert.certFile);
+    tls.Login(QStringLiteral("127.0.0.1"), secure.port(), QString(), QString());
+    testsupport::waitUntil([&] { return done; }, 30000);
+    auto timed = [&](const std::function<bool()> &start) {
+        done = bad = false;
+        QElapsedTimer t;
+        t.start();
+        if (!start())
+            return -1.0;
+        testsupport::waitUntil([&] { return done; }, 600000);
+        return bad ? -1.0 : double(t.nsecsElapsed()) / 1e9;
+    };
+    auto lftps = [&](const QString &script) {
+        return lftp(secure.port(), QStringLiteral("set ftp:ssl-force true; set ftp:ssl-protect-data true; "
+                                                  "set ssl:verify-certificate no; ") + script);
+    };
+    std::vector<double> tGet, tPut, lGet, lPut;
+    for (int round = 0; round < 3; ++round) {
+        const QString file = work.filePath(QStringLiteral("tls%1").arg(round));
+        tGet.push_back(timed([&] { return tls.DownloadFile(QStringLiteral("big.bin"), file, true, false); }));
+        lGet.push_back(lftps(QStringLiteral("get big.bin -o ") + work.filePath(QStringLiteral("ltls%1").arg(round))));
+        tPut.push_back(timed([&] { return tls.UploadFile(file, QStringLiteral("tlsup%1").arg(round), true, false); }));
+        lPut.push_back(lftps(QStringLiteral("put %1 -o ltlsup%2").arg(file).arg(round)));
+        QFile::remove(file);
+        QFile::remove(work.filePath(QStringLiteral("ltls%1").arg(round)));
+    }
+    line("ftps_big_get", tGet, lGet, mb, "MB/s");
+    line("ftps_big_put", tPut, lPut, mb, "MB/s");
     return 0;
 }
