@@ -22,6 +22,14 @@ bool FTPAction::refuseUnsafe(const FTPCommandPtr &command)
     return true;
 }
 
+void FTPAction::Fail(const FTPResponse &reply)
+{
+    if (!m_failed)
+        m_response = reply;
+    m_failed = true;
+    m_ownReply = true;
+}
+
 FTPCommandPtr FTPAction::GetCommand(FTPStatus &status, QString &message)
 {
     InitializeOnce();
@@ -39,8 +47,10 @@ bool FTPAction::ProcessResponse(FTPStatus &status, const FTPResponse &response, 
     InitializeOnce();
     FTPCommandPtr hookNext;
     QString hookMessage;
+    const bool failedBefore = m_failed;
     const bool goOn = GotResponse(status, m_command, response, hookNext, hookMessage);
-    m_response = response;
+    if (!failedBefore && !m_ownReply)
+        m_response = response;
     if (!goOn)
         return false;
     if (refuseUnsafe(hookNext))

@@ -40,6 +40,13 @@ public:
     void SetState(const QString &state) { m_state = state; }
     QVariant Result() const { return m_result; }
     bool HasResult() const { return m_result.isValid(); }
+    // Fails the action with a reply of its own making (a data connection that broke, a refused PASV):
+    // that reply is then its LastResponse. Once an action has failed, later replies (the change back to
+    // the starting directory) do not replace the one that failed it.
+    void Fail(const FTPResponse &reply);
+    // The session gave the action up (abort, time-out, disconnection): it drops what it left behind
+    // locally (a download's temporary file).
+    virtual void Abandon() {}
 
 protected:
     void SetResult(const QVariant &value) { m_result = value; }
@@ -59,6 +66,7 @@ private:
     bool refuseUnsafe(const FTPCommandPtr &command);
 
     bool m_failed = false;
+    bool m_ownReply = false;
     FTPCommandPtr m_command;
     QString m_state;
     bool m_initialized = false;

@@ -1,8 +1,11 @@
 #include "FTPListItem.h"
 
+#include <QHash>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <array>
+#include <climits>
 
 namespace {
 
@@ -50,39 +53,72 @@ int monthOf(QStringView field)
 }
 
 // A day of the month followed by a time ("12:34") or a year.
-bool isDayAndTimeOrYear(const QStringList &fields, qsizetype from)
+bool isDayAndTimeOrYear(const QList<QStringView> &fields, qsizetype from)
 {
     qsizetype i = from;
-    auto nextNonEmpty = [&]() -> QString {
+    auto nextNonEmpty = [&]() -> QStringView {
         while (i < fields.size() && fields[i].isEmpty())
             ++i;
-        return i < fields.size() ? fields[i++] : QString();
+        return i < fields.size() ? fields[i++] : QStringView();
     };
-    const QString day = nextNonEmpty();
+    const QStringView day = nextNonEmpty();
     if (!isNumber(day) || day.toInt() < 1 || day.toInt() > 31)
         return false;
-    const QString when = nextNonEmpty();
+    const QStringView when = nextNonEmpty();
     if (when.isEmpty())
         return false;
     const qsizetype colon = when.indexOf(u':');
     if (colon < 0)
         return isNumber(when);
-    return isNumber(QStringView(when).left(colon)) && isNumber(QStringView(when).mid(colon + 1));
+    return isNumber(when.left(colon)) && isNumber(when.mid(colon + 1));
+}
+
+// Local time without asking the zone database per line (each conversion reads the zone file again): the
+// day's offset from UTC is found once and kept. A day on which the offset changes (summer time) is made
+// the exact, slow way.
+QDateTime localDateTime(const QDate &date, int hour, int minute)
+{
+    thread_local QHash<qint64, int> offsets; // the day's offset, or INT_MIN when it changes that day
+    const qint64 key = date.toJulianDay();
+    auto found = offsets.constFind(key);
+    if (found == offsets.constEnd()) {
+        if (offsets.size() > 4096)
+            offsets.clear();
+        const int morning = QDateTime(date, QTime(0, 0)).offsetFromUtc();
+        const int evening = QDateTime(date, QTime(23, 59)).offsetFromUtc();
+        found = offsets.insert(key, morning == evening ? morning : INT_MIN);
+    }
+    const QTime time(hour, minute, 0);
+    if (*found == INT_MIN)
+        return QDateTime(date, time);
+    return QDateTime(date, time, Qt::OffsetFromUTC, *found);
 }
 
 QDateTime withDate(const QDateTime &from, int year, int month, int day, int hour, int minute)
 {
     const QDate date(year, month, day);
-    if (!date.isValid())
+    if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59)
         return from;
-    return QDateTime(date, QTime(hour, minute, 0));
+    return localDateTime(date, hour, minute);
 }
+
+thread_local const QDateTime *t_listingNow = nullptr;
+
 
 } // namespace
 
 void FTPListItem::SetClock(Clock c) { listClock() = std::move(c); }
 
-QDateTime FTPListItem::Now() { return listClock() ? listClock()() : QDateTime::currentDateTime(); }
+QDateTime FTPListItem::Now()
+{
+    if (t_listingNow)
+        return *t_listingNow;
+    return listClock() ? listClock()() : QDateTime::currentDateTime();
+}
+
+FTPListItem::NowScope::NowScope() : m_now(Now()), m_outer(t_listingNow) { t_listingNow = &m_now; }
+
+FTPListItem::NowScope::~NowScope() { t_listingNow = m_outer; }
 
 FTPListItem::FTPListItem() : m_date(Now()) {}
 
@@ -125,7 +161,8 @@ void FTPListItem::Parse(const QString &line, const QString &base)
 
 void FTPListItem::unixListing(const QString &line)
 {
-    const QStringList fields = line.split(u' ');
+    // Views into the line: no text is copied until a field is kept.
+    const QList<QStringView> fields = QStringView(line).split(u' ');
     // The month is the first month name that stands after a size and before a day and a time or year,
     // so an owner or group called "may" is not taken for it.
     qsizetype monthAt = -1;
@@ -144,11 +181,11 @@ void FTPListItem::unixListing(const QString &line)
     int column = 0;
     bool ownerNext = false;
     for (qsizetype i = 0; i < monthAt - 1; ++i) {
-        const QString &f = fields[i];
+        const QStringView f = fields[i];
         if (f.isEmpty())
             continue;
         if (column == 0) {
-            m_permissions = f;
+            m_permissions = f.toString();
             const QChar kind = f[0];
             m_type = kind == u'-' ? QStringLiteral("File")
                    : kind == u'd' ? QStringLiteral("Directory")
@@ -160,30 +197,30 @@ void FTPListItem::unixListing(const QString &line)
             } else if (f.compare(QStringLiteral("folder"), Qt::CaseInsensitive) == 0 || f.startsWith(u'[')) {
                 ownerNext = true;
             } else {
-                m_owner = f;
+                m_owner = f.toString();
             }
         } else if (column == 2 && ownerNext) {
-            m_owner = f;
+            m_owner = f.toString();
         } else {
-            m_group = f;
+            m_group = f.toString();
         }
         ++column;
     }
 
     qsizetype i = monthAt;
-    auto nextNonEmpty = [&]() -> QString {
+    auto nextNonEmpty = [&]() -> QStringView {
         while (i < fields.size() && fields[i].isEmpty())
             ++i;
-        return i < fields.size() ? fields[i++] : QString();
+        return i < fields.size() ? fields[i++] : QStringView();
     };
     const int month = monthOf(nextNonEmpty());
     const int day = static_cast<int>(leadingNumber(nextNonEmpty()));
-    const QString when = nextNonEmpty();
+    const QStringView when = nextNonEmpty();
     const QDateTime now = Now();
     const qsizetype colon = when.indexOf(u':');
     if (colon >= 0) {
-        const int hour = static_cast<int>(leadingNumber(QStringView(when).left(colon)));
-        const int minute = static_cast<int>(leadingNumber(QStringView(when).mid(colon + 1)));
+        const int hour = static_cast<int>(leadingNumber(when.left(colon)));
+        const int minute = static_cast<int>(leadingNumber(when.mid(colon + 1)));
         const int year = now.date().year() - (now.date().month() < month ? 1 : 0);
         m_date = withDate(m_date, year, month, day, hour, minute);
     } else {
@@ -191,7 +228,8 @@ void FTPListItem::unixListing(const QString &line)
     }
 
     // The name keeps every blank after the time-or-year field: exactly one blank separates them.
-    m_name = fields.mid(i).join(u' ');
+    if (i < fields.size())
+        m_name = line.mid(fields[i].data() - line.constData());
     // Only a link's name carries its target; a file may well be called "a -> b".
     if (IsLink()) {
         const qsizetype arrow = m_name.indexOf(QStringLiteral(" -> "));

@@ -16,6 +16,19 @@ public:
     // nullptr restores the system clock.
     static void SetClock(Clock clock);
     static QDateTime Now();
+    // While one lives, Now() is the moment it was made: a listing asks the clock once, not per line.
+    class NowScope
+    {
+    public:
+        NowScope();
+        ~NowScope();
+        NowScope(const NowScope &) = delete;
+        NowScope &operator=(const NowScope &) = delete;
+
+    private:
+        QDateTime m_now;
+        const QDateTime *m_outer;
+    };
 
     FTPListItem();
     FTPListItem(const QString &line, const QString &base);

@@ -25,17 +25,31 @@ void FTPListing::Parse(const QString &text)
 {
     m_items.clear();
     m_text = text;
-    QString normal = text;
-    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normal.replace(u'\r', u'\n');
-    const QStringList lines = normal.split(u'\n');
+    // Lines end at CR LF, CR or LF; one pass (replacing the line ends first moves the text per match).
+    QList<QStringView> lines;
+    {
+        const QStringView all(text);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            const QChar c = all[i];
+            if (c != u'\r' && c != u'\n')
+                continue;
+            lines << all.mid(start, i - start);
+            if (c == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+        lines << all.mid(start);
+    }
     const QString base = m_path.startsWith(u'/') ? m_path : QString();
     // A hostile or broken listing can hold a million bad lines: the log gets the first few, cut short.
     const QString data = text.left(kMaxLoggedData);
     int logged = 0;
     int unlogged = 0;
-    for (const QString &line : lines) {
-        auto item = std::make_shared<FTPListItem>(line, base);
+    const FTPListItem::NowScope now;
+    m_items.reserve(lines.size());
+    for (const QStringView line : lines) {
+        auto item = std::make_shared<FTPListItem>(line.toString(), base);
         if (item->IsValid()) {
             m_items.append(item);
             m_valid = true;
@@ -46,7 +60,7 @@ void FTPListing::Parse(const QString &text)
             continue;
         }
         ++logged;
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("FTPListing.Parse: newItem is not valid: ") + line.left(kMaxLoggedData));
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("FTPListing.Parse: newItem is not valid: ") + line.left(kMaxLoggedData).toString());
         RuntimeExceptionPlus::DebugLog(QStringLiteral("myPath: ") + m_path);
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Line Count: ") + QString::number(lines.size()));
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Data: ") + data);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // One reply of the server: its code (0 for a line without one), whether more lines follow, the text
@@ -27,10 +28,14 @@ public:
     void SetMessage(const QString &message) { m_message = message; }
     QString Data() const { return m_data; }
     void SetData(const QString &data) { m_data = data; }
+    // The same data as the bytes that arrived (a download into memory).
+    QByteArray Bytes() const { return m_bytes; }
+    void SetBytes(const QByteArray &bytes) { m_bytes = bytes; }
 
 private:
     int m_code = 0;
     bool m_partial = false;
     QString m_message;
     QString m_data;
+    QByteArray m_bytes;
 };

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class FTPQueue;
+class FTPSequence;
 class FTPTransfer;
 class TransferSocket;
 
@@ -18,6 +20,8 @@ class TransferSocket;
 // switch) and hands every other one to the current action; it runs one action at a time and reports
 // every outcome as a signal, raised after the connection is idle again so a handler may start the next.
 // The inactivity time-out covers connecting and logging in too. Passwords are never logged.
+// Data connections are passive (PASV, dialling the control connection's peer) or active (PORT, taking a
+// connection from that peer only), TLS in a secure session; offsets and sizes are 64-bit.
 class FTPSocket : public platform::SSLSocket, public FTPTimeoutTarget
 {
     Q_OBJECT
@@ -40,8 +44,53 @@ public:
     void ReLogin();
     void DisconnectFromServer();
 
-    // Starts an action; false (and nothing happens) when busy, not logged in or given nothing.
+    // Starts an action or a sequence; false (and nothing happens) when busy, not logged in or given
+    // nothing.
     bool Perform(std::shared_ptr<FTPAction> action);
+    bool Perform(std::shared_ptr<FTPSequence> sequence);
+    bool UsingSequence() const { return m_sequence != nullptr; }
+    std::shared_ptr<FTPSequence> CurrentSequence() const { return m_sequence; }
+    // Stops what runs: the data connection is dropped and the replies still owed to it are read and
+    // dropped, so none reaches the next operation; abortSuccess follows. With clearSequence false a
+    // running sequence goes on, told that the aborted action failed.
+    void Abort(bool clearSequence = true);
+    bool UsePassive() const { return m_passive; }
+    void SetUsePassive(bool passive) { m_passive = passive; }
+    qint64 BufferSize() const { return m_bufferSize; }
+    void SetBufferSize(qint64 bytes) { m_bufferSize = bytes; }
+    // Closes without QUIT and without events.
+    void CloseSession();
+
+    // The client operations: each builds its action or sequence and performs it; the outcome comes as
+    // the signal its kind raises. False when the request was dropped (busy, not logged in).
+    bool ListFiles(const QString &path, bool allFiles);
+    bool ListFiles(bool allFiles) { return ListFiles(QString(), allFiles); }
+    // Answers changedDirectory at once, sending nothing, when the path is already current.
+    bool ChangeDirectory(const QString &path);
+    bool GetDirectory();
+    bool ChangeToParent();
+    bool CreateDirectory(const QString &path);
+    bool Rename(const QString &fromPath, const QString &toPath);
+    bool Delete(const QString &path, bool isDirectory);
+    bool ChangePermissions(const QString &path, const QString &permissions);
+    bool DownloadFile(const QString &remotePath, const QString &localFile, bool customMode, bool isText);
+    // Resumes after the bytes the local file already has (64-bit).
+    bool ResumeDownload(const QString &remotePath, const QString &localFile, bool customMode, bool isText);
+    // Into memory, from the offset.
+    bool ResumeDownload(const QString &remotePath, qint64 offset, bool customMode, bool isText);
+    bool DownloadDirectory(const QString &remotePath, const QString &localFolder, bool customMode, bool isText);
+    bool UploadFile(const QString &localFile, const QString &remotePath, bool customMode, bool isText);
+    bool UploadFile(const QString &localFile, const QString &directory, const QString &path, bool customMode, bool isText);
+    bool ResumeUpload(const QString &localFile, const QString &remotePath, bool customMode, bool isText);
+    bool ResumeUpload(const QString &localFile, const QString &directory, const QString &path, bool customMode, bool isText);
+    bool UploadData(const QByteArray &data, const QString &remotePath, bool customMode, bool isText);
+    bool UploadData(const QByteArray &data, const QString &directory, const QString &path, bool customMode, bool isText);
+    bool ResumeUploadData(const QByteArray &data, const QString &remotePath, bool customMode, bool isText);
+    bool ResumeUploadData(const QByteArray &data, const QString &directory, const QString &path, bool customMode, bool isText);
+    bool UploadFolder(const QString &localFolder, const QString &remotePath, bool customMode, bool isText);
+    bool UploadFolder(const QString &localFolder, const QString &directory, const QString &path, bool customMode, bool isText);
+    bool SendCommand(std::shared_ptr<FTPCommand> command, const QString &task = {}, const QString &message = {});
+    bool SendCommand(const QString &line, const QString &task = {}, const QString &message = {});
     bool IsBusy() const { return m_busy; }
     bool IsIdle() const { return !m_busy; }
     bool LoggedIn() const { return m_loggedIn; }
@@ -76,6 +125,14 @@ signals:
     void renameSuccess(const QString &fromPath, const QString &toPath);
     void deleteSuccess(const QString &path, bool isDirectory);
     void permissionsChanged(const QString &path, const QString &permissions);
+    // Bytes moved so far (from the restart offset on) and the total (0 when unknown).
+    void transferProgress(qint64 transferred, qint64 total, qint64 step);
+    void fileComplete(const QString &remotePath, const QString &localFile, const QByteArray &data, bool customMode,
+                      bool isText, bool upload, bool resumed);
+    void fileUpdated(const QString &remotePath, const QString &localFile);
+    void directoryComplete(const QString &remotePath, const QString &localFolder, bool customMode, bool isText, bool upload);
+    void queueCompleted(FTPQueue *queue);
+    void abortSuccess();
     // The server's certificate failed the checks; the session is closed. Trusting it (by the digest)
     // and logging in again goes on.
     void certificateRejected(const QString &host, int port, const QByteArray &sha256, const QString &reason);
@@ -101,9 +158,15 @@ private:
     void passiveConnect(const FTPResponse &response);
     void failTransfer(const FTPResponse &response);
     void forgetTransfer();
+    void startAction(std::shared_ptr<FTPAction> action);
+    void endSequence();
+    void abortCompleted();
+    void publishingError(int port);
     friend class TransferSocket;
+    void updateTransfer(qint64 transferred, qint64 step);
+    void updateFile();
     void transferCompleted(const QByteArray &data);
-    void transferFailed(int code);
+    void transferFailed(int code, const QString &reason, bool neverConnected, int port);
     void fatal(const QString &text, int code);
     void startTiming();
     void stopTiming();
@@ -130,9 +193,24 @@ private:
     bool m_tlsPending = false;
     bool m_askAboutCertificates = false;
     std::shared_ptr<FTPTransfer> m_transfer;
-    std::unique_ptr<TransferSocket> m_data;
+    struct LaterDelete {
+        void operator()(TransferSocket *socket) const;
+    };
+    std::unique_ptr<TransferSocket, LaterDelete> m_data;
+    std::shared_ptr<FTPSequence> m_sequence;
+    std::shared_ptr<FTPAction> m_abortedAction; // told to a kept sequence when the abort completes
+    bool m_passive = true;
+    bool m_aborted = false;
+    bool m_triedSize = false;
+    bool m_publishingErrorShown = false;
+    qint64 m_size = 0;          // of the current transfer: SIZE, or the upload's source
+    qint64 m_offset = 0;        // of the last REST
+    qint64 m_bufferSize = 102400;
+    int m_outstanding = 0;      // final replies still owed to commands written
+    int m_discard = 0;          // of those, the ones no action waits for any more (ended or aborted)
     QString m_type;             // the representation type the server last accepted
     QString m_parkedData;       // data of a connection that ended before its 226
+    QByteArray m_parkedBytes;
     bool m_completed = false;   // the data connection ended before the 226
     bool m_waiting = false;     // the 226 came before the data connection ended
     FTPResponse m_heldReply;

@@ -2,10 +2,13 @@
 
 #include "FTPCommand.h"
 
+#include <QByteArray>
 #include <QString>
 
 // A command that moves data over a data connection (RETR, STOR, APPE, LIST): the control connection
-// recognises it by this class and arranges the data connection before it writes it.
+// recognises it by this class and arranges the data connection before it writes it. Either a local file
+// (read by an upload, written by a download) or bytes in memory (the source of an upload; a download
+// without a file keeps what arrives).
 class FTPTransfer : public FTPCommand
 {
 public:
@@ -15,6 +18,7 @@ public:
     }
 
     bool IsText() const { return m_text; }
+    void SetIsText(bool text) { m_text = text; }
     bool Upload() const { return m_upload; }
     // The byte position to start from (REST or APPE); 64-bit, so resumes past 4 GiB work.
     qint64 Offset() const { return m_offset; }
@@ -23,10 +27,18 @@ public:
     QString File() const { return m_file; }
     void SetFile(const QString &path) { m_file = path; }
     bool UsingFile() const { return !m_file.isEmpty(); }
+    // The source of an upload from memory.
+    QByteArray Data() const { return m_data; }
+    void SetData(const QByteArray &data) { m_data = data; }
+    // The size the server reported (SIZE) for the remote file; -1 when it gave none.
+    qint64 RemoteSize() const { return m_remoteSize; }
+    void SetRemoteSize(qint64 size) { m_remoteSize = size; }
 
 private:
     bool m_text = false;
     bool m_upload = false;
     qint64 m_offset = 0;
     QString m_file;
+    QByteArray m_data;
+    qint64 m_remoteSize = -1;
 };

@@ -74,8 +74,12 @@ bool LoginAction::GotResponse(FTPStatus &status, const FTPCommandPtr &, const FT
         return code == 200 ? user() : fail();
     if (state == QStringLiteral("USER")) {
         if (code == 230) {
-            status.SetLoggedIn(true);
-            return false;
+            // Logged in without a password: the directory is asked all the same, so that changes of
+            // directory (and the way back) start from a known place.
+            SetState(QStringLiteral("PWD"));
+            next = std::make_shared<FTPCommand>(QStringLiteral("PWD"), false);
+            message = QStringLiteral("Getting Directory");
+            return true;
         }
         if (code != 331)
             return fail();

@@ -1,13 +1,294 @@
 #include "TransferSocket.h"
 
 #include "FTPSocket.h"
+#include "FTPTransfer.h"
+
+#include <QTcpSocket>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// CR LF, lone CR and lone LF all become CR LF (the wire form of text).
+QByteArray toWire(const QByteArray &block)
+{
+    QByteArray out;
+    out.reserve(block.size() + block.size() / 16 + 2);
+    for (qsizetype i = 0; i < block.size(); ++i) {
+        const char c = block[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < block.size() && block[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TransferSocket::TransferSocket(FTPSocket *owner, std::shared_ptr<FTPTransfer> transfer, qint64 bufferSize, bool protect)
+    : m_owner(owner), m_transfer(std::move(transfer)), m_bufferSize(bufferSize > 0 ? bufferSize : 102400),
+      m_protect(protect)
+{
+    if (!m_transfer->Upload() && !m_transfer->UsingFile())
+        m_buffer.reserve(static_cast<qsizetype>(m_bufferSize));
+}
+
+TransferSocket::~TransferSocket() { closeFile(); }
+
+void TransferSocket::closeFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_source.close();
+}
+
+void TransferSocket::Stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    if (!m_transfer->Upload() && m_transfer->UsingFile()) {
+        // What arrived stays in the file: a resumed download goes on from there.
+        if (m_heldCR)
+            m_buffer += '\r';
+        m_heldCR = false;
+        commit();
+    }
+    closeFile();
+    Abort();
+}
+
+void TransferSocket::Fail()
+{
+    m_stopped = true;
+    closeFile();
+    Reset();
+}
+
+void TransferSocket::Event_Connected()
+{
+    if (m_stopped)
+        return;
+    m_connected = true;
+    socket()->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (m_protect) {
+        ReuseSessionOf(*m_owner);
+        SetVerifyName(m_owner->Address());
+        StartTLS();
+        return;
+    }
+    begin();
+}
+
+void TransferSocket::Event_Encrypted()
+{
+    if (!m_stopped)
+        begin();
+}
+
+void TransferSocket::begin()
+{
+    m_started = true;
+    if (m_transfer->Upload()) {
+        if (m_transfer->UsingFile()) {
+            m_source.setFileName(m_transfer->File());
+            if (!m_source.open(QIODevice::ReadOnly) || !m_source.seek(m_transfer->Offset())) {
+                failed(0, QStringLiteral("could not read ") + m_transfer->File() + QStringLiteral(": ") + m_source.errorString());
+                return;
+            }
+        } else {
+            m_memoryPos = m_transfer->Offset();
+        }
+        sendNext();
+        return;
+    }
+    if (m_transfer->UsingFile()) {
+        // Appends (a resume goes on after the bytes there); a link in its place is not followed.
+        const QByteArray path = QFile::encodeName(m_transfer->File());
+        m_fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (m_fd < 0) {
+            failed(0, QStringLiteral("could not write ") + m_transfer->File() + QStringLiteral(": ")
+                          + QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+    }
+    if (BytesAvailable() > 0)
+        process(ReadAll());
+}
+
+void TransferSocket::sendNext()
+{
+    while (!m_stopped && !m_done) {
+        QByteArray block;
+        if (m_transfer->UsingFile()) {
+            block.resize(static_cast<qsizetype>(m_bufferSize));
+            const qint64 n = m_source.read(block.data(), m_bufferSize);
+            if (n < 0) {
+                failed(0, QStringLiteral("could not read ") + m_transfer->File() + QStringLiteral(": ") + m_source.errorString());
+                return;
+            }
+            block.resize(static_cast<qsizetype>(n));
+        } else {
+            const QByteArray &data = m_transfer->Data();
+            if (m_memoryPos < data.size())
+                block = data.mid(static_cast<qsizetype>(m_memoryPos), static_cast<qsizetype>(m_bufferSize));
+            m_memoryPos += block.size();
+        }
+        if (block.isEmpty()) {
+            // The source is exhausted: the orderly close is the end of the upload.
+            m_done = true;
+            closeFile();
+            Close();
+            m_owner->transferCompleted(QByteArray());
+            return;
+        }
+        if (m_transfer->IsText()) {
+            m_progress += block.size();
+            m_owner->updateTransfer(m_progress, block.size());
+            if (m_stopped)
+                return;
+            if (m_trailer && block.startsWith('\n'))
+                block.remove(0, 1); // the CR before it was already sent as CR LF
+            if (block.isEmpty())
+                continue;
+            m_trailer = block.endsWith('\r');
+            block = toWire(block);
+        }
+        Write(block);
+        return; // the next block follows its SendComplete
+    }
+}
+
+bool TransferSocket::Event_SendProgress(qint64 bytesSent, qint64)
+{
+    if (m_stopped || !m_transfer->Upload() || m_transfer->IsText())
+        return false;
+    m_progress += bytesSent;
+    m_owner->updateTransfer(m_progress, bytesSent);
+    return false;
+}
+
+void TransferSocket::Event_SendComplete(bool)
+{
+    if (!m_stopped && m_started && m_transfer->Upload())
+        sendNext();
+}
+
+void TransferSocket::Event_DataAvailable()
+{
+    if (m_stopped)
+        return;
+    const QByteArray bytes = ReadAll();
+    if (!m_started || m_transfer->Upload())
+        return; // a download starts reading once its file is open (after TLS, when secure)
+    process(bytes);
+}
+
+void TransferSocket::process(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    m_progress += bytes.size();
+    m_owner->updateTransfer(m_progress, bytes.size());
+    if (m_stopped)
+        return;
+    if (m_transfer->IsText()) {
+        QByteArray piece;
+        piece.reserve(bytes.size() + 1);
+        if (m_heldCR)
+            piece += '\r';
+        piece += bytes;
+        m_heldCR = piece.endsWith('\r');
+        if (m_heldCR)
+            piece.chop(1); // LF may follow in the next block
+        piece.replace("\r\n", "\n");
+        m_buffer += piece;
+    } else if (m_buffer.isEmpty()) {
+        m_buffer = bytes; // shared, not copied
+    } else {
+        m_buffer += bytes;
+    }
+    // Binary data goes to the file as it comes (each read is one write, no copy into a gathering buffer);
+    // converted text is gathered into blocks.
+    const bool full = !m_transfer->IsText() || m_buffer.size() >= m_bufferSize;
+    if (m_transfer->UsingFile() && full && !commit())
+        failed(0, QStringLiteral("could not write ") + m_transfer->File() + QStringLiteral(": ")
+                      + QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+bool TransferSocket::commit()
+{
+    if (m_fd < 0 || m_buffer.isEmpty())
+        return true;
+    const char *p = m_buffer.constData();
+    qsizetype left = m_buffer.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    m_buffer.clear();
+    m_owner->updateFile();
+    return true;
+}
+
+void TransferSocket::finishDownload()
+{
+    if (m_heldCR)
+        m_buffer += '\r'; // a CR at the very end stands for itself
+    m_heldCR = false;
+    if (m_transfer->UsingFile()) {
+        if (!commit()) {
+            failed(0, QStringLiteral("could not write ") + m_transfer->File() + QStringLiteral(": ")
+                          + QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        closeFile();
+    }
+    m_done = true;
+    // Our side of the close: a TLS server waits for it before it sends 226.
+    Close();
+    m_owner->transferCompleted(std::exchange(m_buffer, QByteArray()));
+}
 
 void TransferSocket::Event_Error(int code)
 {
-    m_data += ReadAll();
-    // The server ends a download by closing the connection; anything else breaks the transfer.
-    if (code == kLostConnection && LastErrorText().contains(QStringLiteral("closed"), Qt::CaseInsensitive))
-        m_owner->transferCompleted(m_data);
-    else
-        m_owner->transferFailed(code);
+    if (m_stopped || m_done)
+        return;
+    if (!m_connected) {
+        failed(code, LastErrorText());
+        return;
+    }
+    if (m_transfer->Upload() || code != kLostConnection || PeerReset() || !m_started) {
+        // An upload ends by our own close; anything else, and a reset or a TLS failure of a download,
+        // breaks the transfer.
+        failed(code, LastErrorText());
+        return;
+    }
+    process(ReadAll());
+    if (!m_stopped && !m_done)
+        finishDownload();
+}
+
+void TransferSocket::failed(int code, const QString &reason)
+{
+    const bool neverConnected = !m_connected;
+    const int port = Port();
+    Fail();
+    m_owner->transferFailed(code, reason, neverConnected, port);
 }

@@ -1,24 +1,64 @@
 #pragma once
 
-#include <platform/TCPSocket.h>
+#include <platform/SSLSocket.h>
 
 #include <QByteArray>
+#include <QFile>
+
+#include <memory>
 
 class FTPSocket;
+class FTPTransfer;
 
-// The data connection of one transfer (download direction): collects what arrives and tells its
-// control connection when the server has closed it, or that it broke.
-class TransferSocket : public platform::TCPSocket
+// The data connection of one transfer. An upload sends its source (a file or bytes) in blocks, one in
+// flight at a time; a download gathers what arrives and appends it to its file whenever a block is full
+// (or keeps it, for a download into memory). Text mode converts line ends: CR LF on the wire, LF on disk,
+// a CR at the end of a block held back until the next one shows whether LF follows. In a secure session
+// the connection is TLS, resuming the control connection's session. It tells its control connection of
+// progress, of the end of the data, and of a failure: a reset, a failed write (full disk), an unreadable
+// source, a connection that never came. An orderly close by the server is the end of a download.
+class TransferSocket : public platform::SSLSocket
 {
 public:
-    explicit TransferSocket(FTPSocket *owner) : m_owner(owner) {}
-    QByteArray Data() const { return m_data; }
+    TransferSocket(FTPSocket *owner, std::shared_ptr<FTPTransfer> transfer, qint64 bufferSize, bool protect);
+    ~TransferSocket() override;
+
+    // Ends the connection at once; received data still buffered is written to the file first.
+    void Stop();
+    // Ends the connection with a reset, so the server cannot take a short upload for a whole one.
+    void Fail();
+    qint64 Received() const { return m_progress; }
 
 protected:
-    void Event_DataAvailable() override { m_data += ReadAll(); }
+    void Event_Connected() override;
+    void Event_Encrypted() override;
+    void Event_DataAvailable() override;
     void Event_Error(int code) override;
+    bool Event_SendProgress(qint64 bytesSent, qint64 bytesLeft) override;
+    void Event_SendComplete(bool userAborted) override;
 
 private:
+    void begin();
+    void sendNext();
+    void process(const QByteArray &bytes);
+    bool commit();
+    void finishDownload();
+    void failed(int code, const QString &reason);
+    void closeFile();
+
     FTPSocket *m_owner;
-    QByteArray m_data;
+    std::shared_ptr<FTPTransfer> m_transfer;
+    qint64 m_bufferSize;
+    bool m_protect;
+    qint64 m_progress = 0;
+    QByteArray m_buffer;
+    int m_fd = -1;             // the download's file, opened without following a link
+    QFile m_source;            // the upload's file
+    qint64 m_memoryPos = 0;    // next byte of an upload from memory
+    bool m_heldCR = false;     // text download: the last block ended with CR, not yet written
+    bool m_trailer = false;    // text upload: the last block sent ended with CR
+    bool m_connected = false;
+    bool m_started = false;
+    bool m_done = false;
+    bool m_stopped = false;
 };

@@ -40,6 +40,9 @@ void SSLSocket::SetCertificateAuthorityFile(const QString &path) { m_caFile = pa
 void SSLSocket::ReuseSessionOf(const SSLSocket &other)
 {
     m_sessionTicket = other.ssl()->sslConfiguration().sessionTicket();
+    // The same server: the same authorities and the certificate the user trusted hold for it.
+    m_caFile = other.m_caFile;
+    m_trusted = other.m_trusted;
 }
 
 QSslConfiguration SSLSocket::configuration() const
@@ -64,7 +67,7 @@ void SSLSocket::connectionMade()
     // Secure from the start: Event_Connected waits for the handshake.
     m_starting = false;
     ssl()->setSslConfiguration(configuration());
-    ssl()->setPeerVerifyName(Address());
+    ssl()->setPeerVerifyName(m_verifyName.isEmpty() ? Address() : m_verifyName);
     m_certificateFailure.clear();
     ssl()->startClientEncryption();
 }
@@ -74,7 +77,7 @@ void SSLSocket::StartTLS()
     m_starting = true;
     m_certificateFailure.clear();
     ssl()->setSslConfiguration(configuration());
-    ssl()->setPeerVerifyName(Address());
+    ssl()->setPeerVerifyName(m_verifyName.isEmpty() ? Address() : m_verifyName);
     ssl()->startClientEncryption();
 }
 

@@ -30,9 +30,13 @@ public:
     void SetCertificateAuthorityFile(const QString &path);
     // A certificate, by its SHA-256 digest, taken although it fails the checks (the user trusted it).
     void SetTrustedCertificate(const QByteArray &sha256) { m_trusted = sha256; }
-    // The session of another (control) connection, resumed by this one's handshake.
+    // The session of another (control) connection, resumed by this one's handshake, with its authorities
+    // and trusted certificate.
     void ReuseSessionOf(const SSLSocket &other);
 
+    // The name the peer's certificate must carry, when it is not Address() (a data connection dials the
+    // control connection's peer address but checks the host name of the session).
+    void SetVerifyName(const QString &name) { m_verifyName = name; }
     // Starts the handshake on a connected plain socket.
     void StartTLS();
     bool IsEncrypted() const;
@@ -56,6 +60,7 @@ private:
     bool m_starting = false;
     QByteArray m_trusted;
     QString m_caFile;
+    QString m_verifyName;
     QByteArray m_sessionTicket;
     QSslCertificate m_peerCertificate;
     QString m_certificateFailure;

@@ -5,7 +5,10 @@
 
 #include <functional>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -41,13 +44,32 @@ TCPSocket::~TCPSocket()
     // No event after destruction has begun: the socket's signals are cut before it goes.
     m_socket->disconnect(this);
     m_socket->abort();
+    unwatch();
+}
+
+void TCPSocket::watchConnection()
+{
+    unwatch();
+    const qintptr descriptor = m_socket->socketDescriptor();
+    if (descriptor >= 0)
+        m_watch = ::fcntl(static_cast<int>(descriptor), F_DUPFD_CLOEXEC, 0);
+}
+
+void TCPSocket::unwatch()
+{
+    if (m_watch >= 0)
+        ::close(m_watch);
+    m_watch = -1;
 }
 
 void TCPSocket::wire(QTcpSocket *s)
 {
     // Queued: an event never runs inside the call that caused it, and the receiver (this) going away
     // drops what is still queued.
-    connect(s, &QTcpSocket::connected, this, [this] { connectionMade(); }, Qt::QueuedConnection);
+    connect(s, &QTcpSocket::connected, this, [this] {
+        watchConnection();
+        connectionMade();
+    }, Qt::QueuedConnection);
     connect(s, &QTcpSocket::readyRead, this, [this] {
         if (m_socket->bytesAvailable() > 0)
             Event_DataAvailable();
@@ -61,8 +83,41 @@ void TCPSocket::wire(QTcpSocket *s)
     connect(s, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (m_closing)
             return;
-        reportError(codeFor(error), describeError());
+        peerGone(codeFor(error), describeError(), error == QAbstractSocket::RemoteHostClosedError);
     }, Qt::QueuedConnection);
+    // A TLS peer that ends with close_notify disconnects without an error: that is its close too.
+    connect(s, &QTcpSocket::disconnected, this, [this] {
+        if (m_closing) {
+            // Our own close: Qt has sent what was queued and let go of its descriptor. The end of data
+            // goes out now (FIN) from the second descriptor, which stays until the object goes: closing a
+            // connection that still holds unread bytes (a TLS server's session tickets) would reset it,
+            // and the server would take the upload for a broken one.
+            if (m_watch >= 0)
+                ::shutdown(m_watch, SHUT_WR);
+            return;
+        }
+        // A late signal of a connection already replaced finds the socket connecting again: not ours.
+        if (!m_errorReported && m_socket->state() == QAbstractSocket::UnconnectedState)
+            peerGone(kLostConnection, QStringLiteral("The remote host closed the connection"), true);
+    }, Qt::QueuedConnection);
+}
+
+void TCPSocket::peerGone(int code, QString text, bool closed)
+{
+    if (m_errorReported)
+        return;
+    if (closed && m_watch >= 0) {
+        // Qt reads a reset as a close; the kernel's state of the connection tells them apart.
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (::getsockopt(m_watch, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_CLOSE) {
+            m_reset = true;
+            text = QStringLiteral("the peer reset the connection");
+        }
+    }
+    unwatch();
+    m_errorReported = true;
+    reportError(code, text);
 }
 
 int TCPSocket::codeFor(int socketError)
@@ -95,6 +150,9 @@ void TCPSocket::Connect()
     m_closing = false;
     m_lastError = 0;
     m_lastErrorText.clear();
+    m_reset = false;
+    m_errorReported = false;
+    unwatch();
     if (m_port <= 0 || m_port > 65535) {
         QMetaObject::invokeMethod(this, [this] { reportError(kInvalidPortError, QStringLiteral("invalid port")); },
                                   Qt::QueuedConnection);
@@ -135,6 +193,8 @@ void TCPSocket::takeIncoming(qintptr descriptor)
                                   Qt::QueuedConnection);
         return;
     }
+    watchConnection();
+    m_errorReported = false;
     QMetaObject::invokeMethod(this, [this] { connectionMade(); }, Qt::QueuedConnection);
 }
 
@@ -159,6 +219,8 @@ void TCPSocket::Close()
     m_closing = true;
     if (m_server)
         m_server->close();
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        unwatch();
     m_socket->disconnectFromHost();
 }
 
@@ -168,6 +230,17 @@ void TCPSocket::Abort()
     if (m_server)
         m_server->close();
     m_socket->abort();
+    unwatch();
+}
+
+void TCPSocket::Reset()
+{
+    const qintptr descriptor = m_socket->socketDescriptor();
+    if (descriptor >= 0) {
+        const linger hard{1, 0};
+        ::setsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    }
+    Abort();
 }
 
 bool TCPSocket::IsConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }

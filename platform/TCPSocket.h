@@ -51,13 +51,18 @@ public:
     qint64 BytesLeftToSend() const;
     // Sends what is queued, then closes; no event follows.
     void Close();
-    // Drops the connection at once (reset), unsent data included; no event follows.
+    // Drops the connection at once, unsent data included; no event follows.
     void Abort();
+    // Drops the connection with a reset (RST), so the peer cannot take it for an orderly end of data.
+    void Reset();
     bool IsConnected() const;
     QHostAddress LocalAddress() const;
     QHostAddress RemoteAddress() const;
     int LastErrorCode() const { return m_lastError; }
     QString LastErrorText() const { return m_lastErrorText; }
+    // After Error(kLostConnection): true when the peer reset the connection rather than closing it in
+    // order. A transfer that ends by a reset is broken, whatever the server says of it.
+    bool PeerReset() const { return m_reset; }
 
 protected:
     // A socket made by a subclass (SSLSocket); the base never creates its own then.
@@ -80,6 +85,9 @@ private:
     void takeIncoming(qintptr descriptor);
     static QHostAddress peerOf(qintptr descriptor);
     static int codeFor(int socketError);
+    void watchConnection();
+    void peerGone(int code, QString text, bool closed);
+    void unwatch();
 
     std::unique_ptr<QTcpSocket> m_socket;
     std::unique_ptr<QTcpServer> m_server;
@@ -89,6 +97,11 @@ private:
     int m_lastError = 0;
     QString m_lastErrorText;
     bool m_closing = false;
+    // A second descriptor of the connection: Qt closes its own when the peer goes, so how the peer went
+    // (an orderly close or a reset) is read from this one.
+    int m_watch = -1;
+    bool m_reset = false;
+    bool m_errorReported = false; // once per connection
 };
 
 } // namespace platform

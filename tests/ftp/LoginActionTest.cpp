@@ -26,7 +26,7 @@ TEST(LoginActionTest, CommandOrders)
     };
     const Row rows[] = {
         {false, {"220 Hi", "331 Pass", "230 OK", "257 \"/home\""}, {"USER bob", "PASS ****", "PWD"}, false},
-        {false, {"220 Hi", "230 No password needed"}, {"USER bob"}, false},
+        {false, {"220 Hi", "230 No password needed", "257 \"/\""}, {"USER bob", "PWD"}, false},
         {true, {"220 Hi", "234 Go", "200 OK", "200 OK", "331 Pass", "230 OK", "257 \"/\""},
          {"AUTH TLS", "PBSZ 0", "PROT P", "USER bob", "PASS ****", "PWD"}, false},
         {true, {"220 Hi", "500 No TLS"}, {"AUTH TLS"}, true},

@@ -1,4 +1,6 @@
+#include <ftp/FTPCertificateTrust.h>
 #include <ftp/FTPSocket.h>
+#include <platform/Dialogs.h>
 
 #include <tests/support/Vsftpd.h>
 
@@ -49,9 +51,16 @@ TEST(VsftpdLoginTest, ExplicitTLSAsksBeforeTheUserNameAndTakesATrustedCertificat
     ASSERT_TRUE(cert.valid);
     Vsftpd server(cert.certFile, cert.keyFile);
     ASSERT_TRUE(server.started());
-    {   // Self-signed and not trusted: refused, and vsftpd never saw a user name.
+    {   // Self-signed, shown to the user, who answers Cancel: refused, and vsftpd never saw a user name.
+        int asked = 0;
+        platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &) {
+            ++asked;
+            return platform::Dialogs::Response{platform::Dialogs::Button::Cancel, {}};
+        });
+        FTPCertificateTrust::Forget(QStringLiteral("127.0.0.1"), server.port());
         FTPSocket socket;
         socket.SetExplicitTLS(true);
+        socket.SetAskAboutCertificates(true);
         Outcome o;
         watch(socket, o);
         socket.Login(QStringLiteral("127.0.0.1"), server.port(), QString(), QString());
@@ -60,6 +69,8 @@ TEST(VsftpdLoginTest, ExplicitTLSAsksBeforeTheUserNameAndTakesATrustedCertificat
         EXPECT_EQ(o.tcpError, platform::TCPSocket::kOpenConnectionError);
         EXPECT_EQ(o.rejectedDigest.size(), 32);
         EXPECT_FALSE(server.log().contains("USER"));
+        EXPECT_EQ(asked, 1);
+        platform::Dialogs::setTestResponder({});
     }
     for (bool byAuthority : {true, false}) {
         FTPSocket socket;

@@ -34,7 +34,7 @@ public:
             "write_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\nanon_other_write_enable=YES\n"
             "secure_chroot_dir=%3\nrun_as_launching_user=YES\nseccomp_sandbox=NO\n"
             "xferlog_enable=NO\nlog_ftp_protocol=YES\nvsftpd_log_file=%4\ndual_log_enable=YES\n"
-            "pasv_enable=YES\npasv_address=127.0.0.1\n")
+            "pasv_enable=YES\npasv_address=127.0.0.1\nanon_umask=022\nanon_world_readable_only=NO\n")
                            .arg(m_port)
                            .arg(rootPath(), m_dir.filePath(QStringLiteral("empty")), logPath());
         if (!certFile.isEmpty()) {

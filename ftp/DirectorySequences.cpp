@@ -1,0 +1,202 @@
+#include "DirectorySequences.h"
+
+#include "FTPListing.h"
+#include "FTPModule.h"
+#include "ManagementActions.h"
+#include "TransferActions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+FTPResponse skipped(const QString &name, const QString &folder)
+{
+    return FTPResponse(0, QStringLiteral("skipped the entry \"%1\" of %2: a name that is not written").arg(name, folder), false);
+}
+
+} // namespace
+
+DeleteDirectory::DeleteDirectory(const QString &remotePath) : m_path(remotePath) { InitializeOnce(); }
+
+void DeleteDirectory::InitializeQueue()
+{
+    SetName(QStringLiteral("DELETE"));
+    GetDirectory();
+    ListFiles(m_path, false);
+}
+
+void DeleteDirectory::GotDirectory(const QString &path)
+{
+    if (!m_haveInitial)
+        m_initial = path;
+    m_haveInitial = true;
+}
+
+void DeleteDirectory::returnToInitial()
+{
+    if (m_haveInitial && CurrentDirectory().compare(m_initial, Qt::CaseInsensitive) != 0)
+        ChangeDirectory(m_initial);
+}
+
+void DeleteDirectory::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
+{
+    if (!listing)
+        return;
+    const FTPListing visible = listing->VisibleFiles();
+    for (int i = 0; i < visible.Count(); ++i) {
+        const auto entry = visible.Item(i);
+        if (!entry->IsSafeName())
+            continue; // never deleted; the RMD then fails on the folder that still holds it
+        Delete(entry->Path(), entry->IsDirectory());
+    }
+    Perform(std::make_shared<DeleteAction>(listing->Path(), true));
+    returnToInitial();
+}
+
+void DeleteDirectory::ProtocolError(const FTPResponse &reply)
+{
+    if (Failed())
+        return;
+    SetFailed(true);
+    SetFailedResponse(reply);
+    Clear();
+    returnToInitial();
+}
+
+DownloadDirectory::DownloadDirectory(const QString &remotePath, const QString &localFolder, bool customMode, bool isText)
+    : m_path(remotePath), m_folder(localFolder), m_custom(customMode), m_text(isText)
+{
+    if (!QFileInfo::exists(m_folder))
+        QDir().mkpath(m_folder);
+    InitializeOnce();
+}
+
+void DownloadDirectory::InitializeQueue()
+{
+    SetName(QStringLiteral("DOWNLOAD"));
+    GetDirectory();
+    ListFiles(m_path, false);
+}
+
+void DownloadDirectory::GotDirectory(const QString &path)
+{
+    if (!m_haveInitial)
+        m_initial = path;
+    m_haveInitial = true;
+}
+
+void DownloadDirectory::returnToInitial()
+{
+    if (m_haveInitial && CurrentDirectory().compare(m_initial, Qt::CaseInsensitive) != 0)
+        ChangeDirectory(m_initial);
+}
+
+void DownloadDirectory::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
+{
+    if (!listing)
+        return;
+    const QDir folder(m_folder);
+    const FTPListing visible = listing->VisibleFiles();
+    for (int i = 0; i < visible.Count(); ++i) {
+        const auto entry = visible.Item(i);
+        if (!entry->IsFile() && !entry->IsDirectory())
+            continue; // links and devices are neither fetched nor followed
+        if (!entry->IsSafeName()) {
+            AddError(skipped(entry->Name(), listing->Path()));
+            continue;
+        }
+        const QString local = folder.filePath(entry->Name());
+        if (entry->IsFile()) {
+            auto download = std::make_shared<DownloadAction>(entry->Path(), local, m_custom, m_text, false, 0);
+            download->SetExpectedSize(static_cast<qint64>(entry->Size()));
+            Perform(std::static_pointer_cast<FTPAction>(download));
+            continue;
+        }
+        const QFileInfo info(local);
+        if (info.isSymLink()) {
+            AddError(FTPResponse(0, QStringLiteral("skipped %1: a symbolic link is not written through").arg(local), false));
+            continue;
+        }
+        folder.mkdir(entry->Name());
+        if (QFileInfo(local).isDir())
+            FTPQueue::DownloadDirectory(entry->Path(), local, m_custom, m_text);
+    }
+    returnToInitial();
+}
+
+void DownloadDirectory::ProtocolError(const FTPResponse &reply)
+{
+    if (Failed())
+        return;
+    SetFailed(true);
+    SetFailedResponse(reply);
+    Clear();
+    returnToInitial();
+}
+
+UploadDirectory::UploadDirectory(const QString &remotePath, const QString &localFolder, bool customMode, bool isText)
+    : m_path(remotePath), m_folder(localFolder), m_custom(customMode), m_text(isText)
+{
+    InitializeOnce();
+}
+
+void UploadDirectory::InitializeQueue()
+{
+    SetName(QStringLiteral("UPLOAD"));
+    GetDirectory();
+    CreateDirectory(m_path);
+}
+
+void UploadDirectory::GotDirectory(const QString &path)
+{
+    if (!m_haveInitial)
+        m_initial = path;
+    m_haveInitial = true;
+}
+
+void UploadDirectory::returnToInitial()
+{
+    if (m_haveInitial && CurrentDirectory().compare(m_initial, Qt::CaseInsensitive) != 0)
+        ChangeDirectory(m_initial);
+}
+
+void UploadDirectory::DirectoryCreated(const QString &path)
+{
+    m_path = path;
+    ChangeDirectory(path);
+}
+
+void UploadDirectory::ChangedDirectory(const QString &, bool)
+{
+    if (!m_finished)
+        processFolder();
+}
+
+void UploadDirectory::processFolder()
+{
+    const QFileInfoList entries = QDir(m_folder).entryInfoList(
+        QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Readable, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink() || !entry.isReadable())
+            continue;
+        const QString remote = FTPModule::RelativeToAbsolute(m_path, entry.fileName());
+        if (entry.isDir())
+            UploadFolder(entry.filePath(), remote, m_custom, m_text);
+        else if (entry.isFile())
+            UploadFile(entry.filePath(), remote, m_custom, m_text);
+    }
+    m_finished = true;
+    returnToInitial();
+}
+
+void UploadDirectory::ProtocolError(const FTPResponse &reply)
+{
+    if (Failed())
+        return;
+    SetFailed(true);
+    SetFailedResponse(reply);
+    m_finished = true;
+    Clear();
+    returnToInitial();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "FTPQueue.h"
+
+// The recursive sequences over a remote folder tree. Each starts with a PWD (the directory to return
+// to at its end) and grows its list from its own events, one level at a time; a failure anywhere stops
+// the whole tree with the first failing reply and returns to the starting directory. Entry names that
+// could reach outside their folder (empty, ".", "..", holding "/", "\", NUL or control characters) are
+// never fetched, deleted or written.
+
+// Removes a remote folder with everything in it: DELE for each file and link (a link is never listed:
+// the server would follow it out of the folder), a nested sequence per sub-folder, then RMD.
+class DeleteDirectory : public FTPQueue
+{
+public:
+    explicit DeleteDirectory(const QString &remotePath);
+    QString RemotePath() const { return m_path; }
+
+protected:
+    void InitializeQueue() override;
+    void GotDirectory(const QString &path) override;
+    void ListReceived(const std::shared_ptr<FTPListing> &listing, bool allFiles) override;
+    void ProtocolError(const FTPResponse &reply) override;
+
+private:
+    void returnToInitial();
+
+    QString m_path;
+    QString m_initial;
+    bool m_haveInitial = false;
+};
+
+// Copies a remote folder tree into a local folder: files and folders only (links are skipped); a name it
+// will not write, or a local folder that is a symbolic link, is noted in Errors and skipped.
+class DownloadDirectory : public FTPQueue
+{
+public:
+    DownloadDirectory(const QString &remotePath, const QString &localFolder, bool customMode, bool isText);
+    QString RemotePath() const { return m_path; }
+    QString LocalFolder() const { return m_folder; }
+    bool CustomMode() const { return m_custom; }
+    bool IsText() const { return m_text; }
+
+protected:
+    void InitializeQueue() override;
+    void GotDirectory(const QString &path) override;
+    void ListReceived(const std::shared_ptr<FTPListing> &listing, bool allFiles) override;
+    void ProtocolError(const FTPResponse &reply) override;
+
+private:
+    void returnToInitial();
+
+    QString m_path;
+    QString m_folder;
+    bool m_custom = false;
+    bool m_text = false;
+    QString m_initial;
+    bool m_haveInitial = false;
+};
+
+// Copies a local folder tree to a new remote folder (MKD, CWD, then the entries in name order). Hidden
+// and unreadable entries, special files and symbolic links are left out: no link is followed.
+class UploadDirectory : public FTPQueue
+{
+public:
+    UploadDirectory(const QString &remotePath, const QString &localFolder, bool customMode, bool isText);
+    QString RemotePath() const { return m_path; }
+    QString LocalFolder() const { return m_folder; }
+    bool CustomMode() const { return m_custom; }
+    bool IsText() const { return m_text; }
+
+protected:
+    void InitializeQueue() override;
+    void GotDirectory(const QString &path) override;
+    void DirectoryCreated(const QString &path) override;
+    void ChangedDirectory(const QString &path, bool toParent) override;
+    void ProtocolError(const FTPResponse &reply) override;
+
+private:
+    void processFolder();
+    void returnToInitial();
+
+    QString m_path;
+    QString m_folder;
+    bool m_custom = false;
+    QString m_initial;
+    bool m_haveInitial = false;
+    bool m_finished = false;
+    bool m_text = false;
+};

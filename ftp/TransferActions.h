@@ -1,0 +1,102 @@
+#pragma once
+
+#include "FTPAction.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class FTPTransfer;
+
+// Fetches one remote file into a local file or into memory, fresh or resumed (REST). It changes to the
+// file's directory when the session is elsewhere and back at the end. A fresh download into a file goes
+// to a temporary file beside it, which replaces the file only after 226 (and, in binary mode, only when
+// its size is the one SIZE reported): a failure, abort or time-out leaves the old file as it was. A text
+// download cannot resume (the offsets of the two sides differ): it starts again from 0. Nothing is
+// written through a local symbolic link. Offsets are 64-bit.
+class DownloadAction : public FTPAction
+{
+public:
+    DownloadAction(const QString &remotePath, const QString &localFile, bool customMode, bool isText, bool resume,
+                   qint64 offset);
+    ~DownloadAction() override;
+
+    QString Path() const { return m_path; }
+    QString File() const { return m_file; }
+    bool Resumed() const { return m_resume; }
+    bool CustomMode() const { return m_custom; }
+    bool IsText() const { return m_text; }
+    QByteArray Data() const { return m_data; }
+    qint64 Offset() const { return m_offset; }
+    // The size the listing gave (a tree download): it stands for SIZE, which is then not asked.
+    void SetExpectedSize(qint64 size) { m_expected = size; }
+    void Abandon() override;
+
+protected:
+    void Initialize() override;
+    FTPCommandPtr SendCommand(FTPStatus &status, QString &message) override;
+    bool GotResponse(FTPStatus &status, const FTPCommandPtr &, const FTPResponse &response, FTPCommandPtr &next,
+                     QString &message) override;
+
+private:
+    FTPCommandPtr transfer(QString &message);
+    FTPCommandPtr afterDirectory(QString &message);
+    bool back(FTPStatus &status, FTPCommandPtr &next);
+    bool finish(const FTPResponse &response);
+    void fail(const QString &why);
+    void dropTemporary();
+
+    QString m_path;
+    QString m_file;
+    bool m_resume = false;
+    bool m_custom = false;
+    QString m_name;
+    QString m_directory;
+    QString m_initial;
+    bool m_text = false;
+    QByteArray m_data;
+    qint64 m_offset = 0;
+    QString m_temporary;
+    qint64 m_expected = -1;
+    std::shared_ptr<FTPTransfer> m_transfer;
+};
+
+// Stores one remote file from a local file or from bytes: STOR under its final name, or APPE to go on
+// after the bytes the server already has (falling back to SIZE, REST and STOR when APPE is refused).
+// A text upload cannot resume: it is stored again from the start.
+class UploadAction : public FTPAction
+{
+public:
+    UploadAction(const QString &remotePath, const QString &localFile, const QByteArray &data, bool customMode,
+                 bool isText, bool resume);
+
+    QString RemotePath() const { return m_path; }
+    QString LocalFile() const { return m_file; }
+    bool ResumeTransfer() const { return m_resume; }
+    bool CustomMode() const { return m_custom; }
+    bool IsText() const { return m_text; }
+    QByteArray RawData() const { return m_data; }
+
+protected:
+    void Initialize() override;
+    FTPCommandPtr SendCommand(FTPStatus &status, QString &message) override;
+    bool GotResponse(FTPStatus &status, const FTPCommandPtr &, const FTPResponse &response, FTPCommandPtr &next,
+                     QString &message) override;
+
+private:
+    FTPCommandPtr transfer(const QString &verb, const QString &name, qint64 offset, QString &message);
+    bool back(FTPStatus &status, FTPCommandPtr &next);
+
+    QString m_file;
+    QString m_path;
+    bool m_resume = false;
+    bool m_custom = false;
+    QString m_name;
+    QString m_directory;
+    QString m_initial;
+    bool m_text = false;
+    QByteArray m_data;
+    qint64 m_offset = 0;
+    QString m_sentName;   // the name the first transfer command used
+};
