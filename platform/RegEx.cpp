@@ -347,6 +347,12 @@ void RegEx::SetSearchStartPosition(int position)
     d->lastEmptyAt = -1;
 }
 
+int RegEx::CaptureCount()
+{
+    d->engine16.prepare(d->pattern, d->options, d->matchLimit, d->depthLimit);
+    return int(Pcre<16>::captureCount(d->engine16.code.get()));
+}
+
 int RegEx::LastErrorCode() const { return d->lastError; }
 
 QString RegEx::LastErrorMessage() const

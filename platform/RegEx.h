@@ -104,6 +104,11 @@ public:
 
     // 0 after a search that ran to its end (match or no match); else the negative PCRE2 code of
     // the RegExException that the search threw.
+    // The number of capturing groups of the pattern in its QString (16-bit) form, compiling it (with JIT
+    // where available) if needed; throws RegExException when the pattern does not compile. Callers that
+    // join patterns into one alternation number the groups with it instead of counting parentheses.
+    int CaptureCount();
+
     int LastErrorCode() const;
     QString LastErrorMessage() const;
 

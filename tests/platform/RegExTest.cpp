@@ -221,3 +221,24 @@ TEST(RegEx, EscapeMakesAnyTextLiteral)
     EXPECT_EQ(m.SubExpressionString(0), text);
     EXPECT_FALSE(RegEx(RegEx::Escape("a.c")).Search(QStringLiteral("abc")));
 }
+
+TEST(RegEx, CaptureCountComesFromTheCompiledPattern)
+{
+    const struct {
+        const char *pattern;
+        int groups;
+    } cases[] = {
+        {"abc", 0},
+        {"(a)(?:b)(c(d))", 3},
+        {"\\(a\\)[(]", 0},
+        {"(?=x)(?<name>y)", 1},
+        {"\\\\(a)", 1}, // an escaped backslash does not escape the parenthesis after it
+        {"[\\]](b)", 1},
+    };
+    for (const auto &c : cases) {
+        RegEx re(QString::fromUtf8(c.pattern));
+        EXPECT_EQ(re.CaptureCount(), c.groups) << c.pattern;
+    }
+    RegEx bad(QStringLiteral("(unclosed"));
+    EXPECT_THROW(bad.CaptureCount(), RegExException);
+}

@@ -1,0 +1,3 @@
+#include <editor/model/MessageCenter.h>
+
+#include <gtest/gtest.h>
