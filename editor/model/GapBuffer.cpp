@@ -31,9 +31,9 @@ void MemoryBlockStorageWide::releaseSpare()
 
 GapBuffer::GapBuffer() : m_storage(getBufferStorage(0)) {}
 
-std::unique_ptr<IBufferStorage> GapBuffer::getBufferStorage(int slots) const
+std::unique_ptr<IBufferStorage> GapBuffer::getBufferStorage(int count) const
 {
-    return std::make_unique<MemoryBlockStorageWide>(slots);
+    return std::make_unique<MemoryBlockStorageWide>(count);
 }
 
 QString GapBuffer::Stats() const
@@ -104,7 +104,8 @@ GapBuffer::Edit GapBuffer::wholeCharacters(int offset, int length) const
     length = std::clamp(length, 0, std::max(0, len - offset));
     if (offset > 0 && offset < len && QChar::isLowSurrogate(charAt(offset)) && QChar::isHighSurrogate(charAt(offset - 1))) {
         --offset;
-        ++length;
+        if (length > 0)
+            ++length;
     }
     const int end = offset + length;
     if (length > 0 && end > 0 && end < len && QChar::isLowSurrogate(charAt(end)) && QChar::isHighSurrogate(charAt(end - 1)))

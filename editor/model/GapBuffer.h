@@ -11,8 +11,8 @@ class IBufferStorage
 public:
     virtual ~IBufferStorage() = default;
     virtual int Size() const = 0;
-    // Keeps the leading slots; new slots are unspecified.
-    virtual void setSize(int slots) = 0;
+    // Keeps the leading slots; new ones are unspecified. (Not named "slots": Qt defines that word away.)
+    virtual void setSize(int count) = 0;
     virtual QString StringValue(int offset, int count) const = 0;
     // Writes the first count characters of text from slot offset.
     virtual void setStringValue(int offset, int count, const QString &text) = 0;
@@ -28,10 +28,10 @@ public:
 class MemoryBlockStorageWide final : public IBufferStorage
 {
 public:
-    explicit MemoryBlockStorageWide(int slots = 0) : m_units(size_t(slots)) {}
+    explicit MemoryBlockStorageWide(int count = 0) : m_units(size_t(count)) {}
 
     int Size() const override { return int(m_units.size()); }
-    void setSize(int slots) override { m_units.resize(size_t(slots)); }
+    void setSize(int count) override { m_units.resize(size_t(count)); }
     QString StringValue(int offset, int count) const override;
     void setStringValue(int offset, int count, const QString &text) override;
     void Copy(const IBufferStorage &source, int sourceOffset, int destOffset, int count) override;
@@ -94,7 +94,7 @@ protected:
     void placeGap(int position);
     void ensureBufferSize(int needed);
     void checkBounds(int index) const;
-    virtual std::unique_ptr<IBufferStorage> getBufferStorage(int slots) const;
+    virtual std::unique_ptr<IBufferStorage> getBufferStorage(int count) const;
 
 private:
     void setGapEnd(int value);

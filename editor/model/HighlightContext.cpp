@@ -183,7 +183,10 @@ void HighlightContext::ListKeywords(QStringList &list) const
 
 void HighlightContext::compile()
 {
-    if (contextRegEx().trimmed().isEmpty())
+    // The built-in whitespace sub-context alone is no pattern of the context's own.
+    const bool hasOwnPattern = !m_startRegex.trimmed().isEmpty() || !m_entryRegex.trimmed().isEmpty()
+        || !m_keywords.isEmpty() || !m_regexes.isEmpty() || !Contexts().empty();
+    if (!hasOwnPattern || contextRegEx().trimmed().isEmpty())
         throw platform::InvalidArgumentException(QStringLiteral("The context \"%1\" has no pattern").arg(m_name));
     if (!m_searchPattern.isEmpty()) {
         m_scanner.SetSearchPattern(m_searchPattern);

@@ -265,6 +265,11 @@ void LineManager::replace(int offset, int length, const QString &text)
         NotifyLineChangedRange(lineNumber, 1);
         if (lineNumber == m_longestLineIndex)
             m_needsLongestRescan = true;
+        else if (first->length() > m_longestLineLength) { // two lines joined
+            m_longestLineIndex = lineNumber;
+            m_longestLineLength = first->length();
+            NotifyMaxLineLengthChanged(lineNumber);
+        }
     } else {
         // An LF that now follows the lone CR ending the line above joins that line's delimiter.
         if (lineNumber > 0 && first->offset() < newLength && m_storage.charAt(first->offset()) == u'\n') {
