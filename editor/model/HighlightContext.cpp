@@ -51,15 +51,17 @@ int contextForMatch(const platform::RegExMatch &match, const std::vector<int> &s
     return -1;
 }
 
-void appendPlaceholderRun(const HighlightContext &placeholder, const platform::RegExMatch &match, int lineBase,
+void appendPlaceholderRun(const HighlightContext &placeholder, const platform::RegExMatch &match, size_t k,
+                          const std::vector<int> &subExpressionIndex, int subExpressionCount, int lineBase,
                           SegmentList &words, PlaceholderList &placeholders)
 {
     const int start = match.SubExpressionStartB(0);
     const int length = match.SubExpressionLength(0);
-    const int last = match.SubExpressionCount() - 1;
+    const int wrapper = subExpressionIndex[k];
+    const int last = k + 1 < subExpressionIndex.size() ? subExpressionIndex[k + 1] - 1 : subExpressionCount;
     int labelStart = start;
     int labelLength = length;
-    if (last > 0 && match.SubExpressionStartB(last) >= 0) {
+    if (last > wrapper && last < match.SubExpressionCount() && match.SubExpressionStartB(last) >= 0) {
         labelStart = match.SubExpressionStartB(last);
         labelLength = match.SubExpressionLength(last);
     }
@@ -252,7 +254,8 @@ int HighlightContext::highlight(const QString &text, int start, int matchLength,
             HighlightContext &sub = *m_subContexts[size_t(k)];
             int subEnd = ms + ml;
             if (sub.isPlaceholder)
-                appendPlaceholderRun(sub, m, base, words, placeholders);
+                appendPlaceholderRun(sub, m, size_t(k), m_subExpressionIndex, m_subExpressionCount, base, words,
+                                     placeholders);
             else
                 subEnd = sub.highlight(own, ms, ml, base, words, placeholders, nullptr);
             lastEnd = std::max(lastEnd, subEnd);

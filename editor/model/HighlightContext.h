@@ -124,7 +124,9 @@ using HighlightContextPtr = std::shared_ptr<HighlightContext>;
 
 // Index of the context whose wrapping group took part in the match, or -1 (the level's search stops).
 int contextForMatch(const platform::RegExMatch &match, const std::vector<int> &subExpressionIndex);
-// Appends a placeholder run for a match of the placeholder context at lineBase + match positions; its
-// label is the last group of the level's pattern (the whole match when that group took no part).
-void appendPlaceholderRun(const HighlightContext &placeholder, const platform::RegExMatch &match, int lineBase,
+// Appends a placeholder run for a match of context k of a level (the placeholder context) at lineBase +
+// match positions; its label is the last group inside the placeholder pattern's own wrapping group (the
+// whole match when the pattern has no group or that group took no part).
+void appendPlaceholderRun(const HighlightContext &placeholder, const platform::RegExMatch &match, size_t k,
+                          const std::vector<int> &subExpressionIndex, int subExpressionCount, int lineBase,
                           SegmentList &words, PlaceholderList &placeholders);

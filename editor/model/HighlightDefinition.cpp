@@ -93,7 +93,8 @@ HighlightContextPtr HighlightDefinition::highlight(const QString &text, SegmentL
         const HighlightContextPtr &context = m_subContexts[size_t(k)];
         int end = ms + ml;
         if (context->isPlaceholder) {
-            appendPlaceholderRun(*context, m, 0, words, placeholders);
+            appendPlaceholderRun(*context, m, size_t(k), m_subExpressionIndex, m_subExpressionCount, 0, words,
+                                 placeholders);
         } else {
             bool open = false;
             end = context->highlight(text, ms, ml, 0, words, placeholders, &open);

@@ -2,7 +2,7 @@
 
 #include "DataRange.h"
 
-#include <QRgb>
+#include <QtGlobal>
 
 #include <memory>
 #include <vector>
