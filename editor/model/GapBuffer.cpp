@@ -5,28 +5,53 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+MemoryBlockStorageWide::MemoryBlockStorageWide(int count)
+{
+    reallocate(size_t(std::max(count, 1)));
+    m_size = count;
+}
+
+void MemoryBlockStorageWide::reallocate(size_t capacity)
+{
+    void *p = std::realloc(m_units.get(), capacity * sizeof(char16_t));
+    if (!p)
+        throw std::bad_alloc();
+    (void)m_units.release();
+    m_units.reset(static_cast<char16_t *>(p));
+    m_capacity = capacity;
+}
+
+void MemoryBlockStorageWide::setSize(int count)
+{
+    if (size_t(count) > m_capacity)
+        reallocate(std::max({size_t(count), m_capacity + m_capacity / 2, size_t(4096)}));
+    m_size = count;
+}
 
 QString MemoryBlockStorageWide::StringValue(int offset, int count) const
 {
-    return QString(reinterpret_cast<const QChar *>(m_units.data() + offset), count);
+    return QString(reinterpret_cast<const QChar *>(m_units.get() + offset), count);
 }
 
 void MemoryBlockStorageWide::setStringValue(int offset, int count, const QString &text)
 {
-    std::memcpy(m_units.data() + offset, text.utf16(), size_t(count) * sizeof(char16_t));
+    if (count > 0)
+        std::memcpy(m_units.get() + offset, text.utf16(), size_t(count) * sizeof(char16_t));
 }
 
 void MemoryBlockStorageWide::Copy(const IBufferStorage &source, int sourceOffset, int destOffset, int count)
 {
     if (count > 0)
-        std::memmove(m_units.data() + destOffset, source.units() + sourceOffset, size_t(count) * sizeof(char16_t));
+        std::memmove(m_units.get() + destOffset, source.units() + sourceOffset, size_t(count) * sizeof(char16_t));
 }
 
 void MemoryBlockStorageWide::releaseSpare()
 {
     // Keep amortised growth, but do not hold on to more than twice what the text needs after a large deletion.
-    if (m_units.capacity() > 2 * m_units.size() + 4096)
-        m_units.shrink_to_fit();
+    if (m_capacity > 2 * size_t(m_size) + 4096)
+        reallocate(std::max(size_t(m_size) + size_t(m_size) / 4, size_t(1)));
 }
 
 GapBuffer::GapBuffer() : m_storage(getBufferStorage(0)) {}

@@ -2,8 +2,8 @@
 
 #include <QString>
 
+#include <cstdlib>
 #include <memory>
-#include <vector>
 
 // The slots behind a GapBuffer. A character is one UTF-16 code unit, as everywhere in the editor.
 class IBufferStorage
@@ -25,22 +25,32 @@ public:
     virtual void releaseSpare() = 0;
 };
 
+// The slots in one malloc block, grown and shrunk with realloc: for a large text the C library remaps the
+// pages instead of copying them, so growing the gap costs no copy of the whole text.
 class MemoryBlockStorageWide final : public IBufferStorage
 {
 public:
-    explicit MemoryBlockStorageWide(int count = 0) : m_units(size_t(count)) {}
+    explicit MemoryBlockStorageWide(int count = 0);
 
-    int Size() const override { return int(m_units.size()); }
-    void setSize(int count) override { m_units.resize(size_t(count)); }
+    int Size() const override { return m_size; }
+    void setSize(int count) override;
     QString StringValue(int offset, int count) const override;
     void setStringValue(int offset, int count, const QString &text) override;
     void Copy(const IBufferStorage &source, int sourceOffset, int destOffset, int count) override;
-    int ByteAt(int index) const override { return m_units[size_t(index)]; }
-    const char16_t *units() const override { return m_units.data(); }
+    int ByteAt(int index) const override { return m_units.get()[index]; }
+    const char16_t *units() const override { return m_units.get(); }
     void releaseSpare() override;
 
 private:
-    std::vector<char16_t> m_units;
+    struct Free
+    {
+        void operator()(char16_t *p) const { std::free(p); }
+    };
+    void reallocate(size_t capacity);
+
+    std::unique_ptr<char16_t, Free> m_units;
+    int m_size = 0;
+    size_t m_capacity = 0;
 };
 
 // The text of one editor control: characters with a movable gap at the last edit, so a run of edits at
