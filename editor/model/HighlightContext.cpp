@@ -38,32 +38,30 @@ int countCapturingGroups(const QString &pattern)
     return count;
 }
 
-int contextForMatch(const platform::RegExMatch &match, const std::vector<int> &subExpressionIndex)
+int contextForMatch(const platform::RegEx &re, const std::vector<int> &subExpressionIndex)
 {
     // Only one alternative of the level takes part, and its wrapping group is the first group equal to the
     // whole match; groups of alternatives that did not match are unset.
-    const int groups = match.SubExpressionCount();
     for (size_t k = 0; k < subExpressionIndex.size(); ++k) {
-        const int g = subExpressionIndex[k];
-        if (g < groups && match.SubExpressionStartB(g) >= 0)
+        if (re.GroupStart(subExpressionIndex[k]) >= 0)
             return int(k);
     }
     return -1;
 }
 
-void appendPlaceholderRun(const HighlightContext &placeholder, const platform::RegExMatch &match, size_t k,
+void appendPlaceholderRun(const HighlightContext &placeholder, const platform::RegEx &match, size_t k,
                           const std::vector<int> &subExpressionIndex, int subExpressionCount, int lineBase,
                           SegmentList &words, PlaceholderList &placeholders)
 {
-    const int start = match.SubExpressionStartB(0);
-    const int length = match.SubExpressionLength(0);
+    const int start = match.GroupStart(0);
+    const int length = match.GroupLength(0);
     const int wrapper = subExpressionIndex[k];
     const int last = k + 1 < subExpressionIndex.size() ? subExpressionIndex[k + 1] - 1 : subExpressionCount;
     int labelStart = start;
     int labelLength = length;
-    if (last > wrapper && last < match.SubExpressionCount() && match.SubExpressionStartB(last) >= 0) {
-        labelStart = match.SubExpressionStartB(last);
-        labelLength = match.SubExpressionLength(last);
+    if (last > wrapper && match.GroupStart(last) >= 0) {
+        labelStart = match.GroupStart(last);
+        labelLength = match.GroupLength(last);
     }
     auto p = std::make_shared<TextPlaceholder>(lineBase + start, length, lineBase + labelStart, labelLength,
                                                placeholder.HighlightColor(), placeholder.BackgroundColor(),
@@ -215,17 +213,15 @@ void HighlightContext::appendRun(SegmentList &words, int offset, int length, int
         words.push_back(std::make_shared<TextSegment>(offset, length, type, m_color, m_backgroundColor, false, false, false));
 }
 
-int HighlightContext::highlight(const QString &text, int start, int matchLength, int lineBase, SegmentList &words,
+int HighlightContext::highlight(QStringView text, int start, int matchLength, int lineBase, SegmentList &words,
                                 PlaceholderList &placeholders, bool *open)
 {
     int end = start + matchLength;
     bool stillOpen = false;
     if (isRegion()) {
         // The end is sought only after the whole start match.
-        m_endScanner.SetSearchPattern(m_endRegex);
-        const platform::RegExMatch m = m_endScanner.Search(text, start + matchLength);
-        if (m) {
-            end = m.SubExpressionStartB(0) + m.SubExpressionLength(0);
+        if (m_endScanner.SearchView(text, start + matchLength)) {
+            end = m_endScanner.GroupStart(0) + m_endScanner.GroupLength(0);
         } else {
             end = int(text.size());
             stillOpen = true;
@@ -233,28 +229,24 @@ int HighlightContext::highlight(const QString &text, int start, int matchLength,
     }
     if (open)
         *open = stillOpen;
-    const QString own = text.mid(start, end - start);
+    const QStringView own = text.mid(start, end - start);
     const int base = lineBase + start;
     if (!m_searchPattern.isEmpty()) {
-        m_scanner.SetSearchPattern(m_searchPattern);
         int lastEnd = 0;
         int from = 0;
-        while (from <= own.size()) {
-            const platform::RegExMatch m = m_scanner.Search(own, from);
-            if (!m)
-                break;
-            const int k = contextForMatch(m, m_subExpressionIndex);
+        while (from <= own.size() && m_scanner.SearchView(own, from)) {
+            const int k = contextForMatch(m_scanner, m_subExpressionIndex);
             if (k < 0)
                 break;
-            const int ms = m.SubExpressionStartB(0);
-            const int ml = m.SubExpressionLength(0);
+            const int ms = m_scanner.GroupStart(0);
+            const int ml = m_scanner.GroupLength(0);
             if (ms > lastEnd)
                 appendRun(words, base + lastEnd, ms - lastEnd, TextSegment::Word);
             lastEnd = ms;
             HighlightContext &sub = *m_subContexts[size_t(k)];
             int subEnd = ms + ml;
             if (sub.isPlaceholder)
-                appendPlaceholderRun(sub, m, size_t(k), m_subExpressionIndex, m_subExpressionCount, base, words,
+                appendPlaceholderRun(sub, m_scanner, size_t(k), m_subExpressionIndex, m_subExpressionCount, base, words,
                                      placeholders);
             else
                 subEnd = sub.highlight(own, ms, ml, base, words, placeholders, nullptr);

@@ -44,7 +44,7 @@ public:
     // Highlights the context found at start (matchLength characters matched) in text, appending runs at
     // lineBase + text positions. Returns the end of the context's text in text; *open is set when it is a
     // region whose end was not found.
-    int highlight(const QString &text, int start, int matchLength, int lineBase, SegmentList &words,
+    int highlight(QStringView text, int start, int matchLength, int lineBase, SegmentList &words,
                   PlaceholderList &placeholders, bool *open);
 
     std::vector<std::shared_ptr<HighlightContext>> Contexts() const;
@@ -122,11 +122,11 @@ private:
 
 using HighlightContextPtr = std::shared_ptr<HighlightContext>;
 
-// Index of the context whose wrapping group took part in the match, or -1 (the level's search stops).
-int contextForMatch(const platform::RegExMatch &match, const std::vector<int> &subExpressionIndex);
+// Index of the context whose wrapping group took part in the last match of re, or -1 (the level stops).
+int contextForMatch(const platform::RegEx &re, const std::vector<int> &subExpressionIndex);
 // Appends a placeholder run for a match of context k of a level (the placeholder context) at lineBase +
 // match positions; its label is the last group inside the placeholder pattern's own wrapping group (the
 // whole match when the pattern has no group or that group took no part).
-void appendPlaceholderRun(const HighlightContext &placeholder, const platform::RegExMatch &match, size_t k,
+void appendPlaceholderRun(const HighlightContext &placeholder, const platform::RegEx &match, size_t k,
                           const std::vector<int> &subExpressionIndex, int subExpressionCount, int lineBase,
                           SegmentList &words, PlaceholderList &placeholders);

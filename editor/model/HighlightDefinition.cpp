@@ -60,10 +60,10 @@ void HighlightDefinition::compile()
     }
 }
 
-HighlightContextPtr HighlightDefinition::highlight(const QString &text, SegmentList &words, PlaceholderList &placeholders,
+HighlightContextPtr HighlightDefinition::highlight(const QString &line, SegmentList &words, PlaceholderList &placeholders,
                                                    const HighlightContextPtr &openContext)
 {
-    m_scanner.SetSearchPattern(m_searchPattern);
+    const QStringView text(line);
     HighlightContextPtr result;
     int lastEnd = 0;
     int from = 0;
@@ -78,22 +78,19 @@ HighlightContextPtr HighlightDefinition::highlight(const QString &text, SegmentL
             result = openContext;
         from = lastEnd;
     }
-    while (!result && from <= text.size()) {
-        const platform::RegExMatch m = m_scanner.Search(text, from);
-        if (!m)
-            break;
-        const int k = contextForMatch(m, m_subExpressionIndex);
+    while (!result && from <= text.size() && m_scanner.SearchView(text, from)) {
+        const int k = contextForMatch(m_scanner, m_subExpressionIndex);
         if (k < 0)
             break;
-        const int ms = m.SubExpressionStartB(0);
-        const int ml = m.SubExpressionLength(0);
+        const int ms = m_scanner.GroupStart(0);
+        const int ml = m_scanner.GroupLength(0);
         if (ms > lastEnd)
             defaultRun(lastEnd, ms - lastEnd);
         lastEnd = ms;
         const HighlightContextPtr &context = m_subContexts[size_t(k)];
         int end = ms + ml;
         if (context->isPlaceholder) {
-            appendPlaceholderRun(*context, m, size_t(k), m_subExpressionIndex, m_subExpressionCount, 0, words,
+            appendPlaceholderRun(*context, m_scanner, size_t(k), m_subExpressionIndex, m_subExpressionCount, 0, words,
                                  placeholders);
         } else {
             bool open = false;
@@ -150,16 +147,14 @@ int HighlightDefinition::isBlockStart(const QString &line)
 {
     if (m_blockStart.empty())
         return 0;
-    m_blockStartRegex.SetSearchPattern(m_blockStart.front().first);
-    return m_blockStartRegex.Search(line) ? m_blockStart.front().second : 0;
+    return m_blockStartRegex.SearchView(line, 0) ? m_blockStart.front().second : 0;
 }
 
 bool HighlightDefinition::isBlockEnd(const QString &line)
 {
     if (m_blockEnd.isEmpty())
         return false;
-    m_blockEndRegex.SetSearchPattern(m_blockEnd.front());
-    return bool(m_blockEndRegex.Search(line));
+    return m_blockEndRegex.SearchView(line, 0);
 }
 
 void HighlightDefinition::addSymbol(std::shared_ptr<SymbolsDefinition> kind)
@@ -181,19 +176,15 @@ SymbolTablePtr HighlightDefinition::ScanSymbols(const QString &text)
 {
     if (m_symbolPattern.isEmpty())
         return nullptr;
-    m_symbolRegex.SetSearchPattern(m_symbolPattern);
     auto table = std::make_shared<SymbolTable>();
     int from = 0;
-    while (from <= text.size()) {
-        const platform::RegExMatch m = m_symbolRegex.Search(text, from);
-        if (!m)
-            break;
-        const int k = contextForMatch(m, m_symbolIndex);
+    while (from <= text.size() && m_symbolRegex.SearchView(text, from)) {
+        const int k = contextForMatch(m_symbolRegex, m_symbolIndex);
         if (k < 0)
             break;
-        const int ms = m.SubExpressionStartB(0);
-        const int ml = m.SubExpressionLength(0);
-        const QString name = m.SubExpressionString(0).trimmed();
+        const int ms = m_symbolRegex.GroupStart(0);
+        const int ml = m_symbolRegex.GroupLength(0);
+        const QString name = text.mid(ms, ml).trimmed();
         if (!name.isEmpty()) {
             DocumentSymbol symbol{name, ms, m_symbols[size_t(k)]->Type()};
             const auto same = std::find_if(table->begin(), table->end(), [&](const DocumentSymbol &s) {

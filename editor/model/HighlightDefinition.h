@@ -65,7 +65,8 @@ public:
     const std::vector<int> &symbolIndex() const { return m_symbolIndex; }
     int symbolCount() const { return m_symbolCount; }
 
-    // Compiles every pattern; throws RegExException or InvalidArgumentException.
+    // Compiles every pattern and sets the matchers' patterns: call it once the definition is built (loadFromXml
+    // does); highlight and the line operations use what it set. Throws RegExException or InvalidArgumentException.
     void compile();
 
 private:

@@ -242,3 +242,23 @@ TEST(RegEx, CaptureCountComesFromTheCompiledPattern)
     RegEx bad(QStringLiteral("(unclosed"));
     EXPECT_THROW(bad.CaptureCount(), RegExException);
 }
+
+TEST(RegEx, SearchViewReadsGroupsWithoutCopying)
+{
+    RegEx re(QStringLiteral("(b+)|(x)"));
+    const QString text = QStringLiteral("aabbbc bb");
+    const QStringView middle = QStringView(text).mid(1, 5); // "abbbc": positions count from the view's start
+    ASSERT_TRUE(re.SearchView(middle, 0));
+    EXPECT_EQ(re.GroupStart(0), 1);
+    EXPECT_EQ(re.GroupLength(0), 3);
+    EXPECT_EQ(re.GroupStart(1), 1);
+    EXPECT_EQ(re.GroupStart(2), -1); // took no part
+    EXPECT_EQ(re.GroupStart(9), -1);
+    EXPECT_EQ(re.SearchStartPosition(), 4);
+    EXPECT_FALSE(re.SearchView(middle, 4)); // the view ends before " bb"
+    EXPECT_EQ(re.GroupStart(0), -1);
+    EXPECT_FALSE(re.SearchView(QStringView(), 0));
+    RegEx bad(QStringLiteral("(x+x+)+y"));
+    bad.SetMatchLimit(1000);
+    EXPECT_THROW(bad.SearchView(QString(30, u'x'), 0), RegExException);
+}
