@@ -260,5 +260,5 @@ TEST(RegEx, SearchViewReadsGroupsWithoutCopying)
     EXPECT_FALSE(re.SearchView(QStringView(), 0));
     RegEx bad(QStringLiteral("(x+x+)+y"));
     bad.SetMatchLimit(1000);
-    EXPECT_THROW(bad.SearchView(QString(30, u'x'), 0), RegExException);
+    EXPECT_THROW(bad.SearchView(QString(30, u'x') + QStringLiteral("ay"), 0), RegExException);
 }
