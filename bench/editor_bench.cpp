@@ -173,7 +173,7 @@ void lineTable()
                 percentile(edits, 0.5), percentile(edits, 0.99));
 }
 
-double highlightPage(HighlightDefinition &def, const QString &text)
+bench::Timing highlightPage(HighlightDefinition &def, const QString &text)
 {
     GapBuffer buffer;
     buffer.setText(text);
@@ -183,8 +183,7 @@ double highlightPage(HighlightDefinition &def, const QString &text)
                HighlightContextPtr context;
                for (int i = 0; i < lines.Count(); ++i)
                    context = lines.getLine(i)->Highlight(&def, buffer, context, 0);
-           })
-        .cpu;
+           });
 }
 
 void highlighting(const QString &syntaxDir)
@@ -223,16 +222,28 @@ void highlighting(const QString &syntaxDir)
         const QByteArray bytes = file.readAll();
         const QString text = QString::fromUtf8(bytes);
         const double mb = double(bytes.size()) / 1e6;
-        const auto ours = [&] { return bench::Timing{highlightPage(def, text), 0}; };
+        const auto ours = [&] { return highlightPage(def, text); };
         const auto peer = [&] {
             return bench::timeCommand(QStringLiteral("highlight"),
                                       {QStringLiteral("--syntax=html"), QStringLiteral("-O"), QStringLiteral("html"),
                                        QStringLiteral("-i"), page, QStringLiteral("-o"), QStringLiteral("/dev/null")});
         };
+        // source-highlight may take minutes on a page of one line: it gets two minutes, else it counts as not done.
         const auto peer2 = [&] {
-            return bench::timeCommand(QStringLiteral("source-highlight"),
-                                      {QStringLiteral("--src-lang=html"), QStringLiteral("--out-format=html"),
-                                       QStringLiteral("-i"), page, QStringLiteral("-o"), QStringLiteral("/dev/null")});
+            QProcess process;
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.setStandardErrorFile(QProcess::nullDevice());
+            QElapsedTimer timer;
+            timer.start();
+            process.start(QStringLiteral("source-highlight"),
+                          {QStringLiteral("--src-lang=html"), QStringLiteral("--out-format=html"), QStringLiteral("-i"),
+                           page, QStringLiteral("-o"), QStringLiteral("/dev/null")});
+            if (!process.waitForFinished(120'000)) {
+                process.kill();
+                process.waitForFinished();
+                return bench::Timing{1e9, 0};
+            }
+            return bench::Timing{double(timer.nsecsElapsed()) / 1e9, 0};
         };
         const QString name = QFileInfo(page).fileName();
         const bench::Medians a = bench::interleaved(qPrintable(QStringLiteral("highlight ") + name), 3, ours, peer);
@@ -240,7 +251,10 @@ void highlighting(const QString &syntaxDir)
         std::printf("highlighting %s (%.1f MB): ours %.1f MB/s, highlight %.2f MB/s, source-highlight %.2f MB/s\n",
                     qPrintable(name), mb, mb / a.ours, mb / a.peer, mb / b.peer);
         std::printf("ratio: highlighting-%s/highlight %.3f\n", qPrintable(name), a.ours / a.peer);
-        std::printf("ratio: highlighting-%s/source-highlight %.3f\n", qPrintable(name), b.ours / b.peer);
+        if (b.peer < 1e9)
+            std::printf("ratio: highlighting-%s/source-highlight %.3f\n", qPrintable(name), b.ours / b.peer);
+        else
+            std::printf("source-highlight did not finish %s within two minutes\n", qPrintable(name));
     }
     // Linear in size: the one-line page and the same page twice.
     QFile one(dir.filePath(QStringLiteral("one-line.html"))), two(dir.filePath(QStringLiteral("one-line-2x.html")));
@@ -248,8 +262,8 @@ void highlighting(const QString &syntaxDir)
         const QString a = QString::fromUtf8(one.readAll()), b = QString::fromUtf8(two.readAll());
         double ta = 1e9, tb = 1e9;
         for (int round = 0; round < 3; ++round) {
-            ta = std::min(ta, highlightPage(def, a));
-            tb = std::min(tb, highlightPage(def, b));
+            ta = std::min(ta, highlightPage(def, a).cpu);
+            tb = std::min(tb, highlightPage(def, b).cpu);
         }
         std::printf("ratio: highlighting-one-line-2MB/1MB %.3f\n", tb / ta);
     }

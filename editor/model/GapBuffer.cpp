@@ -180,6 +180,26 @@ QString GapBuffer::getText(int offset, int length) const
     return result;
 }
 
+QString GapBuffer::getTextAppending(int offset, int length, char16_t last) const
+{
+    if (length > 0 && Length() > 0) {
+        checkBounds(offset);
+        length = std::max(0, std::min(length, Length() - offset));
+    } else {
+        length = 0;
+    }
+    QString result(length + 1, Qt::Uninitialized);
+    auto *out = reinterpret_cast<char16_t *>(result.data());
+    const int before = std::clamp(m_gapStart - offset, 0, length);
+    if (before > 0)
+        std::memcpy(out, m_storage->units() + offset, size_t(before) * sizeof(char16_t));
+    if (length > before)
+        std::memcpy(out + before, m_storage->units() + offset + before + GapLength(),
+                    size_t(length - before) * sizeof(char16_t));
+    out[length] = last;
+    return result;
+}
+
 void GapBuffer::setText(const QString &text)
 {
     const int l = int(text.size());

@@ -89,6 +89,8 @@ public:
     // "" for length < 1 or an empty buffer; otherwise the offset must be in 0 .. Length and the range is
     // cut at the end. A U+0000 is an ordinary character.
     QString getText(int offset, int length) const;
+    // getText with one more character appended, in one allocation (the highlighter's line and its CR).
+    QString getTextAppending(int offset, int length, char16_t last) const;
     // No bounds check: 0 <= index < Length.
     QString getCharAt(int index) const { return QString(QChar(charAt(index))); }
     char16_t charAt(int index) const { return m_storage->units()[index < m_gapStart ? index : index + GapLength()]; }

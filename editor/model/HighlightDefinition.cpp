@@ -143,14 +143,14 @@ void HighlightDefinition::addBlockEndMarker(const QString &pattern)
         m_blockEnd << pattern;
 }
 
-int HighlightDefinition::isBlockStart(const QString &line)
+int HighlightDefinition::isBlockStart(QStringView line)
 {
     if (m_blockStart.empty())
         return 0;
     return m_blockStartRegex.SearchView(line, 0) ? m_blockStart.front().second : 0;
 }
 
-bool HighlightDefinition::isBlockEnd(const QString &line)
+bool HighlightDefinition::isBlockEnd(QStringView line)
 {
     if (m_blockEnd.isEmpty())
         return false;
@@ -172,7 +172,7 @@ void HighlightDefinition::addSymbol(std::shared_ptr<SymbolsDefinition> kind)
     m_symbolCount += groups;
 }
 
-SymbolTablePtr HighlightDefinition::ScanSymbols(const QString &text)
+SymbolTablePtr HighlightDefinition::ScanSymbols(QStringView text)
 {
     if (m_symbolPattern.isEmpty())
         return nullptr;
@@ -184,7 +184,7 @@ SymbolTablePtr HighlightDefinition::ScanSymbols(const QString &text)
             break;
         const int ms = m_symbolRegex.GroupStart(0);
         const int ml = m_symbolRegex.GroupLength(0);
-        const QString name = text.mid(ms, ml).trimmed();
+        const QString name = text.mid(ms, ml).trimmed().toString();
         if (!name.isEmpty()) {
             DocumentSymbol symbol{name, ms, m_symbols[size_t(k)]->Type()};
             const auto same = std::find_if(table->begin(), table->end(), [&](const DocumentSymbol &s) {

@@ -34,14 +34,14 @@ public:
 
     // Code blocks and symbols. The marker and symbol patterns are compiled once, with the engine's default
     // options (letter case ignored, "." not matching a line end).
-    int isBlockStart(const QString &line);
-    bool isBlockEnd(const QString &line);
+    int isBlockStart(QStringView line);
+    bool isBlockEnd(QStringView line);
     bool SupportsCodeBlocks() const { return !m_blockStart.empty() && !m_blockEnd.empty(); }
     void addBlockStartMarker(const QString &pattern, int indent);
     void addBlockEndMarker(const QString &pattern);
     void addSymbol(std::shared_ptr<SymbolsDefinition> kind);
     // Null when there are no symbol kinds or nothing matched.
-    SymbolTablePtr ScanSymbols(const QString &text);
+    SymbolTablePtr ScanSymbols(QStringView text);
 
     std::vector<HighlightContextPtr> Contexts() const;
     QStringList Keywords() const;

@@ -72,10 +72,11 @@ HighlightContextPtr TextLine::Highlight(HighlightDefinition *definition, const G
         ParseLine(buffer, color);
         return nullptr;
     }
-    const QString text = buffer.getText(offset(), length());
+    // Every definition matches the appended CR as a run of its own, which is then dropped.
+    const QString withCr = buffer.getTextAppending(offset(), length(), u'\r');
+    const QStringView text = QStringView(withCr).chopped(1);
     try {
-        // Every definition matches the appended CR as a run of its own, which is then dropped.
-        Context = definition->highlight(text + u'\r', m_words, m_placeholders, context);
+        Context = definition->highlight(withCr, m_words, m_placeholders, context);
         if (!m_words.empty())
             m_words.pop_back();
         isBlockStart = definition->isBlockStart(text) != 0;

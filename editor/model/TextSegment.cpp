@@ -4,7 +4,7 @@
 
 TextSegment::TextSegment(int offset, int length, int type, EditorColor textColor, EditorColor backgroundColor,
                          bool bold, bool italic, bool underline)
-    : DataRange(offset, length), Type(type), width(-1), textColor(textColor), backgroundColor(backgroundColor),
+    : DataRange(offset, length), Type(type), textColor(textColor), backgroundColor(backgroundColor), width(-1),
       hasBackgroundColor(backgroundColor != 0), bold(bold), italic(italic), underline(underline)
 {
 }

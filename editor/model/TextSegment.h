@@ -17,29 +17,29 @@ public:
     TextSegment(int offset, int length, int type, EditorColor textColor, EditorColor backgroundColor, bool bold,
                 bool italic, bool underline);
 
-    // A plain TextSegment with the same range, styles and width cache (no ID), also for a line.
+    // A plain TextSegment with the same range, styles and width cache, also for a line.
     virtual std::shared_ptr<TextSegment> Clone() const;
     // Keeps the first n characters (clamped to 0 .. length) and returns the rest; both widths are forgotten.
     std::shared_ptr<TextSegment> SplitAtLength(int n);
 
+    // Packed to 72 bytes: a page holds a segment per word, space and tag, over a million for a 6 MB page.
     int Type = Word;
-    double width = -1;
-    QString lastFont;
     int lastSize = 0;
     EditorColor textColor = 0;
     EditorColor backgroundColor = 0;
+    double width = -1;
+    QString lastFont;
     bool hasBackgroundColor = false;
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    QString ID;
 
 protected:
     // For TextLine, whose constructor leaves the segment fields at their defaults and width 0.
     struct LineTag
     {
     };
-    TextSegment(LineTag, int offset, int length) : DataRange(offset, length), width(0) {}
+    TextSegment(LineTag, int offset, int length) : DataRange(offset, length) { width = 0; }
     void copyTo(TextSegment &target) const;
 };
 
@@ -59,3 +59,5 @@ public:
     DataRange textRange;
     EditorColor placeholderBackgroundColor = DefaultBoxColor;
 };
+
+static_assert(sizeof(TextSegment) <= 72, "a segment and its shared count fit a 96-byte heap chunk");

@@ -153,11 +153,9 @@ TEST(TextSegment, CloneSplitAndPlaceholders)
     EXPECT_TRUE(p.inRange(11));
     EXPECT_TRUE(p.inRange(19));
     EXPECT_FALSE(p.inRange(20));
-    p.ID = QStringLiteral("x");
     p.width = 33;
     auto clone = std::dynamic_pointer_cast<TextPlaceholder>(p.Clone());
     ASSERT_TRUE(clone);
-    EXPECT_TRUE(clone->ID.isEmpty());
     EXPECT_EQ(clone->textRange.offset(), 12);
     EXPECT_EQ(clone->width, 33);
 
