@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include <foundation/RuntimeExceptionPlus.h>
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -61,7 +63,10 @@ TEST(SyntaxXml, VersionsAndRefusals)
     const QString context = QStringLiteral(
         "<contexts><highlightContext name=\"c\">%1</highlightContext></contexts>");
     EXPECT_FALSE(loads(document(QStringLiteral("1.2"), context.arg(QStringLiteral("<startRegEx/><endRegEx>b</endRegEx>")))));
+    RuntimeExceptionPlus::ClearDebugLog();
     EXPECT_FALSE(loads(document(QStringLiteral("1.2"), context.arg(QStringLiteral("<entryRegEx>(unclosed</entryRegEx>")))));
+    EXPECT_TRUE(RuntimeExceptionPlus::GetDebugLog().contains(QStringLiteral("missing closing parenthesis")))
+        << RuntimeExceptionPlus::GetDebugLog().toStdString(); // PCRE2's own message
     EXPECT_FALSE(loads(document(QStringLiteral("1.2"), context.arg(QString())))); // no pattern at all
     EXPECT_FALSE(loads(document(QStringLiteral("1.2"), QStringLiteral("<blockStartMarker>([</blockStartMarker>"))));
 }
