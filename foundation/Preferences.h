@@ -28,6 +28,9 @@ void Load();
 // by its owner only (it holds account data). Nothing in memory: nothing written, true. A failure is
 // logged and returns false; the caller decides whether to tell the user.
 bool Save();
+// Why the last Save failed ("could not write /path/com.tolvik.orvanta.xml: No space left on device");
+// empty after a successful one.
+QString LastSaveError();
 
 QString StringValue(const QString &key, const QString &defaultValue);
 qint32 IntegerValue(const QString &key, qint32 defaultValue);
