@@ -1,5 +1,7 @@
 #include "MenuBar1.h"
 
+#include <ui/WindowMenuWindow.h>
+
 #include <QCoreApplication>
 
 namespace {
@@ -16,22 +18,6 @@ struct Row
     const char *caption;
     const char *shortcut;
     Kind kind = Kind::Plain;
-};
-
-// The Window menu's placeholder entry: it stands for no window and removes itself at the first update.
-class PlaceholderWindowEntry final : public MenuItem
-{
-public:
-    using MenuItem::MenuItem;
-    void EnableMenu() override
-    {
-        if (MenuItem *menu = Parent())
-            for (int i = 0; i < menu->Count(); ++i)
-                if (menu->Item(i) == this) {
-                    menu->Remove(i); // destroys this item; nothing of it is touched afterwards
-                    return;
-                }
-    }
 };
 
 // Quits through its own action; the close event runs when the event loop has ended.
@@ -55,7 +41,7 @@ std::unique_ptr<MenuItem> makeItem(Kind kind)
     case Kind::Quit:
         return std::make_unique<QuitMenuItem>();
     case Kind::WindowEntry:
-        return std::make_unique<PlaceholderWindowEntry>();
+        return std::make_unique<WindowMenuItem>(nullptr); // stands for no window: leaves at the first update
     default:
         return std::make_unique<MenuItem>();
     }

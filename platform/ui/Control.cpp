@@ -3,6 +3,11 @@
 #include "Events.h"
 #include "Window.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QShowEvent>
+
 namespace platform {
 
 void MenuTarget::AddMenuHandler(const QString &name, std::function<bool()> handler)
@@ -29,6 +34,16 @@ bool MenuTarget::MenuCommand(const QString &name, int index)
     }
     return MenuAction(name);
 }
+
+namespace {
+
+QList<QPointer<Window>> &windowOrder() // front first; main thread only
+{
+    static QList<QPointer<Window>> order;
+    return order;
+}
+
+} // namespace
 
 Control::Control(QWidget *self) : m_self(self)
 {
@@ -81,17 +96,59 @@ void Control::Close()
     fire(onClose);
 }
 
-Window::Window(Frame frame, QWidget *parent) : QWidget(parent, parent ? Qt::Dialog : Qt::Window), m_frame(frame)
+Window::Window(Frame frame, QWidget *parent)
+    : QWidget(parent, parent ? Qt::Dialog : Qt::Window), m_frame(frame), m_minimizeButton(frame == Document),
+      m_maximizeButton(frame == Document)
 {
     if (frame == Modal || frame == MovableModal || frame == Sheet)
         setWindowModality(Qt::ApplicationModal);
-    if (frame == Floating)
+    if (frame == Floating || frame == Drawer)
         setWindowFlag(Qt::Tool);
+    if (frame == GlobalFloating)
+        setWindowFlags(windowFlags() | Qt::Tool | Qt::WindowStaysOnTopHint);
     if (frame == PlainBox)
         setWindowFlag(Qt::FramelessWindowHint);
 }
 
-Window::~Window() = default;
+Window::~Window()
+{
+    windowOrder().removeAll(QPointer<Window>(this));
+}
+
+void Window::Show()
+{
+    show();
+    // The offscreen platform cannot raise and says so on every call; the order below is ours anyway.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();
+    activateWindow();
+    comeToFront();
+}
+
+QList<Window *> Window::frontToBack()
+{
+    QList<Window *> windows;
+    for (const QPointer<Window> &w : windowOrder())
+        if (w)
+            windows.append(w.data());
+    return windows;
+}
+
+void Window::comeToFront()
+{
+    if (m_closed)
+        return;
+    QList<QPointer<Window>> &order = windowOrder();
+    order.removeAll(QPointer<Window>(this));
+    order.prepend(QPointer<Window>(this));
+}
+
+void Window::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        comeToFront();
+    QWidget::changeEvent(event);
+}
 
 void Window::registerControl(Control *control)
 {
@@ -126,6 +183,8 @@ void Window::Close()
 
 void Window::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous())
+        comeToFront();
     runOpen();
     QWidget::showEvent(event);
 }
@@ -134,6 +193,10 @@ void Window::closeEvent(QCloseEvent *event)
 {
     Close();
     QWidget::closeEvent(event);
+    if (event->isAccepted()) {
+        m_closed = true;
+        windowOrder().removeAll(QPointer<Window>(this));
+    }
 }
 
 } // namespace platform

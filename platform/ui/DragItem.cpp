@@ -54,4 +54,10 @@ void DragItem::addFile(const QString &path)
     m_items.push_back({{}, path});
 }
 
+void DragItem::setDragPicture(const QImage &picture, QPoint hotSpot)
+{
+    m_picture = picture;
+    m_hotSpot = hotSpot;
+}
+
 } // namespace platform

@@ -2,7 +2,9 @@
 
 #include <platform/FolderItem.h>
 
+#include <QImage>
 #include <QMimeData>
+#include <QPoint>
 #include <QString>
 
 #include <vector>
@@ -27,6 +29,11 @@ public:
     void addText(const QString &text);
     void addFile(const QString &path);
 
+    // The picture shown under the pointer while the drag runs, and the point of it the pointer holds.
+    void setDragPicture(const QImage &picture, QPoint hotSpot);
+    QImage dragPicture() const { return m_picture; }
+    QPoint dragHotSpot() const { return m_hotSpot; }
+
 private:
     struct Entry
     {
@@ -34,6 +41,8 @@ private:
         QString path;
     };
     std::vector<Entry> m_items;
+    QImage m_picture;
+    QPoint m_hotSpot;
     size_t m_current = 0;
 };
 

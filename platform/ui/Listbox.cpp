@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QPixmap>
 #include <QFontMetricsF>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -1243,6 +1244,10 @@ void Listbox::mouseMoveEvent(QMouseEvent *event)
         data->setText(texts.join(QLatin1Char('\n')));
         QDrag drag(this); // QDrag takes the mime data
         drag.setMimeData(data);
+        if (!item.dragPicture().isNull()) {
+            drag.setPixmap(QPixmap::fromImage(item.dragPicture()));
+            drag.setHotSpot(item.dragHotSpot());
+        }
         drag.exec(Qt::CopyAction | Qt::MoveAction);
     }
 }

@@ -20,14 +20,19 @@ namespace {
 
 MenuItem::Chooser s_chooser; // main thread only
 
-MenuItem *chooseWithQMenu(MenuItem &menu, QPoint at)
+// Fills a QMenu with the item's children (an item with children of its own is a submenu).
+void fillQMenu(QMenu &qmenu, MenuItem &menu, std::vector<std::pair<QAction *, MenuItem *>> &actions)
 {
-    QMenu qmenu;
-    std::vector<std::pair<QAction *, MenuItem *>> actions;
     for (int i = 0; i < menu.Count(); ++i) {
         MenuItem *child = menu.Item(i);
         if (child->Text() == QLatin1String("-")) {
             qmenu.addSeparator();
+            continue;
+        }
+        if (child->Count() > 0) {
+            QMenu *sub = qmenu.addMenu(child->Text());
+            sub->setEnabled(child->Enabled());
+            fillQMenu(*sub, *child, actions);
             continue;
         }
         QAction *action = qmenu.addAction(child->Text());
@@ -36,6 +41,13 @@ MenuItem *chooseWithQMenu(MenuItem &menu, QPoint at)
         action->setChecked(child->Checked());
         actions.emplace_back(action, child);
     }
+}
+
+MenuItem *chooseWithQMenu(MenuItem &menu, QPoint at)
+{
+    QMenu qmenu;
+    std::vector<std::pair<QAction *, MenuItem *>> actions;
+    fillQMenu(qmenu, menu, actions);
     QAction *chosen = qmenu.exec(at);
     for (const auto &[action, child] : actions)
         if (action == chosen)
@@ -88,7 +100,9 @@ MenuTarget *frontWindowTarget(Control *focused)
 {
     if (focused != nullptr && focused->window() != nullptr)
         return focused->window();
-    return dynamic_cast<MenuTarget *>(QApplication::activeWindow());
+    if (auto *active = dynamic_cast<MenuTarget *>(QApplication::activeWindow()))
+        return active;
+    return Window::frontToBack().value(0, nullptr);
 }
 
 // Brings the bar up to date before Qt matches a shortcut, so that a key reaches only enabled items.
@@ -171,6 +185,24 @@ void MenuItem::Remove(int index)
 {
     if (index >= 0 && index < Count())
         m_children.erase(m_children.begin() + index);
+}
+
+void MenuItem::Close()
+{
+    m_closing = true;
+    if (m_parent == nullptr || MenuBar::instance().updating())
+        return;
+    MenuItem *parent = m_parent;
+    for (int i = 0; i < parent->Count(); ++i)
+        if (parent->Item(i) == this) {
+            parent->Remove(i); // destroys this item
+            return;
+        }
+}
+
+void MenuItem::EnableMenu()
+{
+    fire(onEnableMenu);
 }
 
 MenuItem *MenuItem::Find(const QString &name)
@@ -264,16 +296,14 @@ void collect(MenuItem &item, std::vector<MenuItem *> &out)
     }
 }
 
-// Runs the items' own hooks; a hook may remove its own item.
-void runHooks(MenuItem &parent)
+// Takes out the items that closed themselves during the update.
+void removeClosing(MenuItem &item)
 {
-    for (int i = 0; i < parent.Count();) {
-        MenuItem *child = parent.Item(i);
-        child->EnableMenu();
-        if (parent.Item(i) != child)
-            continue;
-        runHooks(*child);
-        ++i;
+    for (int i = item.Count() - 1; i >= 0; --i) {
+        if (item.Item(i)->isClosing())
+            item.Remove(i);
+        else
+            removeClosing(*item.Item(i));
     }
 }
 
@@ -294,11 +324,25 @@ void MenuBar::enableItems()
     for (MenuItem *item : items)
         if (item->AutoEnable() && !item->isSeparator())
             item->setEnabled(item->Count() > 0 || item->ActsByItself() || answered(item->Name()));
+    if (m_appTarget != nullptr)
+        m_appTarget->EnableMenuItems();
+    // Every item hears the update; one may close itself, so the walk runs over the list made first.
+    struct Updating
+    {
+        bool &flag;
+        explicit Updating(bool &f) : flag(f) { flag = true; }
+        ~Updating() { flag = false; }
+    };
+    {
+        const Updating during(m_updating);
+        for (MenuItem *item : items)
+            item->EnableMenu();
+    }
+    removeClosing(*m_root);
     if (window != nullptr)
         window->EnableMenuItems();
     if (control != nullptr)
         control->EnableMenuItems();
-    runHooks(*m_root);
     syncActions();
 }
 

@@ -65,17 +65,19 @@ public:
     MenuItem &Append(std::unique_ptr<MenuItem> item);
     MenuItem &Append(const QString &text, const QVariant &tag = {});
     void Remove(int index);
+    // The item this one was appended to; nil for a menu's root.
+    MenuItem *Parent() const { return m_parent; }
+    // Takes the item out of its menu at the end of the current menu update (or at once outside one).
+    void Close();
+    bool isClosing() const { return m_closing; }
     // The first item of that name in this item's tree (itself included); nil when none.
     MenuItem *Find(const QString &name);
     // The member of the item array of that name with that index, anywhere in the tree; nil when none.
     MenuItem *FindMember(const QString &name, int index);
     // The direct child of that name; nil when none.
     MenuItem *Child(const QString &name) const;
-    MenuItem *Parent() const { return m_parent; }
     // Whether the item does its own work when chosen (an onAction, or a kind that overrides Action).
     virtual bool ActsByItself() const { return bool(onAction); }
-    // The item's own enabling hook, run last in the menu bar's update; it may remove its item.
-    virtual void EnableMenu() {}
     // Runs the item's own action; true = handled.
     bool Run() { return Action(); }
     // The item as a Qt action (made on first use, kept with the item).
@@ -91,10 +93,18 @@ public:
     using Chooser = std::function<MenuItem *(MenuItem &menu, QPoint at)>;
     static void setChooser(Chooser chooser);
 
+    // Raised on every item of the menu bar at each menu update, after the automatic enabling and the
+    // application's adjustments, before the front window and the focused control enable theirs.
+    std::function<void()> onEnableMenu;
+    virtual void EnableMenu();
+
 protected:
     virtual bool Action();
 
 private:
+    friend class MenuBar;
+    MenuItem *m_parent = nullptr;
+    bool m_closing = false;
     QString m_name;
     QString m_text;
     QVariant m_tag;
@@ -105,7 +115,6 @@ private:
     int m_index = -1;
     QString m_shortcut;
     Role m_role = Role::None;
-    MenuItem *m_parent = nullptr;
     std::vector<std::unique_ptr<MenuItem>> m_children;
     std::unique_ptr<QAction> m_action;
 };
@@ -157,6 +166,8 @@ public:
     MenuTarget *applicationTarget() const { return m_appTarget; }
 
     void enableItems();
+    // Whether a menu update is running (items closing themselves leave at its end).
+    bool updating() const { return m_updating; }
     // Offers the command to the chain; true when a target answered.
     bool runCommand(const QString &name, int index = -1);
     // What choosing the item does: the chain by name, else the item's own action.
@@ -177,6 +188,7 @@ private:
     MenuTarget *m_appTarget = nullptr;
     QList<QPointer<QWidget>> m_windows;
     QList<QPointer<QMenuBar>> m_bars;
+    bool m_updating = false;
 };
 
 } // namespace platform

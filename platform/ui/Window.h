@@ -18,7 +18,9 @@ class Window : public QWidget, public MenuTarget
     Q_OBJECT
 
 public:
-    enum Frame : int { Document = 0, MovableModal = 1, Modal = 2, Floating = 3, PlainBox = 4, Sheet = 8 };
+    enum Frame : int {
+        Document = 0, MovableModal = 1, Modal = 2, Floating = 3, PlainBox = 4, GlobalFloating = 7, Sheet = 8, Drawer = 10
+    };
 
     explicit Window(Frame frame = Document, QWidget *parent = nullptr);
     ~Window() override;
@@ -31,6 +33,20 @@ public:
     int Width() const { return width(); }
     int Height() const { return height(); }
     void setBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
+
+    // The title-bar buttons (a document window has both); Minimize and Zoom ask them.
+    bool MinimizeButton() const { return m_minimizeButton; }
+    void setMinimizeButton(bool on) { m_minimizeButton = on; }
+    bool MaximizeButton() const { return m_maximizeButton; }
+    void setMaximizeButton(bool on) { m_maximizeButton = on; }
+    // Shows the window and brings it to the front.
+    void Show();
+    // True once the window was closed: it has no native window any more.
+    bool isClosed() const { return m_closed; }
+
+    // The application's windows front to back (index 0 the frontmost): the order of last activation or
+    // Show, kept from a window's first showing until it closes.
+    static QList<Window *> frontToBack();
 
     // The controls in creation order (a control registers itself when made inside the window).
     QList<Control *> controls() const { return m_controls; }
@@ -47,9 +63,15 @@ protected:
     virtual void Close();
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void comeToFront();
+
     Frame m_frame;
+    bool m_minimizeButton;
+    bool m_maximizeButton;
+    bool m_closed = false;
     QList<Control *> m_controls;
     bool m_open = false;
 };

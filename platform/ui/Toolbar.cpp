@@ -1,0 +1,68 @@
+#include "Toolbar.h"
+
+#include "Events.h"
+
+#include <QAction>
+#include <QPixmap>
+
+namespace platform {
+
+void ToolButton::refresh()
+{
+    if (m_action == nullptr)
+        return;
+    m_action->setText(Caption);
+    m_action->setToolTip(HelpTag.isEmpty() ? Caption : HelpTag);
+    m_action->setEnabled(Enabled);
+    m_action->setIcon(Icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(Icon)));
+}
+
+Toolbar::Toolbar(QWidget *parent) : QToolBar(parent), Control(this)
+{
+    setMovable(false);
+    setFloatable(false);
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setIconSize(QSize(32, 32));
+}
+
+Toolbar::~Toolbar() = default;
+
+ToolButton *Toolbar::Item(int index) const
+{
+    return index >= 0 && index < Count() ? m_items[static_cast<size_t>(index)].get() : nullptr;
+}
+
+ToolButton &Toolbar::Append(std::unique_ptr<ToolButton> item)
+{
+    ToolButton &button = *item;
+    m_items.push_back(std::move(item));
+    if (button.isSpace()) {
+        auto *spacer = new QWidget(this);
+        spacer->setObjectName(button.Name);
+        if (button.Style == ToolButton::StyleFlexibleSpace)
+            spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        else
+            spacer->setFixedWidth(kFixedSpaceWidth);
+        button.m_spacer = spacer;
+        button.m_action = addWidget(spacer);
+        return button;
+    }
+    button.m_action = addAction(button.Caption);
+    button.m_action->setObjectName(button.Name);
+    button.refresh();
+    connect(button.m_action, &QAction::triggered, this, [this, &button] { Action(button); });
+    return button;
+}
+
+void Toolbar::Action(ToolButton &item)
+{
+    fire(onAction, item);
+}
+
+void Toolbar::showEvent(QShowEvent *event)
+{
+    runOpen();
+    QToolBar::showEvent(event);
+}
+
+} // namespace platform

@@ -1,0 +1,347 @@
+#include <ui/BorderWindow.h>
+#include <ui/WindowMenuWindow.h>
+
+#include <platform/ui/Screens.h>
+#include <platform/ui/Toolbar.h>
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using platform::MenuBar;
+using platform::MenuItem;
+
+namespace {
+
+// The menu bar's Window menu, as the application's bar holds it; emptied of window items between tests.
+class WindowMenu : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (MenuBar::instance().item(QStringLiteral("WindowMenu")) == nullptr)
+            WindowMenuManager::AppendWindowMenu(MenuBar::instance().root());
+    }
+    void TearDown() override
+    {
+        windows.clear();
+        platform::setScreenSource({});
+        MenuBar::instance().enableItems(); // items of closed windows leave
+    }
+
+    WindowMenuWindow &open(const QString &title, platform::Window::Frame frame = platform::Window::Document)
+    {
+        windows.push_back(std::make_unique<WindowMenuWindow>(frame));
+        WindowMenuWindow &w = *windows.back();
+        w.setTitle(title);
+        w.setBounds(100, 100, 300, 200);
+        w.Show();
+        return w;
+    }
+
+    static MenuItem &menu() { return *MenuBar::instance().item(QStringLiteral("WindowMenu")); }
+
+    // The window items after a menu update: their texts, the checked ones marked with "*".
+    static QStringList windowItems()
+    {
+        MenuBar::instance().enableItems();
+        QStringList texts;
+        for (int i = 0; i < menu().Count(); ++i)
+            if (dynamic_cast<WindowMenuItem *>(menu().Item(i)) != nullptr)
+                texts << menu().Item(i)->Text() + (menu().Item(i)->Checked() ? QStringLiteral("*") : QString());
+        return texts;
+    }
+
+    std::vector<std::unique_ptr<WindowMenuWindow>> windows;
+};
+
+TEST_F(WindowMenu, ItemsInOpeningOrderWithTheCheckOnTheFrontOrdinaryWindow)
+{
+    open(QStringLiteral("Alpha"));
+    WindowMenuWindow &beta = open(QStringLiteral("Beta"));
+    open(QStringLiteral("Gamma"));
+    open(QStringLiteral("Tools"), platform::Window::Floating); // frontmost, yet no item and no check
+    EXPECT_EQ(windowItems(), QStringList({"Alpha", "Beta", "Gamma*"})); // "Untitled" left at the first update
+
+    beta.setTitle(QStringLiteral("Beta renamed"));
+    beta.Show();
+    EXPECT_EQ(windowItems(), QStringList({"Alpha", "Beta renamed*", "Gamma"}));
+
+    WindowMenuWindow &hidden = open(QStringLiteral("Hidden"));
+    hidden.IgnoreFromWindowMenu = true; // too late: it opened with an item
+    WindowMenuWindow ignoring;
+    ignoring.IgnoreFromWindowMenu = true;
+    ignoring.Show();
+    EXPECT_EQ(windowItems(), QStringList({"Alpha", "Beta renamed", "Gamma", "Hidden"})); // front has no item
+    WindowMenuManager::NextWindow();
+    EXPECT_EQ(platform::Window::frontToBack().value(0), &ignoring);
+}
+
+TEST_F(WindowMenu, NextWindowStepsInOpeningOrderAndWraps)
+{
+    WindowMenuWindow &a = open(QStringLiteral("A"));
+    WindowMenuWindow &b = open(QStringLiteral("B"));
+    WindowMenuWindow &c = open(QStringLiteral("C"));
+    a.Show();
+    windowItems();
+    EXPECT_TRUE(a.MenuAction(QStringLiteral("WindowNextWindow")));
+    EXPECT_EQ(platform::Window::frontToBack().value(0), &b);
+    c.Show();
+    windowItems();
+    WindowMenuManager::NextWindow();
+    EXPECT_EQ(platform::Window::frontToBack().value(0), &a);
+}
+
+TEST_F(WindowMenu, AClosedWindowsItemStaysUntilTheNextUpdate)
+{
+    open(QStringLiteral("A"));
+    WindowMenuWindow &b = open(QStringLiteral("B"));
+    windowItems();
+    b.close();
+    QStringList before;
+    for (int i = 0; i < menu().Count(); ++i)
+        before << menu().Item(i)->Text();
+    EXPECT_TRUE(before.contains(QStringLiteral("B")));
+    EXPECT_EQ(windowItems(), QStringList({"A*"}));
+}
+
+TEST_F(WindowMenu, TwoZoomsRestoreTheExactBoundsAndTheMenuFollowsTheButtons)
+{
+    WindowMenuWindow &w = open(QStringLiteral("Zoomed"));
+    w.setBounds(120, 140, 420, 310);
+    EXPECT_FALSE(w.MenuAction(QStringLiteral("WindowZoom"))); // not handled: later handlers may answer
+    EXPECT_TRUE(w.IsZoomed);
+    EXPECT_TRUE(w.isMaximized());
+    w.setBounds(10, 10, 500, 500); // moved in between
+    w.MenuAction(QStringLiteral("WindowZoom"));
+    EXPECT_FALSE(w.IsZoomed);
+    EXPECT_FALSE(w.isMaximized());
+    EXPECT_EQ(w.geometry(), QRect(120, 140, 420, 310));
+
+    w.setMinimizeButton(false);
+    w.EnableMenuItems();
+    EXPECT_FALSE(MenuBar::instance().item(QStringLiteral("WindowMinimize"))->Enabled());
+    EXPECT_TRUE(MenuBar::instance().item(QStringLiteral("WindowZoom"))->Enabled());
+    w.MenuAction(QStringLiteral("WindowMinimize"));
+    EXPECT_FALSE(w.isMinimized()); // no minimise button: nothing happens
+    w.setMinimizeButton(true);
+    w.MenuAction(QStringLiteral("WindowMinimize"));
+    EXPECT_TRUE(w.isMinimized());
+}
+
+TEST_F(WindowMenu, BringAllToFrontKeepsTheOrder)
+{
+    WindowMenuWindow &a = open(QStringLiteral("A"));
+    WindowMenuWindow &b = open(QStringLiteral("B"));
+    WindowMenuWindow &c = open(QStringLiteral("C"));
+    b.Show();
+    const QList<platform::Window *> order = {&b, &c, &a};
+    ASSERT_EQ(platform::Window::frontToBack(), order);
+    WindowMenuManager::BringAllToFront();
+    EXPECT_EQ(platform::Window::frontToBack(), order);
+}
+
+TEST_F(WindowMenu, GatherWindowsCentresInsideTheMainScreensAvailableRectangle)
+{
+    platform::setScreenSource([] {
+        return QList<platform::ScreenInfo>{{0, 0, 1504, 900, 64, 27, 1440, 873}, {1504, 0, 1920, 1080, 1504, 0, 1920, 1080}};
+    });
+    WindowMenuWindow &small = open(QStringLiteral("Small"));
+    small.setBounds(1700, 500, 600, 400);
+    WindowMenuWindow &tall = open(QStringLiteral("Tall"));
+    tall.setBounds(1600, 0, 1600, 1000);
+    WindowMenuWindow &withBar = open(QStringLiteral("With toolbar"));
+    withBar.setBounds(0, 0, 300, 1000);
+    auto *bar = new platform::Toolbar(&withBar);
+    bar->show();
+    WindowMenuManager::GatherWindows();
+    EXPECT_EQ(small.geometry(), QRect(64 + 420, 27 + 236, 600, 400));
+    EXPECT_EQ(tall.geometry().topLeft(), QPoint(64, 27)); // wider and taller than the screen
+    EXPECT_EQ(withBar.geometry().topLeft(), QPoint(64 + 570, 27 + 122));
+}
+
+TEST_F(WindowMenu, FindBestScreenTakesTheMostOverlapOnTheScreensAtTheWindowsTop)
+{
+    WindowMenuWindow &w = open(QStringLiteral("W"));
+    platform::setScreenSource([] { return QList<platform::ScreenInfo>{{0, 0, 1440, 900, 0, 0, 1440, 900}}; });
+    w.setBounds(5000, 5000, 100, 100);
+    EXPECT_EQ(WindowMenuManager::FindBestScreen(&w), 0); // one screen: no question asked
+    platform::setScreenSource([] {
+        return QList<platform::ScreenInfo>{{0, 0, 1440, 900, 0, 0, 1440, 900}, {1440, 0, 1920, 1080, 1440, 0, 1920, 1080}};
+    });
+    struct Case
+    {
+        QRect bounds;
+        int screen;
+    } const cases[] = {{{1500, 100, 600, 400}, 1}, {{1200, 100, 600, 400}, 1}, {{900, 100, 600, 400}, 0},
+                       {{100, 2000, 600, 400}, 0}, {{1140, 100, 600, 400}, 1}};
+    for (const Case &c : cases) {
+        w.setBounds(c.bounds.x(), c.bounds.y(), c.bounds.width(), c.bounds.height());
+        EXPECT_EQ(WindowMenuManager::FindBestScreen(&w), c.screen) << c.bounds.x();
+    }
+}
+
+TEST(WindowMenuWindowCalls, ProcessControlTable)
+{
+    platform::Window window;
+    auto place = [&window](QWidget *w, int top, int height) {
+        w->setParent(&window);
+        w->setGeometry(10, top, 80, height);
+        return w;
+    };
+    auto *editable = new QComboBox;
+    editable->setEditable(true);
+    auto *smallPopup = new QComboBox;
+    smallPopup->setProperty("TextFont", QStringLiteral("SmallSystem"));
+    auto *smallLabel = new QLabel(QStringLiteral("Label"));
+    smallLabel->setProperty("TextFont", QStringLiteral("SmallSystem"));
+    auto *emptyGroup = new QGroupBox;
+    struct Case
+    {
+        QWidget *control;
+        int top;
+        int height;
+        int newTop;
+        int newHeight;
+    } const cases[] = {
+        {editable, 50, 20, 51, 20},
+        {new QPushButton(QStringLiteral("OK")), 50, 17, 50, 20},
+        {new QPushButton(QStringLiteral("OK")), 50, 20, 48, 23},
+        {new QLineEdit, 50, 19, 50, 20},
+        {new QLineEdit, 50, 22, 51, 20},
+        {new QPlainTextEdit, 50, 60, 51, 58},
+        {smallPopup, 50, 20, 48, 20},
+        {new QComboBox, 50, 20, 49, 20},
+        {emptyGroup, 50, 100, 43, 103},
+        {new QGroupBox(QStringLiteral("Options")), 50, 100, 50, 100},
+        {smallLabel, 50, 16, 50, 16},
+        {new QLabel(QStringLiteral("Plain")), 50, 16, 50, 16},
+    };
+    for (const Case &c : cases) {
+        place(c.control, c.top, c.height);
+        WindowMenuWindow::ProcessControl(c.control);
+        EXPECT_EQ(c.control->y(), c.newTop) << c.control->metaObject()->className() << " " << c.height;
+        EXPECT_EQ(c.control->height(), c.newHeight) << c.control->metaObject()->className() << " " << c.height;
+    }
+    EXPECT_EQ(smallLabel->font().pixelSize(), 11);
+    EXPECT_EQ(smallPopup->font().pixelSize(), 11);
+    auto *inside = new QLabel(QStringLiteral("In the box"), emptyGroup);
+    inside->setGeometry(4, 10, 60, 16);
+    WindowMenuWindow::ProcessControl(inside);
+    EXPECT_EQ(inside->y(), 15); // inside a group box without a caption: 5 lower
+}
+
+TEST(WindowMenuWindowCalls, SmoothResizeKeepsTheTopLeftCorner)
+{
+    SmoothWindow w;
+    w.setBounds(50, 60, 300, 200);
+    w.show();
+    w.SmoothResize(40, 155, 10);
+    EXPECT_EQ(w.geometry(), QRect(50, 60, 340, 355));
+    w.SmoothMovementZorp(70, 80, 200, 100);
+    EXPECT_EQ(w.geometry(), QRect(80, 70, 200, 100));
+}
+
+TEST(BorderWindowBands, PressesInTheBandsGoNoFurther)
+{
+    BorderWindow w;
+    w.setBounds(100, 100, 500, 600);
+    int pressedAt = -1;
+    w.onMouseDown = [&pressedAt](int, int y) {
+        pressedAt = y;
+        return true;
+    };
+    w.show();
+    QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(10, 595));
+    EXPECT_EQ(pressedAt, 595); // no band before SetBorder
+    w.SetBorder(0, 41);
+    struct Case
+    {
+        int y;
+        bool raised;
+    } const cases[] = {{559, true}, {560, false}, {0, true}};
+    for (const Case &c : cases) {
+        pressedAt = -1;
+        QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(10, c.y));
+        QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(10, c.y));
+        EXPECT_EQ(pressedAt == c.y, c.raised) << c.y;
+    }
+    EXPECT_TRUE(w.SetBorderChecked(20, 30));
+    for (const Case &c : {Case{19, false}, Case{20, true}, Case{570, true}, Case{571, false}}) {
+        pressedAt = -1;
+        QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(10, c.y));
+        EXPECT_EQ(pressedAt == c.y, c.raised) << c.y;
+    }
+    const auto border = w.GetWindowBorder();
+    EXPECT_EQ(border.StringValue(true), QByteArray(16, '\0'));
+}
+
+TEST(BorderWindowBands, TheBottomBandIsDrawnBottomPointsHigh)
+{
+    BorderWindow w;
+    w.setBounds(100, 100, 400, 300);
+    w.SetBorder(0, 41);
+    w.show();
+    const QImage shot = w.grab().toImage();
+    EXPECT_EQ(shot.pixel(200, 300 - 41), BorderWindow::kBandLine);
+    EXPECT_EQ(shot.pixel(200, 300 - 42), w.palette().color(QPalette::Window).rgba());
+    EXPECT_NE(shot.pixel(200, 299), w.palette().color(QPalette::Window).rgba());
+}
+
+TEST(BorderWindowBands, ActivationMinimisingAndFileClose)
+{
+    BorderWindow w;
+    QStringList events;
+    w.onActivate = [&events] { events << QStringLiteral("Activate"); };
+    w.onDeactivate = [&events] { events << QStringLiteral("Deactivate"); };
+    w.onMinimize = [&events] { events << QStringLiteral("Minimize"); };
+    w.onRestore = [&events] { events << QStringLiteral("Restore"); };
+    w.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_TRUE(w.Active());
+    w.showMinimized();
+    EXPECT_TRUE(w.Minimized());
+    w.showNormal();
+    EXPECT_FALSE(w.Minimized());
+    EXPECT_TRUE(events.startsWith({"Activate"}));
+    EXPECT_TRUE(events.contains(QStringLiteral("Minimize")));
+    EXPECT_EQ(events.indexOf(QStringLiteral("Restore")), events.lastIndexOf(QStringLiteral("Restore")));
+    EXPECT_TRUE(w.MenuAction(QStringLiteral("FileClose")));
+    EXPECT_TRUE(w.isClosed());
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST(BorderWindowSupportRecords, MakeRectAndTheBorderMetrics)
+{
+    const QByteArray rect = SmoothWindow::MakeRect(10, 20, 100, 50);
+    ASSERT_EQ(rect.size(), 8);
+    qint16 values[4];
+    std::memcpy(values, rect.constData(), 8);
+    EXPECT_EQ(values[0], 20);  // top
+    EXPECT_EQ(values[1], 10);  // left
+    EXPECT_EQ(values[2], 70);  // bottom
+    EXPECT_EQ(values[3], 110); // right
+
+    BorderWindowSupport::HIContentBorderMetrics metrics{0, 0, 41, 0};
+    const QByteArray stored = metrics.StringValue(true);
+    const QByteArray swapped = metrics.StringValue(false);
+    ASSERT_EQ(stored.size(), 16);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(swapped[8 + i], stored[8 + 3 - i]);
+    metrics.EndianSwap();
+    EXPECT_EQ(metrics.StringValue(true), swapped);
+
+    SmoothWindow w;
+    w.setMinimizeButton(false);
+    EXPECT_TRUE(w.MinimizeButton()); // the setter changes nothing
+}
+
+} // namespace

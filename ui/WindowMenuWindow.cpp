@@ -1,0 +1,331 @@
+#include "WindowMenuWindow.h"
+
+#include "SystemInfo.h"
+
+#include <platform/ui/Events.h>
+#include <platform/ui/Screens.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolBar>
+
+#include <cmath>
+
+namespace {
+
+platform::MenuItem *menuBarItem(const char *name)
+{
+    return platform::MenuBar::instance().item(QString::fromLatin1(name));
+}
+
+// The font name a control was given (platform controls that take one keep it in this property).
+QString textFontOf(const QWidget *control)
+{
+    return control->property("TextFont").toString();
+}
+
+bool isSmallSystem(const QWidget *control)
+{
+    return textFontOf(control).compare(QLatin1String("SmallSystem"), Qt::CaseInsensitive) == 0;
+}
+
+void setTextSize(QWidget *control, int pixels)
+{
+    QFont font = control->font();
+    font.setPixelSize(pixels);
+    control->setFont(font);
+}
+
+void moveBy(QWidget *control, int dy, int dh)
+{
+    const QRect r = control->geometry();
+    control->setGeometry(r.x(), r.y() + dy, r.width(), r.height() + dh);
+}
+
+} // namespace
+
+WindowMenuWindow::WindowMenuWindow(Frame frame, QWidget *parent) : platform::Window(frame, parent) {}
+
+WindowMenuWindow::~WindowMenuWindow() = default;
+
+int WindowMenuWindow::TopZorp() const
+{
+    return mapToGlobal(QPoint(0, 0)).y();
+}
+
+void WindowMenuWindow::SmoothResize(int deltaWidth, int deltaHeight, int steps)
+{
+    CarbonDeclares::SmoothResize(this, Width() + deltaWidth, Height() + deltaHeight, steps);
+}
+
+void WindowMenuWindow::SmoothMovementZorp(int top, int left, int width, int height)
+{
+    setBounds(Left(), top, Width(), Height());
+    setBounds(left, Top(), Width(), Height());
+    setBounds(Left(), Top(), width, Height());
+    setBounds(Left(), Top(), Width(), height);
+}
+
+bool WindowMenuWindow::isFloatingKind(Frame frame)
+{
+    return frame == Floating || frame == GlobalFloating || frame == Sheet || frame == Drawer;
+}
+
+void WindowMenuWindow::EnableMenuItems()
+{
+    if (platform::MenuItem *item = menuBarItem("WindowMinimize"))
+        item->setEnabled(MinimizeButton());
+    if (platform::MenuItem *item = menuBarItem("WindowZoom"))
+        item->setEnabled(MaximizeButton());
+    EnableMenuItemsEvent();
+}
+
+void WindowMenuWindow::EnableMenuItemsEvent()
+{
+    platform::fire(onEnableMenuItems);
+}
+
+bool WindowMenuWindow::MenuAction(const QString &name)
+{
+    if (name.compare(QLatin1String("WindowMinimize"), Qt::CaseInsensitive) == 0) {
+        WindowMenuManager::Minimize(this);
+        return false; // handlers further along may answer too
+    }
+    if (name.compare(QLatin1String("WindowZoom"), Qt::CaseInsensitive) == 0) {
+        WindowMenuManager::Zoom(this);
+        return false;
+    }
+    if (name.compare(QLatin1String("WindowNextWindow"), Qt::CaseInsensitive) == 0) {
+        WindowMenuManager::NextWindow();
+        return true;
+    }
+    return false;
+}
+
+void WindowMenuWindow::Open()
+{
+    if (!IgnoreFromWindowMenu && !isFloatingKind(frame()))
+        WindowMenuManager::Add(this);
+    OpenEvent();
+}
+
+void WindowMenuWindow::OpenEvent()
+{
+    platform::Window::Open();
+}
+
+void WindowMenuWindow::ProcessControl(QWidget *control)
+{
+    if (control == nullptr)
+        return;
+    const int height = control->height();
+    if (auto *combo = qobject_cast<QComboBox *>(control); combo != nullptr && combo->isEditable()) {
+        moveBy(control, 1, 0); // a combo box
+    } else if (qobject_cast<QPushButton *>(control) != nullptr) {
+        moveBy(control, height == 17 ? 0 : -2, 3);
+    } else if (qobject_cast<QLineEdit *>(control) != nullptr || qobject_cast<QPlainTextEdit *>(control) != nullptr
+               || qobject_cast<QTextEdit *>(control) != nullptr) {
+        if (height == 19)
+            moveBy(control, 0, 1);
+        else
+            moveBy(control, 1, -2);
+    } else if (qobject_cast<QComboBox *>(control) != nullptr) { // a popup menu
+        if (isSmallSystem(control)) {
+            moveBy(control, -2, 0);
+            setTextSize(control, 11);
+        } else {
+            moveBy(control, -1, 0);
+        }
+    } else if (auto *group = qobject_cast<QGroupBox *>(control); group != nullptr && group->title().isEmpty()) {
+        moveBy(control, -7, 3);
+    } else if (qobject_cast<QLabel *>(control) != nullptr) {
+        if (isSmallSystem(control))
+            setTextSize(control, 11);
+    }
+    if (auto *parent = qobject_cast<QGroupBox *>(control->parentWidget()); parent != nullptr && parent->title().isEmpty())
+        moveBy(control, 5, 0);
+}
+
+WindowMenuItem::WindowMenuItem(platform::Window *window) : m_window(window)
+{
+    setText(window != nullptr ? window->Title() : QStringLiteral("Untitled"));
+}
+
+WindowMenuItem *WindowMenuItem::Constructor(platform::Window *window)
+{
+    platform::MenuItem *menu = menuBarItem("WindowMenu");
+    if (menu == nullptr)
+        return nullptr;
+    return static_cast<WindowMenuItem *>(&menu->Append(std::make_unique<WindowMenuItem>(window)));
+}
+
+void WindowMenuItem::EnableMenu()
+{
+    platform::Window *window = m_window.data();
+    if (window == nullptr || window->isClosed()) {
+        m_window.clear();
+        Close();
+        return;
+    }
+    setText(window->Title());
+    setEnabled(true);
+    setChecked(false);
+    for (platform::Window *w : platform::Window::frontToBack()) {
+        if (WindowMenuWindow::isFloatingKind(w->frame()))
+            continue;
+        setChecked(w == window);
+        break;
+    }
+}
+
+bool WindowMenuItem::Action()
+{
+    ShowWindow();
+    return false;
+}
+
+void WindowMenuItem::ShowWindow()
+{
+    if (platform::Window *window = m_window.data())
+        window->Show();
+}
+
+namespace WindowMenuManager {
+
+void Add(platform::Window *window)
+{
+    WindowMenuItem::Constructor(window);
+}
+
+void Zoom(WindowMenuWindow *window)
+{
+    if (window->IsZoomed) {
+        window->showNormal();
+        window->setBounds(window->OldLeft, window->OldTop, window->OldWidth, window->OldHeight);
+    } else {
+        window->OldLeft = window->Left();
+        window->OldTop = window->Top();
+        window->OldWidth = window->Width();
+        window->OldHeight = window->Height();
+        window->showMaximized();
+    }
+    window->IsZoomed = !window->IsZoomed;
+}
+
+void Minimize(platform::Window *window)
+{
+    if (window->MinimizeButton())
+        window->showMinimized();
+}
+
+void BringAllToFront()
+{
+    const qsizetype count = platform::Window::frontToBack().size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const QList<platform::Window *> windows = platform::Window::frontToBack();
+        if (windows.isEmpty())
+            return;
+        windows.last()->Show();
+    }
+}
+
+int FindBestScreen(const platform::Window *window)
+{
+    const int count = platform::ScreenCount();
+    if (count == 1)
+        return 0;
+    int best = 0;
+    int index = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        const platform::ScreenInfo screen = platform::Screen(i);
+        if (!(screen.Top <= window->Top() && window->Top() < screen.Top + screen.Height))
+            continue;
+        const double overlap = std::min<double>(screen.Left + screen.Width, window->Left() + window->Width())
+                               - std::max<double>(screen.Left, window->Left());
+        if (static_cast<int>(overlap) > best) {
+            best = static_cast<int>(overlap);
+            index = i;
+        }
+    }
+    return index;
+}
+
+void GatherWindows()
+{
+    // Centred inside the main screen's available rectangle, its left and top added, so that no window
+    // lands under a panel or a dock.
+    const platform::ScreenInfo screen = platform::Screen(0);
+    const QList<platform::Window *> windows = platform::Window::frontToBack();
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+        platform::Window *w = windows[i];
+        const int toolbarOffset = ToolbarVisible(w) ? 122 : 0;
+        int top = screen.AvailableTop + toolbarOffset;
+        if (screen.AvailableHeight >= w->Height())
+            top = screen.AvailableTop + (screen.AvailableHeight - w->Height() + toolbarOffset) / 2;
+        int left = screen.AvailableLeft;
+        if (screen.AvailableWidth >= w->Width())
+            left = screen.AvailableLeft + (screen.AvailableWidth - w->Width()) / 2;
+        w->setBounds(left, top, w->Width(), w->Height());
+    }
+}
+
+void NextWindow()
+{
+    platform::MenuItem *menu = menuBarItem("WindowMenu");
+    if (menu == nullptr)
+        return;
+    WindowMenuItem *first = nullptr;
+    WindowMenuItem *target = nullptr;
+    for (int i = 0; i < menu->Count(); ++i) {
+        auto *item = dynamic_cast<WindowMenuItem *>(menu->Item(i));
+        if (item == nullptr)
+            continue;
+        if (first == nullptr)
+            first = item;
+        if (item->Checked()) {
+            target = i + 1 < menu->Count() ? dynamic_cast<WindowMenuItem *>(menu->Item(i + 1)) : first;
+            if (target == nullptr && i + 1 < menu->Count())
+                return; // the next entry is no window item: nothing to show
+            break;
+        }
+    }
+    if (target != nullptr)
+        target->ShowWindow();
+}
+
+bool ToolbarVisible(const QWidget *window)
+{
+    for (const QToolBar *bar : window->findChildren<QToolBar *>())
+        if (bar->isVisibleTo(window))
+            return true;
+    return false;
+}
+
+void AppendWindowMenu(platform::MenuItem &bar)
+{
+    platform::MenuItem &menu = bar.Append(QStringLiteral("Window"));
+    menu.setName(QStringLiteral("WindowMenu"));
+    const std::pair<const char *, const char *> items[] = {
+        {"WindowMinimize", "Minimize"},
+        {"WindowZoom", "Zoom"},
+        {"", "-"},
+        {"WindowManager", "Manager"},
+        {"WindowAnalyseWebsite", "Analyze Website"},
+        {"WindowCompetitorAnalysis", "Competitor Analysis"},
+        {"WindowVideoTutorials", "Video Tutorials"},
+        {"", "-"},
+        {"WindowGatherWindows", "Gather Windows"},
+        {"WindowBringAllToFront", "Bring All To Front"},
+        {"", "-"},
+    };
+    for (const auto &[name, text] : items)
+        menu.Append(QString::fromLatin1(text)).setName(QString::fromLatin1(name));
+    menu.Append(std::make_unique<WindowMenuItem>(nullptr)); // stands for no window; leaves at the first update
+}
+
+} // namespace WindowMenuManager
