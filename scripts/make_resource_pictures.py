@@ -405,6 +405,114 @@ def dir_arrow_opened(width, height):
     return c
 
 
+# Drawn controls: the add/remove pair, the picture push button, the segment caps, the popup
+# button's caption inset and the application icon.
+def add_remove_half(width, height, sign, look, scale):
+    """One half of the add/remove pair: a square face with a + or - sign; the remove half has the
+    divider on its left edge. look is "normal", "disabled" or "pressed"."""
+    c = Canvas(width, height)
+    s = scale
+    top, bottom = {"normal": (rgb("fdfdfd"), rgb("e6e6e6")), "disabled": (rgb("f7f7f7"), rgb("efefef")),
+                   "pressed": (rgb("bcbcbc"), rgb("cfcfcf"))}[look]
+    c.fill(rect(0, 0, width, height), rgb("a5a5a5"))
+    c.fill(rect(0 if sign == "+" else s, s, width - (s if sign == "+" else 0), height - s),
+           vertical_gradient(top, bottom, height))
+    ink = rgb("b4b4b4") if look == "disabled" else rgb("4a4a4a")
+    m_x, m_y = width / 2, height / 2
+    arm, w = 4.0 * s, 1.6 * s
+    c.fill(line(m_x - arm, m_y, m_x + arm, m_y, w), ink)
+    if sign == "+":
+        c.fill(line(m_x, m_y - arm, m_x, m_y + arm, w), ink)
+    return c
+
+
+def field_button(width, height, look, scale):
+    """The picture push button: a rounded face with a pencil."""
+    c = Canvas(width, height)
+    s = scale
+    top, bottom = {"normal": (rgb("fdfdfd"), rgb("e2e2e2")), "disabled": (rgb("f6f6f6"), rgb("eeeeee")),
+                   "pressed": (rgb("b8b8b8"), rgb("cccccc"))}[look]
+    c.fill(rounded(0, 0, width, height, 4 * s), rgb("a5a5a5"))
+    c.fill(rounded(s, s, width - s, height - s, 3 * s), vertical_gradient(top, bottom, height))
+    ink = rgb("b8b8b8") if look == "disabled" else rgb("4a4a4a")
+    c.fill(line(7 * s, 15 * s, 15 * s, 7 * s, 2.4 * s), ink)
+    c.fill(triangle((5.5 * s, 16.5 * s), (6 * s, 13.5 * s), (8.5 * s, 16 * s)), ink)
+    return c
+
+
+def segment_cap(width, height, part, pressed):
+    """The segmented bar's rollover (pressed False) and pressed pictures: a dark capsule in three parts."""
+    c = Canvas(width, height)
+    colour = rgb("5d6b82", 0.85) if pressed else rgb("8793a6", 0.75)
+    r = height / 2 - 1
+    if part == "left":
+        c.fill(rounded(1, 1, width + r + 2, height - 1, r), colour)
+    elif part == "right":
+        c.fill(rounded(-r - 2, 1, width - 1, height - 1, r), colour)
+    else:
+        c.fill(rect(0, 1, width, height - 1), colour)
+    return c
+
+
+def app_icon(size):
+    """The application's icon: a magnifying glass over a blue page of lines."""
+    c = Canvas(size, size)
+    u = size / 128
+    c.fill(rounded(14 * u, 8 * u, 100 * u, 118 * u, 10 * u), rgb("c9d6ea"))
+    c.fill(rounded(16 * u, 10 * u, 98 * u, 116 * u, 9 * u), vertical_gradient(rgb("ffffff"), rgb("e7eef8"), size))
+    for i in range(6):
+        y = (28 + 13 * i) * u
+        c.fill(line(28 * u, y, (84 - (i % 3) * 12) * u, y, 4 * u), rgb("9fb4d6"))
+    c.fill(circle(78 * u, 70 * u, 30 * u), rgb("1f4f8f"))
+    c.fill(circle(78 * u, 70 * u, 23 * u), vertical_gradient(rgb("7fb6ee"), rgb("2d72c4"), size))
+    c.fill(line(99 * u, 92 * u, 118 * u, 112 * u, 12 * u), rgb("1f4f8f"))
+    return c
+
+
+
+def save_rows_png(rows, width, height, path):
+    raw = b"".join(b"\x00" + row for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def drawn_control_pictures(out):
+    pngs = {"mask_left.png": Canvas(10, 16)}
+    for look, plain, retina in (("normal", "", ""), ("disabled", "Disabled", "-disabled"), ("pressed", "Pressed", "-down")):
+        pngs["PicAdd%s.png" % plain] = add_remove_half(23, 22, "+", look, 1)
+        pngs["PicAdd%s-@2X.png" % retina] = add_remove_half(46, 44, "+", look, 2)
+        pngs["PicRemove%s.png" % plain] = add_remove_half(22, 22, "-", look, 1)
+        pngs["PicField%s.png" % plain] = field_button(23, 22, look, 1)
+        pngs["PicPrefs%s-@2x.png" % {"normal": "", "disabled": "-Disabled", "pressed": "-Pressed"}[look]] = \
+            field_button(46, 44, look, 2)
+    pngs["PicRemove-@2x.png"] = add_remove_half(46, 44, "-", "normal", 2)
+    pngs["PicRemove-Disabled-@2x.png"] = add_remove_half(46, 44, "-", "disabled", 2)
+    pngs["PicRemove-down-@2X.png"] = add_remove_half(46, 44, "-", "pressed", 2)
+    for name, canvas in pngs.items():
+        save_png(canvas, os.path.join(out, name))
+    for kind, pressed in (("Rollover", False), ("Pressed", True)):
+        for part, suffix, width in (("left", "L", 12), ("mid", "Fill", 1), ("right", "R", 12)):
+            save_tiff(segment_cap(width, 17, part, pressed), os.path.join(out, "SearchTypeButton-%s%s.tiff" % (kind, suffix)))
+    icon = app_icon(256)
+    rows = icon.rgba_rows()
+    # AppIcon is opaque (its transparency lives in AppIconMask): the background is white.
+    opaque = []
+    for row in rows:
+        line_ = bytearray()
+        for x in range(icon.w):
+            r, g, b, a = row[4 * x:4 * x + 4]
+            line_ += bytes([round(r * a / 255 + 255 - a), round(g * a / 255 + 255 - a), round(b * a / 255 + 255 - a), 255])
+        opaque.append(bytes(line_))
+    save_rows_png(opaque, icon.w, icon.h, os.path.join(out, "AppIcon.png"))
+    mask = [bytes(v for x in range(icon.w) for v in (255 - row[4 * x + 3],) * 3 + (255,)) for row in rows]
+    save_rows_png(mask, icon.w, icon.h, os.path.join(out, "AppIconMask.png"))
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources")
     os.makedirs(out, exist_ok=True)
@@ -453,6 +561,7 @@ def main():
             report_pngs["%s%d.png" % (kind, size)] = draw(size)
     for name, canvas in report_pngs.items():
         save_png(canvas, os.path.join(reports, name))
+    drawn_control_pictures(out)
 
 
 if __name__ == "__main__":

@@ -181,6 +181,13 @@ MenuItem &MenuItem::Append(const QString &text, const QVariant &tag)
     return Append(std::make_unique<MenuItem>(text, tag));
 }
 
+MenuItem &MenuItem::Insert(int index, std::unique_ptr<MenuItem> item)
+{
+    if (index < 0 || index >= Count())
+        return Append(std::move(item));
+    return **m_children.insert(m_children.begin() + index, std::move(item));
+}
+
 void MenuItem::Remove(int index)
 {
     if (index >= 0 && index < Count())
@@ -217,7 +224,11 @@ MenuItem *MenuItem::Find(const QString &name)
 
 MenuItem *MenuItem::PopUp()
 {
-    const QPoint at = QCursor::pos();
+    return PopUp(QCursor::pos());
+}
+
+MenuItem *MenuItem::PopUp(QPoint at)
+{
     MenuItem *chosen = s_chooser ? s_chooser(*this, at) : chooseWithQMenu(*this, at);
     if (chosen != nullptr)
         chosen->Action();

@@ -64,6 +64,8 @@ public:
     MenuItem *Item(int index) const; // nil outside
     MenuItem &Append(std::unique_ptr<MenuItem> item);
     MenuItem &Append(const QString &text, const QVariant &tag = {});
+    // Before the child at index; at the end when index is past the last child.
+    MenuItem &Insert(int index, std::unique_ptr<MenuItem> item);
     void Remove(int index);
     // The item this one was appended to; nil for a menu's root.
     MenuItem *Parent() const { return m_parent; }
@@ -85,6 +87,8 @@ public:
 
     // Shows the children at the pointer and waits for the user; nil when dismissed.
     MenuItem *PopUp();
+    // The same with the menu's top-left corner at a global screen point.
+    MenuItem *PopUp(QPoint at);
 
     // Raised on the chosen item by PopUp, before it returns; true = handled.
     std::function<bool()> onAction;

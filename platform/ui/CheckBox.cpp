@@ -1,0 +1,23 @@
+#include "CheckBox.h"
+
+#include "Events.h"
+
+namespace platform {
+
+CheckBox::CheckBox(const QString &caption, QWidget *parent) : QCheckBox(caption, parent), Control(this)
+{
+    connect(this, &QCheckBox::toggled, this, [this] { Action(); });
+}
+
+void CheckBox::Action()
+{
+    fire(onAction);
+}
+
+void CheckBox::showEvent(QShowEvent *event)
+{
+    runOpen();
+    QCheckBox::showEvent(event);
+}
+
+} // namespace platform
