@@ -170,7 +170,7 @@ void App::placeIPDatabaseFile()
 }
 
 namespace {
-std::function<double()> &clock()
+std::function<double()> &testClock()
 {
     static std::function<double()> now;
     return now;
@@ -179,7 +179,7 @@ std::function<double()> &clock()
 
 void App::setClockForTests(std::function<double()> now)
 {
-    clock() = std::move(now);
+    testClock() = std::move(now);
 }
 
 void App::runVersionCheckWhenDue(bool settingsFileExisted)
@@ -188,7 +188,7 @@ void App::runVersionCheckWhenDue(bool settingsFileExisted)
         return;
     const double last = Preferences::DoubleValue(QString::fromLatin1(PreferenceKeys::kLastUpdateCheck),
                                                  PreferenceKeys::kLastUpdateCheckDefault);
-    const double now = clock() ? clock()() : platform::Date::now().TotalSeconds();
+    const double now = testClock() ? testClock()() : platform::Date::now().TotalSeconds();
     const bool due = last == 0 || last < now - kVersionCheckInterval;
     if (!due || !Preferences::BooleanValue(QString::fromLatin1(PreferenceKeys::kCheckVersion),
                                            PreferenceKeys::kCheckVersionDefault))
