@@ -18,7 +18,7 @@
 #include <cmath>
 
 #ifndef ORVANTA_NOTICE
-#define ORVANTA_NOTICE "Copyright 2026 The Orvanta developers. All rights reserved."
+#define ORVANTA_NOTICE "© 2026 The Orvanta developers"
 #endif
 
 namespace {
@@ -138,10 +138,15 @@ void AboutWindow::SetupWindow()
 
 void AboutWindow::SetCreditsFieldText(QTextEdit &area, const QString &text, bool interpretTags)
 {
+    // Plain text in plain style: styles of an earlier text must not carry over to this one.
+    area.setCurrentCharFormat(QTextCharFormat());
     area.setPlainText(text);
+    QTextDocument &document = *area.document();
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    all.setCharFormat(QTextCharFormat());
     if (!interpretTags)
         return;
-    QTextDocument &document = *area.document();
     const int defaultSize = QFontInfo(document.defaultFont()).pixelSize();
     int savedSize = 0;
     for (;;) {

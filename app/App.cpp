@@ -84,7 +84,8 @@ void App::Initialize()
     // start-up then stops at that step.
     const auto quit = [this] {
         m_quitRequested = true;
-        if (QCoreApplication *app = QCoreApplication::instance())
+        // During start-up the flag stops it; afterwards the event loop is ended.
+        if (QCoreApplication *app = QCoreApplication::instance(); app != nullptr && m_open)
             QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
     };
     cDB::setQuitHandler(quit);

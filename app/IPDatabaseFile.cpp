@@ -28,7 +28,9 @@ Outcome Place(const platform::FolderItem &source, const platform::FolderItem &fo
         const QByteArray chunk = input.read(1 << 20);
         ok = !chunk.isEmpty() && output.write(chunk) == chunk.size();
     }
-    ok = ok && output.setFileTime(from.lastModified(), QFileDevice::FileModificationTime) && output.commit();
+    // Flushed first: a later write would give the file a time of its own.
+    ok = ok && output.flush() && output.setFileTime(from.lastModified(), QFileDevice::FileModificationTime)
+         && output.commit();
     if (!ok) {
         output.cancelWriting();
         RuntimeExceptionPlus::DebugLog(QStringLiteral("The IP-to-country database could not be copied to %1: %2")

@@ -93,12 +93,10 @@ namespace MenuBar1 {
 
 platform::MenuBar &instance()
 {
-    static const bool installed = [] {
-        platform::MenuBar::instance().install(Constructor());
-        return true;
-    }();
-    (void)installed;
-    return platform::MenuBar::instance();
+    platform::MenuBar &bar = platform::MenuBar::instance();
+    if (bar.root().Child(QStringLiteral("FileMenu")) == nullptr)
+        bar.install(Constructor());
+    return bar;
 }
 
 std::unique_ptr<platform::MenuItem> Constructor()

@@ -27,6 +27,7 @@ struct Shot
 {
     QString name;
     QString caption;
+    int width = 760; // points
 };
 
 // Every shot of the mode, in index order.
@@ -46,7 +47,13 @@ const QList<Shot> &shots()
          QStringLiteral("The framework's plain list with folders and an open cell editor, a text field, and a canvas drawing shapes, "
                         "wrapped text and a masked picture.")},
     };
-    return list;
+    static const QList<Shot> all = [] {
+        QList<Shot> shots = list;
+        for (const ScreenshotScene &scene : shellScreenshotScenes())
+            shots.append({scene.name, scene.caption, scene.width});
+        return shots;
+    }();
+    return all;
 }
 
 struct Page
@@ -308,7 +315,7 @@ bool writeIndex(const QString &folder)
            "</head><body>\n<h1>Orvanta screenshots</h1>\n";
     for (const Shot &shot : shots())
         for (int scale : {1, 2})
-            out << "<figure><img src=\"" << fileName(shot.name, scale) << "\" width=\"760\" alt=\"" << shot.name
+            out << "<figure><img src=\"" << fileName(shot.name, scale) << "\" width=\"" << shot.width << "\" alt=\"" << shot.name
                 << "\"><figcaption>" << shot.caption.toHtmlEscaped() << " (scale " << scale << ")</figcaption></figure>\n";
     out << "</body></html>\n";
     return file.commit();
@@ -323,8 +330,10 @@ int renderScreenshots(const QString &folder, bool writeIndexFile)
         return 1;
     }
     const int scale = qRound(qApp->devicePixelRatio());
-    const QList<QImage (*)()> makers = {pageListFocused, pageListUnfocused, pageListDropTarget, pageListDraggedColumn,
-                                        frameworkControls};
+    QList<std::function<QImage()>> makers = {pageListFocused, pageListUnfocused, pageListDropTarget,
+                                             pageListDraggedColumn, frameworkControls};
+    for (const ScreenshotScene &scene : shellScreenshotScenes())
+        makers.append(scene.make);
     for (qsizetype i = 0; i < makers.size(); ++i) {
         const QString path = QDir(folder).filePath(fileName(shots()[i].name, scale));
         if (!makers[i]().save(path, "PNG")) {
@@ -360,7 +369,7 @@ int checkScreenshots(const QString &folder)
         for (int scale : {1, 2}) {
             const QString path = QDir(folder).filePath(fileName(shot.name, scale));
             const QImage image(path);
-            if (image.isNull() || image.width() != 760 * scale) {
+            if (image.isNull() || image.width() != shot.width * scale) {
                 fprintf(stderr, "%s: missing, unreadable or of the wrong size\n", qPrintable(path));
                 ++faults;
                 continue;

@@ -13,10 +13,17 @@ constexpr int kTimeOutMs = 3000;
 constexpr int kCodeNoAnswer = 2;  // network error, time-out or an answer without a version
 constexpr int kCodeUpToDate = 4;
 constexpr int kCodeNewer = 5;
+int s_started = 0;
 } // namespace
+
+int VersionCheck::StartedCount()
+{
+    return s_started;
+}
 
 VersionCheck *VersionCheck::Start(const QString &url, const QString &currentVersion)
 {
+    ++s_started;
     auto *check = new VersionCheck(currentVersion); // deletes itself once the answer is handled
     if (url.isEmpty() || currentVersion.isEmpty()) {
         QMetaObject::invokeMethod(check, [check] { check->finish(1, {}); }, Qt::QueuedConnection);
@@ -46,10 +53,16 @@ QString VersionCheck::OfferedVersion(const QByteArray &plist)
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
+        const bool key = reader.name() == QLatin1String("key");
+        const bool string = reader.name() == QLatin1String("string");
+        if (!key && !string) {
+            next = false;
+            continue;
+        }
         const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
-        if (next && reader.name() == QLatin1String("string"))
+        if (next && string)
             return text.trimmed();
-        next = reader.name() == QLatin1String("key") && text == QLatin1String("productVersion");
+        next = key && text == QLatin1String("productVersion");
     }
     return {};
 }

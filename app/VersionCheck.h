@@ -21,6 +21,8 @@ public:
     ~VersionCheck() override;
 
     bool SurpressMessages = true;
+    // How many checks this process started.
+    static int StartedCount();
 
     // The text of the first <string> after <key>productVersion</key> in a property list; "" when none.
     static QString OfferedVersion(const QByteArray &plist);

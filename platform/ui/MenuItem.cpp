@@ -307,6 +307,23 @@ void collect(MenuItem &item, std::vector<MenuItem *> &out)
     }
 }
 
+// A submenu whose items are all disabled is disabled itself.
+void enableSubmenus(MenuItem &item)
+{
+    for (int i = 0; i < item.Count(); ++i) {
+        MenuItem *child = item.Item(i);
+        if (child->Count() == 0)
+            continue;
+        enableSubmenus(*child);
+        if (!child->AutoEnable())
+            continue;
+        bool any = false;
+        for (int k = 0; k < child->Count() && !any; ++k)
+            any = !child->Item(k)->isSeparator() && child->Item(k)->Enabled() && child->Item(k)->Visible();
+        child->setEnabled(any);
+    }
+}
+
 // Takes out the items that closed themselves during the update.
 void removeClosing(MenuItem &item)
 {
@@ -354,6 +371,8 @@ void MenuBar::enableItems()
         window->EnableMenuItems();
     if (control != nullptr)
         control->EnableMenuItems();
+    for (int i = 0; i < m_root->Count(); ++i)
+        enableSubmenus(*m_root->Item(i));
     syncActions();
 }
 
