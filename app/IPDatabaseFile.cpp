@@ -3,9 +3,13 @@
 #include <db/GeoIP.h>
 #include <foundation/RuntimeExceptionPlus.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace IPDatabaseFile {
 
@@ -21,20 +25,23 @@ Outcome Place(const platform::FolderItem &source, const platform::FolderItem &fo
     if (installed.exists() && installed.lastModified() >= from.lastModified())
         return Outcome::UpToDate;
 
-    QFile input(from.absoluteFilePath());
-    QSaveFile output(target);
-    bool ok = input.open(QIODevice::ReadOnly) && output.open(QIODevice::WriteOnly);
-    while (ok && !input.atEnd()) {
-        const QByteArray chunk = input.read(1 << 20);
-        ok = !chunk.isEmpty() && output.write(chunk) == chunk.size();
+    // QFile::copy lets the kernel copy the 17 MB (copy_file_range) into a fresh name in the folder; the
+    // finished copy then replaces the installed file in one rename, so no reader sees half a file.
+    const QString partial = target + QStringLiteral(".part-") + QString::number(QCoreApplication::applicationPid());
+    QFile::remove(partial);
+    bool ok = QFile::copy(from.absoluteFilePath(), partial);
+    if (ok) {
+        QFile copied(partial);
+        ok = copied.open(QIODevice::Append)
+             && copied.setFileTime(from.lastModified(), QFileDevice::FileModificationTime);
+        copied.close();
+        ok = ok && ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0;
     }
-    // Flushed first: a later write would give the file a time of its own.
-    ok = ok && output.flush() && output.setFileTime(from.lastModified(), QFileDevice::FileModificationTime)
-         && output.commit();
     if (!ok) {
-        output.cancelWriting();
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("The IP-to-country database could not be copied to %1: %2")
-                                           .arg(target, output.errorString()));
+        const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(partial);
+        RuntimeExceptionPlus::DebugLog(
+            QStringLiteral("The IP-to-country database could not be copied to %1: %2").arg(target, cause));
         return Outcome::CopyFailed;
     }
     return Outcome::Copied;

@@ -7,6 +7,7 @@
 #include <platform/ui/MenuItem.h>
 #include <ui/DrawnPictures.h>
 #include <ui/IconCanvases.h>
+#include <ui/SystemInfo.h>
 #include <ui/cBeginButton.h>
 
 #include <QGuiApplication>
@@ -68,12 +69,12 @@ WNDBegin::WNDBegin() : BorderWindow(Document)
     const auto picture = [](const char *name) { return DrawnPictures::Named(QString::fromLatin1(name)); };
     Canvas1 = new cRetinaCanvas(this);
     Canvas1->setGeometry(0, m_contentTop, kContentWidth, 447);
-    Canvas1->picNormal = picture("Splash Window-grey- @2x.png");
-    Canvas1->picRetina = Canvas1->picNormal;
-    // Drawn at half its pixels on a display of scale 1 as well: the picture exists at double size only.
-    if (Canvas1->picNormal && Canvas1->picNormal->Width() > kContentWidth)
-        Canvas1->picNormal = std::make_shared<platform::Picture>(Canvas1->picNormal->image().scaled(
-            kContentWidth, 447, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // The background at its own size on a display of scale 1 (scaling the double one down at every start
+    // cost more than the rest of the window), at double resolution above.
+    if (GeneralAppMethods::ScalingFactor() > 1.0f) // as the canvas decides
+        Canvas1->picRetina = picture("Splash Window-grey- @2x.png");
+    else
+        Canvas1->picNormal = picture("Splash Window-grey-.png");
 
     cBeginButton *tiles[3] = {};
     const int tops[3] = {153, 247, 341};

@@ -419,8 +419,8 @@ void MenuBar::buildBar(QMenuBar *bar)
 {
     for (int i = 0; i < m_root->Count(); ++i) {
         MenuItem *title = m_root->Item(i);
+        // Filled when it opens: building every menu up front would cost the first window's start.
         QMenu *menu = bar->addMenu(title->Text());
-        fillMenu(menu, *title);
         QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, title] {
             enableItems();
             fillMenu(menu, *title);

@@ -30,20 +30,22 @@ void prepare(QPainter &p)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
-QImage background()
+// Opaque (RGB, no alpha): it decodes in a fraction of the time at start-up.
+QImage background(int scale)
 {
     const int w = 1404, h = 894;
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage image(w / 2 * scale, h / 2 * scale, QImage::Format_RGB32);
     QPainter p(&image);
     prepare(p);
+    p.scale(scale / 2.0, scale / 2.0);
     QLinearGradient fill(0, 0, 0, h);
     fill.setColorAt(0, QColor(0x5B, 0x64, 0x72));
     fill.setColorAt(1, QColor(0x26, 0x2B, 0x33));
-    p.fillRect(image.rect(), fill);
+    p.fillRect(QRect(0, 0, w, h), fill);
     QRadialGradient glow(w / 2.0, h * 0.18, w * 0.55);
     glow.setColorAt(0, QColor(255, 255, 255, 60));
     glow.setColorAt(1, QColor(255, 255, 255, 0));
-    p.fillRect(image.rect(), glow);
+    p.fillRect(QRect(0, 0, w, h), glow);
     // Faint rising lines: a chart of rankings behind the tiles.
     p.setPen(QPen(QColor(255, 255, 255, 18), 3));
     for (int k = 0; k < 5; ++k) {
@@ -53,6 +55,7 @@ QImage background()
             path.lineTo(x, h * (0.95 - 0.05 * k) - x * (0.22 + 0.05 * k) - 22 * std::sin(x / (70.0 + 13 * k)));
         p.drawPath(path);
     }
+    p.end();
     return image;
 }
 
@@ -185,7 +188,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    bool ok = save(background(), out.filePath(QStringLiteral("Splash Window-grey- @2x.png")));
+    bool ok = save(background(2), out.filePath(QStringLiteral("Splash Window-grey- @2x.png")));
+    ok = save(background(1), out.filePath(QStringLiteral("Splash Window-grey-.png"))) && ok;
     ok = save(logo(1), out.filePath(QStringLiteral("splash-text-source@1x.png"))) && ok;
     ok = save(logo(2), out.filePath(QStringLiteral("splash-text-source@2x.png"))) && ok;
     ok = save(websiteIcon(), out.filePath(QStringLiteral("website.png"))) && ok;
