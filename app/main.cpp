@@ -1,6 +1,7 @@
 // Orvanta entry point: the application object, start-up, the start window, the event loop, quit.
 #include "App.h"
 #include "Screenshots.h"
+#include "ShellStyle.h"
 #include "WNDBegin.h"
 
 #include <platform/ui/Application.h>
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
         return renderScreenshots(parser.value(screenshotsOption), !parser.isSet(withoutIndexOption));
     }
 
+    QApplication::setStyle(new ShellStyle); // the application takes it over
     App shell;
     shell.Initialize();
     if (!shell.Event_Open()) {
