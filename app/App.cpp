@@ -60,8 +60,11 @@ App::App()
 
 App::~App()
 {
-    if (platform::MenuBar::instance().applicationTarget() == this)
+    if (platform::MenuBar::instance().applicationTarget() == this) {
         platform::MenuBar::instance().setApplicationTarget(nullptr);
+        // The items and their Qt actions go while the application object still exists.
+        platform::MenuBar::instance().install(std::make_unique<platform::MenuItem>());
+    }
     platform::setUnhandledExceptionHandler({});
     cDB::setQuitHandler({});
     Resources::setMissingFileHandler({});

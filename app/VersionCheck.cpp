@@ -6,6 +6,7 @@
 #include <foundation/TimeOutSocket.h>
 #include <platform/Date.h>
 
+#include <QCoreApplication>
 #include <QXmlStreamReader>
 
 namespace {
@@ -39,8 +40,9 @@ VersionCheck *VersionCheck::Start(const QString &url, const QString &currentVers
     return check;
 }
 
+// Owned by the application object as well, so a check still waiting at quit goes with it.
 VersionCheck::VersionCheck(const QString &currentVersion)
-    : m_currentVersion(currentVersion.toLower()), m_socket(std::make_unique<TimeOutSocket>())
+    : QObject(QCoreApplication::instance()), m_currentVersion(currentVersion.toLower()), m_socket(std::make_unique<TimeOutSocket>())
 {
 }
 

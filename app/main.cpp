@@ -1,4 +1,5 @@
 // Orvanta entry point: the application object, start-up, the start window, the event loop, quit.
+#include "AboutWindow.h"
 #include "App.h"
 #include "Screenshots.h"
 #include "ShellStyle.h"
@@ -63,5 +64,7 @@ int main(int argc, char **argv)
         };
     const int code = platform::Application::exec();
     shell.Event_Close();
+    delete WNDBegin::existing();
+    delete AboutWindow::existing();
     return code;
 }
