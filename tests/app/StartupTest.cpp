@@ -240,3 +240,24 @@ TEST_F(Startup, AStartThatCannotMakeItsDatabaseStopsThereAndSavesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Startup, QuitNeverLaunchesADownloadedProgram)
+{
+    ASSERT_TRUE(open());
+    const QString marker = home.path() + QStringLiteral("/launched");
+    const QString program = home.path() + QStringLiteral("/Orvanta-update");
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    app->ourUpdateFile = platform::FolderItem(program);
+    EXPECT_TRUE(app->Event_Close());
+    EXPECT_TRUE(testsupport::deliverQueued());
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_TRUE(QFile::exists(settingsPath(home))); // the rest of the quit ran
+}
+
+} // namespace
