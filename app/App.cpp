@@ -28,6 +28,7 @@
 #include <platform/SpecialFolder.h>
 #include <platform/UnhandledException.h>
 #include <platform/text.h>
+#include <ui/WindowHelpers.h>
 #include <ui/WindowMenuWindow.h>
 
 #include <QCoreApplication>
@@ -120,6 +121,7 @@ bool App::Event_Open()
         myResources::loadMeaningLessWords();                        // 4.
         mSPY::CreateListBoxChangeArrows();                          // 5.
         mAnalyze::LoadStopWords();                                  // 6.
+        GLobals::LoadResources();                                   // 7.
         s_db = std::make_unique<DBInternal>();                      // 8.
         DBGlobals::SetMyDB(s_db.get());
         s_db->CreateSupportDB(QString::fromLatin1(AppIdentity::kProductName));

@@ -1,4 +1,5 @@
 #include "Screenshots.h"
+#include "WindowBaseScreenshots.h"
 
 #include <platform/FolderItem.h>
 #include <platform/ui/Canvas.h>
@@ -30,10 +31,17 @@ struct Shot
     int width = 760; // points
 };
 
+// The scenes kept in their own files, in index order after the list's own.
+const QList<ScreenshotScene> &extraScenes()
+{
+    static const QList<ScreenshotScene> scenes = windowBaseScenes() + shellScreenshotScenes();
+    return scenes;
+}
+
 // Every shot of the mode, in index order.
 const QList<Shot> &shots()
 {
-    static const QList<Shot> list = {
+    static const QList<Shot> list = QList<Shot>{
         {QStringLiteral("page-list-focused"),
          QStringLiteral("A sample site's page list, focused: check column, user-agent option column with its arrows, "
                         "\"delete\" cell buttons, alternate rows and the gradient selection; the header bar sorted by Page, ascending.")},
@@ -49,7 +57,7 @@ const QList<Shot> &shots()
     };
     static const QList<Shot> all = [] {
         QList<Shot> shots = list;
-        for (const ScreenshotScene &scene : shellScreenshotScenes())
+        for (const ScreenshotScene &scene : extraScenes())
             shots.append({scene.name, scene.caption, scene.width});
         return shots;
     }();
@@ -332,7 +340,7 @@ int renderScreenshots(const QString &folder, bool writeIndexFile)
     const int scale = qRound(qApp->devicePixelRatio());
     QList<std::function<QImage()>> makers = {pageListFocused, pageListUnfocused, pageListDropTarget,
                                              pageListDraggedColumn, frameworkControls};
-    for (const ScreenshotScene &scene : shellScreenshotScenes())
+    for (const ScreenshotScene &scene : extraScenes())
         makers.append(scene.make);
     for (qsizetype i = 0; i < makers.size(); ++i) {
         const QString path = QDir(folder).filePath(fileName(shots()[i].name, scale));

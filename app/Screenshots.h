@@ -12,13 +12,13 @@ int renderScreenshots(const QString &folder, bool writeIndex);
 // Checks a screenshot folder: every PNG the index names decodes and is not one flat colour.
 int checkScreenshots(const QString &folder);
 
-// A scene of the mode kept in its own file: its name, caption, width in points and maker.
+// A scene of the mode kept in its own file: its file name, caption, maker and width in points.
 struct ScreenshotScene
 {
     QString name;
     QString caption;
-    int width;
     std::function<QImage()> make;
+    int width = 760;
 };
 // The application shell's scenes (ShellScreenshots.cpp): start window, About window, menus.
 const QList<ScreenshotScene> &shellScreenshotScenes();

@@ -113,26 +113,26 @@ const QList<ScreenshotScene> &shellScreenshotScenes()
         {QStringLiteral("start-window"),
          QStringLiteral("The start window \"Manager\" below the menu bar: background, logo and the three tiles at rest, "
                         "the bottom band."),
-         WNDBegin::kContentWidth, startWindowAtRest},
+         startWindowAtRest, WNDBegin::kContentWidth},
         {QStringLiteral("start-window-tile-hovered"),
          QStringLiteral("The start window with the pointer over \"Optimize Website for Search Engines\": its plate darker."),
-         WNDBegin::kContentWidth, startWindowTileHovered},
+         startWindowTileHovered, WNDBegin::kContentWidth},
         {QStringLiteral("start-window-tile-pressed"),
          QStringLiteral("The start window while \"Analyze Competitor's Backlinks\" is pressed: plate and icon darkened."),
-         WNDBegin::kContentWidth, startWindowTilePressed},
-        {QStringLiteral("about"), QStringLiteral("Help > About Orvanta: icon, name, version and notice, 284 x 220."), 284,
-         [] { return about(false); }},
+         startWindowTilePressed, WNDBegin::kContentWidth},
+        {QStringLiteral("about"), QStringLiteral("Help > About Orvanta: icon, name, version and notice, 284 x 220."),
+         [] { return about(false); }, 284},
         {QStringLiteral("about-credits"),
-         QStringLiteral("The About window's credits layout, 284 x 326: the credits area between version and notice."), 284,
-         [] { return about(true); }},
+         QStringLiteral("The About window's credits layout, 284 x 326: the credits area between version and notice."),
+         [] { return about(true); }, 284},
         {QStringLiteral("file-menu-open"),
          QStringLiteral("The File menu open over the start window: Close disabled while the start window is in front, "
                         "the items no window answers yet disabled, Ctrl shortcuts."),
-         WNDBegin::kContentWidth, [] { return menuOpen(0); }},
+         [] { return menuOpen(0); }, WNDBegin::kContentWidth},
         {QStringLiteral("window-menu-open"),
          QStringLiteral("The Window menu open: Minimize and Zoom disabled for the start window, its entry \"Manager\" "
                         "checked at the end."),
-         WNDBegin::kContentWidth, [] { return menuOpen(3); }},
+         [] { return menuOpen(3); }, WNDBegin::kContentWidth},
     };
     return scenes;
 }

@@ -67,6 +67,10 @@ inline constexpr char kYandexCookie[] = "Yandex_Cookie";
 inline constexpr char kGoogleCookieCache[] = "Google_Cookie_Cache"; // double: seconds, 0
 inline constexpr char kYandexCookieCache[] = "Yandex_Cookie_Cache";
 
+// Spell-checking text field.
+inline constexpr char kWebSearchHost[] = "Web_Search_Host";        // text: the host "Search in Google" opens
+inline constexpr char kWebSearchHostDefault[] = "www.google.com";
+
 // Crash reporter.
 inline constexpr char kCrashReporterEmail[] = "CrashReporter_Email"; // text, empty
 inline constexpr char kCrashReporterName[] = "CrashReporter_Name";

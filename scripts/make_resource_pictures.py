@@ -511,6 +511,53 @@ def drawn_control_pictures(out):
     save_rows_png(opaque, icon.w, icon.h, os.path.join(out, "AppIcon.png"))
     mask = [bytes(v for x in range(icon.w) for v in (255 - row[4 * x + 3],) * 3 + (255,)) for row in rows]
     save_rows_png(mask, icon.w, icon.h, os.path.join(out, "AppIconMask.png"))
+# Window bases and system widgets: the action bar's backgrounds and the spy toolbar's icons.
+def action_bar(width, height, pressed):
+    c = Canvas(width, height)
+    top, bottom = (rgb("c9c9c9"), rgb("b1b1b1")) if pressed else (rgb("f6f6f6"), rgb("d6d6d6"))
+    c.fill(rect(0, 0, width, height), vertical_gradient(top, bottom, height))
+    c.fill(rect(0, 0, width, height / 23), rgb("b5b5b5"))
+    return c
+
+
+def play_icon(size):
+    c = Canvas(size, size)
+    s = size / 32
+    c.fill(circle(16 * s, 16 * s, 14 * s), vertical_gradient(rgb("6cc04a"), rgb("3a8a2a"), size))
+    c.fill(ring(16 * s, 16 * s, 14 * s, 1.2 * s), rgb("2d6e20"))
+    c.fill(triangle((12 * s, 9 * s), (24 * s, 16 * s), (12 * s, 23 * s)), WHITE)
+    return c
+
+
+def reload_icon(size):
+    c = Canvas(size, size)
+    s = size / 32
+    m = 16 * s
+    r = 10 * s
+    w = 3.4 * s
+
+    def arc(x, y):
+        d = math.hypot(x - m, y - m)
+        angle = math.degrees(math.atan2(y - m, x - m)) % 360
+        return abs(d - r) <= w / 2 and not (280 <= angle <= 350)
+    c.fill(circle(m, m, 15 * s), rgb("ffffff", 0.0))
+    c.fill(arc, BLUE)
+    c.fill(triangle((m + 4 * s, 1.5 * s), (m + 11.5 * s, 6.5 * s), (m + 4 * s, 12 * s)), BLUE)
+    return c
+
+
+def window_base_pictures(out):
+    pngs = {
+        "background-@2x.png": action_bar(8, 46, False),
+        "actionbar-down.png": action_bar(8, 23, True),
+        "play.png": play_icon(32),
+        "play2x.png": play_icon(64),
+        "reloadnew.png": reload_icon(32),
+        "reload2x.png": reload_icon(64),
+    }
+    for name, canvas in pngs.items():
+        save_png(canvas, os.path.join(out, name))
+    save_tiff(action_bar(8, 23, False), os.path.join(out, "ActionBar.tiff"))
 
 
 def main():
@@ -562,6 +609,7 @@ def main():
     for name, canvas in report_pngs.items():
         save_png(canvas, os.path.join(reports, name))
     drawn_control_pictures(out)
+    window_base_pictures(out)
 
 
 if __name__ == "__main__":

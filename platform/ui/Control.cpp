@@ -183,8 +183,10 @@ void Window::Close()
 
 void Window::showEvent(QShowEvent *event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        m_closed = false; // shown again after a close: listed again
         comeToFront();
+    }
     runOpen();
     QWidget::showEvent(event);
 }

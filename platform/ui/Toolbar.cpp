@@ -14,7 +14,14 @@ void ToolButton::refresh()
     m_action->setText(Caption);
     m_action->setToolTip(HelpTag.isEmpty() ? Caption : HelpTag);
     m_action->setEnabled(Enabled);
-    m_action->setIcon(Icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(Icon)));
+    if (Icon.isNull()) {
+        // A clear picture, so that the caption lines up with those under the icons.
+        QPixmap clear(32, 32);
+        clear.fill(Qt::transparent);
+        m_action->setIcon(QIcon(clear));
+    } else {
+        m_action->setIcon(QIcon(QPixmap::fromImage(Icon)));
+    }
 }
 
 Toolbar::Toolbar(QWidget *parent) : QToolBar(parent), Control(this)
