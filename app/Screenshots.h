@@ -20,5 +20,7 @@ struct ScreenshotScene
     std::function<QImage()> make;
     int width = 760;
 };
+// The drawn controls' scenes (DrawnControlsShots.cpp).
+QList<ScreenshotScene> drawnControlScenes();
 // The application shell's scenes (ShellScreenshots.cpp): start window, About window, menus.
 const QList<ScreenshotScene> &shellScreenshotScenes();

@@ -415,8 +415,8 @@ def add_remove_half(width, height, sign, look, scale):
     top, bottom = {"normal": (rgb("fdfdfd"), rgb("e6e6e6")), "disabled": (rgb("f7f7f7"), rgb("efefef")),
                    "pressed": (rgb("bcbcbc"), rgb("cfcfcf"))}[look]
     c.fill(rect(0, 0, width, height), rgb("a5a5a5"))
-    c.fill(rect(0 if sign == "+" else s, s, width - (s if sign == "+" else 0), height - s),
-           vertical_gradient(top, bottom, height))
+    # The pair is framed as one unit: the add half has no right edge, the remove half's left edge divides.
+    c.fill(rect(s, s, width if sign == "+" else width - s, height - s), vertical_gradient(top, bottom, height))
     ink = rgb("b4b4b4") if look == "disabled" else rgb("4a4a4a")
     m_x, m_y = width / 2, height / 2
     arm, w = 4.0 * s, 1.6 * s
@@ -443,12 +443,13 @@ def field_button(width, height, look, scale):
 def segment_cap(width, height, part, pressed):
     """The segmented bar's rollover (pressed False) and pressed pictures: a dark capsule in three parts."""
     c = Canvas(width, height)
-    colour = rgb("5d6b82", 0.85) if pressed else rgb("8793a6", 0.75)
+    # Opaque: the middle and the caps overlap by a column.
+    colour = rgb("5d6b82") if pressed else rgb("8793a6")
     r = height / 2 - 1
     if part == "left":
-        c.fill(rounded(1, 1, width + r + 2, height - 1, r), colour)
+        c.fill(rounded(0, 1, width + r + 2, height - 1, r), colour)
     elif part == "right":
-        c.fill(rounded(-r - 2, 1, width - 1, height - 1, r), colour)
+        c.fill(rounded(-r - 2, 1, width, height - 1, r), colour)
     else:
         c.fill(rect(0, 1, width, height - 1), colour)
     return c
@@ -482,7 +483,8 @@ def save_rows_png(rows, width, height, path):
 
 
 def drawn_control_pictures(out):
-    pngs = {"mask_left.png": Canvas(10, 16)}
+    # Only its width is used: the caption inset of menu buttons, small enough to keep the caption off the arrow.
+    pngs = {"mask_left.png": Canvas(6, 16)}
     for look, plain, retina in (("normal", "", ""), ("disabled", "Disabled", "-disabled"), ("pressed", "Pressed", "-down")):
         pngs["PicAdd%s.png" % plain] = add_remove_half(23, 22, "+", look, 1)
         pngs["PicAdd%s-@2X.png" % retina] = add_remove_half(46, 44, "+", look, 2)
@@ -573,12 +575,12 @@ def main():
         "remove-button-down.png": round_button(20, "-", True),
         "goto-normal.png": goto_arrow(14, False),
         "goto-selected.png": goto_arrow(14, True),
-        "gray-norm-left.png": gray_face(8, 22, "left", False),
-        "gray-norm-mid.png": gray_face(4, 22, "mid", False),
-        "gray-norm-right.png": gray_face(8, 22, "right", False),
-        "gray-press-left.png": gray_face(8, 22, "left", True),
-        "gray-press-mid.png": gray_face(4, 22, "mid", True),
-        "gray-press-right.png": gray_face(8, 22, "right", True),
+        "gray-norm-left.png": gray_face(12, 17, "left", False),
+        "gray-norm-mid.png": gray_face(1, 17, "mid", False),
+        "gray-norm-right.png": gray_face(12, 17, "right", False),
+        "gray-press-left.png": gray_face(12, 17, "left", True),
+        "gray-press-mid.png": gray_face(1, 17, "mid", True),
+        "gray-press-right.png": gray_face(12, 17, "right", True),
         "small-folder.png": folder(16),
         "file-small.png": document(16),
         "library-small.png": library(16),

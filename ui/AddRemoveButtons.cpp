@@ -247,10 +247,13 @@ void AquaButton::Paint(platform::Graphics &g)
     g.setForeColor(pBGColor);
     g.FillRect(0, 0, w, h);
     if (h / 2 > 0) {
-        platform::Picture sheen(w, h / 2);
-        sheen.image().fill(Qt::white);
-        sheen.Mask() = CreateGradient(w, h / 2, QColor(0x50, 0x50, 0x50), QColor(0x32, 0x32, 0x32));
-        g.DrawPicture(sheen, 0, 0);
+        if (m_sheen.size() != QSize(w, h / 2)) {
+            platform::Picture sheen(w, h / 2);
+            sheen.image().fill(Qt::white);
+            sheen.Mask() = CreateGradient(w, h / 2, QColor(0x50, 0x50, 0x50), QColor(0x32, 0x32, 0x32));
+            m_sheen = sheen.composed();
+        }
+        g.DrawImage(m_sheen, 0, 0);
     }
     g.setTextFont(TextFont);
     g.setTextSize(TextSize);

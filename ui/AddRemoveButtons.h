@@ -116,4 +116,5 @@ private:
     QString pCaption;
     QColor pBGColor = QColor(0xEB, 0xEB, 0xEB);
     int pState = 0;
+    QImage m_sheen; // the white sheen through its gradient mask, for the current size
 };

@@ -33,7 +33,8 @@ bool EnhancedPopup::MouseUp(int x, int y)
 
 void EnhancedPopup::MenuClosed()
 {
-    UserMouseDown = false;
+    // The menu closes before it reports the row chosen: the press ends once that is handled.
+    QMetaObject::invokeMethod(this, [this] { UserMouseDown = false; }, Qt::QueuedConnection);
 }
 
 void EnhancedPopup::SelectText(const QString &text)

@@ -5,7 +5,7 @@
 
 // A popup menu that tells the user's choice from a change made by code: a change while the user's press
 // is on it (its menu open) raises UserSelected before Change. The press ends when the menu closes,
-// chosen or dismissed, so a later change by code never counts as the user's.
+// chosen or dismissed (once the choice is handled), so a later change by code never counts as the user's.
 class EnhancedPopup : public platform::PopupMenu
 {
     Q_OBJECT

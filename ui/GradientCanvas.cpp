@@ -27,8 +27,14 @@ void drawCaps(platform::Graphics &g, int x, int top, int width, const platform::
               const platform::Picture &mid, const platform::Picture &right)
 {
     g.DrawPicture(left, x, top);
-    for (int at = x + 12; at <= x + width - 12; ++at)
-        g.DrawPicture(mid, at, top);
+    if (mid.Width() == 1) {
+        // One column repeated at every x from x + 12 to x + width - 12 is that column stretched.
+        if (width - 24 >= 0)
+            g.DrawPicture(mid, x + 12, top, width - 23, mid.Height());
+    } else {
+        for (int at = x + 12; at <= x + width - 12; ++at)
+            g.DrawPicture(mid, at, top);
+    }
     g.DrawPicture(right, x + width - 12, top);
 }
 
@@ -216,7 +222,6 @@ void GradientCanvas::RedrawBar(platform::Graphics &g)
     for (int j = 0; j < Count(); ++j) {
         GradientButton &segment = *Buttons[static_cast<size_t>(j)];
         segment.SetTextSizeAndFont(TextSize, TextFont);
-        g.setBold(false);
         if (segment.isText) {
             segment.Image(g, x);
             x += segment.ButtonWidth - 5;

@@ -42,7 +42,8 @@ void cAppIconAnySize::Open()
 {
     isRetina = GeneralAppMethods::ScalingFactor(QWidget::window()) > 1.0f;
     const int size = qMax(1, isRetina ? width() * 2 : width());
-    const QImage source = DrawnPictures::Named(QStringLiteral("AppIcon.png"))->image();
+    AppIconPictures::ApplyMask();
+    const QImage source = AppIconPictures::AppIcon().composed();
     m_icon = platform::Picture(source.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     platform::Canvas::Open();
 }

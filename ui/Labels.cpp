@@ -89,6 +89,11 @@ void cCondensesLabel::Paint(platform::Graphics &g)
 {
     g.setTextFont(textFont);
     g.setTextSize(textSize);
-    const QString shown = StringFunctions::TruncString(mText, g.Width(), true, textFont, textSize);
+    const QString key = QStringLiteral("%1\n%2\n%3\n").arg(g.Width()).arg(textFont).arg(textSize) + mText;
+    if (key != m_shownFor) {
+        m_shown = StringFunctions::TruncString(mText, g.Width(), true, textFont, textSize);
+        m_shownFor = key;
+    }
+    const QString &shown = m_shown;
     g.DrawString(shown, 0, (g.Height() - g.TextHeight()) / 2 + g.TextAscent());
 }

@@ -68,4 +68,6 @@ protected:
 
 private:
     QString mText;
+    QString m_shown; // the shortened text for m_shownFor
+    QString m_shownFor;
 };

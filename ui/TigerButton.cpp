@@ -318,10 +318,15 @@ void TigerButton::PRenderText(platform::Graphics &g)
     g.setTextFont(QStringLiteral("SmallSystem"));
     g.setTextSize(0);
     g.setBold(false);
-    QString shown = text;
     const int w = width();
-    if (g.StringWidth(shown) >= w - 22)
-        shown = StringFunctions::TruncString(shown, w - 22, true, g.TextFont(), int(g.TextSize()));
+    const QString key = QString::number(w) + QLatin1Char('\n') + text;
+    if (key != m_shownFor) {
+        m_shown = text;
+        if (g.StringWidth(m_shown) >= w - 22)
+            m_shown = StringFunctions::TruncString(m_shown, w - 22, true, g.TextFont(), int(g.TextSize()));
+        m_shownFor = key;
+    }
+    const QString &shown = m_shown;
     const int y = (g.Height() - g.TextHeight()) / 2 + g.TextAscent();
     int x;
     bool lightRaised = false;

@@ -91,4 +91,6 @@ private:
     std::unique_ptr<platform::MenuItem> MyMenu;
     float scaleFactor = 0;
     std::vector<platform::Picture> ButtonPictures;
+    QString m_shown; // the caption as drawn for m_shownFor (text and width)
+    QString m_shownFor;
 };

@@ -145,18 +145,36 @@ void cBeginButton::Paint(platform::Graphics &g)
     }
     g.setForeColor(text);
     g.DrawString(header, x, top + a1);
-    const int e = wrappedHeight(g.font(), header, 10000);
+    const int e = laidOut(m_header, header, g.font(), 10000).height;
     g.setBold(descriptionBold);
     g.setTextFont(descriptionTextFont);
     g.setTextSize(descriptionTextSize);
     const int a2 = g.TextAscent();
-    const int wrap = w - x - 10;
+    const Laid &description = laidOut(m_description, Description, g.font(), w - x - 10);
+    // The laid-out text's top is its first line's top: the baseline less the ascent.
+    QPainter &painter = g.painter();
+    painter.setFont(g.font());
     if (descriptionHasShadow) {
-        g.setForeColor(shadow);
-        g.DrawString(Description, x, top + a2 + e + 6, wrap);
+        painter.setPen(shadow);
+        painter.drawStaticText(QPointF(x, top + a2 + e + 6 - a2), description.layout);
     }
-    g.setForeColor(text);
-    g.DrawString(Description, x, top + a2 + e + 5, wrap);
+    painter.setPen(text);
+    painter.drawStaticText(QPointF(x, top + a2 + e + 5 - a2), description.layout);
+}
+
+const cBeginButton::Laid &cBeginButton::laidOut(Laid &cache, const QString &text, const QFont &font, int wrap)
+{
+    if (cache.wrap != wrap || cache.text != text || cache.font != font) {
+        cache.text = text;
+        cache.font = font;
+        cache.wrap = wrap;
+        cache.layout = QStaticText(text);
+        cache.layout.setTextFormat(Qt::PlainText);
+        cache.layout.setTextWidth(qMax(1, wrap));
+        cache.layout.prepare(QTransform(), font);
+        cache.height = wrappedHeight(font, text, wrap);
+    }
+    return cache;
 }
 
 void cBeginButton::MouseEnter()

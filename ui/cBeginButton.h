@@ -5,6 +5,7 @@
 #include <platform/ui/Picture.h>
 
 #include <QColor>
+#include <QStaticText>
 
 #include <memory>
 
@@ -71,4 +72,16 @@ private:
     std::shared_ptr<platform::Picture> iconRetinaDown;
     bool misOver = false;
     int AllTextHeight = 0;
+    // Laid-out texts, made again only when a text, its font or its wrap width changes.
+    struct Laid
+    {
+        QString text;
+        QFont font;
+        int wrap = -1;
+        QStaticText layout;
+        int height = 0;
+    };
+    const Laid &laidOut(Laid &cache, const QString &text, const QFont &font, int wrap);
+    Laid m_header;
+    Laid m_description;
 };

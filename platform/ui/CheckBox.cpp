@@ -2,10 +2,14 @@
 
 #include "Events.h"
 
+#include <platform/Fonts.h>
+
 namespace platform {
 
 CheckBox::CheckBox(const QString &caption, QWidget *parent) : QCheckBox(caption, parent), Control(this)
 {
+    // The framework's controls start in the System font.
+    setFont(Font(QStringLiteral("System")));
     connect(this, &QCheckBox::toggled, this, [this] { Action(); });
 }
 

@@ -10,6 +10,8 @@ namespace platform {
 
 Label::Label(QWidget *parent) : QLabel(parent), Control(this)
 {
+    // The framework's controls start in the System font.
+    setFont(Font(QStringLiteral("System")));
     setTextColor(Qt::black);
 }
 

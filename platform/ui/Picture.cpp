@@ -58,6 +58,10 @@ QImage Picture::composed() const
 {
     if (!m_mask)
         return m_image;
+    // Any change through image() or Mask() detaches the image and so changes its cache key.
+    if (!m_composed.isNull() && m_composedImageKey == m_image.cacheKey()
+        && m_composedMaskKey == m_mask->m_image.cacheKey())
+        return m_composed;
     QImage result = m_image.convertToFormat(QImage::Format_ARGB32);
     const QImage &mask = m_mask->m_image;
     for (int y = 0; y < result.height() && y < mask.height(); ++y) {
@@ -68,7 +72,10 @@ QImage Picture::composed() const
             line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), qAlpha(line[x]) * opacity / 255);
         }
     }
-    return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_composed = result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_composedImageKey = m_image.cacheKey();
+    m_composedMaskKey = m_mask->m_image.cacheKey();
+    return m_composed;
 }
 
 } // namespace platform

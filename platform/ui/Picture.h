@@ -52,12 +52,15 @@ public:
 
     const QImage &image() const { return m_image; }
     QImage &image() { return m_image; }
-    // The image with the mask applied as transparency.
+    // The image with the mask applied as transparency; kept until the image or the mask changes.
     QImage composed() const;
 
 private:
     QImage m_image;
     std::unique_ptr<Picture> m_mask;
+    mutable QImage m_composed;
+    mutable qint64 m_composedImageKey = 0;
+    mutable qint64 m_composedMaskKey = 0;
 };
 
 } // namespace platform

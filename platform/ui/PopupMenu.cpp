@@ -2,12 +2,16 @@
 
 #include "Events.h"
 
+#include <platform/Fonts.h>
+
 #include <QMouseEvent>
 
 namespace platform {
 
 PopupMenu::PopupMenu(QWidget *parent) : QComboBox(parent), Control(this)
 {
+    // The framework's controls start in the System font.
+    setFont(Font(QStringLiteral("System")));
     connect(this, &QComboBox::currentIndexChanged, this, [this] { Change(); });
 }
 

@@ -31,6 +31,8 @@ public:
     QVariant RowTag(int index) const { return itemData(index); }
     void setRowTag(int index, const QVariant &tag) { setItemData(index, tag); }
 
+    void hidePopup() override;
+
     std::function<void()> onChange;
     std::function<bool(int x, int y)> onMouseDown;
     std::function<bool(int x, int y)> onMouseUp;
@@ -43,7 +45,6 @@ protected:
 
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void hidePopup() override;
     void showEvent(QShowEvent *event) override;
 };
 
