@@ -4,6 +4,8 @@
 #include "Events.h"
 #include "Window.h"
 
+#include <platform/UnhandledException.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -141,7 +143,15 @@ QAction *MenuItem::action()
 {
     if (!m_action) {
         m_action = std::make_unique<QAction>();
-        QObject::connect(m_action.get(), &QAction::triggered, m_action.get(), [this] { MenuBar::instance().choose(*this); });
+        // Caught here, not in the application's notify: Qt's action code between would be unwound
+        // without its own clean-up.
+        QObject::connect(m_action.get(), &QAction::triggered, m_action.get(), [this] {
+            try {
+                MenuBar::instance().choose(*this);
+            } catch (...) {
+                reportUnhandledException(std::current_exception());
+            }
+        });
     }
     return m_action.get();
 }
