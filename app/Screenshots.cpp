@@ -30,36 +30,43 @@ struct Shot
 {
     QString name;
     QString caption;
+    int width = 760; // points
 };
+
+// The scenes kept in their own files, in index order after the list's own.
+const QList<ScreenshotScene> &extraScenes()
+{
+    static const QList<ScreenshotScene> scenes = drawnControlScenes() + windowBaseScenes() + shellScreenshotScenes();
+    return scenes;
+}
 
 // Every shot of the mode, in index order.
 const QList<Shot> &shots()
 {
-    static const QList<Shot> list = [] {
-        QList<Shot> list = {
-            {QStringLiteral("page-list-focused"),
-             QStringLiteral("A sample site's page list, focused: check column, user-agent option column with its arrows, "
-                            "\"delete\" cell buttons, alternate rows and the gradient selection; the header bar sorted by Page, ascending.")},
-            {QStringLiteral("page-list-unfocused"),
-             QStringLiteral("The same list without the focus: the selection in its grey-blue colours; the header bar sorted by Title, descending.")},
-            {QStringLiteral("page-list-drop-target"),
-             QStringLiteral("A file dragged over the list: the row under the pointer framed in its first column (the check column) as the drop target.")},
-            {QStringLiteral("page-list-dragged-column"),
-             QStringLiteral("The Title heading dragged sideways: its column a grey gap, the column's picture following the pointer.")},
-            {QStringLiteral("framework-controls"),
-             QStringLiteral("The framework's plain list with folders and an open cell editor, a text field, and a canvas drawing shapes, "
-                            "wrapped text and a masked picture.")},
-            {QStringLiteral("site-settings-tabs"),
-             QStringLiteral("The site settings' icon tab strip (Robots selected, Sitemap under the pointer), and a strip of captioned "
-                            "tabs wider than its room, with the overflow arrow at its right end.")},
-        };
-        for (const ScreenshotScene &scene : drawnControlScenes())
-            list.append({scene.name, scene.caption});
-        for (const ScreenshotScene &scene : windowBaseScenes())
-            list.append({scene.name, scene.caption});
-        return list;
+    static const QList<Shot> list = QList<Shot>{
+        {QStringLiteral("page-list-focused"),
+         QStringLiteral("A sample site's page list, focused: check column, user-agent option column with its arrows, "
+                        "\"delete\" cell buttons, alternate rows and the gradient selection; the header bar sorted by Page, ascending.")},
+        {QStringLiteral("page-list-unfocused"),
+         QStringLiteral("The same list without the focus: the selection in its grey-blue colours; the header bar sorted by Title, descending.")},
+        {QStringLiteral("page-list-drop-target"),
+         QStringLiteral("A file dragged over the list: the row under the pointer framed in its first column (the check column) as the drop target.")},
+        {QStringLiteral("page-list-dragged-column"),
+         QStringLiteral("The Title heading dragged sideways: its column a grey gap, the column's picture following the pointer.")},
+        {QStringLiteral("framework-controls"),
+         QStringLiteral("The framework's plain list with folders and an open cell editor, a text field, and a canvas drawing shapes, "
+                        "wrapped text and a masked picture.")},
+        {QStringLiteral("site-settings-tabs"),
+         QStringLiteral("The site settings' icon tab strip (Robots selected, Sitemap under the pointer), and a strip of captioned "
+                        "tabs wider than its room, with the overflow arrow at its right end.")},
+    };
+    static const QList<Shot> all = [] {
+        QList<Shot> shots = list;
+        for (const ScreenshotScene &scene : extraScenes())
+            shots.append({scene.name, scene.caption, scene.width});
+        return shots;
     }();
-    return list;
+    return all;
 }
 
 struct Page
@@ -389,7 +396,7 @@ bool writeIndex(const QString &folder)
            "</head><body>\n<h1>Orvanta screenshots</h1>\n";
     for (const Shot &shot : shots())
         for (int scale : {1, 2})
-            out << "<figure><img src=\"" << fileName(shot.name, scale) << "\" width=\"760\" alt=\"" << shot.name
+            out << "<figure><img src=\"" << fileName(shot.name, scale) << "\" width=\"" << shot.width << "\" alt=\"" << shot.name
                 << "\"><figcaption>" << shot.caption.toHtmlEscaped() << " (scale " << scale << ")</figcaption></figure>\n";
     out << "</body></html>\n";
     return file.commit();
@@ -404,11 +411,9 @@ int renderScreenshots(const QString &folder, bool writeIndexFile)
         return 1;
     }
     const int scale = qRound(qApp->devicePixelRatio());
-    QList<QImage (*)()> makers = {pageListFocused, pageListUnfocused, pageListDropTarget, pageListDraggedColumn,
-                                  frameworkControls, siteSettingsTabs};
-    for (const ScreenshotScene &scene : drawnControlScenes())
-        makers.append(scene.make);
-    for (const ScreenshotScene &scene : windowBaseScenes())
+    QList<std::function<QImage()>> makers = {pageListFocused, pageListUnfocused, pageListDropTarget,
+                                             pageListDraggedColumn, frameworkControls, siteSettingsTabs};
+    for (const ScreenshotScene &scene : extraScenes())
         makers.append(scene.make);
     for (qsizetype i = 0; i < makers.size(); ++i) {
         const QString path = QDir(folder).filePath(fileName(shots()[i].name, scale));
@@ -445,7 +450,7 @@ int checkScreenshots(const QString &folder)
         for (int scale : {1, 2}) {
             const QString path = QDir(folder).filePath(fileName(shot.name, scale));
             const QImage image(path);
-            if (image.isNull() || image.width() != 760 * scale) {
+            if (image.isNull() || image.width() != shot.width * scale) {
                 fprintf(stderr, "%s: missing, unreadable or of the wrong size\n", qPrintable(path));
                 ++faults;
                 continue;

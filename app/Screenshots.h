@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 // The screenshot mode: every control built so far, with realistic content, rendered into PNGs at the
 // window's scale, with an index.html captioning each. Answers the process exit code.
@@ -8,15 +12,15 @@ int renderScreenshots(const QString &folder, bool writeIndex);
 // Checks a screenshot folder: every PNG the index names decodes and is not one flat colour.
 int checkScreenshots(const QString &folder);
 
-#include <QImage>
-#include <QList>
-
-// One scene of the screenshot mode: its file name, its caption and the function that renders it.
+// A scene of the mode kept in its own file: its file name, caption, maker and width in points.
 struct ScreenshotScene
 {
     QString name;
     QString caption;
-    QImage (*make)();
+    std::function<QImage()> make;
+    int width = 760;
 };
 // The drawn controls' scenes (DrawnControlsShots.cpp).
 QList<ScreenshotScene> drawnControlScenes();
+// The application shell's scenes (ShellScreenshots.cpp): start window, About window, menus.
+const QList<ScreenshotScene> &shellScreenshotScenes();

@@ -1,13 +1,17 @@
-// Orvanta entry point. For now the application opens an empty main window; the application shell
-// (start window, menus, settings and database start-up) grows here.
+// Orvanta entry point: the application object, start-up, the start window, the event loop, quit.
+#include "AboutWindow.h"
+#include "App.h"
 #include "Screenshots.h"
+#include "ShellStyle.h"
+#include "WNDBegin.h"
 
 #include <platform/ui/Application.h>
+#include <platform/ui/MenuItem.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFont>
-#include <QMainWindow>
+#include <QIcon>
 #include <QTimer>
 
 int main(int argc, char **argv)
@@ -16,12 +20,14 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Orvanta"));
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANTA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("orvanta"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orvanta")));
 
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption quitOption(QStringLiteral("quit-after-start"),
-                                        QStringLiteral("Quit as soon as the main window is shown (smoke test)."));
+                                        QStringLiteral("Quit through File > Quit once the start window has painted (smoke test)."));
     parser.addOption(quitOption);
     const QCommandLineOption screenshotsOption(QStringLiteral("screenshots"),
                                                QStringLiteral("Render every control into PNGs and an index.html in <dir>."),
@@ -43,12 +49,22 @@ int main(int argc, char **argv)
         return renderScreenshots(parser.value(screenshotsOption), !parser.isSet(withoutIndexOption));
     }
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Orvanta"));
-    window.resize(900, 600);
-    window.show();
-
+    QApplication::setStyle(new ShellStyle); // the application takes it over
+    App shell;
+    shell.Initialize();
+    if (!shell.Event_Open()) {
+        // A step failed or asked to quit: no start window over half-made globals, no settings saved.
+        return 1;
+    }
+    WNDBegin *start = WNDBegin::instance();
     if (parser.isSet(quitOption))
-        QTimer::singleShot(0, &app, &QApplication::quit);
-    return platform::Application::exec();
+        start->onFirstPaint = [] {
+            if (platform::MenuItem *quit = platform::MenuBar::instance().item(QStringLiteral("FileQuit")))
+                platform::MenuBar::instance().choose(*quit);
+        };
+    const int code = platform::Application::exec();
+    shell.Event_Close();
+    delete WNDBegin::existing();
+    delete AboutWindow::existing();
+    return code;
 }

@@ -10,6 +10,9 @@ inline constexpr bool kCheckVersionDefault = true;
 inline constexpr char kLastUpdateCheck[] = "Last_Update_Check";    // double: date in seconds
 inline constexpr double kLastUpdateCheckDefault = 0;               // no check yet
 inline constexpr char kSkipVersionPrefix[] = "SkipVersion-";       // + version text; Boolean, false
+// The maker's web site for the update server and the tutorial pages: "https://host" (no path);
+// missing or unusable gives VendorSite::WebSite().
+inline constexpr char kWebHost[] = "Web_Host";
 
 // Preferences window.
 inline constexpr char kGetFullPageSize[] = "Get_Full_Page_Size";   // Boolean, false

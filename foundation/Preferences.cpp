@@ -28,6 +28,7 @@ namespace {
 
 // The store; null until the first load or use. Shared under the cooperative lock.
 std::shared_ptr<TransportableDictionary> s_dict;
+QString s_lastSaveError;
 
 // The stored value when it is of the class that reports `code`; else null.
 template <typename T>
@@ -104,11 +105,11 @@ std::shared_ptr<TransportableDictionary> DecodeSettings(const QByteArray &utf8)
     }
 }
 
-void Load()
+bool Load()
 {
     const platform::FolderItem file = GetPreferencesFile();
     if (file.isNull() || !file.Exists())
-        return;
+        return true;
 
     QFile input(file.NativePath());
     errno = 0;
@@ -120,7 +121,7 @@ void Load()
                                                                           : platform::FolderItem::errorFromErrno(errno);
         platform::Dialogs::messageBox(QStringLiteral("Error: Could not read preferences file."),
                                       FileCommands::GetFileSystemError(code), platform::Dialogs::Icon::Stop);
-        return;
+        return false;
     }
     const QByteArray text = input.readAll();
     input.close();
@@ -131,21 +132,25 @@ void Load()
         s_dict.reset();
         setAside(file, e);
     }
+    return true;
 }
 
 bool Save()
 {
+    s_lastSaveError.clear();
     if (!s_dict)
         return true;
     const platform::FolderItem file = GetPreferencesFile();
-    if (file.isNull())
+    if (file.isNull()) {
+        s_lastSaveError = QStringLiteral("the system names no folder for the settings file");
         return false;
+    }
 
     const QByteArray text = TransportManager::SaveUtf8(*s_dict);
     QSaveFile output(file.NativePath());
     const auto fail = [&](const QString &what) {
-        RuntimeExceptionPlus::DebugLog(
-            QStringLiteral("Preferences.Save: %1 %2: %3").arg(what, file.NativePath(), output.errorString()));
+        s_lastSaveError = QStringLiteral("%1 %2: %3").arg(what, file.NativePath(), output.errorString());
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Preferences.Save: ") + s_lastSaveError);
         return false;
     };
     if (!output.open(QIODevice::WriteOnly))
@@ -158,6 +163,11 @@ bool Save()
     if (!output.commit())
         return fail(QStringLiteral("could not replace"));
     return true;
+}
+
+QString LastSaveError()
+{
+    return s_lastSaveError;
 }
 
 QString StringValue(const QString &key, const QString &defaultValue)

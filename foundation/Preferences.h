@@ -22,12 +22,16 @@ namespace Preferences {
 // A file that cannot be opened: a message box, the store stays as it is. A file that does not parse
 // or does not hold a dictionary: it is renamed aside (FileName() + ".broken-<date-time>"), the cause
 // goes to the debug log, the user is told once, and the store starts empty, so a damaged file never
-// stops the application from starting.
-void Load();
+// stops the application from starting. False only for a file that exists but could not be read: the
+// store then does not hold its settings, and saving would overwrite them.
+bool Load();
 // Writes the store to the settings file through a temporary file renamed over the old one, readable
 // by its owner only (it holds account data). Nothing in memory: nothing written, true. A failure is
 // logged and returns false; the caller decides whether to tell the user.
 bool Save();
+// Why the last Save failed ("could not write /path/com.tolvik.orvanta.xml: No space left on device");
+// empty after a successful one.
+QString LastSaveError();
 
 QString StringValue(const QString &key, const QString &defaultValue);
 qint32 IntegerValue(const QString &key, qint32 defaultValue);

@@ -10,6 +10,7 @@
 #include <platform/text.h>
 
 #include <QCoreApplication>
+#include <QImageReader>
 
 using platform::FolderItem;
 
@@ -47,8 +48,12 @@ QImage readPicture(const QString &name, const char *format)
     const FolderItem file = GetFile(name, true);
     if (!FileCommands::FileIsOK(file))
         return blankPicture(32);
+    // The format is known: without format detection Qt asks only the handler of that format, instead of
+    // loading every image-format plugin to ask each about the file (a third of the start window's time).
+    QImageReader reader(file.NativePath(), format);
+    reader.setAutoDetectImageFormat(false);
     QImage picture;
-    if (!picture.load(file.NativePath(), format))
+    if (!reader.read(&picture))
         return blankPicture(10);
     return picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_ARGB32) : picture;
 }

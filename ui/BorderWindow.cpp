@@ -46,7 +46,11 @@ QByteArray HIContentBorderMetrics::StringValue(bool littleEndian) const
 
 } // namespace BorderWindowSupport
 
-BorderWindow::BorderWindow(Frame frame, QWidget *parent) : WindowMenuWindow(frame, parent) {}
+BorderWindow::BorderWindow(Frame frame, QWidget *parent) : WindowMenuWindow(frame, parent)
+{
+    // Bound by name, so the menu bar's update enables File > Close while the window is in front.
+    AddMenuHandler(QStringLiteral("FileClose"), [this] { return MenuAction(QStringLiteral("FileClose")); });
+}
 
 BorderWindow::~BorderWindow() = default;
 

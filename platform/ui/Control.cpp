@@ -10,6 +10,31 @@
 
 namespace platform {
 
+void MenuTarget::AddMenuHandler(const QString &name, std::function<bool()> handler)
+{
+    AddMenuHandler(name, [handler = std::move(handler)](int) { return handler && handler(); });
+}
+
+void MenuTarget::AddMenuHandler(const QString &name, std::function<bool(int index)> handler)
+{
+    m_menuHandlers.insert(name.toLower(), std::move(handler));
+}
+
+bool MenuTarget::HasMenuHandler(const QString &name) const
+{
+    return m_menuHandlers.contains(name.toLower());
+}
+
+bool MenuTarget::MenuCommand(const QString &name, int index)
+{
+    const auto found = m_menuHandlers.constFind(name.toLower());
+    if (found != m_menuHandlers.constEnd() && *found) {
+        const auto handler = *found; // a handler may bind or unbind others while it runs
+        return handler(index);
+    }
+    return MenuAction(name);
+}
+
 namespace {
 
 QList<QPointer<Window>> &windowOrder() // front first; main thread only

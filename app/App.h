@@ -1,0 +1,89 @@
+#pragma once
+
+#include <platform/FolderItem.h>
+#include <platform/ui/Control.h>
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+// The application object: start-up, quit, unhandled exceptions and the application-wide menu
+// commands. It sits over platform::Application (which the process makes first) and is the last stop of
+// the menu bar's command chain. One per process; main thread only.
+class App final : public QObject, public platform::MenuTarget
+{
+public:
+    App();
+    ~App() override;
+    // The application object of the run; null before one is made.
+    static App *instance();
+
+    // Early start-up: the exception hook, the file types, the menu bar installed with this object as its
+    // last stop, and the nine handlers bound by item name.
+    void Initialize();
+    // The start-up steps in their order. False when a step raised (reported to the user) or asked to
+    // quit: the caller then quits without a start window, and Event_Close saves no settings.
+    bool Event_Open();
+    // Quit: the IP-to-country database closed, the settings saved (a failure is told to the user).
+    // False when the settings could not be saved.
+    bool Event_Close();
+    // Shows the exception and asks whether to quit; true when handled. While one is being handled a
+    // second one is not shown (false).
+    bool Event_UnhandledException(std::exception_ptr exception);
+    // Floating windows are a Mac matter: nothing to show or hide here.
+    void Event_Activate() {}
+    void Event_Deactivate() {}
+
+    bool _EditPreferences_Action();
+    bool _HelpUpdateSearchEngineScripts_Action();
+    bool _WindowGatherWindows_Action();
+    bool _WindowBringAllToFront_Action();
+    bool _HelpAboutOrvanta_Action();
+    bool _WindowManager_Action();
+    bool _WindowAnalyseWebsite_Action();
+    bool _WindowCompetitorAnalysis_Action();
+    bool _WindowVideoTutorials_Action();
+
+    QString ApplicationIdentifier() const;
+    // Asks before opening a web address; the question names the address it opens, query included.
+    void ShowInWeb(const QString &url, const QString &message = {});
+    bool OKToDownloadUpdate(const QString &version) const { return true; }
+
+    // The maker's web site (update server and tutorial pages): the setting "Web_Host", an http or
+    // https address without a path; anything else gives the build's VendorSite::WebSite().
+    static QString WebHost();
+    static QString VideoTutorialsURL();
+    static QString VersionListURL();
+
+    // Items whose window no subsystem has registered yet are disabled.
+    void EnableMenuItems() override;
+
+    // Set by the updater once a new version is in place; never launched here (no signature check on
+    // this platform, so nothing runs until the updater verifies a signed update).
+    platform::FolderItem ourUpdateFile;
+    bool DoForceUpdateOnCheck = false;
+
+    // Replaces the clock of the version check's due test (total seconds); empty restores the real one.
+    static void setClockForTests(std::function<double()> now);
+
+    // Whether Event_Open ran to its end.
+    bool isOpen() const { return m_open; }
+
+private:
+    void placeIPDatabaseFile();
+    void runVersionCheckWhenDue(bool settingsFileExisted);
+    void fillViewMenus();
+
+    bool m_open = false;
+    bool m_settingsRead = false;    // the store holds what the settings file held (or there was none)
+    bool m_quitRequested = false;   // a step asked the application to quit
+    bool m_handlingException = false;
+};
+
+namespace AppStrings {
+// The video-tutorial page's path and query (the host is App::WebHost()).
+inline constexpr char kVideoTutorialsPath[] = "/orvantavideos.php?utm_source=Orvanta&utm_medium=software&utm_campaign=videos";
+inline constexpr char kVersionListPath[] = "/pads/orvantaPAD.plist";
+} // namespace AppStrings

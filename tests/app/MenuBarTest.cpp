@@ -1,0 +1,317 @@
+#include "ShellFixture.h"
+
+#include <app/MenuBar1.h>
+#include <ui/WindowMenuWindow.h>
+
+#include <QAction>
+#include <QKeySequence>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using platform::MenuItem;
+
+// One line per item: depth, name, caption, shortcut as this platform reads it, role.
+void dump(MenuItem &item, int depth, QStringList &out)
+{
+    for (int i = 0; i < item.Count(); ++i) {
+        MenuItem *child = item.Item(i);
+        out << QStringLiteral("%1%2|%3|%4|%5")
+                   .arg(QString(depth * 2, QLatin1Char(' ')), child->Name(), child->Text(),
+                        child->shortcutSequence().toString(QKeySequence::PortableText))
+                   .arg(int(child->role()));
+        dump(*child, depth + 1, out);
+    }
+}
+
+// The bar as designed, with Ctrl for Cmd and Alt for Option. Roles: 0 none, 1 About, 2 Preferences,
+// 3 Quit, 4 application-specific.
+const char *const kBar = R"(FileMenu|&File||0
+  FileNewGroup|New Group|Ctrl+N|0
+  FileNewSmartGroup|New Smart Group|Ctrl+Shift+N|0
+  UntitledSeparator2|-||0
+  FileScanforbacklinks|Check for Backlinks...||0
+  FileUpdateBacklinks|Update Backlinks...||0
+  UntitledSeparator11|-||0
+  FileDownloadSelectedWebPages|Download Selected Web Pages...||0
+  UntitledSeparator9|-||0
+  FileImport|Import...||0
+    ImportCSV|CSV...||0
+    ImportTextFile|Text File...||0
+  UntitledSeparator|-||0
+  FileExport|Export||0
+    ExportXML|As XML...|Ctrl+E|0
+    ExportCSV|As CSV...|Ctrl+Shift+E|0
+    ExportTSV|As TSV...|Ctrl+Alt+E|0
+  UntitledSeparator0|-||0
+  FilePageSetup|Page Setup|Ctrl+Shift+P|0
+  FilePrint|Print|Ctrl+P|0
+  UntitledSeparator1|-||0
+  FileClose|Close|Ctrl+W|0
+  FileQuit|&Quit|Ctrl+Q|3
+EditMenu|&Edit||0
+  EditUndo|&Undo|Ctrl+Z|0
+  EditRedo|Redo|Ctrl+Shift+Z|0
+  UntitledMenu1|-||0
+  EditCut|Cu&t|Ctrl+X|0
+  EditCopy|&Copy|Ctrl+C|0
+  EditPaste|&Paste|Ctrl+V|0
+  EditClear|&Delete||0
+  EditSelectAll|Select &All|Ctrl+A|0
+  UntitledMenu0|-||0
+  EditFind|Find||0
+    FindFind|Find...|Ctrl+F|0
+    FindFindAgain|Find Again...|Ctrl+G|0
+    FindFindPrevious|Find Previous...|Ctrl+D|0
+    FindUseSelectionForFind|Use Selection For Find||0
+    FindScrollToSelection|Scroll To Selection|Ctrl+J|0
+  EditSpelling|Spelling...||0
+    SpellingSpelling|Spelling...|Ctrl+:|0
+    SpellingCheckSpelling|Check Spelling|Ctrl+;|0
+    SpellingCheckSpellingasYouType|Check Spelling as You Type||0
+  EditSpeech|Speech||0
+    SpeechStartSpeaking|Start Speaking||0
+    SpeechStopSpeaking|Stop Speaking||0
+  UntitledSeparator3|-||0
+  EditPreferences|Preferences...|Ctrl+,|2
+  EditSpecialCharacters|Special Characters...|Ctrl+Shift+T|0
+ViewMenu|View||0
+  ViewAnalyze|Analyze||0
+    AnalyzeAnalyze|Analyze||0
+  ViewColumns|Columns||0
+    ColumnsColumns|Columns||0
+WindowMenu|Window||0
+  WindowMinimize|Minimize||0
+  WindowZoom|Zoom||0
+  UntitledSeparator7|-||0
+  WindowManager|Manager|Ctrl+0|0
+  WindowAnalyseWebsite|Analyze Website|Ctrl+1|0
+  WindowCompetitorAnalysis|Competitor Analysis|Ctrl+2|0
+  WindowVideoTutorials|Video Tutorials|Ctrl+3|0
+  UntitledSeparator10|-||0
+  WindowGatherWindows|Gather Windows||0
+  WindowBringAllToFront|Bring All To Front||0
+  UntitledSeparator8|-||0
+  UntitledItem|Untitled||0
+HelpMenu|Help||0
+  HelpAboutOrvanta|About Orvanta||1
+  UntitledSeparator5|-||4
+  HelpUpdateSearchEngineScripts|Update Search Engine Scripts...||4
+  HelpCheckForUpdate|Check For Update...||4
+  UntitledSeparator4|-||4)";
+
+TEST(MenuBar1, TheTreeIsTheDesignsWithThisPlatformsShortcutsAndRoles)
+{
+    const std::unique_ptr<MenuItem> bar = MenuBar1::Constructor();
+    QStringList lines;
+    dump(*bar, 0, lines);
+    EXPECT_EQ(lines.join(QLatin1Char('\n')), QString::fromLatin1(kBar));
+    // Member 0 of each array carries index 0; every item starts enabled with AutoEnable on.
+    EXPECT_EQ(bar->FindMember(QStringLiteral("AnalyzeAnalyze"), 0)->Index(), 0);
+    EXPECT_EQ(bar->FindMember(QStringLiteral("columnscolumns"), 0)->Index(), 0);
+    EXPECT_EQ(bar->FindMember(QStringLiteral("ColumnsColumns"), 1), nullptr);
+    std::vector<MenuItem *> all{bar.get()};
+    for (size_t i = 0; i < all.size(); ++i)
+        for (int k = 0; k < all[i]->Count(); ++k) {
+            all.push_back(all[i]->Item(k));
+            EXPECT_TRUE(all.back()->AutoEnable() && all.back()->Enabled()) << qPrintable(all.back()->Name());
+        }
+}
+
+TEST_F(ShellTest, AccessorsFindItemsIgnoringCaseAndGiveNilForMissingOnes)
+{
+    EXPECT_EQ(FileClose(), bar().item(QStringLiteral("fileclose")));
+    EXPECT_EQ(FileClose()->Text(), QStringLiteral("Close"));
+    EXPECT_EQ(EditSelectAll()->Name(), QStringLiteral("EditSelectAll"));
+    EXPECT_EQ(WindowMenu()->Text(), QStringLiteral("Window"));
+    EXPECT_NE(FileNewGroup(), nullptr);
+    EXPECT_NE(WindowZoom(), nullptr);
+    EXPECT_EQ(AnalyzeAnalyze(0)->Text(), QStringLiteral("Analyze"));
+    EXPECT_EQ(AnalyzeAnalyze(1), nullptr);
+    EXPECT_EQ(bar().item(QStringLiteral("FileCloseWindow")), nullptr);
+    EXPECT_EQ(bar().item(QStringLiteral("WindowNextWindow")), nullptr);
+    MenuItem *added = MenuBar1::AddArrayMember(QStringLiteral("ColumnsColumns"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Index(), 1);
+    EXPECT_EQ(ColumnsColumns(1), added);
+    EXPECT_EQ(added->Parent(), ColumnsColumns(0)->Parent());
+    EXPECT_EQ(MenuBar1::AddArrayMember(QStringLiteral("FileClose")), nullptr);
+}
+
+// A control and a window that answer some commands, recording what reached them.
+class FakeField : public platform::Canvas
+{
+public:
+    using Canvas::Canvas;
+};
+
+class FakeWindow : public platform::Window
+{
+public:
+    QStringList log;
+};
+
+TEST_F(ShellTest, TheFirstHandlerOfTheChainThatAnswersWinsAndUnansweredItemsAreDisabled)
+{
+    FakeWindow window;
+    auto *control = new FakeField(&window);
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->AddMenuHandler(QStringLiteral("EditCopy"), [&] { window.log << QStringLiteral("control copy"); return false; });
+    control->AddMenuHandler(QStringLiteral("EditPaste"), [&] { window.log << QStringLiteral("control paste"); return true; });
+    window.AddMenuHandler(QStringLiteral("editcopy"), [&] { window.log << QStringLiteral("window copy"); return true; });
+    window.AddMenuHandler(QStringLiteral("EditPaste"), [&] { window.log << QStringLiteral("window paste"); return true; });
+    window.AddMenuHandler(QStringLiteral("HelpAboutOrvanta"), [&] { window.log << QStringLiteral("window about"); return false; });
+    window.show();
+    window.activateWindow();
+    control->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    bar().enableItems();
+    EXPECT_TRUE(item("EditCopy").Enabled());
+    EXPECT_TRUE(item("EditPaste").Enabled());
+    EXPECT_FALSE(item("EditCut").Enabled());      // nobody binds it
+    EXPECT_FALSE(item("FilePrint").Enabled());
+    EXPECT_FALSE(item("FindUseSelectionForFind").Enabled());
+    EXPECT_FALSE(item("EditFind").Enabled());     // a submenu of disabled items
+    EXPECT_TRUE(item("FileQuit").Enabled());      // acts by itself
+    EXPECT_TRUE(item("HelpAboutOrvanta").Enabled());
+    EXPECT_TRUE(item("WindowVideoTutorials").Enabled());
+    EXPECT_FALSE(item("EditPreferences").Enabled()); // no preferences window registered yet
+    EXPECT_FALSE(item("WindowAnalyseWebsite").Enabled());
+    EXPECT_FALSE(item("HelpCheckForUpdate").Enabled());
+    EXPECT_FALSE(item("EditCut").action()->isEnabled()); // the Qt action follows
+
+    EXPECT_TRUE(bar().choose(item("EditCopy")));
+    EXPECT_TRUE(bar().choose(item("EditPaste")));
+    EXPECT_FALSE(bar().runCommand(QStringLiteral("EditCut")));
+    EXPECT_EQ(window.log, (QStringList{QStringLiteral("control copy"), QStringLiteral("window copy"),
+                                       QStringLiteral("control paste")}));
+
+    // The window passes, so the application's handler answers: the About window opens.
+    window.log.clear();
+    EXPECT_TRUE(bar().choose(item("HelpAboutOrvanta")));
+    EXPECT_EQ(window.log, QStringList{QStringLiteral("window about")});
+    ASSERT_NE(AboutWindow::existing(), nullptr);
+    EXPECT_TRUE(AboutWindow::existing()->isVisible());
+
+    ShellWindows::Register(QString::fromLatin1(ShellWindows::kPreferences), [] {});
+    bar().enableItems();
+    EXPECT_TRUE(item("EditPreferences").Enabled());
+}
+
+TEST_F(ShellTest, AQtTextFieldAnswersTheEditCommandsItself)
+{
+    platform::Window window;
+    auto *field = new QLineEdit(&window);
+    field->setText(QStringLiteral("blue widgets"));
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    bar().enableItems();
+    EXPECT_TRUE(item("EditSelectAll").Enabled());
+    EXPECT_FALSE(item("EditUndo").Enabled());
+    EXPECT_TRUE(bar().choose(item("EditSelectAll")));
+    EXPECT_EQ(field->selectedText(), QStringLiteral("blue widgets"));
+    EXPECT_TRUE(bar().choose(item("EditClear")));
+    EXPECT_EQ(field->text(), QString());
+}
+
+TEST_F(ShellTest, CloseIsOffWithTheStartWindowInFrontAndCtrlWLeavesItOpen)
+{
+    WNDBegin *start = WNDBegin::instance();
+    start->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(start));
+    bar().enableItems();
+    EXPECT_FALSE(item("FileClose").Enabled());
+    EXPECT_FALSE(item("WindowMinimize").Enabled());
+    EXPECT_FALSE(item("WindowZoom").Enabled());
+    EXPECT_TRUE(item("WindowManager").Enabled());
+    QTest::keyClick(start, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(start->isVisible());
+    // Even if the command arrives, by either spelling, the start window stays open and calls it handled.
+    EXPECT_TRUE(bar().runCommand(QStringLiteral("FileClose")));
+    EXPECT_TRUE(bar().runCommand(QStringLiteral("fileclose")));
+    EXPECT_EQ(WNDBegin::existing(), start);
+    EXPECT_TRUE(start->isVisible());
+
+    // A border window in front gets Close back, and Ctrl+W closes it.
+    BorderWindow other;
+    other.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    bar().enableItems();
+    EXPECT_TRUE(item("FileClose").Enabled());
+    EXPECT_TRUE(item("WindowMinimize").Enabled());
+    platform::MenuBar::instance().attach(&other, false);
+    QTest::keyClick(&other, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(other.isVisible());
+}
+
+TEST_F(ShellTest, AShortcutReachesOnlyAnEnabledItemAndCtrlShiftEBelongsToExportAsCSV)
+{
+    FakeWindow window;
+    int exports = 0;
+    window.AddMenuHandler(QStringLiteral("ExportCSV"), [&] { ++exports; return true; });
+    platform::MenuBar::instance().attach(&window, false);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(exports, 1);
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier); // Print: nobody answers, nothing happens
+    EXPECT_EQ(exports, 1);
+}
+
+// The local analysis window and the spy window set File > New Group's caption when they become active.
+class CaptionWindow : public platform::Window
+{
+public:
+    explicit CaptionWindow(QString caption) : m_caption(std::move(caption)) {}
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        platform::Window::changeEvent(event);
+        if (event->type() == QEvent::ActivationChange && isActiveWindow())
+            FileNewGroup()->setText(m_caption);
+    }
+
+private:
+    QString m_caption;
+};
+
+TEST_F(ShellTest, NewGroupsCaptionFollowsTheWindowActivatedLast)
+{
+    CaptionWindow local(QStringLiteral("New Keyword"));
+    CaptionWindow spy(QStringLiteral("New Group"));
+    using Order = std::pair<CaptionWindow *, CaptionWindow *>;
+    for (const Order &order : {Order{&local, &spy}, Order{&spy, &local}}) {
+        for (CaptionWindow *window : {order.first, order.second}) {
+            window->show();
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        bar().enableItems();
+        EXPECT_EQ(FileNewGroup()->action()->text(), order.second == &spy ? QStringLiteral("New Group") : QStringLiteral("New Keyword"));
+    }
+}
+
+TEST_F(ShellTest, AThrowingHandlerReachesTheExceptionHookOnce)
+{
+    platform::ScriptedDialogs user;
+    user.answer(platform::Dialogs::Button::Cancel); // Continue
+    FakeWindow window;
+    window.AddMenuHandler(QStringLiteral("FilePrint"), []() -> bool { throw platform::RuntimeException(QStringLiteral("printer on fire")); });
+    platform::MenuBar::instance().attach(&window, false);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(user.count(), 1);
+    EXPECT_TRUE(user.last().explanation.contains(QStringLiteral("printer on fire")));
+    EXPECT_EQ(user.last().actionCaption, QStringLiteral("Quit"));
+    EXPECT_TRUE(window.isVisible());
+}
+
+} // namespace

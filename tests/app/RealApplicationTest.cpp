@@ -1,0 +1,76 @@
+// The built application itself, started offscreen under a temporary home.
+#include "../support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+QProcessEnvironment environmentFor(const TempHome &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.dataPath());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1")); // any Qt warning ends the run
+    return environment;
+}
+
+TEST(RealApplication, StartsShowsTheStartWindowAndQuitsThroughFileQuit)
+{
+    TempHome home;
+    QDir().mkpath(home.path() + QStringLiteral("/runtime"));
+    QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (int run = 0; run < 2; ++run) { // a first start, then a later one
+        QProcess app;
+        app.setProcessEnvironment(environmentFor(home));
+        app.start(QStringLiteral(ORVANTA_APP_BINARY), {QStringLiteral("--quit-after-start")});
+        ASSERT_TRUE(app.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(app.readAllStandardError());
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << qPrintable(errors);
+        EXPECT_EQ(app.exitCode(), 0) << qPrintable(errors);
+        EXPECT_FALSE(errors.contains(QStringLiteral("QWidget")) || errors.contains(QStringLiteral("QObject"))) << qPrintable(errors);
+    }
+    const QString folder = home.dataPath() + QStringLiteral("/Orvanta/");
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("com.tolvik.orvanta.xml")).size() > 0);
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Orvanta")).size() > 0);
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("db.gldb")).size() > 0);
+}
+
+TEST(RealApplication, TheDesktopEntryValidatesAndTheProjectTypeIsKnownOnceInstalled)
+{
+    TempHome home;
+    QProcess install;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.dataPath());
+    install.setProcessEnvironment(environment);
+    install.start(QStringLiteral(ORVANTA_INSTALL_DESKTOP), {QStringLiteral(ORVANTA_APP_BINARY)});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().constData();
+    const QString entry = home.dataPath() + QStringLiteral("/applications/orvanta.desktop");
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"), {entry});
+    ASSERT_TRUE(validate.waitForFinished(60000));
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().constData();
+    EXPECT_TRUE(QFile::exists(home.dataPath() + QStringLiteral("/icons/hicolor/256x256/apps/orvanta.png")));
+    EXPECT_TRUE(QFile::exists(home.dataPath() + QStringLiteral("/icons/hicolor/16x16/apps/orvanta.png")));
+
+    // The MIME database of this process is read on first use, from the home set up above.
+    QFile project(home.path() + QStringLiteral("/Blue Widgets.orvp"));
+    ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+    project.write(QByteArray("SQLite format 3") + '\0');
+    project.close();
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(project.fileName());
+    EXPECT_EQ(type.name(), QStringLiteral("application/x-orvanta-project"));
+    EXPECT_TRUE(type.inherits(QStringLiteral("application/vnd.sqlite3")));
+}
+
+} // namespace

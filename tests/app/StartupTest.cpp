@@ -1,0 +1,263 @@
+#include "ShellFixture.h"
+
+#include "../support/LocalHttpServer.h"
+
+#include <app/IPDatabaseFile.h>
+#include <app/MenuBar1.h>
+#include <app/VersionCheck.h>
+#include <db/DBGlobals.h>
+#include <db/GeoIP.h>
+#include <foundation/AppIdentity.h>
+#include <foundation/Resources.h>
+#include <platform/Date.h>
+
+#include <cmath>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+QString settingsPath(const TempHome &home)
+{
+    return home.dataPath() + QStringLiteral("/Orvanta/com.tolvik.orvanta.xml");
+}
+
+// A start and quit of the shell, as main() runs them, on a fresh application object.
+class Startup : public ShellTest
+{
+protected:
+    bool open() { return app->Event_Open(); }
+    void restart()
+    {
+        app->Event_Close();
+        TearDown();
+        SetUp();
+    }
+};
+
+TEST_F(Startup, TheFirstStartRunsNoCheckAndWritesTheSettingsAtQuit)
+{
+    ASSERT_FALSE(QFile::exists(settingsPath(home)));
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(app->isOpen());
+    EXPECT_NE(DBGlobals::MyDB(), nullptr);
+    EXPECT_TRUE(QFile::exists(home.dataPath() + QStringLiteral("/Orvanta/Orvanta")));
+    EXPECT_TRUE(QFile::exists(home.dataPath() + QStringLiteral("/Orvanta/db.gldb")));
+    EXPECT_EQ(VersionCheck::StartedCount(), 0); // no check on a first start
+    Preferences::setBooleanValue(QStringLiteral("Check_Version"), false);
+    EXPECT_TRUE(app->Event_Close());
+    EXPECT_TRUE(QFile::exists(settingsPath(home)));
+}
+
+TEST_F(Startup, TheViewMenusGetTheirAnalysesAndColumns)
+{
+    ASSERT_TRUE(open());
+    EXPECT_EQ(AnalyzeAnalyze(0)->Text(), QStringLiteral("IP"));
+    EXPECT_EQ(AnalyzeAnalyze(11)->Text(), QStringLiteral("FaceBook Likes"));
+    EXPECT_EQ(AnalyzeAnalyze(15)->Text(), QStringLiteral("Status"));
+    EXPECT_EQ(AnalyzeAnalyze(16), nullptr);
+    EXPECT_EQ(AnalyzeAnalyze(0)->Parent()->Count(), 16);
+    EXPECT_FALSE(AnalyzeAnalyze(3)->Tag().isValid());
+    const std::pair<const char *, const char *> columns[] = {
+        {"URL", "url"}, {"URL PageRank", "pageRank"}, {"Domain PageRank", "domainPageRank"}, {"Alexa Rank", "alexaRank"},
+        {"Domain Age", "domainAge"}, {"Incoming Links", "incomingLinks"}, {"Title", "title"},
+        {"Outbound Links", "outboundLinks"}, {"Internal Links", "internalLinks"}, {"Links Back", "linksToOriginalSite"},
+        {"No Follow", "linkNoFollow"}, {"Social Tags", "socialTags"}, {"Facebook Likes", "facebookLikes"},
+        {"Facebook Shares", "facebookShares"}, {"Google+ Count", "googlePlus1"}, {"Anchor Link", "linkToOriginalSite"},
+        {"Anchor Text", "anchorToOriginalSite"}, {"XML Sitemap", "hasXMLSitemap"}, {"DMOZ Listing", "dmoz"},
+        {"Date Checked", "dateChecked"}, {"IP", "ip"}, {"Domain", "domain"}, {"Top Level Domain", "tld"},
+        {"Link Last Found", "linkLastFound"}, {"Country", "country"}, {"Search Engine", "seName"},
+        {"E-mail", "emailAddress"}, {"Status", "Status"}};
+    ASSERT_EQ(ColumnsColumns(0)->Parent()->Count(), 28);
+    for (int i = 0; i < 28; ++i) {
+        EXPECT_EQ(ColumnsColumns(i)->Text(), QString::fromLatin1(columns[i].first)) << i;
+        EXPECT_EQ(ColumnsColumns(i)->Tag().toString(), QString::fromLatin1(columns[i].second)) << i;
+        EXPECT_EQ(ColumnsColumns(0)->Parent()->Item(i), ColumnsColumns(i)) << i;
+    }
+}
+
+// The silent check against a loopback update server: due at 0 or more than six days ago, never while
+// "Check_Version" is off, never on a first start.
+TEST_F(Startup, TheVersionCheckRunsWhenDue)
+{
+    testsupport::LocalHttpServer server([](const testsupport::HttpRequest &) {
+        testsupport::HttpResponse response;
+        response.body = "<?xml version=\"1.0\"?><plist><dict><key>productVersion</key><string>9.9.9</string></dict></plist>";
+        return response;
+    });
+    ASSERT_TRUE(server.isListening());
+    const double now = std::floor(platform::Date::now().TotalSeconds()); // the check stores the real time
+    struct Case
+    {
+        double last;
+        bool checkVersion;
+        bool checks;
+    };
+    const Case cases[] = {{0, true, true},          {now - 518400, true, false}, {now - 518401, true, true},
+                          {0, false, false},        {now - 518400, false, false}, {now - 518401, false, false}};
+    int requests = 0;
+    const int startedBefore = VersionCheck::StartedCount();
+    for (const Case &c : cases) {
+        restart();
+        App::setClockForTests([now] { return now; });
+        Preferences::TestSetup();
+        Preferences::setStringValue(QStringLiteral("Web_Host"), server.url(QString()));
+        Preferences::setDoubleValue(QStringLiteral("Last_Update_Check"), c.last);
+        Preferences::setBooleanValue(QStringLiteral("Check_Version"), c.checkVersion);
+        ASSERT_TRUE(Preferences::Save());
+        Preferences::Reset();
+        ASSERT_TRUE(open());
+        if (c.checks) {
+            ++requests;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server.requests().size() == requests; }));
+            EXPECT_EQ(server.requests().last().target, QByteArray("/pads/orvantaPAD.plist"));
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                return Preferences::DoubleValue(QStringLiteral("Last_Update_Check"), 0) > c.last;
+            }));
+        } else {
+            EXPECT_EQ(Preferences::DoubleValue(QStringLiteral("Last_Update_Check"), -1), c.last);
+        }
+        EXPECT_EQ(VersionCheck::StartedCount() - startedBefore, requests) << c.last << " " << c.checkVersion;
+    }
+}
+
+TEST(VersionCheck, ReadsTheOfferedVersion)
+{
+    EXPECT_EQ(VersionCheck::OfferedVersion("<plist><dict><key>productName</key><string>Orvanta</string>"
+                                           "<key>productVersion</key><string> 1.2 </string></dict></plist>"),
+              QStringLiteral("1.2"));
+    EXPECT_EQ(VersionCheck::OfferedVersion("<plist><dict><key>other</key><string>1</string></dict></plist>"), QString());
+    EXPECT_EQ(VersionCheck::OfferedVersion("not xml"), QString());
+}
+
+// The IP-to-country file: copied (never moved) when the installed copy is missing or older.
+TEST(IPDatabaseFilePlace, CopiesWhenMissingOrOlderAndNeverTouchesTheSource)
+{
+    QTemporaryDir dir;
+    const QString sourcePath = dir.filePath(QStringLiteral("resources/db.gldb"));
+    QDir().mkpath(dir.filePath(QStringLiteral("resources")));
+    QDir().mkpath(dir.filePath(QStringLiteral("support")));
+    const auto write = [](const QString &path, const QByteArray &bytes, const QDateTime &time) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const QDateTime shipped = QDateTime::currentDateTime().addDays(-2);
+    write(sourcePath, "shipped ranges", shipped);
+    const platform::FolderItem source(sourcePath);
+    const platform::FolderItem folder(dir.filePath(QStringLiteral("support")));
+    const QString installed = dir.filePath(QStringLiteral("support/db.gldb"));
+    const auto content = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    };
+    using IPDatabaseFile::Outcome;
+
+    EXPECT_EQ(IPDatabaseFile::Place(source, folder), Outcome::Copied); // missing
+    EXPECT_EQ(content(installed), QByteArray("shipped ranges"));
+    EXPECT_EQ(QFileInfo(installed).lastModified(), shipped);
+    EXPECT_EQ(IPDatabaseFile::Place(source, folder), Outcome::UpToDate); // equal
+    write(installed, "old ranges", shipped.addDays(-30));
+    EXPECT_EQ(IPDatabaseFile::Place(source, folder), Outcome::Copied); // older
+    EXPECT_EQ(content(installed), QByteArray("shipped ranges"));
+    write(installed, "newer ranges", shipped.addDays(1));
+    EXPECT_EQ(IPDatabaseFile::Place(source, folder), Outcome::UpToDate); // newer stays
+    EXPECT_EQ(content(installed), QByteArray("newer ranges"));
+    EXPECT_EQ(content(sourcePath), QByteArray("shipped ranges"));
+
+    // A folder that is no folder: nothing happens, nothing is left behind.
+    write(dir.filePath(QStringLiteral("plain-file")), "x", shipped);
+    EXPECT_EQ(IPDatabaseFile::Place(source, platform::FolderItem(dir.filePath(QStringLiteral("plain-file")))),
+              Outcome::FolderUnusable);
+    EXPECT_EQ(IPDatabaseFile::Place(platform::FolderItem(dir.filePath(QStringLiteral("missing.gldb"))), folder),
+              Outcome::NoSource);
+    // A target that cannot be replaced (a folder in its place): reported, the source unchanged.
+    const QString blocked = dir.filePath(QStringLiteral("blocked"));
+    QDir().mkpath(blocked + QStringLiteral("/db.gldb/inside"));
+    const QString newer = dir.filePath(QStringLiteral("newer/db.gldb"));
+    QDir().mkpath(dir.filePath(QStringLiteral("newer")));
+    write(newer, "shipped ranges", QDateTime::currentDateTime().addDays(1)); // newer than the folder in the way
+    EXPECT_EQ(IPDatabaseFile::Place(platform::FolderItem(newer), platform::FolderItem(blocked)), Outcome::CopyFailed);
+    EXPECT_EQ(QDir(blocked).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(content(sourcePath), QByteArray("shipped ranges"));
+}
+
+TEST_F(Startup, TheInstalledIPFileIsPlacedAtStartAndTheResourcesStay)
+{
+    const platform::FolderItem shipped = Resources::GetFile(GeoIP::FileName(), false);
+    ASSERT_TRUE(shipped.Exists());
+    const qint64 size = QFileInfo(shipped.NativePath()).size();
+    ASSERT_TRUE(open());
+    const QFileInfo installed(home.dataPath() + QStringLiteral("/Orvanta/db.gldb"));
+    EXPECT_EQ(installed.size(), size);
+    EXPECT_TRUE(shipped.Exists());
+}
+
+TEST_F(Startup, AnUnreadableSettingsFileIsNeverSavedOver)
+{
+    // A folder where the settings file should be: it exists but cannot be read.
+    ASSERT_TRUE(QDir().mkpath(settingsPath(home) + QStringLiteral("/kept")));
+    platform::ScriptedDialogs user;
+    ASSERT_TRUE(open());
+    ASSERT_EQ(user.count(), 1);
+    EXPECT_EQ(user.last().message, QStringLiteral("Error: Could not read preferences file."));
+    EXPECT_TRUE(app->Event_Close());
+    EXPECT_TRUE(QFileInfo(settingsPath(home) + QStringLiteral("/kept")).isDir());
+    EXPECT_EQ(user.count(), 1);
+}
+
+TEST_F(Startup, AFailedSaveAtQuitIsToldWithTheFileAndTheCause)
+{
+    ASSERT_TRUE(open());
+    Preferences::setStringValue(QStringLiteral("Web_Host"), QStringLiteral("https://example.org"));
+    // A folder in the settings file's place: the file cannot be replaced.
+    ASSERT_TRUE(QDir().mkpath(settingsPath(home) + QStringLiteral("/in-the-way")));
+    platform::ScriptedDialogs user;
+    EXPECT_FALSE(app->Event_Close());
+    ASSERT_EQ(user.count(), 1);
+    EXPECT_EQ(user.last().message, QStringLiteral("Orvanta could not save its settings."));
+    EXPECT_TRUE(user.last().explanation.contains(QStringLiteral("com.tolvik.orvanta.xml"))) << qPrintable(user.last().explanation);
+    EXPECT_GT(user.last().explanation.indexOf(QStringLiteral(": ")), 0);
+}
+
+TEST_F(Startup, AStartThatCannotMakeItsDatabaseStopsThereAndSavesNothing)
+{
+    // The user's data folder is a plain file: no Application Support folder, no database.
+    QFile blocker(home.dataPath());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    platform::ScriptedDialogs user;
+    EXPECT_FALSE(open());
+    EXPECT_FALSE(app->isOpen());
+    EXPECT_GE(user.count(), 1);
+    EXPECT_EQ(AnalyzeAnalyze(1), nullptr); // later steps did not run
+    EXPECT_EQ(WNDBegin::existing(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Startup, QuitNeverLaunchesADownloadedProgram)
+{
+    ASSERT_TRUE(open());
+    const QString marker = home.path() + QStringLiteral("/launched");
+    const QString program = home.path() + QStringLiteral("/Orvanta-update");
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    app->ourUpdateFile = platform::FolderItem(program);
+    EXPECT_TRUE(app->Event_Close());
+    EXPECT_TRUE(testsupport::deliverQueued());
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_TRUE(QFile::exists(settingsPath(home))); // the rest of the quit ran
+}
+
+} // namespace
