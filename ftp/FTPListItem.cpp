@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QTimeZone>
+#include <QVarLengthArray>
 
 #include <array>
 #include <climits>
@@ -52,8 +53,35 @@ int monthOf(QStringView field)
     return 0;
 }
 
+// The fields of a line split at every blank, as QStringView::split gives them (empty ones between
+// neighbouring blanks), kept on the stack for an ordinary line.
+using Fields = QVarLengthArray<QStringView, 48>;
+
+void splitAtBlanks(QStringView line, Fields &fields)
+{
+    qsizetype start = 0;
+    const qsizetype n = line.size();
+    const QChar *data = line.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (data[i] == u' ') {
+            fields.append(line.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    fields.append(line.mid(start));
+}
+
+// A text equal to the one the last line had in the same column shares its storage: a listing repeats
+// its permissions, owners and groups on nearly every line, and a copy would cost an allocation each.
+QString shared(QStringView field, QString &last)
+{
+    if (field != last)
+        last = field.toString();
+    return last;
+}
+
 // A day of the month followed by a time ("12:34") or a year.
-bool isDayAndTimeOrYear(const QList<QStringView> &fields, qsizetype from)
+bool isDayAndTimeOrYear(const Fields &fields, qsizetype from)
 {
     qsizetype i = from;
     auto nextNonEmpty = [&]() -> QStringView {
@@ -62,7 +90,7 @@ bool isDayAndTimeOrYear(const QList<QStringView> &fields, qsizetype from)
         return i < fields.size() ? fields[i++] : QStringView();
     };
     const QStringView day = nextNonEmpty();
-    if (!isNumber(day) || day.toInt() < 1 || day.toInt() > 31)
+    if (!isNumber(day) || leadingNumber(day) < 1 || leadingNumber(day) > 31)
         return false;
     const QStringView when = nextNonEmpty();
     if (when.isEmpty())
@@ -99,7 +127,15 @@ QDateTime withDate(const QDateTime &from, int year, int month, int day, int hour
     const QDate date(year, month, day);
     if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59)
         return from;
-    return localDateTime(date, hour, minute);
+    // Neighbouring lines often carry the same minute: the last one made is handed out again.
+    thread_local qint64 lastKey = -1;
+    thread_local QDateTime last;
+    const qint64 key = (date.toJulianDay() * 24 + hour) * 60 + minute;
+    if (key != lastKey) {
+        last = localDateTime(date, hour, minute);
+        lastKey = key;
+    }
+    return last;
 }
 
 thread_local const QDateTime *t_listingNow = nullptr;
@@ -162,7 +198,9 @@ void FTPListItem::Parse(const QString &line, const QString &base)
 void FTPListItem::unixListing(const QString &line)
 {
     // Views into the line: no text is copied until a field is kept.
-    const QList<QStringView> fields = QStringView(line).split(u' ');
+    Fields fields;
+    splitAtBlanks(QStringView(line), fields);
+    thread_local QString lastPermissions, lastOwner, lastGroup;
     // The month is the first month name that stands after a size and before a day and a time or year,
     // so an owner or group called "may" is not taken for it.
     qsizetype monthAt = -1;
@@ -185,7 +223,7 @@ void FTPListItem::unixListing(const QString &line)
         if (f.isEmpty())
             continue;
         if (column == 0) {
-            m_permissions = f.toString();
+            m_permissions = shared(f, lastPermissions);
             const QChar kind = f[0];
             m_type = kind == u'-' ? QStringLiteral("File")
                    : kind == u'd' ? QStringLiteral("Directory")
@@ -197,12 +235,12 @@ void FTPListItem::unixListing(const QString &line)
             } else if (f.compare(QStringLiteral("folder"), Qt::CaseInsensitive) == 0 || f.startsWith(u'[')) {
                 ownerNext = true;
             } else {
-                m_owner = f.toString();
+                m_owner = shared(f, lastOwner);
             }
         } else if (column == 2 && ownerNext) {
-            m_owner = f.toString();
+            m_owner = shared(f, lastOwner);
         } else {
-            m_group = f.toString();
+            m_group = shared(f, lastGroup);
         }
         ++column;
     }
