@@ -159,6 +159,12 @@ bool LocalProject::isDBOpened(const platform::FolderItem &file) const
     return FileCommands::Equal(cDB->DataBaseFile(), file);
 }
 
+void LocalProject::CloseDB()
+{
+    if (cDB)
+        cDB->Destructor();
+}
+
 void LocalProject::SetDocumentUnsaved()
 {
     m_window.SetApplyEnabled(true);

@@ -76,6 +76,8 @@ public:
     bool OpenDB(const platform::FolderItem &file);
     bool LoadSiteFolder(const platform::FolderItem &folder);
     bool isDBOpened(const platform::FolderItem &file) const;
+    // The window's close: the options go to the file, then the connection closes.
+    void CloseDB();
     void SetCacheDate();
 
     // Unsaved pages and report tips.
