@@ -123,7 +123,8 @@ bool LocalProject::UpdateFile(const platform::FolderItem &file, qint64 urlid)
         return false;
     if (!page.LoadFile(file))
         return false;
-    if (!page.ApplyStoredTags(*cDB, urlid))
+    // An empty page has no "</head>" to insert into: there is nothing to write, only its text to record.
+    if (!page.Content().isEmpty() && !page.ApplyStoredTags(*cDB, urlid))
         return false;
     if (!cDB->InsertBodyContent(urlid, page.ContentText()))
         return false;
