@@ -84,7 +84,10 @@ bool LocalProject::updateFileMessage(const QVariant &value)
     if (written) {
         m_runWritten.append(request.urlid);
     } else {
-        const QString path = cDB ? cDB->GetPathForURLid(request.urlid) : QString();
+        QString path = cDB ? cDB->GetPathForURLid(request.urlid) : QString();
+        const QString site = cDB ? cDB->SiteFolderURL() : QString();
+        if (!site.isEmpty() && path.startsWith(site))
+            path = path.mid(site.size());
         m_runFailed.append(path.isEmpty() ? QString::number(request.urlid) : QUrl::fromPercentEncoding(path.toUtf8()));
     }
     return written;
@@ -101,8 +104,10 @@ void LocalProject::checkStatus()
     windowLoadingWindow->setValue(fileUpdateingProgress);
     windowLoadingWindow->setProgressText(QString::number(fileUpdateingProgress) + u'/'
                                          + QString::number(windowLoadingWindow->maximum()));
-    const bool workerDone = !thrdApplyAll || thrdApplyAll->State() == platform::Thread::ThreadState::NotRunning;
-    if (fileUpdateingProgress >= windowLoadingWindow->maximum() && workerDone) {
+    if (fileUpdateingProgress >= windowLoadingWindow->maximum()) {
+        // Every page was handed over and written; the worker has only its last yield left.
+        if (thrdApplyAll)
+            thrdApplyAll->Wait();
         CloseApplyAllProgressWindow();
         if (cDB)
             cDB->CommitDB();
