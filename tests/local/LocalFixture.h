@@ -149,6 +149,47 @@ struct FakeWindow final : LocalAnalysisWindow
     ReportView &Report() override { return report; }
     double ScaleFactor() const override { return scale; }
     QString SelectedSuggestionCaption() const override { return caption; }
+    bool siteSettingsOpened = false, optionKey = false, reDownloadClosed = false;
+    QString reDownloadSite;
+    QStringList reDownloadURLs;
+    QList<platform::FolderItem> reDownloadFiles;
+    int keywordReselected = -2;
+    QString topResultsKeyword;
+    qint64 topResultsPage = -2;
+    struct FakeDownload final : TopSitesDownload
+    {
+        FakeWindow *owner;
+        explicit FakeDownload(FakeWindow *o) : owner(o) {}
+        bool IsOpen() const override { return !owner->downloadClosed; }
+        void SetMaximum(int m) override { owner->downloadMaximum = m; }
+        void Advance() override { ++owner->downloadProgress; }
+        void Download(const cFoundURL &page) override { owner->downloaded << page.URL; }
+        void Close() override { owner->downloadClosed = true; }
+    };
+    QStringList downloaded;
+    int downloadMaximum = 0, downloadProgress = 0;
+    bool downloadClosed = false;
+    std::unique_ptr<TopSitesDownload> NewTopSitesDownload() override
+    {
+        downloadClosed = false;
+        return std::make_unique<FakeDownload>(this);
+    }
+    void OpenTopResults(qint64 page, const QString &keyword) override
+    {
+        topResultsPage = page;
+        topResultsKeyword = keyword;
+    }
+    void ReselectKeywordRow(int row) override { keywordReselected = row; }
+    bool OptionKeyDown() const override { return optionKey; }
+    void OpenSiteSettings() override { siteSettingsOpened = true; }
+    bool StartReDownload(const QString &site, const QStringList &urls, const QList<platform::FolderItem> &files) override
+    {
+        reDownloadSite = site;
+        reDownloadURLs = urls;
+        reDownloadFiles = files;
+        return true;
+    }
+    void CloseReDownload() override { reDownloadClosed = true; }
     void ShowSavedTagsDialog() override { savedTagsShown = true; }
     void CloseSavedTagsDialog() override { savedTagsClosed = true; }
     int KeywordRowCount() const override { return static_cast<int>(keywords.size()); }
