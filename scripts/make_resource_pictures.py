@@ -431,6 +431,10 @@ def main():
         "import-csv.png": import_csv(32),
         "header-sort-up.png": sort_arrow(12, True),
         "header-sort-down.png": sort_arrow(12, False),
+        # the page list's icons on double-density screens (drawn at 16 x 16 points)
+        "globe32.png": globe(32),
+        "fileicon2x.png": document(32),
+        "folder32x2x.png": folder(32),
     }
     for name, canvas in pngs.items():
         save_png(canvas, os.path.join(out, name))

@@ -14,6 +14,7 @@ ListWebPage::ListWebPage(QWidget *parent) : MegaListbox(parent)
     setHierarchical(true);
     setColumnCount(1);
     setHasHeading(false);
+    setSelectionType(1); // several pages can be reloaded or re-downloaded at once
     m_load.sheetFactory = [this]() -> std::unique_ptr<ProgressSheet> {
         if (sheetFactory)
             return sheetFactory();
@@ -58,9 +59,9 @@ void ListWebPage::loadIcons()
             image = Resources::GetTiffPicture(QString::fromLatin1(small));
         return platform::Picture(image);
     };
-    iconSite = picture("small_globe.tif", "small_globe@2x.png");
-    iconFile = picture("small_document.tif", "small_document@2x.png");
-    iconFolder = picture("small_folder.tif", "small_folder@2x.png");
+    iconSite = picture("small_globe.tif", "globe32.png");
+    iconFile = picture("small_document.tif", "fileicon2x.png");
+    iconFolder = picture("small_folder.tif", "folder32x2x.png");
     m_iconsLoaded = true;
 }
 
