@@ -1,4 +1,5 @@
 #include "Screenshots.h"
+#include "LocalScreenshots.h"
 
 #include <platform/FolderItem.h>
 #include <platform/ui/Canvas.h>
@@ -32,7 +33,8 @@ struct Shot
 // Every shot of the mode, in index order.
 const QList<Shot> &shots()
 {
-    static const QList<Shot> list = {
+    static const QList<Shot> list = [] {
+        QList<Shot> all = {
         {QStringLiteral("page-list-focused"),
          QStringLiteral("A sample site's page list, focused: check column, user-agent option column with its arrows, "
                         "\"delete\" cell buttons, alternate rows and the gradient selection; the header bar sorted by Page, ascending.")},
@@ -45,7 +47,11 @@ const QList<Shot> &shots()
         {QStringLiteral("framework-controls"),
          QStringLiteral("The framework's plain list with folders and an open cell editor, a text field, and a canvas drawing shapes, "
                         "wrapped text and a masked picture.")},
-    };
+        };
+        for (const LocalShot &shot : localShots())
+            all.append({shot.name, shot.caption});
+        return all;
+    }();
     return list;
 }
 
@@ -323,8 +329,10 @@ int renderScreenshots(const QString &folder, bool writeIndexFile)
         return 1;
     }
     const int scale = qRound(qApp->devicePixelRatio());
-    const QList<QImage (*)()> makers = {pageListFocused, pageListUnfocused, pageListDropTarget, pageListDraggedColumn,
-                                        frameworkControls};
+    QList<QImage (*)()> makers = {pageListFocused, pageListUnfocused, pageListDropTarget, pageListDraggedColumn,
+                                  frameworkControls};
+    for (const LocalShot &shot : localShots())
+        makers.append(shot.make);
     for (qsizetype i = 0; i < makers.size(); ++i) {
         const QString path = QDir(folder).filePath(fileName(shots()[i].name, scale));
         if (!makers[i]().save(path, "PNG")) {

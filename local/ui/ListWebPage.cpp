@@ -54,7 +54,7 @@ void ListWebPage::loadIcons()
     // The double-size pictures are the ones drawn for high-density screens; the small ones otherwise.
     const bool large = scaleFactor > 1;
     auto picture = [large](const char *small, const char *big) {
-        QImage image = large ? Resources::GetTiffPicture(QString::fromLatin1(big)) : QImage();
+        QImage image = large ? QImage(Resources::GetResourceFolder().Child(QString::fromLatin1(big)).NativePath()) : QImage();
         if (image.isNull())
             image = Resources::GetTiffPicture(QString::fromLatin1(small));
         return platform::Picture(image);
@@ -183,17 +183,18 @@ void ListWebPage::PreBackGroundPaint(platform::Graphics &g, int row, int column)
 
 bool ListWebPage::CellBackgroundPaint(platform::Graphics &g, int row, int column)
 {
-    if (MegaListbox::CellBackgroundPaint(g, row, column))
-        return true;
-    if (row >= ListCount())
-        return false;
+    return MegaListbox::CellBackgroundPaint(g, row, column);
+}
+
+// The icon goes where the tree puts the row's text (after its depth's indentation and disclosure
+// triangle); the text follows at the column's alignment offset (18 points: the icon and a gap).
+void ListWebPage::drawIcon(platform::Graphics &g, int row, int x)
+{
     if (!m_iconsLoaded)
         loadIcons();
     const platform::Picture &icon = row == 0 ? iconSite : (fileType(row) == 0 ? iconFile : iconFolder);
     if (icon.isNull())
-        return false;
-    const int depth = RowTag(row).toInt();
-    const int x = depth * 12 + 17;
+        return;
     const int y = (GetRowHeight() - 16) / 2;
     if (scaleFactor > 1) {
         const int w = static_cast<int>(icon.Width() / scaleFactor);
@@ -202,20 +203,26 @@ bool ListWebPage::CellBackgroundPaint(platform::Graphics &g, int row, int column
     } else {
         g.DrawPicture(icon, x, y);
     }
-    return false;
 }
 
-bool ListWebPage::CellTextPaint(platform::Graphics &g, int row, int column, int x, int y)
+bool ListWebPage::CellTextPaint(platform::Graphics &g, int row, int column, int x, int)
 {
     g.setTextSize(0);
     g.setTextFont(QStringLiteral("smallSystem"));
-    if (row >= ListCount() || !Selected(row))
-        return MegaListbox::CellTextPaint(g, row, column, x, y);
-    const int offset = ColumnAlignmentOffset(0);
-    const int limit = ColumnWidthActual(0) - 55 - offset;
-    g.setBold(true);
+    if (row >= ListCount())
+        return true;
+    drawIcon(g, row, x);
+    const int offset = x + ColumnAlignmentOffset(0);
+    const int limit = ColumnWidthActual(0) - 55 - ColumnAlignmentOffset(0);
+    const bool selected = Selected(row);
+    g.setBold(selected);
     const QString text = QFontMetrics(g.font()).elidedText(Cell(row, column), Qt::ElideRight, qMax(0, limit));
     const int top = (GetRowHeight() - g.TextHeight()) / 2 + g.TextAscent();
+    if (!selected) {
+        g.setForeColor(Qt::black);
+        g.DrawString(text, offset, top);
+        return true;
+    }
     g.setForeColor(Qt::black);
     g.DrawString(text, offset, top + 1);
     g.setForeColor(Qt::white);

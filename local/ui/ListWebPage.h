@@ -56,6 +56,7 @@ protected:
 
 private:
     void loadIcons();
+    void drawIcon(platform::Graphics &g, int row, int x);
 
     SiteFolderLoad m_load;
     platform::Picture iconSite;

@@ -29,7 +29,7 @@ WNDLoadingProgress::WNDLoadingProgress(QWidget *parent) : QDialog(parent)
     m_icon->setGeometry(20, 14, 64, 64);
     QImage icon = QApplication::windowIcon().pixmap(64, 64).toImage();
     if (icon.isNull())
-        icon = Resources::GetTiffPicture(QStringLiteral("websitelocal.png"));
+        icon = QImage(Resources::GetResourceFolder().Child(QStringLiteral("websitelocal.png")).NativePath());
     m_icon->setPixmap(QPixmap::fromImage(icon).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_icon->setFocusPolicy(Qt::NoFocus);
 

@@ -2,6 +2,7 @@
 
 #include <db/DBAnalyze.h>
 #include <foundation/RelativePath.h>
+#include <foundation/Resources.h>
 #include <foundation/kCommonStrings.h>
 #include <foundation/messagenames.h>
 #include <foundation/messenger.h>
@@ -33,7 +34,10 @@ WNDUpdateFromSavedTags::WNDUpdateFromSavedTags(QWidget *parent) : QDialog(parent
 
     auto *icon = new QLabel(this);
     icon->setGeometry(20, 14, 64, 64);
-    icon->setPixmap(QApplication::windowIcon().pixmap(64, 64));
+    QImage picture = QApplication::windowIcon().pixmap(64, 64).toImage();
+    if (picture.isNull())
+        picture = QImage(Resources::GetResourceFolder().Child(QStringLiteral("websitelocal.png")).NativePath());
+    icon->setPixmap(QPixmap::fromImage(picture).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     auto *label1 = new QLabel(QStringLiteral("The following pages have been modified, would you like to apply the "
                                              "updates you made in Orvanta to these pages?"),
@@ -89,10 +93,12 @@ WNDUpdateFromSavedTags::WNDUpdateFromSavedTags(QWidget *parent) : QDialog(parent
     m_apply = new QPushButton(QStringLiteral("Apply Saved Tags"), this);
     m_apply->setGeometry(449, 360, 131, 20);
     m_apply->setDefault(true);
+    m_apply->setFont(sized(12, false));
     connect(m_apply, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
     m_cancel = new QPushButton(kCommonStrings::kCancel(), this);
     m_cancel->setGeometry(357, 360, 80, 20);
     m_cancel->setAutoDefault(false);
+    m_cancel->setFont(sized(12, false));
     connect(m_cancel, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
 }
 
