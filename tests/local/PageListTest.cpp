@@ -130,8 +130,9 @@ TEST_F(PageList, PaintsItsLookAtScaleOneAndTwo)
     }
     EXPECT_FALSE(two.isNull());
     bool wide = false;
-    for (int x = 34; x < 66 && !wide; ++x)
-        wide = two.pixelColor(x, row(0).y() * 2) != two.pixelColor(500, row(0).y() * 2);
+    const int y = (row(0).y() - 3) * 2;
+    for (int x = 40; x < 72 && !wide; ++x)
+        wide = two.pixelColor(x, y) != two.pixelColor(500, y);
     EXPECT_TRUE(wide);
     one.save(m_dir.filePath(QStringLiteral("page-list@1x.png")));
     two.save(m_dir.filePath(QStringLiteral("page-list@2x.png")));
