@@ -6,7 +6,10 @@
 #include <foundation/FileCommands.h>
 #include <platform/SQLiteDatabase.h>
 
+#include <QFile>
+
 #include <cmath>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -28,22 +31,37 @@ qint64 LocalProject::EnterPage(const platform::FolderItem &file, bool)
         ErrorMessage = cDB->LinksDb()->ErrorMessage() + QStringLiteral("\n\n") + cDB->currentSQL();
         return -1;
     }
-    HTMLFileParser page;
-    bool repaired = false;
-    if (page.LoadFile(file) && page.isiWebSite() && page.hasHeaderTagThatNeedsToBeConverted()) {
-        page.ConvertHeaderTags();
-        if (page.SaveFile())
-            repaired = true;
-        else
-            consoleLine("Can't save iWeb page after updating header tags in WNDAnalysisLocal.LSTWebPages.AddPageToDB.");
+    // The page is read for the iWeb and empty tests; its charset is found only when it is indexed (the
+    // guess reads the whole page), so an unchanged page costs a read. Both iWeb tests are byte tests.
+    QByteArray bytes;
+    {
+        QFile in(file.NativePath());
+        if (in.open(QIODevice::ReadOnly))
+            bytes = in.readAll();
     }
-    if (page.Content().isEmpty())
+    if (bytes.isEmpty())
         return id;
+    std::optional<HTMLFileParser> page;
+    bool repaired = false;
+    if (bytes.contains("&lt;h") && bytes.contains("&lt;/h")) {
+        page.emplace();
+        if (page->LoadFile(file) && page->isiWebSite() && page->hasHeaderTagThatNeedsToBeConverted()) {
+            page->ConvertHeaderTags();
+            if (page->SaveFile())
+                repaired = true;
+            else
+                consoleLine("Can't save iWeb page after updating header tags in WNDAnalysisLocal.LSTWebPages.AddPageToDB.");
+        }
+    }
     const bool changed = repaired || stored.TotalSeconds() == kNoDate
         || std::floor(stored.TotalSeconds()) != std::floor(file.ModificationDate().TotalSeconds());
     if (!changed)
         return id;
-    return AddorUpdatePageInDB(page, file, id) ? id : -1;
+    if (!page) {
+        page.emplace();
+        page->LoadContent(bytes);
+    }
+    return AddorUpdatePageInDB(*page, file, id) ? id : -1;
 }
 
 void LocalProject::FinishWalk()
