@@ -1,5 +1,6 @@
 #include "Screenshots.h"
 #include "WindowBaseScreenshots.h"
+#include "LocalScreenshots.h"
 
 #include <platform/FolderItem.h>
 #include <platform/ui/Canvas.h>
@@ -64,6 +65,8 @@ const QList<Shot> &shots()
         QList<Shot> shots = list;
         for (const ScreenshotScene &scene : extraScenes())
             shots.append({scene.name, scene.caption, scene.width});
+        for (const LocalShot &shot : localShots())
+            shots.append({shot.name, shot.caption});
         return shots;
     }();
     return all;
@@ -415,6 +418,8 @@ int renderScreenshots(const QString &folder, bool writeIndexFile)
                                              pageListDraggedColumn, frameworkControls, siteSettingsTabs};
     for (const ScreenshotScene &scene : extraScenes())
         makers.append(scene.make);
+    for (const LocalShot &shot : localShots())
+        makers.append(shot.make);
     for (qsizetype i = 0; i < makers.size(); ++i) {
         const QString path = QDir(folder).filePath(fileName(shots()[i].name, scale));
         if (!makers[i]().save(path, "PNG")) {

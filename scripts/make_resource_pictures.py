@@ -638,6 +638,10 @@ def main():
         "header-sort-up.png": sort_arrow(12, True),
         "header-sort-down.png": sort_arrow(12, False),
         "arrow.png": overflow_arrow(9, 6),
+        # the page list's icons on double-density screens (drawn at 16 x 16 points)
+        "globe32.png": globe(32),
+        "fileicon2x.png": document(32),
+        "folder32x2x.png": folder(32),
     }
     # The site-settings tabs' icons, 16 pixels and 32 for double-density displays.
     for kind, draw in (("domain", globe), ("robots", tab_robots), ("sitemap", tab_sitemap), ("code", tab_code)):

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "LocalAnalysisWindow.h"
+#include "PageEdits.h"
+#include "cFoundURL.h"
+
+#include <analysis/AnalyzeSite.h>
+#include <db/DBAnalyze.h>
+#include <foundation/messenger.h>
+#include <platform/Date.h>
+#include <platform/FolderItem.h>
+#include <platform/Thread.h>
+#include <platform/Timer.h>
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <utility>
+
+class LocalProject;
+class fileParser;
+
+// The Apply All worker: hands every page to its caller ("Update_File"), one per loop pass. Clearing
+// caller stops it before the next page.
+class cThreadApplyAll final : public platform::Thread
+{
+public:
+    ~cThreadApplyAll() override;
+    QStringList urls;
+    messenger *caller = nullptr;
+    QList<qint64> urlids;
+
+protected:
+    void Run() override;
+};
+
+// The Apply All poll: "Check_Status" to its caller every 500 ms.
+class cTimerThreadUpdater final : public platform::Timer
+{
+public:
+    messenger *caller = nullptr;
+
+protected:
+    void Action() override;
+};
+
+// The pair that "Update_File" carries: the page file (nil when its URL names no file) and its id.
+struct UpdateFileRequest
+{
+    platform::FolderItem file;
+    qint64 urlid = -1;
+};
+Q_DECLARE_METATYPE(UpdateFileRequest)
+
+// The engine half of one local analysis window: the project database, the unsaved pages, the message
+// hub, loading's page-entry and end steps, write-back, Apply All, the page analysis and its report,
+// reload and re-download, keywords and competitor pages. Widget-free: it reaches its window through
+// LocalAnalysisWindow. Lives on the main thread; UpdateFile and the loading steps also run on a
+// worker holding the cooperative lock.
+class LocalProject final : public messenger
+{
+public:
+    explicit LocalProject(LocalAnalysisWindow &window);
+    ~LocalProject() override;
+    LocalProject(const LocalProject &) = delete;
+    LocalProject &operator=(const LocalProject &) = delete;
+
+    // Message hub.
+    bool SendMessage(const QString &name, const QVariant &value) override;
+
+    // Opening.
+    bool OpenDB(const platform::FolderItem &file);
+    bool LoadSiteFolder(const platform::FolderItem &folder);
+    bool isDBOpened(const platform::FolderItem &file) const;
+    // The window's close: the options go to the file, then the connection closes.
+    void CloseDB();
+    void SetCacheDate();
+
+    // Unsaved pages and report tips.
+    void SetDocumentUnsaved();
+    void SetSaved(bool all, qint64 pageId);
+    bool HasUnsavedChanges() const { return m_modified; }
+    void ShowAppropriateTips();
+    void ShowSiteInfoInspector() {}
+    void dep_FindSuggestedKeywords() {}
+    // The tips timer's action: shows the report tables of the strip's selected button.
+    void UpdateTips();
+    platform::Timer &TipsTimer() { return m_tmrUpdateTips; }
+
+    // Loading: the page list's handlers, as engine steps.
+    qint64 EnterPage(const platform::FolderItem &file, bool flag);
+    void FinishWalk();
+    void LoadingComplete();
+
+    // Page edits and write-back.
+    bool AddorUpdatePageInDB(const QByteArray &html, const platform::FolderItem &file, qint64 urlid);
+    bool AddorUpdatePageInDB(const fileParser &page, const platform::FolderItem &file, qint64 urlid);
+    bool UpdateDatabaseforURL(qint64 urlid, const PageEdits &edits);
+    bool UpdateFile(const platform::FolderItem &file, qint64 urlid);
+
+    // Apply to all pages.
+    void ApplyAllChanges(bool all);
+    void CloseApplyAllProgressWindow();
+    bool ApplyAllRunning() const { return thrdApplyAll != nullptr; }
+    cTimerThreadUpdater *applyAllTimer() const { return cTMRUpdater.get(); }
+    bool shouldClose = false;
+
+    // Page analysis and its report.
+    void AnalyzePage(const QString &url, const QString &keyword, qint64 pageId);
+    void AnalyzeSiteFolder();
+    void cSiteAnalysis_Finished(AnalyzeSite &sender);
+    AnalyzeSite &Advisor() { return *cSiteAnalysis; }
+
+    // Reload and re-download.
+    void ReDownloadSelectedPages();
+    void ReloadSelectedPages();
+
+    // Keywords and competitor pages.
+    void CreateNewKeyword();
+    void GetCompetitorsForKeyword();
+    void LoadDefaultResultsHeaders();
+    const QList<std::pair<QString, QString>> &ResultsHeaders() const { return headers; }
+
+    // Fields read by the window and its tests.
+    DBAnalyze *Database() const { return cDB.get(); }
+    const platform::FolderItem &SiteFolder() const { return m_siteFolder; }
+    const QList<qint64> &UnsavedFiles() const { return m_unsavedFiles; }
+    const QList<qint64> &validIDs() const { return m_validIDs; }
+    const platform::Date &CacheDate() const { return m_cacheDate; }
+    QString ErrorMessage;          // the page list's ErrorMessage: the last failed indexing
+    int fileUpdateingProgress = 0; // pages Apply All has written so far
+
+private:
+    void checkStatus();
+    bool updateFileMessage(const QVariant &value);
+    void caDone(const QVariant &value);
+    void srDone(const QVariant &value);
+    void newKeywords(qint64 pageId);
+    void downloadNextFound();
+    void reindexSelected(const PageRow &row);
+    bool writablePage(const platform::FolderItem &file) const;
+
+    LocalAnalysisWindow &m_window;
+    std::unique_ptr<DBAnalyze> cDB;
+    platform::Date m_cacheDate;
+    platform::FolderItem m_siteFolder;
+    QList<qint64> m_unsavedFiles;
+    QList<qint64> m_validIDs;
+    bool m_modified = false;
+    platform::Timer m_tmrUpdateTips;
+    std::unique_ptr<AnalyzeSite> cSiteAnalysis;
+
+    // Apply All run.
+    std::unique_ptr<cThreadApplyAll> thrdApplyAll;
+    std::unique_ptr<cTimerThreadUpdater> cTMRUpdater;
+    std::unique_ptr<ProgressSheet> windowLoadingWindow;
+    int m_runTotal = 0;
+    QList<qint64> m_runWritten;
+    QStringList m_runFailed;
+
+    // Competitor fetch.
+    QList<cFoundURL> foundURLs;
+    std::unique_ptr<TopSitesDownload> myDownloadWindow;
+    QList<std::pair<QString, QString>> headers;
+    bool m_reDownloading = false;
+};
+
+Q_DECLARE_METATYPE(platform::FolderItem)

@@ -1,0 +1,169 @@
+// Apply to all pages: a worker hands the pages over one by one, a timer polls, the sheet shows it.
+#include "LocalProject.h"
+
+#include <foundation/messagenames.h>
+#include <platform/Dialogs.h>
+
+#include <QUrl>
+
+#include <cstdio>
+
+cThreadApplyAll::~cThreadApplyAll()
+{
+    KillAndWait();
+}
+
+void cThreadApplyAll::Run()
+{
+    for (qsizetype i = 0; i < urlids.size(); ++i) {
+        if (!caller) {
+            std::fprintf(stderr, "Caller is nil when running Apply All. Shouldn't happen.\n");
+            return;
+        }
+        const platform::FolderItem file = platform::FolderItem::fromURLPath(urls.value(i));
+        caller->SendMessage(QString(MessageNames::kUpdateFile), QVariant::fromValue(UpdateFileRequest{file, urlids[i]}));
+        YieldToNext();
+    }
+}
+
+void cTimerThreadUpdater::Action()
+{
+    if (caller)
+        caller->SendMessage(QString(MessageNames::kCheckStatus), QString());
+}
+
+void LocalProject::ApplyAllChanges(bool all)
+{
+    if (!cDB)
+        return;
+    // The selected page's panes are stored when it leaves the list; a run would otherwise miss a page
+    // edited for the first time (it has no saved values yet).
+    const qint64 selected = m_window.SelectedPageId();
+    if (selected > 0 && m_unsavedFiles.contains(selected))
+        UpdateDatabaseforURL(selected, m_window.Panes());
+    QList<qint64> ids;
+    QStringList urls;
+    if (all)
+        urls = cDB->GetAllURLs(ids);
+    else
+        cDB->GetFilesWithStoredTags(ids, urls);
+    m_runTotal = static_cast<int>(ids.size());
+    m_runWritten.clear();
+    m_runFailed.clear();
+    if (ids.isEmpty()) {
+        CloseApplyAllProgressWindow();
+        return;
+    }
+    m_window.SelectRow(-1);
+    fileUpdateingProgress = 0;
+    windowLoadingWindow = m_window.NewProgressSheet();
+    if (windowLoadingWindow) {
+        windowLoadingWindow->ShowMe(QStringLiteral("Applying SEO Changes"), QStringLiteral("Your changes are being applied."),
+                                    QStringLiteral("Your website files are being updated. This may take a few minutes."));
+        windowLoadingWindow->setMaximum(m_runTotal);
+    }
+    cTMRUpdater = std::make_unique<cTimerThreadUpdater>();
+    cTMRUpdater->setMode(platform::Timer::ModeOff);
+    cTMRUpdater->caller = this;
+    cTMRUpdater->setPeriod(500);
+    thrdApplyAll = std::make_unique<cThreadApplyAll>();
+    thrdApplyAll->SetPriority(10);
+    thrdApplyAll->urls = urls;
+    thrdApplyAll->caller = this;
+    thrdApplyAll->urlids = ids;
+    cTMRUpdater->setMode(platform::Timer::ModeMultiple);
+    thrdApplyAll->Start();
+}
+
+bool LocalProject::updateFileMessage(const QVariant &value)
+{
+    const auto request = value.value<UpdateFileRequest>();
+    const bool written = UpdateFile(request.file, request.urlid);
+    // Counted once the write has returned, so the run cannot end while a page is being written.
+    ++fileUpdateingProgress;
+    if (written) {
+        m_runWritten.append(request.urlid);
+    } else {
+        QString path = cDB ? cDB->GetPathForURLid(request.urlid) : QString();
+        const QString site = cDB ? cDB->SiteFolderURL() : QString();
+        if (!site.isEmpty() && path.startsWith(site))
+            path = path.mid(site.size());
+        m_runFailed.append(path.isEmpty() ? QString::number(request.urlid) : QUrl::fromPercentEncoding(path.toUtf8()));
+    }
+    return written;
+}
+
+void LocalProject::checkStatus()
+{
+    if (!windowLoadingWindow)
+        return;
+    if (windowLoadingWindow->doCancel()) {
+        CloseApplyAllProgressWindow();
+        return;
+    }
+    windowLoadingWindow->setValue(fileUpdateingProgress);
+    windowLoadingWindow->setProgressText(QString::number(fileUpdateingProgress) + u'/'
+                                         + QString::number(windowLoadingWindow->maximum()));
+    if (fileUpdateingProgress >= windowLoadingWindow->maximum()) {
+        // Every page was handed over and written; the worker has only its last yield left.
+        if (thrdApplyAll)
+            thrdApplyAll->Wait();
+        CloseApplyAllProgressWindow();
+        if (cDB)
+            cDB->CommitDB();
+    }
+}
+
+void LocalProject::CloseApplyAllProgressWindow()
+{
+    const bool cancelled = windowLoadingWindow && windowLoadingWindow->doCancel();
+    if (cTMRUpdater) {
+        cTMRUpdater->setMode(platform::Timer::ModeOff);
+        cTMRUpdater->caller = nullptr;
+        cTMRUpdater.reset();
+    }
+    if (thrdApplyAll) {
+        // The worker tests its caller before each page: the page being written is finished first.
+        thrdApplyAll->caller = nullptr;
+        thrdApplyAll->Wait();
+        thrdApplyAll.reset();
+    }
+    const int written = static_cast<int>(m_runWritten.size());
+    const bool complete = !cancelled && m_runFailed.isEmpty() && written == m_runTotal;
+    if (complete) {
+        SetSaved(true, -1);
+    } else {
+        for (qint64 id : std::as_const(m_runWritten))
+            m_unsavedFiles.removeAll(id);
+        if (m_unsavedFiles.isEmpty())
+            SetSaved(true, -1);
+    }
+    fileUpdateingProgress = 0;
+    if (windowLoadingWindow) {
+        windowLoadingWindow->Close();
+        windowLoadingWindow.reset();
+    }
+    if (complete) {
+        platform::Dialogs::messageBox(QStringLiteral("All of your web pages have been updated."),
+                                      QStringLiteral("Your SEO details have been applied to your web pages. They are now "
+                                                     "ready for publishing."));
+    } else {
+        QString explanation = QStringLiteral("%1 of %2 web pages were written.").arg(written).arg(m_runTotal);
+        if (cancelled)
+            explanation += QStringLiteral(" The update was cancelled.");
+        if (!m_runFailed.isEmpty()) {
+            constexpr int kNamed = 20;
+            explanation += QStringLiteral("\n\nThese pages could not be written:\n")
+                + m_runFailed.mid(0, kNamed).join(u'\n');
+            if (m_runFailed.size() > kNamed)
+                explanation += QStringLiteral("\nand %1 more").arg(m_runFailed.size() - kNamed);
+        }
+        platform::Dialogs::messageBox(QStringLiteral("Not all of your web pages have been updated."), explanation,
+                                      platform::Dialogs::Icon::Caution);
+    }
+    m_runWritten.clear();
+    m_runFailed.clear();
+    m_runTotal = 0;
+    if (shouldClose)
+        m_window.CloseWindow();
+}

@@ -1,0 +1,122 @@
+// The report view on a real Qt WebEngine: the report's scripts run, and nothing outside loads.
+#include <tests/support/LocalHttpServer.h>
+
+#include <analysis/SiteSuggestion.h>
+#include <analysis/cSuggestionCollection.h>
+#include <foundation/Resources.h>
+#include <local/ReportPage.h>
+#include <ui/htmlviewer/HTMLViewer.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Chromium's sandbox cannot run as root (CI does): the flags the view needs there.
+struct SandboxOff
+{
+    SandboxOff()
+    {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    }
+};
+
+class ReportView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        view.resize(600, 400);
+        view.show();
+    }
+
+    bool load(const QString &html, const platform::FolderItem &base = Resources::GetResourceFolder())
+    {
+        bool done = false, ok = false;
+        view.onDocumentComplete = [&](bool success) {
+            done = true;
+            ok = success;
+        };
+        view.LoadPage(html, base);
+        const bool finished = testsupport::waitUntil([&] { return done; }, 60000);
+        view.onDocumentComplete = nullptr;
+        return finished && ok;
+    }
+    QVariant evaluate(const QString &script)
+    {
+        bool done = false;
+        QVariant value;
+        view.ExecuteJavaScript(script, [&](const QVariant &v) {
+            value = v;
+            done = true;
+        });
+        testsupport::waitUntil([&] { return done; }, 30000);
+        return value;
+    }
+
+    SandboxOff sandbox;
+    HTMLViewer view;
+};
+
+cSuggestionHeading section(const QString &heading, int items)
+{
+    cSuggestionHeading h;
+    h.Heading = heading;
+    for (int i = 0; i < items; ++i) {
+        cSuggestion s;
+        s.Type = SiteSuggestion::SuggestionTypeTip;
+        s.Message = QStringLiteral("%1 %2").arg(heading).arg(i);
+        h.Items.push_back(s);
+    }
+    return h;
+}
+
+TEST_F(ReportView, ShowTableAfterHideAllTablesShowsOnlyThatSection)
+{
+    cSuggestionCollection report;
+    report.Headings = {section(QStringLiteral("Title"), 2), section(QStringLiteral("Links"), 3),
+                       section(QStringLiteral("Images"), 1)};
+    ASSERT_TRUE(load(ReportPage::Build(report, 1.0)));
+    view.ExecuteJavaScript(QStringLiteral("hideAllTables()"));
+    view.ExecuteJavaScript(QStringLiteral("showTable('links')"));
+    const QString shown = evaluate(QStringLiteral(
+        "['title','links','images'].map(function(id){return document.getElementById(id).style.display;}).join(',')"))
+                              .toString();
+    EXPECT_EQ(shown, QStringLiteral("none,block,none"));
+    // The report's pictures come from the resources through the view's own scheme.
+    const bool pictured = testsupport::waitUntil([&] {
+        return evaluate(QStringLiteral("document.images[0].naturalWidth")).toInt() == 32;
+    }, 20000);
+    EXPECT_TRUE(pictured) << view.refusedRequests();
+}
+
+TEST_F(ReportView, NothingOutsideTheReportLoads)
+{
+    int requests = 0;
+    testsupport::LocalHttpServer server([&](const testsupport::HttpRequest &) {
+        ++requests;
+        return testsupport::HttpResponse::ok("<html>outside</html>");
+    });
+    const QString page = QStringLiteral("<html><body><img src='%1'><img src='file:///etc/hostname'>"
+                                        "<img src='reportimages/../../CMakeLists.txt'></body></html>")
+                             .arg(server.url(QStringLiteral("/tracker.png")));
+    ASSERT_TRUE(load(page));
+    view.ExecuteJavaScript(QStringLiteral("window.location.href='%1'").arg(server.url(QStringLiteral("/away"))));
+    view.ExecuteJavaScript(QStringLiteral("window.open('%1')").arg(server.url(QStringLiteral("/popup"))));
+    EXPECT_EQ(evaluate(QStringLiteral("document.body.innerHTML.length > 0")).toBool(), true);
+    ASSERT_TRUE(testsupport::outlast(500));
+    EXPECT_EQ(requests, 0);
+    EXPECT_GE(view.refusedRequests(), 1);
+    EXPECT_EQ(evaluate(QStringLiteral("location.protocol")).toString(), QStringLiteral("orvanta-report:"));
+}
+
+TEST_F(ReportView, APageBeyondTwoMegabytesLoads)
+{
+    QString big = QStringLiteral("<html><body><p id='last'>");
+    big += QString(3 * 1024 * 1024, u'x');
+    big += QStringLiteral("</p></body></html>");
+    ASSERT_TRUE(load(big));
+    EXPECT_EQ(evaluate(QStringLiteral("document.getElementById('last').textContent.length")).toInt(), 3 * 1024 * 1024);
+}
+
+} // namespace

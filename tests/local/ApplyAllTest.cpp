@@ -1,0 +1,213 @@
+// Apply to all pages, the unsaved-page list and the report tips.
+#include "LocalFixture.h"
+
+#include <foundation/messagenames.h>
+
+namespace {
+
+class ApplyAll : public LocalFixture
+{
+protected:
+    // Ten pages loaded, each with a title stored by the user (a saved value) that the files lack yet.
+    void loadTenEditedPages()
+    {
+        for (int i = 0; i < 10; ++i)
+            writeFile(QStringLiteral("p%1.html").arg(i), page("Old " + QByteArray::number(i)));
+        makeProject(siteFolder());
+        ASSERT_TRUE(openAndLoad());
+        for (int i = 0; i < 10; ++i) {
+            const qint64 id = pageId(QStringLiteral("p%1.html").arg(i));
+            PageEdits edits;
+            edits.title = QStringLiteral("New %1").arg(i);
+            ASSERT_TRUE(project.UpdateDatabaseforURL(id, edits));
+            window.rows << PageRow{platform::FolderItem(sitePath(QStringLiteral("p%1.html").arg(i))), id, false, false};
+        }
+        // Two of them are on the unsaved list.
+        for (int row : {1, 2}) {
+            window.SelectRow(row);
+            project.SetDocumentUnsaved();
+        }
+        ASSERT_EQ(project.UnsavedFiles().size(), 2);
+        window.SelectRow(-1);
+    }
+
+    void runToTheEnd()
+    {
+        ASSERT_TRUE(project.ApplyAllRunning());
+        ASSERT_TRUE(testsupport::waitUntil([this] { return project.fileUpdateingProgress == 10; }));
+        project.applyAllTimer()->fire();
+    }
+    int writtenFiles()
+    {
+        int n = 0;
+        for (int i = 0; i < 10; ++i)
+            n += readFile(sitePath(QStringLiteral("p%1.html").arg(i))).contains("<title>New ") ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(ApplyAll, TenPagesAreWrittenAndCommittedOnceAtTheEnd)
+{
+    loadTenEditedPages();
+    platform::ScriptedDialogs dialogs;
+    project.ApplyAllChanges(false);
+    ASSERT_EQ(window.sheets.size(), 2u); // the load's, then the run's
+    const auto sheet = window.sheets.back();
+    EXPECT_EQ(sheet->title, QStringLiteral("Applying SEO Changes"));
+    EXPECT_EQ(sheet->maximum, 10);
+    runToTheEnd();
+    EXPECT_FALSE(project.ApplyAllRunning());
+    EXPECT_EQ(sheet->value, 10);
+    EXPECT_EQ(sheet->progress, QStringLiteral("10/10"));
+    EXPECT_TRUE(sheet->closed);
+    EXPECT_EQ(writtenFiles(), 10);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("All of your web pages have been updated."));
+    EXPECT_TRUE(project.UnsavedFiles().isEmpty());
+    EXPECT_FALSE(window.modified);
+    // The run's own records reach the file in its one commit at the end.
+    EXPECT_EQ(committed("SELECT count(*) FROM ourWebsite WHERE modifiedOutside=0"), QStringList{"10"});
+}
+
+TEST_F(ApplyAll, NothingIsCommittedBeforeTheRunEnds)
+{
+    loadTenEditedPages();
+    platform::ScriptedDialogs dialogs;
+    project.ApplyAllChanges(false);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return project.fileUpdateingProgress == 10; }));
+    EXPECT_EQ(committed("SELECT count(*) FROM ourWebsite WHERE modifiedOutside=0"), QStringList{"0"});
+    project.applyAllTimer()->fire();
+    EXPECT_EQ(committed("SELECT count(*) FROM ourWebsite WHERE modifiedOutside=0"), QStringList{"10"});
+}
+
+TEST_F(ApplyAll, CancelledRunSaysHowManyWereWrittenAndKeepsThePagesUnsaved)
+{
+    loadTenEditedPages();
+    platform::ScriptedDialogs dialogs;
+    project.ApplyAllChanges(false);
+    window.sheets.back()->cancel = true; // pressed before the worker's first page
+    project.applyAllTimer()->fire();
+    EXPECT_FALSE(project.ApplyAllRunning());
+    EXPECT_EQ(writtenFiles(), 0);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Not all of your web pages have been updated."));
+    EXPECT_EQ(dialogs.last().explanation, QStringLiteral("0 of 10 web pages were written. The update was cancelled."));
+    EXPECT_EQ(project.UnsavedFiles().size(), 2);
+    EXPECT_TRUE(window.modified);
+}
+
+TEST_F(ApplyAll, ADeletedPageIsCountedNamedAndLeftUnsaved)
+{
+    loadTenEditedPages();
+    QFile::remove(sitePath(QStringLiteral("p1.html")));
+    platform::ScriptedDialogs dialogs;
+    project.ApplyAllChanges(false);
+    runToTheEnd();
+    EXPECT_EQ(writtenFiles(), 9);
+    EXPECT_EQ(window.sheets.back()->progress, QStringLiteral("10/10"));
+    EXPECT_EQ(dialogs.last().explanation.toStdString(),
+              "9 of 10 web pages were written.\n\nThese pages could not be written:\np1.html");
+    EXPECT_EQ(project.UnsavedFiles(), QList<qint64>{pageId(QStringLiteral("p1.html"))});
+    EXPECT_EQ(committed("SELECT count(*) FROM ourWebsite WHERE modifiedOutside=0"), QStringList{"9"});
+}
+
+TEST_F(ApplyAll, NothingToDoShowsTheEndAtOnceAndClosesWhenAsked)
+{
+    writeFile(QStringLiteral("a.html"), page("A"));
+    makeProject(siteFolder());
+    ASSERT_TRUE(openAndLoad());
+    platform::ScriptedDialogs dialogs;
+    project.shouldClose = true;
+    project.ApplyAllChanges(false);
+    EXPECT_FALSE(project.ApplyAllRunning());
+    EXPECT_EQ(window.sheets.size(), 1u); // no sheet of its own
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("All of your web pages have been updated."));
+    EXPECT_TRUE(window.closed);
+}
+
+TEST_F(ApplyAll, TheSelectedPagesFirstEditIsStoredBeforeThePagesAreTaken)
+{
+    writeFile(QStringLiteral("a.html"), page("A"));
+    makeProject(siteFolder());
+    ASSERT_TRUE(openAndLoad());
+    const qint64 id = pageId(QStringLiteral("a.html"));
+    window.rows << PageRow{platform::FolderItem(sitePath(QStringLiteral("a.html"))), id, false, false};
+    window.SelectRow(1);
+    window.panes.title = QStringLiteral("Edited once");
+    project.SetDocumentUnsaved();
+    platform::ScriptedDialogs dialogs;
+    project.ApplyAllChanges(false);
+    ASSERT_TRUE(project.ApplyAllRunning());
+    ASSERT_TRUE(testsupport::waitUntil([this] { return project.fileUpdateingProgress == 1; }));
+    project.applyAllTimer()->fire();
+    EXPECT_TRUE(readFile(sitePath(QStringLiteral("a.html"))).contains("<title>Edited once</title>"));
+    EXPECT_EQ(window.SelectedRow(), -1);
+}
+
+TEST_F(ApplyAll, ApplyToEntireSiteRewritesEveryPage)
+{
+    for (int i = 0; i < 3; ++i)
+        writeFile(QStringLiteral("p%1.html").arg(i), page("T"));
+    makeProject(siteFolder());
+    ASSERT_TRUE(openAndLoad());
+    platform::ScriptedDialogs dialogs;
+    project.SendMessage(QString(MessageNames::kApplyToEntireSite), QString());
+    EXPECT_TRUE(window.savedTagsClosed);
+    ASSERT_EQ(window.sheets.back()->maximum, 3);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return project.fileUpdateingProgress == 3; }));
+    project.applyAllTimer()->fire();
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("All of your web pages have been updated."));
+}
+
+// The unsaved list: (selected row, page id of that row, action) and the list and mark after it.
+TEST_F(LocalFixture, UnsavedPagesFollowTheirRules)
+{
+    window.rows = {PageRow{siteFolder(), 0, true, true}, PageRow{{}, 7, false, false}, PageRow{{}, 8, false, false}};
+    struct Step
+    {
+        int row;
+        char action; // 'e' edit, 's' saved (false, -1), 'i' saved (false, id 99), 'a' all saved
+        QList<qint64> list;
+        bool mark;
+    };
+    const Step steps[] = {
+        {0, 'e', {}, false},     // the site row: Apply enabled, nothing listed
+        {1, 'e', {7}, true},
+        {1, 'e', {7}, true},     // a second edit keeps one entry
+        {2, 'e', {7, 8}, true},
+        {2, 'i', {7, 8}, true},  // an id not listed changes nothing
+        {1, 's', {8}, true},     // Apply on one of two keeps the mark
+        {2, 's', {}, false},
+        {1, 'e', {7}, true},
+        {0, 'a', {}, false},
+    };
+    for (const Step &step : steps) {
+        window.SelectRow(step.row);
+        window.applyEnabled = false;
+        switch (step.action) {
+        case 'e': project.SetDocumentUnsaved(); EXPECT_TRUE(window.applyEnabled); break;
+        case 's': project.SetSaved(false, -1); break;
+        case 'i': project.SetSaved(false, 99); break;
+        case 'a': project.SetSaved(true, -1); break;
+        }
+        EXPECT_EQ(project.UnsavedFiles(), step.list) << step.row << step.action;
+        EXPECT_EQ(project.HasUnsavedChanges(), step.mark);
+        EXPECT_EQ(window.modified, step.mark);
+    }
+}
+
+TEST_F(LocalFixture, ABurstOfTipRequestsRunsTheFilterOnce)
+{
+    window.caption = QStringLiteral("Meta Tags");
+    for (int i = 0; i < 3; ++i)
+        project.ShowAppropriateTips();
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !window.report.scripts.isEmpty(); }));
+    ASSERT_TRUE(testsupport::outlast(300));
+    EXPECT_EQ(window.report.scripts, (QStringList{"hideAllTables()", "showTable('metatags')"}));
+    window.caption = QStringLiteral("Results");
+    project.ShowAppropriateTips();
+    project.TipsTimer().fire();
+    EXPECT_EQ(window.report.scripts.last(), QStringLiteral("showAllMainTables()"));
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+// Reload and re-download of selected pages; keywords and the competitor download.
+#include "LocalFixture.h"
+
+#include <foundation/messagenames.h>
+
+namespace {
+
+class SelectedPages : public LocalFixture
+{
+protected:
+    void SetUp() override
+    {
+        LocalFixture::SetUp();
+        writeFile(QStringLiteral("index.html"), page("Home"));
+        writeFile(QStringLiteral("docs/guide.html"), page("Guide"));
+        makeProject(siteFolder());
+        ASSERT_TRUE(openAndLoad());
+        window.rows << PageRow{platform::FolderItem(sitePath(QStringLiteral("docs"))), 0, false, true}
+                    << PageRow{platform::FolderItem(sitePath(QStringLiteral("docs/guide.html"))),
+                               pageId(QStringLiteral("docs/guide.html")), false, false}
+                    << PageRow{platform::FolderItem(sitePath(QStringLiteral("index.html"))),
+                               pageId(QStringLiteral("index.html")), false, false};
+    }
+};
+
+TEST_F(SelectedPages, ReDownloadBuildsOneURLPerSelectedPageFile)
+{
+    project.Database()->SetDomainName(QStringLiteral("example.com"));
+    struct Case
+    {
+        QList<int> rows;
+        bool option;
+        QStringList urls;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3}, false, {"http://example.com/docs/guide.html", "http://example.com/index.html"}},
+        {{3}, true, {"https://example.com/index.html"}},
+    };
+    for (const Case &c : cases) {
+        window.selected = c.rows;
+        window.optionKey = c.option;
+        project.ReDownloadSelectedPages();
+        EXPECT_EQ(window.reDownloadURLs, c.urls);
+        EXPECT_EQ(window.reDownloadSite, c.option ? QStringLiteral("https://example.com") : QStringLiteral("http://example.com"));
+        EXPECT_FALSE(window.listEnabled);
+    }
+    project.SendMessage(QString(MessageNames::kSelectedPagesUpdated), QString());
+    EXPECT_TRUE(window.listEnabled);
+    EXPECT_TRUE(window.reDownloadClosed);
+}
+
+TEST_F(SelectedPages, ReDownloadNeedsADomainAndAPageFile)
+{
+    platform::ScriptedDialogs dialogs;
+    window.selected = {2};
+    project.ReDownloadSelectedPages();
+    EXPECT_EQ(dialogs.last().message,
+              QStringLiteral("Please enter a domain in the Site Settings window in order to re-download the selceted pages."));
+    EXPECT_TRUE(window.siteSettingsOpened);
+    EXPECT_TRUE(window.listEnabled);
+    project.Database()->SetDomainName(QStringLiteral("example.com"));
+    window.selected = {0, 1};
+    window.listEnabled = false;
+    project.ReDownloadSelectedPages();
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("No webpage files were selected."));
+    EXPECT_TRUE(window.listEnabled);
+    EXPECT_TRUE(window.reDownloadURLs.isEmpty());
+}
+
+TEST_F(SelectedPages, ReloadReindexesPagesAndSkipsOnesThatDoNotLoad)
+{
+    const qint64 guide = pageId(QStringLiteral("docs/guide.html"));
+    const qint64 home = pageId(QStringLiteral("index.html"));
+    writeFile(QStringLiteral("docs/guide.html"), page("Guide, downloaded again"));
+    writeFile(QStringLiteral("index.html"), ""); // the download left it empty
+    window.selected = {1, 2, 3};
+    project.ReloadSelectedPages();
+    EXPECT_EQ(project.Database()->GetTitleForURL(guide), QStringLiteral("Guide, downloaded again"));
+    // Not indexed from empty text: its stored headings stay.
+    EXPECT_EQ(project.Database()->GetTitleForURL(home), QStringLiteral("Home"));
+    QList<qint64> ids;
+    QStringList levels;
+    EXPECT_EQ(project.Database()->GetHeadersForURL(home, ids, levels), QStringList{"Heading"});
+    // One selected row is selected again, so its details load afresh.
+    window.selected = {3};
+    project.ReloadSelectedPages();
+    EXPECT_EQ(window.selected, QList<int>{3});
+}
+
+TEST_F(SelectedPages, NewKeywordNeedsAPageRow)
+{
+    platform::ScriptedDialogs dialogs;
+    window.SelectRow(-1);
+    project.CreateNewKeyword(); // no row: nothing at all
+    EXPECT_EQ(dialogs.count(), 0);
+    window.SelectRow(0);
+    project.CreateNewKeyword();
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Select a webpage to add your keywords too."));
+    EXPECT_TRUE(window.keywords.isEmpty());
+    window.SelectRow(3);
+    project.CreateNewKeyword();
+    EXPECT_EQ(window.keywords, QStringList{"New Keyword"});
+    EXPECT_EQ(project.UnsavedFiles(), QList<qint64>{pageId(QStringLiteral("index.html"))});
+}
+
+TEST_F(SelectedPages, CompetitorsNeedAPageAndKeywords)
+{
+    platform::ScriptedDialogs dialogs;
+    window.SelectRow(-1);
+    project.GetCompetitorsForKeyword();
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Please select a web page."));
+    window.SelectRow(3);
+    project.GetCompetitorsForKeyword();
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Please add keywords for this web page first."));
+    EXPECT_EQ(window.topResultsPage, -2);
+    window.keywords = {QStringLiteral("spades")};
+    window.keywordRow = 0;
+    project.GetCompetitorsForKeyword();
+    EXPECT_EQ(window.topResultsPage, pageId(QStringLiteral("index.html")));
+    EXPECT_EQ(window.topResultsKeyword, QStringLiteral("spades"));
+}
+
+TEST_F(SelectedPages, FoundPagesDownloadLastFirstAndCommitOnce)
+{
+    platform::ScriptedDialogs dialogs;
+    window.keywordRow = 0;
+    QList<cFoundURL> found;
+    for (const char *url : {"http://a.example/", "http://b.example/", "http://c.example/"})
+        found << cFoundURL{QString::fromLatin1(url), {}, 0, 0, QStringLiteral("spades")};
+    project.SendMessage(QString(MessageNames::kSRDone), QVariant::fromValue(found));
+    EXPECT_EQ(window.downloadMaximum, 3);
+    for (int i = 0; i < 3; ++i) {
+        cCompetitorPageInfo info;
+        info.URL = window.downloaded.last();
+        info.PageContent = QStringLiteral("<html><head><title>Competitor</title></head><body>spades</body></html>");
+        EXPECT_FALSE(project.SendMessage(QString(MessageNames::kCADone), QVariant::fromValue(info)));
+    }
+    EXPECT_EQ(window.downloaded, (QStringList{"http://c.example/", "http://b.example/", "http://a.example/"}));
+    EXPECT_EQ(window.downloadProgress, 3);
+    EXPECT_TRUE(window.downloadClosed);
+    EXPECT_EQ(window.keywordReselected, 0);
+    // A wrong value is told and the download goes on.
+    project.SendMessage(QString(MessageNames::kCADone), QStringLiteral("junk"));
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Wrong information retrieved"));
+    project.SendMessage(QString(MessageNames::kSRDone), QVariant::fromValue(QList<cFoundURL>{}));
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("No results found for the selected search engine."));
+}
+
+TEST_F(SelectedPages, NewKeywordsReloadOnlyTheSelectedPagesList)
+{
+    const qint64 id = pageId(QStringLiteral("index.html"));
+    project.Database()->UpdateMetaTagByType(id, QStringLiteral("keywords"), QStringLiteral("spades , rakes,  shears"));
+    window.SelectRow(2);
+    project.SendMessage(QString(MessageNames::kNewKeywords), id);
+    EXPECT_TRUE(window.keywords.isEmpty());
+    window.SelectRow(3);
+    project.SendMessage(QString(MessageNames::kNewKeywords), id);
+    EXPECT_EQ(window.keywords, (QStringList{"spades", "rakes", "shears"}));
+    EXPECT_FALSE(window.report.pages.isEmpty());
+}
+
+TEST(ResultsHeaders, NineColumnsInOrder)
+{
+    FakeWindow window;
+    LocalProject project(window);
+    QStringList keys;
+    for (const auto &[key, heading] : project.ResultsHeaders())
+        keys << key + u'=' + heading;
+    EXPECT_EQ(keys, (QStringList{"url=URL", "rank=Rank", "title=Title", "metaDescription=Meta Description",
+                                 "metaKeywords=Meta Keywords", "pageSize=Page Size", "httpStatus=HTTP Status",
+                                 "contentType=Content Type", "sitemapPriority=Sitemap Priority"}));
+}
+
+} // namespace
