@@ -163,6 +163,7 @@ FTPListItem::FTPListItem(const QString &line, const QString &base) : FTPListItem
 void FTPListItem::clearProperties()
 {
     m_path.clear();
+    m_pathSet = false;
     m_name.clear();
     m_owner.clear();
     m_group.clear();
@@ -352,7 +353,6 @@ void FTPListItem::finish()
         return;
     if (!m_link.isEmpty())
         m_link = absolute(m_link);
-    m_path = absolute(m_name);
     m_valid = true;
 }
 

@@ -36,7 +36,9 @@ public:
     void Parse(const QString &line, const QString &base);
 
     QString Name() const { return m_name; }
-    QString Path() const { return m_path; }
+    // Made from the base and the name when asked, unless set: a listing of a million lines need not hold
+    // a million paths it may never read.
+    QString Path() const { return m_pathSet || !m_valid ? m_path : absolute(m_name); }
     int Count() const { return m_count; }
     QString Owner() const { return m_owner; }
     QString Group() const { return m_group; }
@@ -51,15 +53,19 @@ public:
     bool IsDirectory() const { return m_type == QStringLiteral("Directory"); }
     bool IsFile() const { return m_type == QStringLiteral("File"); }
     bool IsLink() const { return m_type == QStringLiteral("Link"); }
-    bool IsAbsolute() const { return m_path.startsWith(u'/'); }
+    bool IsAbsolute() const { return Path().startsWith(u'/'); }
     bool Visible() const { return !m_name.startsWith(u'.'); }
     // A name that may be fetched, deleted or written locally: not empty, ".", "..", and without "/", "\",
     // NUL or other control characters. A hostile listing must not reach outside its folder.
     bool IsSafeName() const;
-    operator QString() const { return m_path; }
+    operator QString() const { return Path(); }
 
     void SetBase(const QString &base) { m_base = base; }
-    void SetPath(const QString &path) { m_path = path; }
+    void SetPath(const QString &path)
+    {
+        m_path = path;
+        m_pathSet = true;
+    }
     void SetName(const QString &name) { m_name = name; }
 
 private:
@@ -70,6 +76,7 @@ private:
     QString absolute(const QString &text) const;
 
     QString m_path;
+    bool m_pathSet = false;
     QString m_name;
     QString m_owner;
     QString m_group;
