@@ -20,3 +20,5 @@ struct ScreenshotScene
 };
 // The drawn controls' scenes (DrawnControlsShots.cpp).
 QList<ScreenshotScene> drawnControlScenes();
+// The site settings and Reports windows' scenes (SiteSettingsShots.cpp).
+QList<ScreenshotScene> siteSettingsScenes();

@@ -220,7 +220,7 @@ void WNDSiteSettings::buildControls()
     LSTBlockedPages = new SiteSettingsList(robots);
     LSTBlockedPages->setGeometry(onPage(20, 65, 253, 213));
     setUpList(*LSTBlockedPages, {QStringLiteral("Path"), QStringLiteral("Bot")});
-    LSTBlockedPages->setColumnWidths(QStringLiteral("150,103"));
+    LSTBlockedPages->setColumnWidths(QStringLiteral("130,123"));
     LSTBlockedPages->setColumnType(0, platform::Listbox::TypeEditable);
     LSTBlockedPages->setColumnType(1, platform::Listbox::TypeEditable);
     LSTBlockedPages->setColumnOptions(
@@ -263,6 +263,9 @@ void WNDSiteSettings::buildControls()
     txtFooterCode->setGeometry(onPage(20, 211, 253, 90));
     for (platform::TextArea *area : {txtHeaderCode, txtFooterCode}) {
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QFont font = area->font();
+        font.setPixelSize(13); // the regular system font
+        area->setFont(font);
         area->setTabChangesFocus(true);
     }
     PBApplyProg = new QProgressBar(code);
