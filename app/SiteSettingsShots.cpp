@@ -172,9 +172,13 @@ QImage reportsWindow()
     window->txtReportTitle->setText(QStringLiteral("Documentation site review"));
     window->PushButton1_Action();
     settle();
-    const QImage shot = window->grab().toImage();
+    const QImage full = window->grab().toImage();
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The window is 1019 points wide: shown whole, scaled to the screenshots' 760 points.
+    const qreal scale = full.devicePixelRatio();
+    QImage shot = full.scaledToWidth(qRound(760 * scale), Qt::SmoothTransformation);
+    shot.setDevicePixelRatio(scale);
     return shot;
 }
 
@@ -192,7 +196,7 @@ QList<ScreenshotScene> siteSettingsScenes()
                         "analytics snippet and a copyright footer, Apply to Entire Site)."),
          sitemapAndCode},
         {QStringLiteral("reports-window"),
-         QStringLiteral("The Reports window with a Site Overview report of the documentation copy: cover, most and least "
+         QStringLiteral("The Reports window (1019 points wide, scaled to 760) with a Site Overview report of the documentation copy: cover, most and least "
                         "prominent pages, and the overview sections."),
          reportsWindow},
     };
