@@ -207,6 +207,19 @@ TEST_F(WNDSiteSettingsTest, ListButtonsAddAndRemoveRows)
     EXPECT_EQ(sitemaps->ListIndex(), -1) << "no sitemap row selected afterwards";
 }
 
+TEST_F(WNDSiteSettingsTest, ADoubleClickEditsThePathButNotTheBot)
+{
+    WNDSiteSettings *window = shown();
+    clickTab(window, 1);
+    SiteSettingsList *blocked = window->LSTBlockedPages;
+    const int rowY = platform::Listbox::HeadingHeight + 12;
+    QTest::mouseDClick(blocked->viewport(), Qt::LeftButton, {}, QPoint(200, rowY));
+    EXPECT_EQ(blocked->ActiveCell(), nullptr) << "no editor over the Bot column";
+    QTest::mouseDClick(blocked->viewport(), Qt::LeftButton, {}, QPoint(40, rowY));
+    ASSERT_NE(blocked->ActiveCell(), nullptr);
+    EXPECT_EQ(blocked->ActiveCell()->Text(), QStringLiteral("/private/"));
+}
+
 TEST_F(WNDSiteSettingsTest, TheLabelTogglesThe404BoxAndTheBoxThePopup)
 {
     WNDSiteSettings *window = shown();
