@@ -137,7 +137,13 @@ WNDSiteSettings::WNDSiteSettings(QWidget *parent) : WindowMenuWindow(Floating, p
         PBApplyProg->setValue(PBApplyProg->maximum());
         PBApplyProg->repaint();
         PBApplyProg->setVisible(false);
-        lblAppleStatus->setText(status);
+        // The label has the bar's small room: the pages that were not read or written are counted there and
+        // named in a message.
+        const qsizetype failed = m_applier.iterator().NotRead().size() + m_applier.iterator().NotWritten().size();
+        lblAppleStatus->setText(failed == 0 ? status
+                                            : QStringLiteral("Settings applied\n%1 %2 not updated")
+                                                  .arg(failed)
+                                                  .arg(failed == 1 ? QStringLiteral("page") : QStringLiteral("pages")));
         lblAppleStatus->setToolTip(status);
         lblAppleStatus->move(PBApplyProg->mapTo(this, QPoint(0, 0)) - QPoint(0, 1));
         lblAppleStatus->setVisible(true);
@@ -146,6 +152,9 @@ WNDSiteSettings::WNDSiteSettings(QWidget *parent) : WindowMenuWindow(Floating, p
         if (m_applyingFor)
             m_applyingFor->CommitDB();
         m_applyingFor.reset();
+        if (failed > 0)
+            platform::Dialogs::messageBox(QStringLiteral("Some pages were not updated."), status, platform::Dialogs::Icon::Caution,
+                                          QStringLiteral("OK"), {}, this);
     };
     m_applier.iterator().onPageWritten = [this](const platform::FolderItem &page, const QByteArray &content) {
         recordPage(page, content);
@@ -278,7 +287,8 @@ void WNDSiteSettings::buildControls()
     PBApplytoSite->onAction = [this] { PBApplytoSite_Action(); };
     separator(code, onPage(20, 345, 252, 3));
     // The status belongs to no page: it stays in view on every tab once a walk has ended.
-    lblAppleStatus = label(this, QRect(24, 336, 100, 27), QStringLiteral("<>"));
+    lblAppleStatus = label(this, QRect(24, 336, 112, 27), QStringLiteral("<>"));
+    lblAppleStatus->setWordWrap(true);
     lblAppleStatus->setVisible(false);
 
     Tabs1 = new Tabs(this);

@@ -19,6 +19,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,9 +56,11 @@ protected:
         platform::setScreenSource({});
         if (WNDSiteSettings::hasInstance()) {
             WNDSiteSettings *window = WNDSiteSettings::Instance();
-            if (window->applier().isRunning())
+            if (window->applier().isRunning()) {
+                platform::ScriptedDialogs dialogs;
                 waitFor([window] { return !window->applier().isRunning(); });
-            window->applier().Tick();
+                window->applier().Tick();
+            }
             window->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -353,4 +357,20 @@ TEST_F(WNDSiteSettingsTest, APickedPictureBecomesTheFaviconAndADamagedIconLeaves
 
     click(window->PBUpdate, QPoint(50, 11));
     EXPECT_EQ(read(QStringLiteral("favicon.ico")).size(), 1150);
+}
+
+TEST_F(WNDSiteSettingsTest, PagesNotWrittenAreCountedInTheStatusAndNamedInAMessage)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind root";
+    WNDSiteSettings *window = shown();
+    platform::ScriptedDialogs dialogs;
+    QFile::setPermissions(site + QStringLiteral("/blog"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    click(window->PBApplytoSite, QPoint(60, 11));
+    ASSERT_TRUE(waitFor([window] { return !window->applier().isRunning(); }));
+    window->applier().timer().fire();
+    QFile::setPermissions(site + QStringLiteral("/blog"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(window->lblAppleStatus->text(), QStringLiteral("Settings applied\n1 page not updated"));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.last().explanation.contains(site + QStringLiteral("/blog/post.html")));
 }
