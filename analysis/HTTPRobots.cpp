@@ -50,6 +50,7 @@ void HTTPRobots::ParseRobots(const QString &text)
     Content = normalised;
 
     XMLFileLocations.clear();
+    OtherLines.clear();
     dRobots.Clear();
     dRobots.Reserve(std::min<qsizetype>(normalised.count(u'\n') + 1, normalised.size() / 10 + 1));
     QString agent;
@@ -62,11 +63,18 @@ void HTTPRobots::ParseRobots(const QString &text)
             to = all.size();
         const QStringView line = all.mid(from, to - from).trimmed();
         from = to + 1;
-        if (line.startsWith(u'#'))
+        if (line.isEmpty())
             continue;
+        const auto keep = [&] { OtherLines.push_back({agent, line.toString()}); };
+        if (line.startsWith(u'#')) {
+            keep();
+            continue;
+        }
         const qsizetype colon = line.indexOf(u':');
-        if (colon < 0)
+        if (colon < 0) {
+            keep();
             continue;
+        }
         // White space before the colon stays in the key, so "Disallow :" is no directive.
         const QStringView key = line.left(colon + 1);
         const QStringView value = line.mid(colon + 1).trimmed();
@@ -75,10 +83,15 @@ void HTTPRobots::ParseRobots(const QString &text)
         } else if (key.compare(QLatin1String("User-agent:"), Qt::CaseInsensitive) == 0) {
             agent = value.toString();
         } else if (key.compare(QLatin1String("Disallow:"), Qt::CaseInsensitive) == 0) {
+            // An empty one blocks nothing, yet means "everything allowed" to its agent: kept as a line.
             if (!value.isEmpty())
                 SetRule(value.toString(), agent, kDisallow);
+            else
+                keep();
         } else if (key.compare(QLatin1String("Allow:"), Qt::CaseInsensitive) == 0) {
             SetRule(value.toString(), agent, kAllow);
+        } else {
+            keep();
         }
     }
 }
@@ -162,6 +175,27 @@ QStringList HTTPRobots::BlockedPaths() const
 QString HTTPRobots::RobotsText() const
 {
     QString text;
+    // The other lines first: those read before any agent line as they stood, then one group per agent in
+    // the order the agents first appear, so a crawl delay stays with its agent and reads back the same.
+    QStringList agents;
+    QHash<QString, QStringList> byAgent;
+    for (const OtherLine &line : OtherLines) {
+        if (line.agent.isEmpty()) {
+            text += oneLine(line.text) + QLatin1Char('\n');
+            continue;
+        }
+        auto group = byAgent.find(line.agent);
+        if (group == byAgent.end()) {
+            agents << line.agent;
+            group = byAgent.insert(line.agent, {});
+        }
+        group->append(line.text);
+    }
+    for (const QString &agent : agents) {
+        text += QStringLiteral("User-Agent:") + oneLine(agent) + QLatin1Char('\n');
+        for (const QString &line : byAgent.value(agent))
+            text += oneLine(line) + QLatin1Char('\n');
+    }
     for (const Rule &rule : dRobots) {
         text += QStringLiteral("User-Agent:") + oneLine(rule.agent) + QLatin1Char('\n');
         text += oneLine(rule.kind) + QStringLiteral(": ") + oneLine(rule.path) + QLatin1Char('\n');

@@ -9,9 +9,10 @@
 #include <vector>
 
 // The crawler rules and sitemap addresses of a site folder's "robots.txt". Reads leniently (any line
-// end, directive words in any letter case, "#" lines and other directives skipped) and writes the
-// whole file anew from what it holds: one "User-Agent:" line per rule, an empty line, then the
-// sitemaps. Made fresh for each load, save or analysis, on the main thread.
+// end, directive words in any letter case) and writes the whole file anew from what it holds: the
+// lines it does not model (comments, other directives) under the agent they stood under, one
+// "User-Agent:" line per rule, an empty line, then the sitemaps. Made fresh for each load, save or
+// analysis, on the main thread.
 class HTTPRobots final
 {
 public:
@@ -73,7 +74,17 @@ public:
     // The paths of the "Disallow" rules only: the pages that will not be indexed.
     QStringList BlockedPaths() const;
 
+    // A line of the file that is neither a rule, an agent line nor a sitemap (a comment, "Crawl-delay:",
+    // an empty "Disallow:"), trimmed, with the agent of the latest "User-agent:" line before it.
+    struct OtherLine
+    {
+        QString agent;
+        QString text;
+    };
+
     RuleMap dRobots;                // the rules, one per path
+    // The other lines as read, in file order; written back so that a save keeps what the lists cannot show.
+    std::vector<OtherLine> OtherLines;
     QStringList XMLFileLocations;   // "Sitemap:" values in file order; an empty value is kept
 
 protected:

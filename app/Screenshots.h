@@ -24,3 +24,5 @@ struct ScreenshotScene
 QList<ScreenshotScene> drawnControlScenes();
 // The application shell's scenes (ShellScreenshots.cpp): start window, About window, menus.
 const QList<ScreenshotScene> &shellScreenshotScenes();
+// The site settings and Reports windows' scenes (SiteSettingsShots.cpp).
+QList<ScreenshotScene> siteSettingsScenes();

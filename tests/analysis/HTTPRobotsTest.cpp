@@ -188,3 +188,38 @@ TEST(HTTPRobotsTest, MissingFilesAndFolders)
 }
 
 } // namespace
+
+TEST(HTTPRobotsTest, OtherLinesAreKeptUnderTheirAgentAndWrittenBack)
+{
+    HTTPRobots robots;
+    robots.ParseRobots(QStringLiteral("# top comment\n"
+                                      "User-agent: *\n"
+                                      "Crawl-delay: 10\n"
+                                      "Disallow: /private/\n"
+                                      "Disallow:\n"
+                                      "# inside\n"
+                                      "User-agent: Slurp\n"
+                                      "Request-rate: 1/5\n"
+                                      "no colon\n"
+                                      "User-agent: *\n"
+                                      "Host: example.com\n"
+                                      "\n"
+                                      "Sitemap: http://example.com/s.xml\n"));
+    ASSERT_EQ(robots.OtherLines.size(), 7u);
+    EXPECT_EQ(robots.OtherLines[0].agent, QString());
+    EXPECT_EQ(robots.OtherLines[0].text, QStringLiteral("# top comment"));
+    EXPECT_EQ(robots.OtherLines[2].text, QStringLiteral("Disallow:")) << "an empty Disallow allows everything: kept";
+    EXPECT_EQ(robots.OtherLines[4].agent, QStringLiteral("Slurp"));
+    EXPECT_EQ(robots.BlockedPaths(), QStringList{QStringLiteral("/private/")});
+    const QString written = robots.RobotsText();
+    EXPECT_EQ(written, QStringLiteral("# top comment\n"
+                                      "User-Agent:*\nCrawl-delay: 10\nDisallow:\n# inside\nHost: example.com\n"
+                                      "User-Agent:Slurp\nRequest-rate: 1/5\nno colon\n"
+                                      "User-Agent:*\nDisallow: /private/\n"
+                                      "\n"
+                                      "Sitemap: http://example.com/s.xml\n"));
+    HTTPRobots back;
+    back.ParseRobots(written);
+    EXPECT_EQ(back.RobotsText(), written);
+    EXPECT_EQ(back.Rules().size(), 1u);
+}

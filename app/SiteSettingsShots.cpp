@@ -1,0 +1,203 @@
+// The screenshot mode's scenes of the site settings window (each of its tabs) and the Reports window with
+// a report, over a project made from a copy of the PostgreSQL documentation when it is installed.
+#include "Screenshots.h"
+
+#include <analysis/fileParser.h>
+#include <analysis/mAnalyze.h>
+#include <db/DBAnalyze.h>
+#include <foundation/Resources.h>
+#include <local/reportsui/WNDReports.h>
+#include <local/sitesettingsui/WNDSiteSettings.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QBuffer>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const QString kDocs = QStringLiteral("/usr/share/doc/postgresql-doc-15/html");
+
+// A project of a few dozen pages: copied from the documentation, or written here without it.
+struct ShotProject
+{
+    QTemporaryDir dir;
+    std::shared_ptr<DBAnalyze> db = std::make_shared<DBAnalyze>();
+
+    QString site() const { return dir.filePath(QStringLiteral("site")); }
+
+    ShotProject()
+    {
+        mAnalyze::LoadnonHTMLFileExtensions();
+        QDir().mkpath(site());
+        QStringList pages;
+        const QStringList docs = QDir(kDocs).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+        if (!docs.isEmpty()) {
+            pages << QStringLiteral("index.html");
+            for (const QString &name : docs)
+                if (name.startsWith(QLatin1String("sql-")) && pages.size() < 60)
+                    pages << name;
+            for (const QString &name : pages)
+                QFile::copy(kDocs + QLatin1Char('/') + name, site() + QLatin1Char('/') + name);
+            QDir().mkpath(site() + QStringLiteral("/stylesheet"));
+        } else {
+            for (int i = 0; i < 30; ++i) {
+                const QString name = i == 0 ? QStringLiteral("index.html") : QStringLiteral("page%1.html").arg(i);
+                QFile page(site() + QLatin1Char('/') + name);
+                if (page.open(QIODevice::WriteOnly))
+                    page.write(QStringLiteral("<html><head><title>Page %1</title></head><body><h1>Page %1</h1>"
+                                              "<a href=\"index.html\">Home</a> <a href=\"page%2.html\">Next</a></body></html>")
+                                   .arg(i)
+                                   .arg(i + 1)
+                                   .toUtf8());
+                pages << name;
+            }
+        }
+        db->NewDB(QStringLiteral("docs.orvp"), platform::FolderItem(dir.path()));
+        db->setInHibitMsgBox(true);
+        db->SetWebsiteFolder(platform::FolderItem(site()));
+        db->SetDomainName(QStringLiteral("docs.example.org"));
+        db->SetSiteHeaderContent(QStringLiteral("<script async src=\"https://www.googletagmanager.com/gtag/js?id=G-EXAMPLE\"></script>\n"
+                                                "<script>gtag('config', 'G-EXAMPLE');</script>"));
+        db->SetSiteFooterContent(QStringLiteral("<p class=\"copyright\">&copy; 2026 The Example Documentation Group</p>"));
+        QImage icon = Resources::GetPNGPicture(QStringLiteral("AppIcon.png"));
+        if (!icon.isNull()) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            icon.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(&buffer, "PNG");
+            db->SaveFaviconData(png);
+        }
+        for (const QString &name : pages) {
+            const platform::FolderItem file(site() + QLatin1Char('/') + name);
+            platform::Date stored;
+            const qint64 id = db->ourSiteAddURL(file, file.ModificationDate(), true, stored);
+            fileParser page;
+            if (id > 0 && page.LoadFile(file))
+                mAnalyze::AddPageToDB(page, *db, id, file, db->GetDomainName());
+        }
+        db->CommitDB();
+        write(QStringLiteral("robots.txt"), "# Crawlers of docs.example.org\n"
+                                           "User-agent: *\nCrawl-delay: 5\nDisallow: /drafts/\nDisallow: /sql-copy.html\n"
+                                           "Allow: /drafts/published.html\n"
+                                           "User-agent: Googlebot-Image\nDisallow: /stylesheet/\n"
+                                           "User-agent: msnbot\nDisallow: /search.html\n\n"
+                                           "Sitemap: http://www.docs.example.org/sitemap.xml\n"
+                                           "Sitemap: http://www.docs.example.org/sitemap-reference.xml\n");
+        write(QStringLiteral(".htaccess"), "AddDefaultCharset UTF-8\n####--- Orvatna ---####\nRewriteEngine On\nRewriteBase /\n"
+                                          "RewriteCond %{HTTP_HOST} !^www.docs.example.org$ [NC]\n"
+                                          "RewriteRule ^(.*)$ http://www.docs.example.org/$1 [L,R=301]\n"
+                                          "ErrorDocument 404 http://www.docs.example.org/index.html\n"
+                                          "<Files .htaccess>\norder allow,deny\ndeny from all\n</Files>\n####--- /Orvatna ---####");
+    }
+    void write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(site() + QLatin1Char('/') + name);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+};
+
+ShotProject &project()
+{
+    static ShotProject made;
+    return made;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The window showing one tab; closed and deleted again after the grab.
+QImage settingsTab(int tab)
+{
+    WNDSiteSettings *window = WNDSiteSettings::Instance();
+    window->ShowMe(project().db, platform::FolderItem(project().site()));
+    window->Tabs1->SelectTab(window->Tabs1->GetTab(tab), true, true);
+    if (tab == 1)
+        window->LSTBlockedPages->setListIndex(1);
+    settle();
+    const QImage shot = window->grab().toImage();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return shot;
+}
+
+// Two tabs side by side on a 760-point canvas, with the window's title over each.
+QImage twoTabs(int first, int second)
+{
+    const QImage a = settingsTab(first);
+    const QImage b = settingsTab(second);
+    const qreal scale = a.devicePixelRatio();
+    const char *titles[] = {"Domain", "Robots", "Sitemap", "Header & Footer Code"};
+    QImage canvas(QSize(760, 402 + 44) * scale, QImage::Format_ARGB32);
+    canvas.setDevicePixelRatio(scale);
+    canvas.fill(QColor(0xEC, 0xEC, 0xEC));
+    QPainter painter(&canvas);
+    const int lefts[] = {40, 760 - 40 - 292};
+    const QImage *shots[] = {&a, &b};
+    const int tabs[] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+        painter.fillRect(QRect(lefts[i], 12, 292, 22), QColor(0xD6, 0xD6, 0xD6));
+        painter.setPen(QColor(0x33, 0x33, 0x33));
+        painter.drawText(QRect(lefts[i], 12, 292, 22), Qt::AlignCenter, QString::fromLatin1(titles[tabs[i]]));
+        painter.drawImage(QPoint(lefts[i], 34), *shots[i]);
+        painter.setPen(QColor(0x9A, 0x9A, 0x9A));
+        painter.drawRect(QRect(lefts[i] - 1, 11, 293, 402 + 23));
+    }
+    return canvas;
+}
+
+QImage domainAndRobots()
+{
+    return twoTabs(0, 1);
+}
+
+QImage sitemapAndCode()
+{
+    return twoTabs(2, 3);
+}
+
+QImage reportsWindow()
+{
+    WNDReports *window = WNDReports::Instance();
+    window->ShowME(project().db);
+    window->chkIncludeCoverPage->setValue(true);
+    window->txtReportTitle->setText(QStringLiteral("Documentation site review"));
+    window->PushButton1_Action();
+    settle();
+    const QImage full = window->grab().toImage();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The window is 1019 points wide: shown whole, scaled to the screenshots' 760 points.
+    const qreal scale = full.devicePixelRatio();
+    QImage shot = full.scaledToWidth(qRound(760 * scale), Qt::SmoothTransformation);
+    shot.setDevicePixelRatio(scale);
+    return shot;
+}
+
+} // namespace
+
+QList<ScreenshotScene> siteSettingsScenes()
+{
+    return {
+        {QStringLiteral("site-settings-domain-robots"),
+         QStringLiteral("The site settings window on a copy of the PostgreSQL documentation: the Domain tab (preferred www form, "
+                        "404 page, favicon) and the Robots tab (blocked pages with their bots, the second row selected)."),
+         domainAndRobots},
+        {QStringLiteral("site-settings-sitemap-code"),
+         QStringLiteral("The site settings window's Sitemap tab (two sitemap addresses) and its Header & Footer Code tab (an "
+                        "analytics snippet and a copyright footer, Apply to Entire Site)."),
+         sitemapAndCode},
+        {QStringLiteral("reports-window"),
+         QStringLiteral("The Reports window (1019 points wide, scaled to 760) with a Site Overview report of the documentation copy: cover, most and least "
+                        "prominent pages, and the overview sections."),
+         reportsWindow},
+    };
+}

@@ -1,0 +1,192 @@
+#include "SiteSettingsStore.h"
+
+#include <analysis/HTTPRobots.h>
+#include <analysis/chtaccessReader.h>
+#include <analysis/mAnalyze.h>
+#include <db/DBAnalyze.h>
+#include <foundation/FileCommands.h>
+#include <foundation/RelativePath.h>
+#include <foundation/mURLs.h>
+#include <local/icons/Favicon.h>
+#include <platform/RecordSet.h>
+#include <platform/TextEncoding.h>
+#include <platform/text.h>
+
+#include <QUrl>
+
+namespace SiteSettingsStore {
+
+namespace {
+
+const QString kDisallow = QStringLiteral("Disallow");
+const QString kAllow = QStringLiteral("Allow");
+
+// Characters a 404 path keeps as they are: unreserved ones and the delimiters of a path and its query.
+const QByteArray kPathKeeps = QByteArrayLiteral("/?=&;:@!$'()*+,-._~");
+
+} // namespace
+
+QStringList AgentOptions()
+{
+    return {QStringLiteral("*"), QStringLiteral("Googlebot"), QStringLiteral("Googlebot-Image"), QStringLiteral("msnbot")};
+}
+
+QString NewSitemapRow(const QString &typedDomain)
+{
+    return QStringLiteral("http://www.") + typedDomain + QStringLiteral("/sitemap.xml");
+}
+
+QString kChoose404Page()
+{
+    return QStringLiteral("Choose the page for 404 not found pages.\r"
+                          "The box \"Forward 404 not found pages to:\" is ticked, but no page is chosen. Choose a page of your "
+                          "website, or untick the box.");
+}
+
+std::optional<QStringList> SitePageRows(DBAnalyze *db)
+{
+    if (!db)
+        return std::nullopt;
+    const platform::FolderItem site = db->GetWebsiteFolder();
+    if (site.isNull())
+        return std::nullopt;
+    QStringList rows;
+    for (const QString &address : db->GetAllSiteFiles()) {
+        const QString query = mURLs::GetVariableString(address);
+        // The file is the page without its query part, which the row then shows after the path.
+        const QString withoutQuery = query.isEmpty() ? address : address.left(address.size() - query.size());
+        const platform::FolderItem file = platform::FolderItem::fromURLPath(withoutQuery);
+        if (!FileCommands::FileIsOK(file) || !mAnalyze::IsHTMLFile(file))
+            continue;
+        const QString relative = RelativePath::CreateRelativePath(site, file, false);
+        if (relative.isEmpty())
+            continue;
+        rows << relative + query;
+    }
+    return rows;
+}
+
+int FindPageRow(const QStringList &rows, const QString &path)
+{
+    const QString wanted = path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].compare(wanted, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QString ErrorDocumentPath(const QString &row)
+{
+    return QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(row, kPathKeeps));
+}
+
+QString PageOfErrorDocument(const QString &path)
+{
+    const QString decoded = QUrl::fromPercentEncoding(path.toUtf8());
+    return decoded.startsWith(QLatin1Char('/')) ? decoded.mid(1) : decoded;
+}
+
+Values Load(DBAnalyze &db, const platform::FolderItem &siteFolder)
+{
+    Values values;
+    values.headerCode = db.GetSiteHeaderContent();
+    values.footerCode = db.GetSiteFooterContent();
+    values.domain = db.GetDomainName();
+    values.favicon = db.GetFaviconData();
+
+    HTTPRobots robots;
+    robots.ParseFromFile(siteFolder);
+    for (const HTTPRobots::Rule &rule : robots.Rules())
+        if (rule.kind == kDisallow)
+            values.blockedPages.append({rule.path, rule.agent});
+    values.sitemaps = robots.XMLFileLocations;
+
+    chtaccessReader htaccess;
+    htaccess.domain = values.domain;
+    htaccess.ParseFromFile(siteFolder);
+    values.preferredDomain = htaccess.preferredDomain;
+    values.hideDirectoryListings = htaccess.doHideDirectoryListings;
+    values.forward404 = !htaccess.ErrorDocument404.isEmpty();
+    values.page404 = values.forward404 ? PageOfErrorDocument(htaccess.ErrorDocument404) : QString();
+    return values;
+}
+
+Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Values &values, const platform::Picture *favicon)
+{
+    Outcome outcome;
+    if (!db || !FileCommands::FileIsOK(siteFolder))
+        return outcome;
+    if (values.forward404 && values.page404.isEmpty()) {
+        outcome.message = kChoose404Page();
+        return outcome;
+    }
+    outcome.written = true;
+
+    db->SetSiteHeaderContent(values.headerCode);
+    db->SetSiteFooterContent(values.footerCode);
+    db->SetDomainName(values.domain);
+
+    const auto fileName = [&siteFolder](const QString &name) { return siteFolder.Child(name).NativePath(); };
+
+    // The file is read again, so the user's lines and the listing option are those it holds now.
+    chtaccessReader htaccess;
+    const bool readable = htaccess.ParseFromFile(siteFolder);
+    htaccess.domain = values.domain;
+    htaccess.preferredDomain = values.preferredDomain;
+    htaccess.ErrorDocument404 = values.forward404 ? ErrorDocumentPath(values.page404) : QString();
+    if (!readable || !htaccess.WriteContent(siteFolder))
+        outcome.failedFiles << fileName(QStringLiteral(".htaccess"));
+
+    // The Allow rules and the other lines of the file stay; the Disallow rules are the list's rows.
+    HTTPRobots robots;
+    robots.ParseFromFile(siteFolder);
+    std::vector<HTTPRobots::Rule> allowed;
+    for (const HTTPRobots::Rule &rule : robots.Rules())
+        if (rule.kind == kAllow)
+            allowed.push_back(rule);
+    robots.ClearRules();
+    for (const HTTPRobots::Rule &rule : allowed)
+        robots.SetRule(rule.path, rule.agent, rule.kind);
+    for (const BlockedPage &row : values.blockedPages)
+        robots.SetRule(row.path, row.agent, kDisallow);
+    robots.XMLFileLocations = values.sitemaps;
+    if (!robots.SaveRobots(siteFolder))
+        outcome.failedFiles << fileName(QStringLiteral("robots.txt"));
+
+    QString iconError;
+    if (!Favicon::CreateFavicon(favicon, siteFolder, &iconError))
+        outcome.failedFiles << fileName(QStringLiteral("favicon.ico"));
+
+    if (!outcome.failedFiles.isEmpty()) {
+        outcome.message = QStringLiteral("Some of your site settings could not be saved.\r")
+                          + (outcome.failedFiles.size() == 1 ? QStringLiteral("This file could not be written: ")
+                                                             : QStringLiteral("These files could not be written: "))
+                          + outcome.failedFiles.join(QStringLiteral(", "))
+                          + QStringLiteral(". An .htaccess that could not be read is left as it is. The other settings were saved.");
+    }
+    return outcome;
+}
+
+bool RecordWrittenPage(DBAnalyze &db, const platform::FolderItem &page, const QByteArray &content)
+{
+    const platform::FolderItem site = db.GetWebsiteFolder();
+    if (site.isNull())
+        return false;
+    // The stored address, as the page list stores it: the file's URL after the site folder's.
+    QString path = page.URLPath();
+    if (!path.startsWith(site.URLPath()))
+        return false;
+    path = platform::ReplaceAll(path.mid(site.URLPath().size()), QStringLiteral("%3F"), QStringLiteral("?"));
+    std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT urlid FROM ourWebsite WHERE url=? LIMIT 1"), {path});
+    if (!rs || rs->RecordCount() == 0)
+        return false;
+    const qint64 id = rs->IdxField(1).Int64Value();
+    const QString text = platform::TextEncoding::IsValidUTF8(content) ? QString::fromUtf8(content) : QString::fromLatin1(content);
+    if (!db.InsertBodyContent(id, text))
+        return false;
+    db.SetfileModifiedDateforURLid(id, page.ModificationDate());
+    db.ourWebsiteSetModifiedOutsideOfOrvanta(id);
+    return true;
+}
+
+} // namespace SiteSettingsStore

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <platform/FolderItem.h>
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class DBAnalyze;
+namespace platform {
+class Picture;
+}
+
+// The site settings as the settings window shows them, without its widgets: where each value comes from
+// (the project's options, robots.txt and .htaccess in the site folder) and how Update writes them back.
+namespace SiteSettingsStore {
+
+// The user agents the "Bot" column offers, in this order.
+QStringList AgentOptions();
+// The row the add button of each list appends (the sitemap row from the domain field as typed).
+inline QString NewBlockedPath() { return QStringLiteral("pagename.html"); }
+inline QString NewBlockedAgent() { return QStringLiteral("*"); }
+QString NewSitemapRow(const QString &typedDomain);
+
+struct BlockedPage
+{
+    QString path;
+    QString agent;
+    bool operator==(const BlockedPage &) const = default;
+};
+
+// What the window holds.
+struct Values
+{
+    QString headerCode;
+    QString footerCode;
+    QString domain;
+    int preferredDomain = 0;              // chtaccessReader::domainNoPreference / domainWWW / domainNonWWW
+    bool hideDirectoryListings = false;   // passes through from the file; the window never shows it
+    bool forward404 = false;
+    QString page404;                      // the page's row text (relative path, decoded), empty for none
+    QList<BlockedPage> blockedPages;      // the file's Disallow rules, in file order
+    QStringList sitemaps;
+    QImage favicon;                       // null when the project has none
+};
+
+// The rows of the 404-page popup: each stored page whose file exists and is a web page, as its path
+// relative to the site folder followed by the address's query part, in the database's order. Nothing
+// (the popup is disabled, its rows kept) without a database or a site folder.
+std::optional<QStringList> SitePageRows(DBAnalyze *db);
+
+// The row SelectPage picks for path: one leading "/" dropped, compared ignoring letter case; -1 for none.
+int FindPageRow(const QStringList &rows, const QString &path);
+
+// The 404 path written into .htaccess for a row: "/" and the row percent-encoded, so no blank, CR, LF or
+// other character of a file name can end the directive or start another; "/", "?", "=" and "&" stay.
+QString ErrorDocumentPath(const QString &row);
+// The row text of a 404 path read from .htaccess (the inverse; a leading "/" goes).
+QString PageOfErrorDocument(const QString &path);
+
+// Reads every value for the project and its site folder. A missing or unreadable file gives its defaults.
+Values Load(DBAnalyze &db, const platform::FolderItem &siteFolder);
+
+struct Outcome
+{
+    bool written = false;        // false: the guard refused (no project, no folder, no 404 page chosen)
+    QStringList failedFiles;     // the files that could not be written (or read, for .htaccess)
+    QString message;             // the one message to show; empty when everything was written
+};
+
+// Update: the project's options (head, footer, domain), then .htaccess, robots.txt and favicon.ico.
+// Refused, with nothing written, without a project or an existing site folder, or with the 404 box
+// ticked and no page chosen. A file that cannot be written, or an .htaccess that exists but cannot be
+// read (it is never overwritten), is named in the message; the other files are still written.
+// robots.txt keeps what the lists cannot show: its Allow rules and its other lines.
+Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Values &values,
+               const platform::Picture *favicon);
+
+// The message for the refusal with the 404 box ticked and no page chosen.
+QString kChoose404Page();
+
+// Records a page the head-and-footer walk wrote, as Apply does: its new body, its file date and not
+// modified outside. Pages the project does not list are left out. False when nothing was recorded.
+bool RecordWrittenPage(DBAnalyze &db, const platform::FolderItem &page, const QByteArray &content);
+
+} // namespace SiteSettingsStore

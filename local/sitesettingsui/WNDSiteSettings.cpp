@@ -1,0 +1,563 @@
+#include "WNDSiteSettings.h"
+
+#include <db/DBAnalyze.h>
+#include <foundation/FileCommands.h>
+#include <foundation/Preferences.h>
+#include <foundation/Resources.h>
+#include <local/icons/Favicon.h>
+#include <platform/Desktop.h>
+#include <platform/Dialogs.h>
+#include <platform/ui/Screens.h>
+#include <ui/SystemInfo.h>
+#include <ui/mGraphics.h>
+
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStackedWidget>
+
+namespace {
+
+const QString kLeftKey = QStringLiteral("WNDSiteSettings_Left");
+const QString kTopKey = QStringLiteral("WNDSiteSettings_Top");
+const QString kTabIndexKey = QStringLiteral("WNDSiteSettings_TabIndex");
+
+// The page panel stands at (-1, 22); its pages' controls are placed in window coordinates.
+QRect onPage(int left, int top, int width, int height)
+{
+    return QRect(left + 1, top - 22, width, height);
+}
+
+platform::Picture verticalGradient(int grey1, int grey2, int height)
+{
+    platform::Picture picture(1, height);
+    for (int y = 0; y < height; ++y) {
+        const int grey = grey1 + (grey2 - grey1) * y / std::max(1, height - 1);
+        picture.image().setPixel(0, y, qRgb(grey, grey, grey));
+    }
+    return picture;
+}
+
+void smallFont(QWidget *widget)
+{
+    QFont font = widget->font();
+    font.setPixelSize(11);
+    widget->setFont(font);
+}
+
+void separator(QWidget *parent, const QRect &place)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(place);
+}
+
+platform::Label *label(QWidget *parent, const QRect &place, const QString &text, bool small = true)
+{
+    auto *result = new platform::Label(parent);
+    result->setGeometry(place);
+    result->setText(text);
+    if (small)
+        smallFont(result);
+    return result;
+}
+
+TigerButton *drawnButton(QWidget *parent, const QRect &place, const QString &caption)
+{
+    auto *button = new TigerButton(parent);
+    button->setGeometry(place);
+    button->AlignCaption = 2;
+    button->text = caption;
+    return button;
+}
+
+void setUpList(SiteSettingsList &list, const QStringList &headings)
+{
+    list.setColumnCount(static_cast<int>(headings.size()));
+    list.setHasHeading(true);
+    for (int c = 0; c < headings.size(); ++c)
+        list.setHeading(c, headings[c]);
+    list.setDefaultRowHeight(24);
+    list.UseAlternateRows = true;
+    list.EvenColor = QColor(0xED, 0xF3, 0xFE);
+    list.OddColor = QColor(0xFF, 0xFF, 0xFF);
+    list.SelectionGradientStart = QColor(0x50, 0xAB, 0xE9);
+    list.SelectionGradientEnd = QColor(0x02, 0x76, 0xD7);
+    list.SelectionGradientTop = QColor(0x0F, 0x91, 0xE0);
+    list.drawRowBorders = true;
+    list.ShowHelpTag = true;
+    list.setColumnsResizable(false);
+    list.setScrollBarHorizontal(false);
+    list.EnableTypeSelection = false;
+}
+
+} // namespace
+
+QPointer<WNDSiteSettings> WNDSiteSettings::s_instance;
+
+bool SiteSettingsList::MouseDown(int x, int y)
+{
+    m_pressedColumn = ColumnFromXY(x, y);
+    return MegaListbox::MouseDown(x, y);
+}
+
+WNDSiteSettings *WNDSiteSettings::Instance()
+{
+    if (!s_instance) {
+        // A top-level window that deletes itself when it closes (Qt::WA_DeleteOnClose).
+        s_instance = new WNDSiteSettings();
+    }
+    return s_instance;
+}
+
+bool WNDSiteSettings::hasInstance()
+{
+    return !s_instance.isNull();
+}
+
+WNDSiteSettings::WNDSiteSettings(QWidget *parent) : WindowMenuWindow(Floating, parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlag(Qt::Tool);
+    setMinimizeButton(false);
+    setMaximizeButton(false);
+    setTitle(QStringLiteral("Site Settings"));
+    setFixedSize(292, 402);
+    buildControls();
+    m_applier.onProgress = [this](int maximum, int value) {
+        PBApplyProg->setVisible(true);
+        // The bar runs busy until the count is known.
+        PBApplyProg->setMaximum(std::max(0, maximum));
+        PBApplyProg->setValue(std::clamp(value, 0, std::max(0, maximum)));
+    };
+    m_applier.onFinished = [this](const QString &status) {
+        PBApplyProg->setValue(PBApplyProg->maximum());
+        PBApplyProg->repaint();
+        PBApplyProg->setVisible(false);
+        // The label has the bar's small room: the pages that were not read or written are counted there and
+        // named in a message.
+        const qsizetype failed = m_applier.iterator().NotRead().size() + m_applier.iterator().NotWritten().size();
+        lblAppleStatus->setText(failed == 0 ? status
+                                            : QStringLiteral("Settings applied\n%1 %2 not updated")
+                                                  .arg(failed)
+                                                  .arg(failed == 1 ? QStringLiteral("page") : QStringLiteral("pages")));
+        lblAppleStatus->setToolTip(status);
+        lblAppleStatus->move(PBApplyProg->mapTo(this, QPoint(0, 0)) - QPoint(0, 1));
+        lblAppleStatus->setVisible(true);
+        lblAppleStatus->raise();
+        PBApplytoSite->setEnabled(true);
+        if (m_applyingFor)
+            m_applyingFor->CommitDB();
+        m_applyingFor.reset();
+        if (failed > 0)
+            platform::Dialogs::messageBox(QStringLiteral("Some pages were not updated."), status, platform::Dialogs::Icon::Caution,
+                                          QStringLiteral("OK"), {}, this);
+    };
+    m_applier.iterator().onPageWritten = [this](const platform::FolderItem &page, const QByteArray &content) {
+        recordPage(page, content);
+    };
+}
+
+WNDSiteSettings::~WNDSiteSettings()
+{
+    // The walk uses the project: stop it before the members go.
+    m_applier.timer().setMode(platform::Timer::ModeOff);
+    if (m_applier.isRunning()) {
+        m_applier.iterator().StopThread();
+        m_applier.iterator().Wait();
+    }
+}
+
+void WNDSiteSettings::buildControls()
+{
+    PagePanel1 = new QStackedWidget(this);
+    PagePanel1->setGeometry(-1, 22, 293, 345);
+    QWidget *pages[4];
+    for (QWidget *&page : pages) {
+        page = new QWidget(PagePanel1);
+        PagePanel1->addWidget(page);
+    }
+
+    // Domain.
+    QWidget *domain = pages[0];
+    label(domain, onPage(20, 33 + 2, 56, 20), QStringLiteral("Domain:"));
+    txtDomain = new platform::TextField(domain);
+    txtDomain->setGeometry(onPage(73, 33, 200, 22));
+    smallFont(txtDomain);
+    separator(domain, onPage(20, 67, 253, 8));
+    label(domain, onPage(20, 80, 115, 20), QStringLiteral("Preferred domain:"));
+    const auto radio = [domain](const QRect &place, const QString &text) {
+        auto *button = new QRadioButton(text, domain);
+        button->setGeometry(place);
+        smallFont(button);
+        return button;
+    };
+    rdoDomainNone = radio(onPage(21, 105, 252, 20), QStringLiteral("Don't set a preferred domain"));
+    rdoDomainWWW = radio(onPage(20, 137, 252, 20), QStringLiteral("Use the www version of your website"));
+    rdoDomainNonWWW = radio(onPage(21, 169, 252, 20), QStringLiteral("Do not use www version of your website"));
+    rdoDomainNone->setChecked(true);
+    separator(domain, onPage(20, 201, 253, 8));
+    chkUseNotFoundURL = new platform::CheckBox(QString(), domain);
+    chkUseNotFoundURL->setGeometry(onPage(20, 216, 21, 20));
+    Label3 = label(domain, onPage(42, 217, 230, 20), QStringLiteral("Forward 404 not found pages to:"));
+    popWebpages = new popWebsiteFiles(domain);
+    popWebpages->setGeometry(onPage(20, 242, 252, 20));
+    smallFont(popWebpages);
+    popWebpages->setEnabled(false);
+    separator(domain, onPage(20, 274, 253, 8));
+    CVFavIcon = new platform::Canvas(domain);
+    CVFavIcon->setGeometry(onPage(20, 294, 16, 16));
+    CVFavIcon->onPaint = [this](platform::Graphics &g) { CVFavIcon_Paint(g); };
+    PBSelectFavicon = drawnButton(domain, onPage(48, 294, 224, 22), QStringLiteral("Select Image for Favicon..."));
+    PBSelectFavicon->onAction = [this] { PBSelectFavicon_Action(); };
+    chkHideDirectoryListings = new platform::CheckBox(QStringLiteral("Prevent directory listings"), domain);
+    chkHideDirectoryListings->setGeometry(onPage(20, 328, 252, 20));
+    chkHideDirectoryListings->setVisible(false);
+    // The label is the box's caption; the box enables the page popup.
+    Label3->onMouseDown = [this](int, int) {
+        chkUseNotFoundURL->setValue(!chkUseNotFoundURL->Value());
+        return true;
+    };
+    chkUseNotFoundURL->onAction = [this] { popWebpages->setEnabled(chkUseNotFoundURL->Value()); };
+
+    // Robots.
+    QWidget *robots = pages[1];
+    label(robots, onPage(20, 33, 269, 20), QStringLiteral("Do not index these pages:"));
+    LSTBlockedPages = new SiteSettingsList(robots);
+    LSTBlockedPages->setGeometry(onPage(20, 65, 253, 213));
+    setUpList(*LSTBlockedPages, {QStringLiteral("Path"), QStringLiteral("Bot")});
+    LSTBlockedPages->setColumnWidths(QStringLiteral("130,123"));
+    LSTBlockedPages->setColumnType(0, platform::Listbox::TypeEditable);
+    LSTBlockedPages->setColumnType(1, platform::Listbox::TypeEditable);
+    LSTBlockedPages->setColumnOptions(
+        1, std::make_shared<MegaListOptions>(std::make_shared<QStringList>(SiteSettingsStore::AgentOptions())));
+    LSTBlockedPages->onDoubleClickRow = [this](int row) {
+        if (row >= 0 && LSTBlockedPages->pressedColumn() == 0)
+            LSTBlockedPages->doEditCell(row, 0);
+    };
+    AddRemoveButtons1 = new AddRemoveButtons(robots);
+    AddRemoveButtons1->setGeometry(onPage(219, 289, 54, 24));
+    AddRemoveButtons1->onAdd = [this] { AddRemoveButtons1_Add(); };
+    AddRemoveButtons1->onRemove = [this] { AddRemoveButtons1_Remove(); };
+
+    // Sitemap.
+    QWidget *sitemap = pages[2];
+    label(sitemap, onPage(20, 33, 253, 20), QStringLiteral("XML sitemaps:"));
+    LSTSitemaps = new SiteSettingsList(sitemap);
+    LSTSitemaps->setGeometry(onPage(20, 65, 253, 213));
+    setUpList(*LSTSitemaps, {QStringLiteral("Sitemap Location")});
+    LSTSitemaps->setColumnType(0, platform::Listbox::TypeEditable);
+    LSTSitemaps->onDoubleClickRow = [this](int row) {
+        if (row >= 0 && LSTSitemaps->pressedColumn() == 0)
+            LSTSitemaps->doEditCell(row, 0);
+    };
+    AddRemoveButtons2 = new AddRemoveButtons(sitemap);
+    AddRemoveButtons2->setGeometry(onPage(219, 289, 54, 24));
+    AddRemoveButtons2->onAdd = [this] { AddRemoveButtons2_Add(); };
+    AddRemoveButtons2->onRemove = [this] { AddRemoveButtons2_Remove(); };
+
+    // Header & Footer Code.
+    QWidget *code = pages[3];
+    auto *intro = label(code, onPage(24, 28, 248, 33),
+                        QStringLiteral("Add code to the header and footer sections of your entire website below."));
+    intro->setWordWrap(true);
+    label(code, onPage(24, 60, 268, 20), QStringLiteral("Header Code/Google Analytics:"), false);
+    txtHeaderCode = new platform::TextArea(code);
+    txtHeaderCode->setGeometry(onPage(20, 84, 253, 90));
+    label(code, onPage(20, 186, 100, 20), QStringLiteral("Footer Code:"), false);
+    txtFooterCode = new platform::TextArea(code);
+    txtFooterCode->setGeometry(onPage(20, 211, 253, 90));
+    for (platform::TextArea *area : {txtHeaderCode, txtFooterCode}) {
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QFont font = area->font();
+        font.setPixelSize(13); // the regular system font
+        area->setFont(font);
+        area->setTabChangesFocus(true);
+    }
+    PBApplyProg = new QProgressBar(code);
+    PBApplyProg->setGeometry(onPage(20, 313, 104, 20));
+    PBApplyProg->setTextVisible(false);
+    PBApplyProg->setRange(0, 100);
+    PBApplyProg->setValue(0);
+    PBApplyProg->setVisible(false);
+    PBApplytoSite = drawnButton(code, onPage(136, 312, 136, 22), QStringLiteral("Apply to Entire Site"));
+    PBApplytoSite->onAction = [this] { PBApplytoSite_Action(); };
+    separator(code, onPage(20, 345, 252, 3));
+    // The status belongs to no page: it stays in view on every tab once a walk has ended.
+    lblAppleStatus = label(this, QRect(24, 336, 112, 27), QStringLiteral("<>"));
+    lblAppleStatus->setWordWrap(true);
+    lblAppleStatus->setVisible(false);
+
+    Tabs1 = new Tabs(this);
+    Tabs1->setGeometry(0, 0, 336, 23);
+    Tabs1->showHelpTags = true;
+    Tabs1->onOpen = [this] { Tabs1_Open(); };
+    Tabs1->onTabAction = [this](TabData &tab) { Tabs1_TabAction(tab); };
+
+    PBUpdate = drawnButton(this, QRect(173, 370, 100, 22), QStringLiteral("Update"));
+    PBUpdate->onAction = [this] { UpdateOwner(); };
+}
+
+void WNDSiteSettings::Tabs1_Open()
+{
+    Tabs1->TabWidth = 26;
+    Tabs1->DontShowArrow = true;
+    const platform::Picture normal = verticalGradient(249, 217, 23);
+    Tabs1->TabBack = verticalGradient(249, 217, 23);
+    platform::Picture edge(1, 23);
+    edge.image().fill(qRgb(166, 166, 166));
+    const platform::Picture selected = verticalGradient(236, 200, 23);
+    platform::Picture over = normal;
+    over.image() = normal.image().copy();
+    mGraphics::MakeMouseDownPic(over);
+    Tabs1->MakeTabPictures(0, selected, selected, edge);
+    Tabs1->MakeTabPictures(1, normal, normal, edge);
+    Tabs1->MakeTabPictures(2, over, over, edge);
+    Tabs1->MakeTabPictures(3, over, over, edge);
+    const int size = GeneralAppMethods::ScalingFactor() > 1 ? 32 : 16;
+    const struct
+    {
+        const char *label;
+        const char *icon;
+    } tabs[] = {{"Domain", "domain"}, {"Robots", "robots"}, {"Sitemap", "sitemap"}, {"Header & Footer Code", "code"}};
+    int index = 0;
+    for (const auto &t : tabs) {
+        auto tab = std::make_shared<TabData>();
+        tab->LabelAlign = 1;
+        tab->AddCustomPicture(platform::Picture(Resources::GetPNGPicture(QStringLiteral("tab-%1-%2.png").arg(QLatin1String(t.icon)).arg(size))));
+        tab->AddTabOption(QStringLiteral("label"), QString::fromLatin1(t.label));
+        tab->AddTabOption(QStringLiteral("Index"), index++);
+        Tabs1->AppendTab(tab);
+    }
+}
+
+void WNDSiteSettings::Tabs1_TabAction(TabData &tab)
+{
+    PagePanel1->setCurrentIndex(tab.GetTabOption(QStringLiteral("Index")).toInt());
+    setTitle(tab.GetTabOption(QStringLiteral("label")).toString());
+}
+
+void WNDSiteSettings::OpenEvent()
+{
+    const int left = Preferences::IntegerValue(kLeftKey, -1);
+    const int top = Preferences::IntegerValue(kTopKey, -1);
+    // A stored place is used only when the window's corner lands inside a screen's available area.
+    for (int i = 0; i < platform::ScreenCount(); ++i) {
+        const platform::ScreenInfo screen = platform::Screen(i);
+        const QRect available(screen.AvailableLeft, screen.AvailableTop, screen.AvailableWidth, screen.AvailableHeight);
+        if (available.contains(QPoint(left, top))) {
+            move(left, top);
+            break;
+        }
+    }
+    int index = Preferences::IntegerValue(kTabIndexKey, 0);
+    if (index < 0 || index >= Tabs1->TabCount())
+        index = 0;
+    if (Tabs1->TabCount() > 0)
+        Tabs1->SelectTab(Tabs1->GetTab(index), true, true);
+}
+
+void WNDSiteSettings::closeEvent(QCloseEvent *event)
+{
+    if (m_applier.isRunning()) {
+        platform::Dialogs::messageBox(QStringLiteral("Your website is being updated."),
+                                      QStringLiteral("The header and footer code for your website is being updated. Please wait until "
+                                                     "this is complete in order to close this window."),
+                                      platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
+        event->ignore();
+        return;
+    }
+    Preferences::setIntegerValue(kLeftKey, Left());
+    Preferences::setIntegerValue(kTopKey, Top());
+    Preferences::setIntegerValue(kTabIndexKey, Tabs1->ActiveTabIndex());
+    WindowMenuWindow::closeEvent(event);
+}
+
+void WNDSiteSettings::resetControls()
+{
+    LSTBlockedPages->DeleteAllRows();
+    LSTSitemaps->DeleteAllRows();
+    rdoDomainNone->setChecked(true);
+    popWebpages->DeleteAllRows();
+    txtDomain->setText(QString());
+    chkUseNotFoundURL->setValue(false);
+    chkHideDirectoryListings->setValue(false);
+}
+
+bool WNDSiteSettings::ShowMe(std::shared_ptr<DBAnalyze> db, const platform::FolderItem &folder)
+{
+    if (m_applier.isRunning() && db != m_applyingFor) {
+        platform::Dialogs::messageBox(QStringLiteral("Your website is being updated."),
+                                      QStringLiteral("The header and footer code of the open project is being put into its pages. "
+                                                     "Please wait until this is complete before showing the settings of another project."),
+                                      platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
+        Show();
+        return false;
+    }
+    cDB = std::move(db);
+    SiteFolder = folder;
+    resetControls();
+    const bool usable = cDB && !SiteFolder.isNull();
+    PBUpdate->setEnabled(usable);
+    PagePanel1->setEnabled(usable);
+    if (usable) {
+        popWebpages->listSiteFiles(cDB.get());
+        const SiteSettingsStore::Values values = SiteSettingsStore::Load(*cDB, SiteFolder);
+        Favicon = values.favicon.isNull() ? nullptr : std::make_shared<platform::Picture>(values.favicon);
+        if (Favicon && values.favicon.hasAlphaChannel()) {
+            QImage &mask = Favicon->Mask().image();
+            for (int y = 0; y < values.favicon.height(); ++y)
+                for (int x = 0; x < values.favicon.width(); ++x) {
+                    const int grey = 255 - qAlpha(values.favicon.pixel(x, y));
+                    mask.setPixel(x, y, qRgb(grey, grey, grey));
+                }
+        }
+        CVFavIcon->update();
+        txtHeaderCode->setText(values.headerCode);
+        txtFooterCode->setText(values.footerCode);
+        txtDomain->setText(values.domain);
+        for (const SiteSettingsStore::BlockedPage &row : values.blockedPages)
+            LSTBlockedPages->AddRow(row.path, row.agent);
+        for (const QString &sitemap : values.sitemaps)
+            LSTSitemaps->AddRow(sitemap);
+        switch (values.preferredDomain) {
+        case 1:
+            rdoDomainWWW->setChecked(true);
+            break;
+        case 2:
+            rdoDomainNonWWW->setChecked(true);
+            break;
+        default:
+            rdoDomainNone->setChecked(true);
+            break;
+        }
+        chkHideDirectoryListings->setValue(values.hideDirectoryListings);
+        if (!values.forward404) {
+            popWebpages->setEnabled(false);
+        } else {
+            chkUseNotFoundURL->setValue(true);
+            // A page the project does not list keeps a row of its own, so Update writes it again.
+            if (!popWebpages->SelectPage(values.page404)) {
+                popWebpages->AddRow(values.page404);
+                popWebpages->setListIndex(popWebpages->ListCount() - 1);
+            }
+            popWebpages->setEnabled(true);
+        }
+    } else {
+        Favicon.reset();
+        CVFavIcon->update();
+    }
+    Show();
+    return true;
+}
+
+SiteSettingsStore::Values WNDSiteSettings::CurrentValues() const
+{
+    SiteSettingsStore::Values values;
+    values.headerCode = txtHeaderCode->Text();
+    values.footerCode = txtFooterCode->Text();
+    values.domain = txtDomain->Text();
+    values.preferredDomain = rdoDomainNone->isChecked() ? 0 : rdoDomainNonWWW->isChecked() ? 2 : rdoDomainWWW->isChecked() ? 1 : 0;
+    values.hideDirectoryListings = chkHideDirectoryListings->Value();
+    values.forward404 = chkUseNotFoundURL->Value();
+    values.page404 = popWebpages->ListIndex() >= 0 ? popWebpages->Text() : QString();
+    for (int r = 0; r < LSTBlockedPages->ListCount(); ++r)
+        values.blockedPages.append({LSTBlockedPages->Cell(r, 0), LSTBlockedPages->Cell(r, 1)});
+    for (int r = 0; r < LSTSitemaps->ListCount(); ++r)
+        values.sitemaps << LSTSitemaps->Cell(r, 0);
+    return values;
+}
+
+void WNDSiteSettings::UpdateOwner()
+{
+    if (!cDB || !FileCommands::FileIsOK(SiteFolder)) {
+        platform::Desktop::Beep();
+        return;
+    }
+    const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(cDB.get(), SiteFolder, CurrentValues(), Favicon.get());
+    if (outcome.written)
+        cDB->CommitDB();
+    if (!outcome.message.isEmpty()) {
+        const qsizetype split = outcome.message.indexOf(QLatin1Char('\r'));
+        platform::Dialogs::messageBox(outcome.message.left(split), outcome.message.mid(split + 1), platform::Dialogs::Icon::Caution,
+                                      QStringLiteral("OK"), {}, this);
+    }
+}
+
+void WNDSiteSettings::AddRemoveButtons1_Add()
+{
+    LSTBlockedPages->AddRow(SiteSettingsStore::NewBlockedPath(), SiteSettingsStore::NewBlockedAgent());
+}
+
+void WNDSiteSettings::AddRemoveButtons1_Remove()
+{
+    if (LSTBlockedPages->ListIndex() >= 0)
+        LSTBlockedPages->RemoveSingleRow(LSTBlockedPages->ListIndex());
+}
+
+void WNDSiteSettings::AddRemoveButtons2_Add()
+{
+    LSTSitemaps->AddRow(SiteSettingsStore::NewSitemapRow(txtDomain->Text()));
+}
+
+void WNDSiteSettings::AddRemoveButtons2_Remove()
+{
+    if (LSTSitemaps->ListIndex() >= 0)
+        LSTSitemaps->RemoveSelectedRows();
+}
+
+void WNDSiteSettings::PBSelectFavicon_Action()
+{
+    const platform::FolderItem file = platform::Dialogs::chooseOpenFile(
+        QStringLiteral("Image (*.jpeg *.jpg *.png *.gif *.ico *.JPEG *.JPG *.PNG *.GIF *.ICO)"), QStringLiteral("Select Favicon"), {}, this);
+    if (file.isNull())
+        return;
+    const Favicon::Picked picked = Favicon::ReadPickedFile(file.NativePath());
+    if (!picked.picture) {
+        if (!picked.error.isEmpty())
+            platform::Dialogs::messageBox(picked.error, {}, platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
+        return;
+    }
+    Favicon = picked.picture;
+    if (cDB) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        Favicon->composed().save(&buffer, "PNG");
+        cDB->SaveFaviconData(png);
+        cDB->CommitDB();
+    }
+    CVFavIcon->repaint();
+}
+
+void WNDSiteSettings::CVFavIcon_Paint(platform::Graphics &g)
+{
+    if (!Favicon)
+        return;
+    const std::shared_ptr<platform::Picture> shown = mGraphics::ScaleAspectRatio(Favicon, CVFavIcon->width(), CVFavIcon->height());
+    if (!shown)
+        return;
+    g.DrawPicture(*shown, (CVFavIcon->width() - shown->Width()) / 2, (CVFavIcon->height() - shown->Height()) / 2);
+}
+
+void WNDSiteSettings::PBApplytoSite_Action()
+{
+    if (!cDB || m_applier.isRunning())
+        return;
+    lblAppleStatus->setVisible(false);
+    PBApplytoSite->setEnabled(false);
+    m_applyingFor = cDB;
+    if (!m_applier.Start(*cDB, txtHeaderCode->Text(), txtFooterCode->Text())) {
+        PBApplytoSite->setEnabled(true);
+        m_applyingFor.reset();
+    }
+}
+
+void WNDSiteSettings::recordPage(const platform::FolderItem &page, const QByteArray &content)
+{
+    if (m_applyingFor)
+        SiteSettingsStore::RecordWrittenPage(*m_applyingFor, page, content);
+}

@@ -1,0 +1,105 @@
+// The Reports window driven as a user does: a project shown, a report made into a recording viewer.
+#include <local/reportsui/WNDReports.h>
+
+#include <db/DBAnalyze.h>
+#include <platform/ScriptedDialogs.h>
+#include <tests/support/TempHome.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingViewer final : public ReportViewer
+{
+public:
+    explicit RecordingViewer(QWidget *parent) : m_widget(new QWidget(parent)) {}
+    QWidget *widget() override { return m_widget; }
+    void LoadPage(const QString &html, const platform::FolderItem &baseFolder) override
+    {
+        pages << html;
+        base = baseFolder;
+    }
+    static inline QStringList pages;
+    static inline platform::FolderItem base;
+
+private:
+    QWidget *m_widget;
+};
+
+class WNDReportsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RecordingViewer::pages.clear();
+        setReportViewerFactory([](QWidget *parent) { return std::make_unique<RecordingViewer>(parent); });
+        site = home.path() + QStringLiteral("/site");
+        QDir().mkpath(site);
+        QFile page(site + QStringLiteral("/index.html"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Home</title></head><body><a href=\"about.html\">About</a></body></html>");
+        page.close();
+        db = std::make_shared<DBAnalyze>();
+        db->NewDB(QStringLiteral("project.orvp"), platform::FolderItem(home.path()));
+        ASSERT_EQ(db->LastErrorCode(), 0);
+        db->setInHibitMsgBox(true);
+        db->SetWebsiteFolder(platform::FolderItem(site));
+        db->SetDomainName(QStringLiteral("example.com"));
+    }
+    void TearDown() override
+    {
+        if (WNDReports::hasInstance())
+            WNDReports::Instance()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setReportViewerFactory({});
+    }
+
+    TempHome home;
+    QString site;
+    std::shared_ptr<DBAnalyze> db;
+};
+
+} // namespace
+
+TEST_F(WNDReportsTest, CreateSiteReportLoadsTheSitePageWithTheCoverAndTheResourceFolder)
+{
+    WNDReports *window = WNDReports::Instance();
+    ASSERT_TRUE(window->ShowME(db));
+    EXPECT_EQ(window->Title(), QStringLiteral("Reports"));
+    EXPECT_EQ(window->txtDomain->Text(), QStringLiteral("example.com"));
+    EXPECT_EQ(window->popReportType->ListCount(), 2);
+    QTest::mouseClick(window->chkIncludeCoverPage, Qt::LeftButton, {}, QPoint(5, 10));
+    window->txtReportTitle->setFocus();
+    QTest::keyClicks(window->txtReportTitle, QStringLiteral("Spring <audit>"));
+    QTest::mouseClick(window->PushButton1, Qt::LeftButton);
+    ASSERT_EQ(RecordingViewer::pages.size(), 1);
+    const QString &html = RecordingViewer::pages[0];
+    EXPECT_TRUE(html.contains(QStringLiteral("<h1>Spring &lt;audit&gt;</h1>"))) << "the title is escaped";
+    EXPECT_TRUE(html.contains(QStringLiteral("For: example.com")));
+    EXPECT_TRUE(html.contains(QStringLiteral("id='siteoverview'")));
+    EXPECT_TRUE(html.endsWith(QStringLiteral("</div></body></html>")));
+    EXPECT_FALSE(RecordingViewer::base.isNull());
+
+    // Again, as the page analysis: a second page replaces the first.
+    window->popReportType->setListIndex(1);
+    QTest::mouseClick(window->PushButton1, Qt::LeftButton);
+    ASSERT_EQ(RecordingViewer::pages.size(), 2);
+    EXPECT_FALSE(RecordingViewer::pages[1].contains(QStringLiteral("id='siteoverview'")));
+}
+
+TEST_F(WNDReportsTest, AProjectWithoutItsFolderGetsTheMessageAndNoWindow)
+{
+    platform::ScriptedDialogs dialogs;
+    ASSERT_TRUE(QDir(site).removeRecursively());
+    WNDReports *window = WNDReports::Instance();
+    EXPECT_FALSE(window->ShowME(db));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Your website folder could not be found."));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(WNDReports::hasInstance());
+}

@@ -1,0 +1,279 @@
+// The site settings without their window: what Load reads from the project and the site folder, what
+// Update writes (the user's lines kept), what it refuses, and how it names the files it could not write.
+#include <local/sitesettings/SiteSettingsStore.h>
+
+#include <analysis/chtaccessReader.h>
+#include <db/DBAnalyze.h>
+#include <platform/Dialogs.h>
+#include <platform/RecordSet.h>
+#include <platform/ui/Picture.h>
+#include <tests/support/TempHome.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using SiteSettingsStore::BlockedPage;
+
+class SiteSettingsStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::Dialogs::setTestResponder([](const platform::Dialogs::Request &) {
+            return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+        });
+        site = home.path() + QStringLiteral("/site");
+        QDir().mkpath(site + QStringLiteral("/blog"));
+        write(QStringLiteral("index.html"), "<html><head></head><body></body></html>");
+        write(QStringLiteral("blog/my post.html"), "<html><head></head><body></body></html>");
+        write(QStringLiteral("logo.png"), "\x89PNG");
+        write(QStringLiteral("robots.txt"), "# Crawlers of example.com\n"
+                                           "User-agent: *\n"
+                                           "Crawl-delay: 10\n"
+                                           "Disallow: /private/\n"
+                                           "Allow: /private/open.html\n"
+                                           "User-agent: Googlebot\n"
+                                           "Disallow: /drafts/\n"
+                                           "Host: example.com\n"
+                                           "\n"
+                                           "Sitemap: http://www.example.com/sitemap.xml\n");
+        write(QStringLiteral(".htaccess"), "AddType text/html .shtml\n"
+                                          "####--- Orvatna ---####\n"
+                                          "RewriteEngine On\nRewriteBase /\n"
+                                          "RewriteCond %{HTTP_HOST} !^www.example.com$ [NC]\n"
+                                          "RewriteRule ^(.*)$ http://www.example.com/$1 [L,R=301]\n"
+                                          "ErrorDocument 404 http://www.example.com/blog/my%20post.html\n"
+                                          "Options All -Indexes\n"
+                                          "<Files .htaccess>\norder allow,deny\ndeny from all\n</Files>\n"
+                                          "####--- /Orvatna ---####");
+        db.NewDB(QStringLiteral("project.orvp"), platform::FolderItem(home.path()));
+        ASSERT_EQ(db.LastErrorCode(), 0);
+        db.setInHibitMsgBox(true);
+        db.SetWebsiteFolder(platform::FolderItem(site));
+        db.SetDomainName(QStringLiteral("example.com"));
+        db.SetSiteHeaderContent(QStringLiteral("<script>ga()</script>"));
+        for (const char *page : {"index.html", "blog/my post.html", "logo.png", "gone.html"}) {
+            platform::Date stored;
+            db.ourSiteAddURL(platform::FolderItem(site + QLatin1Char('/') + QString::fromLatin1(page)), platform::Date(), true, stored);
+        }
+    }
+    void TearDown() override { platform::Dialogs::setTestResponder({}); }
+
+    void write(const QString &relative, const QByteArray &bytes)
+    {
+        QFile f(site + QLatin1Char('/') + relative);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read(const QString &relative)
+    {
+        QFile f(site + QLatin1Char('/') + relative);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    platform::FolderItem folder() const { return platform::FolderItem(site); }
+
+    TempHome home;
+    QString site;
+    DBAnalyze db;
+};
+
+} // namespace
+
+TEST_F(SiteSettingsStoreTest, LoadShowsTheProjectAndBothFiles)
+{
+    const SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
+    EXPECT_EQ(values.headerCode, QStringLiteral("<script>ga()</script>"));
+    EXPECT_EQ(values.footerCode, QString());
+    EXPECT_EQ(values.domain, QStringLiteral("example.com"));
+    EXPECT_EQ(values.preferredDomain, chtaccessReader::domainWWW);
+    EXPECT_TRUE(values.hideDirectoryListings);
+    EXPECT_TRUE(values.forward404);
+    EXPECT_EQ(values.page404, QStringLiteral("blog/my post.html")) << "the 404 path is shown as its row";
+    // Disallow rules only: the Allow rule has no row.
+    EXPECT_EQ(values.blockedPages, (QList<BlockedPage>{{"/private/", "*"}, {"/drafts/", "Googlebot"}}));
+    EXPECT_EQ(values.sitemaps, QStringList{QStringLiteral("http://www.example.com/sitemap.xml")});
+    EXPECT_TRUE(values.favicon.isNull());
+
+    // Neither file: the defaults.
+    QFile::remove(site + QStringLiteral("/robots.txt"));
+    QFile::remove(site + QStringLiteral("/.htaccess"));
+    const SiteSettingsStore::Values none = SiteSettingsStore::Load(db, folder());
+    EXPECT_TRUE(none.blockedPages.isEmpty());
+    EXPECT_TRUE(none.sitemaps.isEmpty());
+    EXPECT_EQ(none.preferredDomain, chtaccessReader::domainNoPreference);
+    EXPECT_FALSE(none.forward404);
+    EXPECT_FALSE(none.hideDirectoryListings);
+}
+
+TEST_F(SiteSettingsStoreTest, UpdateWritesBothFilesKeepingTheUsersLines)
+{
+    SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
+    values.domain = QStringLiteral("https://www.example.com/");
+    values.preferredDomain = chtaccessReader::domainNonWWW;
+    values.page404 = QStringLiteral("blog/my post.html");
+    values.blockedPages = {{"/private/", "*"}, {"/tmp/", "msnbot"}, {"/tmp/", "Googlebot-Image"}};
+    values.sitemaps = {QStringLiteral("http://www.example.com/sitemap.xml"), QStringLiteral("http://www.example.com/news.xml")};
+    values.footerCode = QStringLiteral("<p>(c)</p>");
+    const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(&db, folder(), values, nullptr);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.message, QString());
+
+    EXPECT_EQ(read(QStringLiteral("robots.txt")), QByteArray("# Crawlers of example.com\n"
+                                                            "User-Agent:*\n"
+                                                            "Crawl-delay: 10\n"
+                                                            "User-Agent:Googlebot\n"
+                                                            "Host: example.com\n"
+                                                            "User-Agent:*\n"
+                                                            "Allow: /private/open.html\n"
+                                                            "User-Agent:*\n"
+                                                            "Disallow: /private/\n"
+                                                            "User-Agent:Googlebot-Image\n"
+                                                            "Disallow: /tmp/\n"
+                                                            "\n"
+                                                            "Sitemap: http://www.example.com/sitemap.xml\n"
+                                                            "Sitemap: http://www.example.com/news.xml\n"));
+    EXPECT_EQ(read(QStringLiteral(".htaccess")), QByteArray("AddType text/html .shtml\n"
+                                                           "####--- Orvatna ---####\n"
+                                                           "RewriteEngine On\nRewriteBase /\n"
+                                                           "RewriteCond %{HTTP_HOST} !^example.com$ [NC]\n"
+                                                           "RewriteRule ^(.*)$ http://example.com/$1 [L,R=301]\n"
+                                                           "ErrorDocument 404 http://example.com/blog/my%20post.html\n"
+                                                           "Options All -Indexes\n"
+                                                           "<Files .htaccess>\norder allow,deny\ndeny from all\n</Files>\n"
+                                                           "####--- /Orvatna ---####"));
+    EXPECT_EQ(db.GetDomainName(), QStringLiteral("example.com"));
+    EXPECT_EQ(db.GetSiteFooterContent(), QStringLiteral("<p>(c)</p>"));
+    EXPECT_FALSE(QFile::exists(site + QStringLiteral("/favicon.ico"))) << "no favicon, no favicon.ico";
+
+    // Read back: the same values; a second Update gives the same files.
+    const QByteArray robots = read(QStringLiteral("robots.txt"));
+    const SiteSettingsStore::Values back = SiteSettingsStore::Load(db, folder());
+    EXPECT_EQ(back.page404, values.page404);
+    EXPECT_EQ(back.blockedPages, (QList<BlockedPage>{{"/private/", "*"}, {"/tmp/", "Googlebot-Image"}}));
+    SiteSettingsStore::Update(&db, folder(), back, nullptr);
+    EXPECT_EQ(read(QStringLiteral("robots.txt")), robots);
+}
+
+TEST_F(SiteSettingsStoreTest, UpdateWithAFaviconWritesFaviconIco)
+{
+    platform::Picture favicon(32, 32);
+    favicon.image().fill(qRgb(200, 30, 30));
+    const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(&db, folder(), SiteSettingsStore::Load(db, folder()), &favicon);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(read(QStringLiteral("favicon.ico")).size(), 1150);
+}
+
+TEST_F(SiteSettingsStoreTest, FilesThatCannotBeWrittenAreNamedAndTheOthersStillWritten)
+{
+    // A folder where each file should be: nothing can read or replace it, whoever runs the test.
+    QFile::remove(site + QStringLiteral("/.htaccess"));
+    QDir().mkpath(site + QStringLiteral("/.htaccess"));
+    SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
+    values.sitemaps = {QStringLiteral("http://www.example.com/other.xml")};
+    SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(&db, folder(), values, nullptr);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.failedFiles, QStringList{site + QStringLiteral("/.htaccess")});
+    EXPECT_TRUE(outcome.message.contains(site + QStringLiteral("/.htaccess"))) << outcome.message.toStdString();
+    EXPECT_TRUE(read(QStringLiteral("robots.txt")).endsWith("Sitemap: http://www.example.com/other.xml\n"));
+
+    QFile::remove(site + QStringLiteral("/robots.txt"));
+    QDir().mkpath(site + QStringLiteral("/robots.txt"));
+    QDir().mkpath(site + QStringLiteral("/favicon.ico"));
+    platform::Picture favicon(16, 16);
+    outcome = SiteSettingsStore::Update(&db, folder(), values, &favicon);
+    EXPECT_EQ(outcome.failedFiles, (QStringList{site + QStringLiteral("/.htaccess"), site + QStringLiteral("/robots.txt"),
+                                                site + QStringLiteral("/favicon.ico")}));
+    EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("Some of your site settings could not be saved.")));
+}
+
+TEST_F(SiteSettingsStoreTest, UpdateRefusesWithoutAPageForThe404BoxOrWithoutAFolder)
+{
+    const QByteArray htaccess = read(QStringLiteral(".htaccess"));
+    SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
+    values.domain = QStringLiteral("other.org");
+    values.page404.clear();
+    SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(&db, folder(), values, nullptr);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.message, SiteSettingsStore::kChoose404Page());
+    EXPECT_EQ(read(QStringLiteral(".htaccess")), htaccess);
+    EXPECT_EQ(db.GetDomainName(), QStringLiteral("example.com"));
+
+    values.forward404 = false;
+    outcome = SiteSettingsStore::Update(&db, platform::FolderItem(site + QStringLiteral("/missing")), values, nullptr);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.message, QString()) << "a missing folder only beeps";
+    EXPECT_FALSE(SiteSettingsStore::Update(nullptr, folder(), values, nullptr).written);
+    EXPECT_EQ(db.GetDomainName(), QStringLiteral("example.com"));
+
+    // Unticked: no 404 line.
+    EXPECT_TRUE(SiteSettingsStore::Update(&db, folder(), values, nullptr).written);
+    EXPECT_FALSE(read(QStringLiteral(".htaccess")).contains("ErrorDocument"));
+}
+
+TEST(SiteSettingsStorePaths, The404PathIsPercentEncodedAndReadsBackAsItsRow)
+{
+    const struct
+    {
+        const char *row;
+        const char *path;
+    } cases[] = {
+        {"index.html", "/index.html"},
+        {"blog/my post.html", "/blog/my%20post.html"},
+        {"evil.html\r\nRedirect 301 / http://bad.example/", "/evil.html%0D%0ARedirect%20301%20/%20http://bad.example/"},
+        {"page.php?id=3&x=y", "/page.php?id=3&x=y"},
+        {"100%.html", "/100%25.html"},
+        {"caf\xc3\xa9.html", "/caf%C3%A9.html"},
+    };
+    for (const auto &c : cases) {
+        const QString row = QString::fromUtf8(c.row);
+        SCOPED_TRACE(c.row);
+        const QString path = SiteSettingsStore::ErrorDocumentPath(row);
+        EXPECT_EQ(path, QString::fromUtf8(c.path));
+        EXPECT_FALSE(path.contains(QLatin1Char(' ')) || path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n')));
+        // Through a written and read block, back to the row.
+        chtaccessReader writer;
+        writer.domain = QStringLiteral("example.com");
+        writer.ErrorDocument404 = path;
+        chtaccessReader reader;
+        reader.ParseContent(writer.BuildContent());
+        EXPECT_EQ(SiteSettingsStore::PageOfErrorDocument(reader.ErrorDocument404), row);
+    }
+}
+
+TEST_F(SiteSettingsStoreTest, PageRowsListExistingWebPagesAndSelectIgnoringCaseAndALeadingSlash)
+{
+    const std::optional<QStringList> rows = SiteSettingsStore::SitePageRows(&db);
+    ASSERT_TRUE(rows);
+    // The picture and the deleted page get no row.
+    QStringList sorted = *rows;
+    sorted.sort();
+    EXPECT_EQ(sorted, (QStringList{QStringLiteral("blog/my post.html"), QStringLiteral("index.html")}));
+    const int post = static_cast<int>(rows->indexOf(QStringLiteral("blog/my post.html")));
+    for (const char *path : {"/blog/my post.html", "blog/my post.html", "BLOG/MY POST.HTML"})
+        EXPECT_EQ(SiteSettingsStore::FindPageRow(*rows, QString::fromLatin1(path)), post) << path;
+    EXPECT_EQ(SiteSettingsStore::FindPageRow({"a.html", "A.html"}, QStringLiteral("a.HTML")), 0) << "the first equal row";
+    EXPECT_EQ(SiteSettingsStore::FindPageRow(*rows, QStringLiteral("//index.html")), -1) << "one leading slash only";
+    EXPECT_EQ(SiteSettingsStore::FindPageRow(*rows, QStringLiteral("missing.html")), -1);
+    EXPECT_FALSE(SiteSettingsStore::SitePageRows(nullptr));
+}
+
+TEST_F(SiteSettingsStoreTest, AWrittenPageIsRecordedAsApplyRecordsIt)
+{
+    db.SQLExecute(QStringLiteral("UPDATE ourWebsite SET modifiedOutside=1"));
+    const platform::FolderItem page(site + QStringLiteral("/blog/my post.html"));
+    EXPECT_TRUE(SiteSettingsStore::RecordWrittenPage(db, page, QByteArray("<html><body>new</body></html>")));
+    std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(
+        QStringLiteral("SELECT ourWebsite.modifiedOutside, ourWebsite.fileModified, body.content FROM ourWebsite "
+                       "JOIN body ON body.urlid=ourWebsite.urlid WHERE ourWebsite.url=?"),
+        {QStringLiteral("blog/my%20post.html")});
+    ASSERT_TRUE(rs);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->IdxField(1).Int64Value(), 0);
+    EXPECT_EQ(rs->IdxField(2).StringValue(), page.ModificationDate().SQLDateTime());
+    EXPECT_EQ(rs->IdxField(3).StringValue(), QStringLiteral("<html><body>new</body></html>"));
+    EXPECT_FALSE(SiteSettingsStore::RecordWrittenPage(db, platform::FolderItem(site + QStringLiteral("/unlisted.html")), "x"));
+}

@@ -1,0 +1,376 @@
+// The site settings window driven as a user does, offscreen: ShowMe's control values, Update's files,
+// the lists' add and remove buttons, tabs with their page and title, the stored place and tab, the close
+// guard while head and footer code is applied, and the favicon.
+#include <local/sitesettingsui/WNDSiteSettings.h>
+
+#include <db/DBAnalyze.h>
+#include <foundation/Preferences.h>
+#include <platform/MainThread.h>
+#include <platform/RecordSet.h>
+#include <platform/ScriptedDialogs.h>
+#include <platform/ui/Screens.h>
+#include <tests/support/TempHome.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done)
+{
+    return platform::waitUntil(done, QDeadlineTimer(15000));
+}
+
+class WNDSiteSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        site = home.path() + QStringLiteral("/site");
+        QDir().mkpath(site + QStringLiteral("/blog"));
+        write(QStringLiteral("index.html"), "<html><head><title>Home</title></head><body>Hi</body></html>");
+        write(QStringLiteral("blog/post.html"), "<html><head></head><body>Post</body></html>");
+        write(QStringLiteral("robots.txt"), "User-agent: *\nCrawl-delay: 5\nDisallow: /private/\nAllow: /private/ok.html\n"
+                                           "User-agent: Googlebot\nDisallow: /drafts/\n\nSitemap: http://www.example.com/sitemap.xml\n");
+        write(QStringLiteral(".htaccess"), "# mine\n####--- Orvatna ---####\nErrorDocument 404 /blog/post.html\n####--- /Orvatna ---####");
+        db = makeProject(QStringLiteral("project.orvp"), site);
+        db->SetDomainName(QStringLiteral("example.com"));
+        db->SetSiteHeaderContent(QStringLiteral("<script>ga()</script>"));
+        for (const char *page : {"index.html", "blog/post.html"}) {
+            platform::Date stored;
+            db->ourSiteAddURL(platform::FolderItem(site + QLatin1Char('/') + QString::fromLatin1(page)), platform::Date(), true, stored);
+        }
+        db->CommitDB();
+    }
+    void TearDown() override
+    {
+        platform::setScreenSource({});
+        if (WNDSiteSettings::hasInstance()) {
+            WNDSiteSettings *window = WNDSiteSettings::Instance();
+            if (window->applier().isRunning()) {
+                platform::ScriptedDialogs dialogs;
+                waitFor([window] { return !window->applier().isRunning(); });
+                window->applier().Tick();
+            }
+            window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::shared_ptr<DBAnalyze> makeProject(const QString &name, const QString &folder)
+    {
+        auto project = std::make_shared<DBAnalyze>();
+        project->NewDB(name, platform::FolderItem(home.path()));
+        EXPECT_EQ(project->LastErrorCode(), 0);
+        project->setInHibitMsgBox(true);
+        project->SetWebsiteFolder(platform::FolderItem(folder));
+        return project;
+    }
+    void write(const QString &relative, const QByteArray &bytes)
+    {
+        QFile f(site + QLatin1Char('/') + relative);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read(const QString &relative)
+    {
+        QFile f(site + QLatin1Char('/') + relative);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    WNDSiteSettings *shown()
+    {
+        WNDSiteSettings *window = WNDSiteSettings::Instance();
+        EXPECT_TRUE(window->ShowMe(db, platform::FolderItem(site)));
+        return window;
+    }
+    static void click(QWidget *widget, QPoint at) { QTest::mouseClick(widget, Qt::LeftButton, {}, at); }
+    static void clickTab(WNDSiteSettings *window, int index) { click(window->Tabs1, QPoint(26 * index + 13, 11)); }
+
+    TempHome home;
+    QString site;
+    std::shared_ptr<DBAnalyze> db;
+};
+
+} // namespace
+
+TEST_F(WNDSiteSettingsTest, ShowMeFillsEveryControlFromTheProjectAndBothFiles)
+{
+    WNDSiteSettings *window = shown();
+    EXPECT_EQ(window->Title(), QStringLiteral("Domain"));
+    EXPECT_EQ(window->PagePanel1->currentIndex(), 0);
+    EXPECT_EQ(window->txtDomain->Text(), QStringLiteral("example.com"));
+    EXPECT_EQ(window->txtHeaderCode->Text(), QStringLiteral("<script>ga()</script>"));
+    EXPECT_TRUE(window->rdoDomainNone->isChecked());
+    EXPECT_TRUE(window->chkUseNotFoundURL->Value());
+    EXPECT_TRUE(window->popWebpages->isEnabled());
+    EXPECT_EQ(window->popWebpages->Text(), QStringLiteral("blog/post.html"));
+    EXPECT_EQ(window->popWebpages->ListCount(), 2);
+    EXPECT_FALSE(window->chkHideDirectoryListings->isVisible());
+    ASSERT_EQ(window->LSTBlockedPages->ListCount(), 2) << "Disallow rules only";
+    EXPECT_EQ(window->LSTBlockedPages->Cell(0, 0), QStringLiteral("/private/"));
+    EXPECT_EQ(window->LSTBlockedPages->Cell(0, 1), QStringLiteral("*"));
+    EXPECT_EQ(window->LSTBlockedPages->Cell(1, 1), QStringLiteral("Googlebot"));
+    ASSERT_EQ(window->LSTSitemaps->ListCount(), 1);
+    EXPECT_EQ(window->LSTSitemaps->Cell(0, 0), QStringLiteral("http://www.example.com/sitemap.xml"));
+    EXPECT_TRUE(window->PBUpdate->isEnabled());
+
+    // Without a project: everything reset, Update and the pages disabled.
+    EXPECT_TRUE(window->ShowMe(nullptr, platform::FolderItem()));
+    EXPECT_EQ(window->LSTBlockedPages->ListCount(), 0);
+    EXPECT_EQ(window->txtDomain->Text(), QString());
+    EXPECT_FALSE(window->chkUseNotFoundURL->Value());
+    EXPECT_FALSE(window->PBUpdate->isEnabled());
+    EXPECT_FALSE(window->PagePanel1->isEnabled());
+}
+
+TEST_F(WNDSiteSettingsTest, UpdateWritesTheControlsBackKeepingTheUsersLines)
+{
+    WNDSiteSettings *window = shown();
+    window->txtDomain->setText(QStringLiteral("http://www.example.com/"));
+    click(window->rdoDomainWWW, QPoint(5, 10));
+    window->popWebpages->setListIndex(window->popWebpages->findText(QStringLiteral("index.html")));
+    clickTab(window, 1);
+    click(window->AddRemoveButtons1, QPoint(10, 12));
+    click(window->PBUpdate, QPoint(50, 11));
+    EXPECT_EQ(read(QStringLiteral(".htaccess")), QByteArray("# mine\n####--- Orvatna ---####\n"
+                                                           "RewriteEngine On\nRewriteBase /\n"
+                                                           "RewriteCond %{HTTP_HOST} !^www.example.com$ [NC]\n"
+                                                           "RewriteRule ^(.*)$ http://www.example.com/$1 [L,R=301]\n"
+                                                           "ErrorDocument 404 http://www.example.com/index.html\n"
+                                                           "<Files .htaccess>\norder allow,deny\ndeny from all\n</Files>\n"
+                                                           "####--- /Orvatna ---####"));
+    EXPECT_EQ(read(QStringLiteral("robots.txt")), QByteArray("User-Agent:*\nCrawl-delay: 5\n"
+                                                            "User-Agent:*\nAllow: /private/ok.html\n"
+                                                            "User-Agent:*\nDisallow: /private/\n"
+                                                            "User-Agent:Googlebot\nDisallow: /drafts/\n"
+                                                            "User-Agent:*\nDisallow: pagename.html\n"
+                                                            "\nSitemap: http://www.example.com/sitemap.xml\n"));
+    EXPECT_EQ(db->GetDomainName(), QStringLiteral("example.com"));
+    EXPECT_EQ(window->txtDomain->Text(), QStringLiteral("http://www.example.com/")) << "the field keeps what was typed";
+
+    // Ticked with no page chosen: asked for a page, nothing written.
+    platform::ScriptedDialogs dialogs;
+    const QByteArray htaccess = read(QStringLiteral(".htaccess"));
+    window->popWebpages->setListIndex(-1);
+    window->txtDomain->setText(QStringLiteral("other.org"));
+    click(window->PBUpdate, QPoint(50, 11));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Choose the page for 404 not found pages."));
+    EXPECT_EQ(read(QStringLiteral(".htaccess")), htaccess);
+    EXPECT_EQ(db->GetDomainName(), QStringLiteral("example.com"));
+}
+
+TEST_F(WNDSiteSettingsTest, ListButtonsAddAndRemoveRows)
+{
+    WNDSiteSettings *window = shown();
+    clickTab(window, 1);
+    MegaListbox *blocked = window->LSTBlockedPages;
+    const QPoint add(10, 12), remove(35, 12);
+    click(window->AddRemoveButtons1, remove);
+    EXPECT_EQ(blocked->ListCount(), 2) << "remove with no row selected changes nothing";
+    click(window->AddRemoveButtons1, add);
+    click(window->AddRemoveButtons1, add);
+    ASSERT_EQ(blocked->ListCount(), 4);
+    EXPECT_EQ(blocked->Cell(3, 0), QStringLiteral("pagename.html"));
+    EXPECT_EQ(blocked->Cell(3, 1), QStringLiteral("*"));
+    EXPECT_EQ(blocked->ListIndex(), -1) << "adding selects nothing";
+    blocked->setListIndex(3);
+    click(window->AddRemoveButtons1, remove);
+    EXPECT_EQ(blocked->ListCount(), 3);
+    EXPECT_EQ(blocked->ListIndex(), 2) << "the row now last is selected";
+    blocked->setListIndex(0);
+    click(window->AddRemoveButtons1, remove);
+    EXPECT_EQ(blocked->Cell(0, 0), QStringLiteral("/drafts/"));
+    EXPECT_EQ(blocked->ListIndex(), 0);
+
+    clickTab(window, 2);
+    MegaListbox *sitemaps = window->LSTSitemaps;
+    const struct
+    {
+        const char *domain;
+        const char *row;
+    } rows[] = {{"", "http://www./sitemap.xml"}, {"https://example.com", "http://www.https://example.com/sitemap.xml"}};
+    for (const auto &r : rows) {
+        window->txtDomain->setText(QString::fromLatin1(r.domain));
+        click(window->AddRemoveButtons2, add);
+        EXPECT_EQ(sitemaps->Cell(sitemaps->ListCount() - 1, 0), QString::fromLatin1(r.row));
+    }
+    EXPECT_EQ(sitemaps->ListCount(), 3);
+    sitemaps->setListIndex(1);
+    click(window->AddRemoveButtons2, remove);
+    EXPECT_EQ(sitemaps->ListCount(), 2);
+    EXPECT_EQ(sitemaps->ListIndex(), -1) << "no sitemap row selected afterwards";
+}
+
+TEST_F(WNDSiteSettingsTest, ADoubleClickEditsThePathButNotTheBot)
+{
+    WNDSiteSettings *window = shown();
+    clickTab(window, 1);
+    SiteSettingsList *blocked = window->LSTBlockedPages;
+    const int rowY = platform::Listbox::HeadingHeight + 12;
+    QTest::mouseDClick(blocked->viewport(), Qt::LeftButton, {}, QPoint(200, rowY));
+    EXPECT_EQ(blocked->ActiveCell(), nullptr) << "no editor over the Bot column";
+    QTest::mouseDClick(blocked->viewport(), Qt::LeftButton, {}, QPoint(40, rowY));
+    ASSERT_NE(blocked->ActiveCell(), nullptr);
+    EXPECT_EQ(blocked->ActiveCell()->Text(), QStringLiteral("/private/"));
+}
+
+TEST_F(WNDSiteSettingsTest, TheLabelTogglesThe404BoxAndTheBoxThePopup)
+{
+    WNDSiteSettings *window = shown();
+    ASSERT_TRUE(window->chkUseNotFoundURL->Value());
+    QTest::mousePress(window->Label3, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(window->Label3, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(window->chkUseNotFoundURL->Value());
+    EXPECT_FALSE(window->popWebpages->isEnabled());
+    QTest::mousePress(window->Label3, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(window->chkUseNotFoundURL->Value());
+    EXPECT_TRUE(window->popWebpages->isEnabled());
+    EXPECT_TRUE(window->popWebpages->SelectPage(QStringLiteral("/BLOG/POST.HTML")));
+    EXPECT_EQ(window->popWebpages->Text(), QStringLiteral("blog/post.html"));
+    EXPECT_FALSE(window->popWebpages->SelectPage(QStringLiteral("missing.html")));
+    EXPECT_EQ(window->popWebpages->Text(), QStringLiteral("blog/post.html"));
+}
+
+TEST_F(WNDSiteSettingsTest, TabsShowTheirPageAndTitleAndThePlaceAndTabAreStored)
+{
+    platform::setScreenSource([] {
+        platform::ScreenInfo screen;
+        screen.Width = 1600;
+        screen.Height = 1000;
+        screen.AvailableTop = 25;
+        screen.AvailableWidth = 1600;
+        screen.AvailableHeight = 975;
+        return QList<platform::ScreenInfo>{screen};
+    });
+    WNDSiteSettings *window = shown();
+    const struct
+    {
+        int tab;
+        const char *title;
+    } tabs[] = {{1, "Robots"}, {3, "Header & Footer Code"}, {3, "Header & Footer Code"}, {2, "Sitemap"}};
+    for (const auto &t : tabs) {
+        clickTab(window, t.tab);
+        EXPECT_EQ(window->PagePanel1->currentIndex(), t.tab);
+        EXPECT_EQ(window->Title(), QString::fromLatin1(t.title));
+    }
+    window->move(300, 200);
+    ASSERT_TRUE(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(WNDSiteSettings::hasInstance());
+    EXPECT_EQ(Preferences::IntegerValue(QStringLiteral("WNDSiteSettings_TabIndex"), -9), 2);
+
+    // Reopened: the stored tab and, on an available screen, the stored place; a place above the
+    // available area and a tab index outside the tabs are not used.
+    const struct
+    {
+        int left, top, index;
+        bool placed;
+        int tab;
+    } cases[] = {{300, 25, 2, true, 2}, {300, 24, 1, false, 1}, {5000, 300, 7, false, 0}, {300, 200, -3, true, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.top);
+        Preferences::setIntegerValue(QStringLiteral("WNDSiteSettings_Left"), c.left);
+        Preferences::setIntegerValue(QStringLiteral("WNDSiteSettings_Top"), c.top);
+        Preferences::setIntegerValue(QStringLiteral("WNDSiteSettings_TabIndex"), c.index);
+        window = shown();
+        EXPECT_EQ(window->Tabs1->ActiveTabIndex(), c.tab);
+        EXPECT_EQ(window->PagePanel1->currentIndex(), c.tab);
+        EXPECT_EQ(window->pos() == QPoint(c.left, c.top), c.placed);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(WNDSiteSettingsTest, ApplyToEntireSiteKeepsTheWindowOpenUntilItEndsAndRecordsThePages)
+{
+    db->SQLExecute(QStringLiteral("UPDATE ourWebsite SET modifiedOutside=1"));
+    db->CommitDB();
+    auto other = makeProject(QStringLiteral("other.orvp"), home.path());
+    WNDSiteSettings *window = shown();
+    clickTab(window, 3);
+    window->txtFooterCode->setPlainText(QStringLiteral("<p>(c)</p>"));
+    platform::ScriptedDialogs dialogs;
+    click(window->PBApplytoSite, QPoint(60, 11));
+    ASSERT_TRUE(window->applier().isRunning());
+    EXPECT_FALSE(window->PBApplytoSite->isEnabled()) << "no second apply while one runs";
+    EXPECT_TRUE(window->PBApplyProg->isVisible());
+
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Your website is being updated."));
+    EXPECT_TRUE(WNDSiteSettings::hasInstance());
+
+    // Another project is refused while the walk writes this one's pages.
+    EXPECT_FALSE(window->ShowMe(other, platform::FolderItem(home.path())));
+    EXPECT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(window->txtDomain->Text(), QStringLiteral("example.com"));
+
+    ASSERT_TRUE(waitFor([window] { return !window->applier().isRunning(); }));
+    window->applier().timer().fire();
+    EXPECT_EQ(window->lblAppleStatus->text(), QStringLiteral("Settings applied"));
+    EXPECT_TRUE(window->lblAppleStatus->isVisible());
+    EXPECT_FALSE(window->PBApplyProg->isVisible());
+    EXPECT_TRUE(window->PBApplytoSite->isEnabled());
+    EXPECT_TRUE(read(QStringLiteral("blog/post.html")).contains("<!--code_set--><p>(c)</p><!--/code_set-->"));
+    std::unique_ptr<platform::RecordSet> rs = db->SQLSelect(
+        QStringLiteral("SELECT count(*) FROM ourWebsite JOIN body ON body.urlid=ourWebsite.urlid WHERE modifiedOutside=0 "
+                       "AND body.content LIKE '%<p>(c)</p>%'"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).Int64Value(), 2) << "both pages recorded as Apply records them";
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(WNDSiteSettingsTest, APickedPictureBecomesTheFaviconAndADamagedIconLeavesIt)
+{
+    QImage wide(512, 256, QImage::Format_ARGB32);
+    wide.fill(qRgb(20, 120, 220));
+    ASSERT_TRUE(wide.save(home.path() + QStringLiteral("/wide.png")));
+    write(QStringLiteral("../broken.ico"), QByteArray("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\xff\xff\xff\x7f\x16\0\0\0", 22));
+    WNDSiteSettings *window = shown();
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(platform::FolderItem(home.path() + QStringLiteral("/wide.png")));
+    click(window->PBSelectFavicon, QPoint(100, 11));
+    ASSERT_NE(window->favicon(), nullptr);
+    EXPECT_EQ(window->favicon()->Width(), 512);
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("Select Favicon"));
+    EXPECT_EQ(db->GetFaviconData().size(), QSize(512, 256));
+    // The preview: 16 by 8, four pixels down.
+    const QImage preview = window->CVFavIcon->grab().toImage();
+    EXPECT_EQ(QColor(preview.pixel(8, 6)), QColor(20, 120, 220));
+    EXPECT_NE(QColor(preview.pixel(8, 1)), QColor(20, 120, 220));
+
+    dialogs.answer(platform::FolderItem(home.path() + QStringLiteral("/broken.ico")));
+    click(window->PBSelectFavicon, QPoint(100, 11));
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Don't understand the format of this file."));
+    EXPECT_EQ(window->favicon()->Width(), 512) << "the favicon stays";
+
+    click(window->PBUpdate, QPoint(50, 11));
+    EXPECT_EQ(read(QStringLiteral("favicon.ico")).size(), 1150);
+}
+
+TEST_F(WNDSiteSettingsTest, PagesNotWrittenAreCountedInTheStatusAndNamedInAMessage)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind root";
+    WNDSiteSettings *window = shown();
+    platform::ScriptedDialogs dialogs;
+    QFile::setPermissions(site + QStringLiteral("/blog"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    click(window->PBApplytoSite, QPoint(60, 11));
+    ASSERT_TRUE(waitFor([window] { return !window->applier().isRunning(); }));
+    window->applier().timer().fire();
+    QFile::setPermissions(site + QStringLiteral("/blog"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(window->lblAppleStatus->text(), QStringLiteral("Settings applied\n1 page not updated"));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.last().explanation.contains(site + QStringLiteral("/blog/post.html")));
+}
