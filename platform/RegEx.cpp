@@ -255,6 +255,7 @@ struct RegEx::Impl
     QByteArray lastBytes;
     QString lastText;
     qsizetype lastEmptyAt = -1; // where the last match was empty, else -1
+    int viewGroups = 0;         // groups reported by the last SearchView (0: no match)
 
     template <int Width>
     RegExMatch run(qsizetype start, bool skipEmptyAtStart);
@@ -345,6 +346,56 @@ void RegEx::SetSearchStartPosition(int position)
 {
     d->startPosition = position;
     d->lastEmptyAt = -1;
+}
+
+bool RegEx::SearchView(QStringView subject, int startPos)
+{
+    using P = Pcre<16>;
+    Engine<16> &engine = d->engine16;
+    engine.prepare(d->pattern, d->options, d->matchLimit, d->depthLimit);
+    d->lastError = 0;
+    d->viewGroups = 0;
+    static const char16_t empty = 0;
+    const auto *units = subject.isNull() ? &empty : subject.utf16();
+    startPos = std::max(startPos, 0);
+    if (startPos > subject.size())
+        return false;
+    const uint32_t flags = d->options.MatchEmpty ? 0 : PCRE2_NOTEMPTY;
+    const int rc = P::match(engine.code.get(), reinterpret_cast<const P::Unit *>(units), size_t(subject.size()),
+                            size_t(startPos), flags, engine.matchData.get(), engine.matchContext.get());
+    if (rc == PCRE2_ERROR_NOMATCH)
+        return false;
+    if (rc < 0) {
+        d->lastError = rc;
+        throw RegExException(QStringLiteral("Regular expression search failed: %1").arg(Pcre<8>::message(rc)), rc);
+    }
+    d->viewGroups = rc;
+    const PCRE2_SIZE *ov = P::ovector(engine.matchData.get());
+    d->startPosition = int(ov[1]);
+    d->lastEmptyAt = -1;
+    return true;
+}
+
+int RegEx::GroupStart(int group) const
+{
+    if (group < 0 || group >= d->viewGroups)
+        return -1;
+    const PCRE2_SIZE *ov = Pcre<16>::ovector(d->engine16.matchData.get());
+    return ov[2 * group] == PCRE2_UNSET ? -1 : int(ov[2 * group]);
+}
+
+int RegEx::GroupLength(int group) const
+{
+    if (group < 0 || group >= d->viewGroups)
+        return -1;
+    const PCRE2_SIZE *ov = Pcre<16>::ovector(d->engine16.matchData.get());
+    return ov[2 * group] == PCRE2_UNSET ? -1 : int(ov[2 * group + 1] - ov[2 * group]);
+}
+
+int RegEx::CaptureCount()
+{
+    d->engine16.prepare(d->pattern, d->options, d->matchLimit, d->depthLimit);
+    return int(Pcre<16>::captureCount(d->engine16.code.get()));
 }
 
 int RegEx::LastErrorCode() const { return d->lastError; }

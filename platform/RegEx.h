@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <vector>
@@ -104,6 +105,19 @@ public:
 
     // 0 after a search that ran to its end (match or no match); else the negative PCRE2 code of
     // the RegExException that the search threw.
+    // A search without a match object, for hot loops: the subject is a view (never copied), positions are
+    // UTF-16 offsets into it, and the groups are read with GroupStart and GroupLength until the next search.
+    // Returns false when there is no match; sets SearchStartPosition like Search and throws like it.
+    bool SearchView(QStringView subject, int startPos);
+    // -1 for a group that took no part (or outside the pattern's groups).
+    int GroupStart(int group) const;
+    int GroupLength(int group) const;
+
+    // The number of capturing groups of the pattern in its QString (16-bit) form, compiling it (with JIT
+    // where available) if needed; throws RegExException when the pattern does not compile. Callers that
+    // join patterns into one alternation number the groups with it instead of counting parentheses.
+    int CaptureCount();
+
     int LastErrorCode() const;
     QString LastErrorMessage() const;
 

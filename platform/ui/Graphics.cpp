@@ -52,9 +52,18 @@ void Graphics::setItalic(bool italic)
     updateFont();
 }
 
+void Graphics::setUnderline(bool underline)
+{
+    if (underline == m_underline)
+        return;
+    m_underline = underline;
+    updateFont();
+}
+
 void Graphics::updateFont()
 {
     m_font = Font(m_fontName, m_fontSize, m_bold, m_italic);
+    m_font.setUnderline(m_underline);
 }
 
 QPen Graphics::pen() const

@@ -39,6 +39,8 @@ public:
     void setBold(bool bold);
     bool Italic() const { return m_italic; }
     void setItalic(bool italic);
+    bool Underline() const { return m_underline; }
+    void setUnderline(bool underline);
     const QFont &font() const { return m_font; }
 
     void FillRect(int x, int y, int width, int height);
@@ -81,6 +83,7 @@ private:
     double m_fontSize = 0;
     bool m_bold = false;
     bool m_italic = false;
+    bool m_underline = false;
     QFont m_font;
 };
 

@@ -221,3 +221,44 @@ TEST(RegEx, EscapeMakesAnyTextLiteral)
     EXPECT_EQ(m.SubExpressionString(0), text);
     EXPECT_FALSE(RegEx(RegEx::Escape("a.c")).Search(QStringLiteral("abc")));
 }
+
+TEST(RegEx, CaptureCountComesFromTheCompiledPattern)
+{
+    const struct {
+        const char *pattern;
+        int groups;
+    } cases[] = {
+        {"abc", 0},
+        {"(a)(?:b)(c(d))", 3},
+        {"\\(a\\)[(]", 0},
+        {"(?=x)(?<name>y)", 1},
+        {"\\\\(a)", 1}, // an escaped backslash does not escape the parenthesis after it
+        {"[\\]](b)", 1},
+    };
+    for (const auto &c : cases) {
+        RegEx re(QString::fromUtf8(c.pattern));
+        EXPECT_EQ(re.CaptureCount(), c.groups) << c.pattern;
+    }
+    RegEx bad(QStringLiteral("(unclosed"));
+    EXPECT_THROW(bad.CaptureCount(), RegExException);
+}
+
+TEST(RegEx, SearchViewReadsGroupsWithoutCopying)
+{
+    RegEx re(QStringLiteral("(b+)|(x)"));
+    const QString text = QStringLiteral("aabbbc bb");
+    const QStringView middle = QStringView(text).mid(1, 5); // "abbbc": positions count from the view's start
+    ASSERT_TRUE(re.SearchView(middle, 0));
+    EXPECT_EQ(re.GroupStart(0), 1);
+    EXPECT_EQ(re.GroupLength(0), 3);
+    EXPECT_EQ(re.GroupStart(1), 1);
+    EXPECT_EQ(re.GroupStart(2), -1); // took no part
+    EXPECT_EQ(re.GroupStart(9), -1);
+    EXPECT_EQ(re.SearchStartPosition(), 4);
+    EXPECT_FALSE(re.SearchView(middle, 4)); // the view ends before " bb"
+    EXPECT_EQ(re.GroupStart(0), -1);
+    EXPECT_FALSE(re.SearchView(QStringView(), 0));
+    RegEx bad(QStringLiteral("(x+x+)+y"));
+    bad.SetMatchLimit(1000);
+    EXPECT_THROW(bad.SearchView(QString(30, u'x') + QStringLiteral("ay"), 0), RegExException);
+}

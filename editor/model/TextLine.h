@@ -1,0 +1,93 @@
+#pragma once
+
+#include "HighlightContext.h"
+#include "SymbolsDefinition.h"
+#include "TextSegment.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class GapBuffer;
+class HighlightDefinition;
+
+namespace platform {
+class Graphics;
+class Picture;
+}
+
+// One editor line: a range of the gap buffer, its line end included, with its styled runs (segments,
+// relative to the line start). The line table owns it; highlighting fills its runs, painting measures them.
+class TextLine : public TextSegment
+{
+public:
+    TextLine(int offset, int length, int delimiterLength, int tabWidth);
+
+    // Replaces the runs by the plain split into words, single spaces, tabs and line ends.
+    void ParseLine(const GapBuffer &buffer, EditorColor color);
+    // Highlights the whole line starting inside context; returns (and keeps in Context) the context open
+    // at its end. Without a definition the line is split plainly. A line whose patterns hit the engine's
+    // limits is left plain (and ends in no context).
+    HighlightContextPtr Highlight(HighlightDefinition *definition, const GapBuffer &buffer,
+                                  const HighlightContextPtr &context, EditorColor color);
+    // Whether the line was last highlighted starting inside exactly this context.
+    bool startedIn(const HighlightContextPtr &context) const { return m_startKnown && m_startContext == context; }
+    HighlightContextPtr startContext() const { return m_startContext; }
+
+    QString CharToDisplayAt(const GapBuffer &buffer, int index, bool showInvisibles) const;
+    // upTo < 0: the whole line (the width cached by the last paint when the font is unchanged).
+    float TextWidth(const GapBuffer &buffer, platform::Graphics &g, bool showInvisibles, int upTo);
+    // The segment under x (pixels from the line's left edge); ties go to the left; past the end the last.
+    std::shared_ptr<TextSegment> LocalSegmentForXPos(int x) const;
+    void setTabWidth(int value);
+    int TotalWidth() const { return int(width); }
+    int ScreenWidth() const { return int(width); }
+
+    // Paints the text layer with its baseline at y (Part of the editor's paint).
+    void Paint(const GapBuffer &buffer, platform::Graphics &g, double x, double y, EditorColor color,
+               bool showInvisibles, int selStart, int selLength, bool leadingWhitespace);
+    // Prints the line from baseline y, wrapping into rows of width pixels if asked; returns the rows used.
+    int PrinterPaint(const GapBuffer &buffer, platform::Graphics &g, double x, double y, int width, EditorColor color,
+                     bool showInvisibles, bool wrap);
+    void AppendHighlightedWords(std::vector<std::shared_ptr<CharSelection>> &list, int lineIndex) const;
+
+    std::shared_ptr<TextPlaceholder> PlaceholderForOffset(int offset) const;
+    bool HasPlaceholders() const { return !m_placeholders.empty(); }
+    std::shared_ptr<TextPlaceholder> NextPlaceholderFromOffset(int offset) const;
+
+    const SegmentList &words() const { return m_words; }
+    const PlaceholderList &placeholders() const { return m_placeholders; }
+    bool isHighlighted() const { return m_highlighted; }
+    QString TABCHAR() const { return m_tabChar; }
+
+    int delimiterLength = 0;
+    HighlightContextPtr Context; // open at the end of the line after the last Highlight
+    std::shared_ptr<platform::Picture> icon;
+    bool isBlockStart = false;
+    bool isBlockEnd = false;
+    bool folded = false;
+    bool visible = true;
+    SymbolTablePtr LineSymbols;
+    bool isDirty = false;
+
+protected:
+    void LengthChanged() override { isDirty = true; }
+
+private:
+    QString displayText(const GapBuffer &buffer, const TextSegment &segment, bool showInvisibles) const;
+    void setFontOf(TextSegment &segment, const platform::Graphics &g) const;
+    bool fontDiffers(const TextSegment &segment, const platform::Graphics &g) const;
+    void drawPlaceholderBox(platform::Graphics &g, const TextPlaceholder &p, double x, double y, bool screen,
+                            int selStart, int selLength) const;
+
+    SegmentList m_words;
+    PlaceholderList m_placeholders;
+    bool m_showInvisible = false;
+    bool m_highlighted = false;
+    QString m_tabChar;
+    bool m_startKnown = false;
+    HighlightContextPtr m_startContext;
+};
+
+using TextLinePtr = std::shared_ptr<TextLine>;
