@@ -1,5 +1,7 @@
 #include "CustomEditField.h"
 
+#include "EditorPictures.h"
+
 #include <editor/model/EditFieldGlobals.h>
 
 #include <platform/Desktop.h>
@@ -472,7 +474,7 @@ int CustomEditField::LineNumOffset()
         g.setBold(true);
         m_lineNumOffset = int(g.StringWidth(QString::number(lines().Count())) + 10);
         if (m_enableLineFoldings)
-            m_lineNumOffset += int(10 * std::max(1.0f, m_scale)) + 2; // the fold-marker column
+            m_lineNumOffset += FoldingOffset();
         tmpGraphics(); // back to the text font
     }
     return m_lineNumOffset;
@@ -500,4 +502,11 @@ platform::Graphics &CustomEditField::tmpGraphics()
     g.setItalic(false);
     g.setUnderline(false);
     return g;
+}
+
+int CustomEditField::FoldingOffset() const
+{
+    if (!m_enableLineFoldings)
+        return 0;
+    return int(EditorPictures::BlockStartImage().width() * std::max(1.0f, m_scale)) + 2;
 }

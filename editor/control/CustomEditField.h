@@ -188,10 +188,28 @@ public:
     void UnfoldAllLines();
     void FoldBlockAtCaretPos();
 
+    // --- Find, bookmarks, highlighted ranges and placeholders -------------------------------------
+    // The new SelStart, or -1. start < 0: from the end of the selection. The text is taken literally.
+    int Find(const QString &text, bool ignoreCase, bool wrap, bool redraw, int start = -1);
+    void HighlightCharacterRange(int offset, int length, const QColor &colour, bool rounded);
+    void ClearHighlightedCharacterRanges();
+    void AddBookmark(int line);
+    void ClearBookmark(int line);
+    void ClearBookmarks();
+    QList<int> BookmarkList() const;
+    bool LineHasBookmark(int line) const { return m_bookmarks.contains(line); }
+    void SelectNextPlaceholder();
+
     // --- Drawing -----------------------------------------------------------------------------------
     void InvalidateLine(int line);
     void InvalidateAllLines();
     void Redraw(bool caretOnly = false);
+
+    // --- Gutter ------------------------------------------------------------------------------------
+    QImage LineIcon(int line);
+    void setLineIcon(int line, const QImage &icon);
+    void ClearLineIcons();
+    int FoldingOffset() const;
 
     // --- Scrolling ---------------------------------------------------------------------------------
     void SetScrollbars(QScrollBar *horizontal, QScrollBar *vertical);
@@ -222,6 +240,8 @@ public:
     std::function<void()> onVerticalScrollValueChanged;
 
     std::function<void(const QString &matched, int matchedAt, const QString &typed, int typedAt)> onBlockCharsMatched;
+
+    std::function<QImage(int line)> onUseBookmarkIconForLine;
 
     // Test seams: each line whose text row a paint redrew, and the beep.
     std::function<void(int line)> onLinePainted;
@@ -384,6 +404,8 @@ private:
     std::shared_ptr<CharSelection> m_matchingBlockHighlight;
     int m_blockBeginPosX = -1;
     int m_blockBeginPosY = -1;
+
+    QSet<int> m_bookmarks;
 
     // Drawing.
     QImage m_backBuffer;

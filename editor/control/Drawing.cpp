@@ -1,10 +1,13 @@
 #include "CustomEditField.h"
 
+#include "EditorPictures.h"
+
 #include <editor/model/EditFieldGlobals.h>
 #include <editor/model/TextLine.h>
 
 #include <platform/ui/Events.h>
 #include <platform/ui/Graphics.h>
+#include <platform/ui/Picture.h>
 
 #include <QPainter>
 
@@ -174,8 +177,11 @@ void CustomEditField::DrawContents(platform::Graphics &g)
         bg.setForeColor(m_backColor);
         bg.FillRect(0, int(Y), bufferWidth, bg.Height() - int(Y));
         if (m_displayLineNumbers) {
+            const int fold = FoldingOffset();
+            bg.setForeColor(EditorPictures::LighterColor(m_gutterBackgroundColor, 10));
+            bg.FillRect(gutter - fold, int(Y), fold, bg.Height() - int(Y));
             bg.setForeColor(m_gutterBackgroundColor);
-            bg.FillRect(0, int(Y), gutter, bg.Height() - int(Y));
+            bg.FillRect(0, int(Y), gutter - fold, bg.Height() - int(Y));
             bg.setForeColor(m_gutterSeparationLineColor);
             bg.DrawLine(gutter - 1, int(Y), gutter - 1, bg.Height());
         }
@@ -210,46 +216,98 @@ void CustomEditField::DrawContents(platform::Graphics &g)
 void CustomEditField::DrawGutterRow(platform::Graphics &g, int line, int top, int rowH)
 {
     const int gutter = LineNumOffset();
-    g.setForeColor(m_gutterBackgroundColor);
-    g.FillRect(0, top, gutter, rowH);
+    const int fold = FoldingOffset();
+    const float scale = std::max(1.0f, m_scale);
+    if (m_enableLineFoldings) {
+        g.setForeColor(EditorPictures::LighterColor(m_gutterBackgroundColor, 10));
+        g.FillRect(gutter - fold, top, fold - 1, rowH);
+    }
+    const bool caretLine = line == m_caretLine;
+    g.setForeColor(caretLine ? EditFieldGlobals::DarkerColor(m_gutterBackgroundColor, 20) : m_gutterBackgroundColor);
+    g.FillRect(0, top, gutter - 1 - fold, rowH);
+    g.setForeColor(m_gutterSeparationLineColor);
+    g.DrawLine(gutter - 1, top, gutter - 1, top + rowH);
     const TextLinePtr tl = lines().getLine(line);
-    if (m_displayDirtyLines && tl && tl->isDirty) {
+    if (!tl)
+        return;
+    if (m_displayDirtyLines && tl->isDirty) {
         g.setForeColor(m_dirtyLinesColor);
-        g.FillRect(0, top, int(3 * m_scale), rowH);
+        g.FillRect(gutter - 4 - fold, top, int(3 * scale), rowH);
+    }
+    auto drawMarker = [&](const QImage &picture, int x) {
+        const int w = int(picture.width() * scale), h = int(picture.height() * scale);
+        g.DrawImage(picture, x, top + (rowH - h) / 2, w, h);
+        return w;
+    };
+    if (m_bookmarks.contains(line)) {
+        QImage picture = fire(onUseBookmarkIconForLine, line);
+        drawMarker(picture.isNull() ? EditorPictures::BookmarkImage() : picture, 0);
     }
     g.setTextFont(m_lineNumbersTextFont);
     g.setTextSize(LineNumbersTextSize());
-    g.setBold(line == m_caretLine);
-    g.setForeColor(m_lineNumbersColor);
-    const QString number = QString::number(line + 1);
-    const int foldColumn = m_enableLineFoldings ? int(10 * std::max(1.0f, m_scale)) + 2 : 0;
-    const double w = g.StringWidth(number);
-    g.DrawString(number, gutter - foldColumn - 5 - w, top + rowH - (rowH - g.TextAscent()) / 2.0 - 1);
+    g.setBold(caretLine);
+    if (tl->icon && !tl->icon->isNull()) {
+        const int w = tl->icon->Width(), h = tl->icon->Height();
+        g.DrawPicture(*tl->icon, gutter - w - 2 - fold, top + (rowH - h) / 2);
+    } else {
+        g.setForeColor(m_lineNumbersColor);
+        const QString number = QString::number(line + 1);
+        const double x = (gutter - 2 * scale) - g.StringWidth(number) - fold;
+        g.DrawString(number, int(x), int(top + rowH - (rowH - g.TextAscent()) / 2.0));
+    }
     g.setBold(false);
-    g.setForeColor(m_gutterSeparationLineColor);
-    g.DrawLine(gutter - 1, top, gutter - 1, top + rowH);
+    if (m_enableLineFoldings) {
+        const QImage *picture = nullptr;
+        if (tl->isBlockStart)
+            picture = tl->folded ? &EditorPictures::BlockFoldedImage() : &EditorPictures::BlockStartImage();
+        else if (tl->isBlockEnd)
+            picture = &EditorPictures::BlockEndImage();
+        if (picture)
+            drawMarker(*picture, gutter - int(picture->width() * scale) - 1);
+    }
     g.setTextFont(m_textFont);
     g.setTextSize(TextSize());
+}
+
+QImage CustomEditField::LineIcon(int line)
+{
+    const TextLinePtr tl = lines().getLine(line);
+    return tl && tl->icon ? tl->icon->image() : QImage();
+}
+
+void CustomEditField::setLineIcon(int line, const QImage &icon)
+{
+    const TextLinePtr tl = lines().getLine(line);
+    if (!tl)
+        return;
+    tl->icon = icon.isNull() ? nullptr : std::make_shared<platform::Picture>(icon);
+    InvalidateLine(line);
+    Redraw();
+}
+
+void CustomEditField::ClearLineIcons()
+{
+    for (int i = 0; i < lines().Count(); ++i)
+        lines().getLine(i)->icon.reset();
+    InvalidateAllLines();
 }
 
 void CustomEditField::PaintHighlightedBlock(platform::Graphics &g)
 {
     if (!HighlightMatchingBrackets)
         return;
-    g.setTextFont(m_textFont);
-    g.setTextSize(TextSize() / m_scale);
-    g.setPenWidth(2);
-    g.setPenHeight(2);
-    g.setForeColor(QColor(0x4444FF));
-    const int th = g.TextHeight();
-    const int x = int((m_blockBeginPosX / m_scale - 2) - g.StringWidth(QStringLiteral("(")) / 2);
+    // A ring around the matched bracket, in points on the screen graphics.
+    QFont font = tmpGraphics().font();
+    font.setPointSizeF(std::max(1.0, font.pointSizeF() / m_scale));
+    const QFontMetricsF metrics(font);
+    const int th = int(metrics.height());
+    const int x = int((m_blockBeginPosX / m_scale - 2) - metrics.horizontalAdvance(u'(') / 2);
     const int y = int(m_blockBeginPosY / m_scale) - th - 1;
-    g.painter().save();
-    g.painter().setRenderHint(QPainter::Antialiasing);
-    g.painter().setPen(QPen(QColor(0x4444FF), 2));
-    g.painter().setBrush(Qt::NoBrush);
-    g.painter().drawEllipse(x, y, th + 4, th + 4);
-    g.painter().restore();
-    g.setPenWidth(1);
-    g.setPenHeight(1);
+    QPainter &p = g.painter();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x4444FF), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(x, y, th + 4, th + 4);
+    p.restore();
 }
