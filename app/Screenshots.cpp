@@ -57,6 +57,8 @@ const QList<Shot> &shots()
             list.append({scene.name, scene.caption});
         for (const ScreenshotScene &scene : windowBaseScenes())
             list.append({scene.name, scene.caption});
+        for (const ScreenshotScene &scene : editorScenes())
+            list.append({scene.name, scene.caption});
         return list;
     }();
     return list;
@@ -409,6 +411,8 @@ int renderScreenshots(const QString &folder, bool writeIndexFile)
     for (const ScreenshotScene &scene : drawnControlScenes())
         makers.append(scene.make);
     for (const ScreenshotScene &scene : windowBaseScenes())
+        makers.append(scene.make);
+    for (const ScreenshotScene &scene : editorScenes())
         makers.append(scene.make);
     for (qsizetype i = 0; i < makers.size(); ++i) {
         const QString path = QDir(folder).filePath(fileName(shots()[i].name, scale));

@@ -20,3 +20,5 @@ struct ScreenshotScene
 };
 // The drawn controls' scenes (DrawnControlsShots.cpp).
 QList<ScreenshotScene> drawnControlScenes();
+// The page-source editor's scenes (EditorShots.cpp).
+QList<ScreenshotScene> editorScenes();

@@ -274,6 +274,7 @@ protected:
     // Editing helpers.
     void DeleteChars(bool forward);
     void HandleTextChanged();
+    void markChangedLines(int offset, int length);
     void Highlight();
 
     // Caret helpers.

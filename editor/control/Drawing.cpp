@@ -245,6 +245,8 @@ void CustomEditField::DrawGutterRow(platform::Graphics &g, int line, int top, in
     }
     g.setTextFont(m_lineNumbersTextFont);
     g.setTextSize(LineNumbersTextSize());
+    g.setItalic(false);
+    g.setUnderline(false);
     g.setBold(caretLine);
     if (tl->icon && !tl->icon->isNull()) {
         const int w = tl->icon->Width(), h = tl->icon->Height();

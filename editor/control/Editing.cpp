@@ -1,5 +1,7 @@
 #include "CustomEditField.h"
 
+#include <editor/model/TextLine.h>
+
 #include <platform/ui/Events.h>
 #include <platform/ui/Keys.h>
 
@@ -29,6 +31,7 @@ void CustomEditField::Replace(int offset, int length, const QString &text, int e
     UndoMgr().Push(std::make_shared<UndoableReplace>(m_undoAdapter, offset, oldText, newText, m_caretPos, eventID));
     TextStorage().replace(offset, length, newText);
     lines().replace(offset, length, newText);
+    markChangedLines(offset, int(newText.size()));
     Highlight();
     changeSelection(offset + int(newText.size()), 0, false);
     if (!UndoMgr().isUndoing()) {
@@ -41,6 +44,18 @@ void CustomEditField::Replace(int offset, int length, const QString &text, int e
                 HighlightClosingBlock(newText, offset);
         }
     }
+}
+
+// The line table makes new line objects for an edit that splits or joins lines; the changed mark goes on
+// every line the edit's text now covers.
+void CustomEditField::markChangedLines(int offset, int length)
+{
+    LineManager &lm = lines();
+    const int first = lm.getLineNumberForOffset(offset, 0);
+    const int last = lm.getLineNumberForOffset(offset + length, 0);
+    for (int i = std::max(first, 0); i <= last; ++i)
+        if (const TextLinePtr line = lm.getLine(i))
+            line->isDirty = true;
 }
 
 void CustomEditField::Remove(int offset, int length, bool moveCaret)
@@ -57,6 +72,7 @@ void CustomEditField::Remove(int offset, int length, bool moveCaret)
         return;
     UndoMgr().Push(std::make_shared<UndoableDelete>(m_undoAdapter, offset, removed, m_caretPos, CurrentEventID));
     lines().remove(offset, length);
+    markChangedLines(offset, 0);
     // Raised once the buffer, the undo stack and the line table agree.
     fire(onTextRemoved, offset, removed);
     Highlight();

@@ -50,3 +50,22 @@ TEST_F(DrawingTest, CaretLineTintComesFromTheOwner)
     EXPECT_EQ(shot.pixelColor((edit->width() - 5) * s(), (row + row / 2) * s()), QColor(0xFFFEE4));
     EXPECT_EQ(shot.pixelColor((edit->width() - 5) * s(), (row / 2) * s()), QColor(Qt::white));
 }
+
+TEST_F(DrawingTest, AnEditedLineShowsItsChangedMarkUntilSaved)
+{
+    show();
+    edit->setDisplayLineNumbers(true);
+    edit->setDisplayDirtyLines(true);
+    edit->setText(QStringLiteral("one\ntwo\nthree"));
+    edit->Insert(edit->CharPosAtLineNum(1), QStringLiteral("  "));
+    edit->repaint();
+    const int row = edit->TextHeight();
+    const int x = edit->GutterWidth() - 3;
+    QImage shot = edit->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(x, row + row / 2), QColor(0xFF9999));
+    EXPECT_NE(shot.pixelColor(x, row / 2), QColor(0xFF9999));
+    edit->ClearDirtyLines();
+    edit->repaint();
+    shot = edit->grab().toImage();
+    EXPECT_NE(shot.pixelColor(x, row + row / 2), QColor(0xFF9999));
+}
