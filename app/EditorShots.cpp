@@ -5,11 +5,18 @@
 #include <editor/control/CustomEditField.h>
 
 #include <platform/BundleResources.h>
+#include <platform/ui/Graphics.h>
 #include <platform/ui/Window.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QApplication>
 
 namespace {
 
@@ -134,6 +141,53 @@ QImage editorFind()
     return scene.grab();
 }
 
+// A printed page: the page printed to PDF and rendered back by pdftoppm when poppler is installed, else
+// the same block drawn straight onto a page-sized picture.
+QImage editorPrintedPage()
+{
+    EditorScene scene;
+    scene.show();
+    scene.edit->setText(realPage());
+    scene.highlight();
+    const int scale = qRound(qApp->devicePixelRatio());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+    const QString poppler = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (!poppler.isEmpty() && dir.isValid()) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setResolution(72);
+        printer.setPageSize(QPageSize(QPageSize::A5));
+        printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+        {
+            QPainter painter(&printer);
+            const QRect page = printer.pageLayout().paintRectPixels(72);
+            platform::Graphics g(painter, page.width(), page.height());
+            CustomEditFieldPrinter print = scene.edit->makePrinter(g);
+            g.setTextSize(8);
+            print.DrawBlock(0, 0, page.width(), page.height(), std::nullopt, true, true);
+        }
+        QProcess render;
+        render.start(poppler, {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(96 * scale),
+                               QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+        if (render.waitForFinished(30000) && render.exitCode() == 0) {
+            QImage image(dir.filePath(QStringLiteral("page.png")));
+            if (!image.isNull())
+                return image;
+        }
+    }
+    QImage image(560 * scale, 794 * scale, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    platform::Graphics g(painter, 560, 794);
+    CustomEditFieldPrinter print = scene.edit->makePrinter(g);
+    g.setTextSize(8);
+    print.DrawBlock(40, 40, 480, 714, std::nullopt, true, true);
+    return image;
+}
+
 } // namespace
 
 QList<ScreenshotScene> editorScenes()
@@ -150,5 +204,9 @@ QList<ScreenshotScene> editorScenes()
         {QStringLiteral("editor-find"),
          QStringLiteral("Find hits: every \"Python\" coloured as a rounded highlighted range."),
          editorFind},
+        {QStringLiteral("editor-printed-page"),
+         QStringLiteral("The same page printed to PDF (A5) through the editor's printer and rendered back with pdftoppm: "
+                        "long lines wrapped, line numbers beside a grey rule."),
+         editorPrintedPage},
     };
 }

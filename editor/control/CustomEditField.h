@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CustomEditFieldPrinter.h"
+
 #include <editor/model/GapBuffer.h>
 #include <editor/model/HighlightDefinition.h>
 #include <editor/model/LineHighlighter.h>
@@ -199,6 +201,10 @@ public:
     QList<int> BookmarkList() const;
     bool LineHasBookmark(int line) const { return m_bookmarks.contains(line); }
     void SelectNextPlaceholder();
+
+    // --- Printing ----------------------------------------------------------------------------------
+    // A printer for the graphics, which gets the editor's font (CustomEditFieldPrinter's factory).
+    CustomEditFieldPrinter makePrinter(platform::Graphics &g);
 
     // --- Drawing -----------------------------------------------------------------------------------
     void InvalidateLine(int line);
