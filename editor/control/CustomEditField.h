@@ -202,6 +202,13 @@ public:
     bool LineHasBookmark(int line) const { return m_bookmarks.contains(line); }
     void SelectNextPlaceholder();
 
+    // --- Document symbols --------------------------------------------------------------------------
+    // The symbols of every line that has some, each at its offset in the text, in the order lines got them.
+    std::vector<DocumentSymbol> DocumentSymbols() const;
+    std::optional<DocumentSymbol> SymbolAtLine(int lineIndex);
+    std::optional<DocumentSymbol> CaretSymbol() { return SymbolAtLine(m_caretLine); }
+    int SymbolCount() const { return int(m_symbolLines.size()); }
+
     // --- Printing ----------------------------------------------------------------------------------
     // A printer for the graphics, which gets the editor's font (CustomEditFieldPrinter's factory).
     CustomEditFieldPrinter makePrinter(platform::Graphics &g);
@@ -298,6 +305,8 @@ protected:
     static bool IsAlpha(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
     void selectWordAt(int offset);
+    void recordLineSymbols(int lineIndex);
+    void dropLineSymbols(const TextLineList &gone);
     void markMatchedBracket(int at);
     void checkBracketAt(int offset);
 
@@ -413,6 +422,7 @@ private:
     int m_blockBeginPosY = -1;
 
     QSet<int> m_bookmarks;
+    std::vector<TextLinePtr> m_symbolLines;
 
     // Drawing.
     QImage m_backBuffer;

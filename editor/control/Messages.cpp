@@ -20,6 +20,7 @@ void CustomEditField::setSyntaxDefinition(HighlightDefinitionPtr definition)
         m_highlighter.reset();
     }
     m_modifiedLines.Clear();
+    m_symbolLines.clear();
     // Without a definition the highlighter splits the lines plainly again.
     lines().MarkAllLinesAsChanged();
     Highlight();
@@ -48,6 +49,9 @@ void CustomEditField::receiveMessage(Message &message)
         case LineManager::KindLongestLine:
             MaxLineLengthChanged(message.Info(2).toInt());
             break;
+        case LineManager::KindSymbolsRemoved:
+            dropLineSymbols(message.Info(2).value<TextLineList>());
+            break;
         default:
             break;
         }
@@ -57,6 +61,7 @@ void CustomEditField::receiveMessage(Message &message)
         switch (kind) {
         case LineHighlighter::KindLineHighlighted:
             InvalidateLine(message.Info(2).toInt());
+            recordLineSymbols(message.Info(2).toInt());
             break;
         case LineHighlighter::KindScreenLinesDone:
             Redraw();

@@ -154,3 +154,39 @@ TEST_F(FindAndMarksTest, BracketPartnersOverNonAsciiAndMixedKinds)
     ASSERT_EQ(matched.size(), 1);
     EXPECT_TRUE(matched[0].startsWith(QStringLiteral("(@")));
 }
+
+TEST_F(FindAndMarksTest, SymbolsFromTheJavaScriptDefinitionFollowEdits)
+{
+    show();
+    auto js = loadDefinition(QStringLiteral("javascript.xml"));
+    ASSERT_TRUE(js);
+    edit->setSyntaxDefinition(js);
+    edit->setText(QStringLiteral("function alpha() {\n  let x = 1;\n}\nconst beta = (a) => a;\nfunction gamma()\n{\n  return 2;\n}\n"));
+    highlightAll();
+    std::vector<DocumentSymbol> symbols = edit->DocumentSymbols();
+    std::sort(symbols.begin(), symbols.end(), [](auto &a, auto &b) { return a.Offset < b.Offset; });
+    ASSERT_EQ(symbols.size(), 3u);
+    EXPECT_EQ(symbols[0].Name, QStringLiteral("alpha"));
+    EXPECT_EQ(symbols[0].Offset, 9);
+    EXPECT_EQ(symbols[1].Name, QStringLiteral("beta"));
+    EXPECT_EQ(symbols[2].Type, QStringLiteral("function"));
+    EXPECT_EQ(edit->SymbolCount(), 3);
+    ASSERT_TRUE(edit->SymbolAtLine(1));
+    EXPECT_EQ(edit->SymbolAtLine(1)->Name, QStringLiteral("alpha")) << "inside alpha's block";
+    ASSERT_TRUE(edit->SymbolAtLine(6));
+    EXPECT_EQ(edit->SymbolAtLine(6)->Name, QStringLiteral("gamma")) << "a block opening on the line below its name";
+    EXPECT_FALSE(edit->SymbolAtLine(99));
+
+    // The name edited away: the line leaves the table.
+    edit->changeSelection(0, 8, false);
+    type(QStringLiteral("var "));
+    highlightAll();
+    EXPECT_EQ(edit->SymbolCount(), 2);
+    // A symbol line deleted leaves it too.
+    edit->changeSelection(edit->CharPosAtLineNum(3), edit->CharPosAtLineNum(4) - edit->CharPosAtLineNum(3), false);
+    key(Qt::Key_Delete);
+    highlightAll();
+    EXPECT_EQ(edit->SymbolCount(), 1);
+    ASSERT_EQ(edit->DocumentSymbols().size(), 1u);
+    EXPECT_EQ(edit->DocumentSymbols()[0].Name, QStringLiteral("gamma"));
+}
