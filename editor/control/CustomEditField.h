@@ -25,7 +25,12 @@
 #include <memory>
 #include <optional>
 
+class QDrag;
 class QScrollBar;
+
+namespace platform {
+class MenuItem;
+}
 class CustomEditField;
 
 // The caret's blink timer: 500 ms, repeating; it asks its control for a caret repaint and never keeps
@@ -177,6 +182,19 @@ public:
     int LineNumAtCharPos(int offset) { return lines().getLineNumberForOffset(offset, 0); }
     void changeSelection(int start, int length, bool byDoubleClick);
 
+    // --- Drag and drop and menus -------------------------------------------------------------------
+    // The raw type an editor accepts besides text (only text is acted on).
+    static const QString ObjectIdMimeType;
+    static CustomEditField *DragSource() { return s_dragSource; }
+    // A drop at DragTextPos (set by the drag over the control): copies from elsewhere, moves within.
+    void DropText(const QString &text);
+    int DragTextPos() const { return m_dragTextPos; }
+    void setDragTextPos(int offset) { m_dragTextPos = offset; }
+    void EnableMenuItems() override;
+    bool MenuAction(const QString &name) override;
+    // Runs a started text drag (the platform's drag loop unless a test drives it).
+    std::function<void(QDrag &)> dragRunner;
+
     // --- Block matching and folding ----------------------------------------------------------------
     static bool IsBlockChar(const QString &text);
     // The partner's offset (-1: none); partner receives the partner character.
@@ -255,6 +273,9 @@ public:
     std::function<void(const QString &matched, int matchedAt, const QString &typed, int typedAt)> onBlockCharsMatched;
 
     std::function<QImage(int line)> onUseBookmarkIconForLine;
+    std::function<void()> onEnableMenuItems;
+    std::function<bool(platform::MenuItem &menu, int x, int y)> onConstructContextualMenu;
+    std::function<void(int line, int x, int y)> onGutterClicked;
 
     // Test seams: each line whose text row a paint redrew, and the beep.
     std::function<void(int line)> onLinePainted;
@@ -283,6 +304,11 @@ protected:
     void LostFocus() override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void HandleTextDrag();
 
     // Editing helpers.
     void DeleteChars(bool forward);
@@ -403,6 +429,10 @@ private:
     int m_clickCount = 0;
     int m_anchor = 0;
     bool m_dragging = false;
+    bool m_dragTextOnDrag = false;
+    std::optional<DataRange> m_dragTextSelection;
+    int m_dragTextPos = 0;
+    static CustomEditField *s_dragSource;
 
     // Owned objects.
     std::unique_ptr<GapBuffer> m_storage;

@@ -209,7 +209,7 @@ void CustomEditField::DrawContents(platform::Graphics &g)
         PaintHighlightedBlock(g);
         m_blockBeginPosX = m_blockBeginPosY = -1;
     }
-    PaintCaret(m_caretPos, g);
+    PaintCaret(s_dragSource ? m_dragTextPos : m_caretPos, g);
     fire(onPaintOver, g);
 }
 

@@ -39,11 +39,16 @@ bool CustomEditField::MouseDown(int px, int py)
         // The gutter selects whole lines; the fold column belongs to folding.
         const int row = (y / TextHeight()) + m_scrollPosition;
         const int line = std::clamp(lineOfRow(row), 0, std::max(0, lines().Count() - 1));
-        if (lines().Count() > 0) {
-            SelectLine(line, true);
-            m_selectedLine = line;
-            m_anchor = CharPosAtLineNum(line);
+        if (lines().Count() == 0)
+            return true;
+        if (m_enableLineFoldings && x >= gutter - FoldingOffset()) {
+            ToggleLineFold(line);
+            return true;
         }
+        SelectLine(line, true);
+        m_selectedLine = line;
+        m_anchor = CharPosAtLineNum(line);
+        fire(onGutterClicked, line, x, y);
         return true;
     }
     m_selectedLine = -1;
@@ -56,6 +61,11 @@ bool CustomEditField::MouseDown(int px, int py)
     }
     if (m_clickCount >= 3) {
         SelectLine(LineNumAtCharPos(offset), true);
+        return true;
+    }
+    if (!platform::shiftKey() && m_selLength > 0 && offset >= m_selStart && offset < m_selStart + m_selLength) {
+        // A press inside the selection may start a text drag; a plain click places the caret at release.
+        m_dragTextOnDrag = true;
         return true;
     }
     if (platform::shiftKey()) {
@@ -99,6 +109,10 @@ void CustomEditField::MouseDrag(int px, int py)
     const int y = int(py * m_scale);
     if (!m_dragging && std::abs(x - m_lastMouseDownX) < int(4 * m_scale) && std::abs(y - m_lastMouseDownY) < int(3 * m_scale))
         return;
+    if (m_dragTextOnDrag) {
+        HandleTextDrag();
+        return;
+    }
     m_dragging = true;
     int offset = 0;
     if (m_selectedLine >= 0) {
@@ -132,6 +146,15 @@ void CustomEditField::MouseUp(int px, int py)
     m_lastMouseUpX = x;
     m_lastMouseUpY = y;
     m_dragging = false;
+    if (m_dragTextOnDrag) {
+        m_dragTextOnDrag = false;
+        if (!m_dragTextSelection)
+            changeSelection(CharPosAtXY(x, y), 0, false);
+        s_dragSource = nullptr;
+        m_dragTextSelection.reset();
+        InvalidateAllLines();
+        Redraw();
+    }
     fire(onMouseUp, x, y);
 }
 

@@ -263,9 +263,9 @@ void CustomEditField::enableBlinker(bool on)
 
 void CustomEditField::PaintCaret(int offset, platform::Graphics &g)
 {
-    if (!m_hasFocus)
+    if (!m_hasFocus && !s_dragSource)
         return;
-    if (m_selLength != 0)
+    if (m_selLength != 0 && !m_dragTextSelection && !s_dragSource)
         return;
     const bool wasShown = m_caretState;
     m_caretState = !m_caretState;
