@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CustomEditFieldPrinter.h"
+#include "SuggestionWindow.h"
 
 #include <editor/model/GapBuffer.h>
 #include <editor/model/HighlightDefinition.h>
@@ -220,6 +221,14 @@ public:
     bool LineHasBookmark(int line) const { return m_bookmarks.contains(line); }
     void SelectNextPlaceholder();
 
+    // --- Autocomplete ------------------------------------------------------------------------------
+    AutocompleteOptionsPtr CurrentAutocompleteOptions() const { return m_currentAutocompleteOptions; }
+    QString trailingSuggestion() const { return m_trailingSuggestion; }
+    QString OptionForTrailingSuggestion;
+    SuggestionWindow *currentSuggestionWindow() const { return m_suggestionWindow.get(); }
+    bool fetchAutocompleteOptions();
+    void AutocompleteManual();
+
     // --- Document symbols --------------------------------------------------------------------------
     // The symbols of every line that has some, each at its offset in the text, in the order lines got them.
     std::vector<DocumentSymbol> DocumentSymbols() const;
@@ -274,6 +283,12 @@ public:
 
     std::function<QImage(int line)> onUseBookmarkIconForLine;
     std::function<void()> onEnableMenuItems;
+    std::function<void(const QString &label, int line, const TextLinePtr &, const std::shared_ptr<TextPlaceholder> &,
+                       bool byDoubleClick)>
+        onPlaceholderSelected;
+    std::function<AutocompleteOptionsPtr(const QString &prefix)> onAutocompleteOptionsForPrefix;
+    std::function<bool(const QString &key, bool optionsExist)> onShouldTriggerAutocomplete;
+    std::function<bool(int &x, int &y)> onShouldDisplaySuggestionWindowAtPos;
     std::function<bool(platform::MenuItem &menu, int x, int y)> onConstructContextualMenu;
     std::function<void(int line, int x, int y)> onGutterClicked;
 
@@ -331,6 +346,12 @@ protected:
     static bool IsAlpha(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
     void selectWordAt(int offset);
+    DataRange CurrentWord();
+    void AutocompleteEOL();
+    void AutocompleteOptionSelected(const QString &text);
+    void AutocompleteCancelled(bool refocus);
+    void receiveSuggestionMessage(Message &message);
+    void retireSuggestionWindow();
     void recordLineSymbols(int lineIndex);
     void dropLineSymbols(const TextLineList &gone);
     void markMatchedBracket(int at);
@@ -452,6 +473,11 @@ private:
     int m_blockBeginPosY = -1;
 
     QSet<int> m_bookmarks;
+    AutocompleteOptionsPtr m_currentAutocompleteOptions;
+    QString m_trailingSuggestion;
+    int m_autocompleteSuggestionInsertionX = 0;
+    std::unique_ptr<SuggestionWindow> m_suggestionWindow;
+    std::vector<std::unique_ptr<SuggestionWindow>> m_retiredWindows;
     std::vector<TextLinePtr> m_symbolLines;
 
     // Drawing.

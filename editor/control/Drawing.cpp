@@ -159,6 +159,10 @@ void CustomEditField::DrawContents(platform::Graphics &g)
                     closing->italic = false;
                 }
             }
+            if (m_selLength == 0 && m_caretLine == i && !m_trailingSuggestion.isEmpty()) {
+                bg.setForeColor(QColor(0xAAAAAA));
+                bg.DrawString(m_trailingSuggestion, m_autocompleteSuggestionInsertionX, int(baseline));
+            }
             painter.restore();
         }
         Y += rowH;

@@ -120,6 +120,13 @@ bool CustomEditField::HandleKeyDown(const QString &key)
     default:
         break;
     }
+    if (EnableAutocomplete && onShouldTriggerAutocomplete) {
+        const bool exist = fetchAutocompleteOptions();
+        if (onShouldTriggerAutocomplete(key, exist)) {
+            AutocompleteManual();
+            return finish();
+        }
+    }
     if (ctrl || platform::controlKey() || code == 16 || code == platform::Key::Escape) {
         m_ignoreRepaint = false;
         return false;

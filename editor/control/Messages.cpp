@@ -57,6 +57,10 @@ void CustomEditField::receiveMessage(Message &message)
         }
         return;
     }
+    if (m_suggestionWindow && message.Sender() == m_suggestionWindow.get()) {
+        receiveSuggestionMessage(message);
+        return;
+    }
     if (m_highlighter && message.Sender() == m_highlighter.get()) {
         switch (kind) {
         case LineHighlighter::KindLineHighlighted:

@@ -217,10 +217,16 @@ void CustomEditField::changeSelection(int start, int length, bool byDoubleClick)
     enableBlinker(length == 0);
     if (!m_undo || !m_undo->isUndoing()) {
         fire(onSelChanged, L + 1, TL ? start - TL->offset() : start, length);
-        if (P && TL) {
-            // Placeholder selection is reported once the find Part exists; the range is already selected.
-            (void)byDoubleClick;
+        if (P && TL && onPlaceholderSelected) {
+            const QString label = TextStorage().getText(TL->offset() + P->textRange.offset(), P->textRange.length());
+            onPlaceholderSelected(label, L, TL, P, byDoubleClick);
         }
+    }
+    if (length <= 0 && EnableAutocomplete && TL) {
+        m_trailingSuggestion.clear();
+        if (m_caretPos == TL->offset() + TL->length() - TL->delimiterLength)
+            AutocompleteEOL();
+        InvalidateLine(m_caretLine);
     }
 }
 
