@@ -188,6 +188,52 @@ QImage editorPrintedPage()
     return image;
 }
 
+// Autocomplete: a JavaScript line with its trailing suggestion, and the popup opened on the next line.
+QImage editorAutocomplete()
+{
+    EditorScene scene;
+    auto js = std::make_shared<HighlightDefinition>();
+    if (js->loadFromXml(syntaxText(QStringLiteral("javascript.xml"))))
+        scene.edit->setSyntaxDefinition(js);
+    scene.edit->EnableAutocomplete = true;
+    const QStringList words = {QStringLiteral("getElementById"), QStringLiteral("getElementsByClassName"),
+                               QStringLiteral("getElementsByTagName"), QStringLiteral("getSelection"),
+                               QStringLiteral("innerHTML")};
+    scene.edit->onAutocompleteOptionsForPrefix = [words](const QString &prefix) {
+        auto options = std::make_shared<AutocompleteOptions>();
+        const QString component = prefix.section(u'.', -1);
+        for (const QString &w : words)
+            if (w.startsWith(component, Qt::CaseInsensitive))
+                options->Options << w;
+        QString common = options->Options.isEmpty() ? QString() : options->Options.front();
+        for (const QString &o : options->Options)
+            while (!o.startsWith(common, Qt::CaseInsensitive))
+                common.chop(1);
+        options->LongestCommonPrefix = common;
+        return options;
+    };
+    scene.show();
+    scene.edit->setText(QStringLiteral("// Autocomplete\nconst title = document.inn\nconst list = document.get\n"));
+    scene.highlight();
+    const int second = scene.edit->CharPosAtLineNum(2) - 1;
+    scene.edit->setCaretPos(second);
+    QImage image = scene.grab();
+    scene.edit->setCaretPos(scene.edit->CharPosAtLineNum(3) - 1);
+    scene.edit->AutocompleteManual();
+    QCoreApplication::processEvents();
+    if (SuggestionWindow *popup = scene.edit->currentSuggestionWindow()) {
+        // The popup is a window of its own: painted over the editor where it stands on the screen.
+        const QPoint at = scene.window->mapFromGlobal(popup->pos());
+        image = scene.grab();
+        QPainter painter(&image);
+        const qreal scale = image.devicePixelRatio();
+        painter.drawImage(QPointF(at), popup->grab().toImage());
+        painter.setPen(QColor(0xB0B0B0));
+        painter.drawRect(QRectF(QPointF(at), QSizeF(popup->size())).adjusted(0, 0, -1.0 / scale, -1.0 / scale));
+    }
+    return image;
+}
+
 } // namespace
 
 QList<ScreenshotScene> editorScenes()
@@ -208,5 +254,9 @@ QList<ScreenshotScene> editorScenes()
          QStringLiteral("The same page printed to PDF (A5) through the editor's printer and rendered back with pdftoppm: "
                         "long lines wrapped, line numbers beside a grey rule."),
          editorPrintedPage},
+        {QStringLiteral("editor-autocomplete"),
+         QStringLiteral("Autocomplete on JavaScript: the popup list open under the caret after \"document.get\", "
+                        "with the matching DOM names."),
+         editorAutocomplete},
     };
 }
