@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -67,6 +68,21 @@ void typing()
     std::printf("gap buffer typing (1,000,000 keys at the middle of 10 M characters): p50 %.3f us, p99 %.3f us, "
                 "worst %.3f ms\n",
                 percentile(keys, 0.5), percentile(keys, 0.99), *std::max_element(keys.begin(), keys.end()) / 1000.0);
+    // The wall-clock worst includes the process being descheduled on a loaded machine; the slow keys are the
+    // ones that grow the gap, so time those again in thread CPU time.
+    double worstCpu = 0;
+    for (int i = 0; i < 100'000; ++i) {
+        const bool grows = buffer.GapLength() < GapBuffer::MinGap;
+        timespec a{}, b{};
+        if (grows)
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        buffer.insert(caret++, letter);
+        if (grows) {
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+            worstCpu = std::max(worstCpu, double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_nsec - a.tv_nsec) / 1e6);
+        }
+    }
+    std::printf("gap buffer typing: worst gap-growing key in CPU time %.3f ms\n", worstCpu);
 }
 
 void randomInserts()
