@@ -169,18 +169,20 @@ QImage editorPrintedPage()
             print.DrawBlock(0, 0, page.width(), page.height(), std::nullopt, true, true);
         }
         QProcess render;
-        render.start(poppler, {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(96 * scale),
-                               QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+        // The screenshot width, the height following the page's shape.
+        render.start(poppler, {QStringLiteral("-png"), QStringLiteral("-scale-to-x"), QString::number(760 * scale),
+                               QStringLiteral("-scale-to-y"), QStringLiteral("-1"), QStringLiteral("-singlefile"), pdf,
+                               dir.filePath(QStringLiteral("page"))});
         if (render.waitForFinished(30000) && render.exitCode() == 0) {
             QImage image(dir.filePath(QStringLiteral("page.png")));
             if (!image.isNull())
                 return image;
         }
     }
-    QImage image(560 * scale, 794 * scale, QImage::Format_RGB32);
+    QImage image(760 * scale, 1076 * scale, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.scale(scale, scale);
+    painter.scale(scale * 760.0 / 560.0, scale * 760.0 / 560.0);
     platform::Graphics g(painter, 560, 794);
     CustomEditFieldPrinter print = scene.edit->makePrinter(g);
     g.setTextSize(8);
