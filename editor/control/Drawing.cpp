@@ -11,6 +11,8 @@
 
 #include <QPainter>
 
+#include <utility>
+
 using platform::fire;
 
 namespace {
@@ -95,6 +97,9 @@ void CustomEditField::DrawContents(platform::Graphics &g)
         last = int(std::min(double(lm.Count() - 1), double(m_scrollPosition + MaxVisibleLines())));
     }
     m_linesOnScreen = 0;
+    // The marks this paint serves; marks made while it runs (by handlers, the highlighter) stay for the next.
+    const QSet<int> marked = std::exchange(m_invalidLines, {});
+    const bool fullRefresh = std::exchange(m_fullRefresh, false);
     const int bufferWidth = m_backBuffer.width();
     for (int i = first; i <= last; ++i) {
         ++m_linesOnScreen;
@@ -103,7 +108,7 @@ void CustomEditField::DrawContents(platform::Graphics &g)
             break;
         if (!line->visible)
             continue;
-        const bool repaint = m_invalidLines.contains(i) || m_fullRefresh || selection.IsLineIndexInRange(i) ||
+        const bool repaint = marked.contains(i) || fullRefresh || selection.IsLineIndexInRange(i) ||
                              (m_previouslyDrawnSelection && m_previouslyDrawnSelection->IsLineIndexInRange(i));
         if (repaint) {
             const int top = int(Y - fontHeight);
@@ -190,8 +195,6 @@ void CustomEditField::DrawContents(platform::Graphics &g)
             bg.DrawLine(gutter - 1, int(Y), gutter - 1, bg.Height());
         }
     }
-    m_invalidLines.clear();
-    m_fullRefresh = false;
     m_previouslyDrawnSelection = selection;
     if (m_matchingBlockHighlight) {
         InvalidateLine(m_matchingBlockHighlight->StartLine);

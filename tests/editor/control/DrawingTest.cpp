@@ -69,3 +69,19 @@ TEST_F(DrawingTest, AnEditedLineShowsItsChangedMarkUntilSaved)
     shot = edit->grab().toImage();
     EXPECT_NE(shot.pixelColor(x, row + row / 2), QColor(0xFF9999));
 }
+
+TEST_F(DrawingTest, LinesMarkedDuringAPaintAreKeptForTheNext)
+{
+    show();
+    edit->setText(QStringLiteral("a\nb\nc\nd"));
+    edit->repaint();
+    bool marked = false;
+    edit->onPaintOver = [&](platform::Graphics &) {
+        if (!marked)
+            edit->InvalidateLine(2);
+        marked = true;
+    };
+    edit->InvalidateLine(0);
+    edit->repaint();
+    EXPECT_EQ(paintedDuring(edit, [] {}), QSet<int>({2}));
+}
