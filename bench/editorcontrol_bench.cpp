@@ -183,6 +183,17 @@ int main(int argc, char **argv)
         edit->repaint();
         clicks.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
+    timer.start();
+    for (int i = 0; i < 20; ++i)
+        edit->CharPosAtXY(300 + i, 5);
+    const double hitTest = double(timer.nsecsElapsed()) / 1e6 / 20;
+    timer.start();
+    for (int i = 0; i < 20; ++i) {
+        edit->InvalidateAllLines();
+        edit->repaint();
+    }
+    const double fullPaint = double(timer.nsecsElapsed()) / 1e6 / 20;
+    printf("one-line page: hit test alone %.2f ms, a full repaint %.2f ms\n", hitTest, fullPaint);
     const Percentiles click = percentiles(clicks);
     printf("click on a 1 MB line with its repaint: p50 %.2f ms, worst %.2f ms (target 16 ms)\n", click.p50,
            *std::max_element(clicks.begin(), clicks.end()));

@@ -336,6 +336,7 @@ protected:
     void enableBlinker(bool on);
     float XposForOffset(const TextLine &line, int offset);
     int offsetForXPos(TextLine &line, int x);
+    int wordColumnAt(TextLine &line, int t);
     void moveCaretUp();
     void moveCaretLeft();
     void moveCaretRight();

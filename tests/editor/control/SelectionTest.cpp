@@ -78,3 +78,24 @@ TEST_F(SelectionTest, PixelsAndOffsetsMapBothWays)
     edit->SelectLine(1, false);
     EXPECT_EQ(edit->SelText(), QStringLiteral("xy"));
 }
+
+TEST_F(SelectionTest, ClicksOnAPaintedLongLineLandOnTheRightCharacter)
+{
+    show();
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("<span class=\"w%1\">word%1</span> ").arg(i);
+    edit->setSyntaxDefinition(loadDefinition(QStringLiteral("html.xml")));
+    edit->setText(text);
+    highlightAll();
+    edit->repaint(); // the paint caches the runs' widths the fast hit test uses
+    for (int offset : {0, 7, 1234, 5000, int(text.size()) - 3}) {
+        int x = 0, y = 0;
+        edit->XYAtCharPos(offset, x, y);
+        EXPECT_EQ(edit->CharPosAtXY(x + 1, y - 2), offset) << offset;
+    }
+    edit->setTextSize(16);
+    int x = 0, y = 0;
+    edit->XYAtCharPos(1234, x, y);
+    EXPECT_EQ(edit->CharPosAtXY(x + 1, y - 2), 1234) << "a new size is not read from stale widths";
+}
