@@ -37,7 +37,8 @@ struct Shot
 // The scenes kept in their own files, in index order after the list's own.
 const QList<ScreenshotScene> &extraScenes()
 {
-    static const QList<ScreenshotScene> scenes = drawnControlScenes() + windowBaseScenes() + shellScreenshotScenes() + siteSettingsScenes();
+    static const QList<ScreenshotScene> scenes = drawnControlScenes() + windowBaseScenes() + shellScreenshotScenes() + siteSettingsScenes() +
+                                                   editorScenes();
     return scenes;
 }
 

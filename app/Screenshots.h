@@ -26,3 +26,5 @@ QList<ScreenshotScene> drawnControlScenes();
 const QList<ScreenshotScene> &shellScreenshotScenes();
 // The site settings and Reports windows' scenes (SiteSettingsShots.cpp).
 QList<ScreenshotScene> siteSettingsScenes();
+// The page-source editor's scenes (EditorShots.cpp).
+QList<ScreenshotScene> editorScenes();

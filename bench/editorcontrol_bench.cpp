@@ -1,0 +1,201 @@
+// The editor control against QPlainTextEdit on real pages (python3.11-doc, libstdc++-12-doc, nodejs-doc
+// joined into 5 MB and 10 MB texts, and a 1 MB one-line page): keystroke to the end of its repaint, p50 and
+// p99, with Return, a distant bracket and Page Down among the keys; opening the 10 MB page to first paint
+// (and to highlighting complete); a click on the one-line page with its repaint. Offscreen. Prints one
+// "ratio: <what> <value>" line per comparison (ours over QPlainTextEdit's).
+
+#include <editor/control/CustomEditField.h>
+
+#include <platform/BundleResources.h>
+#include <platform/ui/Application.h>
+#include <platform/ui/Window.h>
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QString joinedPages(qsizetype size)
+{
+    QString text;
+    const QStringList roots = {QStringLiteral("/usr/share/doc/python3.11/html"),
+                               QStringLiteral("/usr/share/doc/libstdc++-12-doc"), QStringLiteral("/usr/share/doc/nodejs")};
+    while (text.size() < size) {
+        const qsizetype before = text.size();
+        for (const QString &root : roots) {
+            QDirIterator it(root, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext() && text.size() < size) {
+                QFile file(it.next());
+                if (file.open(QIODevice::ReadOnly))
+                    text += QString::fromUtf8(file.readAll());
+            }
+        }
+        if (text.size() == before)
+            text += QStringLiteral("<div class=\"row\"><p>No documentation pages installed ({[()]})</p></div>\n");
+    }
+    text.truncate(size);
+    return text;
+}
+
+struct Percentiles
+{
+    double p50, p99;
+};
+
+Percentiles percentiles(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
+}
+
+void key(QWidget *w, int k, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &press);
+}
+
+// The 1,000 keys: letters, Return with its indentation, a bracket whose partner is far away, Page Down.
+std::vector<double> typeKeys(QWidget *w)
+{
+    std::vector<double> ms;
+    QElapsedTimer timer;
+    for (int i = 0; i < 1000; ++i) {
+        timer.start();
+        if (i % 100 == 50)
+            key(w, Qt::Key_PageDown);
+        else if (i % 40 == 0)
+            key(w, Qt::Key_Return, QStringLiteral("\r"));
+        else if (i % 25 == 0)
+            key(w, Qt::Key_ParenRight, QStringLiteral(")"));
+        else
+            key(w, Qt::Key_A, QString(QChar(u'a' + i % 26)));
+        w->repaint();
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::Application app(argc, argv);
+    const QString five = joinedPages(5 * 1024 * 1024);
+    const QString ten = joinedPages(10 * 1024 * 1024);
+    QString oneLine = joinedPages(1024 * 1024);
+    oneLine.replace(u'\n', u' ');
+    auto html = std::make_shared<HighlightDefinition>();
+    QFile syntax(platform::bundleResourceFolder() + QStringLiteral("/syntax/html.xml"));
+    if (!syntax.open(QIODevice::ReadOnly) || !html->loadFromXml(QString::fromUtf8(syntax.readAll()))) {
+        fprintf(stderr, "editorcontrol_bench: no HTML syntax definition (set ORVANTA_RESOURCES)\n");
+        return 1;
+    }
+
+    platform::Window window;
+    window.resize(900, 700);
+    auto *edit = new CustomEditField(&window); // owned by the window
+    edit->setGeometry(0, 0, 900, 700);
+    edit->setTextFont(QStringLiteral("DejaVu Sans Mono"));
+    edit->setTextSize(11);
+    edit->setDisplayLineNumbers(true);
+    edit->setSyntaxDefinition(html);
+    auto *plain = new QPlainTextEdit(&window);
+    plain->setGeometry(0, 0, 900, 700);
+    plain->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 11));
+    plain->hide();
+    window.show();
+    QCoreApplication::processEvents();
+
+    // Keystrokes mid-way through the 5 MB page, highlighting on.
+    edit->setText(five);
+    edit->setFocus();
+    edit->setCaretPos(int(five.size() / 2));
+    edit->repaint();
+    const Percentiles ours = percentiles(typeKeys(edit));
+    edit->hide();
+    plain->show();
+    plain->setPlainText(five);
+    QTextCursor cursor = plain->textCursor();
+    cursor.setPosition(int(five.size() / 2));
+    plain->setTextCursor(cursor);
+    plain->setFocus();
+    plain->repaint();
+    const Percentiles theirs = percentiles(typeKeys(plain));
+    printf("keystroke to repaint, 5 MB: editor p50 %.2f ms p99 %.2f ms; QPlainTextEdit p50 %.2f ms p99 %.2f ms "
+           "(target p99 <= 16 ms)\n",
+           ours.p50, ours.p99, theirs.p50, theirs.p99);
+    printf("ratio: keystroke-p99 %.3f\n", ours.p99 / theirs.p99);
+
+    // Opening the 10 MB page: to the first paint, and on to highlighting complete.
+    plain->hide();
+    edit->show();
+    QElapsedTimer timer;
+    timer.start();
+    edit->setText(ten);
+    edit->repaint();
+    const double oursOpen = double(timer.nsecsElapsed()) / 1e6;
+    double longestStep = 0;
+    QElapsedTimer step;
+    while (LineHighlighter *h = edit->currentHighlighter()) {
+        step.start();
+        const bool more = h->step();
+        longestStep = std::max(longestStep, double(step.nsecsElapsed()) / 1e6);
+        if (!more)
+            break;
+    }
+    const double oursComplete = double(timer.nsecsElapsed()) / 1e6;
+    edit->hide();
+    plain->show();
+    timer.start();
+    plain->setPlainText(ten);
+    plain->repaint();
+    const double theirsOpen = double(timer.nsecsElapsed()) / 1e6;
+    printf("open 10 MB: editor first paint %.1f ms, highlighting complete %.1f ms (longest step %.2f ms); "
+           "QPlainTextEdit setPlainText and first paint %.1f ms\n",
+           oursOpen, oursComplete, longestStep, theirsOpen);
+    printf("ratio: open-first-paint %.3f\n", oursOpen / theirsOpen);
+
+    // A click on the 1 MB one-line page, with its repaint.
+    plain->hide();
+    edit->show();
+    edit->setText(oneLine);
+    edit->setScrollPositionX(200000);
+    edit->repaint();
+    std::vector<double> clicks;
+    for (int i = 0; i < 20; ++i) {
+        timer.start();
+        const QPointF at(300 + i, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, edit->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, edit->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &release);
+        edit->repaint();
+        clicks.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    timer.start();
+    for (int i = 0; i < 20; ++i)
+        edit->CharPosAtXY(300 + i, 5);
+    const double hitTest = double(timer.nsecsElapsed()) / 1e6 / 20;
+    timer.start();
+    for (int i = 0; i < 20; ++i) {
+        edit->InvalidateAllLines();
+        edit->repaint();
+    }
+    const double fullPaint = double(timer.nsecsElapsed()) / 1e6 / 20;
+    printf("one-line page: hit test alone %.2f ms, a full repaint %.2f ms\n", hitTest, fullPaint);
+    const Percentiles click = percentiles(clicks);
+    printf("click on a 1 MB line with its repaint: p50 %.2f ms, worst %.2f ms (target 16 ms)\n", click.p50,
+           *std::max_element(clicks.begin(), clicks.end()));
+    return 0;
+}
