@@ -20,7 +20,7 @@ put() {
 
 entry="$(mktemp)"
 trap 'rm -f "$entry"' EXIT
-# The entry starts this build; the path is quoted as the desktop entry specification asks.
+# The entry starts this build; the path is quoted as the freedesktop.org desktop entry format asks.
 sed "s|^Exec=orvanta\$|Exec=\"${executable//\"/\\\"}\"|" "$source/orvanta.desktop" > "$entry"
 put "$entry" "$data/applications/orvanta.desktop"
 put "$source/orvanta-project.xml" "$data/mime/packages/orvanta-project.xml"
