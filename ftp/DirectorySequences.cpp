@@ -17,6 +17,29 @@ FTPResponse skipped(const QString &name, const QString &folder)
 
 } // namespace
 
+void TreeSequence::GotDirectory(const QString &path)
+{
+    if (!m_haveInitial)
+        m_initial = path;
+    m_haveInitial = true;
+}
+
+void TreeSequence::returnToInitial()
+{
+    if (m_haveInitial && CurrentDirectory().compare(m_initial, Qt::CaseInsensitive) != 0)
+        ChangeDirectory(m_initial);
+}
+
+void TreeSequence::ProtocolError(const FTPResponse &reply)
+{
+    if (Failed())
+        return;
+    SetFailed(true);
+    SetFailedResponse(reply);
+    Clear();
+    returnToInitial();
+}
+
 DeleteDirectory::DeleteDirectory(const QString &remotePath) : m_path(remotePath) { InitializeOnce(); }
 
 void DeleteDirectory::InitializeQueue()
@@ -24,19 +47,6 @@ void DeleteDirectory::InitializeQueue()
     SetName(QStringLiteral("DELETE"));
     GetDirectory();
     ListFiles(m_path, false);
-}
-
-void DeleteDirectory::GotDirectory(const QString &path)
-{
-    if (!m_haveInitial)
-        m_initial = path;
-    m_haveInitial = true;
-}
-
-void DeleteDirectory::returnToInitial()
-{
-    if (m_haveInitial && CurrentDirectory().compare(m_initial, Qt::CaseInsensitive) != 0)
-        ChangeDirectory(m_initial);
 }
 
 void DeleteDirectory::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
@@ -54,16 +64,6 @@ void DeleteDirectory::ListReceived(const std::shared_ptr<FTPListing> &listing, b
     returnToInitial();
 }
 
-void DeleteDirectory::ProtocolError(const FTPResponse &reply)
-{
-    if (Failed())
-        return;
-    SetFailed(true);
-    SetFailedResponse(reply);
-    Clear();
-    returnToInitial();
-}
-
 DownloadDirectory::DownloadDirectory(const QString &remotePath, const QString &localFolder, bool customMode, bool isText)
     : m_path(remotePath), m_folder(localFolder), m_custom(customMode), m_text(isText)
 {
@@ -77,19 +77,6 @@ void DownloadDirectory::InitializeQueue()
     SetName(QStringLiteral("DOWNLOAD"));
     GetDirectory();
     ListFiles(m_path, false);
-}
-
-void DownloadDirectory::GotDirectory(const QString &path)
-{
-    if (!m_haveInitial)
-        m_initial = path;
-    m_haveInitial = true;
-}
-
-void DownloadDirectory::returnToInitial()
-{
-    if (m_haveInitial && CurrentDirectory().compare(m_initial, Qt::CaseInsensitive) != 0)
-        ChangeDirectory(m_initial);
 }
 
 void DownloadDirectory::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
@@ -125,16 +112,6 @@ void DownloadDirectory::ListReceived(const std::shared_ptr<FTPListing> &listing,
     returnToInitial();
 }
 
-void DownloadDirectory::ProtocolError(const FTPResponse &reply)
-{
-    if (Failed())
-        return;
-    SetFailed(true);
-    SetFailedResponse(reply);
-    Clear();
-    returnToInitial();
-}
-
 UploadDirectory::UploadDirectory(const QString &remotePath, const QString &localFolder, bool customMode, bool isText)
     : m_path(remotePath), m_folder(localFolder), m_custom(customMode), m_text(isText)
 {
@@ -146,19 +123,6 @@ void UploadDirectory::InitializeQueue()
     SetName(QStringLiteral("UPLOAD"));
     GetDirectory();
     CreateDirectory(m_path);
-}
-
-void UploadDirectory::GotDirectory(const QString &path)
-{
-    if (!m_haveInitial)
-        m_initial = path;
-    m_haveInitial = true;
-}
-
-void UploadDirectory::returnToInitial()
-{
-    if (m_haveInitial && CurrentDirectory().compare(m_initial, Qt::CaseInsensitive) != 0)
-        ChangeDirectory(m_initial);
 }
 
 void UploadDirectory::DirectoryCreated(const QString &path)
@@ -192,11 +156,7 @@ void UploadDirectory::processFolder()
 
 void UploadDirectory::ProtocolError(const FTPResponse &reply)
 {
-    if (Failed())
-        return;
-    SetFailed(true);
-    SetFailedResponse(reply);
-    m_finished = true;
-    Clear();
-    returnToInitial();
+    if (!Failed())
+        m_finished = true;
+    TreeSequence::ProtocolError(reply);
 }

@@ -8,9 +8,23 @@
 // could reach outside their folder (empty, ".", "..", holding "/", "\", NUL or control characters) are
 // never fetched, deleted or written.
 
+// What the three tree sequences share: the directory they started in, returned to at the end or on the
+// first failure, which stops the whole tree.
+class TreeSequence : public FTPQueue
+{
+protected:
+    void GotDirectory(const QString &path) override;
+    void ProtocolError(const FTPResponse &reply) override;
+    void returnToInitial();
+
+private:
+    QString m_initial;
+    bool m_haveInitial = false;
+};
+
 // Removes a remote folder with everything in it: DELE for each file and link (a link is never listed:
 // the server would follow it out of the folder), a nested sequence per sub-folder, then RMD.
-class DeleteDirectory : public FTPQueue
+class DeleteDirectory : public TreeSequence
 {
 public:
     explicit DeleteDirectory(const QString &remotePath);
@@ -18,21 +32,15 @@ public:
 
 protected:
     void InitializeQueue() override;
-    void GotDirectory(const QString &path) override;
     void ListReceived(const std::shared_ptr<FTPListing> &listing, bool allFiles) override;
-    void ProtocolError(const FTPResponse &reply) override;
 
 private:
-    void returnToInitial();
-
     QString m_path;
-    QString m_initial;
-    bool m_haveInitial = false;
 };
 
 // Copies a remote folder tree into a local folder: files and folders only (links are skipped); a name it
 // will not write, or a local folder that is a symbolic link, is noted in Errors and skipped.
-class DownloadDirectory : public FTPQueue
+class DownloadDirectory : public TreeSequence
 {
 public:
     DownloadDirectory(const QString &remotePath, const QString &localFolder, bool customMode, bool isText);
@@ -43,24 +51,18 @@ public:
 
 protected:
     void InitializeQueue() override;
-    void GotDirectory(const QString &path) override;
     void ListReceived(const std::shared_ptr<FTPListing> &listing, bool allFiles) override;
-    void ProtocolError(const FTPResponse &reply) override;
 
 private:
-    void returnToInitial();
-
     QString m_path;
     QString m_folder;
     bool m_custom = false;
     bool m_text = false;
-    QString m_initial;
-    bool m_haveInitial = false;
 };
 
 // Copies a local folder tree to a new remote folder (MKD, CWD, then the entries in name order). Hidden
 // and unreadable entries, special files and symbolic links are left out: no link is followed.
-class UploadDirectory : public FTPQueue
+class UploadDirectory : public TreeSequence
 {
 public:
     UploadDirectory(const QString &remotePath, const QString &localFolder, bool customMode, bool isText);
@@ -71,20 +73,16 @@ public:
 
 protected:
     void InitializeQueue() override;
-    void GotDirectory(const QString &path) override;
     void DirectoryCreated(const QString &path) override;
     void ChangedDirectory(const QString &path, bool toParent) override;
     void ProtocolError(const FTPResponse &reply) override;
 
 private:
     void processFolder();
-    void returnToInitial();
 
     QString m_path;
     QString m_folder;
     bool m_custom = false;
-    QString m_initial;
-    bool m_haveInitial = false;
     bool m_finished = false;
     bool m_text = false;
 };
