@@ -190,7 +190,10 @@ TEST_F(LocalFixture, UnsavedPagesFollowTheirRules)
         case 'i': project.SetSaved(false, 99); break;
         case 'a': project.SetSaved(true, -1); break;
         }
-        EXPECT_EQ(project.UnsavedFiles(), step.list) << step.row << step.action;
+        // As vectors: QList's own == hands memcmp a null pointer for two empty lists (UBSan).
+        const QList<qint64> unsaved = project.UnsavedFiles();
+        EXPECT_EQ(std::vector<qint64>(unsaved.begin(), unsaved.end()), std::vector<qint64>(step.list.begin(), step.list.end()))
+            << step.row << step.action;
         EXPECT_EQ(project.HasUnsavedChanges(), step.mark);
         EXPECT_EQ(window.modified, step.mark);
     }
