@@ -20,7 +20,6 @@
 #include <platform/ui/Window.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,13 +41,7 @@ struct Scene
     }
     void show()
     {
-        window->show();
-        window->activateWindow();
-        QElapsedTimer waited;
-        waited.start();
-        while (!window->isActiveWindow() && waited.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::processEvents();
+        showActive(*window);
     }
     QImage grab()
     {

@@ -9,7 +9,6 @@
 #include <platform/ui/Window.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
@@ -71,12 +70,7 @@ struct EditorScene
     }
     void show()
     {
-        window->show();
-        window->activateWindow();
-        QElapsedTimer waited;
-        waited.start();
-        while (!window->isActiveWindow() && waited.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        showActive(*window);
         edit->setFocus();
         QCoreApplication::processEvents();
     }

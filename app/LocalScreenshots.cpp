@@ -1,4 +1,5 @@
 #include "LocalScreenshots.h"
+#include "Screenshots.h"
 
 #include <analysis/mAnalyze.h>
 #include <db/DBAnalyze.h>
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -40,21 +40,11 @@ platform::FolderItem siteFolder()
     return platform::FolderItem(generated.path());
 }
 
-void settle(QWidget &window)
-{
-    window.show();
-    window.activateWindow();
-    QElapsedTimer waited;
-    waited.start();
-    while (!window.isActiveWindow() && waited.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::processEvents();
-}
 
 // A top-level dialog drawn onto a 760-point backdrop of the window it is shown over.
 QImage onBackdrop(QWidget &dialog, int height)
 {
-    settle(dialog);
+    showActive(dialog);
     const QPixmap shot = dialog.grab();
     const qreal scale = shot.devicePixelRatio();
     QImage out(QSize(kWidth, height) * scale, QImage::Format_ARGB32);
@@ -90,7 +80,7 @@ QImage pageList()
                                  "white over its shadow.")
                       .arg(list->Cell(5, 0).toHtmlEscaped())
                       .arg(list->ListCount() - 1));
-    settle(window);
+    showActive(window);
     list->setFocus();
     QCoreApplication::processEvents();
     return window.grab().toImage();
@@ -162,7 +152,7 @@ QImage preview()
     spinning->setGeometry(543, 18, 209, 294);
     for (int i = 0; i < 7; ++i)
         spinning->DrawAnimation();
-    settle(window);
+    showActive(window);
     return window.grab().toImage();
 }
 

@@ -149,12 +149,7 @@ struct PageListScene
     }
     void show()
     {
-        window->show();
-        window->activateWindow();
-        QElapsedTimer waited;
-        waited.start();
-        while (!window->isActiveWindow() && waited.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        showActive(*window);
     }
 };
 
@@ -407,6 +402,17 @@ bool writeIndex(const QString &folder)
 }
 
 } // namespace
+
+void showActive(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.isActiveWindow() && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+}
 
 int renderScreenshots(const QString &folder, bool writeIndexFile)
 {

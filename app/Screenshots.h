@@ -12,6 +12,11 @@ int renderScreenshots(const QString &folder, bool writeIndex);
 // Checks a screenshot folder: every PNG the index names decodes and is not one flat colour.
 int checkScreenshots(const QString &folder);
 
+class QWidget;
+// Shows a scene's window and waits (at most 2 s) until it is the active window, so controls draw their
+// active look, then lets pending events run.
+void showActive(QWidget &window);
+
 // A scene of the mode kept in its own file: its file name, caption, maker and width in points.
 struct ScreenshotScene
 {

@@ -15,7 +15,6 @@
 #include <ui/WindowMenuWindow.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -26,17 +25,6 @@
 namespace {
 
 constexpr int kWidth = 760;
-
-void showActive(QWidget &window)
-{
-    window.show();
-    window.activateWindow();
-    QElapsedTimer waited;
-    waited.start();
-    while (!window.isActiveWindow() && waited.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::processEvents();
-}
 
 QPixmap grabbed(QWidget &widget)
 {

@@ -1,4 +1,5 @@
 #include "HighlightContext.h"
+#include "SubContextPattern_p.h"
 
 #include <platform/RuntimeException.h>
 
@@ -89,16 +90,8 @@ void HighlightContext::addSubContext(std::shared_ptr<HighlightContext> context)
     if (!context)
         return;
     context->setEndCaseSensitive(caseSensitive());
-    const QString pattern = context->contextRegEx();
-    platform::RegEx counter(pattern);
-    const int groups = counter.CaptureCount();
+    appendSubContextPattern(context->contextRegEx(), m_searchPattern, m_subExpressionCount, m_subExpressionIndex);
     m_subContexts.push_back(std::move(context));
-    ++m_subExpressionCount;
-    m_subExpressionIndex.push_back(m_subExpressionCount);
-    if (!m_searchPattern.isEmpty())
-        m_searchPattern += u'|';
-    m_searchPattern += u'(' + pattern + u')';
-    m_subExpressionCount += groups;
 }
 
 void HighlightContext::addKeyword(const QString &keyword)

@@ -1,4 +1,5 @@
 #include "HighlightDefinition.h"
+#include "SubContextPattern_p.h"
 
 #include <platform/RuntimeException.h>
 
@@ -28,16 +29,8 @@ void HighlightDefinition::addContext(HighlightContextPtr context)
     if (context != m_placeholderContext && m_placeholderContext)
         context->setPlaceholderContextDef(m_placeholderContext);
     context->setEndCaseSensitive(m_caseSensitive);
-    const QString pattern = context->contextRegEx();
-    platform::RegEx counter(pattern);
-    const int groups = counter.CaptureCount();
+    appendSubContextPattern(context->contextRegEx(), m_searchPattern, m_subExpressionCount, m_subExpressionIndex);
     m_subContexts.push_back(std::move(context));
-    ++m_subExpressionCount;
-    m_subExpressionIndex.push_back(m_subExpressionCount);
-    if (!m_searchPattern.isEmpty())
-        m_searchPattern += u'|';
-    m_searchPattern += u'(' + pattern + u')';
-    m_subExpressionCount += groups;
 }
 
 void HighlightDefinition::compile()
