@@ -1,0 +1,3 @@
+#include "LSTLocalKeywordListing.h"
+#include "ListSEResults.h"
+#include "listStats.h"
