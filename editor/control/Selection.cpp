@@ -415,42 +415,37 @@ void CustomEditField::moveCaretDown()
         changeScrollValues(m_scrollPositionX, row - MaxVisibleLines() + 1);
 }
 
-// The column under t when it falls on a word whose width the last paint cached: one walk over the
-// cached widths, then a bisection inside the word, so a click on a long line costs no prefix measures.
-// -1: not such a place (the general path decides).
+// The column under t when it falls on a word of a line whose runs are measured for the editor's font:
+// the run is found among the cumulated widths, then a bisection inside the word, so a click on a long
+// line measures only a few prefixes of one word. -1: not such a place (the general path decides).
 int CustomEditField::wordColumnAt(TextLine &line, int t)
 {
     platform::Graphics &g = tmpGraphics();
     double pos = 0;
-    for (const auto &seg : line.words()) {
-        // The same test the line's own measuring makes of a cached width (name, and size rounded).
-        if (seg->width < 0 || seg->lastFont != g.TextFont() || seg->lastSize != int(std::lround(g.TextSize())))
-            return -1;
-        if (t <= pos + seg->width) {
-            if (seg->Type != TextSegment::Word || std::dynamic_pointer_cast<TextPlaceholder>(seg))
-                return -1;
-            g.setBold(seg->bold);
-            g.setItalic(seg->italic);
-            g.setUnderline(seg->underline);
-            const int start = line.offset() + seg->offset();
-            auto widthTo = [&](int k) { return pos + g.StringWidth(TextStorage().getText(start, k)); };
-            int lo = 0, hi = seg->length();
-            while (lo < hi) {
-                const int mid = (lo + hi) / 2;
-                if (int(widthTo(mid)) >= t)
-                    hi = mid;
-                else
-                    lo = mid + 1;
-            }
-            const int i = lo;
-            const int w = int(widthTo(i));
-            const QString ch = i > 0 ? TextStorage().getText(start + i - 1, 1) : QString();
-            const int cw = int(g.StringWidth(ch));
-            const int within = (i > 0 && t < w - cw / 2.0) ? i - 1 : i;
-            tmpGraphics();
-            return seg->offset() + within;
-        }
-        pos += seg->width;
+    const int k = line.MeasuredRunAtX(g, m_displayInvisible, t, pos);
+    if (k < 0)
+        return -1;
+    const auto &seg = line.words()[size_t(k)];
+    if (seg->Type != TextSegment::Word || std::dynamic_pointer_cast<TextPlaceholder>(seg))
+        return -1;
+    g.setBold(seg->bold);
+    g.setItalic(seg->italic);
+    g.setUnderline(seg->underline);
+    const int start = line.offset() + seg->offset();
+    auto widthTo = [&](int n) { return pos + g.StringWidth(TextStorage().getText(start, n)); };
+    int lo = 0, hi = seg->length();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (int(widthTo(mid)) >= t)
+            hi = mid;
+        else
+            lo = mid + 1;
     }
-    return -1;
+    const int i = lo;
+    const int w = int(widthTo(i));
+    const QString ch = i > 0 ? TextStorage().getText(start + i - 1, 1) : QString();
+    const int cw = int(g.StringWidth(ch));
+    const int within = (i > 0 && t < w - cw / 2.0) ? i - 1 : i;
+    tmpGraphics();
+    return seg->offset() + within;
 }

@@ -7,6 +7,7 @@
 #include <platform/RuntimeException.h>
 #include <platform/ui/Graphics.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,6 +25,7 @@ TextLine::TextLine(int offset, int length, int delimiterLength, int tabWidth)
 void TextLine::ParseLine(const GapBuffer &buffer, EditorColor color)
 {
     m_words.clear();
+    forgetRunEnds();
     const QString text = buffer.getText(offset(), length());
     const auto add = [&](int start, int len, int type) {
         if (len > 0)
@@ -61,6 +63,7 @@ HighlightContextPtr TextLine::Highlight(HighlightDefinition *definition, const G
                                         const HighlightContextPtr &context, EditorColor color)
 {
     m_words.clear();
+    forgetRunEnds();
     m_placeholders.clear();
     LineSymbols.reset();
     m_highlighted = false;
@@ -135,6 +138,38 @@ void TextLine::setFontOf(TextSegment &s, const platform::Graphics &g) const
     s.lastSize = sizeKey(g.TextSize());
 }
 
+bool TextLine::runEndsCurrent(const platform::Graphics &g, bool showInvisibles) const
+{
+    return !m_runEnds.empty() && m_runEnds.size() == m_words.size() && m_runInvisibles == showInvisibles
+        && m_runSize == sizeKey(g.TextSize()) && m_runBold == bold && m_runItalic == italic
+        && m_runUnderline == underline && m_runFont == g.TextFont();
+}
+
+void TextLine::measureRuns(const GapBuffer &buffer, platform::Graphics &g, bool showInvisibles)
+{
+    m_runEnds.clear();
+    m_runEnds.reserve(m_words.size());
+    double end = 0;
+    for (const auto &s : m_words) {
+        if (fontDiffers(*s, g) || showInvisibles != m_showInvisible || s->width < 0) {
+            g.setBold(s->bold || bold);
+            g.setUnderline(s->underline || underline);
+            g.setItalic(s->italic || italic);
+            s->width = g.StringWidth(displayText(buffer, *s, showInvisibles));
+        }
+        setFontOf(*s, g);
+        end += s->width;
+        m_runEnds.push_back(end);
+    }
+    m_showInvisible = showInvisibles;
+    m_runInvisibles = showInvisibles;
+    m_runFont = g.TextFont();
+    m_runSize = sizeKey(g.TextSize());
+    m_runBold = bold;
+    m_runItalic = italic;
+    m_runUnderline = underline;
+}
+
 float TextLine::TextWidth(const GapBuffer &buffer, platform::Graphics &g, bool showInvisibles, int upTo)
 {
     if (upTo == 0)
@@ -151,35 +186,35 @@ float TextLine::TextWidth(const GapBuffer &buffer, platform::Graphics &g, bool s
         ParseLine(buffer, 0);
     if (m_words.empty())
         return float(g.StringWidth(buffer.getText(offset(), length())));
-    float sum = 0;
-    for (const auto &s : m_words) {
-        int n = s->length();
-        QString text;
-        if (s->Type == Word && upTo < s->offset() + s->length()) {
-            n = std::max(0, upTo - s->offset());
-            text = buffer.getText(offset() + s->offset(), n);
-        } else {
-            text = displayText(buffer, *s, showInvisibles);
-        }
-        if (fontDiffers(*s, g))
-            s->width = -1;
-        if (s->width < 0 || n < s->length()) {
-            g.setBold(s->bold);
-            g.setItalic(s->italic);
-            g.setUnderline(s->underline);
-            sum += float(g.StringWidth(text));
-        } else {
-            sum += float(s->width);
-        }
-        setFontOf(*s, g);
-        if (s->offset() + s->length() >= upTo)
-            break;
+    if (!runEndsCurrent(g, showInvisibles))
+        measureRuns(buffer, g, showInvisibles);
+    // The run holding upTo is the first that ends at or after it; the runs before it count whole.
+    const auto it = std::lower_bound(m_words.begin(), m_words.end(), upTo,
+                                     [](const std::shared_ptr<TextSegment> &s, int at) { return s->EndOffset() < at; });
+    if (it == m_words.end())
+        return float(m_runEnds.back());
+    const size_t k = size_t(it - m_words.begin());
+    const TextSegment &s = **it;
+    if (s.Type == Word && upTo < s.EndOffset()) {
+        g.setBold(s.bold);
+        g.setItalic(s.italic);
+        g.setUnderline(s.underline);
+        const double before = k > 0 ? m_runEnds[k - 1] : 0.0;
+        return float(before + g.StringWidth(buffer.getText(offset() + s.offset(), std::max(0, upTo - s.offset()))));
     }
-    return sum;
+    return float(m_runEnds[k]);
 }
 
 std::shared_ptr<TextSegment> TextLine::LocalSegmentForXPos(int x) const
 {
+    if (m_words.empty())
+        return nullptr;
+    if (m_runEnds.size() == m_words.size()) {
+        if (x < 0)
+            return m_words.back();
+        const auto it = std::lower_bound(m_runEnds.begin(), m_runEnds.end(), double(x));
+        return it == m_runEnds.end() ? m_words.back() : m_words[size_t(it - m_runEnds.begin())];
+    }
     float pos = 0;
     std::shared_ptr<TextSegment> last;
     for (const auto &s : m_words) {
@@ -191,9 +226,22 @@ std::shared_ptr<TextSegment> TextLine::LocalSegmentForXPos(int x) const
     return last;
 }
 
+int TextLine::MeasuredRunAtX(const platform::Graphics &g, bool showInvisibles, double x, double &start) const
+{
+    if (!runEndsCurrent(g, showInvisibles))
+        return -1;
+    const auto it = std::lower_bound(m_runEnds.begin(), m_runEnds.end(), x);
+    if (it == m_runEnds.end())
+        return -1;
+    const size_t k = size_t(it - m_runEnds.begin());
+    start = k > 0 ? m_runEnds[k - 1] : 0.0;
+    return int(k);
+}
+
 void TextLine::setTabWidth(int value)
 {
     m_tabChar = value > 0 ? QString(value, u' ') : QString();
+    forgetRunEnds();
     for (const auto &s : m_words)
         s->width = -1;
 }

@@ -4,6 +4,7 @@
 #include "SymbolsDefinition.h"
 #include "TextSegment.h"
 
+#include <QColor>
 #include <QString>
 
 #include <memory>
@@ -40,6 +41,10 @@ public:
     float TextWidth(const GapBuffer &buffer, platform::Graphics &g, bool showInvisibles, int upTo);
     // The segment under x (pixels from the line's left edge); ties go to the left; past the end the last.
     std::shared_ptr<TextSegment> LocalSegmentForXPos(int x) const;
+    // With every run measured for g's font and these invisibles: the index of the first run whose right
+    // edge reaches x (pixels from the line's left edge, x >= 0), and its left edge in start. -1 when the
+    // runs are not all measured for that font, or x lies past the end.
+    int MeasuredRunAtX(const platform::Graphics &g, bool showInvisibles, double x, double &start) const;
     void setTabWidth(int value);
     int TotalWidth() const { return int(width); }
     int ScreenWidth() const { return int(width); }
@@ -78,6 +83,15 @@ private:
     QString displayText(const GapBuffer &buffer, const TextSegment &segment, bool showInvisibles) const;
     void setFontOf(TextSegment &segment, const platform::Graphics &g) const;
     bool fontDiffers(const TextSegment &segment, const platform::Graphics &g) const;
+    // The run ends: where each run ends from the line's left edge, cumulated in paint order, for the font
+    // key they were measured with. Empty until every run has been measured; forgotten whenever the runs
+    // are made again (an edited line is highlighted again) or the tab width changes.
+    bool runEndsCurrent(const platform::Graphics &g, bool showInvisibles) const;
+    void measureRuns(const GapBuffer &buffer, platform::Graphics &g, bool showInvisibles);
+    void forgetRunEnds() { m_runEnds.clear(); }
+    void applyRunStyle(platform::Graphics &g, const TextSegment &s, EditorColor color, const QColor &invisible) const;
+    void paintRun(const GapBuffer &buffer, platform::Graphics &g, const TextSegment &s, double x, double y,
+                  bool showInvisibles, int selStart, int selLength) const;
     void drawPlaceholderBox(platform::Graphics &g, const TextPlaceholder &p, double x, double y, bool screen,
                             int selStart, int selLength) const;
 
@@ -88,6 +102,13 @@ private:
     QString m_tabChar;
     bool m_startKnown = false;
     HighlightContextPtr m_startContext;
+    std::vector<double> m_runEnds;
+    QString m_runFont;
+    int m_runSize = 0;
+    bool m_runInvisibles = false;
+    bool m_runBold = false;
+    bool m_runItalic = false;
+    bool m_runUnderline = false;
 };
 
 using TextLinePtr = std::shared_ptr<TextLine>;

@@ -8,6 +8,7 @@
 #include <platform/ui/Graphics.h>
 #include <platform/ui/Picture.h>
 
+#include <algorithm>
 #include <cmath>
 
 using EditFieldGlobals::DarkerColor;
@@ -32,45 +33,84 @@ void TextLine::drawPlaceholderBox(platform::Graphics &g, const TextPlaceholder &
     g.setForeColor(selected ? EditFieldGlobals::InvertColor(saved) : saved);
 }
 
+void TextLine::applyRunStyle(platform::Graphics &g, const TextSegment &s, EditorColor color,
+                             const QColor &invisible) const
+{
+    const bool visibleKind = s.Type == Word || s.Type == Placeholder;
+    g.setForeColor(visibleKind ? toColor(m_highlighted ? s.textColor : color) : invisible);
+    g.setBold(s.bold || bold);
+    g.setUnderline(s.underline || underline);
+    g.setItalic(s.italic || italic);
+}
+
+void TextLine::paintRun(const GapBuffer &buffer, platform::Graphics &g, const TextSegment &s, double x, double y,
+                        bool showInvisibles, int selStart, int selLength) const
+{
+    QString text;
+    if (s.Type == Tab)
+        text = QStringLiteral("\u279D");
+    else if (s.Type == Space)
+        text = QStringLiteral("\u00B7");
+    else
+        text = displayText(buffer, s, showInvisibles);
+    if (s.Type == Placeholder)
+        drawPlaceholderBox(g, static_cast<const TextPlaceholder &>(s), x, y, true, selStart, selLength);
+    g.DrawString(text, int(x), int(y));
+}
+
 void TextLine::Paint(const GapBuffer &buffer, platform::Graphics &g, double x, double y, EditorColor color,
                      bool showInvisibles, int selStart, int selLength, bool leadingWhitespace)
 {
     if (m_words.empty() && length() > 0)
         ParseLine(buffer, color);
-    width = 0;
-    bool met = false;
     const QColor invisible = DarkerColor(EditFieldGlobals::HighlightColor(), 50);
-    for (const auto &s : m_words) {
-        g.setForeColor(invisible);
-        QString text = displayText(buffer, *s, showInvisibles);
-        const bool visibleKind = s->Type == Word || s->Type == Placeholder;
-        if (visibleKind) {
-            g.setForeColor(toColor(m_highlighted ? s->textColor : color));
-            met = true;
-        } else if (!leadingWhitespace && !met) {
-            continue;
+    if (!leadingWhitespace) {
+        // A folded block's closing line, drawn after its trail: its leading white space takes no room.
+        width = 0;
+        bool met = false;
+        for (const auto &s : m_words) {
+            const bool visibleKind = s->Type == Word || s->Type == Placeholder;
+            if (visibleKind)
+                met = true;
+            else if (!met)
+                continue;
+            applyRunStyle(g, *s, color, invisible);
+            if (fontDiffers(*s, g) || showInvisibles != m_showInvisible || s->width < 0) {
+                s->width = g.StringWidth(displayText(buffer, *s, showInvisibles));
+                forgetRunEnds();
+            }
+            const bool drawable = visibleKind || showInvisibles;
+            if (drawable && x + s->width >= 0 && x < g.Width() && y >= 0 && y <= g.Height() + g.TextHeight())
+                paintRun(buffer, g, *s, x, y, showInvisibles, selStart, selLength);
+            width += s->width;
+            setFontOf(*s, g);
+            x += s->width;
         }
-        g.setBold(s->bold || bold);
-        g.setUnderline(s->underline || underline);
-        g.setItalic(s->italic || italic);
-        if (fontDiffers(*s, g) || showInvisibles != m_showInvisible)
-            s->width = -1;
-        if (s->width < 0)
-            s->width = g.StringWidth(text);
-        const bool drawable = visibleKind || showInvisibles;
-        const bool drawn = drawable && x + s->width >= 0 && x < g.Width() && y >= 0 && y <= g.Height() + g.TextHeight();
-        if (drawn) {
-            if (s->Type == Tab)
-                text = QStringLiteral("\u279D");
-            else if (s->Type == Space)
-                text = QStringLiteral("\u00B7");
-            if (s->Type == Placeholder)
-                drawPlaceholderBox(g, static_cast<const TextPlaceholder &>(*s), x, y, true, selStart, selLength);
-            g.DrawString(text, int(x), int(y));
+    } else {
+        // Every run is measured once per font; only the runs that reach into the graphics are drawn, so a
+        // long line costs what its visible part costs.
+        if (!runEndsCurrent(g, showInvisibles))
+            measureRuns(buffer, g, showInvisibles);
+        const size_t n = m_words.size();
+        width = n > 0 ? m_runEnds.back() : 0;
+        if (n > 0 && y >= 0 && y <= g.Height() + g.TextHeight()) {
+            size_t k = size_t(std::lower_bound(m_runEnds.begin(), m_runEnds.end(), -x - 1) - m_runEnds.begin());
+            for (; k < n; ++k) {
+                const double left = x + (k > 0 ? m_runEnds[k - 1] : 0.0);
+                if (left >= g.Width())
+                    break;
+                const TextSegment &s = *m_words[k];
+                const bool drawable = s.Type == Word || s.Type == Placeholder || showInvisibles;
+                if (!drawable || left + s.width < 0)
+                    continue;
+                applyRunStyle(g, s, color, invisible);
+                paintRun(buffer, g, s, left, y, showInvisibles, selStart, selLength);
+            }
         }
-        width += s->width;
-        setFontOf(*s, g);
-        x += s->width;
+        // The graphics is left in the last run's style, as a walk over every run leaves it.
+        if (n > 0)
+            applyRunStyle(g, *m_words.back(), color, invisible);
+        x += width;
     }
     if (folded) {
         const platform::Picture &trail = EditFieldGlobals::BlockFoldedTrailImage();

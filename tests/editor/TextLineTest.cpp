@@ -182,6 +182,61 @@ TEST_F(Lines, PaintWidthsCullingAndTrail)
               EditFieldGlobals::BlockFoldedTrailImage().Width());
 }
 
+// A long line painted far to the left draws only the runs in view, and those exactly as a walk over
+// every run draws them (the closing line of a fold is painted that way; with no leading white space the
+// two paints place every run alike).
+TEST_F(Lines, AScrolledLongLineMatchesAWalkOverEveryRun)
+{
+    const HighlightDefinitionPtr def = placeholderDefinition();
+    ASSERT_TRUE(def);
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("word%1 {{ph}}\tx,yy ").arg(i);
+    for (const int from : {12345, 20000}) {
+        TextLine a = line(text);
+        a.Highlight(def.get(), buffer, nullptr, 0);
+        image.fill(Qt::white);
+        a.Paint(buffer, *g, -from, 20, 0, true, 0, 0, true);
+        const QImage culled = image.copy();
+        image.fill(Qt::white);
+        TextLine b = line(text);
+        b.Highlight(def.get(), buffer, nullptr, 0);
+        b.Paint(buffer, *g, -from, 20, 0, true, 0, 0, false);
+        EXPECT_EQ(culled, image) << from;
+        EXPECT_EQ(a.TotalWidth(), b.TotalWidth());
+        EXPECT_GT(a.TotalWidth(), from + image.width());
+        EXPECT_GT(inkColumns(0, image.width()), image.width() / 4);
+    }
+}
+
+// The cumulated widths follow what they were measured with: a new font size, a new tab width or runs
+// made again after an edit measure again, so hit tests and cuts never use stale widths.
+TEST_F(Lines, CachedWidthsFollowFontTabsAndEdits)
+{
+    TextLine a = line(QStringLiteral("ab\tcd ef"));
+    a.Paint(buffer, *g, 0, 20, 0, false, 0, 0, true);
+    EXPECT_FLOAT_EQ(a.TextWidth(buffer, *g, false, 4), float(7 * w));
+    double start = -1;
+    EXPECT_EQ(a.MeasuredRunAtX(*g, false, 6.5 * w, start), 2); // the word after the tab
+    EXPECT_DOUBLE_EQ(start, 6 * w);
+    EXPECT_EQ(a.MeasuredRunAtX(*g, true, 6.5 * w, start), -1) << "measured without the invisibles";
+
+    g->setTextSize(24);
+    const double w2 = g->StringWidth(QStringLiteral("x"));
+    ASSERT_GT(w2, w);
+    EXPECT_EQ(a.MeasuredRunAtX(*g, false, 1, start), -1) << "another size: not measured for it";
+    EXPECT_FLOAT_EQ(a.TextWidth(buffer, *g, false, 4), float(7 * w2));
+    EXPECT_EQ(a.LocalSegmentForXPos(int(6.5 * w2))->offset(), 3);
+
+    a.setTabWidth(1);
+    EXPECT_FLOAT_EQ(a.TextWidth(buffer, *g, false, 4), float(4 * w2));
+
+    buffer.insert(1, QStringLiteral("zz"));
+    a.setLength(a.length() + 2);
+    a.ParseLine(buffer, 0);
+    EXPECT_FLOAT_EQ(a.TextWidth(buffer, *g, false, 6), float(6 * w2)); // "azzb", the tab, "c"
+}
+
 TEST_F(Lines, PrinterRowsAlwaysMoveOn)
 {
     const int row = int(5 * w) + 1;
