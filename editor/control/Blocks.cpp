@@ -124,6 +124,36 @@ int CustomEditField::OpeningBlockLineForLine(int lineIndex)
     return (line && line->isBlockStart) ? lineIndex : -1;
 }
 
+void CustomEditField::CreateMouseOverBlockHighlight(int lineIndex)
+{
+    const TextLinePtr line = lines().getLine(lineIndex);
+    if (!line)
+        return;
+    const int start = line->isBlockStart ? lineIndex : OpeningBlockLineForLine(lineIndex);
+    const TextLinePtr startLine = lines().getLine(start);
+    if (start < 0 || !startLine)
+        return;
+    int x1 = 0, y1 = 0;
+    XYAtCharPos(startLine->offset(), start, x1, y1);
+    const int end = startLine->isBlockStart ? lines().nextBlockEndLine(start, false) : -1;
+    const TextLinePtr endLine = lines().getLine(end);
+    if (end < 0 || !endLine)
+        return;
+    int x2 = 0, y2 = 0;
+    XYAtCharPos(endLine->offset(), end, x2, y2);
+    // From 2 pixels above the start line's row to 2 pixels below the end line's.
+    BlockOutline outline;
+    outline.startLine = start;
+    outline.x = m_leftMarginOffset - 3;
+    outline.y = y1 - TextHeight() - 2;
+    outline.w = backingWidth() - LineNumOffset() - m_leftMarginOffset;
+    outline.h = (y2 - y1) + TextHeight() + 4;
+    if (m_mouseOverBlock && m_mouseOverBlock->y == outline.y && m_mouseOverBlock->h == outline.h)
+        return;
+    m_mouseOverBlock = outline;
+    Redraw();
+}
+
 void CustomEditField::ToggleLineFold(int lineIndex)
 {
     if (!m_enableLineFoldings)

@@ -67,6 +67,9 @@ CustomEditField::CustomEditField(QWidget *parent) : Canvas(parent)
     m_undoAdapter = std::make_shared<UndoAdapter>(*this);
     m_highlighterAdapter = std::make_shared<HighlighterAdapter>(*this);
     m_ignoreRepaint = true;
+    m_dragScrollTimer.setMode(platform::Timer::ModeOff);
+    m_dragScrollTimer.setPeriod(50);
+    m_dragScrollTimer.onAction = [this](platform::Timer &) { dragSelectTo(m_lastDragX, m_lastDragY); };
 }
 
 CustomEditField::~CustomEditField()

@@ -204,6 +204,20 @@ public:
     void HighlightOpeningBlock(const QString &closing, int pos);
     void HighlightClosingBlock(const QString &opening, int pos);
     int OpeningBlockLineForLine(int lineIndex);
+    // The outline of a block, in back-buffer pixels; x is measured from the text area's left edge.
+    struct BlockOutline
+    {
+        int startLine = -1;
+        int x = 0;
+        int y = 0;
+        int w = 0;
+        int h = 0;
+    };
+    // The block shown undimmed while the pointer hovers over the fold column; none when not shown.
+    const std::optional<BlockOutline> &MouseOverBlock() const { return m_mouseOverBlock; }
+    // Outlines the block that holds the line (its innermost enclosing block); no change when the line
+    // is in no closed block, and no repaint while the outline stays the same.
+    void CreateMouseOverBlockHighlight(int lineIndex);
     void ToggleLineFold(int lineIndex);
     void FoldAllLines();
     void UnfoldAllLines();
@@ -294,6 +308,8 @@ public:
 
     // Test seams: each line whose text row a paint redrew, and the beep.
     std::function<void(int line)> onLinePainted;
+    // Repeats a selection drag while the pointer is held outside the text, so the view keeps scrolling.
+    platform::Timer &dragScrollTimer() { return m_dragScrollTimer; }
 
 protected:
     // Owned model objects, made on first use; never null.
@@ -324,6 +340,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void HandleTextDrag();
+    // Selection drags, in backing pixels: the selection to the point, then the scrolling it asks for.
+    void dragSelectTo(int x, int y);
+    void HandleVerticalMouseDrag(int x, int y);
+    void HandleHorizontalMouseDrag(int x, int y);
+    void clearMouseOverBlock();
 
     // Editing helpers.
     void DeleteChars(bool forward);
@@ -362,6 +383,8 @@ protected:
     void DrawContents(platform::Graphics &g);
     platform::Graphics &tmpGraphics();
     void PaintHighlightedBlock(platform::Graphics &g);
+    void PaintMouseOverBlock(platform::Graphics &g);
+    bool onHiddenPage() const;
     void DrawGutterRow(platform::Graphics &g, int line, int top, int rowH);
 
     // Keys.
@@ -454,6 +477,12 @@ private:
     bool m_dragTextOnDrag = false;
     std::optional<DataRange> m_dragTextSelection;
     int m_dragTextPos = 0;
+    int m_lastDragTicks = 0;
+    int m_lastDragX = 0;
+    int m_lastDragY = 0;
+    platform::Timer m_dragScrollTimer;
+    bool m_cursorIsIbeam = false;
+    std::optional<BlockOutline> m_mouseOverBlock;
     static CustomEditField *s_dragSource;
 
     // Owned objects.

@@ -10,6 +10,7 @@
 #include <platform/ui/Picture.h>
 
 #include <QPainter>
+#include <QStackedWidget>
 
 #include <utility>
 
@@ -53,8 +54,19 @@ void CustomEditField::Paint(platform::Graphics &g)
     DrawContents(g);
 }
 
+// A control on a page of a page panel (or tab panel) that is not the one shown.
+bool CustomEditField::onHiddenPage() const
+{
+    const QWidget *page = parentWidget();
+    const auto *panel = page ? qobject_cast<const QStackedWidget *>(page->parentWidget()) : nullptr;
+    return panel && panel->currentWidget() != page;
+}
+
 void CustomEditField::DrawContents(platform::Graphics &g)
 {
+    // Nothing drawn and every mark kept: the lines are painted when the page is shown.
+    if (onHiddenPage())
+        return;
     if (m_scale <= 0)
         m_scale = 1;
     const double W = width() * double(m_scale);
@@ -209,8 +221,7 @@ void CustomEditField::DrawContents(platform::Graphics &g)
     g.DrawImage(m_backBuffer, 0, 0, int(m_backBuffer.width() / m_scale), int(m_backBuffer.height() / m_scale));
     if (m_displayRightMarginMarker && RightMarginAtPixel() > 0) {
         const int x = int((RightMarginAtPixel() - m_scrollPositionX + m_leftMarginOffset + gutter) / m_scale);
-        g.setForeColor(QColor(0xDDDDDD));
-        g.DrawLine(x, 0, x, g.Height());
+        g.DrawImage(EditorPictures::RightMarginLineImage(), x, 0, 1, g.Height());
     }
     if (m_blockBeginPosX >= 0) {
         PaintHighlightedBlock(g);
@@ -218,6 +229,31 @@ void CustomEditField::DrawContents(platform::Graphics &g)
     }
     PaintCaret(s_dragSource ? m_dragTextPos : m_caretPos, g);
     fire(onPaintOver, g);
+    if (m_mouseOverBlock)
+        PaintMouseOverBlock(g);
+}
+
+// The text area dimmed to one third black except the hovered block, which a soft outline rings. Drawn
+// in backing pixels, as the outline is measured, and scaled onto the screen like the back buffer.
+void CustomEditField::PaintMouseOverBlock(platform::Graphics &g)
+{
+    const BlockOutline &b = *m_mouseOverBlock;
+    const int gutter = LineNumOffset();
+    QImage veil(std::max(1, m_backBuffer.width() - gutter), std::max(1, m_backBuffer.height()),
+                QImage::Format_ARGB32_Premultiplied);
+    veil.fill(QColor(0, 0, 0, 255 - 0xAA));
+    {
+        QPainter painter(&veil);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        platform::Graphics vg(painter, veil.width(), veil.height(), &veil);
+        vg.setForeColor(Qt::transparent);
+        vg.FillRoundRect(b.x + 1, b.y + 1, b.w - 2, b.h - 2, 10, 10);
+        vg.setForeColor(QColor(0, 0, 0, 255 - 0x88));
+        vg.setPenWidth(2);
+        vg.setPenHeight(2);
+        vg.DrawRoundRect(b.x, b.y, b.w, b.h, 10, 10);
+    }
+    g.DrawImage(veil, int(gutter / m_scale), 0, int(veil.width() / m_scale), int(veil.height() / m_scale));
 }
 
 void CustomEditField::DrawGutterRow(platform::Graphics &g, int line, int top, int rowH)

@@ -96,6 +96,16 @@ const QImage &BlockFoldedImage() { return marker(Marker::Folded, "blockFoldedMar
 const QImage &BookmarkImage() { return marker(Marker::Bookmark, "bookmarksimg.bmp"); }
 const QImage &BlockFoldedTrailImage() { return marker(Marker::Trail, "blockFoldedTrailMarker.bmp"); }
 
+const QImage &RightMarginLineImage()
+{
+    static const QImage line = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.setPixelColor(0, 0, QColor(255, 0, 0, 255 - 0xAA));
+        return image;
+    }();
+    return line;
+}
+
 void setMarkerFolder(const QString &folder)
 {
     made.clear();

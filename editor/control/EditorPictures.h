@@ -19,6 +19,8 @@ const QImage &BlockEndImage();
 const QImage &BlockFoldedImage();
 const QImage &BookmarkImage();
 const QImage &BlockFoldedTrailImage();
+// The right-margin marker: one red pixel, one third opaque, stretched into a thin translucent line.
+const QImage &RightMarginLineImage();
 
 // Test seam: reads the strips from this resource folder (an empty text restores the compiled-in one).
 void setMarkerFolder(const QString &folder);

@@ -62,6 +62,9 @@ bool CustomEditField::HandleKeyDown(const QString &key)
     const int now = platform::Ticks();
     const bool ctrl = platform::commandKey();
     auto finish = [this] {
+        // A hovered block outline follows the caret.
+        if (m_mouseOverBlock)
+            CreateMouseOverBlockHighlight(m_caretLine);
         m_ignoreRepaint = false;
         Redraw();
         return true;

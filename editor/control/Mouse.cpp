@@ -43,6 +43,7 @@ bool CustomEditField::MouseDown(int px, int py)
             return true;
         if (m_enableLineFoldings && x >= gutter - FoldingOffset()) {
             ToggleLineFold(line);
+            CreateMouseOverBlockHighlight(line);
             return true;
         }
         SelectLine(line, true);
@@ -114,29 +115,71 @@ void CustomEditField::MouseDrag(int px, int py)
         return;
     }
     m_dragging = true;
-    int offset = 0;
+    m_lastDragX = x;
+    m_lastDragY = y;
+    dragSelectTo(x, y);
+    // Outside the text the view goes on scrolling while the pointer is held still.
+    const bool outside = y < 0 || y > height() * m_scale || x > width() * m_scale
+        || (m_selectedLine < 0 && x < LineNumOffset());
+    if (outside && !m_dragScrollTimer.isCounting())
+        m_dragScrollTimer.setMode(platform::Timer::ModeMultiple);
+    else if (!outside)
+        m_dragScrollTimer.setMode(platform::Timer::ModeOff);
+}
+
+void CustomEditField::dragSelectTo(int x, int y)
+{
+    if (!m_dragging)
+        return;
+    m_ignoreRepaint = true;
+    int offset = -1;
     if (m_selectedLine >= 0) {
         // Line-wise: clamp the line, since the text may have shrunk since the press.
         const int row = std::max(0, y / TextHeight() + m_scrollPosition);
         const int line = std::clamp(lineOfRow(row), 0, lines().Count() - 1);
-        const TextLinePtr tl = lines().getLine(line);
-        if (!tl)
-            return;
-        offset = line >= m_selectedLine ? tl->offset() + tl->length() : tl->offset();
-        const int anchorLine = std::min(m_selectedLine, lines().Count() - 1);
-        const TextLinePtr al = lines().getLine(anchorLine);
-        m_anchor = line >= m_selectedLine ? al->offset() : al->offset() + al->length();
+        if (const TextLinePtr tl = lines().getLine(line)) {
+            offset = line >= m_selectedLine ? tl->offset() + tl->length() : tl->offset();
+            const int anchorLine = std::min(m_selectedLine, lines().Count() - 1);
+            const TextLinePtr al = lines().getLine(anchorLine);
+            m_anchor = line >= m_selectedLine ? al->offset() : al->offset() + al->length();
+        }
     } else {
         offset = CharPosAtXY(x, y);
     }
-    if (offset < 0)
-        return;
-    changeSelection(std::min(m_anchor, offset), std::abs(offset - m_anchor), false);
-    if (y < 0)
-        changeScrollValues(m_scrollPositionX, m_scrollPosition - 1);
-    else if (y > height() * m_scale)
-        changeScrollValues(m_scrollPositionX, m_scrollPosition + 1);
+    if (offset >= 0)
+        changeSelection(std::min(m_anchor, offset), std::abs(offset - m_anchor), false);
+    HandleVerticalMouseDrag(x, y);
+    HandleHorizontalMouseDrag(x, y);
+    m_ignoreRepaint = false;
     Redraw();
+}
+
+// Above or below the control: as many rows a step as the pointer is row heights away, one step in five
+// ticks at most however often the pointer moves.
+void CustomEditField::HandleVerticalMouseDrag(int x, int y)
+{
+    Q_UNUSED(x);
+    const int bottom = int(height() * m_scale);
+    if (y >= 0 && y <= bottom)
+        return;
+    const int n = (y < 0 ? y : y - bottom) / TextHeight();
+    const int now = platform::Ticks();
+    if (m_lastDragTicks + 5 < now) {
+        changeScrollValues(m_scrollPositionX, m_scrollPosition + n);
+        m_lastDragTicks = now;
+    }
+}
+
+// Left into the gutter or past the right edge: sideways by the distance, on every step.
+void CustomEditField::HandleHorizontalMouseDrag(int x, int y)
+{
+    Q_UNUSED(y);
+    const int gutter = LineNumOffset();
+    const int right = int(width() * m_scale);
+    if (x < gutter)
+        changeScrollValues(m_scrollPositionX + x - gutter, m_scrollPosition);
+    else if (x > right)
+        changeScrollValues(m_scrollPositionX + (x - right), m_scrollPosition);
 }
 
 void CustomEditField::MouseUp(int px, int py)
@@ -146,6 +189,7 @@ void CustomEditField::MouseUp(int px, int py)
     m_lastMouseUpX = x;
     m_lastMouseUpY = y;
     m_dragging = false;
+    m_dragScrollTimer.setMode(platform::Timer::ModeOff);
     if (m_dragTextOnDrag) {
         m_dragTextOnDrag = false;
         if (!m_dragTextSelection)
@@ -163,6 +207,28 @@ void CustomEditField::MouseMove(int px, int py)
     const int x = int(px * m_scale);
     const int y = int(py * m_scale);
     fire(onMouseMove, x, y);
-    const bool inText = x >= LineNumOffset();
-    setCursor(inText ? Qt::IBeamCursor : Qt::ArrowCursor);
+    const int gutter = LineNumOffset();
+    if (x > gutter) {
+        if (!m_cursorIsIbeam) {
+            setCursor(Qt::IBeamCursor);
+            m_cursorIsIbeam = true;
+            clearMouseOverBlock();
+        }
+        return;
+    }
+    setCursor(Qt::ArrowCursor);
+    m_cursorIsIbeam = false;
+    // Over the fold column the block under the pointer stays undimmed.
+    if (m_enableLineFoldings && HighlightBlocksOnMouseOverGutter && x >= gutter - FoldingOffset())
+        CreateMouseOverBlockHighlight(LineNumAtCharPos(CharPosAtXY(x, y)));
+    else
+        clearMouseOverBlock();
+}
+
+void CustomEditField::clearMouseOverBlock()
+{
+    if (!m_mouseOverBlock)
+        return;
+    m_mouseOverBlock.reset();
+    Redraw();
 }

@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include <QSet>
+#include <QStackedWidget>
 
 using DrawingTest = EditorFixture;
 
@@ -84,4 +85,48 @@ TEST_F(DrawingTest, LinesMarkedDuringAPaintAreKeptForTheNext)
     edit->InvalidateLine(0);
     edit->repaint();
     EXPECT_EQ(paintedDuring(edit, [] {}), QSet<int>({2}));
+}
+
+TEST_F(DrawingTest, TheRightMarginIsAThinTranslucentRedLine)
+{
+    show();
+    edit->setText(QStringLiteral("short"));
+    edit->setRightMarginAtPixel(200);
+    edit->setDisplayRightMarginMarker(true);
+    edit->repaint();
+    const QImage shot = edit->grab().toImage();
+    const int x = 200 / s() * s();
+    const int y = edit->height() * s() - 4;
+    // One third red over white; one point wide.
+    const QColor line = shot.pixelColor(x, y);
+    EXPECT_EQ(line.red(), 255);
+    EXPECT_NEAR(line.green(), 170, 2);
+    EXPECT_NEAR(line.blue(), 170, 2);
+    EXPECT_EQ(shot.pixelColor(x + s() - 1, y), line);
+    EXPECT_EQ(shot.pixelColor(x + s(), y), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(x - 1, y), QColor(Qt::white));
+}
+
+TEST_F(DrawingTest, AHiddenPanelPageDrawsNothingAndKeepsItsMarks)
+{
+    auto *panel = new QStackedWidget(&window);
+    panel->setGeometry(0, 0, 500, 300);
+    auto *shown = new QWidget(panel);
+    auto *other = new QWidget(panel);
+    panel->addWidget(shown);
+    panel->addWidget(other);
+    edit->setParent(other);
+    edit->show();
+    panel->setCurrentWidget(other);
+    show();
+    edit->setText(QStringLiteral("a\nb\nc\nd"));
+    edit->clearFocus(); // (losing the focus would repaint every line)
+    edit->repaint();
+    panel->setCurrentWidget(shown);
+    edit->InvalidateLine(2);
+    QImage offPage(edit->size() * s(), QImage::Format_RGB32);
+    offPage.setDevicePixelRatio(s());
+    EXPECT_EQ(paintedDuring(edit, [&] { edit->render(&offPage); }), QSet<int>());
+    panel->setCurrentWidget(other);
+    EXPECT_EQ(paintedDuring(edit, [] {}), QSet<int>({2})) << "the mark waited for the page";
 }
