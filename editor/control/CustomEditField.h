@@ -274,6 +274,8 @@ public:
 
     // --- Highlighting ------------------------------------------------------------------------------
     void receiveMessage(Message &message) override;
+    // Highlights every line again.
+    void ReHighlight();
     LineHighlighter *currentHighlighter() const { return m_highlighter.get(); }
 
     // --- Events (an unset handler answers false, 0 or nothing). Open, Close, MouseDown, MouseMove,

@@ -10,6 +10,12 @@ void CustomEditField::Highlight()
         highlighter().start();
 }
 
+void CustomEditField::ReHighlight()
+{
+    lines().MarkAllLinesAsChanged();
+    Highlight();
+}
+
 void CustomEditField::setSyntaxDefinition(HighlightDefinitionPtr definition)
 {
     m_syntaxDefinition = std::move(definition);
@@ -41,6 +47,10 @@ void CustomEditField::receiveMessage(Message &message)
         case LineManager::KindLinesChanged: {
             const int first = message.Info(2).toInt();
             const int count = message.Info(3).toInt();
+            // The line being typed in is coloured before the paint that shows the key; the worker,
+            // which runs in later slices of the event loop, does it again when it gets there.
+            if (first == m_caretLine && !m_loadingDocument)
+                highlighter().HighlightLine(first);
             m_modifiedLines.AddRange(std::make_shared<ModifiedLineRange>(first, count));
             for (int i = first; i < first + count; ++i)
                 InvalidateLine(i);

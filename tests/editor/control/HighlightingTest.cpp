@@ -30,3 +30,35 @@ TEST_F(HighlightingTest, TheHighlighterColoursTheLinesAndReportsCompletion)
     edit->setSyntaxDefinition(nullptr);
     EXPECT_EQ(complete, 2) << "no definition: complete at once";
 }
+
+// A key typed on the caret's line shows in its colours in the very next paint, with the worker idle
+// and with the worker busy further down the text.
+TEST_F(HighlightingTest, TheLineBeingTypedInIsColouredAtOnce)
+{
+    show();
+    edit->setSyntaxDefinition(loadDefinition(QStringLiteral("html.xml")));
+    QString text = QStringLiteral("<p>x</p> \n");
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("<div class=\"r%1\">row</div>\n").arg(i);
+    for (const bool busy : {false, true}) {
+        edit->setText(text);
+        highlightAll();
+        if (busy) {
+            edit->ReHighlight();
+            edit->currentHighlighter()->step();
+            ASSERT_TRUE(edit->currentHighlighter()->isRunning());
+        }
+        edit->setCaretPos(9);
+        type(QStringLiteral("<b>"));
+        edit->repaint();
+        const QImage shot = edit->grab().toImage();
+        int x1 = 0, x2 = 0, y = 0;
+        edit->XYAtCharPos(9, x1, y);
+        edit->XYAtCharPos(12, x2, y);
+        bool coloured = false;
+        for (int x = x1; x < x2 && !coloured; ++x)
+            for (int py = 0; py < edit->TextHeight() && !coloured; ++py)
+                coloured = shot.pixelColor(x, py).saturation() > 80;
+        EXPECT_TRUE(coloured) << (busy ? "worker busy" : "worker idle");
+    }
+}
