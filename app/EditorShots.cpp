@@ -117,6 +117,27 @@ QImage editorFold()
     return scene.grab();
 }
 
+// The pointer over the fold column beside a block: the text dimmed but for the block, which a soft ring
+// outlines; the right margin of a default page as a thin translucent red line.
+QImage editorBlockHover()
+{
+    EditorScene scene;
+    scene.edit->setEnableLineFoldings(true);
+    scene.edit->HighlightBlocksOnMouseOverGutter = true;
+    scene.edit->setDisplayRightMarginMarker(true);
+    scene.show();
+    scene.edit->setText(QStringLiteral("<html>\n<head>\n\t<title>Block hover</title>\n</head>\n<body>\n\t<div class=\"intro\">\n"
+                                       "\t\t<p>The block under the pointer stays clear; the rest of the text is dimmed.</p>\n"
+                                       "\t\t<ul>\n\t\t\t<li>a nested block</li>\n\t\t</ul>\n\t</div>\n"
+                                       "\t<p>After the block, past the right margin of a printed page: "
+                                       "the red line marks where the page would end.</p>\n</body>\n</html>\n"));
+    scene.highlight();
+    scene.edit->setCaretPos(scene.edit->CharPosAtLineNum(6) + 5);
+    // As a move over the fold column beside line 6 does.
+    scene.edit->CreateMouseOverBlockHighlight(5);
+    return scene.grab();
+}
+
 QImage editorFind()
 {
     EditorScene scene;
@@ -243,6 +264,11 @@ QList<ScreenshotScene> editorScenes()
          QStringLiteral("Line folding: the div on line 6 folded, its closing tag shown as the trail after the marker; "
                         "fold markers in the gutter's folding column."),
          editorFold},
+        {QStringLiteral("editor-block-hover"),
+         QStringLiteral("Block hover: the pointer over the fold column beside the div opened on line 6; the rest of the text "
+                        "dimmed to a third, the block ringed; the right margin of a default printed page as a thin translucent "
+                        "red line."),
+         editorBlockHover},
         {QStringLiteral("editor-find"),
          QStringLiteral("Find hits: every \"Python\" coloured as a rounded highlighted range."),
          editorFind},

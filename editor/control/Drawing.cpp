@@ -220,7 +220,9 @@ void CustomEditField::DrawContents(platform::Graphics &g)
 
     g.DrawImage(m_backBuffer, 0, 0, int(m_backBuffer.width() / m_scale), int(m_backBuffer.height() / m_scale));
     if (m_displayRightMarginMarker && RightMarginAtPixel() > 0) {
-        const int x = int((RightMarginAtPixel() - m_scrollPositionX + m_leftMarginOffset + gutter) / m_scale);
+        // The margin is a page's printable width at the text's own scale, so it marks the same column
+        // on a double-density screen.
+        const int x = int((RightMarginAtPixel() * m_scale - m_scrollPositionX + m_leftMarginOffset + gutter) / m_scale);
         g.DrawImage(EditorPictures::RightMarginLineImage(), x, 0, 1, g.Height());
     }
     if (m_blockBeginPosX >= 0) {

@@ -149,7 +149,7 @@ void CustomEditField::wheelEvent(QWheelEvent *event)
 {
     // A notch (120) is 5 pixels sideways and the desktop's wheel lines downwards.
     const QPoint delta = event->angleDelta();
-    m_mouseOverBlock.reset();
+    clearMouseOverBlock();
     const int dx = -delta.x() / 120;
     const int dy = -delta.y() / 120;
     changeScrollValues(m_scrollPositionX + dx * 5, m_scrollPosition + dy * QGuiApplication::styleHints()->wheelScrollLines());

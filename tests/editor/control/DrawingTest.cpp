@@ -95,7 +95,7 @@ TEST_F(DrawingTest, TheRightMarginIsAThinTranslucentRedLine)
     edit->setDisplayRightMarginMarker(true);
     edit->repaint();
     const QImage shot = edit->grab().toImage();
-    const int x = 200 / s() * s();
+    const int x = 200 * s(); // the same column at either scale
     const int y = edit->height() * s() - 4;
     // One third red over white; one point wide.
     const QColor line = shot.pixelColor(x, y);
