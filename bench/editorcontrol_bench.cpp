@@ -197,5 +197,17 @@ int main(int argc, char **argv)
     const Percentiles click = percentiles(clicks);
     printf("click on a 1 MB line with its repaint: p50 %.2f ms, worst %.2f ms (target 16 ms)\n", click.p50,
            *std::max_element(clicks.begin(), clicks.end()));
+    // A key typed into the line: the line is highlighted again before its repaint (no target). The clicks
+    // above ended in a line selection (they came within the double-click time).
+    edit->setCaretPos(int(oneLine.size() / 2));
+    std::vector<double> typed;
+    for (int i = 0; i < 5; ++i) {
+        timer.start();
+        key(edit, Qt::Key_A, QStringLiteral("a"));
+        edit->repaint();
+        typed.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    printf("key on a 1 MB line with its repaint: p50 %.2f ms, worst %.2f ms\n", percentiles(typed).p50,
+           *std::max_element(typed.begin(), typed.end()));
     return 0;
 }

@@ -7,7 +7,10 @@
 #include <platform/RuntimeException.h>
 #include <platform/ui/Graphics.h>
 
+#include <QHash>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -149,13 +152,22 @@ void TextLine::measureRuns(const GapBuffer &buffer, platform::Graphics &g, bool 
 {
     m_runEnds.clear();
     m_runEnds.reserve(m_words.size());
+    // A page's runs repeat (tag names, punctuation, spaces): each text is shaped once per style here.
+    std::array<QHash<QString, double>, 8> measured;
     double end = 0;
     for (const auto &s : m_words) {
         if (fontDiffers(*s, g) || showInvisibles != m_showInvisible || s->width < 0) {
-            g.setBold(s->bold || bold);
-            g.setUnderline(s->underline || underline);
-            g.setItalic(s->italic || italic);
-            s->width = g.StringWidth(displayText(buffer, *s, showInvisibles));
+            const bool b = s->bold || bold, u = s->underline || underline, i = s->italic || italic;
+            if (g.Bold() != b)
+                g.setBold(b);
+            if (g.Underline() != u)
+                g.setUnderline(u);
+            if (g.Italic() != i)
+                g.setItalic(i);
+            const QString text = displayText(buffer, *s, showInvisibles);
+            QHash<QString, double> &known = measured[size_t(b) | size_t(u) << 1 | size_t(i) << 2];
+            const auto it = known.constFind(text);
+            s->width = it != known.cend() ? *it : *known.insert(text, g.StringWidth(text));
         }
         setFontOf(*s, g);
         end += s->width;
