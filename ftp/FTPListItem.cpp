@@ -165,13 +165,15 @@ void FTPListItem::clearProperties()
     m_path.clear();
     m_pathSet = false;
     m_name.clear();
+    m_nameSet = true;
+    m_nameFrom = m_nameLength = 0;
     m_owner.clear();
     m_group.clear();
     m_size = 0;
     m_permissions.clear();
     m_count = 0;
     m_valid = false;
-    m_type.clear();
+    m_kind = Kind::None;
     m_text.clear();
     m_base.clear();
     m_link.clear();
@@ -226,9 +228,9 @@ void FTPListItem::unixListing(const QString &line)
         if (column == 0) {
             m_permissions = shared(f, lastPermissions);
             const QChar kind = f[0];
-            m_type = kind == u'-' ? QStringLiteral("File")
-                   : kind == u'd' ? QStringLiteral("Directory")
-                   : kind == u'l' ? QStringLiteral("Link") : QString();
+            m_kind = kind == u'-' ? Kind::File
+                   : kind == u'd' ? Kind::Directory
+                   : kind == u'l' ? Kind::Link : Kind::None;
         } else if (column == 1) {
             if (isNumber(f)) {
                 m_count = static_cast<int>(leadingNumber(f));
@@ -260,21 +262,30 @@ void FTPListItem::unixListing(const QString &line)
     if (colon >= 0) {
         const int hour = static_cast<int>(leadingNumber(when.left(colon)));
         const int minute = static_cast<int>(leadingNumber(when.mid(colon + 1)));
-        const int year = now.date().year() - (now.date().month() < month ? 1 : 0);
+        // The date of "now" is worked out once per moment, not per line.
+        thread_local QDateTime lastNow;
+        thread_local QDate today;
+        if (now != lastNow || !today.isValid()) {
+            lastNow = now;
+            today = now.date();
+        }
+        const int year = today.year() - (today.month() < month ? 1 : 0);
         m_date = withDate(m_date, year, month, day, hour, minute);
     } else {
         m_date = withDate(m_date, static_cast<int>(leadingNumber(when)), month, day, 0, 0);
     }
 
     // The name keeps every blank after the time-or-year field: exactly one blank separates them.
-    if (i < fields.size())
-        m_name = line.mid(fields[i].data() - line.constData());
+    if (i < fields.size()) {
+        const qsizetype from = fields[i].data() - line.constData();
+        setNameFromLine(from, line.size() - from);
+    }
     // Only a link's name carries its target; a file may well be called "a -> b".
     if (IsLink()) {
-        const qsizetype arrow = m_name.indexOf(QStringLiteral(" -> "));
+        const qsizetype arrow = nameView().indexOf(QStringLiteral(" -> "));
         if (arrow >= 0) {
-            m_link = m_name.mid(arrow + 4);
-            m_name = m_name.left(arrow);
+            m_link = nameView().mid(arrow + 4).toString();
+            m_nameLength = arrow;
         }
     }
     finish();
@@ -297,19 +308,19 @@ void FTPListItem::dosListing(const QString &line)
     }
     while (pos < n && line[pos].isSpace())
         ++pos;
-    QString name = line.mid(pos);
-    while (name.endsWith(u'\r'))
-        name.chop(1);
+    qsizetype end = n;
+    while (end > pos && line[end - 1] == u'\r')
+        --end;
     if (fields[2].isEmpty())
         return;
 
     if (fields[2].compare(QStringLiteral("<DIR>"), Qt::CaseInsensitive) == 0) {
-        m_type = QStringLiteral("Directory");
+        m_kind = Kind::Directory;
     } else {
-        m_type = QStringLiteral("File");
+        m_kind = Kind::File;
         m_size = static_cast<double>(leadingNumber(fields[2]));
     }
-    m_name = name;
+    setNameFromLine(pos, end - pos);
 
     const QStringList date = fields[0].split(u'-');
     const int month = static_cast<int>(leadingNumber(date.value(0)));
@@ -347,9 +358,24 @@ QString FTPListItem::absolute(const QString &text) const
     return m_base.endsWith(u'/') ? m_base + text : m_base + u'/' + text;
 }
 
+QString FTPListItem::Type() const
+{
+    switch (m_kind) {
+    case Kind::File:
+        return QStringLiteral("File");
+    case Kind::Directory:
+        return QStringLiteral("Directory");
+    case Kind::Link:
+        return QStringLiteral("Link");
+    case Kind::None:
+        break;
+    }
+    return {};
+}
+
 void FTPListItem::finish()
 {
-    if (m_name.isEmpty())
+    if (nameView().isEmpty())
         return;
     if (!m_link.isEmpty())
         m_link = absolute(m_link);
@@ -358,9 +384,10 @@ void FTPListItem::finish()
 
 bool FTPListItem::IsSafeName() const
 {
-    if (m_name.isEmpty() || m_name == QStringLiteral(".") || m_name == QStringLiteral(".."))
+    const QStringView name = nameView();
+    if (name.isEmpty() || name == u"." || name == u"..")
         return false;
-    for (QChar c : m_name) {
+    for (QChar c : name) {
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
             return false;
     }

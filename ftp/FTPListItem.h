@@ -35,26 +35,28 @@ public:
 
     void Parse(const QString &line, const QString &base);
 
-    QString Name() const { return m_name; }
+    // Until set, the name is a span of the line: a listing of a million lines need not copy a million
+    // names it may never read.
+    QString Name() const { return m_nameSet ? m_name : m_text.mid(m_nameFrom, m_nameLength); }
     // Made from the base and the name when asked, unless set: a listing of a million lines need not hold
     // a million paths it may never read.
-    QString Path() const { return m_pathSet || !m_valid ? m_path : absolute(m_name); }
+    QString Path() const { return m_pathSet || !m_valid ? m_path : absolute(Name()); }
     int Count() const { return m_count; }
     QString Owner() const { return m_owner; }
     QString Group() const { return m_group; }
     QString Permissions() const { return m_permissions; }
     double Size() const { return m_size; }
     QDateTime LastModified() const { return m_date; }
-    QString Type() const { return m_type; }
+    QString Type() const;
     QString Text() const { return m_text; }
     QString LinksTo() const { return m_link; }
     QString base() const { return m_base; }
     bool IsValid() const { return m_valid; }
-    bool IsDirectory() const { return m_type == QStringLiteral("Directory"); }
-    bool IsFile() const { return m_type == QStringLiteral("File"); }
-    bool IsLink() const { return m_type == QStringLiteral("Link"); }
+    bool IsDirectory() const { return m_kind == Kind::Directory; }
+    bool IsFile() const { return m_kind == Kind::File; }
+    bool IsLink() const { return m_kind == Kind::Link; }
     bool IsAbsolute() const { return Path().startsWith(u'/'); }
-    bool Visible() const { return !m_name.startsWith(u'.'); }
+    bool Visible() const { return !nameView().startsWith(u'.'); }
     // A name that may be fetched, deleted or written locally: not empty, ".", "..", and without "/", "\",
     // NUL or other control characters. A hostile listing must not reach outside its folder.
     bool IsSafeName() const;
@@ -66,7 +68,11 @@ public:
         m_path = path;
         m_pathSet = true;
     }
-    void SetName(const QString &name) { m_name = name; }
+    void SetName(const QString &name)
+    {
+        m_name = name;
+        m_nameSet = true;
+    }
 
 private:
     void clearProperties();
@@ -74,10 +80,25 @@ private:
     void dosListing(const QString &line);
     void finish();
     QString absolute(const QString &text) const;
+    QStringView nameView() const
+    {
+        return m_nameSet ? QStringView(m_name) : QStringView(m_text).mid(m_nameFrom, m_nameLength);
+    }
+    void setNameFromLine(qsizetype from, qsizetype length)
+    {
+        m_nameFrom = from;
+        m_nameLength = length;
+        m_nameSet = false;
+    }
+
+    enum class Kind : quint8 { None, File, Directory, Link };
 
     QString m_path;
     bool m_pathSet = false;
     QString m_name;
+    qsizetype m_nameFrom = 0;
+    qsizetype m_nameLength = 0;
+    bool m_nameSet = true;
     QString m_owner;
     QString m_group;
     double m_size = 0;
@@ -85,7 +106,7 @@ private:
     QDateTime m_date;
     int m_count = 0;
     bool m_valid = false;
-    QString m_type;
+    Kind m_kind = Kind::None;
     QString m_text;
     QString m_base;
     QString m_link;
