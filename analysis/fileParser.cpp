@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstring>
+
 namespace {
 
 char asciiLower(char c)
@@ -25,9 +27,17 @@ int fileParser::FindBytes(const QByteArray &haystack, const QByteArray &needle, 
     const QByteArray lowered = needle.toLower();
     const char first = lowered.at(0);
     const qsizetype last = haystack.size() - needle.size();
+    // A first byte without a letter case (the markers' "<") is found by memchr, which skips the bytes between.
+    const bool caseless = first < 'a' || first > 'z';
     for (qsizetype i = std::max(from, 0); i <= last; ++i) {
-        if (asciiLower(haystack.at(i)) != first)
+        if (caseless) {
+            const void *hit = std::memchr(haystack.constData() + i, first, static_cast<size_t>(last - i + 1));
+            if (hit == nullptr)
+                return -1;
+            i = static_cast<const char *>(hit) - haystack.constData();
+        } else if (asciiLower(haystack.at(i)) != first) {
             continue;
+        }
         qsizetype k = 1;
         while (k < needle.size() && asciiLower(haystack.at(i + k)) == lowered.at(k))
             ++k;

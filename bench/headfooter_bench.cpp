@@ -122,7 +122,8 @@ bool measure(const QString &base, const QString &label, Figures &out)
     const QString pristine = work.filePath(QStringLiteral("pristine"));
     const QString ours = work.filePath(QStringLiteral("ours"));
     const QString peer = work.filePath(QStringLiteral("peer"));
-    if (!run(QStringLiteral("cp"), {QStringLiteral("-a"), kDocs, pristine})) {
+    // The documentation folder is a symbolic link (to gcc-12-base): its target is copied.
+    if (!run(QStringLiteral("cp"), {QStringLiteral("-a"), QFileInfo(kDocs).canonicalFilePath(), pristine}) || pagesOf(pristine).isEmpty()) {
         std::fprintf(stderr, "%s could not be copied\n", qPrintable(kDocs));
         return false;
     }
@@ -167,7 +168,9 @@ int main(int argc, char **argv)
     Figures tmpfs, disk;
     if (!measure(QStringLiteral("/dev/shm"), QStringLiteral("tmpfs"), tmpfs))
         return 1;
-    const bool onDisk = measure(QDir::tempPath(), QStringLiteral("disk"), disk);
+    // "--tmpfs-only": no disk line (for profiling).
+    const bool onDisk = !app.arguments().contains(QStringLiteral("--tmpfs-only"))
+        && measure(QDir::tempPath(), QStringLiteral("disk"), disk);
     std::printf("tmpfs medians: first apply %.3f s, second %.3f s, sed -i %.3f s\n", tmpfs.first, tmpfs.second, tmpfs.sed);
     if (onDisk)
         std::printf("disk medians: first apply %.3f s, second %.3f s, sed -i %.3f s\n", disk.first, disk.second, disk.sed);

@@ -50,6 +50,12 @@ void FISiteSettingsIterator::ProcessPage(const platform::FolderItem &file)
         return;
     page.SetHeadCode(sHeaderCode);
     page.SetFooterCode(sFooterCode);
+    if (!page.IsModified()) {
+        // It holds both codes already: nothing to write or record (its file date and stored state stay).
+        QMutexLocker lock(&m_mutex);
+        ++m_unchanged;
+        return;
+    }
     if (!page.SaveFile()) {
         console(QStringLiteral("Could not save '") + file.NativePath() + QStringLiteral("' to edit header and footer code."));
         QMutexLocker lock(&m_mutex);
@@ -82,12 +88,19 @@ int FISiteSettingsIterator::PagesWritten() const
     return m_written;
 }
 
+int FISiteSettingsIterator::PagesUnchanged() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_unchanged;
+}
+
 void FISiteSettingsIterator::ClearResults()
 {
     QMutexLocker lock(&m_mutex);
     m_notRead.clear();
     m_notWritten.clear();
     m_written = 0;
+    m_unchanged = 0;
 }
 
 SiteCodeApplier::SiteCodeApplier()
@@ -154,7 +167,8 @@ void SiteCodeApplier::Tick()
     const QStringList notRead = m_iterator.NotRead();
     const QStringList notWritten = m_iterator.NotWritten();
     if (!notRead.isEmpty() || !notWritten.isEmpty()) {
-        const int written = m_iterator.PagesWritten();
+        // Pages that held the code already count as done.
+        const int written = m_iterator.PagesWritten() + m_iterator.PagesUnchanged();
         status += QStringLiteral(": %1 of %2 pages written").arg(written).arg(written + notRead.size() + notWritten.size());
         if (!notRead.isEmpty())
             status += QStringLiteral("; not read: ") + notRead.join(QStringLiteral(", "));

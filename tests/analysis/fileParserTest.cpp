@@ -16,6 +16,7 @@ public:
     using fileParser::GetText;
     using fileParser::Replace;
     using fileParser::ReplaceAt;
+    using fileParser::FindBytes;
 };
 
 QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
@@ -198,6 +199,33 @@ TEST(fileParser, ReplaceSimpleTextReplacesTheFirstOccurrenceIgnoringCase)
     EXPECT_EQ(buffer.Content(), QByteArray("<BODY>aX</body>b</BODY>"));
     buffer.ReplaceSimpleText(QStringLiteral("</html>"), QStringLiteral("none"));
     EXPECT_EQ(buffer.Content(), QByteArray("<BODY>aX</body>b</BODY>"));
+}
+
+// Byte search ignoring ASCII letter case: needles with and without a cased first byte, offsets, the ends.
+TEST(fileParser, FindBytesIgnoresLetterCase)
+{
+    struct Case
+    {
+        const char *haystack;
+        const char *needle;
+        int from;
+        int expected;
+    };
+    const Case cases[] = {
+        {"<html><HEAD></HEAD>", "</head>", 0, 12},
+        {"<html><HEAD></HEAD>", "<head>", 0, 6},
+        {"<html><HEAD></HEAD>", "<head>", 7, -1},
+        {"<<</body>", "</body>", 0, 2},
+        {"a</bod", "</body>", 0, -1},
+        {"</body>", "</body>", 0, 0},
+        {"</body>", "</body>", 1, -1},
+        {"x</BODY>", "</body>", -5, 1},
+        {"Title TITLE", "title", 1, 6},
+        {"", "<", 0, -1},
+        {"abc", "", 0, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Buffer::FindBytes(c.haystack, c.needle, c.from), c.expected) << c.haystack << " / " << c.needle;
 }
 
 TEST(fileParser, ReplaceOnlyTestsThePattern)
