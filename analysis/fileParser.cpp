@@ -25,23 +25,36 @@ int fileParser::FindBytes(const QByteArray &haystack, const QByteArray &needle, 
     if (needle.isEmpty())
         return -1;
     const QByteArray lowered = needle.toLower();
-    const char first = lowered.at(0);
-    const qsizetype last = haystack.size() - needle.size();
-    // A first byte without a letter case (the markers' "<") is found by memchr, which skips the bytes between.
-    const bool caseless = first < 'a' || first > 'z';
-    for (qsizetype i = std::max(from, 0); i <= last; ++i) {
-        if (caseless) {
-            const void *hit = std::memchr(haystack.constData() + i, first, static_cast<size_t>(last - i + 1));
-            if (hit == nullptr)
-                return -1;
-            i = static_cast<const char *>(hit) - haystack.constData();
-        } else if (asciiLower(haystack.at(i)) != first) {
-            continue;
-        }
-        qsizetype k = 1;
-        while (k < needle.size() && asciiLower(haystack.at(i + k)) == lowered.at(k))
+    const char *h = haystack.constData();
+    const char *w = lowered.constData();
+    const qsizetype m = lowered.size();
+    const qsizetype last = haystack.size() - m;
+    const auto matchesAt = [&](qsizetype i) {
+        qsizetype k = 0;
+        while (k < m && asciiLower(h[i + k]) == w[k])
             ++k;
-        if (k == needle.size())
+        return k == m;
+    };
+    // Candidates are found by memchr on one byte without a letter case: one rare in markup when the
+    // needle has it (the code markers' "!" and "_"), else a first "<" or the like.
+    qsizetype anchor = -1;
+    for (qsizetype k = 0; k < m && anchor < 0; ++k)
+        if (w[k] == '!' || w[k] == '_')
+            anchor = k;
+    if (anchor < 0 && (w[0] < 'a' || w[0] > 'z'))
+        anchor = 0;
+    if (anchor < 0) {
+        for (qsizetype i = std::max(from, 0); i <= last; ++i)
+            if (matchesAt(i))
+                return static_cast<int>(i);
+        return -1;
+    }
+    for (qsizetype i = std::max(from, 0); i <= last; ++i) {
+        const void *hit = std::memchr(h + i + anchor, w[anchor], static_cast<size_t>(last - i + 1));
+        if (hit == nullptr)
+            return -1;
+        i = static_cast<const char *>(hit) - h - anchor;
+        if (matchesAt(i))
             return static_cast<int>(i);
     }
     return -1;

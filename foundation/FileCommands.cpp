@@ -392,7 +392,8 @@ TextEncoding GuessFileEncodingForPage(const FolderItem &item)
 TextEncoding GuessHTMLFileEncoding(const QString &text, const TextEncoding &defaultEncoding)
 {
     const TextEncoding fallback = defaultEncoding.IsValid() ? defaultEncoding : SystemDefaultEncoding();
-    platform::RegEx metaTags(QStringLiteral("<meta[^>]*>"));
+    // Compiled once per thread: every page read asks.
+    thread_local platform::RegEx metaTags(QStringLiteral("<meta[^>]*>"));
     for (platform::RegExMatch match = metaTags.Search(text, 0); match; match = metaTags.Search()) {
         const platform::Dictionary attributes = readTagAttributes(match.SubExpressionString(0));
         platform::Thread::YieldToNext();

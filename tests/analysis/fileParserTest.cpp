@@ -223,6 +223,14 @@ TEST(fileParser, FindBytesIgnoresLetterCase)
         {"Title TITLE", "title", 1, 6},
         {"", "<", 0, -1},
         {"abc", "", 0, -1},
+        {"xX<!--Code_Set--> and <!--code_set-->", "<!--code_set-->", 0, 2},
+        {"xX<!--Code_Set--> and <!--code_set-->", "<!--code_set-->", 3, 22},
+        {"<!--code_set<!--code_set-->", "<!--code_set-->", 0, 12},
+        {"aaaaab", "aab", 0, 3},
+        {"abcABC", "c", 3, 5},
+        {"!!_ <!--HEAD_code_set", "<!--head_code_set", 0, 4},
+        {"<!--head_code_set", "<!--head_code_set", 1, -1},
+        {"a_b A_B", "a_b", 1, 4},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Buffer::FindBytes(c.haystack, c.needle, c.from), c.expected) << c.haystack << " / " << c.needle;
