@@ -93,7 +93,7 @@ void fileParser::takeBytes(const QByteArray &bytes)
         m_encoding = platform::TextEncoding(bom);
     } else {
         // Latin-1 keeps every byte one character, so the meta tags read the same whatever the charset.
-        m_encoding = FileCommands::GuessHTMLFileEncoding(QString::fromLatin1(bytes), platform::TextEncoding::UTF8());
+        m_encoding = FileCommands::GuessHTMLFileEncodingOfBytes(bytes, platform::TextEncoding::UTF8());
     }
     if (!m_encoding.IsValid())
         m_encoding = platform::TextEncoding::UTF8();

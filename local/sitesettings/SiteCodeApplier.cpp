@@ -22,7 +22,13 @@ bool FISiteSettingsIterator::underHiddenFolder(const platform::FolderItem &file)
 {
     if (siteRoot.isNull())
         return false;
-    const QString relative = QDir(siteRoot.NativePath()).relativeFilePath(file.NativePath());
+    const QString root = siteRoot.NativePath();
+    const QString path = file.NativePath();
+    // A page under the root (every page of the walk) is judged by its path after it.
+    const QString relative = path.size() > root.size() && path.startsWith(root)
+            && (root.endsWith(QLatin1Char('/')) || path.at(root.size()) == QLatin1Char('/'))
+        ? path.mid(root.size() + (root.endsWith(QLatin1Char('/')) ? 0 : 1))
+        : QDir(root).relativeFilePath(path);
     const QStringList parts = relative.split(QLatin1Char('/'));
     for (qsizetype i = 0; i + 1 < parts.size(); ++i)
         if (parts[i].startsWith(QLatin1Char('.')))
