@@ -63,7 +63,8 @@ int fileParser::FindBytes(const QByteArray &haystack, const QByteArray &needle, 
 bool fileParser::LoadFile(const platform::FolderItem &file)
 {
     myFile = file;
-    if (!FileCommands::FileIsOK(file) || file.IsFolder())
+    // Opening tells a missing file and a folder (QFile refuses to open one) without looking first.
+    if (file.isNull())
         return false;
     QFile in(file.NativePath());
     if (!in.open(QIODevice::ReadOnly))
@@ -117,13 +118,13 @@ bool fileParser::SaveFile()
     const QFileInfo info(path);
     if (info.isSymLink())
         path = info.canonicalFilePath();
-    const QFileDevice::Permissions permissions = QFileInfo(path).permissions();
+    // QSaveFile gives the new file the permissions of the one it replaces.
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         m_lastError = QStringLiteral("Could not write the page %1: %2").arg(path, out.errorString());
         return false;
     }
-    if (out.write(m_content) != m_content.size() || !out.setPermissions(permissions) || !out.commit()) {
+    if (out.write(m_content) != m_content.size() || !out.commit()) {
         m_lastError = QStringLiteral("Could not write the page %1: %2").arg(path, out.errorString());
         out.cancelWriting();
         return false;

@@ -60,6 +60,15 @@ TEST(fileParser, EmptyAndMissingFiles)
 
     Buffer never;
     EXPECT_FALSE(never.SaveFile());
+
+    // A folder, also through a link, and a dangling link are no page.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.html")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("folder.html")), dir.filePath(QStringLiteral("to-folder.html"))));
+    ASSERT_TRUE(QFile::link(gone, dir.filePath(QStringLiteral("dangling.html"))));
+    for (const char *name : {"folder.html", "to-folder.html", "dangling.html"}) {
+        Buffer notPage;
+        EXPECT_FALSE(notPage.LoadFile(platform::FolderItem(dir.filePath(QString::fromLatin1(name))))) << name;
+    }
 }
 
 TEST(fileParser, SaveReplacesThePageAndKeepsItsPermissionsAndLinks)
