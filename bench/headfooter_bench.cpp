@@ -8,6 +8,9 @@
 // committed at the end; the round is timed from Start to the end of the walk and the commit. The second
 // apply with the same code is timed on our copy right after the first: every page already holds the code,
 // so nothing is written. `sed -i` rewrites every page through a temporary file of its own (without fsync).
+// A third figure is the first apply over another fresh copy without the database records (what the
+// files alone cost). The project stores every page's text beforehand, as loading the site does, so
+// each record replaces a stored text.
 // The copies live on a tmpfs (/dev/shm) so that the figure is about work; a disk line follows with the
 // copies under /tmp. Three rounds, medians.
 #include "Comparison.h"
@@ -20,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -54,7 +58,8 @@ QStringList pagesOf(const QString &site)
     return pages;
 }
 
-// A project over the site with a page record for every page (made untimed, committed).
+// A project over the site with a page record for every page, its text stored as loading the site stores
+// it (made untimed, committed).
 std::unique_ptr<DBAnalyze> projectFor(const QString &folder, const QString &site)
 {
     auto db = std::make_unique<DBAnalyze>();
@@ -65,7 +70,10 @@ std::unique_ptr<DBAnalyze> projectFor(const QString &folder, const QString &site
     for (const QString &path : pagesOf(site)) {
         const platform::FolderItem file(path);
         platform::Date stored;
-        db->ourSiteAddURL(file, file.ModificationDate(), true, stored);
+        const qint64 id = db->ourSiteAddURL(file, file.ModificationDate(), true, stored);
+        QFile page(path);
+        if (id > 0 && page.open(QIODevice::ReadOnly))
+            db->InsertBodyContent(id, QString::fromUtf8(page.readAll()));
     }
     db->CommitDB();
     return db;
@@ -79,14 +87,16 @@ struct Apply
     QString status;
 };
 
-Apply applyOnce(DBAnalyze &db)
+// With record false the pages only: no onPageWritten, as a walk without a window to record them.
+Apply applyOnce(DBAnalyze &db, bool record = true)
 {
     SiteCodeApplier applier;
     Apply result;
-    applier.iterator().onPageWritten = [&](const platform::FolderItem &page, const QByteArray &content) {
-        if (SiteSettingsStore::RecordWrittenPage(db, page, content))
-            ++result.recorded;
-    };
+    if (record)
+        applier.iterator().onPageWritten = [&](const platform::FolderItem &page, const QByteArray &content) {
+            if (SiteSettingsStore::RecordWrittenPage(db, page, content))
+                ++result.recorded;
+        };
     applier.onFinished = [&](const QString &status) { result.status = status; };
     result.timing = bench::timeHere([&] {
         applier.Start(db, kHeadCode, kFooterCode);
@@ -108,7 +118,7 @@ bench::Timing sedInsert(const QString &site)
 
 struct Figures
 {
-    double first = 0, second = 0, sed = 0;
+    double first = 0, second = 0, sed = 0, pagesOnly = 0;
 };
 
 // Three rounds under base: fresh copies for both sides, our first and second apply, sed.
@@ -128,30 +138,35 @@ bool measure(const QString &base, const QString &label, Figures &out)
         return false;
     }
     const int pages = static_cast<int>(pagesOf(pristine).size());
-    std::vector<double> first, second, sed;
+    const QString plain = work.filePath(QStringLiteral("plain"));
+    std::vector<double> first, second, sed, pagesOnly;
     for (int round = 1; round <= 3; ++round) {
         const QString project = work.filePath(QStringLiteral("project%1").arg(round));
         QDir().mkpath(project);
-        if (!freshCopy(pristine, ours) || !freshCopy(pristine, peer))
+        if (!freshCopy(pristine, ours) || !freshCopy(pristine, peer) || !freshCopy(pristine, plain))
             return false;
         std::unique_ptr<DBAnalyze> db = projectFor(project, ours);
         // Read once by both sides before timing: a warm cache for both.
-        run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("find \"$1\" \"$2\" -name '*.html' -print0 | xargs -0 cat > /dev/null"),
-                                   QStringLiteral("sh"), ours, peer});
+        run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("find \"$1\" \"$2\" \"$3\" -name '*.html' -print0 | xargs -0 cat > /dev/null"),
+                                   QStringLiteral("sh"), ours, peer, plain});
         const Apply a = applyOnce(*db);
         const Apply b = applyOnce(*db);
         const bench::Timing s = sedInsert(peer);
+        // The same first apply over a third copy, the pages only (the project's site folder moved there).
+        db->SetWebsiteFolder(platform::FolderItem(plain));
+        const Apply c = applyOnce(*db, false);
         std::printf("%s round %d: first apply %.3f s (cpu %.3f s, %d of %d pages written, %d recorded), second %.3f s "
-                    "(%d written), sed -i %.3f s; %s\n",
+                    "(%d written), sed -i %.3f s, first apply of the pages only %.3f s; %s\n",
                     qPrintable(label), round, a.timing.wall, a.timing.cpu, a.written, pages, a.recorded, b.timing.wall,
-                    b.written, s.wall, qPrintable(a.status));
+                    b.written, s.wall, c.timing.wall, qPrintable(a.status));
         std::fflush(stdout);
         first.push_back(a.timing.wall);
         second.push_back(b.timing.wall);
         sed.push_back(s.wall);
+        pagesOnly.push_back(c.timing.wall);
         db.reset();
     }
-    out = {bench::median(first), bench::median(second), bench::median(sed)};
+    out = {bench::median(first), bench::median(second), bench::median(sed), bench::median(pagesOnly)};
     return true;
 }
 
@@ -171,14 +186,18 @@ int main(int argc, char **argv)
     // "--tmpfs-only": no disk line (for profiling).
     const bool onDisk = !app.arguments().contains(QStringLiteral("--tmpfs-only"))
         && measure(QDir::tempPath(), QStringLiteral("disk"), disk);
-    std::printf("tmpfs medians: first apply %.3f s, second %.3f s, sed -i %.3f s\n", tmpfs.first, tmpfs.second, tmpfs.sed);
+    std::printf("tmpfs medians: first apply %.3f s, second %.3f s, sed -i %.3f s, pages only %.3f s\n", tmpfs.first,
+                tmpfs.second, tmpfs.sed, tmpfs.pagesOnly);
     if (onDisk)
-        std::printf("disk medians: first apply %.3f s, second %.3f s, sed -i %.3f s\n", disk.first, disk.second, disk.sed);
+        std::printf("disk medians: first apply %.3f s, second %.3f s, sed -i %.3f s, pages only %.3f s\n", disk.first,
+                    disk.second, disk.sed, disk.pagesOnly);
     bench::printRatio("headfooter-first-apply-vs-sed-i-tmpfs", tmpfs.first, tmpfs.sed);
     bench::printRatio("headfooter-second-apply-vs-sed-i-tmpfs", tmpfs.second, tmpfs.sed);
+    bench::printRatio("headfooter-first-apply-pages-only-vs-sed-i-tmpfs", tmpfs.pagesOnly, tmpfs.sed);
     if (onDisk) {
         bench::printRatio("headfooter-first-apply-vs-sed-i-disk", disk.first, disk.sed);
         bench::printRatio("headfooter-second-apply-vs-sed-i-disk", disk.second, disk.sed);
+        bench::printRatio("headfooter-first-apply-pages-only-vs-sed-i-disk", disk.pagesOnly, disk.sed);
     }
     return 0;
 }
