@@ -172,6 +172,7 @@ QImage sitemapAndCode()
     return twoTabs(2, 3);
 }
 
+#ifdef ORVANTA_WEB_REPORT_VIEW
 // Whether the picture shows more than one colour.
 bool varied(const QImage &image)
 {
@@ -182,6 +183,7 @@ bool varied(const QImage &image)
                 return true;
     return false;
 }
+#endif
 
 QImage reportsWindow()
 {
