@@ -17,12 +17,15 @@ const QByteArray kIWebScript = QByteArrayLiteral("Scripts/iWebSite.js");
 // The block [start marker, end marker): the first end marker that has a start marker before it,
 // and the last start marker before that end, so that a stray start marker earlier in the page does
 // not swallow what follows it. -1 and -1 for none. Each marker is searched for once from left to
-// right, however many stray markers the page holds.
+// right, however many stray markers the page holds. firstStart, when given, receives the first start
+// marker's place (-1 for none), so that a caller need not search for it again.
 std::pair<int, int> findBlock(const QByteArray &page, const QByteArray &startMarker, const QByteArray &endMarker,
-                              int (*find)(const QByteArray &, const QByteArray &, int))
+                              int (*find)(const QByteArray &, const QByteArray &, int), int *firstStart = nullptr)
 {
     const int startLength = static_cast<int>(startMarker.size());
     int start = find(page, startMarker, 0);
+    if (firstStart != nullptr)
+        *firstStart = start;
     if (start < 0)
         return {-1, -1};
     const int end = find(page, endMarker, start + startLength);
@@ -55,14 +58,14 @@ void HTMLFileParser::SetHeadCode(const QString &code)
 void HTMLFileParser::SetFooterCode(const QString &code)
 {
     const QByteArray bytes = EncodeText(code);
-    const auto [blockStart, blockEnd] = findBlock(Content(), kFooterStart, kFooterEnd, &FindBytes);
+    int start = -1;
+    const auto [blockStart, blockEnd] = findBlock(Content(), kFooterStart, kFooterEnd, &FindBytes, &start);
     if (blockEnd >= 0) {
         const int from = blockStart + static_cast<int>(kFooterStart.size());
         if (Content().mid(from, blockEnd - from) != bytes)
             ReplaceBytes(from, blockEnd - from, bytes);
         return;
     }
-    const int start = FindBytes(Content(), kFooterStart);
     if (start >= 0) {
         const int from = start + static_cast<int>(kFooterStart.size());
         // The older form has no end marker: its code runs to "</body>". It is replaced once and gets

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstring>
+
 namespace {
 
 char asciiLower(char c)
@@ -23,15 +25,36 @@ int fileParser::FindBytes(const QByteArray &haystack, const QByteArray &needle, 
     if (needle.isEmpty())
         return -1;
     const QByteArray lowered = needle.toLower();
-    const char first = lowered.at(0);
-    const qsizetype last = haystack.size() - needle.size();
-    for (qsizetype i = std::max(from, 0); i <= last; ++i) {
-        if (asciiLower(haystack.at(i)) != first)
-            continue;
-        qsizetype k = 1;
-        while (k < needle.size() && asciiLower(haystack.at(i + k)) == lowered.at(k))
+    const char *h = haystack.constData();
+    const char *w = lowered.constData();
+    const qsizetype m = lowered.size();
+    const qsizetype last = haystack.size() - m;
+    const auto matchesAt = [&](qsizetype i) {
+        qsizetype k = 0;
+        while (k < m && asciiLower(h[i + k]) == w[k])
             ++k;
-        if (k == needle.size())
+        return k == m;
+    };
+    // Candidates are found by memchr on one byte without a letter case: one rare in markup when the
+    // needle has it (the code markers' "!" and "_"), else a first "<" or the like.
+    qsizetype anchor = -1;
+    for (qsizetype k = 0; k < m && anchor < 0; ++k)
+        if (w[k] == '!' || w[k] == '_')
+            anchor = k;
+    if (anchor < 0 && (w[0] < 'a' || w[0] > 'z'))
+        anchor = 0;
+    if (anchor < 0) {
+        for (qsizetype i = std::max(from, 0); i <= last; ++i)
+            if (matchesAt(i))
+                return static_cast<int>(i);
+        return -1;
+    }
+    for (qsizetype i = std::max(from, 0); i <= last; ++i) {
+        const void *hit = std::memchr(h + i + anchor, w[anchor], static_cast<size_t>(last - i + 1));
+        if (hit == nullptr)
+            return -1;
+        i = static_cast<const char *>(hit) - h - anchor;
+        if (matchesAt(i))
             return static_cast<int>(i);
     }
     return -1;
@@ -40,7 +63,8 @@ int fileParser::FindBytes(const QByteArray &haystack, const QByteArray &needle, 
 bool fileParser::LoadFile(const platform::FolderItem &file)
 {
     myFile = file;
-    if (!FileCommands::FileIsOK(file) || file.IsFolder())
+    // Opening tells a missing file and a folder (QFile refuses to open one) without looking first.
+    if (file.isNull())
         return false;
     QFile in(file.NativePath());
     if (!in.open(QIODevice::ReadOnly))
@@ -70,7 +94,7 @@ void fileParser::takeBytes(const QByteArray &bytes)
         m_encoding = platform::TextEncoding(bom);
     } else {
         // Latin-1 keeps every byte one character, so the meta tags read the same whatever the charset.
-        m_encoding = FileCommands::GuessHTMLFileEncoding(QString::fromLatin1(bytes), platform::TextEncoding::UTF8());
+        m_encoding = FileCommands::GuessHTMLFileEncodingOfBytes(bytes, platform::TextEncoding::UTF8());
     }
     if (!m_encoding.IsValid())
         m_encoding = platform::TextEncoding::UTF8();
@@ -94,13 +118,13 @@ bool fileParser::SaveFile()
     const QFileInfo info(path);
     if (info.isSymLink())
         path = info.canonicalFilePath();
-    const QFileDevice::Permissions permissions = QFileInfo(path).permissions();
+    // QSaveFile gives the new file the permissions of the one it replaces.
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         m_lastError = QStringLiteral("Could not write the page %1: %2").arg(path, out.errorString());
         return false;
     }
-    if (out.write(m_content) != m_content.size() || !out.setPermissions(permissions) || !out.commit()) {
+    if (out.write(m_content) != m_content.size() || !out.commit()) {
         m_lastError = QStringLiteral("Could not write the page %1: %2").arg(path, out.errorString());
         out.cancelWriting();
         return false;

@@ -8,14 +8,22 @@
 #include <foundation/Resources.h>
 #include <local/reportsui/WNDReports.h>
 #include <local/sitesettingsui/WNDSiteSettings.h>
+#ifdef ORVANTA_WEB_REPORT_VIEW
+#include <local/reportsweb/WebReportViewer.h>
+#include <ui/htmlviewer/HTMLViewer.h>
+#endif
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QBuffer>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -164,13 +172,45 @@ QImage sitemapAndCode()
     return twoTabs(2, 3);
 }
 
+#ifdef ORVANTA_WEB_REPORT_VIEW
+// Whether the picture shows more than one colour.
+bool varied(const QImage &image)
+{
+    const QRgb first = image.isNull() ? 0 : image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+#endif
+
 QImage reportsWindow()
 {
     WNDReports *window = WNDReports::Instance();
     window->ShowME(project().db);
     window->chkIncludeCoverPage->setValue(true);
     window->txtReportTitle->setText(QStringLiteral("Documentation site review"));
+#ifdef ORVANTA_WEB_REPORT_VIEW
+    // The web view loads and paints in its own time: wait until the page has loaded and shows in the view.
+    bool loaded = false;
+    HTMLViewer *web = nullptr;
+    if (auto *viewer = dynamic_cast<WebReportViewer *>(window->HTMLPreview())) {
+        web = viewer->view();
+        QObject::connect(web, &HTMLViewer::documentComplete, web, [&loaded](bool) { loaded = true; });
+    }
     window->PushButton1_Action();
+    const QDeadlineTimer deadline(60000);
+    while (web != nullptr && !deadline.hasExpired() && !(loaded && varied(web->grab().toImage()))) {
+        QEventLoop pause;
+        QTimer::singleShot(50, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    if (web != nullptr && !varied(web->grab().toImage()))
+        fprintf(stderr, "orvanta: the report view showed nothing\n");
+#else
+    window->PushButton1_Action();
+#endif
     settle();
     const QImage full = window->grab().toImage();
     window->close();
@@ -196,8 +236,8 @@ QList<ScreenshotScene> siteSettingsScenes()
                         "analytics snippet and a copyright footer, Apply to Entire Site)."),
          sitemapAndCode},
         {QStringLiteral("reports-window"),
-         QStringLiteral("The Reports window (1019 points wide, scaled to 760) with a Site Overview report of the documentation copy: cover, most and least "
-                        "prominent pages, and the overview sections."),
+         QStringLiteral("The Reports window (1019 points wide, scaled to 760) with a Site Overview report of the documentation copy in the web view: the "
+                        "cover, the most prominent pages and the start of the least prominent ones."),
          reportsWindow},
     };
 }

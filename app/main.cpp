@@ -7,12 +7,17 @@
 
 #include <platform/ui/Application.h>
 #include <platform/ui/MenuItem.h>
+#ifdef ORVANTA_WEB_REPORT_VIEW
+#include <local/reportsweb/WebReportViewer.h>
+#endif
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFont>
 #include <QIcon>
 #include <QTimer>
+
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -22,6 +27,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(ORVANTA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("orvanta"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orvanta")));
+#ifdef ORVANTA_WEB_REPORT_VIEW
+    installWebReportViewer();
+#endif
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -44,6 +52,11 @@ int main(int argc, char **argv)
     if (parser.isSet(screenshotsOption) || parser.isSet(checkOption)) {
         // Screenshots are pinned to one font (fonts-dejavu-core), whatever the desktop's is.
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+        // The report view renders offscreen without a GPU; as root (CI) Chromium starts only unsandboxed.
+        if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", geteuid() == 0 ? "--disable-gpu --no-sandbox" : "--disable-gpu");
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         if (parser.isSet(checkOption))
             return checkScreenshots(parser.value(checkOption));
         return renderScreenshots(parser.value(screenshotsOption), !parser.isSet(withoutIndexOption));

@@ -389,29 +389,61 @@ TextEncoding GuessFileEncodingForPage(const FolderItem &item)
     }
 }
 
+namespace {
+
+// One meta tag of the search: the encoding it names (valid), or stop set when it names an unknown one.
+TextEncoding encodingOfMetaTag(const QString &tag, bool &stop)
+{
+    const platform::Dictionary attributes = readTagAttributes(tag);
+    platform::Thread::YieldToNext();
+    if (attributes.Count() == 0)
+        return {};
+    QString charset;
+    if (platform::TextEquals(attributes.Value(QStringLiteral("http-equiv"), QString()).toString(),
+                             QStringLiteral("Content-Type"))) {
+        charset = platform::NthField(attributes.Value(QStringLiteral("content"), QString()).toString(),
+                                     QStringLiteral("="), 2);
+    } else if (attributes.HasKey(QStringLiteral("charset"))) {
+        charset = attributes.Value(QStringLiteral("charset")).toString();
+    } else {
+        return {};
+    }
+    const TextEncoding named(platform::Trim(charset));
+    if (!charset.trimmed().isEmpty() && named.IsValid())
+        return named;
+    stop = true; // an unknown name ends the search: later tags are not trusted over it
+    return {};
+}
+
+} // namespace
+
 TextEncoding GuessHTMLFileEncoding(const QString &text, const TextEncoding &defaultEncoding)
 {
     const TextEncoding fallback = defaultEncoding.IsValid() ? defaultEncoding : SystemDefaultEncoding();
-    platform::RegEx metaTags(QStringLiteral("<meta[^>]*>"));
-    for (platform::RegExMatch match = metaTags.Search(text, 0); match; match = metaTags.Search()) {
-        const platform::Dictionary attributes = readTagAttributes(match.SubExpressionString(0));
-        platform::Thread::YieldToNext();
-        if (attributes.Count() == 0)
-            continue;
-        QString charset;
-        if (platform::TextEquals(attributes.Value(QStringLiteral("http-equiv"), QString()).toString(),
-                                 QStringLiteral("Content-Type"))) {
-            charset = platform::NthField(attributes.Value(QStringLiteral("content"), QString()).toString(),
-                                         QStringLiteral("="), 2);
-        } else if (attributes.HasKey(QStringLiteral("charset"))) {
-            charset = attributes.Value(QStringLiteral("charset")).toString();
-        } else {
-            continue;
-        }
-        const TextEncoding named(platform::Trim(charset));
-        if (!charset.trimmed().isEmpty() && named.IsValid())
+    // Compiled once per thread: every page read asks.
+    thread_local platform::RegEx metaTags(QStringLiteral("<meta[^>]*>"));
+    bool stop = false;
+    for (platform::RegExMatch match = metaTags.Search(text, 0); match && !stop; match = metaTags.Search()) {
+        const TextEncoding named = encodingOfMetaTag(match.SubExpressionString(0), stop);
+        if (named.IsValid())
             return named;
-        break; // an unknown name ends the search: later tags are not trusted over it
+    }
+    return fallback;
+}
+
+TextEncoding GuessHTMLFileEncodingOfBytes(const QByteArray &page, const TextEncoding &defaultEncoding)
+{
+    const TextEncoding fallback = defaultEncoding.IsValid() ? defaultEncoding : SystemDefaultEncoding();
+    thread_local platform::RegEx metaTags = [] {
+        platform::RegEx made(QStringLiteral("<meta[^>]*>"));
+        made.Options().Utf8 = false; // one character a byte, as Latin-1
+        return made;
+    }();
+    bool stop = false;
+    for (platform::RegExMatch match = metaTags.Search(page, 0); match && !stop; match = metaTags.Search()) {
+        const TextEncoding named = encodingOfMetaTag(QString::fromLatin1(match.SubExpressionBytes(0)), stop);
+        if (named.IsValid())
+            return named;
     }
     return fallback;
 }

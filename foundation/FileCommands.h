@@ -62,6 +62,8 @@ platform::TextEncoding GuessFileEncodingForPage(const platform::FolderItem &item
 // The encoding named by the first Content-Type meta tag (or HTML5 meta charset) of `text`; an unknown
 // name ends the search. Without one: `defaultEncoding` when valid, else the platform's default.
 platform::TextEncoding GuessHTMLFileEncoding(const QString &text, const platform::TextEncoding &defaultEncoding);
+// The same over a page's bytes read as Latin-1 (one character a byte), without converting the page.
+platform::TextEncoding GuessHTMLFileEncodingOfBytes(const QByteArray &page, const platform::TextEncoding &defaultEncoding);
 // The platform's default text encoding: UTF-8.
 platform::TextEncoding SystemDefaultEncoding();
 

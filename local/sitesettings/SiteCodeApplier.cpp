@@ -22,7 +22,13 @@ bool FISiteSettingsIterator::underHiddenFolder(const platform::FolderItem &file)
 {
     if (siteRoot.isNull())
         return false;
-    const QString relative = QDir(siteRoot.NativePath()).relativeFilePath(file.NativePath());
+    const QString root = siteRoot.NativePath();
+    const QString path = file.NativePath();
+    // A page under the root (every page of the walk) is judged by its path after it.
+    const QString relative = path.size() > root.size() && path.startsWith(root)
+            && (root.endsWith(QLatin1Char('/')) || path.at(root.size()) == QLatin1Char('/'))
+        ? path.mid(root.size() + (root.endsWith(QLatin1Char('/')) ? 0 : 1))
+        : QDir(root).relativeFilePath(path);
     const QStringList parts = relative.split(QLatin1Char('/'));
     for (qsizetype i = 0; i + 1 < parts.size(); ++i)
         if (parts[i].startsWith(QLatin1Char('.')))
@@ -50,6 +56,12 @@ void FISiteSettingsIterator::ProcessPage(const platform::FolderItem &file)
         return;
     page.SetHeadCode(sHeaderCode);
     page.SetFooterCode(sFooterCode);
+    if (!page.IsModified()) {
+        // It holds both codes already: nothing to write or record (its file date and stored state stay).
+        QMutexLocker lock(&m_mutex);
+        ++m_unchanged;
+        return;
+    }
     if (!page.SaveFile()) {
         console(QStringLiteral("Could not save '") + file.NativePath() + QStringLiteral("' to edit header and footer code."));
         QMutexLocker lock(&m_mutex);
@@ -82,12 +94,19 @@ int FISiteSettingsIterator::PagesWritten() const
     return m_written;
 }
 
+int FISiteSettingsIterator::PagesUnchanged() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_unchanged;
+}
+
 void FISiteSettingsIterator::ClearResults()
 {
     QMutexLocker lock(&m_mutex);
     m_notRead.clear();
     m_notWritten.clear();
     m_written = 0;
+    m_unchanged = 0;
 }
 
 SiteCodeApplier::SiteCodeApplier()
@@ -154,7 +173,8 @@ void SiteCodeApplier::Tick()
     const QStringList notRead = m_iterator.NotRead();
     const QStringList notWritten = m_iterator.NotWritten();
     if (!notRead.isEmpty() || !notWritten.isEmpty()) {
-        const int written = m_iterator.PagesWritten();
+        // Pages that held the code already count as done.
+        const int written = m_iterator.PagesWritten() + m_iterator.PagesUnchanged();
         status += QStringLiteral(": %1 of %2 pages written").arg(written).arg(written + notRead.size() + notWritten.size());
         if (!notRead.isEmpty())
             status += QStringLiteral("; not read: ") + notRead.join(QStringLiteral(", "));

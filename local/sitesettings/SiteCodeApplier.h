@@ -28,6 +28,8 @@ public:
     QStringList NotRead() const;
     QStringList NotWritten() const;
     int PagesWritten() const;
+    // Pages that held both codes already: neither written nor handed to onPageWritten.
+    int PagesUnchanged() const;
     void ClearResults();
     // One file of the walk (the walk's ProcessFile).
     void ProcessPage(const platform::FolderItem &file);
@@ -42,6 +44,7 @@ private:
     QStringList m_notRead;
     QStringList m_notWritten;
     int m_written = 0;
+    int m_unchanged = 0;
 };
 
 // The "Apply to Entire Site" run of the site-settings window, without its widgets: it stores both codes in

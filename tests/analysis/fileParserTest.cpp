@@ -16,6 +16,7 @@ public:
     using fileParser::GetText;
     using fileParser::Replace;
     using fileParser::ReplaceAt;
+    using fileParser::FindBytes;
 };
 
 QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
@@ -59,6 +60,15 @@ TEST(fileParser, EmptyAndMissingFiles)
 
     Buffer never;
     EXPECT_FALSE(never.SaveFile());
+
+    // A folder, also through a link, and a dangling link are no page.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.html")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("folder.html")), dir.filePath(QStringLiteral("to-folder.html"))));
+    ASSERT_TRUE(QFile::link(gone, dir.filePath(QStringLiteral("dangling.html"))));
+    for (const char *name : {"folder.html", "to-folder.html", "dangling.html"}) {
+        Buffer notPage;
+        EXPECT_FALSE(notPage.LoadFile(platform::FolderItem(dir.filePath(QString::fromLatin1(name))))) << name;
+    }
 }
 
 TEST(fileParser, SaveReplacesThePageAndKeepsItsPermissionsAndLinks)
@@ -198,6 +208,41 @@ TEST(fileParser, ReplaceSimpleTextReplacesTheFirstOccurrenceIgnoringCase)
     EXPECT_EQ(buffer.Content(), QByteArray("<BODY>aX</body>b</BODY>"));
     buffer.ReplaceSimpleText(QStringLiteral("</html>"), QStringLiteral("none"));
     EXPECT_EQ(buffer.Content(), QByteArray("<BODY>aX</body>b</BODY>"));
+}
+
+// Byte search ignoring ASCII letter case: needles with and without a cased first byte, offsets, the ends.
+TEST(fileParser, FindBytesIgnoresLetterCase)
+{
+    struct Case
+    {
+        const char *haystack;
+        const char *needle;
+        int from;
+        int expected;
+    };
+    const Case cases[] = {
+        {"<html><HEAD></HEAD>", "</head>", 0, 12},
+        {"<html><HEAD></HEAD>", "<head>", 0, 6},
+        {"<html><HEAD></HEAD>", "<head>", 7, -1},
+        {"<<</body>", "</body>", 0, 2},
+        {"a</bod", "</body>", 0, -1},
+        {"</body>", "</body>", 0, 0},
+        {"</body>", "</body>", 1, -1},
+        {"x</BODY>", "</body>", -5, 1},
+        {"Title TITLE", "title", 1, 6},
+        {"", "<", 0, -1},
+        {"abc", "", 0, -1},
+        {"xX<!--Code_Set--> and <!--code_set-->", "<!--code_set-->", 0, 2},
+        {"xX<!--Code_Set--> and <!--code_set-->", "<!--code_set-->", 3, 22},
+        {"<!--code_set<!--code_set-->", "<!--code_set-->", 0, 12},
+        {"aaaaab", "aab", 0, 3},
+        {"abcABC", "c", 3, 5},
+        {"!!_ <!--HEAD_code_set", "<!--head_code_set", 0, 4},
+        {"<!--head_code_set", "<!--head_code_set", 1, -1},
+        {"a_b A_B", "a_b", 1, 4},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Buffer::FindBytes(c.haystack, c.needle, c.from), c.expected) << c.haystack << " / " << c.needle;
 }
 
 TEST(fileParser, ReplaceOnlyTestsThePattern)

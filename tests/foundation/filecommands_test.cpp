@@ -328,6 +328,28 @@ TEST(FileCommands, MetaCharsetFallsBackToTheGivenDefault)
     EXPECT_EQ(FileCommands::GuessHTMLFileEncoding(unquoted, latin1).Name(), QStringLiteral("Shift_JIS"));
 }
 
+// Over bytes the search reads each byte as one Latin-1 character: the same answers as over the text.
+TEST(FileCommands, MetaCharsetOfBytesAnswersAsOfTheirLatin1Text)
+{
+    const platform::TextEncoding latin1(QStringLiteral("ISO-8859-1"));
+    const QByteArray pages[] = {
+        "<html><head><title>x</title></head></html>",
+        "<meta http-equiv='Content-Type' content='text/html'><meta charset=Shift_JIS>",
+        "<META http-equiv=content-type content=\"text/html;charset=Shift_JIS\">",
+        "<p>\xE9t\xE9 \xFF</p><meta name='x' content='\xE9'><Meta CHARSET='windows-1252'>",
+        "<meta charset='no-such-set'><meta charset='UTF-8'>",
+        "<meta charset='utf-8'",
+    };
+    for (const QByteArray &page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        for (const platform::TextEncoding &fallback : {latin1, platform::TextEncoding()})
+            EXPECT_EQ(FileCommands::GuessHTMLFileEncodingOfBytes(page, fallback).Name(),
+                      FileCommands::GuessHTMLFileEncoding(QString::fromLatin1(page), fallback).Name());
+    }
+    EXPECT_EQ(FileCommands::GuessHTMLFileEncodingOfBytes("<Meta CHARSET='windows-1252'>", latin1).Name().toLower(),
+              QStringLiteral("windows-1252"));
+}
+
 TEST(FileCommands, ApplicationFoldersAreMadeOnceAndAFileInTheWayIsReported)
 {
     const TempHome home;

@@ -5,7 +5,12 @@
 #include <analysis/cSuggestionCollection.h>
 #include <foundation/Resources.h>
 #include <local/ReportPage.h>
+#include <platform/ui/MenuItem.h>
 #include <ui/htmlviewer/HTMLViewer.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +122,33 @@ TEST_F(ReportView, APageBeyondTwoMegabytesLoads)
     big += QStringLiteral("</p></body></html>");
     ASSERT_TRUE(load(big));
     EXPECT_EQ(evaluate(QStringLiteral("document.getElementById('last').textContent.length")).toInt(), 3 * 1024 * 1024);
+}
+
+// The Edit menu acts on the page while the view has the focus: Select All selects the page's text, and
+// Copy, enabled only with a selection, puts it on the clipboard.
+TEST_F(ReportView, EditMenuSelectsAndCopiesThePageWhileTheViewHasTheFocus)
+{
+    ASSERT_TRUE(load(QStringLiteral("<html><body><p>Most Prominent Web Pages</p></body></html>")));
+    view.activateWindow();
+    view.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    platform::MenuBar &bar = platform::MenuBar::instance();
+    QApplication::clipboard()->clear();
+    bar.enableItems();
+    EXPECT_TRUE(bar.item(QStringLiteral("EditSelectAll"))->Enabled());
+    EXPECT_FALSE(bar.item(QStringLiteral("EditCopy"))->Enabled());
+
+    ASSERT_TRUE(bar.runCommand(QStringLiteral("EditSelectAll")));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return view.hasSelection(); }, 30000));
+    EXPECT_EQ(evaluate(QStringLiteral("window.getSelection().toString().trim()")).toString(),
+              QStringLiteral("Most Prominent Web Pages"));
+    bar.enableItems();
+    EXPECT_TRUE(bar.item(QStringLiteral("EditCopy"))->Enabled());
+    ASSERT_TRUE(bar.runCommand(QStringLiteral("EditCopy")));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [] { return QApplication::clipboard()->text().trimmed() == QStringLiteral("Most Prominent Web Pages"); }, 30000))
+        << QApplication::clipboard()->text().toStdString();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "HTMLViewer.h"
 
+#include <platform/ui/MenuItem.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -121,7 +123,7 @@ struct HTMLViewer::Private
     quint64 loads = 0;
 };
 
-HTMLViewer::HTMLViewer(QWidget *parent) : QWebEngineView(parent), d(std::make_unique<Private>())
+HTMLViewer::HTMLViewer(QWidget *parent) : QWebEngineView(parent), platform::Control(this), d(std::make_unique<Private>())
 {
     // Off the record: nothing of a report is kept on disk.
     d->profile = std::make_unique<QWebEngineProfile>();
@@ -137,12 +139,38 @@ HTMLViewer::HTMLViewer(QWidget *parent) : QWebEngineView(parent), d(std::make_un
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    // Reports ask for Arial; where it is missing Chromium takes no stand-in and falls back to its serif
+    // standard font. The desktop's sans font reads as the reports were drawn.
+    settings->setFontFamily(QWebEngineSettings::StandardFont, font().family());
+    settings->setFontFamily(QWebEngineSettings::SansSerifFont, font().family());
     setPage(d->page.get());
     connect(d->page.get(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         emit documentComplete(ok);
         if (onDocumentComplete)
             onDocumentComplete(ok);
     });
+    const std::pair<const char *, QWebEnginePage::WebAction> edits[] = {{"EditCopy", QWebEnginePage::Copy},
+                                                                        {"EditCut", QWebEnginePage::Cut},
+                                                                        {"EditPaste", QWebEnginePage::Paste},
+                                                                        {"EditSelectAll", QWebEnginePage::SelectAll}};
+    for (const auto &[name, action] : edits)
+        AddMenuHandler(QString::fromLatin1(name), [this, action = action] {
+            d->page->triggerAction(action);
+            return true;
+        });
+    // The page has no delete action of its own; in an editable part of a page the editor's command does it.
+    AddMenuHandler(QStringLiteral("EditClear"), [this] {
+        d->page->runJavaScript(QStringLiteral("document.execCommand('delete')"));
+        return true;
+    });
+}
+
+void HTMLViewer::EnableMenuItems()
+{
+    platform::MenuBar &bar = platform::MenuBar::instance();
+    for (const char *name : {"EditCopy", "EditCut"})
+        if (platform::MenuItem *item = bar.item(QString::fromLatin1(name)))
+            item->setEnabled(d->page->hasSelection());
 }
 
 HTMLViewer::~HTMLViewer()

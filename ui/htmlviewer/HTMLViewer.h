@@ -1,6 +1,7 @@
 #pragma once
 
 #include <local/ReportView.h>
+#include <platform/ui/Control.h>
 
 #include <QByteArray>
 #include <QWebEngineView>
@@ -14,7 +15,8 @@ class QWebEngineProfile;
 // loads only from its own scheme: the page handed to LoadPage and the pictures of the base folder's
 // "reportimages"; no file:, network, new window or navigation away. Pages of any size (no setHtml
 // limit). As root (CI) Chromium's sandbox needs QTWEBENGINE_DISABLE_SANDBOX=1.
-class HTMLViewer final : public QWebEngineView, public ReportView
+// While it has the focus, the Edit menu's Delete, Copy, Cut, Paste and Select All act on the page.
+class HTMLViewer final : public QWebEngineView, public ReportView, public platform::Control
 {
     Q_OBJECT
 
@@ -33,6 +35,9 @@ public:
     int refusedRequests() const;
 
     static const QByteArray &scheme();
+
+    // Copy and Cut need a selection in the page.
+    void EnableMenuItems() override;
 
 signals:
     void documentComplete(bool ok);

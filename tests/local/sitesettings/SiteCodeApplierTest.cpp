@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <unistd.h>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -118,4 +120,29 @@ TEST_F(SiteCodeApplierTest, EmptyCodesGiveEmptyBlocks)
     EXPECT_EQ(apply(QString(), QString()), QStringLiteral("Settings applied"));
     EXPECT_EQ(read(QStringLiteral("index.html")),
               "<html><head><title>Home</title><!--head_code_set--><!--/head_code_set--></head><body><p>Hi</p><!--code_set--><!--/code_set--></body></html>");
+}
+
+TEST_F(SiteCodeApplierTest, TheSameCodeAgainWritesAndRecordsNothing)
+{
+    const QString head = QStringLiteral("<script>ga()</script>");
+    const QString foot = QStringLiteral("<p>(c) 2026</p>");
+    EXPECT_EQ(apply(head, foot), QStringLiteral("Settings applied"));
+    EXPECT_EQ(applier.iterator().PagesWritten(), 2);
+    const std::string page = read(QStringLiteral("index.html"));
+    // An old date on the pages shows whether they were written again.
+    const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
+    for (const QString &name : {QStringLiteral("index.html"), QStringLiteral("blog/post.html")}) {
+        QFile file(site + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    QStringList recorded;
+    applier.iterator().onPageWritten = [&](const platform::FolderItem &written, const QByteArray &) { recorded << written.Name(); };
+    EXPECT_EQ(apply(head, foot), QStringLiteral("Settings applied"));
+    EXPECT_TRUE(recorded.isEmpty());
+    EXPECT_EQ(applier.iterator().PagesWritten(), 0);
+    EXPECT_EQ(applier.iterator().PagesUnchanged(), 2);
+    EXPECT_EQ(read(QStringLiteral("index.html")), page);
+    for (const QString &name : {QStringLiteral("index.html"), QStringLiteral("blog/post.html")})
+        EXPECT_EQ(QFileInfo(site + QLatin1Char('/') + name).lastModified(), old) << name.toStdString();
 }
