@@ -1,7 +1,11 @@
 #include "PaneRules.h"
 
 #include <foundation/RelativePath.h>
+#include <foundation/RuntimeExceptionPlus.h>
 #include <foundation/mLocalization.h>
+#include <platform/RuntimeException.h>
+
+#include <exception>
 
 namespace PaneRules {
 
@@ -69,6 +73,23 @@ QStringList ReportFilterScripts(const QString &caption)
     if (name.isEmpty() || name == QLatin1String("results"))
         return {QStringLiteral("showAllMainTables()")};
     return {QStringLiteral("hideAllTables()"), QStringLiteral("showTable('") + name + QStringLiteral("')")};
+}
+
+bool RunLogged(const QString &context, const std::function<void()> &step)
+{
+    QString caught;
+    try {
+        step();
+        return true;
+    } catch (const platform::RuntimeException &e) {
+        caught = e.className() + QStringLiteral(": ") + e.message();
+    } catch (const std::exception &e) {
+        caught = QString::fromUtf8(e.what());
+    } catch (...) {
+        caught = QStringLiteral("an unknown exception");
+    }
+    RuntimeExceptionPlus::DebugLog(context + QStringLiteral(": ") + caught);
+    return false;
 }
 
 } // namespace PaneRules

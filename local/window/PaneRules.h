@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // The detail panes' rules that need no widget: counters, the anchor rule, the go-to arrow's hit test,
 // image sources, the meta-tag options, keywords and the report filter.
 namespace PaneRules {
@@ -48,5 +50,9 @@ QStringList SplitKeywords(const QString &keywords);
 
 // The report view's scripts for the suggestion strip's selected caption, in order.
 QStringList ReportFilterScripts(const QString &caption);
+
+// Runs a step whose failure must not stop its caller: an exception it raises is caught and written to
+// the debug log under `context`. False when it caught one.
+bool RunLogged(const QString &context, const std::function<void()> &step);
 
 } // namespace PaneRules

@@ -7,16 +7,13 @@
 #include <db/LinkItem.h>
 #include <foundation/FileCommands.h>
 #include <foundation/RelativePath.h>
-#include <foundation/RuntimeExceptionPlus.h>
 #include <foundation/mURLs.h>
-#include <platform/RuntimeException.h>
 #include <platform/ui/Graphics.h>
 #include <ui/WindowHelpers.h>
 
 #include <QFontMetrics>
 #include <QImage>
 
-#include <exception>
 #include <vector>
 
 namespace {
@@ -355,8 +352,8 @@ void WNDAnalysisLocal::clearPanes()
 
 void WNDAnalysisLocal::fillIncomingLinks(DBAnalyze &db, const QString &pageURL)
 {
-    // Guarded: a failure here leaves the rows listed so far and the loader goes on.
-    try {
+    // Guarded: a failure here leaves the rows listed so far, is logged, and the loader goes on.
+    PaneRules::RunLogged(QStringLiteral("WNDAnalysisLocal.TMRSelection_Action: incoming links"), [&] {
         const QList<LinkItem> links = db.GetLinksToURL(pageURL, false, db.GetWebsiteFolder());
         const platform::FolderItem &site = m_project->SiteFolder();
         for (const LinkItem &link : links) {
@@ -367,13 +364,7 @@ void WNDAnalysisLocal::fillIncomingLinks(DBAnalyze &db, const QString &pageURL)
             LSTIncomingLinks->setCell(row, 2, link.GetTitle());
             LSTIncomingLinks->setRowTag(row, link.GetDisplayAnchor());
         }
-    } catch (const platform::RuntimeException &e) {
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("WNDAnalysisLocal.TMRSelection_Action: incoming links: ")
-                                       + e.className() + QStringLiteral(": ") + e.message());
-    } catch (const std::exception &e) {
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("WNDAnalysisLocal.TMRSelection_Action: incoming links: ")
-                                       + QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void WNDAnalysisLocal::TMRSelection_Action()

@@ -247,3 +247,28 @@ TEST(PageSourceDefinition, SnippetsGiveTheColourRuns)
 }
 
 } // namespace
+
+#include <foundation/RuntimeExceptionPlus.h>
+#include <platform/RuntimeException.h>
+
+namespace {
+
+TEST(PaneRules, GuardedStepLogsWhatItCaught)
+{
+    RuntimeExceptionPlus::ClearDebugLog();
+    EXPECT_TRUE(PaneRules::RunLogged(QStringLiteral("Step"), [] {}));
+    EXPECT_TRUE(RuntimeExceptionPlus::GetDebugLog().isEmpty());
+    int reached = 0;
+    EXPECT_FALSE(PaneRules::RunLogged(QStringLiteral("Loader: incoming links"), [&] {
+        ++reached;
+        throw platform::NilObjectException(QStringLiteral("no record set"));
+    }));
+    EXPECT_EQ(reached, 1);
+    EXPECT_EQ(RuntimeExceptionPlus::GetDebugLog(),
+              QStringLiteral("Loader: incoming links: NilObjectException: no record set"));
+    EXPECT_FALSE(PaneRules::RunLogged(QStringLiteral("Other"), [] { throw std::runtime_error("disk"); }));
+    EXPECT_TRUE(RuntimeExceptionPlus::GetDebugLog().startsWith(QLatin1String("Other: disk")));
+    RuntimeExceptionPlus::ClearDebugLog();
+}
+
+} // namespace
