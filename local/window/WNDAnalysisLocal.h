@@ -25,6 +25,7 @@
 #include <ui/cTexturedButton.h>
 
 #include <QHash>
+#include <QPoint>
 #include <QPointer>
 #include <QStackedWidget>
 
@@ -356,4 +357,25 @@ private:
     static QPointer<WNDAnalysisLocal> s_instance;
 
     // Detail panes and keywords (details.cpp, keywords.cpp)
+public:
+    // The page the panes were last filled for by the loader; -1 while they show none.
+    qint64 panesPage() const { return m_panesPage; }
+    // Whether the panes take a user edit now: they hold the selected page's values (the loader has run
+    // for the current selection).
+    bool panesTakeEdits() const;
+    // How often the loader ran (tests count the loads of a quick run of selections).
+    int loaderRuns() const { return m_loaderRuns; }
+
+private:
+    void paneEdited();
+    void clearPanes();
+    void fillIncomingLinks(DBAnalyze &db, const QString &pageURL);
+    void removeSelectedKeyword();
+
+    qint64 m_panesPage = -1;
+    platform::FolderItem m_panesFile; // the page file of m_panesPage
+    int m_loaderRuns = 0;
+    bool m_incomingArrowPressed = false;
+    QPoint m_outgoingPress;
+    QPoint m_imagesPress;
 };
