@@ -87,6 +87,13 @@ WNDAnalysisLocal::~WNDAnalysisLocal()
     TMRUpdateTips.setMode(platform::Timer::ModeOff);
     if (m_savedTags)
         delete m_savedTags.data();
+    // The controls call back into the window and its engine: hiding ends an open cell editor and the
+    // focus while both exist, and the controls go before the engine (the base would delete them after).
+    hide();
+    delete m_content;
+    m_content = nullptr;
+    delete TBLocalAnalysis1;
+    TBLocalAnalysis1 = nullptr;
     m_project.reset();
 }
 

@@ -125,3 +125,62 @@ TEST_F(EndToEnd, TypedTitleAndDescriptionAreAllThatApplyWrites)
         EXPECT_EQ(readFile(path).toStdString(), expected.toStdString());
     }
 }
+
+TEST_F(EndToEnd, ApplyThatCannotWriteTheFileSaysWhyAndKeepsTheEdits)
+{
+    ASSERT_TRUE(openProject());
+    ASSERT_TRUE(selectPage(QStringLiteral("contact.html")));
+    const qint64 id = window->SelectedPageId();
+    typeInto(*window->txtTitle, QStringLiteral("Contact us"));
+    // Meanwhile another editor broke the page: its title element never closes, so no title can be written.
+    const QString path = sitePath(QStringLiteral("contact.html"));
+    QFile broken(path);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("<html><head><title>Contact</head><body><p>Hi</p></body></html>");
+    broken.close();
+
+    platform::ScriptedDialogs dialogs;
+    QTest::mouseClick(window->btnApply, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("The web page could not be updated."));
+    EXPECT_TRUE(dialogs.last().explanation.startsWith(platform::FolderItem(path).NativePath() + QStringLiteral("\n\n")));
+    EXPECT_GT(dialogs.last().explanation.size(), platform::FolderItem(path).NativePath().size() + 2); // the reason
+    EXPECT_EQ(readFile(path), QByteArray("<html><head><title>Contact</head><body><p>Hi</p></body></html>"));
+    EXPECT_EQ(window->project().Database()->GetTitleForURL(id), QStringLiteral("Contact us"));
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(window->btnApply->isEnabled());
+    EXPECT_TRUE(window->project().UnsavedFiles().contains(id));
+}
+
+TEST_F(EndToEnd, DontApplyKeepsTheSelectedPagesEditsInTheProject)
+{
+    ASSERT_TRUE(openProject());
+    ASSERT_TRUE(selectPage(QStringLiteral("menu.html")));
+    const qint64 id = window->SelectedPageId();
+    const QByteArray before = readFile(sitePath(QStringLiteral("menu.html")));
+    typeInto(*window->txtTitle, QStringLiteral("Speisekarte"));
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Dialogs::Button::Alternate);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(readFile(sitePath(QStringLiteral("menu.html"))), before);
+    DBAnalyze db;
+    db.NewDB(projectFile());
+    EXPECT_EQ(db.GetTitleForURL(id), QStringLiteral("Speisekarte"));
+}
+
+TEST_F(EndToEnd, CtrlEqualsAddsAKeywordWhileTheKeywordListHasTheFocus)
+{
+    ASSERT_TRUE(openProject());
+    ASSERT_TRUE(selectPage(QStringLiteral("about.html")));
+    QApplication::setActiveWindow(window.get());
+    window->txtTitle->setFocus();
+    QTest::keyClick(window->txtTitle, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(window->LStkeywords->ListCount(), 0);
+    window->LStkeywords->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->LStkeywords->hasFocus(); }, 5000));
+    QTest::keyClick(window->LStkeywords, Qt::Key_Equal, Qt::ControlModifier);
+    ASSERT_EQ(window->LStkeywords->ListCount(), 1);
+    EXPECT_EQ(window->LStkeywords->Cell(0, 0), QStringLiteral("New Keyword"));
+    EXPECT_TRUE(window->isWindowModified());
+}
