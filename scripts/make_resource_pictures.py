@@ -702,10 +702,10 @@ def question_icon(size):
 
 
 def toolbar_pictures(out):
-    # "website.png" is the start window's 128-pixel website picture, which serves as the double-density
-    # "Projects" icon as well.
+    # "website.png" is the start window's picture already: the double-density "Projects" icon has a name
+    # of its own.
     pictures = {
-        "website files.png": website_files(32),
+        "website files.png": website_files(32), "website files@2x.png": website_files(64),
         "47.png": key_icon(32), "keywords.png": key_icon(64),
         "027.png": binoculars_icon(32), "binoculars.png": binoculars_icon(64),
         "site settings1.png": gear_icon(32), "site settings.png": gear_icon(64),

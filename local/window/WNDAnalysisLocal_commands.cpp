@@ -80,7 +80,7 @@ void WNDAnalysisLocal::TBLocalAnalysis1_Open()
     if (ScaleFactor() <= 1.0)
         return;
     const std::pair<platform::ToolButton *, const char *> sharp[] = {
-        {TBLocalAnalysis1->TBOpen, "website.png"},          {TBLocalAnalysis1->ToolItem6, "keywords.png"},
+        {TBLocalAnalysis1->TBOpen, "website files@2x.png"},          {TBLocalAnalysis1->ToolItem6, "keywords.png"},
         {TBLocalAnalysis1->ToolItem7, "binoculars.png"},    {TBLocalAnalysis1->ToolItem3, "site settings.png"},
         {TBLocalAnalysis1->ToolItem2, "website publish.png"}, {TBLocalAnalysis1->ToolItem8, "questionmark2x.png"},
     };
