@@ -8,6 +8,8 @@
 #include <local/sitesettingsui/WNDSiteSettings.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
 
 using Button = platform::Dialogs::Button;
@@ -203,4 +205,47 @@ TEST_F(WindowFixture, CloseIsRefusedWhileApplyAllRuns)
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(readFile(sitePath(QStringLiteral("index.html"))).contains("<title>A new title</title>"));
     EXPECT_FALSE(window->isWindowModified());
+}
+
+TEST_F(WindowFixture, CopyAndPasteOfKeywordsFollowTheFocus)
+{
+    ASSERT_TRUE(openProject());
+    QApplication::setActiveWindow(window.get());
+    window->LSTWebPages->setListIndex(rowOf(QStringLiteral("about.html")));
+    window->LSTWebPages->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->LSTWebPages->hasFocus(); }, 5000));
+    // Copy is the keyword list's only: with the page list focused the command goes on elsewhere.
+    EXPECT_FALSE(window->MenuCommand(QStringLiteral("EditCopy")));
+    QGuiApplication::clipboard()->setText(QStringLiteral("rye\nspelt\noats"));
+    EXPECT_TRUE(window->MenuCommand(QStringLiteral("EditPaste")));
+    EXPECT_EQ(window->LStkeywords->GetColumnAsArray(0),
+              QStringList({QStringLiteral("rye"), QStringLiteral("spelt"), QStringLiteral("oats")}));
+    EXPECT_TRUE(window->btnApply->isEnabled());
+
+    window->LStkeywords->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->LStkeywords->hasFocus(); }, 5000));
+    QGuiApplication::clipboard()->clear();
+    EXPECT_TRUE(window->MenuCommand(QStringLiteral("EditCopy")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("rye\nspelt\noats"));
+    // Neither list focused: Paste is not this window's.
+    window->LStkeywords->clearFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !window->LStkeywords->hasFocus(); }, 5000));
+    EXPECT_FALSE(window->MenuCommand(QStringLiteral("EditPaste")));
+}
+
+TEST_F(WindowFixture, PagesChangedOutsideWithSavedTagsBringUpTheSavedTagsDialog)
+{
+    ASSERT_TRUE(openProject());
+    EXPECT_EQ(window->savedTagsDialog(), nullptr);
+    DBAnalyze &db = *window->project().Database();
+    const qint64 id = window->LSTWebPages->GetWebPageId(rowOf(QStringLiteral("index.html")));
+    db.SetTitleForUrl(id, QStringLiteral("Stored title"));
+    db.SQLExecute(QStringLiteral("UPDATE ourWebsite SET modifiedOutside=1 WHERE urlid=?"), {id});
+    db.CommitDB();
+    window->close();
+
+    window = std::make_unique<WNDAnalysisLocal>();
+    ASSERT_TRUE(openProject());
+    ASSERT_NE(window->savedTagsDialog(), nullptr);
+    EXPECT_TRUE(window->savedTagsDialog()->isVisible());
 }
