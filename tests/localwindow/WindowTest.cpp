@@ -1,15 +1,15 @@
-// The window over the real engine: loading the fixture site, the toolbar and hidden buttons, the close
-// prompt.
+// The window over the real engine: loading the fixture site, the toolbar and hidden buttons, the menu
+// commands, the close prompt.
 #include "WindowFixture.h"
 
-#include <foundation/kCommonStrings.h>
-#include <foundation/mLocalization.h>
 #include <local/reportsui/WNDReports.h>
 #include <local/sitesettingsui/WNDSiteSettings.h>
+#include <platform/Localization.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLocale>
 #include <QPushButton>
 
 using Button = platform::Dialogs::Button;
@@ -248,4 +248,27 @@ TEST_F(WindowFixture, PagesChangedOutsideWithSavedTagsBringUpTheSavedTagsDialog)
     ASSERT_TRUE(openProject());
     ASSERT_NE(window->savedTagsDialog(), nullptr);
     EXPECT_TRUE(window->savedTagsDialog()->isVisible());
+}
+
+TEST_F(WindowFixture, ALocalisedCaptionStillOpensItsCommand)
+{
+    QTemporaryDir tables;
+    QFile table(tables.filePath(QStringLiteral("de.tsv")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("mLocalization.kProjects\tProjekte\nkCommonStrings.kHelp\tHilfe\n");
+    table.close();
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("de")));
+    platform::setLocalizationFolder(tables.path());
+    window = std::make_unique<WNDAnalysisLocal>();
+    QStringList opened;
+    LocalWindowOpeners::instance().projects = [&](messenger &) { opened << QStringLiteral("projects"); };
+    LocalWindowOpeners::instance().showInWeb = [&](const QString &, const QString &) { opened << QStringLiteral("help"); };
+    EXPECT_EQ(window->TBLocalAnalysis1->TBOpen->Caption, QStringLiteral("Projekte"));
+    EXPECT_EQ(window->TBLocalAnalysis1->ToolItem8->Caption, QStringLiteral("Hilfe"));
+    window->TBLocalAnalysis1->TBOpen->action()->trigger();
+    window->TBLocalAnalysis1->ToolItem8->action()->trigger();
+    platform::setLocalizationFolder({});
+    QLocale::setDefault(before);
+    EXPECT_EQ(opened, QStringList({QStringLiteral("projects"), QStringLiteral("help")}));
 }
