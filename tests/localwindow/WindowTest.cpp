@@ -5,6 +5,7 @@
 #include <local/reportsui/WNDReports.h>
 #include <local/sitesettingsui/WNDSiteSettings.h>
 #include <platform/Localization.h>
+#include <platform/ui/MenuItem.h>
 
 #include <QAction>
 #include <QApplication>
@@ -271,4 +272,19 @@ TEST_F(WindowFixture, ALocalisedCaptionStillOpensItsCommand)
     platform::setLocalizationFolder({});
     QLocale::setDefault(before);
     EXPECT_EQ(opened, QStringList({QStringLiteral("projects"), QStringLiteral("help")}));
+}
+
+TEST_F(WindowFixture, ActivationRenamesNewGroupToNewKeyword)
+{
+    auto root = std::make_unique<platform::MenuItem>();
+    platform::MenuItem &file = root->Append(QStringLiteral("File"));
+    file.setName(QStringLiteral("FileMenu"));
+    platform::MenuItem &newGroup = file.Append(QStringLiteral("New Group"));
+    newGroup.setName(QStringLiteral("FileNewGroup"));
+    platform::MenuBar::instance().install(std::move(root));
+    ASSERT_EQ(platform::MenuBar::instance().item(QStringLiteral("FileNewGroup"))->Text(), QStringLiteral("New Group"));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->isActiveWindow(); }, 5000));
+    EXPECT_EQ(platform::MenuBar::instance().item(QStringLiteral("FileNewGroup"))->Text(), QStringLiteral("New Keyword"));
 }
