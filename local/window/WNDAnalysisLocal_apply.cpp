@@ -4,9 +4,9 @@
 #include <db/DBAnalyze.h>
 #include <local/reportsui/WNDReports.h>
 #include <local/sitesettingsui/WNDSiteSettings.h>
+#include <platform/Desktop.h>
 #include <platform/Dialogs.h>
 
-#include <QApplication>
 #include <QCloseEvent>
 
 void WNDAnalysisLocal::btnApply_Action()
@@ -17,7 +17,7 @@ void WNDAnalysisLocal::btnApply_Action()
         return;
     const platform::FolderItem file = LSTWebPages->GetFolderItemForRow(row);
     if (!StorePanes(id)) {
-        QApplication::beep();
+        platform::Desktop::Beep();
         return;
     }
     if (m_project->UpdateFile(file, id)) {

@@ -2,6 +2,8 @@
 // loader, type a new title and description, press Apply; only those bytes of the file change.
 #include "WindowFixture.h"
 
+#include <platform/Desktop.h>
+
 
 namespace {
 
@@ -183,4 +185,45 @@ TEST_F(EndToEnd, CtrlEqualsAddsAKeywordWhileTheKeywordListHasTheFocus)
     ASSERT_EQ(window->LStkeywords->ListCount(), 1);
     EXPECT_EQ(window->LStkeywords->Cell(0, 0), QStringLiteral("New Keyword"));
     EXPECT_TRUE(window->isWindowModified());
+}
+
+TEST_F(EndToEnd, ApplyWithoutAPageOrWithPanesOfAnotherPageWritesNothing)
+{
+    int beeps = 0;
+    platform::Desktop::setBeepHandler([&] { ++beeps; });
+    ASSERT_TRUE(openProject());
+    platform::ScriptedDialogs dialogs;
+    // The site row, a folder row, no row: nothing at all, not even a beep.
+    for (int row : {0, rowOf(QStringLiteral("articles")), -1}) {
+        window->LSTWebPages->setListIndex(row);
+        window->btnApply_Action();
+    }
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(dialogs.count(), 0);
+
+    // Edited on one page, Apply pressed on the next before the loader filled the panes for it: the
+    // panes are not that page's, so nothing is stored or written, and a beep says so.
+    ASSERT_TRUE(selectPage(QStringLiteral("contact.html")));
+    typeInto(*window->txtTitle, QStringLiteral("Edited on contact"));
+    const QByteArray menu = readFile(sitePath(QStringLiteral("menu.html")));
+    const qint64 menuId = window->LSTWebPages->GetWebPageId(rowOf(QStringLiteral("menu.html")));
+    const QString menuTitle = window->project().Database()->GetTitleForURL(menuId);
+    clickRow(rowOf(QStringLiteral("menu.html")));
+    window->btnApply_Action();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(readFile(sitePath(QStringLiteral("menu.html"))), menu);
+    EXPECT_EQ(window->project().Database()->GetTitleForURL(menuId), menuTitle);
+    platform::Desktop::setBeepHandler({});
+}
+
+TEST_F(EndToEnd, TheSharedInstanceIsMadeOnceAndGoesWhenClosed)
+{
+    WNDAnalysisLocal *shared = WNDAnalysisLocal::Instance();
+    EXPECT_TRUE(WNDAnalysisLocal::hasInstance());
+    EXPECT_EQ(WNDAnalysisLocal::Instance(), shared);
+    EXPECT_TRUE(shared->isVisible());
+    EXPECT_EQ(shared->project().Database(), nullptr);
+    shared->close(); // holds no project: closes without asking
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(WNDAnalysisLocal::hasInstance());
 }
