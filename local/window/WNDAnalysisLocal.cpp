@@ -814,6 +814,8 @@ bool WNDAnalysisLocal::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // The window's KeyDown sees the keyword list's keys before the list (the only focus it acts on),
+        // and lets every key go on.
         if (watched == LStkeywords) {
             m_keyModifiers = key->modifiers();
             Event_KeyDown(key->key() == Qt::Key_Equal ? QStringLiteral("=") : key->text());
@@ -828,13 +830,6 @@ bool WNDAnalysisLocal::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return BorderWindow::eventFilter(watched, event);
-}
-
-void WNDAnalysisLocal::keyPressEvent(QKeyEvent *event)
-{
-    m_keyModifiers = event->modifiers();
-    Event_KeyDown(event->key() == Qt::Key_Equal ? QStringLiteral("=") : event->text());
-    BorderWindow::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------------
