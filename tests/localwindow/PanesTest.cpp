@@ -419,6 +419,12 @@ TEST_F(PanesTest, ResultsPickerStates)
     ASSERT_EQ(results.ListCount(), 3);
     EXPECT_EQ(results.Cell(1, size), QStringLiteral("3 MB"));
 
+    // Another page loaded: its keyword list has no selection, and the picker says so.
+    load(QStringLiteral("about.html"));
+    EXPECT_EQ(picker.text, QStringLiteral("Select Keyword"));
+    EXPECT_EQ(results.ListCount(), 0);
+    load(QStringLiteral("index.html"));
+
     window->LStkeywords->setListIndex(1); // "b": nothing stored
     EXPECT_EQ(picker.text, QStringLiteral("No Competitors"));
     ASSERT_EQ(picker.ListCount(), 1);
