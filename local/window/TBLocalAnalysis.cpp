@@ -41,6 +41,9 @@ TBLocalAnalysis::TBLocalAnalysis(QWidget *parent) : platform::Toolbar(parent)
         if (button->Style == ToolButton::StylePushButton && items[i].icon != nullptr)
             button->Icon = picture(QString::fromLatin1(items[i].icon));
         *fields[i] = &Append(std::move(button));
+        // Toolbar buttons take no keyboard focus: the window's lists and fields keep it.
+        if (QWidget *shown = widgetForAction((*fields[i])->action()))
+            shown->setFocusPolicy(Qt::NoFocus);
     }
 }
 

@@ -887,7 +887,7 @@ QList<PageRow> WNDAnalysisLocal::SelectedRows() const
 
 void WNDAnalysisLocal::SelectRow(int row)
 {
-    LSTWebPages->setListIndex(row);
+    LSTWebPages->setListIndex(row < LSTWebPages->ListCount() ? row : -1);
 }
 
 void WNDAnalysisLocal::SetPageListEnabled(bool enabled)

@@ -314,6 +314,10 @@ public:
     // The progress sheets this window made; a test replaces them.
     std::function<std::unique_ptr<ProgressSheet>()> progressSheetFactory;
 
+signals:
+    // The site folder's load ended and the list was enabled.
+    void siteLoaded();
+
 protected:
     void OpenEvent() override;
     void Activate() override;

@@ -66,7 +66,8 @@ bool WNDAnalysisLocal::Event_CancelClose(bool)
         switch (platform::Dialogs::ask(request).button) {
         case platform::Dialogs::Button::Action:
             m_project->shouldClose = true;
-            m_project->ApplyAllChanges(false);
+            // As the Apply All button: leaving the selected row stores its panes first.
+            btnApplyAll_Action();
             return true;
         case platform::Dialogs::Button::Alternate: {
             // The edits are kept in the project, as the prompt says: the selected page's panes too.

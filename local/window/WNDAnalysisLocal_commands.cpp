@@ -232,4 +232,5 @@ void WNDAnalysisLocal::OpenEvent()
     m_project->LoadDefaultResultsHeaders();
     OldHeight = height();
     OldWidth = width();
+    LSTWebPages->setFocus();
 }

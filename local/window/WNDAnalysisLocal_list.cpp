@@ -57,6 +57,7 @@ void WNDAnalysisLocal::LSTWebPages_LoadingWebsiteComplete()
     DBAnalyze *db = m_project->Database();
     if (db != nullptr && db->ourWebsiteHasOutSideModifiedFiles())
         ShowSavedTagsDialog();
+    emit siteLoaded();
 }
 
 void WNDAnalysisLocal::LSTWebPages_DroppedOnRow(int, platform::DragItem &)
