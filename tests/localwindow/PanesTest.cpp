@@ -245,6 +245,9 @@ TEST_F(PanesTest, StripShowsThePageAndFiltersTheReport)
             metaX = x + 5;
     ASSERT_GE(metaX, 0);
     ASSERT_EQ(window->GBSuggestions->Button(4)->GetCaption(), QStringLiteral("Meta Tags"));
+    // The load's own filter run is not waited for: only the click's is.
+    window->TMRCheckDoneLoading.setMode(platform::Timer::ModeOff);
+    window->project().TipsTimer().setMode(platform::Timer::ModeOff);
     view->scripts.clear();
     QTest::mouseClick(window->GBSuggestions, Qt::LeftButton, {}, QPoint(metaX, 10));
     EXPECT_EQ(window->PagePanel1->Value(), 3);
