@@ -543,6 +543,8 @@ void WNDAnalysisLocal::_CreateControls1()
     btnApplyAll->setObjectName(QStringLiteral("btnApplyAll"));
     place(btnApplyAll, 987, 527, 95, 22, LockRight | LockBottom);
     btnApplyAll->Caption = QStringLiteral("Apply All");
+    for (cTexturedButton *button : {btnApply, btnApplyAll})
+        button->setEnablePress(true);
 
     TMRSelection.setMode(platform::Timer::ModeOff);
     TMRSelection.setPeriod(250);
@@ -556,6 +558,7 @@ void WNDAnalysisLocal::_CreateControls1()
     for (canvasbutton *button : {CBAdd, CBRemove}) {
         button->setUseGraphics(true);
         button->preventRetinaScaling = true;
+        button->setEnablePress(true);
     }
 
     TMRCheckDoneLoading.setMode(platform::Timer::ModeOff);

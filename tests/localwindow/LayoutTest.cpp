@@ -106,7 +106,7 @@ TEST_F(LayoutFixture, SplitterThreeMovesTheRightColumnAndTheKeywordButtons)
     EXPECT_EQ(window->Splitter1->Maximum, 1209 - (window->LStkeywords->x() + window->LStkeywords->width()) + 75);
 }
 
-TEST_F(LayoutFixture, DISABLED_LinksBarStopsOneHundredPointsRightOfSplitterThree)
+TEST_F(LayoutFixture, LinksBarStopsOneHundredPointsRightOfSplitterThree)
 {
     dragBy(*window->Splitter3, 50, 0);
     ASSERT_EQ(window->Splitter3->x(), 422);
