@@ -370,6 +370,8 @@ private:
     void clearPanes();
     void fillIncomingLinks(DBAnalyze &db, const QString &pageURL);
     void removeSelectedKeyword();
+    // The engine picker and results list for the selected keyword (steps of the keyword list's Change).
+    void refreshEnginePicker();
 
     qint64 m_panesPage = -1;
     platform::FolderItem m_panesFile; // the page file of m_panesPage

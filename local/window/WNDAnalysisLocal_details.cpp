@@ -397,6 +397,8 @@ void WNDAnalysisLocal::TMRSelection_Action()
     for (const QString &keyword : PaneRules::SplitKeywords(db->GetKeywordsForURL(id)))
         LStkeywords->AddRow(keyword);
     LStkeywords->NoChange = false;
+    // No keyword is selected now: the picker and results say so (the page is analysed below).
+    refreshEnginePicker();
     txtTitle->SetTextNoTextChange(db->GetTitleForURL(id));
     txtDescription->SetTextNoTextChange(db->GetDescriptionForURL(id));
 

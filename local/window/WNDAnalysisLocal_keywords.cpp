@@ -41,15 +41,23 @@ void WNDAnalysisLocal::LStkeywords_Open()
 
 void WNDAnalysisLocal::LStkeywords_Change()
 {
+    const int row = LStkeywords->ListIndex();
+    refreshEnginePicker();
+    if (m_project->Database() != nullptr)
+        m_project->AnalyzePage(SelectedRowText(), KeywordRowText(row), SelectedPageId());
+    TMRCheckDoneLoading.setMode(platform::Timer::ModeMultiple);
+}
+
+void WNDAnalysisLocal::refreshEnginePicker()
+{
     TBSearchEngines->DeleteAllRows();
     LSTSEResults->DeleteAllRows();
     const int row = LStkeywords->ListIndex();
-    const QString keyword = row >= 0 ? LStkeywords->Cell(row, 0) : QString();
     DBAnalyze *db = m_project->Database();
     bool engines = false;
     if (row >= 0 && db != nullptr) {
         QList<qint64> ids;
-        const QStringList names = db->ourWebsiteGetSearchEnginesCheckedForKeyword(keyword, ids);
+        const QStringList names = db->ourWebsiteGetSearchEnginesCheckedForKeyword(LStkeywords->Cell(row, 0), ids);
         for (int i = 0; i < names.size(); ++i)
             TBSearchEngines->AddRow(names.at(i), ids.value(i));
         if (!names.isEmpty()) {
@@ -67,9 +75,6 @@ void WNDAnalysisLocal::LStkeywords_Change()
         TBSearchEngines->DisableRow(0);
     }
     LSTTitleStats->DeleteAllRows();
-    if (db != nullptr)
-        m_project->AnalyzePage(SelectedRowText(), keyword, SelectedPageId());
-    TMRCheckDoneLoading.setMode(platform::Timer::ModeMultiple);
 }
 
 void WNDAnalysisLocal::LStkeywords_CellAction(int, int)

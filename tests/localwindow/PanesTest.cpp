@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -157,6 +158,11 @@ protected:
 
 TEST_F(PanesTest, LoaderFillsEachPageWithoutMarkingIt)
 {
+    // The site row (selected by the load) ran the site analysis: its report reached the view.
+    ASSERT_FALSE(view->pages.isEmpty());
+    EXPECT_FALSE(view->pages.last().isEmpty());
+    EXPECT_FALSE(window->PagePanel1->isEnabled());
+
     struct Case
     {
         const char *page, *title, *description;
@@ -239,6 +245,9 @@ TEST_F(PanesTest, StripShowsThePageAndFiltersTheReport)
             metaX = x + 5;
     ASSERT_GE(metaX, 0);
     ASSERT_EQ(window->GBSuggestions->Button(4)->GetCaption(), QStringLiteral("Meta Tags"));
+    // The load's own filter run is not waited for: only the click's is.
+    window->TMRCheckDoneLoading.setMode(platform::Timer::ModeOff);
+    window->project().TipsTimer().setMode(platform::Timer::ModeOff);
     view->scripts.clear();
     QTest::mouseClick(window->GBSuggestions, Qt::LeftButton, {}, QPoint(metaX, 10));
     EXPECT_EQ(window->PagePanel1->Value(), 3);
@@ -413,6 +422,12 @@ TEST_F(PanesTest, ResultsPickerStates)
     ASSERT_EQ(results.ListCount(), 3);
     EXPECT_EQ(results.Cell(1, size), QStringLiteral("3 MB"));
 
+    // Another page loaded: its keyword list has no selection, and the picker says so.
+    load(QStringLiteral("about.html"));
+    EXPECT_EQ(picker.text, QStringLiteral("Select Keyword"));
+    EXPECT_EQ(results.ListCount(), 0);
+    load(QStringLiteral("index.html"));
+
     window->LStkeywords->setListIndex(1); // "b": nothing stored
     EXPECT_EQ(picker.text, QStringLiteral("No Competitors"));
     ASSERT_EQ(picker.ListCount(), 1);
@@ -483,6 +498,73 @@ TEST_F(PanesTest, PanesNeverCarryOnePagesValuesIntoAnother)
     window->TMRSelection.fire();
     EXPECT_EQ(window->txtTitle->Text(), QStringLiteral("Sub"));
     EXPECT_FALSE(window->StorePanes(id(index)));
+    EXPECT_FALSE(window->btnApply->isEnabled());
+    load(index); // an unsaved page: Apply is offered again
+    EXPECT_EQ(window->txtTitle->Text(), QStringLiteral("Home edited"));
+    EXPECT_TRUE(window->btnApply->isEnabled());
+}
+
+
+TEST_F(PanesTest, EditableColumnsAndTheLinksBar)
+{
+    load(QStringLiteral("index.html"));
+    window->PagePanel1->setValue(5);
+    MegaListbox &links = *window->LSTOutgoinglinks;
+    const int y = links.HeaderHeight() + links.RowHeight() / 2;
+    struct Case
+    {
+        int column;
+        bool edits;
+    } cases[] = {{1, false}, {0, true}, {2, true}};
+    for (const Case &c : cases) {
+        const int x = links.ColumnLeft(c.column) + 10;
+        QTest::mouseDClick(links.viewport(), Qt::LeftButton, {}, QPoint(x, y));
+        EXPECT_EQ(links.ActiveCell() != nullptr, c.edits) << c.column;
+        if (links.ActiveCell())
+            QTest::keyClick(links.ActiveCell(), Qt::Key_Escape);
+    }
+
+    EXPECT_EQ(window->splitLinks->Minimum, 475);
+    EXPECT_TRUE(window->splitLinks->AvoidControls.contains(window->StaticText5));
+    EXPECT_TRUE(window->splitLinks->AvoidControls.contains(window->txtOutgoingLinks));
+    const QPoint outgoing = window->txtOutgoingLinks->pos();
+    window->splitLinks->move(window->splitLinks->x() + 30, window->splitLinks->y());
+    window->splitLinks_Split();
+    EXPECT_EQ(window->StaticText5->x(), window->splitLinks->x() + 11);
+    EXPECT_EQ(window->txtOutgoingLinks->pos(), outgoing);
+}
+
+TEST_F(PanesTest, RevisitBoxSwitchesItsField)
+{
+    load(QStringLiteral("about.html"));
+    window->PagePanel1->setValue(3);
+    EnhancedCheckbox &box = *window->chkrevisit;
+    ASSERT_FALSE(box.Value());
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(5, box.height() / 2));
+    EXPECT_TRUE(box.Value());
+    EXPECT_TRUE(window->txtRevisit->isEnabled());
+    EXPECT_TRUE(window->isWindowModified());
+    window->txtRevisit->setFocus();
+    QTest::keyClicks(window->txtRevisit, QStringLiteral("1x42"));
+    EXPECT_EQ(window->txtRevisit->Text(), QStringLiteral("14")); // two digits at most
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(5, box.height() / 2));
+    EXPECT_FALSE(window->txtRevisit->isEnabled());
+}
+
+TEST_F(PanesTest, SourceScrollBarsMoveTheEditor)
+{
+    load(QStringLiteral("index.html"));
+    window->PagePanel1->setValue(7);
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("<p>line %1 %2</p>\r").arg(i).arg(QString(300, u'x'));
+    window->CEContent->setText(text);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return window->verticalSB->maximum() >= 10 && window->horizontalSB->maximum() >= 40; }));
+    window->verticalSB->setValue(10);
+    EXPECT_EQ(window->CEContent->ScrollPosition(), 10);
+    window->horizontalSB->setValue(40);
+    EXPECT_EQ(window->CEContent->ScrollPositionX(), 40);
 }
 
 } // namespace
