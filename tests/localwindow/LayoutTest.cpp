@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include <QProgressBar>
+#include <QPushButton>
 
 namespace {
 
@@ -151,4 +152,82 @@ TEST_F(LayoutFixture, HeightChangesGoToThePanelUntilItIsSmallThenToTheReport)
     EXPECT_EQ(window->PagePanel1->height(), panel + 40);
     EXPECT_EQ(report.height(), reportHeight - 20);
     EXPECT_EQ(window->OldHeight, window->height());
+}
+
+TEST_F(LayoutFixture, DesignStatesHeadingsAndCreationOrder)
+{
+    // The framework controls in creation order (labels, scroll bars and the progress bar are Qt's own).
+    QStringList order;
+    for (platform::Control *control : window->controls())
+        order << control->widget()->objectName();
+    const QStringList expected = {
+        QStringLiteral("LSTWebPages"), QStringLiteral("GBSuggestions"), QStringLiteral("PagePanel1"), QStringLiteral("txtTitle"), QStringLiteral("StaticText1"),
+        QStringLiteral("txtDescription"), QStringLiteral("StaticText3"), QStringLiteral("LSTHeaders"),
+        QStringLiteral("LSTOutgoinglinks"), QStringLiteral("txtOutgoingLinks"), QStringLiteral("LSTIncomingLinks"),
+        QStringLiteral("StaticText5"), QStringLiteral("LSTImages"), QStringLiteral("CVPicturePreview"), QStringLiteral("splitLinks"),
+        QStringLiteral("StaticText6"), QStringLiteral("txtRevisit"), QStringLiteral("chkrevisit"), QStringLiteral("chkFollowAllLinks"),
+        QStringLiteral("chkIndex"), QStringLiteral("chkLanguage"), QStringLiteral("popLanguage"), QStringLiteral("TBSearchEngines"),
+        QStringLiteral("LSTSEResults"), QStringLiteral("LSTTitleStats"), QStringLiteral("CEContent"), QStringLiteral("Splitter4"),
+        QStringLiteral("txtTitleCount"), QStringLiteral("txtDescriptionCount"), QStringLiteral("TigerButton1"),
+        QStringLiteral("LStkeywords"), QStringLiteral("Splitter1"), QStringLiteral("TBLocalAnalysis1"), QStringLiteral("Splitter3"),
+        QStringLiteral("SplitContent"), QStringLiteral("btnApply"), QStringLiteral("btnApplyAll"), QStringLiteral("CBAdd"),
+        QStringLiteral("CBRemove"), QStringLiteral("MBSHTMLViewer")};
+    EXPECT_EQ(order, expected);
+
+    auto headings = [](const MegaListbox &list) {
+        QStringList texts;
+        for (int i = 0; i < list.ColumnCount(); ++i)
+            texts << list.Heading(i);
+        return texts.join(u'|');
+    };
+    EXPECT_EQ(headings(*window->LSTWebPages), QStringLiteral("Web Pages"));
+    EXPECT_EQ(headings(*window->LStkeywords), QStringLiteral("Keywords"));
+    EXPECT_EQ(headings(*window->LSTSEResults), QStringLiteral("URL|Rank|Search Engine|Title|Keywords|Description|Page Size|"
+                                                              "HTTP Status|Sitemap Priorty|Date Checked"));
+    EXPECT_EQ(headings(*window->LSTHeaders), QStringLiteral("Header|Level"));
+    EXPECT_EQ(headings(*window->LSTOutgoinglinks), QStringLiteral("Anchor Text|URL|Title"));
+    EXPECT_EQ(headings(*window->LSTIncomingLinks), QStringLiteral("Anchor Text|URL|Title"));
+    EXPECT_EQ(headings(*window->LSTImages), QStringLiteral("Alt Text|Image"));
+    for (MegaListbox *list : {static_cast<MegaListbox *>(window->LSTWebPages), static_cast<MegaListbox *>(window->LStkeywords),
+                              window->LSTHeaders, window->LSTImages})
+        EXPECT_TRUE(list->HasHeading()) << list->objectName().toStdString();
+
+    EXPECT_FALSE(window->LSTWebPages->isEnabled());
+    EXPECT_FALSE(window->PagePanel1->isEnabled());
+    EXPECT_FALSE(window->TBSearchEngines->isEnabled());
+    EXPECT_FALSE(window->TigerButton1->isEnabled());
+    EXPECT_FALSE(window->txtRevisit->isEnabled());
+    EXPECT_FALSE(window->btnApply->isEnabled());
+    EXPECT_FALSE(window->btnApplyAll->isEnabled());
+    EXPECT_FALSE(window->ProgressBar1->isVisible());
+    EXPECT_FALSE(window->LSTTitleStats->isVisibleTo(window->PagePanel1->page(1)));
+    EXPECT_FALSE(window->PushButton1->isVisible());
+    EXPECT_FALSE(window->PushButton2->isVisible());
+    EXPECT_EQ(window->PagePanel1->Value(), 0);
+    EXPECT_EQ(window->TMRSelection.Period(), 250);
+    EXPECT_EQ(window->TMRCheckDoneLoading.Period(), 10);
+    EXPECT_EQ(window->TMRUpdateTips.Period(), 200);
+    for (platform::Timer *timer : {&window->TMRSelection, &window->TMRCheckDoneLoading, &window->TMRUpdateTips})
+        EXPECT_FALSE(timer->isCounting());
+    EXPECT_EQ(window->Splitter1->Maximum, 1209 - 378 + 75);
+    EXPECT_EQ(window->SplitContent->Minimum, 200 + top);
+    EXPECT_EQ(window->SplitContent->Maximum, 150);
+}
+
+// A window on a double-density display: the six command items take their double-size pictures.
+TEST_F(LayoutFixture, DoubleDensityIconsForTheSixCommands)
+{
+    struct SharpWindow final : WNDAnalysisLocal
+    {
+        double ScaleFactor() const override { return 2.0; }
+    };
+    SharpWindow sharp;
+    sharp.TBLocalAnalysis1_Open();
+    for (int i = 0; i < sharp.TBLocalAnalysis1->Count(); ++i) {
+        const platform::ToolButton &item = *sharp.TBLocalAnalysis1->Item(i);
+        if (item.isSpace())
+            EXPECT_TRUE(item.Icon.isNull()) << i;
+        else
+            EXPECT_GE(item.Icon.width(), 64) << i;
+    }
 }
