@@ -215,6 +215,8 @@ struct LocalWindowShots
 
     QImage grab()
     {
+        // A sheet that closed (the loading one) leaves no window active: the window's own look is the active one.
+        showActive(*window);
         settle();
         return window->grab().toImage();
     }
