@@ -22,6 +22,7 @@
 #include <foundation/VendorSite.h>
 #include <foundation/kCommonStrings.h>
 #include <foundation/myResources.h>
+#include <local/window/LocalWindowOpeners.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
 #include <platform/Dialogs.h>
@@ -110,6 +111,11 @@ void App::Initialize()
     AddMenuHandler(QStringLiteral("WindowAnalyseWebsite"), [this] { return _WindowAnalyseWebsite_Action(); });
     AddMenuHandler(QStringLiteral("WindowCompetitorAnalysis"), [this] { return _WindowCompetitorAnalysis_Action(); });
     AddMenuHandler(QStringLiteral("WindowVideoTutorials"), [this] { return _WindowVideoTutorials_Action(); });
+
+    // What the local analysis window opens elsewhere: the project list and the browser question.
+    LocalWindowOpeners &local = LocalWindowOpeners::instance();
+    local.projects = [](messenger &) { ShellWindows::Open(QString::fromLatin1(ShellWindows::kLocalDocuments)); };
+    local.showInWeb = [this](const QString &url, const QString &message) { ShowInWeb(url, message); };
 }
 
 bool App::Event_Open()

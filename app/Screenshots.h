@@ -33,3 +33,5 @@ const QList<ScreenshotScene> &shellScreenshotScenes();
 QList<ScreenshotScene> siteSettingsScenes();
 // The page-source editor's scenes (EditorShots.cpp).
 QList<ScreenshotScene> editorScenes();
+// The local analysis window's scenes (ScreenshotsLocalWindow.cpp).
+QList<ScreenshotScene> localWindowScenes();

@@ -132,6 +132,7 @@ public:
     const QList<qint64> &validIDs() const { return m_validIDs; }
     const platform::Date &CacheDate() const { return m_cacheDate; }
     QString ErrorMessage;          // the page list's ErrorMessage: the last failed indexing
+    QString UpdateFileError;       // why the last UpdateFile answered false
     int fileUpdateingProgress = 0; // pages Apply All has written so far
 
 private:

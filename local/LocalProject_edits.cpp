@@ -137,15 +137,24 @@ bool LocalProject::writablePage(const platform::FolderItem &file) const
 bool LocalProject::UpdateFile(const platform::FolderItem &file, qint64 urlid)
 {
     HTMLFileParser page;
-    if (!cDB || !writablePage(file))
+    UpdateFileError.clear();
+    if (!cDB || !writablePage(file)) {
+        UpdateFileError = QStringLiteral("The file is missing or lies outside the site folder.");
         return false;
-    if (!page.LoadFile(file))
+    }
+    if (!page.LoadFile(file)) {
+        UpdateFileError = page.LastError();
         return false;
+    }
     // An empty page has no "</head>" to insert into: there is nothing to write, only its text to record.
-    if (!page.Content().isEmpty() && !page.ApplyStoredTags(*cDB, urlid))
+    if (!page.Content().isEmpty() && !page.ApplyStoredTags(*cDB, urlid)) {
+        UpdateFileError = page.LastError();
         return false;
-    if (!cDB->InsertBodyContent(urlid, page.ContentText()))
+    }
+    if (!cDB->InsertBodyContent(urlid, page.ContentText())) {
+        UpdateFileError = cDB->LinksDb()->ErrorMessage();
         return false;
+    }
     cDB->SetfileModifiedDateforURLid(urlid, file.ModificationDate());
     cDB->ourWebsiteSetModifiedOutsideOfOrvanta(urlid);
     return true;

@@ -2,11 +2,11 @@
 
 #include <ui/MegaListbox.h>
 
-// The statistics list (hidden "Title Stats" on the local analysis window).
+// The statistics list (hidden "Title Stats" on the local analysis window): hierarchical, one heading.
 class listStats : public MegaListbox
 {
     Q_OBJECT
 
 public:
-    using MegaListbox::MegaListbox;
+    explicit listStats(QWidget *parent = nullptr);
 };

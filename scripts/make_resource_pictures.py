@@ -611,6 +611,111 @@ def window_base_pictures(out):
     save_tiff(action_bar(8, 23, False), os.path.join(out, "ActionBar.tiff"))
 
 
+# The local analysis window's toolbar: drawn at 32 pixels and at 64 for double-density displays.
+def website_files(size):
+    c = document(size)
+    s = size / 16
+    g = globe(int(size * 0.6))
+    # the globe in the document's lower right corner
+    ox, oy = int(size * 0.4), int(size * 0.4)
+    for y in range(g.H):
+        for x in range(g.W):
+            p = g.px[y * g.W + x]
+            if p[3] > 0:
+                c._blend(x + ox * SS, y + oy * SS, (p[0], p[1], p[2], p[3]))
+    return c
+
+
+def key_icon(size):
+    c = Canvas(size, size)
+    s = size / 16
+    gold, dark = rgb("e0b040"), rgb("8a6a10")
+    c.fill(circle(5 * s, 6 * s, 4 * s), dark)
+    c.fill(circle(5 * s, 6 * s, 3.2 * s), gold)
+    c.fill(circle(4.2 * s, 5.2 * s, 1.1 * s), WHITE)
+    c.fill(line(7.5 * s, 8.5 * s, 14 * s, 15 * s, 2.2 * s), dark)
+    c.fill(line(7.8 * s, 8.8 * s, 13.8 * s, 14.8 * s, 1.2 * s), gold)
+    c.fill(line(11 * s, 12 * s, 12.6 * s, 10.4 * s, 1.6 * s), dark)
+    c.fill(line(13 * s, 14 * s, 14.4 * s, 12.6 * s, 1.6 * s), dark)
+    return c
+
+
+def binoculars_icon(size):
+    c = Canvas(size, size)
+    s = size / 16
+    body, glass = rgb("404850"), rgb("7fb0e0")
+    for cx in (4.5, 11.5):
+        c.fill(rounded((cx - 2.2) * s, 2.5 * s, (cx + 2.2) * s, 9 * s, 1 * s), body)
+        c.fill(circle(cx * s, 11 * s, 3.6 * s), body)
+        c.fill(circle(cx * s, 11 * s, 2.5 * s), glass)
+        c.fill(circle((cx - 0.8) * s, 10.2 * s, 0.8 * s), rgb("ffffff", 0.8))
+    c.fill(rect(6.5 * s, 5 * s, 9.5 * s, 8.5 * s), body)
+    return c
+
+
+def gear_icon(size):
+    c = Canvas(size, size)
+    s = size / 16
+    m = 8 * s
+    metal, dark = rgb("9aa4b0"), rgb("505860")
+
+    def teeth(x, y):
+        a = math.atan2(y - m, x - m)
+        r = math.hypot(x - m, y - m)
+        tooth = (math.cos(a * 8) > 0.2)
+        return r <= (7.2 if tooth else 5.8) * s
+    c.fill(teeth, dark)
+    c.fill(lambda x, y: teeth(x, y) and math.hypot(x - m, y - m) <= 6.6 * s and
+           (math.cos(math.atan2(y - m, x - m) * 8) > 0.2 or math.hypot(x - m, y - m) <= 5.2 * s), metal)
+    c.fill(circle(m, m, 2.6 * s), dark)
+    c.fill(circle(m, m, 1.8 * s), WHITE)
+    return c
+
+
+def publish_icon(size):
+    c = globe(size)
+    s = size / 16
+    arrow = GREEN
+    c.fill(line(11.5 * s, 15 * s, 11.5 * s, 8.5 * s, 2.2 * s), rgb("ffffff"))
+    c.fill(triangle((7.6 * s, 9.6 * s), (15.4 * s, 9.6 * s), (11.5 * s, 4.8 * s)), rgb("ffffff"))
+    c.fill(line(11.5 * s, 14.5 * s, 11.5 * s, 9 * s, 1.4 * s), arrow)
+    c.fill(triangle((8.6 * s, 9.4 * s), (14.4 * s, 9.4 * s), (11.5 * s, 5.8 * s)), arrow)
+    return c
+
+
+def question_icon(size):
+    c = Canvas(size, size)
+    s = size / 16
+    m = 8 * s
+    c.fill(circle(m, m, 7.2 * s), DARK_BLUE)
+    c.fill(circle(m, m, 6.4 * s), vertical_gradient(rgb("6aa0e0"), BLUE, size))
+    w = 1.6 * s
+
+    def hook(x, y):
+        r = math.hypot(x - m, y - 6 * s)
+        a = math.degrees(math.atan2(y - 6 * s, x - m))
+        return abs(r - 2.4 * s) <= w / 2 and not (60 < a < 150)
+    c.fill(hook, WHITE)
+    c.fill(line(m, 8.4 * s, m, 10 * s, w), WHITE)
+    c.fill(circle(m, 12.3 * s, 1 * s), WHITE)
+    return c
+
+
+def toolbar_pictures(out):
+    # "website.png" is the start window's picture already: the double-density "Projects" icon has a name
+    # of its own.
+    pictures = {
+        "website files.png": website_files(32), "website files@2x.png": website_files(64),
+        "47.png": key_icon(32), "keywords.png": key_icon(64),
+        "027.png": binoculars_icon(32), "binoculars.png": binoculars_icon(64),
+        "site settings1.png": gear_icon(32), "site settings.png": gear_icon(64),
+        "website publish1.png": publish_icon(32), "website publish.png": publish_icon(64),
+        "questionmark.png": question_icon(32), "questionmark2x.png": question_icon(64),
+    }
+    for name, canvas in pictures.items():
+        save_png(canvas, os.path.join(out, name))
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources")
     os.makedirs(out, exist_ok=True)
@@ -670,6 +775,7 @@ def main():
         save_png(canvas, os.path.join(reports, name))
     drawn_control_pictures(out)
     window_base_pictures(out)
+    toolbar_pictures(out)
 
 
 if __name__ == "__main__":

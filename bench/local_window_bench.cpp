@@ -1,0 +1,261 @@
+// The local analysis window over a copy of the libstdc++ manual (libstdc++-12-doc: 3,907 pages, 3,797 of
+// them in one folder), offscreen, with the real web view:
+//   open cold / warm: "Load_Local_Project" until the list is enabled and the site report's page has loaded
+//                     in the view, against the engine's own load of the same tree (a window without widgets,
+//                     the site report built) and against cat of every page
+//   selection:        pages of the 3,797-page folder selected one after another, from the page-detail
+//                     loader's start (after its 250 ms wait) to the page report's load in the view
+//   rows:             painting a full screen of page rows
+// Both sides of a comparison run in turns (ORVANTA_BENCH_ROUNDS, default 3), medians compared. Build with
+// -DORVANTA_BENCH=ON; not run by CI. As root, Chromium needs QTWEBENGINE_DISABLE_SANDBOX (set here).
+#include "Comparison.h"
+
+#include <analysis/mAnalyze.h>
+#include <db/DBAnalyze.h>
+#include <foundation/myResources.h>
+#include <local/LocalProject.h>
+#include <local/SiteFolderLoad.h>
+#include <local/window/WNDAnalysisLocal.h>
+#include <platform/MainThread.h>
+#include <platform/ui/Application.h>
+#include <ui/WindowHelpers.h>
+#include <ui/htmlviewer/HTMLViewer.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sheet final : ProgressSheet
+{
+    void ShowMe(const QString &, const QString &, const QString &) override {}
+    void setMaximum(int m) override { max = m; }
+    int maximum() const override { return max; }
+    void setValue(int) override {}
+    void setItemText(const QString &) override {}
+    void setProgressText(const QString &) override {}
+    bool doCancel() const override { return false; }
+    void Close() override {}
+    int max = 0;
+};
+
+struct NoReport final : ReportView
+{
+    void LoadPage(const QString &html, const platform::FolderItem &) override { bytes = html.size(); }
+    void ExecuteJavaScript(const QString &) override {}
+    qsizetype bytes = 0;
+};
+
+// The engine's load as the previous benchmark drives it: a window without widgets.
+struct EngineWindow final : LocalAnalysisWindow
+{
+    LocalProject *project = nullptr;
+    std::unique_ptr<SiteFolderLoad> load;
+    NoReport report;
+    int selected = -1;
+    void ClearPageList() override {}
+    void StartLoadingSiteFolder(const platform::FolderItem &folder) override
+    {
+        load = std::make_unique<SiteFolderLoad>();
+        load->sheetFactory = [] { return std::make_unique<Sheet>(); };
+        load->onAddPageToDB = [this](const platform::FolderItem &f, bool flag) { return project->EnterPage(f, flag); };
+        load->onDoneLoadingFilesStillInThread = [this] { project->FinishWalk(); };
+        load->onLoadingWebsiteComplete = [this] { project->LoadingComplete(); };
+        load->AddSiteFolder(folder);
+    }
+    int SelectedRow() const override { return selected; }
+    int SelectedRowCount() const override { return selected < 0 ? 0 : 1; }
+    qint64 SelectedPageId() const override { return selected < 0 ? -1 : 0; }
+    QString SelectedRowText() const override { return {}; }
+    QList<PageRow> SelectedRows() const override { return {}; }
+    void SelectRow(int row) override { selected = row; }
+    void SetPageListEnabled(bool) override {}
+    PageEdits Panes() const override { return {}; }
+    void SetTitle(const QString &) override {}
+    void SetModified(bool) override {}
+    void SetApplyEnabled(bool) override {}
+    void SetApplyAllEnabled(bool) override {}
+    void CloseWindow() override {}
+    std::unique_ptr<ProgressSheet> NewProgressSheet() override { return std::make_unique<Sheet>(); }
+    ReportView &Report() override { return report; }
+};
+
+void makeProject(const QString &dir, const QString &site)
+{
+    DBAnalyze db;
+    db.NewDB(QStringLiteral("bench.orvp"), platform::FolderItem(dir));
+    db.SetWebsiteFolder(platform::FolderItem(site));
+    db.SaveDB();
+}
+
+platform::FolderItem projectIn(const QString &dir)
+{
+    return platform::FolderItem(QDir(dir).filePath(QStringLiteral("bench.orvp")));
+}
+
+bench::Timing engineOpen(const QString &dir)
+{
+    EngineWindow window;
+    LocalProject project(window);
+    window.project = &project;
+    const bench::Timing t = bench::timeHere([&] {
+        if (!project.OpenDB(projectIn(dir)) || !window.load)
+            return;
+        platform::waitUntil([&] { return !window.load->isLoading(); }, QDeadlineTimer(600000));
+        project.AnalyzeSiteFolder();
+    });
+    project.CloseDB();
+    return t;
+}
+
+// A window opened on the project: until the list is enabled and the site report is shown.
+struct OpenWindow
+{
+    std::unique_ptr<WNDAnalysisLocal> window = std::make_unique<WNDAnalysisLocal>();
+    int documents = 0;
+
+    OpenWindow()
+    {
+        window->progressSheetFactory = [] { return std::make_unique<Sheet>(); };
+        QObject::connect(window->MBSHTMLViewer, &HTMLViewer::documentComplete, [this](bool) { ++documents; });
+        window->show();
+    }
+    ~OpenWindow()
+    {
+        window->project().CloseDB();
+    }
+    bench::Timing open(const QString &dir)
+    {
+        bool loaded = false;
+        QObject::connect(window.get(), &WNDAnalysisLocal::siteLoaded, [&loaded] { loaded = true; });
+        return bench::timeHere([&] {
+            window->SendMessage(QStringLiteral("Load_Local_Project"), QVariant::fromValue(projectIn(dir)));
+            platform::waitUntil([&] { return loaded && documents > 0; }, QDeadlineTimer(600000));
+        });
+    }
+};
+
+bench::Timing cat(const QStringList &files)
+{
+    QByteArray list;
+    for (const QString &path : files)
+        list += QFile::encodeName(path) + '\0';
+    return bench::timeCommand(QStringLiteral("xargs"), {QStringLiteral("-0"), QStringLiteral("cat")}, {}, list);
+}
+
+QStringList htmlFiles(const QString &root, bool recursive)
+{
+    QStringList files;
+    QDirIterator it(root, {QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files,
+                    recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    }
+    platform::Application app(argc, argv);
+    mAnalyze::LoadnonHTMLFileExtensions();
+    mAnalyze::LoadStopWords();
+    myResources::loadMeaningLessWords();
+    GLobals::LoadResources();
+    const QString source = QStringLiteral("/usr/share/doc/gcc-12-base/libstdc++");
+    if (!QDir(source).exists()) {
+        std::fprintf(stderr, "Install libstdc++-12-doc: %s is missing.\n", qPrintable(source));
+        return 1;
+    }
+    const int rounds = qMax(1, qEnvironmentVariableIntValue("ORVANTA_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("ORVANTA_BENCH_ROUNDS") : 3);
+    QTemporaryDir work;
+    const QString site = QDir(work.path()).filePath(QStringLiteral("site"));
+    if (bench::timeCommand(QStringLiteral("cp"), {QStringLiteral("-rL"), source, site}).wall == 0)
+        return 1;
+    const QStringList files = htmlFiles(site, true);
+    std::printf("tree: %lld pages\n", qint64(files.size()));
+    cat(files); // warm the cache for both sides
+
+    std::vector<std::pair<std::string, double>> ratios;
+    int round = 0;
+    auto freshProject = [&] {
+        const QString dir = QDir(work.path()).filePath(QStringLiteral("p%1").arg(++round));
+        QDir().mkpath(dir);
+        makeProject(dir, site);
+        return dir;
+    };
+    const bench::Medians cold = bench::interleaved(
+        "cold open", rounds, [&] { return OpenWindow().open(freshProject()); },
+        [&] { return engineOpen(freshProject()); });
+    ratios.emplace_back("cold-open window vs engine load", cold.peer > 0 ? cold.ours / cold.peer : 0);
+    const QString warmDir = freshProject();
+    OpenWindow().open(warmDir);
+    const bench::Medians warmEngine = bench::interleaved(
+        "warm open", rounds, [&] { return OpenWindow().open(warmDir); }, [&] { return engineOpen(warmDir); });
+    ratios.emplace_back("warm-open window vs engine load", warmEngine.peer > 0 ? warmEngine.ours / warmEngine.peer : 0);
+    const bench::Medians warmCat = bench::interleaved(
+        "warm open vs cat", rounds, [&] { return OpenWindow().open(warmDir); }, [&] { return cat(files); });
+    ratios.emplace_back("warm-open window vs cat", warmCat.peer > 0 ? warmCat.ours / warmCat.peer : 0);
+
+    // Selections in the big folder, and a screen of its rows painted.
+    OpenWindow shown;
+    shown.open(warmDir);
+    ListWebPage &list = *shown.window->LSTWebPages;
+    int userRow = -1;
+    for (int r = 0; r < list.ListCount(); ++r)
+        if (list.Cell(r, 0) == QLatin1String("user"))
+            userRow = r;
+    list.setExpanded(userRow, true);
+    std::vector<double> selections;
+    for (int i = 0; i < 60 && userRow + 1 + i * 50 < list.ListCount(); ++i) {
+        const int row = userRow + 1 + i * 50;
+        if (list.GetWebPageId(row) <= 0)
+            continue;
+        list.setListIndex(row);
+        shown.window->TMRSelection.setMode(platform::Timer::ModeOff); // the wait itself is not timed
+        const int before = shown.documents;
+        QElapsedTimer t;
+        t.start();
+        shown.window->TMRSelection_Action();
+        platform::waitUntil([&] { return shown.documents > before; }, QDeadlineTimer(60000));
+        selections.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("selection: %zu pages, median %.1f ms, slowest tenth from %.1f ms\n", selections.size(),
+                percentile(selections, 0.5), percentile(selections, 0.9));
+    list.setScrollPosition(userRow + 1);
+    std::vector<double> paints;
+    for (int i = 0; i < 30; ++i) {
+        QElapsedTimer t;
+        t.start();
+        list.viewport()->repaint();
+        paints.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("rows: %d visible, paint median %.2f ms\n", list.visibleRows(), percentile(paints, 0.5));
+    for (const auto &[what, value] : ratios)
+        std::printf("ratio: %s %.2f\n", what.c_str(), value);
+    return 0;
+}

@@ -1,0 +1,119 @@
+// Apply, Apply All and the close prompt.
+#include "WNDAnalysisLocal.h"
+
+#include <db/DBAnalyze.h>
+#include <local/reportsui/WNDReports.h>
+#include <local/sitesettingsui/WNDSiteSettings.h>
+#include <platform/Desktop.h>
+#include <platform/Dialogs.h>
+
+#include <QCloseEvent>
+
+void WNDAnalysisLocal::btnApply_Action()
+{
+    const int row = LSTWebPages->ListIndex();
+    const qint64 id = LSTWebPages->GetWebPageId(row);
+    if (id <= 0)
+        return;
+    const platform::FolderItem file = LSTWebPages->GetFolderItemForRow(row);
+    if (!StorePanes(id)) {
+        platform::Desktop::Beep();
+        return;
+    }
+    if (m_project->UpdateFile(file, id)) {
+        const int keyword = SelectedKeywordRow();
+        m_project->AnalyzePage(SelectedRowText(), keyword >= 0 ? KeywordRowText(keyword) : QString(), SelectedPageId());
+        m_project->SetSaved(false, -1);
+        btnApply->SetEnabled(false);
+        m_project->ShowAppropriateTips();
+    } else {
+        // The edits stay stored and the page unsaved; the user learns which file and why.
+        platform::Dialogs::messageBox(QStringLiteral("The web page could not be updated."),
+                                      file.NativePath() + QStringLiteral("\n\n") + m_project->UpdateFileError,
+                                      platform::Dialogs::Icon::Caution, QStringLiteral("OK"), QString(), this);
+    }
+    if (DBAnalyze *db = m_project->Database())
+        db->CommitDB();
+}
+
+void WNDAnalysisLocal::btnApplyAll_Action()
+{
+    LSTWebPages->setListIndex(-1);
+    m_project->ApplyAllChanges(false);
+}
+
+bool WNDAnalysisLocal::Event_CancelClose(bool)
+{
+    m_project->shouldClose = false;
+    if (m_project->ApplyAllRunning()) {
+        platform::Dialogs::messageBox(QStringLiteral("Your website is currently being updated."),
+                                      QStringLiteral("Cancel the update in order to close this window."),
+                                      platform::Dialogs::Icon::Note, QStringLiteral("OK"), QString(), this);
+        return true;
+    }
+    if (m_project->HasUnsavedChanges()) {
+        platform::Dialogs::Request request;
+        request.message = QStringLiteral("Would you like to apply your SEO changes to your website?");
+        request.explanation = QStringLiteral(
+            "You have unsaved changes that have not been applied to your website. If you close now, these changes "
+            "will not be reflected on your website but will still be stored in Orvanta. Press the Apply All button "
+            "to apply all your changes to your website files.");
+        request.icon = platform::Dialogs::Icon::Caution;
+        request.actionCaption = QStringLiteral("&Apply All");
+        request.alternateCaption = QStringLiteral("&Don't Apply");
+        request.cancelCaption = QStringLiteral("&Cancel");
+        request.parent = this;
+        switch (platform::Dialogs::ask(request).button) {
+        case platform::Dialogs::Button::Action:
+            m_project->shouldClose = true;
+            // As the Apply All button: leaving the selected row stores its panes first.
+            btnApplyAll_Action();
+            return true;
+        case platform::Dialogs::Button::Alternate: {
+            // The edits are kept in the project, as the prompt says: the selected page's panes too.
+            const qint64 id = SelectedPageId();
+            if (id > 0 && m_project->UnsavedFiles().contains(id))
+                StorePanes(id);
+            break;
+        }
+        default:
+            return true;
+        }
+    }
+    // The site settings and Reports windows borrow this project's database: they let go of it first.
+    DBAnalyze *db = m_project->Database();
+    if (db != nullptr && WNDSiteSettings::hasInstance() && WNDSiteSettings::Instance()->cDB.get() == db) {
+        WNDSiteSettings::Instance()->close();
+        if (WNDSiteSettings::hasInstance() && WNDSiteSettings::Instance()->isVisible())
+            return true; // it refused (it is writing this project's pages) and said why
+        if (WNDSiteSettings::hasInstance())
+            WNDSiteSettings::Instance()->cDB.reset();
+    }
+    if (db != nullptr && WNDReports::hasInstance() && WNDReports::Instance()->cDB.get() == db) {
+        WNDReports::Instance()->close();
+        if (WNDReports::hasInstance())
+            WNDReports::Instance()->cDB.reset();
+    }
+    return false;
+}
+
+void WNDAnalysisLocal::Event_Close()
+{
+    TMRSelection.setMode(platform::Timer::ModeOff);
+    TMRCheckDoneLoading.setMode(platform::Timer::ModeOff);
+    TMRUpdateTips.setMode(platform::Timer::ModeOff);
+    m_project->TipsTimer().setMode(platform::Timer::ModeOff);
+    if (m_project->Database() != nullptr)
+        m_project->CloseDB();
+}
+
+void WNDAnalysisLocal::closeEvent(QCloseEvent *event)
+{
+    if (m_closeAccepted || Event_CancelClose()) {
+        event->ignore();
+        return;
+    }
+    m_closeAccepted = true;
+    Event_Close();
+    BorderWindow::closeEvent(event);
+}

@@ -1,3 +1,0 @@
-#include "LSTLocalKeywordListing.h"
-#include "ListSEResults.h"
-#include "listStats.h"

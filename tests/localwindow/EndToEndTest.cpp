@@ -1,0 +1,229 @@
+// The user's road through the window, with the real engine: open the project, click a page, wait for the
+// loader, type a new title and description, press Apply; only those bytes of the file change.
+#include "WindowFixture.h"
+
+#include <platform/Desktop.h>
+
+
+namespace {
+
+// Clicks the strip's button with the caption as the user does.
+bool clickStripButton(GradientCanvas &strip, const QString &caption)
+{
+    for (int x = 0; x < strip.width(); ++x) {
+        const int index = strip.IsOnButton(x, strip.height() / 2);
+        if (index > 0 && strip.Button(index)->GetCaption() == caption) {
+            QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(x + 4, strip.height() / 2));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Replaces the field's text by typing: everything selected, then the new text key by key.
+void typeInto(SpellCheckEditField &field, const QString &text)
+{
+    field.setFocus();
+    QTest::mouseClick(field.viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(&field, ch.toLatin1());
+        } else {
+            // A key the keyboard types as this character (QTest's key table holds ASCII only).
+            QTest::sendKeyEvent(QTest::Press, &field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, &field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+}
+
+QByteArray replaced(QByteArray bytes, const QByteArray &from, const QByteArray &to)
+{
+    const qsizetype at = bytes.indexOf(from);
+    return at < 0 ? QByteArray() : bytes.replace(at, from.size(), to);
+}
+
+} // namespace
+
+class EndToEnd : public WindowFixture
+{
+protected:
+    // Clicks the page's row and waits until the loader has filled the panes for it.
+    bool selectPage(const QString &path)
+    {
+        const qsizetype slash = path.lastIndexOf(u'/');
+        if (slash > 0 && rowOf(path.left(slash)) >= 0)
+            window->LSTWebPages->setExpanded(rowOf(path.left(slash)), true);
+        const int row = rowOf(path.mid(slash + 1));
+        if (row < 0)
+            return false;
+        const qint64 id = window->LSTWebPages->GetWebPageId(row);
+        const int pagesBefore = int(report().pages.size());
+        clickRow(row);
+        return testsupport::waitUntil([&] {
+            return window->panesPage() == id && int(report().pages.size()) > pagesBefore;
+        });
+    }
+};
+
+TEST_F(EndToEnd, TypedTitleAndDescriptionAreAllThatApplyWrites)
+{
+    struct Case
+    {
+        const char *file;
+        const char *oldTitle;         // as in the file
+        const char *oldDescription;   // the content attribute's bytes
+        QString title;                // typed
+        QString description;          // typed
+        QByteArray titleBytes;        // written
+        QByteArray descriptionBytes;
+    };
+    const Case cases[] = {
+        {"articles/sourdough.html", "How sourdough works – a baker’s notes", "Starter, flour, water and time.",
+         QStringLiteral("Sourdough – step by step & für Anfänger"), QStringLiteral("Flour, water, salt: that’s all."),
+         "Sourdough – step by step &amp; für Anfänger", "Flour, water, salt: that’s all."},
+        // Latin-1 cannot hold the star: it is written as a character reference; ü is one byte.
+        {"menu.html", "Men\xfc und Preise", "Br\xf6tchen, Kuchen und Caf\xe9.", QStringLiteral("Menü ★ Preise"),
+         QStringLiteral("Kuchen für alle"), "Men\xfc &#9733; Preise", "Kuchen f\xfcr alle"},
+        {"contact.html", "Contact the bakery", "Opening hours and how to find us.", QStringLiteral("Contact and hours"),
+         QStringLiteral("Find us by the quay."), "Contact and hours", "Find us by the quay."},
+    };
+    ASSERT_TRUE(openProject());
+    // The site row's report came first.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !report().pages.isEmpty(); }));
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = sitePath(QString::fromLatin1(c.file));
+        const QByteArray original = readFile(path);
+        ASSERT_TRUE(selectPage(QString::fromLatin1(c.file)));
+        const QString report = this->report().pages.last();
+        EXPECT_TRUE(report.contains(QStringLiteral("id='title'"))) << report.left(400).toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("id='description'")));
+        EXPECT_FALSE(window->isWindowModified());
+
+        ASSERT_TRUE(clickStripButton(*window->GBSuggestions, QStringLiteral("Title")));
+        ASSERT_EQ(window->PagePanel1->Value(), 1);
+        typeInto(*window->txtTitle, c.title);
+        ASSERT_TRUE(clickStripButton(*window->GBSuggestions, QStringLiteral("Description")));
+        typeInto(*window->txtDescription, c.description);
+        EXPECT_EQ(window->txtTitle->Text(), c.title);
+        EXPECT_EQ(window->txtDescription->Text(), c.description);
+        EXPECT_TRUE(window->isWindowModified());
+        ASSERT_TRUE(window->btnApply->isEnabled());
+
+        const int pagesBefore = int(this->report().pages.size());
+        platform::ScriptedDialogs dialogs;
+        QTest::mouseClick(window->btnApply, Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_EQ(dialogs.count(), 0) << dialogs.last().message.toStdString() << " / " << dialogs.last().explanation.toStdString();
+        EXPECT_FALSE(window->isWindowModified());
+        EXPECT_FALSE(window->btnApply->isEnabled());
+        EXPECT_GT(int(this->report().pages.size()), pagesBefore); // analysed again
+
+        QByteArray expected = replaced(original, QByteArray("<title>") + c.oldTitle, QByteArray("<title>") + c.titleBytes);
+        expected = replaced(expected, QByteArray("content=\"") + c.oldDescription + '"',
+                            QByteArray("content=\"") + c.descriptionBytes + '"');
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(readFile(path).toStdString(), expected.toStdString());
+    }
+}
+
+TEST_F(EndToEnd, ApplyThatCannotWriteTheFileSaysWhyAndKeepsTheEdits)
+{
+    ASSERT_TRUE(openProject());
+    ASSERT_TRUE(selectPage(QStringLiteral("contact.html")));
+    const qint64 id = window->SelectedPageId();
+    typeInto(*window->txtTitle, QStringLiteral("Contact us"));
+    // Meanwhile another editor broke the page: its title element never closes, so no title can be written.
+    const QString path = sitePath(QStringLiteral("contact.html"));
+    QFile broken(path);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("<html><head><title>Contact</head><body><p>Hi</p></body></html>");
+    broken.close();
+
+    platform::ScriptedDialogs dialogs;
+    QTest::mouseClick(window->btnApply, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("The web page could not be updated."));
+    EXPECT_TRUE(dialogs.last().explanation.startsWith(platform::FolderItem(path).NativePath() + QStringLiteral("\n\n")));
+    EXPECT_GT(dialogs.last().explanation.size(), platform::FolderItem(path).NativePath().size() + 2); // the reason
+    EXPECT_EQ(readFile(path), QByteArray("<html><head><title>Contact</head><body><p>Hi</p></body></html>"));
+    EXPECT_EQ(window->project().Database()->GetTitleForURL(id), QStringLiteral("Contact us"));
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(window->btnApply->isEnabled());
+    EXPECT_TRUE(window->project().UnsavedFiles().contains(id));
+}
+
+TEST_F(EndToEnd, DontApplyKeepsTheSelectedPagesEditsInTheProject)
+{
+    ASSERT_TRUE(openProject());
+    ASSERT_TRUE(selectPage(QStringLiteral("menu.html")));
+    const qint64 id = window->SelectedPageId();
+    const QByteArray before = readFile(sitePath(QStringLiteral("menu.html")));
+    typeInto(*window->txtTitle, QStringLiteral("Speisekarte"));
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Dialogs::Button::Alternate);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(readFile(sitePath(QStringLiteral("menu.html"))), before);
+    DBAnalyze db;
+    db.NewDB(projectFile());
+    EXPECT_EQ(db.GetTitleForURL(id), QStringLiteral("Speisekarte"));
+}
+
+TEST_F(EndToEnd, CtrlEqualsAddsAKeywordWhileTheKeywordListHasTheFocus)
+{
+    ASSERT_TRUE(openProject());
+    ASSERT_TRUE(selectPage(QStringLiteral("about.html")));
+    QApplication::setActiveWindow(window.get());
+    window->txtTitle->setFocus();
+    QTest::keyClick(window->txtTitle, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(window->LStkeywords->ListCount(), 0);
+    window->LStkeywords->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->LStkeywords->hasFocus(); }, 5000));
+    QTest::keyClick(window->LStkeywords, Qt::Key_Equal, Qt::ControlModifier);
+    ASSERT_EQ(window->LStkeywords->ListCount(), 1);
+    EXPECT_EQ(window->LStkeywords->Cell(0, 0), QStringLiteral("New Keyword"));
+    EXPECT_TRUE(window->isWindowModified());
+}
+
+TEST_F(EndToEnd, ApplyWithoutAPageOrWithPanesOfAnotherPageWritesNothing)
+{
+    int beeps = 0;
+    platform::Desktop::setBeepHandler([&] { ++beeps; });
+    ASSERT_TRUE(openProject());
+    platform::ScriptedDialogs dialogs;
+    // The site row, a folder row, no row: nothing at all, not even a beep.
+    for (int row : {0, rowOf(QStringLiteral("articles")), -1}) {
+        window->LSTWebPages->setListIndex(row);
+        window->btnApply_Action();
+    }
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(dialogs.count(), 0);
+
+    // Edited on one page, Apply pressed on the next before the loader filled the panes for it: the
+    // panes are not that page's, so nothing is stored or written, and a beep says so.
+    ASSERT_TRUE(selectPage(QStringLiteral("contact.html")));
+    typeInto(*window->txtTitle, QStringLiteral("Edited on contact"));
+    const QByteArray menu = readFile(sitePath(QStringLiteral("menu.html")));
+    const qint64 menuId = window->LSTWebPages->GetWebPageId(rowOf(QStringLiteral("menu.html")));
+    const QString menuTitle = window->project().Database()->GetTitleForURL(menuId);
+    clickRow(rowOf(QStringLiteral("menu.html")));
+    window->btnApply_Action();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(readFile(sitePath(QStringLiteral("menu.html"))), menu);
+    EXPECT_EQ(window->project().Database()->GetTitleForURL(menuId), menuTitle);
+    platform::Desktop::setBeepHandler({});
+}
+
+TEST_F(EndToEnd, TheSharedInstanceIsMadeOnceAndGoesWhenClosed)
+{
+    WNDAnalysisLocal *shared = WNDAnalysisLocal::Instance();
+    EXPECT_TRUE(WNDAnalysisLocal::hasInstance());
+    EXPECT_EQ(WNDAnalysisLocal::Instance(), shared);
+    EXPECT_TRUE(shared->isVisible());
+    EXPECT_EQ(shared->project().Database(), nullptr);
+    shared->close(); // holds no project: closes without asking
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(WNDAnalysisLocal::hasInstance());
+}

@@ -1,0 +1,290 @@
+// The window over the real engine: loading the fixture site, the toolbar and hidden buttons, the menu
+// commands, the close prompt.
+#include "WindowFixture.h"
+
+#include <local/reportsui/WNDReports.h>
+#include <local/sitesettingsui/WNDSiteSettings.h>
+#include <platform/Localization.h>
+#include <platform/ui/MenuItem.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLocale>
+#include <QPushButton>
+
+using Button = platform::Dialogs::Button;
+
+TEST_F(WindowFixture, LoadingShowsTheSiteRowExpandedAndEnablesTheList)
+{
+    EXPECT_FALSE(window->LSTWebPages->isEnabled());
+    ASSERT_TRUE(openProject());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Local Analysis: site[*]"));
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("0:site"), QStringLiteral("1:about.html"), QStringLiteral("1:articles"),
+                                   QStringLiteral("1:contact.html"), QStringLiteral("1:images"),
+                                   QStringLiteral("1:index.html"), QStringLiteral("1:menu.html")}));
+    EXPECT_EQ(window->LSTWebPages->ListIndex(), 0);
+    EXPECT_TRUE(window->LSTWebPages->Expanded(0));
+    EXPECT_TRUE(window->btnApplyAll->isEnabled());
+    EXPECT_FALSE(window->isWindowModified());
+    // The walk entered all eight pages and the expansion of the site row its four again; the iWeb page
+    // was repaired in place.
+    EXPECT_EQ(window->project().validIDs().size(), 12);
+    EXPECT_TRUE(readFile(sitePath(QStringLiteral("articles/journal.html"))).contains("<h1>Baker's journal</h1>"));
+    // The row buttons count the page's keywords; rows without a page show 0.
+    EXPECT_EQ(window->LSTWebPages_GetButtonCaption(rowOf(QStringLiteral("index.html"))), QStringLiteral("3"));
+    EXPECT_EQ(window->LSTWebPages_GetButtonCaption(rowOf(QStringLiteral("about.html"))), QStringLiteral("0"));
+    EXPECT_EQ(window->LSTWebPages_GetButtonCaption(0), QStringLiteral("0"));
+    // Expanding the folder row enters its pages again.
+    window->LSTWebPages->setExpanded(rowOf(QStringLiteral("articles")), true);
+    EXPECT_NE(rowOf(QStringLiteral("sourdough.html")), -1);
+    EXPECT_EQ(window->project().validIDs().size(), 16);
+}
+
+TEST_F(WindowFixture, ToolbarItemsInOrderAndDispatchedByCaption)
+{
+    TBLocalAnalysis &bar = *window->TBLocalAnalysis1;
+    QStringList items;
+    for (int i = 0; i < bar.Count(); ++i)
+        items << (bar.Item(i)->isSpace() ? QStringLiteral("<space>") : bar.Item(i)->Caption);
+    EXPECT_EQ(items, QStringList({QStringLiteral("Projects"), QStringLiteral("<space>"), QStringLiteral("Suggest Keywords"),
+                                  QStringLiteral("Get Competitors"), QStringLiteral("<space>"), QStringLiteral("Site Settings"),
+                                  QStringLiteral("Publish"), QStringLiteral("Help")}));
+    for (int i : {0, 2, 3, 5, 6, 7})
+        EXPECT_FALSE(bar.Item(i)->Icon.isNull()) << i;
+
+    QStringList opened;
+    LocalWindowOpeners &open = LocalWindowOpeners::instance();
+    open.projects = [&](messenger &m) { opened << (&m == window.get() ? QStringLiteral("projects") : QString()); };
+    open.keywordSuggest = [&](qint64 id, DBAnalyze &, messenger &) { opened << QStringLiteral("suggest %1").arg(id); };
+    open.publish = [&](const platform::FolderItem &folder, messenger &) { opened << QStringLiteral("publish ") + folder.Name(); };
+    open.showInWeb = [&](const QString &url, const QString &message) { opened << url + u'|' + message; };
+    ASSERT_TRUE(openProject());
+    platform::ScriptedDialogs dialogs;
+
+    bar.TBOpen->action()->trigger();
+    bar.ToolItem2->action()->trigger();
+    bar.ToolItem8->action()->trigger();
+    EXPECT_EQ(opened, QStringList({QStringLiteral("projects"), QStringLiteral("publish site"),
+                                   window->HelpAddress() + u'|'}));
+    EXPECT_TRUE(window->HelpAddress().endsWith(
+        QStringLiteral("?utm_source=Orvanta&utm_medium=localtoolbar&utm_campaign=videos")));
+    Preferences::setStringValue(QString::fromLatin1(WNDAnalysisLocal::kHelpAddressKey), QStringLiteral("https://help.test/v"));
+    EXPECT_EQ(window->HelpAddress(), QStringLiteral("https://help.test/v"));
+
+    // Suggest Keywords needs a page: with the site row, or no row, the two-part message and no window.
+    opened.clear();
+    for (int row : {0, -1}) {
+        window->LSTWebPages->setListIndex(row);
+        bar.ToolItem6->action()->trigger();
+        EXPECT_EQ(dialogs.last().message, QStringLiteral("Please select a web page."));
+        EXPECT_EQ(dialogs.last().explanation,
+                  QStringLiteral("Select a web page then press this button to get keywords for it."));
+    }
+    EXPECT_EQ(dialogs.count(), 2);
+    window->LSTWebPages->setListIndex(rowOf(QStringLiteral("index.html")));
+    bar.ToolItem6->action()->trigger();
+    EXPECT_EQ(opened, QStringList({QStringLiteral("suggest %1").arg(window->SelectedPageId())}));
+    EXPECT_GT(window->SelectedPageId(), 0);
+
+    // A caption that names no command does nothing.
+    platform::ToolButton stray;
+    stray.Caption = QStringLiteral("Untitled");
+    window->TBLocalAnalysis1_Action(stray);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(dialogs.count(), 2);
+}
+
+TEST_F(WindowFixture, SiteSettingsAndReportsOpenOnTheProjectAndLetGoOfItOnClose)
+{
+    ASSERT_TRUE(openProject());
+    EXPECT_FALSE(window->PushButton1->isVisible());
+    EXPECT_FALSE(window->PushButton2->isVisible());
+    DBAnalyze *db = window->project().Database();
+
+    window->TBLocalAnalysis1->ToolItem3->action()->trigger();
+    ASSERT_TRUE(WNDSiteSettings::hasInstance());
+    EXPECT_EQ(WNDSiteSettings::Instance()->cDB.get(), db);
+    EXPECT_EQ(WNDSiteSettings::Instance()->SiteFolder.NativePath(), platform::FolderItem(sitePath()).NativePath());
+    window->PushButton1_Action();
+    ASSERT_TRUE(WNDReports::hasInstance());
+    EXPECT_EQ(WNDReports::Instance()->cDB.get(), db);
+
+    // The engine's re-download without a domain sends the user to the site settings too.
+    WNDSiteSettings::Instance()->close();
+    platform::ScriptedDialogs dialogs;
+    window->LSTWebPages->setListIndex(rowOf(QStringLiteral("index.html")));
+    window->_FileDownloadSelectedWebPages_Action();
+    EXPECT_TRUE(dialogs.last().message.startsWith(QStringLiteral("Please enter a domain")));
+    ASSERT_TRUE(WNDSiteSettings::hasInstance());
+    EXPECT_TRUE(WNDSiteSettings::Instance()->isVisible());
+
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(WNDSiteSettings::hasInstance() && WNDSiteSettings::Instance()->isVisible());
+    EXPECT_FALSE(WNDReports::hasInstance() && WNDReports::Instance()->cDB);
+}
+
+// A page marked unsaved the way an edit marks it.
+static void markUnsaved(WNDAnalysisLocal &window, int row)
+{
+    window.LSTWebPages->setListIndex(row);
+    window.project().SetDocumentUnsaved();
+}
+
+TEST_F(WindowFixture, ClosePromptChoices)
+{
+    struct Case
+    {
+        Button choice;
+        bool closes;
+    };
+    for (const Case &c : {Case{Button::Cancel, false}, Case{Button::Alternate, true}, Case{Button::Action, true}}) {
+        SCOPED_TRACE(int(c.choice));
+        window = std::make_unique<WNDAnalysisLocal>();
+        ASSERT_TRUE(openProject());
+        const QByteArray before = readFile(sitePath(QStringLiteral("index.html")));
+        markUnsaved(*window, rowOf(QStringLiteral("index.html")));
+        ASSERT_TRUE(window->isWindowModified());
+        platform::ScriptedDialogs dialogs;
+        dialogs.answer(c.choice);
+        window->close();
+        ASSERT_GE(dialogs.count(), 1);
+        const platform::Dialogs::Request prompt = dialogs.requests().first();
+        EXPECT_EQ(prompt.message, QStringLiteral("Would you like to apply your SEO changes to your website?"));
+        EXPECT_EQ(prompt.actionCaption, QStringLiteral("&Apply All"));
+        EXPECT_EQ(prompt.alternateCaption, QStringLiteral("&Don't Apply"));
+        EXPECT_EQ(prompt.cancelCaption, QStringLiteral("&Cancel"));
+        EXPECT_EQ(prompt.icon, platform::Dialogs::Icon::Caution);
+        // Apply All with no stored edits (the panes were never filled, so nothing is taken from them) ends
+        // at once and closes the window after its message.
+        if (c.choice == Button::Action) {
+            EXPECT_EQ(dialogs.last().message, QStringLiteral("All of your web pages have been updated."));
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isVisible(); }));
+        }
+        EXPECT_EQ(!window->isVisible(), c.closes);
+        EXPECT_EQ(readFile(sitePath(QStringLiteral("index.html"))), before);
+    }
+
+    // Without unsaved pages nothing is asked.
+    window = std::make_unique<WNDAnalysisLocal>();
+    ASSERT_TRUE(openProject());
+    platform::ScriptedDialogs dialogs;
+    window->close();
+    EXPECT_EQ(dialogs.count(), 0);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowFixture, CloseIsRefusedWhileApplyAllRuns)
+{
+    ASSERT_TRUE(openProject());
+    const int row = rowOf(QStringLiteral("index.html"));
+    const qint64 id = window->LSTWebPages->GetWebPageId(row);
+    // A stored title edit: the page has a value before the edit, so Apply All writes it.
+    window->project().Database()->SetTitleForUrl(id, QStringLiteral("A new title"));
+    window->project().Database()->CommitDB();
+    markUnsaved(*window, row);
+
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(Button::Action); // the prompt's Apply All starts the run
+    window->close();
+    ASSERT_TRUE(window->project().ApplyAllRunning());
+    EXPECT_TRUE(window->project().shouldClose);
+    // Asked again while it runs: refused with its message, and the run no longer closes the window.
+    window->close();
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Your website is currently being updated."));
+    EXPECT_EQ(dialogs.last().explanation, QStringLiteral("Cancel the update in order to close this window."));
+    EXPECT_FALSE(window->project().shouldClose);
+    EXPECT_TRUE(window->isVisible());
+
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        if (auto *timer = window->project().applyAllTimer())
+            timer->fire();
+        return !window->project().ApplyAllRunning();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(readFile(sitePath(QStringLiteral("index.html"))).contains("<title>A new title</title>"));
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+TEST_F(WindowFixture, CopyAndPasteOfKeywordsFollowTheFocus)
+{
+    ASSERT_TRUE(openProject());
+    QApplication::setActiveWindow(window.get());
+    window->LSTWebPages->setListIndex(rowOf(QStringLiteral("about.html")));
+    window->LSTWebPages->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->LSTWebPages->hasFocus(); }, 5000));
+    // Copy is the keyword list's only: with the page list focused the command goes on elsewhere.
+    EXPECT_FALSE(window->MenuCommand(QStringLiteral("EditCopy")));
+    QGuiApplication::clipboard()->setText(QStringLiteral("rye\nspelt\noats"));
+    EXPECT_TRUE(window->MenuCommand(QStringLiteral("EditPaste")));
+    EXPECT_EQ(window->LStkeywords->GetColumnAsArray(0),
+              QStringList({QStringLiteral("rye"), QStringLiteral("spelt"), QStringLiteral("oats")}));
+    EXPECT_TRUE(window->btnApply->isEnabled());
+
+    window->LStkeywords->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->LStkeywords->hasFocus(); }, 5000));
+    QGuiApplication::clipboard()->clear();
+    EXPECT_TRUE(window->MenuCommand(QStringLiteral("EditCopy")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("rye\nspelt\noats"));
+    // Neither list focused: Paste is not this window's.
+    window->LStkeywords->clearFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !window->LStkeywords->hasFocus(); }, 5000));
+    EXPECT_FALSE(window->MenuCommand(QStringLiteral("EditPaste")));
+}
+
+TEST_F(WindowFixture, PagesChangedOutsideWithSavedTagsBringUpTheSavedTagsDialog)
+{
+    ASSERT_TRUE(openProject());
+    EXPECT_EQ(window->savedTagsDialog(), nullptr);
+    DBAnalyze &db = *window->project().Database();
+    const qint64 id = window->LSTWebPages->GetWebPageId(rowOf(QStringLiteral("index.html")));
+    db.SetTitleForUrl(id, QStringLiteral("Stored title"));
+    db.SQLExecute(QStringLiteral("UPDATE ourWebsite SET modifiedOutside=1 WHERE urlid=?"), {id});
+    db.CommitDB();
+    window->close();
+
+    window = std::make_unique<WNDAnalysisLocal>();
+    ASSERT_TRUE(openProject());
+    ASSERT_NE(window->savedTagsDialog(), nullptr);
+    EXPECT_TRUE(window->savedTagsDialog()->isVisible());
+}
+
+TEST_F(WindowFixture, ALocalisedCaptionStillOpensItsCommand)
+{
+    QTemporaryDir tables;
+    QFile table(tables.filePath(QStringLiteral("de.tsv")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("mLocalization.kProjects\tProjekte\nkCommonStrings.kHelp\tHilfe\n");
+    table.close();
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("de")));
+    platform::setLocalizationFolder(tables.path());
+    window = std::make_unique<WNDAnalysisLocal>();
+    QStringList opened;
+    LocalWindowOpeners::instance().projects = [&](messenger &) { opened << QStringLiteral("projects"); };
+    LocalWindowOpeners::instance().showInWeb = [&](const QString &, const QString &) { opened << QStringLiteral("help"); };
+    EXPECT_EQ(window->TBLocalAnalysis1->TBOpen->Caption, QStringLiteral("Projekte"));
+    EXPECT_EQ(window->TBLocalAnalysis1->ToolItem8->Caption, QStringLiteral("Hilfe"));
+    window->TBLocalAnalysis1->TBOpen->action()->trigger();
+    window->TBLocalAnalysis1->ToolItem8->action()->trigger();
+    platform::setLocalizationFolder({});
+    QLocale::setDefault(before);
+    EXPECT_EQ(opened, QStringList({QStringLiteral("projects"), QStringLiteral("help")}));
+}
+
+TEST_F(WindowFixture, ActivationRenamesNewGroupToNewKeyword)
+{
+    auto root = std::make_unique<platform::MenuItem>();
+    platform::MenuItem &file = root->Append(QStringLiteral("File"));
+    file.setName(QStringLiteral("FileMenu"));
+    platform::MenuItem &newGroup = file.Append(QStringLiteral("New Group"));
+    newGroup.setName(QStringLiteral("FileNewGroup"));
+    platform::MenuBar::instance().install(std::move(root));
+    ASSERT_EQ(platform::MenuBar::instance().item(QStringLiteral("FileNewGroup"))->Text(), QStringLiteral("New Group"));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->isActiveWindow(); }, 5000));
+    EXPECT_EQ(platform::MenuBar::instance().item(QStringLiteral("FileNewGroup"))->Text(), QStringLiteral("New Keyword"));
+}
