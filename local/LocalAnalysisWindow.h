@@ -58,8 +58,9 @@ public:
     virtual void SelectRow(int row) = 0;   // -1: no row selected
     virtual void SetPageListEnabled(bool enabled) = 0;
 
-    // The detail panes as they stand.
+    // The detail panes as they stand, and the page they were loaded for (-1 for none).
     virtual PageEdits Panes() const = 0;
+    virtual qint64 PanesPageId() const { return SelectedPageId(); }
 
     // Window.
     virtual void SetTitle(const QString &title) = 0;

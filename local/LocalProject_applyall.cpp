@@ -38,9 +38,10 @@ void LocalProject::ApplyAllChanges(bool all)
         return;
     // The selected page's panes are stored when it leaves the list; a run would otherwise miss a page
     // edited for the first time (it has no saved values yet).
-    const qint64 selected = m_window.SelectedPageId();
-    if (selected > 0 && m_unsavedFiles.contains(selected))
-        UpdateDatabaseforURL(selected, m_window.Panes());
+    // Into the page the panes show, which need not be the selected one yet (the loader waits 250 ms).
+    const qint64 shown = m_window.PanesPageId();
+    if (shown > 0 && m_unsavedFiles.contains(shown))
+        UpdateDatabaseforURL(shown, m_window.Panes());
     QList<qint64> ids;
     QStringList urls;
     if (all)

@@ -277,6 +277,7 @@ public:
     void SelectRow(int row) override;
     void SetPageListEnabled(bool enabled) override;
     PageEdits Panes() const override; // details.cpp
+    qint64 PanesPageId() const override { return m_panesPage; }
     void SetTitle(const QString &title) override;
     void SetModified(bool modified) override;
     void SetApplyEnabled(bool enabled) override;

@@ -505,6 +505,21 @@ TEST_F(PanesTest, PanesNeverCarryOnePagesValuesIntoAnother)
 }
 
 
+TEST_F(PanesTest, ApplyAllStoresThePanesIntoThePageTheyShow)
+{
+    const QString about = QStringLiteral("about.html"), index = QStringLiteral("index.html");
+    // Both pages edited; index.html selected again while the panes still show about.html.
+    load(index);
+    typeTitle(QStringLiteral(" B"));
+    load(about);
+    typeTitle(QStringLiteral(" A"));
+    select(index);
+    ASSERT_EQ(window->project().UnsavedFiles().size(), 2);
+    window->project().ApplyAllChanges(false);
+    EXPECT_EQ(storedTitle(index), QStringLiteral("Home B"));
+    EXPECT_EQ(storedTitle(about), QStringLiteral("About A"));
+}
+
 TEST_F(PanesTest, EditableColumnsAndTheLinksBar)
 {
     load(QStringLiteral("index.html"));
