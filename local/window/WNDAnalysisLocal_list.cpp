@@ -4,6 +4,8 @@
 
 #include <db/DBAnalyze.h>
 
+#include <QMetaObject>
+
 void WNDAnalysisLocal::LSTWebPages_SelectPage(const QString &, qint64)
 {
     // Only the last of a quick run of selections fills the panes.
@@ -45,6 +47,11 @@ qint64 WNDAnalysisLocal::LSTWebPages_AddPageToDB(const platform::FolderItem &fil
 void WNDAnalysisLocal::LSTWebPages_DoneLoadingFilesStillInThread()
 {
     m_project->FinishWalk();
+    // The load's poll ends it at its next tick, up to 650 ms away; the tick is asked for now instead. It
+    // runs once the walk has given up the lock, that is, has ended; a poll dropped meanwhile takes its
+    // queued call with it.
+    if (platform::Timer *poll = LSTWebPages->Loading().pollTimer())
+        QMetaObject::invokeMethod(poll, [poll] { poll->fire(); }, Qt::QueuedConnection);
 }
 
 void WNDAnalysisLocal::LSTWebPages_LoadingWebsiteComplete()
@@ -52,6 +59,10 @@ void WNDAnalysisLocal::LSTWebPages_LoadingWebsiteComplete()
     if (LSTWebPages->ListCount() > 0) {
         LSTWebPages->setListIndex(0);
         LSTWebPages->setExpanded(0, true);
+        // The 250 ms wait lets a user's quick run of clicks settle; this selection is the load's own, so
+        // the site report is built at once.
+        if (TMRSelection.isCounting())
+            TMRSelection.fire();
     }
     LSTWebPages->setEnabled(true);
     DBAnalyze *db = m_project->Database();

@@ -103,7 +103,10 @@ protected:
         ASSERT_GE(sub, 0);
         window->LSTWebPages->setExpanded(sub, true);
         ASSERT_GE(row(QStringLiteral("page.html")), 0);
-        load(0); // the site row the load selected
+        // The load's own selection of the site row builds its report at once, without the 250 ms wait.
+        ASSERT_EQ(window->LSTWebPages->ListIndex(), 0);
+        ASSERT_FALSE(window->TMRSelection.isCounting());
+        ASSERT_EQ(view->pages.size(), 1);
     }
 
     void TearDown() override
