@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
 
 QPointer<WNDAnalysisLocal> WNDAnalysisLocal::s_instance;
 
@@ -584,23 +583,7 @@ void WNDAnalysisLocal::_CreateControls1()
     m_report = dynamic_cast<ReportView *>(view);
     Q_ASSERT(m_report != nullptr);
     m_reportPane->setView(view);
-    if (MBSHTMLViewer != nullptr)
-        for (const char *name : {"EditClear", "EditCopy", "EditCut", "EditPaste", "EditSelectAll"}) {
-            const QString item = QString::fromLatin1(name);
-            m_reportPane->AddMenuHandler(item, [this, item] {
-                if (item == QLatin1String("EditCopy"))
-                    MBSHTMLViewer->triggerPageAction(QWebEnginePage::Copy);
-                else if (item == QLatin1String("EditCut"))
-                    MBSHTMLViewer->triggerPageAction(QWebEnginePage::Cut);
-                else if (item == QLatin1String("EditPaste"))
-                    MBSHTMLViewer->triggerPageAction(QWebEnginePage::Paste);
-                else if (item == QLatin1String("EditSelectAll"))
-                    MBSHTMLViewer->triggerPageAction(QWebEnginePage::SelectAll);
-                else
-                    return false;
-                return true;
-            });
-        }
+    // The view answers the Edit menu itself while it has the focus.
 
     // The two bottom-bar buttons that no command shows.
     PushButton1 = new QPushButton(QStringLiteral("Reports"), c);
