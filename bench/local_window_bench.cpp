@@ -8,24 +8,15 @@
 //   rows:             painting a full screen of page rows
 // Both sides of a comparison run in turns (ORVANTA_BENCH_ROUNDS, default 3), medians compared. Build with
 // -DORVANTA_BENCH=ON; not run by CI. As root, Chromium needs QTWEBENGINE_DISABLE_SANDBOX (set here).
-#include "Comparison.h"
+#include "LocalLoad.h"
 
-#include <analysis/mAnalyze.h>
-#include <db/DBAnalyze.h>
 #include <foundation/myResources.h>
-#include <local/LocalProject.h>
-#include <local/SiteFolderLoad.h>
 #include <local/window/WNDAnalysisLocal.h>
-#include <platform/MainThread.h>
 #include <platform/ui/Application.h>
 #include <ui/WindowHelpers.h>
 #include <ui/htmlviewer/HTMLViewer.h>
 
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -36,86 +27,17 @@
 
 namespace {
 
-struct Sheet final : ProgressSheet
-{
-    void ShowMe(const QString &, const QString &, const QString &) override {}
-    void setMaximum(int m) override { max = m; }
-    int maximum() const override { return max; }
-    void setValue(int) override {}
-    void setItemText(const QString &) override {}
-    void setProgressText(const QString &) override {}
-    bool doCancel() const override { return false; }
-    void Close() override {}
-    int max = 0;
-};
-
-struct NoReport final : ReportView
-{
-    void LoadPage(const QString &html, const platform::FolderItem &) override { bytes = html.size(); }
-    void ExecuteJavaScript(const QString &) override {}
-    qsizetype bytes = 0;
-};
-
-// The engine's load as the previous benchmark drives it: a window without widgets.
-struct EngineWindow final : LocalAnalysisWindow
-{
-    LocalProject *project = nullptr;
-    std::unique_ptr<SiteFolderLoad> load;
-    NoReport report;
-    int selected = -1;
-    void ClearPageList() override {}
-    void StartLoadingSiteFolder(const platform::FolderItem &folder) override
-    {
-        load = std::make_unique<SiteFolderLoad>();
-        load->sheetFactory = [] { return std::make_unique<Sheet>(); };
-        load->onAddPageToDB = [this](const platform::FolderItem &f, bool flag) { return project->EnterPage(f, flag); };
-        load->onDoneLoadingFilesStillInThread = [this] { project->FinishWalk(); };
-        load->onLoadingWebsiteComplete = [this] { project->LoadingComplete(); };
-        load->AddSiteFolder(folder);
-    }
-    int SelectedRow() const override { return selected; }
-    int SelectedRowCount() const override { return selected < 0 ? 0 : 1; }
-    qint64 SelectedPageId() const override { return selected < 0 ? -1 : 0; }
-    QString SelectedRowText() const override { return {}; }
-    QList<PageRow> SelectedRows() const override { return {}; }
-    void SelectRow(int row) override { selected = row; }
-    void SetPageListEnabled(bool) override {}
-    PageEdits Panes() const override { return {}; }
-    void SetTitle(const QString &) override {}
-    void SetModified(bool) override {}
-    void SetApplyEnabled(bool) override {}
-    void SetApplyAllEnabled(bool) override {}
-    void CloseWindow() override {}
-    std::unique_ptr<ProgressSheet> NewProgressSheet() override { return std::make_unique<Sheet>(); }
-    ReportView &Report() override { return report; }
-};
-
-void makeProject(const QString &dir, const QString &site)
-{
-    DBAnalyze db;
-    db.NewDB(QStringLiteral("bench.orvp"), platform::FolderItem(dir));
-    db.SetWebsiteFolder(platform::FolderItem(site));
-    db.SaveDB();
-}
-
 platform::FolderItem projectIn(const QString &dir)
 {
     return platform::FolderItem(QDir(dir).filePath(QStringLiteral("bench.orvp")));
 }
 
+// The engine's load as the loading benchmark drives it (a window without widgets, the poll fired as
+// soon as the walk ends), the site report built.
 bench::Timing engineOpen(const QString &dir)
 {
-    EngineWindow window;
-    LocalProject project(window);
-    window.project = &project;
-    const bench::Timing t = bench::timeHere([&] {
-        if (!project.OpenDB(projectIn(dir)) || !window.load)
-            return;
-        platform::waitUntil([&] { return !window.load->isLoading(); }, QDeadlineTimer(600000));
-        project.AnalyzeSiteFolder();
-    });
-    project.CloseDB();
-    return t;
+    int pages = 0;
+    return bench::openProject(dir, true, &pages);
 }
 
 // A window opened on the project: until the list is enabled and the site report is shown.
@@ -126,7 +48,7 @@ struct OpenWindow
 
     OpenWindow()
     {
-        window->progressSheetFactory = [] { return std::make_unique<Sheet>(); };
+        window->progressSheetFactory = [] { return std::make_unique<bench::Sheet>(); };
         QObject::connect(window->MBSHTMLViewer, &HTMLViewer::documentComplete, [this](bool) { ++documents; });
         window->show();
     }
@@ -144,25 +66,6 @@ struct OpenWindow
         });
     }
 };
-
-bench::Timing cat(const QStringList &files)
-{
-    QByteArray list;
-    for (const QString &path : files)
-        list += QFile::encodeName(path) + '\0';
-    return bench::timeCommand(QStringLiteral("xargs"), {QStringLiteral("-0"), QStringLiteral("cat")}, {}, list);
-}
-
-QStringList htmlFiles(const QString &root, bool recursive)
-{
-    QStringList files;
-    QDirIterator it(root, {QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files,
-                    recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
-}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -196,16 +99,16 @@ int main(int argc, char **argv)
     const QString site = QDir(work.path()).filePath(QStringLiteral("site"));
     if (bench::timeCommand(QStringLiteral("cp"), {QStringLiteral("-rL"), source, site}).wall == 0)
         return 1;
-    const QStringList files = htmlFiles(site, true);
+    const QStringList files = bench::htmlFiles(site, true);
     std::printf("tree: %lld pages\n", qint64(files.size()));
-    cat(files); // warm the cache for both sides
+    bench::cat(files); // warm the cache for both sides
 
     std::vector<std::pair<std::string, double>> ratios;
     int round = 0;
     auto freshProject = [&] {
         const QString dir = QDir(work.path()).filePath(QStringLiteral("p%1").arg(++round));
         QDir().mkpath(dir);
-        makeProject(dir, site);
+        bench::makeProject(dir, site);
         return dir;
     };
     const bench::Medians cold = bench::interleaved(
@@ -218,7 +121,7 @@ int main(int argc, char **argv)
         "warm open", rounds, [&] { return OpenWindow().open(warmDir); }, [&] { return engineOpen(warmDir); });
     ratios.emplace_back("warm-open window vs engine load", warmEngine.peer > 0 ? warmEngine.ours / warmEngine.peer : 0);
     const bench::Medians warmCat = bench::interleaved(
-        "warm open vs cat", rounds, [&] { return OpenWindow().open(warmDir); }, [&] { return cat(files); });
+        "warm open vs cat", rounds, [&] { return OpenWindow().open(warmDir); }, [&] { return bench::cat(files); });
     ratios.emplace_back("warm-open window vs cat", warmCat.peer > 0 ? warmCat.ours / warmCat.peer : 0);
 
     // Selections in the big folder, and a screen of its rows painted.
