@@ -60,6 +60,7 @@ struct OpenWindow
     {
         bool loaded = false;
         QObject::connect(window.get(), &WNDAnalysisLocal::siteLoaded, [&loaded] { loaded = true; });
+        documents = 0; // only the site report's load counts
         return bench::timeHere([&] {
             window->SendMessage(QStringLiteral("Load_Local_Project"), QVariant::fromValue(projectIn(dir)));
             platform::waitUntil([&] { return loaded && documents > 0; }, QDeadlineTimer(600000));
