@@ -2,6 +2,7 @@
 // its pictures come from the resource folder, and the window's Edit menu reaches the page.
 #include <local/reportsui/WNDReports.h>
 #include <local/reportsweb/WebReportViewer.h>
+#include <tests/local/reportsui/ReportsProject.h>
 
 #include <db/DBAnalyze.h>
 #include <platform/ui/MenuItem.h>
@@ -26,18 +27,8 @@ protected:
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
         installWebReportViewer();
-        const QString site = home.path() + QStringLiteral("/site");
-        QDir().mkpath(site);
-        QFile page(site + QStringLiteral("/index.html"));
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-        page.write("<html><head><title>Home</title></head><body><a href=\"about.html\">About</a></body></html>");
-        page.close();
-        db = std::make_shared<DBAnalyze>();
-        db->NewDB(QStringLiteral("project.orvp"), platform::FolderItem(home.path()));
-        ASSERT_EQ(db->LastErrorCode(), 0);
-        db->setInHibitMsgBox(true);
-        db->SetWebsiteFolder(platform::FolderItem(site));
-        db->SetDomainName(QStringLiteral("example.com"));
+        QString site;
+        makeReportsProject(home.path(), site, db);
     }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 // The Reports window driven as a user does: a project shown, a report made into a recording viewer.
 #include <local/reportsui/WNDReports.h>
+#include <tests/local/reportsui/ReportsProject.h>
 
 #include <db/DBAnalyze.h>
 #include <platform/ScriptedDialogs.h>
@@ -38,18 +39,7 @@ protected:
     {
         RecordingViewer::pages.clear();
         setReportViewerFactory([](QWidget *parent) { return std::make_unique<RecordingViewer>(parent); });
-        site = home.path() + QStringLiteral("/site");
-        QDir().mkpath(site);
-        QFile page(site + QStringLiteral("/index.html"));
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-        page.write("<html><head><title>Home</title></head><body><a href=\"about.html\">About</a></body></html>");
-        page.close();
-        db = std::make_shared<DBAnalyze>();
-        db->NewDB(QStringLiteral("project.orvp"), platform::FolderItem(home.path()));
-        ASSERT_EQ(db->LastErrorCode(), 0);
-        db->setInHibitMsgBox(true);
-        db->SetWebsiteFolder(platform::FolderItem(site));
-        db->SetDomainName(QStringLiteral("example.com"));
+        makeReportsProject(home.path(), site, db);
     }
     void TearDown() override
     {
