@@ -157,6 +157,27 @@ inline QStringList htmlFiles(const QString &root, bool recursive)
     return files;
 }
 
+inline int rounds()
+{
+    const int asked = qEnvironmentVariableIntValue("ORVANTA_BENCH_ROUNDS");
+    return asked > 0 ? asked : 3;
+}
+
+// A copy of the libstdc++ manual under `work` (the load may repair pages, and the package's links are not
+// the site's); empty, with the reason printed, when it cannot be made.
+inline QString copyManual(const QTemporaryDir &work)
+{
+    const QString source = QStringLiteral("/usr/share/doc/gcc-12-base/libstdc++");
+    if (!QDir(source).exists()) {
+        std::fprintf(stderr, "Install libstdc++-12-doc: %s is missing.\n", qPrintable(source));
+        return {};
+    }
+    const QString site = QDir(work.path()).filePath(QStringLiteral("site"));
+    if (timeCommand(QStringLiteral("cp"), {QStringLiteral("-rL"), source, site}).wall == 0)
+        return {};
+    return site;
+}
+
 inline long peakKilobytes()
 {
     rusage usage{};

@@ -23,16 +23,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::Application app(argc, argv);
     mAnalyze::LoadnonHTMLFileExtensions();
-    const QString source = QStringLiteral("/usr/share/doc/gcc-12-base/libstdc++");
-    if (!QDir(source).exists()) {
-        std::fprintf(stderr, "Install libstdc++-12-doc: %s is missing.\n", qPrintable(source));
-        return 1;
-    }
-    const int rounds = qMax(1, qEnvironmentVariableIntValue("ORVANTA_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("ORVANTA_BENCH_ROUNDS") : 3);
+    const int rounds = bench::rounds();
     QTemporaryDir work;
-    const QString site = QDir(work.path()).filePath(QStringLiteral("site"));
-    // A copy: the load may repair pages, and the package's links are not the site's.
-    if (bench::timeCommand(QStringLiteral("cp"), {QStringLiteral("-rL"), source, site}).wall == 0)
+    const QString site = bench::copyManual(work);
+    if (site.isEmpty())
         return 1;
     const QStringList files = htmlFiles(site, true);
     const QString bigFolder = QDir(site).filePath(QStringLiteral("user"));

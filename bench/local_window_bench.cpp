@@ -90,15 +90,10 @@ int main(int argc, char **argv)
     mAnalyze::LoadStopWords();
     myResources::loadMeaningLessWords();
     GLobals::LoadResources();
-    const QString source = QStringLiteral("/usr/share/doc/gcc-12-base/libstdc++");
-    if (!QDir(source).exists()) {
-        std::fprintf(stderr, "Install libstdc++-12-doc: %s is missing.\n", qPrintable(source));
-        return 1;
-    }
-    const int rounds = qMax(1, qEnvironmentVariableIntValue("ORVANTA_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("ORVANTA_BENCH_ROUNDS") : 3);
+    const int rounds = bench::rounds();
     QTemporaryDir work;
-    const QString site = QDir(work.path()).filePath(QStringLiteral("site"));
-    if (bench::timeCommand(QStringLiteral("cp"), {QStringLiteral("-rL"), source, site}).wall == 0)
+    const QString site = bench::copyManual(work);
+    if (site.isEmpty())
         return 1;
     const QStringList files = bench::htmlFiles(site, true);
     std::printf("tree: %lld pages\n", qint64(files.size()));

@@ -413,6 +413,7 @@ protected:
     bool typing = false;
 
 private:
+    void afterUndoStep();
     class UndoAdapter;
     class HighlighterAdapter;
     int scaledSize(int stored) const;

@@ -153,19 +153,20 @@ void CustomEditField::Undo()
 {
     m_ignoreRepaint = true;
     UndoMgr().Undo();
-    if (const TextLinePtr line = lines().getLine(m_caretLine); line && onSelChanged)
-        onSelChanged(m_caretLine + 1, m_selStart - line->offset(), m_selLength);
-    HandleTextChanged();
-    if (!UndoMgr().isDirty())
-        ClearDirtyLines();
-    m_ignoreRepaint = false;
-    Redraw();
+    afterUndoStep();
 }
 
 void CustomEditField::Redo()
 {
     m_ignoreRepaint = true;
     UndoMgr().Redo();
+    afterUndoStep();
+}
+
+// What an undo and a redo both end with: the caret reported, the text's change raised, the dirty marks
+// gone at the save point, one repaint.
+void CustomEditField::afterUndoStep()
+{
     if (const TextLinePtr line = lines().getLine(m_caretLine); line && onSelChanged)
         onSelChanged(m_caretLine + 1, m_selStart - line->offset(), m_selLength);
     HandleTextChanged();
