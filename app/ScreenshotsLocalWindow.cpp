@@ -26,7 +26,6 @@
 
 #include <memory>
 
-#include <unistd.h>
 
 namespace {
 
@@ -98,11 +97,6 @@ struct LocalWindowShots
 
     LocalWindowShots()
     {
-        // Chromium's sandbox refuses to run as root (CI does).
-        if (geteuid() == 0) {
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-        }
         mAnalyze::LoadnonHTMLFileExtensions();
         mAnalyze::LoadStopWords();
         myResources::loadMeaningLessWords();

@@ -8,6 +8,7 @@
 #include <platform/ui/Application.h>
 #include <platform/ui/MenuItem.h>
 #ifdef ORVANTA_WEB_REPORT_VIEW
+#include <local/reportsweb/WebEngineSandbox.h>
 #include <local/reportsweb/WebReportViewer.h>
 #endif
 
@@ -17,7 +18,6 @@
 #include <QIcon>
 #include <QTimer>
 
-#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -28,6 +28,8 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("orvanta"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orvanta")));
 #ifdef ORVANTA_WEB_REPORT_VIEW
+    // Before the first web view: as root Chromium starts only without its sandbox.
+    prepareWebEngineSandbox();
     installWebReportViewer();
 #endif
 
@@ -52,11 +54,10 @@ int main(int argc, char **argv)
     if (parser.isSet(screenshotsOption) || parser.isSet(checkOption)) {
         // Screenshots are pinned to one font (fonts-dejavu-core), whatever the desktop's is.
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-        // The report view renders offscreen without a GPU; as root (CI) Chromium starts only unsandboxed.
-        if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", geteuid() == 0 ? "--disable-gpu --no-sandbox" : "--disable-gpu");
-        if (geteuid() == 0)
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#ifdef ORVANTA_WEB_REPORT_VIEW
+        // The report view renders offscreen without a GPU.
+        addChromiumFlag("--disable-gpu");
+#endif
         if (parser.isSet(checkOption))
             return checkScreenshots(parser.value(checkOption));
         return renderScreenshots(parser.value(screenshotsOption), !parser.isSet(withoutIndexOption));

@@ -2,6 +2,7 @@
 // its pictures come from the resource folder, and the window's Edit menu reaches the page.
 #include <local/reportsui/WNDReports.h>
 #include <local/reportsweb/WebReportViewer.h>
+#include <local/reportsweb/WebEngineSandbox.h>
 #include <tests/local/reportsui/ReportsProject.h>
 
 #include <db/DBAnalyze.h>
@@ -24,8 +25,9 @@ class WebReports : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+        // What the application does at start, so the view also opens here as root (CI).
+        prepareWebEngineSandbox();
+        addChromiumFlag("--disable-gpu");
         installWebReportViewer();
         QString site;
         makeReportsProject(home.path(), site, db);
