@@ -8,7 +8,6 @@
 #include "ManagementActions.h"
 #include "TransferActions.h"
 
-
 #include <QFileInfo>
 
 void FTPQueue::Initialize()
@@ -98,7 +97,7 @@ void FTPQueue::handleAction(const std::shared_ptr<FTPAction> &action, bool fromS
         const FTPResponse reply = action->LastResponse();
         if (reply.Code() == 0 && reply.Message().isEmpty())
             FTPModule::Log(QStringLiteral("myAction.LastResponse FTPQueue.HandleAction is nil. name: ")
-                                           + action->Name() + QStringLiteral(" State: ") + action->State());
+                           + action->Name() + QStringLiteral(" State: ") + action->State());
         m_errors.append(reply);
         ProtocolError(reply);
         return;

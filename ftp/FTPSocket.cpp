@@ -14,7 +14,6 @@
 
 #include <platform/Dialogs.h>
 
-
 #include <QFileInfo>
 #include <QTcpSocket>
 #include <QPointer>
@@ -520,8 +519,8 @@ void FTPSocket::transferFailed(int code, const QString &reason, bool neverConnec
     const QString text = code ? QStringLiteral("the data connection failed (error %1: %2)").arg(code).arg(reason)
                               : QStringLiteral("the data connection failed: ") + reason;
     FTPModule::Log(QStringLiteral("TransferSocket Error (%1):%2 on port: %3 %4")
-                                       .arg(m_transfer->Upload() ? QStringLiteral("upload") : QStringLiteral("not upload"))
-                                       .arg(code).arg(port).arg(reason));
+                       .arg(m_transfer->Upload() ? QStringLiteral("upload") : QStringLiteral("not upload"))
+                       .arg(code).arg(port).arg(reason));
     const FTPResponse reply(0, text, false);
     QMetaObject::invokeMethod(this, [this, reply, neverConnected, port, t = m_transfer] {
         if (m_transfer != t)

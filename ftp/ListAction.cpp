@@ -46,7 +46,7 @@ bool ListAction::GotResponse(FTPStatus &status, const FTPCommandPtr &, const FTP
                              QString &message)
 {
     FTPModule::Log(QStringLiteral("ListAction.GotResponse: State: ") + State()
-                                   + QStringLiteral(" commandResponse.Code: ") + QString::number(response.Code()));
+                   + QStringLiteral(" commandResponse.Code: ") + QString::number(response.Code()));
     if (State() == QStringLiteral("CWD")) {
         if (response.Code() != 250) {
             FTPModule::Log(QStringLiteral("Failed to CWD in ListAction.GotResponse. NewProgress: ") + message);

@@ -4,7 +4,6 @@
 #include "FTPStatus.h"
 #include "FTPTransfer.h"
 
-
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -268,7 +267,7 @@ bool UploadAction::GotResponse(FTPStatus &status, const FTPCommandPtr &, const F
             next = transfer(verb, m_name, 0, message);
         } else {
             FTPModule::Log(QStringLiteral("UploadAction.GotResponse: CWD: Couldn't change directories: ")
-                                           + m_path);
+                           + m_path);
             m_initial.clear();
             next = transfer(verb, m_path, 0, message);
         }
