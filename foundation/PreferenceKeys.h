@@ -21,6 +21,13 @@ inline constexpr char kWebsiteDirLocation[] = "Website_dir_location"; // folder
 inline constexpr char kFTPDirLocation[] = "FTP_dir_location";      // folder
 inline constexpr char kSiteProfiles[] = "Site_Profiles";           // dictionary: name -> profile
 
+// FTP client: what a listing or a download into memory may take before the action fails (a hostile
+// or broken server could send without end).
+inline constexpr char kFTPMaxMemoryBytes[] = "FTP_Max_Memory_Bytes";       // integer: bytes
+inline constexpr int kFTPMaxMemoryBytesDefault = 64 * 1024 * 1024;
+inline constexpr char kFTPMaxListingEntries[] = "FTP_Max_Listing_Entries"; // integer: entries
+inline constexpr int kFTPMaxListingEntriesDefault = 1000000;
+
 // Saved objects.
 inline constexpr char kFTPAccounts[] = "FTP_Accounts";             // element "Accounts"
 inline constexpr char kReportTemplates[] = "ReportTemplates";      // array of report templates

@@ -17,8 +17,9 @@ public:
 
 // One FTP operation as a small state machine: it yields a first command (GetCommand), reads each reply
 // that reaches it (ProcessResponse) and either yields the next command or ends. Success or failure is
-// decided by each concrete action from exact reply codes. A command holding CR, LF or NUL is never
-// handed out: the action fails instead, so nothing of it reaches the server.
+// decided by each concrete action from exact reply codes. A command holding CR, LF or NUL, or one the
+// session's encoding cannot hold (Latin-1 unless UTF-8 was negotiated), is never handed out: the action
+// fails instead, with a reply of its own that names the cause, so nothing of it reaches the server.
 class FTPAction : public FTPObject
 {
 public:
@@ -63,7 +64,7 @@ protected:
     }
 
 private:
-    bool refuseUnsafe(const FTPCommandPtr &command);
+    bool refuseUnsafe(const FTPCommandPtr &command, FTPStatus &status);
 
     bool m_failed = false;
     bool m_ownReply = false;

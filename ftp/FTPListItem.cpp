@@ -140,6 +140,26 @@ QDateTime withDate(const QDateTime &from, int year, int month, int day, int hour
 
 thread_local const QDateTime *t_listingNow = nullptr;
 
+// The permission column of a Unix line: the type and nine permission letters, as ls writes them, with
+// the mark ls adds for an access list, a security context or extended attributes ("+", ".", "@"); or
+// the one letter of a NetWare line, whose rights follow in brackets ("d [RWCEAFMS]"). Anything else
+// ("-rw10 Jan 15 12:34 x") is not a listing line: its only number would be read as the size.
+bool isPermissionField(const Fields &fields)
+{
+    const QStringView first = fields[0];
+    if (first.size() == 10)
+        return true;
+    if (first.size() == 11)
+        return first[10] == u'+' || first[10] == u'.' || first[10] == u'@';
+    if (first.size() == 1) {
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            if (!fields[i].isEmpty())
+                return fields[i].startsWith(u'[');
+        }
+    }
+    return false;
+}
+
 
 } // namespace
 
@@ -213,7 +233,8 @@ void FTPListItem::unixListing(const QString &line)
             break;
         }
     }
-    if (monthAt <= 0)
+    // The permission column must stand before the size: else it would be taken for the size.
+    if (monthAt < 2 || !isPermissionField(fields))
         return;
     m_size = static_cast<double>(leadingNumber(fields[monthAt - 1]));
 

@@ -19,13 +19,17 @@ public:
 
     FTPListing() = default;
     explicit FTPListing(const QString &path) : m_path(path) {}
-    FTPListing(const QString &path, const QString &text);
+    // maxEntries above 0: parsing stops at the first valid entry beyond it, and Overflow() says so.
+    FTPListing(const QString &path, const QString &text, qsizetype maxEntries = 0);
     // The entries whose Visible() equals `visible`.
     FTPListing(const FTPListing &source, bool visible);
 
     QString Path() const { return m_path; }
     void SetPath(const QString &path) { m_path = path; }
     void Parse(const QString &text);
+    void Parse(const QString &text, qsizetype maxEntries);
+    // The text held more valid entries than the cap of the last Parse; the entries are the first ones.
+    bool Overflow() const { return m_overflow; }
     QString Text() const { return m_text; }
     int Count() const { return static_cast<int>(m_items.size()); }
     // Throws OutOfBoundsException outside 0 .. Count() - 1.
@@ -40,5 +44,6 @@ private:
     QString m_path;
     QString m_text;
     bool m_valid = false;
+    bool m_overflow = false;
 };
 Q_DECLARE_METATYPE(std::shared_ptr<FTPListing>)

@@ -2,6 +2,10 @@
 
 #include "FTPCommand.h"
 
+#include <foundation/PreferenceKeys.h>
+#include <foundation/Preferences.h>
+#include <foundation/RuntimeExceptionPlus.h>
+
 #include <cmath>
 
 namespace FTPModule {
@@ -128,6 +132,45 @@ bool ChangeDirectories(const QString &wanted, const QString &current, FTPCommand
         return false;
     command = FTPCommand(QStringLiteral("CWD"), wanted);
     return true;
+}
+
+QString LogEscaped(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (u == u'\r')
+            out += QStringLiteral("\\r");
+        else if (u == u'\n')
+            out += QStringLiteral("\\n");
+        else if (u == u'\t')
+            out += c;
+        else if (u < 0x20 || u == 0x7f || u == 0x85 || u == 0x2028 || u == 0x2029)
+            out += (u > 0xff ? QStringLiteral("\\u%1").arg(uint(u), 4, 16, QChar(u'0'))
+                             : QStringLiteral("\\x%1").arg(uint(u), 2, 16, QChar(u'0')));
+        else
+            out += c;
+    }
+    return out;
+}
+
+void Log(const QString &text) { RuntimeExceptionPlus::DebugLog(LogEscaped(text)); }
+
+qint64 MaxMemoryBytes()
+{
+    const qint32 value = Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kFTPMaxMemoryBytes),
+                                                   PreferenceKeys::kFTPMaxMemoryBytesDefault);
+    return value > 0 ? value : PreferenceKeys::kFTPMaxMemoryBytesDefault;
+}
+
+qsizetype MaxListingEntries()
+{
+    const qint32 value = Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kFTPMaxListingEntries),
+                                                   PreferenceKeys::kFTPMaxListingEntriesDefault);
+    return value > 0 ? value : PreferenceKeys::kFTPMaxListingEntriesDefault;
 }
 
 } // namespace FTPModule

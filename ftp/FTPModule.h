@@ -30,4 +30,16 @@ bool IsTextFile(const QString &path);
 // True (and `command` set to CWD wanted) when wanted is not empty and differs from current.
 bool ChangeDirectories(const QString &wanted, const QString &current, FTPCommand &command);
 
+// The text as one log line: CR, LF, NUL and the other control characters (and the Unicode line
+// separators) become escapes ("\r", "\n", "\x00", "\u2028"), and a backslash is doubled, so text from a server or a user can neither break a line of the
+// log nor pass for one.
+QString LogEscaped(QStringView text);
+// Writes one escaped line to the debug log; every log line of the FTP client goes through it.
+void Log(const QString &text);
+
+// The most bytes a listing or a download into memory may hold (setting FTP_Max_Memory_Bytes) and the
+// most entries a listing may hold (FTP_Max_Listing_Entries); a value below 1 gives the default.
+qint64 MaxMemoryBytes();
+qsizetype MaxListingEntries();
+
 } // namespace FTPModule

@@ -8,8 +8,6 @@
 #include "ManagementActions.h"
 #include "TransferActions.h"
 
-#include <foundation/RuntimeExceptionPlus.h>
-
 #include <QFileInfo>
 
 void FTPQueue::Initialize()
@@ -21,7 +19,7 @@ void FTPQueue::Initialize()
 void FTPQueue::Perform(std::shared_ptr<FTPAction> action)
 {
     if (!action) {
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("Newaction is nil in FTPQueue.Perform"));
+        FTPModule::Log(QStringLiteral("Newaction is nil in FTPQueue.Perform"));
         return;
     }
     m_queue.append(std::move(action));
@@ -30,7 +28,7 @@ void FTPQueue::Perform(std::shared_ptr<FTPAction> action)
 void FTPQueue::Perform(std::shared_ptr<FTPSequence> sequence)
 {
     if (!sequence) {
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("NewSequence is nil in FTPQueue.Perform"));
+        FTPModule::Log(QStringLiteral("NewSequence is nil in FTPQueue.Perform"));
         return;
     }
     m_queue.append(std::move(sequence));
@@ -98,8 +96,8 @@ void FTPQueue::handleAction(const std::shared_ptr<FTPAction> &action, bool fromS
     if (action->Failed()) {
         const FTPResponse reply = action->LastResponse();
         if (reply.Code() == 0 && reply.Message().isEmpty())
-            RuntimeExceptionPlus::DebugLog(QStringLiteral("myAction.LastResponse FTPQueue.HandleAction is nil. name: ")
-                                           + action->Name() + QStringLiteral(" State: ") + action->State());
+            FTPModule::Log(QStringLiteral("myAction.LastResponse FTPQueue.HandleAction is nil. name: ")
+                           + action->Name() + QStringLiteral(" State: ") + action->State());
         m_errors.append(reply);
         ProtocolError(reply);
         return;

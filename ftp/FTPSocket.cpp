@@ -14,8 +14,6 @@
 
 #include <platform/Dialogs.h>
 
-#include <foundation/RuntimeExceptionPlus.h>
-
 #include <QFileInfo>
 #include <QTcpSocket>
 #include <QPointer>
@@ -46,7 +44,9 @@ void FTPSocket::initialize()
     if (m_bufferSize <= 0)
         m_bufferSize = 102400;
     m_reader.Reset();
-    m_reader.SetUTF8(m_utf8);
+    m_sessionUTF8 = m_forceUTF8;
+    m_reader.SetUTF8(m_sessionUTF8);
+    m_status->SetUTF8(m_sessionUTF8);
     m_outstanding = 1; // the greeting
     m_discard = 0;
     m_publishingErrorShown = false;
@@ -176,7 +176,7 @@ void FTPSocket::startAction(std::shared_ptr<FTPAction> action)
         // Refused before anything was sent (a line break in a parameter, a local file it will not
         // write): it ends from the loop, not inside this call.
         if (!m_action->Failed())
-            RuntimeExceptionPlus::DebugLog(QStringLiteral("FTPSocket.Send: NewCommand is nil"));
+            FTPModule::Log(QStringLiteral("FTPSocket.Send: NewCommand is nil"));
         QMetaObject::invokeMethod(this, [this, a = m_action] {
             if (m_action == a && m_busy)
                 nextAction(nullptr);
@@ -192,7 +192,7 @@ void FTPSocket::send(const FTPCommandPtr &command)
     if (m_timer && m_timeout > 0)
         m_timer->doReset();
     if (!command) {
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("FTPSocket.Send: NewCommand is nil"));
+        FTPModule::Log(QStringLiteral("FTPSocket.Send: NewCommand is nil"));
         return;
     }
     if (command->Command().compare(QStringLiteral("REST"), Qt::CaseInsensitive) == 0 && command->HasParameter())
@@ -216,8 +216,9 @@ void FTPSocket::write(const FTPCommandPtr &command)
     m_command = command;
     ++m_outstanding;
     startTiming();
+    // Actions never hand out a command the encoding cannot hold (FTPAction refuses it first).
     const QString text = command->Text() + QStringLiteral("\r\n");
-    Write(m_utf8 ? text.toUtf8() : text.toLatin1());
+    Write(m_sessionUTF8 ? text.toUtf8() : text.toLatin1());
 }
 
 void FTPSocket::Event_Connected()
@@ -282,7 +283,7 @@ void FTPSocket::Event_DataAvailable()
 void FTPSocket::fatal(const QString &text, int code)
 {
     m_errorText = text;
-    RuntimeExceptionPlus::DebugLog(QStringLiteral("FTPSocket: ") + text);
+    FTPModule::Log(QStringLiteral("FTPSocket: ") + text);
     const FTPResponse reply(0, text, false);
     const bool loggingIn = !m_loggedIn;
     const bool busy = m_busy;
@@ -324,6 +325,9 @@ bool FTPSocket::handleResponse(const FTPResponse &response)
     if (verb == QStringLiteral("AUTH") && code == 234) {
         m_tlsPending = true;
         StartTLS();
+    } else if (verb == QStringLiteral("OPTS") && code / 100 == 2
+               && m_command->Parameter().simplified().compare(QStringLiteral("UTF8 ON"), Qt::CaseInsensitive) == 0) {
+        useUTF8();
     } else if ((verb == QStringLiteral("CWD") || verb == QStringLiteral("XCWD")) && code == 250) {
         m_cachedResponse = response;
         send(std::make_shared<FTPCommand>(QStringLiteral("PWD"), true));
@@ -390,11 +394,11 @@ bool FTPSocket::handleResponse(const FTPResponse &response)
 void FTPSocket::prepareTransfer()
 {
     if (!m_transfer) {
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("FTPSocket.PrepareTransfer: myTransfer is nil"));
+        FTPModule::Log(QStringLiteral("FTPSocket.PrepareTransfer: myTransfer is nil"));
         return;
     }
     m_data.reset();
-    const QString type = m_transfer->IsText() ? QStringLiteral("A") : QStringLiteral("I");
+    const QString type = m_transfer->WireType();
     if (m_type != type) {
         send(std::make_shared<FTPCommand>(QStringLiteral("TYPE"), type, true));
         return;
@@ -415,7 +419,7 @@ void FTPSocket::prepareTransfer()
     const bool protect = IsEncrypted();
     if (!m_passive) {
         // Active: listen where the control connection is, and take a connection from its peer only.
-        m_data.reset(new TransferSocket(this, m_transfer, m_bufferSize, protect));
+        m_data.reset(new TransferSocket(this, m_transfer, m_bufferSize, protect, FTPModule::MaxMemoryBytes()));
         const bool ipv4 = !FTPDataAddress::PortArgument(LocalAddress(), 1).isEmpty();
         if (!ipv4 || !m_data->Listen(LocalAddress(), RemoteAddress())) {
             failTransfer(FTPResponse(0, QStringLiteral("could not listen for the data connection (IPv4 only)"), false));
@@ -436,7 +440,7 @@ void FTPSocket::passiveConnect(const FTPResponse &response)
     }
     // The data connection goes to the control connection's peer, whatever address the reply names: a
     // server must not send the client to a third host.
-    m_data.reset(new TransferSocket(this, m_transfer, m_bufferSize, IsEncrypted()));
+    m_data.reset(new TransferSocket(this, m_transfer, m_bufferSize, IsEncrypted(), FTPModule::MaxMemoryBytes()));
     m_data->SetAddress(RemoteAddress().toString());
     m_data->SetPort(passive.port);
     m_data->Connect();
@@ -489,7 +493,7 @@ void FTPSocket::transferCompleted(const QByteArray &data)
 {
     if (m_willBeDestroyed || !m_transfer || m_aborted)
         return;
-    const QString text = m_utf8 ? QString::fromUtf8(data) : QString::fromLatin1(data);
+    const QString text = m_sessionUTF8 ? QString::fromUtf8(data) : QString::fromLatin1(data);
     startTiming();
     if (m_waiting) {
         FTPResponse reply = m_heldReply;
@@ -514,9 +518,9 @@ void FTPSocket::transferFailed(int code, const QString &reason, bool neverConnec
         return;
     const QString text = code ? QStringLiteral("the data connection failed (error %1: %2)").arg(code).arg(reason)
                               : QStringLiteral("the data connection failed: ") + reason;
-    RuntimeExceptionPlus::DebugLog(QStringLiteral("TransferSocket Error (%1):%2 on port: %3 %4")
-                                       .arg(m_transfer->Upload() ? QStringLiteral("upload") : QStringLiteral("not upload"))
-                                       .arg(code).arg(port).arg(reason));
+    FTPModule::Log(QStringLiteral("TransferSocket Error (%1):%2 on port: %3 %4")
+                       .arg(m_transfer->Upload() ? QStringLiteral("upload") : QStringLiteral("not upload"))
+                       .arg(code).arg(port).arg(reason));
     const FTPResponse reply(0, text, false);
     QMetaObject::invokeMethod(this, [this, reply, neverConnected, port, t = m_transfer] {
         if (m_transfer != t)
@@ -527,14 +531,35 @@ void FTPSocket::transferFailed(int code, const QString &reason, bool neverConnec
     }, Qt::QueuedConnection);
 }
 
+void FTPSocket::transferRefused(const QString &reason)
+{
+    if (m_willBeDestroyed || !m_transfer || m_aborted)
+        return;
+    FTPModule::Log(QStringLiteral("FTPSocket: ") + reason);
+    const FTPResponse reply(0, reason, false);
+    QMetaObject::invokeMethod(this, [this, reply, t = m_transfer] {
+        if (m_transfer == t)
+            failTransfer(reply);
+    }, Qt::QueuedConnection);
+}
+
+void FTPSocket::useUTF8()
+{
+    // The replies already read were Latin-1; everything from here on is UTF-8.
+    m_sessionUTF8 = true;
+    m_reader.SetUTF8(true);
+    if (m_status)
+        m_status->SetUTF8(true);
+}
+
 void FTPSocket::publishingError(int port)
 {
     // Once per session: a queue of files must not raise a box per file.
     if (m_publishingErrorShown)
         return;
     m_publishingErrorShown = true;
-    RuntimeExceptionPlus::DebugLog(QStringLiteral("Check that FTP connections work on this connection"));
-    RuntimeExceptionPlus::DebugLog(QStringLiteral("Check that the server accepts Passive FTP connections"));
+    FTPModule::Log(QStringLiteral("Check that FTP connections work on this connection"));
+    FTPModule::Log(QStringLiteral("Check that the server accepts Passive FTP connections"));
     platform::Dialogs::messageBox(
         QStringLiteral("Publishing error"),
         QStringLiteral("Orvanta could not connect to port %1.\n\nTo solve this issue, turn %2 passive FTP connections "

@@ -100,7 +100,12 @@ public:
     // Seconds of silence before the session is given up; 0 or less: never.
     int Timeout() const { return m_timeout; }
     void SetTimeout(int seconds) { m_timeout = seconds; }
-    void SetUTF8(bool utf8) { m_utf8 = utf8; }
+    // On: every session speaks UTF-8 from its start, whatever the server offers. Off (the default): a
+    // session speaks Latin-1 until the server accepts OPTS UTF8 ON (sent at login when FEAT lists UTF8).
+    // Takes effect at the next login.
+    void SetUTF8(bool utf8) { m_forceUTF8 = utf8; }
+    // The session's commands, replies and listings are UTF-8 now.
+    bool UTF8() const { return m_sessionUTF8; }
     // On: a certificate that fails the checks is shown to the user (FTPCertificateTrust::Ask); trusted,
     // the login starts again with it. Certificates trusted before for the host and port are taken.
     void SetAskAboutCertificates(bool on) { m_askAboutCertificates = on; }
@@ -167,6 +172,8 @@ private:
     void updateFile();
     void transferCompleted(const QByteArray &data);
     void transferFailed(int code, const QString &reason, bool neverConnected, int port);
+    void transferRefused(const QString &reason);
+    void useUTF8();
     void fatal(const QString &text, int code);
     void startTiming();
     void stopTiming();
@@ -186,7 +193,8 @@ private:
     QString m_errorText;
     int m_timeout = kDefaultTimeout;
     bool m_explicitTLS = false;
-    bool m_utf8 = false;
+    bool m_forceUTF8 = false;
+    bool m_sessionUTF8 = false;
     bool m_busy = false;
     bool m_loggedIn = false;
     bool m_willBeDestroyed = false;

@@ -1,6 +1,7 @@
 #include "FTPTimer.h"
 
-#include <foundation/RuntimeExceptionPlus.h>
+#include "FTPModule.h"
+
 #include <platform/RuntimeException.h>
 
 #include <cmath>
@@ -40,8 +41,8 @@ void FTPTimer::elapsed()
     try {
         m_socket->TimesUp();
     } catch (const platform::RuntimeException &e) {
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("FTPTimer: TimesUp failed: ") + e.message());
+        FTPModule::Log(QStringLiteral("FTPTimer: TimesUp failed: ") + e.message());
     } catch (const std::exception &e) {
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("FTPTimer: TimesUp failed: ") + QString::fromUtf8(e.what()));
+        FTPModule::Log(QStringLiteral("FTPTimer: TimesUp failed: ") + QString::fromUtf8(e.what()));
     }
 }

@@ -20,6 +20,15 @@ public:
     bool IsText() const { return m_text; }
     void SetIsText(bool text) { m_text = text; }
     bool Upload() const { return m_upload; }
+    // Binary (TYPE I) on the wire even for text, whose line ends are then converted here: a download
+    // moves the file's own bytes, so the size the server announced can be checked exactly.
+    bool BinaryOnWire() const { return m_binaryOnWire; }
+    void SetBinaryOnWire(bool binary) { m_binaryOnWire = binary; }
+    // The representation type the transfer needs: "A" or "I".
+    QString WireType() const { return m_text && !m_binaryOnWire ? QStringLiteral("A") : QStringLiteral("I"); }
+    // The bytes that crossed the data connection so far (before any conversion of line ends).
+    qint64 Moved() const { return m_moved; }
+    void SetMoved(qint64 bytes) { m_moved = bytes; }
     // The byte position to start from (REST or APPE); 64-bit, so resumes past 4 GiB work.
     qint64 Offset() const { return m_offset; }
     void SetOffset(qint64 offset) { m_offset = offset; }
@@ -37,6 +46,8 @@ public:
 private:
     bool m_text = false;
     bool m_upload = false;
+    bool m_binaryOnWire = false;
+    qint64 m_moved = 0;
     qint64 m_offset = 0;
     QString m_file;
     QByteArray m_data;

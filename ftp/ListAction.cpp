@@ -5,7 +5,7 @@
 #include "FTPStatus.h"
 #include "FTPTransfer.h"
 
-#include <foundation/RuntimeExceptionPlus.h>
+#include <foundation/PreferenceKeys.h>
 
 ListAction::ListAction(const QString &path, bool allFiles)
 {
@@ -45,11 +45,11 @@ FTPCommandPtr ListAction::SendCommand(FTPStatus &status, QString &message)
 bool ListAction::GotResponse(FTPStatus &status, const FTPCommandPtr &, const FTPResponse &response, FTPCommandPtr &next,
                              QString &message)
 {
-    RuntimeExceptionPlus::DebugLog(QStringLiteral("ListAction.GotResponse: State: ") + State()
-                                   + QStringLiteral(" commandResponse.Code: ") + QString::number(response.Code()));
+    FTPModule::Log(QStringLiteral("ListAction.GotResponse: State: ") + State()
+                   + QStringLiteral(" commandResponse.Code: ") + QString::number(response.Code()));
     if (State() == QStringLiteral("CWD")) {
         if (response.Code() != 250) {
-            RuntimeExceptionPlus::DebugLog(QStringLiteral("Failed to CWD in ListAction.GotResponse. NewProgress: ") + message);
+            FTPModule::Log(QStringLiteral("Failed to CWD in ListAction.GotResponse. NewProgress: ") + message);
             SetFailed(true);
             return false;
         }
@@ -59,11 +59,21 @@ bool ListAction::GotResponse(FTPStatus &status, const FTPCommandPtr &, const FTP
     }
     if (State() == QStringLiteral("LIST")) {
         if (response.Code() != 226) {
-            RuntimeExceptionPlus::DebugLog(QStringLiteral("Failed to LIST in ListAction.GotResponse"));
+            FTPModule::Log(QStringLiteral("Failed to LIST in ListAction.GotResponse"));
             SetFailed(true);
             return false;
         }
-        SetResult(QVariant::fromValue(std::make_shared<FTPListing>(status.CurrentDirectory(), response.Data())));
+        const qsizetype cap = FTPModule::MaxListingEntries();
+        auto listing = std::make_shared<FTPListing>(status.CurrentDirectory(), response.Data(), cap);
+        if (listing->Overflow()) {
+            Fail(FTPResponse(0, QStringLiteral("the listing of %1 holds more than %2 entries, the most taken (setting %3)")
+                                    .arg(FTPModule::Quote(status.CurrentDirectory()))
+                                    .arg(cap)
+                                    .arg(QString::fromLatin1(PreferenceKeys::kFTPMaxListingEntries)),
+                             false));
+            return false;
+        }
+        SetResult(QVariant::fromValue(std::move(listing)));
         return false;
     }
     return false;

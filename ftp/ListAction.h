@@ -4,6 +4,8 @@
 
 // Lists one remote directory: CWD into it unless it is current, then LIST (with "-a" for hidden entries)
 // over a data connection. Result: the FTPListing (std::shared_ptr) built from the data of the 226 reply.
+// A listing of more entries than the setting FTP_Max_Listing_Entries allows fails the action (and one
+// of more bytes than FTP_Max_Memory_Bytes fails while it arrives, in the data connection).
 class ListAction : public FTPAction
 {
 public:

@@ -25,6 +25,20 @@ FTPCommandPtr LoginAction::SendCommand(FTPStatus &status, QString &message)
     return std::make_shared<FTPCommand>(QStringLiteral("REIN"), false);
 }
 
+bool LoginAction::OffersUTF8(const QString &features)
+{
+    // One feature per line between the first and the last line of the 211 reply (their own texts,
+    // "Features:" and "End"): "UTF8" (RFC 2640).
+    const QList<QStringView> lines = QStringView(features).split(u'\r');
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+        const QStringView feature = lines[i].trimmed();
+        if (feature.compare(u"UTF8", Qt::CaseInsensitive) == 0
+            || feature.startsWith(u"UTF8 ", Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 bool LoginAction::fail()
 {
     SetFailed(true);
@@ -36,6 +50,18 @@ bool LoginAction::GotResponse(FTPStatus &status, const FTPCommandPtr &, const FT
 {
     const int code = response.Code();
     const QString state = State();
+    auto features = [&] {
+        SetState(QStringLiteral("FEAT"));
+        next = std::make_shared<FTPCommand>(QStringLiteral("FEAT"), false);
+        message = QStringLiteral("Getting Features");
+        return true;
+    };
+    auto directory = [&] {
+        SetState(QStringLiteral("PWD"));
+        next = std::make_shared<FTPCommand>(QStringLiteral("PWD"), false);
+        message = QStringLiteral("Getting Directory");
+        return true;
+    };
     auto user = [&] {
         SetState(QStringLiteral("USER"));
         next = std::make_shared<FTPCommand>(QStringLiteral("USER"), m_user);
@@ -73,14 +99,10 @@ bool LoginAction::GotResponse(FTPStatus &status, const FTPCommandPtr &, const FT
     if (state == QStringLiteral("PROT"))
         return code == 200 ? user() : fail();
     if (state == QStringLiteral("USER")) {
-        if (code == 230) {
-            // Logged in without a password: the directory is asked all the same, so that changes of
-            // directory (and the way back) start from a known place.
-            SetState(QStringLiteral("PWD"));
-            next = std::make_shared<FTPCommand>(QStringLiteral("PWD"), false);
-            message = QStringLiteral("Getting Directory");
-            return true;
-        }
+        // Logged in without a password: the features and the directory are asked all the same, so
+        // that changes of directory (and the way back) start from a known place.
+        if (code == 230)
+            return features();
         if (code != 331)
             return fail();
         SetState(QStringLiteral("PASS"));
@@ -88,14 +110,20 @@ bool LoginAction::GotResponse(FTPStatus &status, const FTPCommandPtr &, const FT
         message = QStringLiteral("Sending Password");
         return true;
     }
-    if (state == QStringLiteral("PASS")) {
-        if (code != 230)
-            return fail();
-        SetState(QStringLiteral("PWD"));
-        next = std::make_shared<FTPCommand>(QStringLiteral("PWD"), false);
-        message = QStringLiteral("Getting Directory");
-        return true;
+    if (state == QStringLiteral("PASS"))
+        return code == 230 ? features() : fail();
+    if (state == QStringLiteral("FEAT")) {
+        // A server that offers UTF-8 is asked for it, so names beyond Latin-1 can be sent as they are.
+        if (code == 211 && OffersUTF8(response.Message())) {
+            SetState(QStringLiteral("OPTS"));
+            next = std::make_shared<FTPCommand>(QStringLiteral("OPTS"), QStringLiteral("UTF8 ON"));
+            message = QStringLiteral("Getting Features");
+            return true;
+        }
+        return directory();
     }
+    if (state == QStringLiteral("OPTS"))
+        return directory(); // refused: the session stays in Latin-1
     if (state == QStringLiteral("PWD")) {
         if (code == 421)
             return fail();

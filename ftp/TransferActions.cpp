@@ -4,8 +4,6 @@
 #include "FTPStatus.h"
 #include "FTPTransfer.h"
 
-#include <foundation/RuntimeExceptionPlus.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -57,7 +55,7 @@ void DownloadAction::dropTemporary()
 
 void DownloadAction::fail(const QString &why)
 {
-    RuntimeExceptionPlus::DebugLog(QStringLiteral("DownloadAction: ") + why);
+    FTPModule::Log(QStringLiteral("DownloadAction: ") + why);
     Fail(FTPResponse(0, why, false));
     dropTemporary();
 }
@@ -88,7 +86,10 @@ FTPCommandPtr DownloadAction::transfer(QString &message)
     SetState(QStringLiteral("RETR"));
     message = QStringLiteral("Transferring ") + FTPModule::Quote(m_name);
     auto t = std::make_shared<FTPTransfer>(QStringLiteral("RETR"), m_name, m_text, false);
-    if (m_expected > 0 && !m_text)
+    // Text comes in binary too, its line ends converted here: what arrives can then be held against
+    // the size the server announced, and a page cut short never passes for a whole one.
+    t->SetBinaryOnWire(true);
+    if (m_expected > 0)
         t->SetRemoteSize(m_expected);
     if (!m_file.isEmpty()) {
         const QFileInfo target(m_file);
@@ -121,14 +122,17 @@ bool DownloadAction::back(FTPStatus &status, FTPCommandPtr &next) { return chang
 bool DownloadAction::finish(const FTPResponse &response)
 {
     const qint64 expected = m_transfer ? m_transfer->RemoteSize() : -1;
-    auto sizeWrong = [&](qint64 have) { return !m_text && expected >= 0 && have != expected; };
+    auto sizeWrong = [&](qint64 have) { return expected >= 0 && have != expected; };
     auto mismatch = [&](qint64 have) {
         return QStringLiteral("the file has %1 bytes, the server announced %2").arg(have).arg(expected);
     };
+    // Text has its line ends converted on the way: the bytes that came over the wire are its size.
+    const qint64 moved = (m_transfer ? m_transfer->Moved() : 0) + m_offset;
     if (m_file.isEmpty()) {
         m_data = response.Bytes();
-        if (sizeWrong(m_data.size() + m_offset)) {
-            fail(mismatch(m_data.size() + m_offset));
+        const qint64 have = m_text ? moved : m_data.size() + m_offset;
+        if (sizeWrong(have)) {
+            fail(mismatch(have));
             return false;
         }
         return true;
@@ -141,7 +145,7 @@ bool DownloadAction::finish(const FTPResponse &response)
         }
         return true;
     }
-    const qint64 have = QFileInfo(m_temporary).size();
+    const qint64 have = m_text ? moved : QFileInfo(m_temporary).size();
     if (sizeWrong(have)) {
         fail(mismatch(have));
         return false;
@@ -256,14 +260,14 @@ bool UploadAction::GotResponse(FTPStatus &status, const FTPCommandPtr &, const F
         if (code == 250) {
             if (m_name.startsWith(u' ')) {
                 m_name = u'_' + m_name.mid(1);
-                RuntimeExceptionPlus::DebugLog(
+                FTPModule::Log(
                     QStringLiteral("UploadAction.GotResponse: CWD: Changing file name because it starts with a space: ")
                     + m_name);
             }
             next = transfer(verb, m_name, 0, message);
         } else {
-            RuntimeExceptionPlus::DebugLog(QStringLiteral("UploadAction.GotResponse: CWD: Couldn't change directories: ")
-                                           + m_path);
+            FTPModule::Log(QStringLiteral("UploadAction.GotResponse: CWD: Couldn't change directories: ")
+                           + m_path);
             m_initial.clear();
             next = transfer(verb, m_path, 0, message);
         }

@@ -11,10 +11,12 @@ class FTPTransfer;
 
 // Fetches one remote file into a local file or into memory, fresh or resumed (REST). It changes to the
 // file's directory when the session is elsewhere and back at the end. A fresh download into a file goes
-// to a temporary file beside it, which replaces the file only after 226 (and, in binary mode, only when
-// its size is the one SIZE reported): a failure, abort or time-out leaves the old file as it was. A text
-// download cannot resume (the offsets of the two sides differ): it starts again from 0. Nothing is
-// written through a local symbolic link. Offsets are 64-bit.
+// to a temporary file beside it, which replaces the file only after 226 and only when the bytes that
+// came are as many as SIZE (or the listing) announced: a failure, abort, time-out or a transfer cut
+// short with a clean 226 leaves the old file as it was. Every download goes in binary (TYPE I); text
+// has its line ends converted here (CR LF to LF), so its size is checked exactly too. A text download
+// cannot resume (the offsets of the two sides differ): it starts again from 0. Nothing is written
+// through a local symbolic link. Offsets are 64-bit.
 class DownloadAction : public FTPAction
 {
 public:

@@ -1,7 +1,10 @@
 #include "TransferSocket.h"
 
+#include "FTPModule.h"
 #include "FTPSocket.h"
 #include "FTPTransfer.h"
+
+#include <foundation/PreferenceKeys.h>
 
 #include <QTcpSocket>
 
@@ -35,9 +38,10 @@ QByteArray toWire(const QByteArray &block)
 
 } // namespace
 
-TransferSocket::TransferSocket(FTPSocket *owner, std::shared_ptr<FTPTransfer> transfer, qint64 bufferSize, bool protect)
+TransferSocket::TransferSocket(FTPSocket *owner, std::shared_ptr<FTPTransfer> transfer, qint64 bufferSize, bool protect,
+                               qint64 memoryLimit)
     : m_owner(owner), m_transfer(std::move(transfer)), m_bufferSize(bufferSize > 0 ? bufferSize : 102400),
-      m_protect(protect)
+      m_memoryLimit(memoryLimit), m_protect(protect)
 {
     if (!m_transfer->Upload() && !m_transfer->UsingFile())
         m_buffer.reserve(static_cast<qsizetype>(m_bufferSize));
@@ -200,6 +204,15 @@ void TransferSocket::process(const QByteArray &bytes)
     if (bytes.isEmpty())
         return;
     m_progress += bytes.size();
+    m_transfer->SetMoved(m_progress);
+    if (!m_transfer->UsingFile() && m_memoryLimit > 0 && m_progress > m_memoryLimit) {
+        // A server that sends without end must not take all memory: the action fails instead.
+        const bool listing = m_transfer->Command().compare(QStringLiteral("LIST"), Qt::CaseInsensitive) == 0;
+        refuse((listing ? QStringLiteral("the listing") : FTPModule::Quote(m_transfer->Parameter()))
+               + QStringLiteral(" is larger than %1, the most held in memory (setting %2)")
+                     .arg(FTPModule::FormatBytes(double(m_memoryLimit)), QString::fromLatin1(PreferenceKeys::kFTPMaxMemoryBytes)));
+        return;
+    }
     m_owner->updateTransfer(m_progress, bytes.size());
     if (m_stopped)
         return;
@@ -283,6 +296,12 @@ void TransferSocket::Event_Error(int code)
     process(ReadAll());
     if (!m_stopped && !m_done)
         finishDownload();
+}
+
+void TransferSocket::refuse(const QString &reason)
+{
+    Fail();
+    m_owner->transferRefused(reason);
 }
 
 void TransferSocket::failed(int code, const QString &reason)

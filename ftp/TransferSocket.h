@@ -16,11 +16,14 @@ class FTPTransfer;
 // a CR at the end of a block held back until the next one shows whether LF follows. In a secure session
 // the connection is TLS, resuming the control connection's session. It tells its control connection of
 // progress, of the end of the data, and of a failure: a reset, a failed write (full disk), an unreadable
-// source, a connection that never came. An orderly close by the server is the end of a download.
+// source, a connection that never came, a download into memory that outgrows its limit. An orderly
+// close by the server is the end of a download.
 class TransferSocket : public platform::SSLSocket
 {
 public:
-    TransferSocket(FTPSocket *owner, std::shared_ptr<FTPTransfer> transfer, qint64 bufferSize, bool protect);
+    // memoryLimit: the most bytes a download into memory (a listing too) may bring; more ends it.
+    TransferSocket(FTPSocket *owner, std::shared_ptr<FTPTransfer> transfer, qint64 bufferSize, bool protect,
+                   qint64 memoryLimit);
     ~TransferSocket() override;
 
     // Ends the connection at once; received data still buffered is written to the file first.
@@ -44,11 +47,13 @@ private:
     bool commit();
     void finishDownload();
     void failed(int code, const QString &reason);
+    void refuse(const QString &reason);
     void closeFile();
 
     FTPSocket *m_owner;
     std::shared_ptr<FTPTransfer> m_transfer;
     qint64 m_bufferSize;
+    qint64 m_memoryLimit;
     bool m_protect;
     qint64 m_progress = 0;
     QByteArray m_buffer;

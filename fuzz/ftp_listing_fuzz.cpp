@@ -1,5 +1,6 @@
 // The listing parser on any bytes: every entry it keeps is valid, named and under the listed folder
-// (or absolute), the visible and hidden entries split the whole, and parsing never fails.
+// (or absolute), a Unix entry has its permission column, the visible and hidden entries split the
+// whole, and parsing never fails.
 #include "FuzzCheck.h"
 
 #include <ftp/FTPListing.h>
@@ -15,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(item->Path().endsWith(item->Name()), "the path ends with the name");
         FUZZ_CHECK(item->Name().startsWith(u'/') || item->Path().startsWith(QStringLiteral("/base/")),
                    "a relative name is placed under the listed folder");
+        if (!QStringLiteral("0123456789").contains(item->Text().front())) {
+            // A Unix line: ten letters (an eleventh mark of ls allowed), or NetWare's one letter.
+            const qsizetype letters = item->Permissions().size();
+            FUZZ_CHECK(letters == 10 || letters == 11 || letters == 1, "a Unix entry has its permission column");
+        }
         if (item->IsSafeName())
             FUZZ_CHECK(!item->Name().contains(u'/') && item->Name() != QStringLiteral(".."), "a safe name stays in its folder");
     }

@@ -121,6 +121,15 @@ TEST(FTPListItemTest, RealServers)
         {"-rw-r--r-- 1 web staff 1 Jun 10 08:00 two  blanks", true, "File", "two  blanks", 1, {}},
         {"-rw-r--r-- 1 web staff 1 Jun 10 08:00 trail ", true, "File", "trail ", 1, {}},
         {"-rw-r--r-- 1 web staff 1 Jun 10  2020 old trail  ", true, "File", "old trail  ", 1, {}},
+        // The permission column is ten letters (ls may add one mark), or NetWare's one letter and rights.
+        {"-rw10 Jan 15 12:34 .htaccess", false, "", "", 0, {}},
+        {"-rw-r--r-- Jan 15 12:34 no-size", false, "", "", 0, {}},
+        {"-rw-r--r--x 1 web staff 10 Jan 15 12:34 eleven", false, "", "", 0, {}},
+        {"-rw-r--r 1 web staff 10 Jan 15 12:34 nine", false, "", "", 0, {}},
+        {"- 1 web staff 10 Jan 15 12:34 one-letter", false, "", "", 0, {}},
+        {"drwxr-xr-x+ 2 web staff 4096 Jan 15  2009 acl", true, "Directory", "acl", 4096, at(2009, 1, 15), "web", "staff", 2},
+        {"-rw-r--r--. 1 web staff 10 Jan 15  2009 context", true, "File", "context", 10, {}},
+        {"-rw-r--r--@ 1 web staff 10 Jan 15  2009 xattr", true, "File", "xattr", 10, {}},
         // UTF-8 and Latin-1 names arrive already decoded.
         {"-rw-r--r-- 1 web staff 1 Jun 10 08:00 caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac.txt", true, "File", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac.txt", 1, {}},
     };

@@ -29,6 +29,25 @@ TEST(FTPListingTest, ParsesValidLinesAndLogsTheRest)
     EXPECT_EQ(occurrences(log, QStringLiteral("FTPListing.Parse: newItem is not valid: ")), 2); // "total", last empty line
     EXPECT_EQ(occurrences(log, QStringLiteral("Line Count: 4")), 2);
     EXPECT_EQ(occurrences(log, QStringLiteral("myPath: /www")), 2);
+    // The whole text is logged, its line breaks escaped: one entry stays one line of the log.
+    EXPECT_TRUE(log.contains(QStringLiteral("Data: total 8\\r\\n-rw-r--r-- 1 web staff 10 Jan 15 12:34 a.html\\r\\n")));
+    EXPECT_FALSE(log.contains(u'\r'));
+}
+
+TEST(FTPListingTest, TheEntryCapStopsTheParse)
+{
+    const QString text = QStringLiteral("total 3\n"
+                                        "-rw-r--r-- 1 web staff 10 Jan 15 12:34 a\n"
+                                        "garbage\n"
+                                        "-rw-r--r-- 1 web staff 10 Jan 15 12:34 b\n"
+                                        "-rw-r--r-- 1 web staff 10 Jan 15 12:34 c\n");
+    for (qsizetype cap : {0, 2, 3, 4}) {
+        SCOPED_TRACE(cap);
+        const FTPListing listing(QStringLiteral("/"), text, cap);
+        EXPECT_EQ(listing.Overflow(), cap == 2);
+        EXPECT_EQ(listing.Count(), cap == 2 ? 2 : 3);
+        EXPECT_EQ(listing.Item(listing.Count() - 1)->Name(), cap == 2 ? QStringLiteral("b") : QStringLiteral("c"));
+    }
 }
 
 TEST(FTPListingTest, EmptyRelativeAndPathOnly)

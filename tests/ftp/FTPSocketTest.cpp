@@ -84,8 +84,9 @@ TEST(FTPSocketTest, LogsInThroughAMultiLineGreetingAndKeepsThePasswordOutOfTheLo
     EXPECT_EQ(events.log, QStringList{QStringLiteral("loggedIn")} << QStringLiteral("completed"));
     EXPECT_TRUE(socket.LoggedIn());
     EXPECT_EQ(socket.CurrentDirectory(), QStringLiteral("/home/bob"));
-    EXPECT_EQ(server.commands(), (QList<QByteArray>{"USER bob", "PASS s3cret", "PWD"}));
+    EXPECT_EQ(server.commands(), (QList<QByteArray>{"USER bob", "PASS s3cret", "FEAT", "PWD"}));
     EXPECT_FALSE(RuntimeExceptionPlus::GetDebugLog().contains(QStringLiteral("s3cret")));
+    EXPECT_FALSE(socket.UTF8()) << "FEAT refused: Latin-1";
 }
 
 TEST(FTPSocketTest, AWrongPasswordFailsAndClosesTheSession)
@@ -176,7 +177,7 @@ TEST(FTPSocketTest, ActionsRunOneAtATimeAndADirectoryChangeIsFollowedByPWD)
     EXPECT_FALSE(cwd->Failed());
     EXPECT_EQ(cwd->LastResponse().Code(), 250) << "the action sees the CWD reply";
     EXPECT_EQ(socket.CurrentDirectory(), QStringLiteral("/www")) << "after the socket's own PWD";
-    EXPECT_EQ(server.commands().mid(3), (QList<QByteArray>{"CWD /www", "PWD"}));
+    EXPECT_EQ(server.commands().mid(4), (QList<QByteArray>{"CWD /www", "PWD"}));
 
     // A parameter with a line break: nothing is sent, the action fails.
     auto evil = std::make_shared<OneCommand>(std::make_shared<FTPCommand>(QStringLiteral("CWD"), QStringLiteral("x\r\nDELE y")));
@@ -190,6 +191,84 @@ TEST(FTPSocketTest, ActionsRunOneAtATimeAndADirectoryChangeIsFollowedByPWD)
     ASSERT_TRUE(socket.Perform(noop));
     ASSERT_TRUE(waitUntil([&] { return socket.IsIdle(); }));
     EXPECT_EQ(server.commands().mid(sent), QList<QByteArray>{"NOOP"});
+}
+
+TEST(FTPSocketTest, UTF8IsNegotiatedWhenOfferedAndANameTheSessionCannotHoldIsNeverSent)
+{
+    const QString name = QStringLiteral("/d/\u4e2d\u6587.html"); // two Chinese letters: "?" each in Latin-1
+    struct Row {
+        const char *name;
+        QByteArray features;   // the answer to FEAT
+        QByteArray opts;       // the answer to OPTS UTF8 ON
+        QList<QByteArray> login;
+        bool utf8;
+    };
+    const Row rows[] = {
+        {"offered and accepted", "211-Features:\r\n MDTM\r\n UTF8\r\n SIZE\r\n211 End\r\n", "200 Always in UTF8 mode.\r\n",
+         {"USER bob", "PASS s3cret", "FEAT", "OPTS UTF8 ON", "PWD"}, true},
+        {"offered, refused", "211-Features:\r\n UTF8\r\n211 End\r\n", "501 Option not understood.\r\n",
+         {"USER bob", "PASS s3cret", "FEAT", "OPTS UTF8 ON", "PWD"}, false},
+        {"not offered", "211-Features:\r\n MDTM\r\n LANG EN\r\n211 End\r\n", "",
+         {"USER bob", "PASS s3cret", "FEAT", "PWD"}, false},
+        {"no FEAT", "502 Command not implemented.\r\n", "", {"USER bob", "PASS s3cret", "FEAT", "PWD"}, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ScriptedFtpServer server({"220 Ready\r\n"}, [&](const QByteArray &line) {
+            if (line == "FEAT")
+                return FtpAnswer::lines(r.features);
+            if (line == "OPTS UTF8 ON")
+                return FtpAnswer::lines(r.opts);
+            if (line.startsWith("DELE "))
+                return FtpAnswer::lines("250 Deleted\r\n");
+            if (line == "PWD")
+                return FtpAnswer::lines("257 \"/d/\xe6\x97\xa5\" is current\r\n"); // a UTF-8 folder name
+            return loginScript(line);
+        });
+        FTPSocket socket;
+        Events events(socket);
+        login(socket, server);
+        ASSERT_TRUE(waitUntil([&] { return events.ended; }));
+        ASSERT_TRUE(socket.LoggedIn());
+        EXPECT_EQ(server.commands(), r.login);
+        EXPECT_EQ(socket.UTF8(), r.utf8);
+        EXPECT_EQ(socket.CurrentDirectory(), r.utf8 ? QStringLiteral("/d/\u65e5") : QStringLiteral("/d/\u00e6\u0097\u00a5"))
+            << "the PWD after OPTS is read in the session's encoding";
+        events.log.clear();
+        const qsizetype sent = server.commands().size();
+        ASSERT_TRUE(socket.Delete(name, false));
+        ASSERT_TRUE(waitUntil([&] { return socket.IsIdle(); }));
+        if (r.utf8) {
+            EXPECT_EQ(server.commands().mid(sent), QList<QByteArray>{"DELE " + name.toUtf8()});
+            EXPECT_FALSE(events.log.contains(QStringLiteral("protocolError 0")));
+        } else {
+            EXPECT_EQ(server.commands().size(), sent) << "nothing sent, no DELE /d/??.html";
+            EXPECT_TRUE(events.log.contains(QStringLiteral("protocolError 0")));
+            EXPECT_TRUE(events.failure.Message().contains(QStringLiteral("Latin-1"))) << events.failure.Text().toStdString();
+            EXPECT_TRUE(events.failure.Message().contains(name));
+        }
+    }
+}
+
+TEST(FTPSocketTest, ARefusedRawCommandIsLoggedWithItsLineBreaksEscaped)
+{
+    ScriptedFtpServer server({"220 Ready\r\n"}, loginScript);
+    FTPSocket socket;
+    Events events(socket);
+    login(socket, server);
+    ASSERT_TRUE(waitUntil([&] { return events.ended; }));
+    events.log.clear();
+    RuntimeExceptionPlus::ClearDebugLog();
+    const qsizetype sent = server.commands().size();
+    ASSERT_TRUE(socket.SendCommand(QStringLiteral("NOOP\r\nDELE index.html")));
+    ASSERT_TRUE(waitUntil([&] { return socket.IsIdle(); }));
+    EXPECT_EQ(server.commands().size(), sent);
+    EXPECT_TRUE(events.log.contains(QStringLiteral("protocolError 0")));
+    EXPECT_FALSE(events.failure.Message().contains(u'\r') || events.failure.Message().contains(u'\n'));
+    const QString log = RuntimeExceptionPlus::GetDebugLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("the parameter of NOOP\\r\\nDELE holds a line break"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(u'\r')) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("\nDELE"))) << "a log line that looks like a command of its own";
 }
 
 TEST(FTPSocketTest, A421WhileBusyFailsTheActionAndDisconnects)
@@ -253,7 +332,7 @@ TEST(FTPSocketTest, ExplicitTLSTrustedOrNot)
         ASSERT_TRUE(waitUntil([&] { return events.ended; }));
         EXPECT_EQ(events.log.value(0), QStringLiteral("loggedIn")) << events.log.join(u',').toStdString();
         EXPECT_TRUE(socket.IsEncrypted());
-        EXPECT_EQ(server.commands(), (QList<QByteArray>{"AUTH TLS", "PBSZ 0", "PROT P", "USER bob", "PASS s3cret", "PWD"}));
+        EXPECT_EQ(server.commands(), (QList<QByteArray>{"AUTH TLS", "PBSZ 0", "PROT P", "USER bob", "PASS s3cret", "FEAT", "PWD"}));
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <ftp/DirectorySequences.h>
 
+#include <foundation/PreferenceKeys.h>
+#include <foundation/Preferences.h>
 #include <platform/Dialogs.h>
 
 #include <tests/support/ScriptedFtpServer.h>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,165 @@ QByteArray sendAndClose(ScriptedFtpServer *control, QTcpSocket *d, const QByteAr
     QObject::connect(d, &QTcpSocket::disconnected, d, [control] { control->send("226 Done\r\n"); });
     d->disconnectFromHost();
     return "150 Here\r\n";
+}
+
+// Sends `total` bytes made of `line` as fast as the client takes them, then closes and answers 226; a
+// client that breaks the connection first gets 426. With a large total it is, to the client, a
+// listing or a file without end.
+QByteArray stream(ScriptedFtpServer *control, QTcpSocket *d, qint64 total, const QByteArray &line)
+{
+    QByteArray block;
+    while (block.size() < 64 * 1024)
+        block += line;
+    auto left = std::make_shared<qint64>(total);
+    auto more = [d, left, block] {
+        while (*left > 0 && d->bytesToWrite() < 256 * 1024) {
+            const QByteArray piece = block.left(qsizetype(std::min<qint64>(block.size(), *left)));
+            *left -= piece.size();
+            d->write(piece);
+        }
+        if (*left <= 0 && d->bytesToWrite() == 0)
+            d->disconnectFromHost();
+    };
+    QObject::connect(d, &QTcpSocket::bytesWritten, d, more);
+    QObject::connect(d, &QTcpSocket::disconnected, d, [control, left] {
+        control->send(*left > 0 ? "426 Connection closed; transfer aborted\r\n" : "226 Done\r\n");
+    });
+    QTimer::singleShot(0, d, more);
+    return "150 Here\r\n";
+}
+
+// A setting for one test; back to its default afterwards.
+struct Setting {
+    QString key;
+    Setting(const char *name, int value) : key(QString::fromLatin1(name)) { Preferences::setIntegerValue(key, value); }
+    ~Setting() { Preferences::setIntegerValue(key, 0); }
+};
+
+QByteArray listingLines(int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += "-rw-r--r-- 1 web staff 10 Jan 15 12:34 file" + QByteArray::number(i) + ".html\r\n";
+    return text;
+}
+
+TEST(ScriptedTransferTest, AListingWithoutEndFailsAtTheByteCapAndTheSessionGoesOn)
+{
+    const Setting cap(PreferenceKeys::kFTPMaxMemoryBytes, 1024 * 1024);
+    Rig rig;
+    rig.script.serve = [&](const QByteArray &, QTcpSocket *d) {
+        return stream(rig.script.control, d, qint64(48) * 1024 * 1024, "-rw-r--r-- 1 web staff 10 Jan 15 12:34 again.html\r\n");
+    };
+    ASSERT_TRUE(rig.login());
+    bool listed = false;
+    QObject::connect(&rig.session.socket, &FTPSocket::listReceived, [&](const std::shared_ptr<FTPListing> &, bool) { listed = true; });
+    EXPECT_FALSE(rig.session.run([&] { return rig.session.socket.ListFiles(false); }));
+    EXPECT_FALSE(listed);
+    EXPECT_TRUE(rig.session.ended) << "failed, not timed out";
+    EXPECT_EQ(rig.session.failure.Message(),
+              QStringLiteral("the listing is larger than 1.0MB, the most held in memory (setting FTP_Max_Memory_Bytes)"));
+    // The 426 of the broken listing reaches nothing later.
+    ASSERT_TRUE(rig.session.run([&] { return rig.session.socket.GetDirectory(); }));
+}
+
+TEST(ScriptedTransferTest, AListingOfMoreEntriesThanTheCapFails)
+{
+    const Setting cap(PreferenceKeys::kFTPMaxListingEntries, 100);
+    for (int entries : {100, 101}) {
+        SCOPED_TRACE(entries);
+        Rig rig;
+        rig.script.serve = [&](const QByteArray &, QTcpSocket *d) {
+            return sendAndClose(rig.script.control, d, "total 8\r\n" + listingLines(entries));
+        };
+        ASSERT_TRUE(rig.login());
+        std::shared_ptr<FTPListing> listing;
+        QObject::connect(&rig.session.socket, &FTPSocket::listReceived,
+                         [&](const std::shared_ptr<FTPListing> &l, bool) { listing = l; });
+        const bool ok = rig.session.run([&] { return rig.session.socket.ListFiles(false); });
+        if (entries == 100) {
+            ASSERT_TRUE(ok) << rig.session.failure.Text().toStdString();
+            ASSERT_TRUE(listing);
+            EXPECT_EQ(listing->Count(), 100);
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_FALSE(listing);
+            EXPECT_EQ(rig.session.failure.Message(),
+                      QStringLiteral("the listing of \"/\" holds more than 100 entries, the most taken (setting FTP_Max_Listing_Entries)"));
+        }
+    }
+}
+
+TEST(ScriptedTransferTest, ADownloadIntoMemoryFailsAtTheByteCap)
+{
+    const Setting cap(PreferenceKeys::kFTPMaxMemoryBytes, 64 * 1024);
+    for (qint64 size : {qint64(64 * 1024), qint64(64 * 1024 + 1), qint64(256) << 20}) {
+        SCOPED_TRACE(size);
+        Rig rig;
+        rig.script.serve = [&](const QByteArray &, QTcpSocket *d) { return stream(rig.script.control, d, size, "x"); };
+        ASSERT_TRUE(rig.login());
+        QByteArray got;
+        QObject::connect(&rig.session.socket, &FTPSocket::fileComplete,
+                         [&](const QString &, const QString &, const QByteArray &data, bool, bool, bool, bool) { got = data; });
+        const bool ok = rig.session.run([&] { return rig.session.socket.DownloadFile(QStringLiteral("f.bin"), QString(), false, false); });
+        if (size == 64 * 1024) {
+            EXPECT_TRUE(ok) << rig.session.failure.Text().toStdString();
+            EXPECT_EQ(got.size(), size);
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(got.isEmpty());
+            EXPECT_EQ(rig.session.failure.Message(),
+                      QStringLiteral("\"f.bin\" is larger than 64K, the most held in memory (setting FTP_Max_Memory_Bytes)"));
+        }
+    }
+}
+
+TEST(ScriptedTransferTest, APageCutShortWithAClean226NeverReplacesTheGoodCopy)
+{
+    struct Row {
+        const char *name;
+        QByteArray size;      // the answer to SIZE
+        QByteArray sent;      // what the data connection carries before its orderly close
+        bool replaced;
+        QByteArray expected;  // the local file afterwards
+    };
+    const QByteArray page = "<p>one</p>\r\n<p>two</p>\r\n";
+    const Row rows[] = {
+        {"whole page", "213 " + QByteArray::number(page.size()), page, true, "<p>one</p>\n<p>two</p>\n"},
+        {"cut page", "213 " + QByteArray::number(page.size()), page.left(12), false, "the good copy"},
+        {"longer than announced", "213 5", page, false, "the good copy"},
+        // Without a size there is nothing to hold the bytes against.
+        {"no size", "550 No size", page.left(12), true, "<p>one</p>\n"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        Rig rig;
+        rig.script.other = [&](const QByteArray &line) {
+            return line.startsWith("SIZE") ? FtpAnswer::lines(r.size + "\r\n") : FtpAnswer();
+        };
+        rig.script.serve = [&](const QByteArray &, QTcpSocket *d) { return sendAndClose(rig.script.control, d, r.sent); };
+        ASSERT_TRUE(rig.login());
+        QTemporaryDir local;
+        const QString remote = QStringLiteral("index.html");
+        const QString file = local.filePath(remote);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("the good copy");
+        }
+        const bool ok = rig.session.run([&] { return rig.session.socket.DownloadFile(remote, file, false, false); });
+        EXPECT_EQ(ok, r.replaced) << rig.session.failure.Text().toStdString();
+        if (!r.replaced) {
+            EXPECT_TRUE(rig.session.failure.Message().contains(QStringLiteral("announced"))) << rig.session.failure.Text().toStdString();
+        }
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), r.expected);
+        EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file stays";
+        // Text too comes in binary, so the size the server announced is the size of what comes.
+        EXPECT_FALSE(rig.server.commands().contains("TYPE A"));
+        EXPECT_TRUE(rig.server.commands().contains("TYPE I"));
+    }
 }
 
 TEST(ScriptedTransferTest, NamesThatLeaveTheFolderAreNeverFetched)

@@ -22,8 +22,9 @@ public:
     static QString program() { return QStringLiteral("/usr/sbin/vsftpd"); }
     static bool available() { return QFile::exists(program()); }
 
-    // certFile and keyFile (PEM) make it an FTPS server.
-    explicit Vsftpd(const QString &certFile = {}, const QString &keyFile = {})
+    // certFile and keyFile (PEM) make it an FTPS server; extraConfig lines are added to the configuration
+    // ("utf8_filesystem=YES\n" makes it offer UTF8 in FEAT).
+    explicit Vsftpd(const QString &certFile = {}, const QString &keyFile = {}, const QString &extraConfig = {})
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("root"));
         QDir(m_dir.path()).mkpath(QStringLiteral("empty"));
@@ -43,6 +44,7 @@ public:
                                    "rsa_cert_file=%1\nrsa_private_key_file=%2\n")
                         .arg(certFile, keyFile);
         }
+        conf += extraConfig;
         QFile file(m_dir.filePath(QStringLiteral("vsftpd.conf")));
         file.open(QIODevice::WriteOnly);
         file.write(conf.toUtf8());
