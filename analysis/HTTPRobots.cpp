@@ -25,11 +25,11 @@ QString oneLine(const QString &text)
     return result.trimmed();
 }
 
-// Agents compare as crawlers compare them: letter case aside, as a set.
+// Agents compare as crawlers compare them: letter case aside, as a set; "a, b" on one line names two.
 QStringList agentKey(const QStringList &agents)
 {
     QStringList key;
-    for (const QString &agent : agents)
+    for (const QString &agent : HTTPRobots::AgentsOf(HTTPRobots::AgentText(agents)))
         key << agent.toLower();
     key.sort();
     key.removeDuplicates();
@@ -246,8 +246,9 @@ int HTTPRobots::findGroup(const QStringList &agents) const
 
 int HTTPRobots::firstGroupNaming(const QString &agent) const
 {
+    const QString wanted = agent.toLower();
     for (int g = 0; g < GroupCount(); ++g)
-        if (m_groups[static_cast<std::size_t>(g)].agents.contains(agent, Qt::CaseInsensitive))
+        if (agentKey(m_groups[static_cast<std::size_t>(g)].agents).contains(wanted))
             return g;
     return kNoGroup;
 }
@@ -394,11 +395,16 @@ bool HTTPRobots::SetRule(const QStringList &agentList, const QString &rulePath, 
             changed = true;
         }
     } else {
-        // An empty "Disallow:" that kept the group's crawlers allowed is not needed beside a real rule.
-        if (group >= 0)
+        // An empty "Disallow:" that alone kept the group's crawlers allowed is not needed beside a real rule.
+        // Beside other rules it stays: a first-match reader lets it allow what follows it.
+        const auto emptyDisallow = [](const Line &line) { return line.kind == Line::Kind::Rule && !line.allow && line.value.isEmpty(); };
+        const bool onlyEmpty = std::all_of(m_lines.begin(), m_lines.end(), [&](const Line &line) {
+            return line.group != group || line.kind != Line::Kind::Rule || emptyDisallow(line);
+        });
+        if (group >= 0 && onlyEmpty)
             for (qsizetype i = static_cast<qsizetype>(m_lines.size()) - 1; i >= 0; --i) {
                 const Line &line = m_lines[static_cast<std::size_t>(i)];
-                if (line.group == group && line.kind == Line::Kind::Rule && !line.allow && line.value.isEmpty())
+                if (line.group == group && emptyDisallow(line))
                     m_lines.erase(m_lines.begin() + i);
             }
         insertLine(insertionPoint(group, path), ruleText(kind, path));
@@ -413,7 +419,7 @@ bool HTTPRobots::RemoveRule(const QStringList &agentList, const QString &rulePat
 {
     const QString path = oneLine(rulePath);
     const bool allow = kind == kAllow;
-    const QStringList key = agentKey(AgentsOf(AgentText(agentList)));
+    const QStringList key = agentKey(agentList);
     for (int group = -1; group < GroupCount(); ++group) {
         if (agentKey(GroupAgents(group)) != key)
             continue;
