@@ -109,6 +109,18 @@ QString PageOfErrorDocument(const QString &path)
     return decoded.startsWith(QLatin1Char('/')) ? decoded.mid(1) : decoded;
 }
 
+RobotsAsLoaded LoadRobots(const platform::FolderItem &siteFolder)
+{
+    HTTPRobots robots;
+    robots.ParseFromFile(siteFolder);
+    return {blockedRows(robots), robots.XMLFileLocations};
+}
+
+bool SameRows(const QList<BlockedPage> &a, const QList<BlockedPage> &b)
+{
+    return a.size() == b.size() && rowsNotIn(a, b).isEmpty();
+}
+
 Values Load(DBAnalyze &db, const platform::FolderItem &siteFolder)
 {
     Values values;
@@ -117,11 +129,9 @@ Values Load(DBAnalyze &db, const platform::FolderItem &siteFolder)
     values.domain = db.GetDomainName();
     values.favicon = db.GetFaviconData();
 
-    HTTPRobots robots;
-    robots.ParseFromFile(siteFolder);
-    values.blockedPages = blockedRows(robots);
-    values.sitemaps = robots.XMLFileLocations;
-    values.robotsAsLoaded = RobotsAsLoaded{values.blockedPages, values.sitemaps};
+    values.robotsAsLoaded = LoadRobots(siteFolder);
+    values.blockedPages = values.robotsAsLoaded->blockedPages;
+    values.sitemaps = values.robotsAsLoaded->sitemaps;
 
     chtaccessReader htaccess;
     htaccess.domain = values.domain;

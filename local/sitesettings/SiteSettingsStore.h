@@ -72,6 +72,11 @@ QString ErrorDocumentPath(const QString &row);
 // The row text of a 404 path read from .htaccess (the inverse; a leading "/" goes).
 QString PageOfErrorDocument(const QString &path);
 
+// The rows and sitemaps robots.txt of the folder holds now; none for a missing or unreadable file.
+RobotsAsLoaded LoadRobots(const platform::FolderItem &siteFolder);
+// Whether two lists hold the same rows, whatever their order.
+bool SameRows(const QList<BlockedPage> &a, const QList<BlockedPage> &b);
+
 // Reads every value for the project and its site folder. A missing or unreadable file gives its defaults.
 Values Load(DBAnalyze &db, const platform::FolderItem &siteFolder);
 

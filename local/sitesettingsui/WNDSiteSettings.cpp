@@ -485,9 +485,19 @@ void WNDSiteSettings::UpdateOwner()
     if (outcome.written)
         cDB->CommitDB();
     // The file now holds the rows, unless it could not be written: then the next Update tries the same changes.
+    // Where a row became other rows (an agent given a group of its own), the list shows what the file holds.
     const QString robots = SiteFolder.Child(QStringLiteral("robots.txt")).NativePath();
-    if (outcome.written && !outcome.failedFiles.contains(robots))
-        m_robotsAsLoaded = SiteSettingsStore::RobotsAsLoaded{values.blockedPages, values.sitemaps};
+    if (outcome.written && !outcome.failedFiles.contains(robots)) {
+        m_robotsAsLoaded = SiteSettingsStore::LoadRobots(SiteFolder);
+        if (!SiteSettingsStore::SameRows(m_robotsAsLoaded->blockedPages, values.blockedPages)) {
+            LSTBlockedPages->DeleteAllRows();
+            for (const SiteSettingsStore::BlockedPage &row : m_robotsAsLoaded->blockedPages)
+                LSTBlockedPages->AddRow(row.path, row.agent);
+        } else {
+            m_robotsAsLoaded->blockedPages = values.blockedPages;
+        }
+        m_robotsAsLoaded->sitemaps = values.sitemaps;
+    }
     if (!outcome.message.isEmpty()) {
         const qsizetype split = outcome.message.indexOf(QLatin1Char('\r'));
         platform::Dialogs::messageBox(outcome.message.left(split), outcome.message.mid(split + 1), platform::Dialogs::Icon::Caution,

@@ -422,3 +422,34 @@ TEST_F(WNDSiteSettingsTest, FilesThatLeadOutOfTheSiteFolderAreNotWrittenAndNamed
     EXPECT_TRUE(read(QStringLiteral("robots.txt")).contains("Disallow: pagename.html\n"));
     EXPECT_EQ(outsideFile("robots.txt"), robots);
 }
+
+TEST_F(WNDSiteSettingsTest, RowsShowGroupsByTheirAgentsAndFollowTheFileAfterUpdate)
+{
+    write(QStringLiteral("robots.txt"), "User-agent: *\nDisallow: /\n\nUser-agent: Googlebot\nUser-agent: Bingbot\nDisallow: /private/\n");
+    WNDSiteSettings *window = shown();
+    clickTab(window, 1);
+    SiteSettingsList *blocked = window->LSTBlockedPages;
+    ASSERT_EQ(blocked->ListCount(), 2);
+    EXPECT_EQ(blocked->Cell(1, 1), QStringLiteral("Googlebot, Bingbot")) << "one row for the group of two agents";
+
+    // A row for Bingbot alone (its Bot picked from the column's options): Bingbot gets a group of its own,
+    // and the list shows the rows the file now holds.
+    click(window->AddRemoveButtons1, QPoint(10, 12));
+    blocked->setCell(2, 0, QStringLiteral("/tmp/"));
+    blocked->setCell(2, 1, QStringLiteral("Bingbot"));
+    click(window->PBUpdate, QPoint(50, 11));
+    EXPECT_EQ(read(QStringLiteral("robots.txt")), QByteArray("User-agent: *\nDisallow: /\n\n"
+                                                            "User-Agent:Bingbot\nDisallow: /private/\nDisallow: /tmp/\n\n"
+                                                            "User-agent: Googlebot\nDisallow: /private/\n"));
+    ASSERT_EQ(blocked->ListCount(), 4);
+    EXPECT_EQ(blocked->Cell(3, 0), QStringLiteral("/private/"));
+    EXPECT_EQ(blocked->Cell(3, 1), QStringLiteral("Googlebot"));
+
+    // Those rows are what the next Update changes: Googlebot's rule goes, its group stays allowed everything.
+    blocked->setListIndex(3);
+    click(window->AddRemoveButtons1, QPoint(35, 12));
+    click(window->PBUpdate, QPoint(50, 11));
+    EXPECT_EQ(read(QStringLiteral("robots.txt")), QByteArray("User-agent: *\nDisallow: /\n\n"
+                                                            "User-Agent:Bingbot\nDisallow: /private/\nDisallow: /tmp/\n\n"
+                                                            "User-agent: Googlebot\nDisallow:\n"));
+}
