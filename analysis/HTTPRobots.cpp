@@ -5,6 +5,7 @@
 #include <platform/text.h>
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace {
 
 const QString kDisallow = QStringLiteral("Disallow");
 const QString kAllow = QStringLiteral("Allow");
+constexpr int kNoGroup = -2;   // no group has the agents asked for (-1 is the lines before any agent line)
 
 // A line end inside a value would start a directive of its own in the written file.
 QString oneLine(const QString &text)
@@ -20,7 +22,23 @@ QString oneLine(const QString &text)
     QString result = text;
     result.remove(QLatin1Char('\r'));
     result.remove(QLatin1Char('\n'));
-    return result;
+    return result.trimmed();
+}
+
+// Agents compare as crawlers compare them: letter case aside, as a set; "a, b" on one line names two.
+QStringList agentKey(const QStringList &agents)
+{
+    QStringList key;
+    for (const QString &agent : HTTPRobots::AgentsOf(HTTPRobots::AgentText(agents)))
+        key << agent.toLower();
+    key.sort();
+    key.removeDuplicates();
+    return key;
+}
+
+QString ruleText(const QString &kind, const QString &path)
+{
+    return path.isEmpty() ? kind + QLatin1Char(':') : kind + QStringLiteral(": ") + path;
 }
 
 } // namespace
@@ -44,106 +62,131 @@ void HTTPRobots::ParseFromFile(const platform::FolderItem &folder)
 
 void HTTPRobots::ParseRobots(const QString &text)
 {
-    QString normalised = text;
-    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    Content = normalised;
+    QStringView all(text);
+    // A byte order mark would hide the first directive; crawlers skip it, and the file is written without.
+    if (all.startsWith(QChar(0xFEFF)))
+        all = all.mid(1);
+    // New lines are written with the file's own line end.
+    m_eol = QStringLiteral("\n");
+    const auto lineEnd = std::find_if(all.begin(), all.end(), [](QChar c) { return c == u'\n' || c == u'\r'; });
+    if (lineEnd != all.end()) {
+        const QStringView rest = all.mid(lineEnd - all.begin());
+        m_eol = rest.startsWith(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : rest.left(1).toString();
+    }
 
-    XMLFileLocations.clear();
-    OtherLines.clear();
-    dRobots.Clear();
-    dRobots.Reserve(std::min<qsizetype>(normalised.count(u'\n') + 1, normalised.size() / 10 + 1));
-    QString agent;
-    // Lines are read as views of the text: only values that are kept become strings of their own.
-    const QStringView all(normalised);
+    m_lines.clear();
     qsizetype from = 0;
-    while (from <= all.size()) {
-        qsizetype to = all.indexOf(u'\n', from);
-        if (to < 0)
-            to = all.size();
-        const QStringView line = all.mid(from, to - from).trimmed();
+    while (from < all.size()) {
+        qsizetype to = from;
+        while (to < all.size() && all[to] != u'\n' && all[to] != u'\r')
+            ++to;
+        Line line;
+        line.text = all.mid(from, to - from).toString();
+        m_lines.push_back(std::move(line));
+        if (to + 1 < all.size() && all[to] == u'\r' && all[to + 1] == u'\n')
+            ++to;
         from = to + 1;
-        if (line.isEmpty())
-            continue;
-        const auto keep = [&] { OtherLines.push_back({agent, line.toString()}); };
-        if (line.startsWith(u'#')) {
-            keep();
-            continue;
-        }
-        const qsizetype colon = line.indexOf(u':');
-        if (colon < 0) {
-            keep();
-            continue;
-        }
-        // White space before the colon stays in the key, so "Disallow :" is no directive.
-        const QStringView key = line.left(colon + 1);
-        const QStringView value = line.mid(colon + 1).trimmed();
-        if (key.compare(QLatin1String("Sitemap:"), Qt::CaseInsensitive) == 0) {
-            XMLFileLocations.append(value.toString());
-        } else if (key.compare(QLatin1String("User-agent:"), Qt::CaseInsensitive) == 0) {
-            agent = value.toString();
-        } else if (key.compare(QLatin1String("Disallow:"), Qt::CaseInsensitive) == 0) {
-            // An empty one blocks nothing, yet means "everything allowed" to its agent: kept as a line.
-            if (!value.isEmpty())
-                SetRule(value.toString(), agent, kDisallow);
-            else
-                keep();
-        } else if (key.compare(QLatin1String("Allow:"), Qt::CaseInsensitive) == 0) {
-            SetRule(value.toString(), agent, kAllow);
+    }
+    classify();
+    XMLFileLocations.clear();
+    for (const Line &line : m_lines)
+        if (line.kind == Line::Kind::Sitemap)
+            XMLFileLocations.append(line.value);
+    m_sitemapsAsRead = XMLFileLocations;
+    m_changed = false;
+}
+
+void HTTPRobots::classify()
+{
+    m_groups.clear();
+    int group = -1;
+    bool sawRule = false;   // an agent line after a rule starts the next group
+    for (Line &line : m_lines) {
+        line.value.clear();
+        line.allow = false;
+        const QStringView trimmed = QStringView(line.text).trimmed();
+        const qsizetype colon = trimmed.indexOf(u':');
+        if (trimmed.isEmpty()) {
+            line.kind = Line::Kind::Blank;
+        } else if (trimmed.startsWith(u'#')) {
+            line.kind = Line::Kind::Comment;
+        } else if (colon < 0) {
+            line.kind = Line::Kind::Other;
         } else {
-            keep();
+            // White space before the colon stays in the key, so "Disallow :" is no directive.
+            const QStringView key = trimmed.left(colon + 1);
+            const QStringView value = trimmed.mid(colon + 1).trimmed();
+            if (key.compare(QLatin1String("Sitemap:"), Qt::CaseInsensitive) == 0) {
+                line.kind = Line::Kind::Sitemap;
+                line.value = value.toString();
+            } else if (key.compare(QLatin1String("User-agent:"), Qt::CaseInsensitive) == 0) {
+                if (group < 0 || sawRule) {
+                    m_groups.push_back({});
+                    group = static_cast<int>(m_groups.size()) - 1;
+                    sawRule = false;
+                }
+                line.kind = Line::Kind::Agent;
+                line.value = value.toString();
+                m_groups.back().agents << line.value;
+            } else if (key.compare(QLatin1String("Disallow:"), Qt::CaseInsensitive) == 0
+                       || key.compare(QLatin1String("Allow:"), Qt::CaseInsensitive) == 0) {
+                // An empty "Disallow:" blocks nothing, yet it is a rule line: it ends the group's agent lines.
+                line.kind = Line::Kind::Rule;
+                line.allow = key.size() == 6;
+                line.value = value.toString();
+                sawRule = true;
+            } else {
+                line.kind = Line::Kind::Other;
+            }
         }
+        line.group = group;
     }
 }
 
-void HTTPRobots::RuleMap::Set(const QString &path, const QString &agent, const QString &kind)
+bool HTTPRobots::HasRobots() const
 {
-    const auto found = m_index.constFind(path);
-    if (found != m_index.constEnd()) {
-        Rule &rule = m_rules[*found];
-        rule.agent = agent;
-        rule.kind = kind;
-        return;
+    return std::any_of(m_lines.begin(), m_lines.end(),
+                       [](const Line &line) { return line.kind == Line::Kind::Rule && (line.allow || !line.value.isEmpty()); });
+}
+
+QStringList HTTPRobots::GroupAgents(int group) const
+{
+    return group >= 0 && group < GroupCount() ? m_groups[static_cast<std::size_t>(group)].agents : QStringList();
+}
+
+std::vector<HTTPRobots::Rule> HTTPRobots::Rules() const
+{
+    std::vector<Rule> rules;
+    QHash<QString, std::size_t> index;   // path -> rule, within the current group
+    int group = kNoGroup;
+    QString agent;
+    for (const Line &line : m_lines) {
+        if (line.kind != Line::Kind::Rule || (!line.allow && line.value.isEmpty()))
+            continue;
+        if (line.group != group) {
+            group = line.group;
+            agent = AgentText(GroupAgents(group));
+            index.clear();
+        }
+        const QString &kind = line.allow ? kAllow : kDisallow;
+        const auto found = index.constFind(line.value);
+        if (found != index.constEnd()) {
+            rules[*found].kind = kind;
+            continue;
+        }
+        index.insert(line.value, rules.size());
+        rules.push_back({line.value, agent, kind, group});
     }
-    m_index.insert(path, m_rules.size());
-    m_rules.push_back({path, agent, kind});
-}
-
-const HTTPRobots::Rule *HTTPRobots::RuleMap::Lookup(const QString &path) const
-{
-    const auto found = m_index.constFind(path);
-    return found == m_index.constEnd() ? nullptr : &m_rules[*found];
-}
-
-void HTTPRobots::RuleMap::Remove(const QString &path)
-{
-    const auto found = m_index.constFind(path);
-    if (found == m_index.constEnd())
-        return;
-    m_rules.erase(m_rules.begin() + static_cast<std::ptrdiff_t>(*found));
-    m_index.clear();
-    for (std::size_t i = 0; i < m_rules.size(); ++i)
-        m_index.insert(m_rules[i].path, i);
-}
-
-void HTTPRobots::RuleMap::Reserve(qsizetype n)
-{
-    m_rules.reserve(static_cast<std::size_t>(n));
-    m_index.reserve(n);
-}
-
-void HTTPRobots::RuleMap::Clear()
-{
-    m_rules.clear();
-    m_index.clear();
+    return rules;
 }
 
 bool HTTPRobots::Disallow(const QString &path) const
 {
     if (path.isEmpty())
         return false;
+    const std::vector<Rule> rules = Rules();
     const Rule *decisive = nullptr;
-    for (const Rule &rule : dRobots) {
+    for (const Rule &rule : rules) {
         if (!path.startsWith(rule.path, Qt::CaseSensitive))
             continue;
         const bool longer = !decisive || rule.path.size() > decisive->path.size();
@@ -157,65 +200,302 @@ bool HTTPRobots::Disallow(const QString &path) const
 QStringList HTTPRobots::RulePaths() const
 {
     QStringList paths;
-    for (const Rule &rule : dRobots)
+    for (const Rule &rule : Rules())
         paths.append(rule.path);
+    paths.removeDuplicates();
     return paths;
 }
 
 QStringList HTTPRobots::BlockedPaths() const
 {
     QStringList paths;
-    for (const Rule &rule : dRobots) {
+    for (const Rule &rule : Rules()) {
         if (rule.kind == kDisallow)
             paths.append(rule.path);
     }
+    paths.removeDuplicates();
     return paths;
+}
+
+QStringList HTTPRobots::AgentsOf(const QString &agentText)
+{
+    QStringList agents;
+    for (const QString &part : agentText.split(QLatin1Char(','))) {
+        const QString agent = oneLine(part);
+        if (!agent.isEmpty())
+            agents << agent;
+    }
+    return agents;
+}
+
+QString HTTPRobots::AgentText(const QStringList &agents)
+{
+    return agents.join(QStringLiteral(", "));
+}
+
+int HTTPRobots::findGroup(const QStringList &agents) const
+{
+    if (agents.isEmpty())
+        return -1;
+    const QStringList key = agentKey(agents);
+    for (int g = 0; g < GroupCount(); ++g)
+        if (agentKey(m_groups[static_cast<std::size_t>(g)].agents) == key)
+            return g;
+    return kNoGroup;
+}
+
+int HTTPRobots::firstGroupNaming(const QString &agent) const
+{
+    const QString wanted = agent.toLower();
+    for (int g = 0; g < GroupCount(); ++g)
+        if (agentKey(m_groups[static_cast<std::size_t>(g)].agents).contains(wanted))
+            return g;
+    return kNoGroup;
+}
+
+qsizetype HTTPRobots::endOfMembers(int group) const
+{
+    // After the group's last agent, rule or other directive: its trailing comments and blank lines stay after.
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < static_cast<qsizetype>(m_lines.size()); ++i) {
+        const Line &line = m_lines[static_cast<std::size_t>(i)];
+        if (line.group == group && (line.kind == Line::Kind::Agent || line.kind == Line::Kind::Rule || line.kind == Line::Kind::Other))
+            last = i;
+    }
+    if (last >= 0)
+        return last + 1;
+    // Lines before the first agent line that hold no directive: the rule goes just before that agent line.
+    const auto firstAgent = std::find_if(m_lines.begin(), m_lines.end(), [](const Line &line) { return line.group >= 0; });
+    return firstAgent - m_lines.begin();
+}
+
+qsizetype HTTPRobots::insertionPoint(int group, const QString &path) const
+{
+    // Before a rule that also matches every path this one matches: read first-match-wins (as simple
+    // parsers do) or longest-match-wins (as the major crawlers do), the new rule decides the same paths.
+    for (qsizetype i = 0; i < static_cast<qsizetype>(m_lines.size()); ++i) {
+        const Line &line = m_lines[static_cast<std::size_t>(i)];
+        if (line.group == group && line.kind == Line::Kind::Rule && path.startsWith(line.value))
+            return i;
+    }
+    return endOfMembers(group);
+}
+
+void HTTPRobots::insertLine(qsizetype at, const QString &text)
+{
+    // Whether it is blank is all an edit asks before the edit ends with classify().
+    Line line;
+    line.text = text;
+    line.kind = text.trimmed().isEmpty() ? Line::Kind::Blank : Line::Kind::Other;
+    m_lines.insert(m_lines.begin() + at, std::move(line));
+    m_changed = true;
+}
+
+void HTTPRobots::splitOut(int group, const QString &agent)
+{
+    QString spelling = agent;
+    std::vector<QString> copies;
+    qsizetype first = -1;
+    for (qsizetype i = static_cast<qsizetype>(m_lines.size()) - 1; i >= 0; --i) {
+        const Line &line = m_lines[static_cast<std::size_t>(i)];
+        if (line.group != group)
+            continue;
+        first = i;
+        if (line.kind == Line::Kind::Agent && line.value.compare(agent, Qt::CaseInsensitive) == 0) {
+            spelling = line.value;
+            m_lines.erase(m_lines.begin() + i);   // lines at first and after move up: first still begins the group
+        } else if (line.kind == Line::Kind::Rule || line.kind == Line::Kind::Other) {
+            copies.insert(copies.begin(), line.text.trimmed());
+        }
+    }
+    first = std::max<qsizetype>(first, 0);
+    // The agent's own group, with the shared group's lines, just before the shared one.
+    std::vector<QString> lines{QStringLiteral("User-Agent:") + spelling};
+    lines.insert(lines.end(), copies.begin(), copies.end());
+    lines.push_back(QString());
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        insertLine(first, *it);
+    classify();
+}
+
+bool HTTPRobots::SetRule(const QStringList &agentList, const QString &rulePath, const QString &kind)
+{
+    const QString path = oneLine(rulePath);
+    const bool allow = kind == kAllow;
+    if (!allow && path.isEmpty())
+        return false; // an empty "Disallow:" blocks nothing
+    QStringList agents;
+    for (const QString &agent : agentList)
+        if (const QString clean = oneLine(agent); !clean.isEmpty())
+            agents << clean;
+
+    int group = findGroup(agents);
+    if (group == kNoGroup) {
+        const bool named = std::any_of(agents.begin(), agents.end(), [this](const QString &a) { return firstGroupNaming(a) != kNoGroup; });
+        if (!named) {
+            // A new group after the last one, before the sitemap lines that end the file.
+            qsizetype at = static_cast<qsizetype>(m_lines.size());
+            while (at > 0 && (m_lines[static_cast<std::size_t>(at - 1)].kind == Line::Kind::Blank
+                              || m_lines[static_cast<std::size_t>(at - 1)].kind == Line::Kind::Sitemap))
+                --at;
+            std::vector<QString> lines;
+            // A last group without rules would take the new agents' lines as its own.
+            const int last = GroupCount() - 1;
+            const bool lastHasRule = std::any_of(m_lines.begin(), m_lines.end(), [last](const Line &line) {
+                return line.group == last && line.kind == Line::Kind::Rule;
+            });
+            if (last >= 0 && !lastHasRule) {
+                const qsizetype end = endOfMembers(last);
+                insertLine(end, ruleText(kDisallow, QString()));
+                if (at >= end)
+                    ++at;
+            }
+            if (at > 0 && m_lines[static_cast<std::size_t>(at - 1)].kind != Line::Kind::Blank)
+                lines.push_back(QString());
+            for (const QString &agent : agents)
+                lines.push_back(QStringLiteral("User-Agent:") + agent);
+            lines.push_back(ruleText(kind, path));
+            if (at < static_cast<qsizetype>(m_lines.size()) && m_lines[static_cast<std::size_t>(at)].kind != Line::Kind::Blank)
+                lines.push_back(QString());
+            for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+                insertLine(at, *it);
+            classify();
+            return true;
+        }
+        if (agents.size() > 1) {
+            // The agents do not share a group: each gets the rule where it stands.
+            bool changed = false;
+            for (const QString &agent : agents)
+                changed = SetRule({agent}, path, kind) || changed;
+            return changed;
+        }
+        splitOut(firstGroupNaming(agents.front()), agents.front());
+        group = findGroup(agents);
+        if (group == kNoGroup)
+            return true; // cannot happen: the split made the group
+    }
+
+    // The group's rules for the path: the first takes the kind, the others go.
+    bool changed = false;
+    qsizetype first = -1;
+    for (qsizetype i = static_cast<qsizetype>(m_lines.size()) - 1; i >= 0; --i) {
+        Line &line = m_lines[static_cast<std::size_t>(i)];
+        if (line.group != group || line.kind != Line::Kind::Rule || line.value != path)
+            continue;
+        if (first >= 0) {
+            m_lines.erase(m_lines.begin() + first);
+            changed = true;
+        }
+        first = i;
+    }
+    if (first >= 0) {
+        Line &line = m_lines[static_cast<std::size_t>(first)];
+        if (line.allow != allow) {
+            line.text = ruleText(kind, path);
+            changed = true;
+        }
+    } else {
+        // An empty "Disallow:" that alone kept the group's crawlers allowed is not needed beside a real rule.
+        // Beside other rules it stays: a first-match reader lets it allow what follows it.
+        const auto emptyDisallow = [](const Line &line) { return line.kind == Line::Kind::Rule && !line.allow && line.value.isEmpty(); };
+        const bool onlyEmpty = std::all_of(m_lines.begin(), m_lines.end(), [&](const Line &line) {
+            return line.group != group || line.kind != Line::Kind::Rule || emptyDisallow(line);
+        });
+        if (group >= 0 && onlyEmpty)
+            for (qsizetype i = static_cast<qsizetype>(m_lines.size()) - 1; i >= 0; --i) {
+                const Line &line = m_lines[static_cast<std::size_t>(i)];
+                if (line.group == group && emptyDisallow(line))
+                    m_lines.erase(m_lines.begin() + i);
+            }
+        insertLine(insertionPoint(group, path), ruleText(kind, path));
+        changed = true;
+    }
+    m_changed = m_changed || changed;
+    classify();
+    return changed;
+}
+
+bool HTTPRobots::RemoveRule(const QStringList &agentList, const QString &rulePath, const QString &kind)
+{
+    const QString path = oneLine(rulePath);
+    const bool allow = kind == kAllow;
+    const QStringList key = agentKey(agentList);
+    for (int group = -1; group < GroupCount(); ++group) {
+        if (agentKey(GroupAgents(group)) != key)
+            continue;
+        std::vector<qsizetype> found;
+        for (qsizetype i = 0; i < static_cast<qsizetype>(m_lines.size()); ++i) {
+            const Line &line = m_lines[static_cast<std::size_t>(i)];
+            if (line.group == group && line.kind == Line::Kind::Rule && line.value == path && (line.allow || !path.isEmpty()))
+                found.push_back(i);
+        }
+        // The last line for the path decides its kind.
+        if (found.empty() || m_lines[static_cast<std::size_t>(found.back())].allow != allow)
+            continue;
+        for (auto it = found.rbegin(); it != found.rend(); ++it)
+            m_lines.erase(m_lines.begin() + *it);
+        m_changed = true;
+        const bool anyRule = std::any_of(m_lines.begin(), m_lines.end(), [group](const Line &line) {
+            return line.group == group && line.kind == Line::Kind::Rule;
+        });
+        if (group >= 0 && !anyRule)
+            insertLine(found.front(), ruleText(kDisallow, QString()));
+        classify();
+        return true;
+    }
+    return false;
+}
+
+bool HTTPRobots::Changed() const
+{
+    return m_changed || XMLFileLocations != m_sitemapsAsRead;
 }
 
 QString HTTPRobots::RobotsText() const
 {
+    const bool newSitemaps = XMLFileLocations != m_sitemapsAsRead;
+    std::vector<const QString *> out;
+    out.reserve(m_lines.size() + static_cast<std::size_t>(XMLFileLocations.size()) + 1);
+    for (const Line &line : m_lines)
+        if (!newSitemaps || line.kind != Line::Kind::Sitemap)
+            out.push_back(&line.text);
+    std::vector<QString> sitemaps;
+    if (newSitemaps) {
+        while (!out.empty() && out.back()->trimmed().isEmpty())
+            out.pop_back();
+        if (!out.empty() && !XMLFileLocations.isEmpty())
+            sitemaps.emplace_back();
+        for (const QString &url : XMLFileLocations)
+            sitemaps.push_back(QStringLiteral("Sitemap: ") + oneLine(url));
+    }
     QString text;
-    // The other lines first: those read before any agent line as they stood, then one group per agent in
-    // the order the agents first appear, so a crawl delay stays with its agent and reads back the same.
-    QStringList agents;
-    QHash<QString, QStringList> byAgent;
-    for (const OtherLine &line : OtherLines) {
-        if (line.agent.isEmpty()) {
-            text += oneLine(line.text) + QLatin1Char('\n');
-            continue;
-        }
-        auto group = byAgent.find(line.agent);
-        if (group == byAgent.end()) {
-            agents << line.agent;
-            group = byAgent.insert(line.agent, {});
-        }
-        group->append(line.text);
-    }
-    for (const QString &agent : agents) {
-        text += QStringLiteral("User-Agent:") + oneLine(agent) + QLatin1Char('\n');
-        for (const QString &line : byAgent.value(agent))
-            text += oneLine(line) + QLatin1Char('\n');
-    }
-    for (const Rule &rule : dRobots) {
-        text += QStringLiteral("User-Agent:") + oneLine(rule.agent) + QLatin1Char('\n');
-        text += oneLine(rule.kind) + QStringLiteral(": ") + oneLine(rule.path) + QLatin1Char('\n');
-    }
-    text += QLatin1Char('\n');
-    for (const QString &url : XMLFileLocations)
-        text += QStringLiteral("Sitemap: ") + oneLine(url) + platform::EndOfLine();
+    for (const QString *line : out)
+        text += *line + m_eol;
+    for (const QString &line : sitemaps)
+        text += line + m_eol;
     return text;
 }
 
-bool HTTPRobots::SaveRobots(const platform::FolderItem &folder) const
+bool HTTPRobots::SaveRobots(const platform::FolderItem &folder, QString *error) const
 {
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     if (!FileCommands::FileIsOK(folder) || !folder.IsFolder())
-        return false;
+        return fail(QStringLiteral("the site folder is missing"));
+    // QSaveFile writes through a symbolic link: only a file that stays inside the site folder is written.
+    const platform::FolderItem file = folder.Child(QStringLiteral("robots.txt"));
+    QString why;
+    if (!folder.Contains(file, &why))
+        return fail(QStringLiteral("it resolves outside the site folder (%1), so it was not written").arg(why));
 
-    QSaveFile out(folder.Child(QStringLiteral("robots.txt")).NativePath());
+    QSaveFile out(file.NativePath());
     if (!out.open(QIODevice::WriteOnly))
-        return false;
+        return fail(out.errorString());
     const QByteArray bytes = RobotsText().toUtf8();
-    if (out.write(bytes) != bytes.size())
-        return false;
-    return out.commit();
+    if (out.write(bytes) != bytes.size() || !out.commit())
+        return fail(out.errorString());
+    return true;
 }

@@ -2,91 +2,105 @@
 
 #include <platform/FolderItem.h>
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
-// The crawler rules and sitemap addresses of a site folder's "robots.txt". Reads leniently (any line
-// end, directive words in any letter case) and writes the whole file anew from what it holds: the
-// lines it does not model (comments, other directives) under the agent they stood under, one
-// "User-Agent:" line per rule, an empty line, then the sitemaps. Made fresh for each load, save or
-// analysis, on the main thread.
+// The crawler rules and sitemap addresses of a site folder's "robots.txt", kept as the file's own lines.
+// Reads leniently (any line end, a UTF-8 byte order mark, directive words in any letter case) and groups
+// the rules as crawlers do: a group is a run of "User-agent:" lines and the lines after it up to the next
+// agent line that follows a rule. Edits change only the lines they concern, so a written file keeps the
+// user's comments, blank lines, unknown fields and order, and means what it meant apart from the edit.
+// Made fresh for each load, save or analysis, on the main thread.
 class HTTPRobots final
 {
 public:
+    // One rule: the file holds one per path within a group (a later line for the same path decides its kind).
     struct Rule
     {
         QString path;    // as in the file, trimmed; letter case counts
-        QString agent;   // of the latest "User-agent:" line before the rule; may be empty
+        QString agent;   // the group's agents in file order, joined by ", "; empty before any agent line
         QString kind;    // "Disallow" or "Allow"
+        int group = -1;  // the group's index; -1 for rules before the first agent line
     };
 
-    // The rules by path: one entry per path (letter case counts), in the order first seen; setting
-    // a path again replaces its agent and kind in place. Look-ups are hashed, so a file of many
-    // rules reads in linear time.
-    class RuleMap
+    // A line of the file as read, or as an edit wrote it.
+    struct Line
     {
-    public:
-        void Set(const QString &path, const QString &agent, const QString &kind);
-        bool HasKey(const QString &path) const { return m_index.contains(path); }
-        // The rule for path, or null.
-        const Rule *Lookup(const QString &path) const;
-        // Linear: the order of the others is kept.
-        void Remove(const QString &path);
-        void Clear();
-        // Room for about n rules, so that a long file fills the map without growing it step by step.
-        void Reserve(qsizetype n);
-        int Count() const { return static_cast<int>(m_rules.size()); }
-        bool isEmpty() const { return m_rules.empty(); }
-        const std::vector<Rule> &Entries() const { return m_rules; }
-        std::vector<Rule>::const_iterator begin() const { return m_rules.begin(); }
-        std::vector<Rule>::const_iterator end() const { return m_rules.end(); }
-
-    private:
-        std::vector<Rule> m_rules;
-        QHash<QString, std::size_t> m_index;   // path -> index into m_rules
+        enum class Kind : unsigned char { Blank, Comment, Agent, Rule, Sitemap, Other };
+        Kind kind = Kind::Blank;
+        QString text;       // without its line end
+        QString value;      // after the colon, trimmed: the agent, the rule's path or the address
+        bool allow = false; // a rule: "Allow" rather than "Disallow"
+        int group = -1;     // the group the line stands in; -1 before the first agent line
     };
 
     // Reads "robots.txt" of the folder when it exists; a read failure leaves the model as it was.
     void ParseFromFile(const platform::FolderItem &folder);
-    // Replaces the whole model with the rules and sitemaps of text.
+    // Replaces the whole model with the lines of text.
     void ParseRobots(const QString &text);
-    // At least one rule of either kind (sitemap lines alone do not count).
-    bool HasRobots() const { return !dRobots.isEmpty(); }
-    // Whether a crawler may not fetch path: the longest stored path that begins path decides (letter
-    // case counts), an "Allow" winning a tie; false when no rule or only "Allow" rules match.
+    // At least one rule of either kind (sitemap lines and an empty "Disallow:" do not count).
+    bool HasRobots() const;
+    // Whether a crawler may not fetch path, whatever its agent: the longest stored path that begins path
+    // decides (letter case counts), an "Allow" winning a tie; false when no rule or only "Allow" rules match.
     bool Disallow(const QString &path) const;
-    // Writes "robots.txt" into the folder, replacing it whole by way of a temporary file; false,
-    // writing nothing, when the folder is missing or the file cannot be written.
-    bool SaveRobots(const platform::FolderItem &folder) const;
-    // The text SaveRobots writes: per rule a "User-Agent:" line and its rule line, an empty line,
-    // then one "Sitemap: " line per address ended by the platform line end.
+    // Writes "robots.txt" into the folder, replacing it whole by way of a temporary file. False, writing
+    // nothing, when the folder is missing, when the file (or a link on its path) resolves outside the
+    // folder, or when it cannot be written; error then says why.
+    bool SaveRobots(const platform::FolderItem &folder, QString *error = nullptr) const;
+    // The text SaveRobots writes: the lines, each ended by the file's own line end (LF for a new file).
+    // Sitemap lines stay where they stood unless XMLFileLocations was changed: then they go, and the list
+    // follows the other lines after an empty line.
     QString RobotsText() const;
 
-    const std::vector<Rule> &Rules() const { return dRobots.Entries(); }
-    // Adds the rule, or replaces the rule for the same path (agent and kind together), keeping its place.
-    void SetRule(const QString &path, const QString &agent, const QString &kind) { dRobots.Set(path, agent, kind); }
-    void ClearRules() { dRobots.Clear(); }
-    // Every rule path, in rule order.
+    // The groups' agents, in file order.
+    int GroupCount() const { return static_cast<int>(m_groups.size()); }
+    QStringList GroupAgents(int group) const;
+    const std::vector<Line> &Lines() const { return m_lines; }
+    // The rules group by group, in file order.
+    std::vector<Rule> Rules() const;
+    // Every rule path, in rule order, each once.
     QStringList RulePaths() const;
-    // The paths of the "Disallow" rules only: the pages that will not be indexed.
+    // The paths of the "Disallow" rules only, each once: the pages that will not be indexed.
     QStringList BlockedPaths() const;
 
-    // A line of the file that is neither a rule, an agent line nor a sitemap (a comment, "Crawl-delay:",
-    // an empty "Disallow:"), trimmed, with the agent of the latest "User-agent:" line before it.
-    struct OtherLine
-    {
-        QString agent;
-        QString text;
-    };
+    // Sets the rule for path ("Disallow" or "Allow") for the crawlers named by agents: in the first group
+    // whose agents are the same (letter case aside, in any order), in place of a rule for the same path,
+    // or before the first of its rules whose path begins the new one (so the first matching rule and the
+    // longest one agree). An agent that stands in a group with others gets a group of its own first, a
+    // copy of that group's lines, so the others keep their rules. Agents no group names get a new group
+    // at the end. No agents: the lines before the first agent line. False when nothing changed.
+    bool SetRule(const QStringList &agents, const QString &path, const QString &kind);
+    // Removes the rule for path of that kind from the first group whose agents are the same that holds it.
+    // A group left without rules gets an empty "Disallow:" in its place, so its crawlers stay allowed
+    // everything rather than joining the next group or falling back to "*". False when nothing changed.
+    bool RemoveRule(const QStringList &agents, const QString &path, const QString &kind);
+    // Whether an edit, or a changed XMLFileLocations, makes RobotsText differ from the text parsed.
+    bool Changed() const;
 
-    RuleMap dRobots;                // the rules, one per path
-    // The other lines as read, in file order; written back so that a save keeps what the lists cannot show.
-    std::vector<OtherLine> OtherLines;
+    // The agents a rule's agent text names: split at commas, trimmed, empty ones dropped.
+    static QStringList AgentsOf(const QString &agentText);
+    static QString AgentText(const QStringList &agents);
+
     QStringList XMLFileLocations;   // "Sitemap:" values in file order; an empty value is kept
 
-protected:
-    QString Content;                // the text last parsed, line ends made LF
+private:
+    struct Group
+    {
+        QStringList agents;
+    };
+    void classify();
+    int findGroup(const QStringList &agents) const;
+    int firstGroupNaming(const QString &agent) const;
+    void splitOut(int group, const QString &agent);
+    qsizetype insertionPoint(int group, const QString &path) const;
+    qsizetype endOfMembers(int group) const;
+    void insertLine(qsizetype at, const QString &text);
+
+    std::vector<Line> m_lines;
+    std::vector<Group> m_groups;
+    QStringList m_sitemapsAsRead;   // XMLFileLocations as the lines hold them
+    QString m_eol = QStringLiteral("\n");
+    bool m_changed = false;
 };

@@ -306,31 +306,40 @@ QString chtaccessReader::BuildContent()
     return text;
 }
 
-bool chtaccessReader::WriteContent(const platform::FolderItem &folder)
+bool chtaccessReader::WriteContent(const platform::FolderItem &folder, QString *error)
 {
     const QString text = BuildContent();
-    return save(folder, text);
+    return save(folder, text, error);
 }
 
-bool chtaccessReader::RemoveContent(const platform::FolderItem &folder)
+bool chtaccessReader::RemoveContent(const platform::FolderItem &folder, QString *error)
 {
-    return save(folder, OtherContent);
+    return save(folder, OtherContent, error);
 }
 
-bool chtaccessReader::save(const platform::FolderItem &folder, const QString &text) const
+bool chtaccessReader::save(const platform::FolderItem &folder, const QString &text, QString *error) const
 {
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     // An existing file that could not be read would lose all of the user's lines.
     if (m_unreadable)
-        return false;
+        return fail(QStringLiteral("it could not be read, so it is left as it is"));
     if (!FileCommands::FileIsOK(folder) || !folder.IsFolder())
-        return false;
+        return fail(QStringLiteral("the site folder is missing"));
+    // QSaveFile writes through a symbolic link: only a file that stays inside the site folder is written.
+    const platform::FolderItem file = folder.Child(QStringLiteral(".htaccess"));
+    if (QString why; !folder.Contains(file, &why))
+        return fail(QStringLiteral("it resolves outside the site folder (%1), so it was not written").arg(why));
 
     const bool singleByte = m_singleByte && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
     const QByteArray bytes = singleByte ? text.toLatin1() : text.toUtf8();
-    QSaveFile out(folder.Child(QStringLiteral(".htaccess")).NativePath());
+    QSaveFile out(file.NativePath());
     if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size())
-        return false;
-    return out.commit();
+        return fail(out.errorString());
+    if (out.write(bytes) != bytes.size() || !out.commit())
+        return fail(out.errorString());
+    return true;
 }

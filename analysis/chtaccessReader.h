@@ -30,13 +30,14 @@ public:
     void ParseContent(const QString &text);
     // Writes OtherContent and a new block as ".htaccess" into the folder, replacing the file by way
     // of a temporary file. Reduces domain to its bare host first. False, writing nothing, when the
-    // folder is missing or the file cannot be written.
-    bool WriteContent(const platform::FolderItem &folder);
+    // folder is missing, when the file (or a link on its path) resolves outside the folder, or when the
+    // file cannot be written; error then says why.
+    bool WriteContent(const platform::FolderItem &folder, QString *error = nullptr);
     // The text WriteContent writes (after reducing domain).
     QString BuildContent();
     // Writes OtherContent alone as ".htaccess": the program's block goes, the user's text stays as
     // read. The same failures as WriteContent.
-    bool RemoveContent(const platform::FolderItem &folder);
+    bool RemoveContent(const platform::FolderItem &folder, QString *error = nullptr);
 
     int preferredDomain = domainNoPreference;
     QString ErrorDocument404;                  // URL path of the 404 page ("/missing.html"); empty: none
@@ -45,7 +46,7 @@ public:
     QString OtherContent;                      // the user's text outside the block
 
 private:
-    bool save(const platform::FolderItem &folder, const QString &text) const;
+    bool save(const platform::FolderItem &folder, const QString &text, QString *error) const;
 
     bool m_unreadable = false;                 // the last ParseFromFile found a file it could not read
     bool m_singleByte = false;                 // the file read was not UTF-8: written back the same way

@@ -34,7 +34,7 @@ void BM_RobotsParse(benchmark::State &state)
     for (auto _ : state) {
         HTTPRobots robots;
         robots.ParseRobots(text);
-        benchmark::DoNotOptimize(robots.dRobots.Count());
+        benchmark::DoNotOptimize(robots.Lines().size());
     }
 }
 BENCHMARK(BM_RobotsParse)->Name("robots/lines")->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond);

@@ -1,34 +1,49 @@
 // The robots.txt model (HTTPRobots) on arbitrary text: a file it writes reads back into the same
-// model (rules, agents, kinds and sitemaps in order), and the decision for any path follows the
-// longest matching rule.
+// model (groups, rules, agents, kinds and sitemaps in order), an edit changes only the rule it names,
+// and the decision for any path follows the longest matching rule.
 #include "FuzzCheck.h"
 
 #include <analysis/HTTPRobots.h>
+
+#include <QSet>
+
+namespace {
+
+bool sameRules(const std::vector<HTTPRobots::Rule> &a, const std::vector<HTTPRobots::Rule> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].path != b[i].path || a[i].agent != b[i].agent || a[i].kind != b[i].kind || a[i].group != b[i].group)
+            return false;
+    return true;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const auto [file, path] = fuzz::splitAtNul(data, size);
     HTTPRobots robots;
     robots.ParseRobots(QString::fromUtf8(file));
-    for (const HTTPRobots::Rule &rule : robots.dRobots) {
-        FUZZ_CHECK(robots.dRobots.Lookup(rule.path) == &rule, "one rule per path");
+    const std::vector<HTTPRobots::Rule> rules = robots.Rules();
+    QSet<QString> seen;
+    for (const HTTPRobots::Rule &rule : rules) {
+        FUZZ_CHECK(!seen.contains(QString::number(rule.group) + QLatin1Char(' ') + rule.path), "one rule per path in a group");
+        seen.insert(QString::number(rule.group) + QLatin1Char(' ') + rule.path);
         FUZZ_CHECK(rule.kind == QLatin1String("Disallow") || rule.kind == QLatin1String("Allow"), "a rule is Disallow or Allow");
     }
+    FUZZ_CHECK(!robots.Changed(), "a parse changes nothing");
 
     HTTPRobots back;
     back.ParseRobots(robots.RobotsText());
-    FUZZ_CHECK(back.dRobots.Count() == robots.dRobots.Count(), "a written robots.txt keeps its rules");
-    for (int i = 0; i < robots.dRobots.Count(); ++i) {
-        const HTTPRobots::Rule &a = robots.Rules()[static_cast<size_t>(i)];
-        const HTTPRobots::Rule &b = back.Rules()[static_cast<size_t>(i)];
-        FUZZ_CHECK(a.path == b.path && a.agent == b.agent && a.kind == b.kind, "a written rule reads back in its place");
-    }
+    FUZZ_CHECK(sameRules(back.Rules(), rules), "a written robots.txt keeps its groups and rules");
     FUZZ_CHECK(back.XMLFileLocations == robots.XMLFileLocations, "written sitemaps read back in order");
     FUZZ_CHECK(back.RobotsText() == robots.RobotsText(), "a second write gives the same file");
 
     const QString probe = QString::fromUtf8(path);
     const HTTPRobots::Rule *decisive = nullptr;
-    for (const HTTPRobots::Rule &rule : robots.dRobots) {
+    for (const HTTPRobots::Rule &rule : rules) {
         if (!probe.startsWith(rule.path))
             continue;
         if (!decisive || rule.path.size() > decisive->path.size()
@@ -37,5 +52,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const bool expected = !probe.isEmpty() && decisive && decisive->kind == QLatin1String("Disallow");
     FUZZ_CHECK(robots.Disallow(probe) == expected, "the longest matching rule decides");
+
+    // The probe as a rule of the first group: set, it is there once; removed again, every other rule of
+    // every group is as it was.
+    if (!probe.trimmed().isEmpty() && !probe.contains(QLatin1Char('\r')) && !probe.contains(QLatin1Char('\n'))
+        && robots.GroupCount() > 0) {
+        const QStringList agents = robots.GroupAgents(0);
+        const bool had = std::any_of(rules.begin(), rules.end(),
+                                     [&](const HTTPRobots::Rule &r) { return r.group == 0 && r.path == probe.trimmed(); });
+        if (!had && !HTTPRobots::AgentsOf(HTTPRobots::AgentText(agents)).isEmpty()
+            && HTTPRobots::AgentsOf(HTTPRobots::AgentText(agents)).size() == agents.size()) {
+            HTTPRobots edited;
+            edited.ParseRobots(robots.RobotsText());
+            edited.SetRule(agents, probe, QStringLiteral("Disallow"));
+            FUZZ_CHECK(edited.Changed(), "a new rule changes the file");
+            edited.RemoveRule(agents, probe, QStringLiteral("Disallow"));
+            const std::vector<HTTPRobots::Rule> after = edited.Rules();
+            FUZZ_CHECK(sameRules(after, rules), "a rule set and removed again leaves the others as they were");
+            HTTPRobots reread;
+            reread.ParseRobots(edited.RobotsText());
+            FUZZ_CHECK(sameRules(reread.Rules(), after), "an edited file reads back the same");
+            FUZZ_CHECK(reread.GroupCount() == robots.GroupCount(), "an edit keeps every group");
+        }
+    }
     return 0;
 }

@@ -62,6 +62,14 @@ bool CreateFavicon(const platform::Picture *favicon, const platform::FolderItem 
 {
     if (!favicon || siteFolder.isNull())
         return true;
+    // The icon is written through QSaveFile, which follows a symbolic link: only a file that stays inside
+    // the site folder is written.
+    // (A missing folder is the icon writer's own error.)
+    if (QString why; siteFolder.Exists() && !siteFolder.Contains(siteFolder.Child(QStringLiteral("favicon.ico")), &why)) {
+        if (error)
+            *error = QStringLiteral("it resolves outside the site folder (%1), so it was not written").arg(why);
+        return false;
+    }
     local::iconObject icon;
     platform::Picture source(*favicon);
     icon.SetSmall(local::MakeCorrectSize(source, 16));

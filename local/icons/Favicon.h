@@ -21,7 +21,8 @@ struct Picked
 Picked ReadPickedFile(const QString &path);
 
 // Writes "favicon.ico" into the site folder: the favicon fitted into 16 × 16, one 32-bit entry, 1,150 bytes.
-// False with the reason when it could not be written; nothing is written for a null favicon or folder.
+// False with the reason when it could not be written, or when it (or a link on its path) resolves outside
+// the site folder; nothing is written for a null favicon or folder.
 bool CreateFavicon(const platform::Picture *favicon, const platform::FolderItem &siteFolder, QString *error = nullptr);
 
 } // namespace Favicon

@@ -19,10 +19,33 @@ namespace SiteSettingsStore {
 namespace {
 
 const QString kDisallow = QStringLiteral("Disallow");
-const QString kAllow = QStringLiteral("Allow");
 
 // Characters a 404 path keeps as they are: unreserved ones and the delimiters of a path and its query.
 const QByteArray kPathKeeps = QByteArrayLiteral("/?=&;:@!$'()*+,-._~");
+
+QList<BlockedPage> blockedRows(const HTTPRobots &robots)
+{
+    QList<BlockedPage> rows;
+    for (const HTTPRobots::Rule &rule : robots.Rules())
+        if (rule.kind == kDisallow)
+            rows.append({rule.path, rule.agent});
+    return rows;
+}
+
+// The rows of `from` that `to` does not hold, counted: two equal rows need two equal rows to match.
+QList<BlockedPage> rowsNotIn(const QList<BlockedPage> &from, const QList<BlockedPage> &to)
+{
+    QList<BlockedPage> left = to;
+    QList<BlockedPage> missing;
+    for (const BlockedPage &row : from) {
+        const qsizetype at = left.indexOf(row);
+        if (at >= 0)
+            left.removeAt(at);
+        else
+            missing.append(row);
+    }
+    return missing;
+}
 
 } // namespace
 
@@ -86,6 +109,18 @@ QString PageOfErrorDocument(const QString &path)
     return decoded.startsWith(QLatin1Char('/')) ? decoded.mid(1) : decoded;
 }
 
+RobotsAsLoaded LoadRobots(const platform::FolderItem &siteFolder)
+{
+    HTTPRobots robots;
+    robots.ParseFromFile(siteFolder);
+    return {blockedRows(robots), robots.XMLFileLocations};
+}
+
+bool SameRows(const QList<BlockedPage> &a, const QList<BlockedPage> &b)
+{
+    return a.size() == b.size() && rowsNotIn(a, b).isEmpty();
+}
+
 Values Load(DBAnalyze &db, const platform::FolderItem &siteFolder)
 {
     Values values;
@@ -94,12 +129,9 @@ Values Load(DBAnalyze &db, const platform::FolderItem &siteFolder)
     values.domain = db.GetDomainName();
     values.favicon = db.GetFaviconData();
 
-    HTTPRobots robots;
-    robots.ParseFromFile(siteFolder);
-    for (const HTTPRobots::Rule &rule : robots.Rules())
-        if (rule.kind == kDisallow)
-            values.blockedPages.append({rule.path, rule.agent});
-    values.sitemaps = robots.XMLFileLocations;
+    values.robotsAsLoaded = LoadRobots(siteFolder);
+    values.blockedPages = values.robotsAsLoaded->blockedPages;
+    values.sitemaps = values.robotsAsLoaded->sitemaps;
 
     chtaccessReader htaccess;
     htaccess.domain = values.domain;
@@ -126,7 +158,13 @@ Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Valu
     db->SetSiteFooterContent(values.footerCode);
     db->SetDomainName(values.domain);
 
-    const auto fileName = [&siteFolder](const QString &name) { return siteFolder.Child(name).NativePath(); };
+    QStringList reasons;
+    const auto failed = [&](const QString &name, const QString &why) {
+        const QString path = siteFolder.Child(name).NativePath();
+        outcome.failedFiles << path;
+        if (!why.isEmpty())
+            reasons << path + QStringLiteral(": ") + why + QLatin1Char('.');
+    };
 
     // The file is read again, so the user's lines and the listing option are those it holds now.
     chtaccessReader htaccess;
@@ -134,35 +172,39 @@ Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Valu
     htaccess.domain = values.domain;
     htaccess.preferredDomain = values.preferredDomain;
     htaccess.ErrorDocument404 = values.forward404 ? ErrorDocumentPath(values.page404) : QString();
-    if (!readable || !htaccess.WriteContent(siteFolder))
-        outcome.failedFiles << fileName(QStringLiteral(".htaccess"));
+    QString why;
+    if (!readable)
+        failed(QStringLiteral(".htaccess"), QStringLiteral("it could not be read, so it is left as it is"));
+    else if (!htaccess.WriteContent(siteFolder, &why))
+        failed(QStringLiteral(".htaccess"), why);
 
-    // The Allow rules and the other lines of the file stay; the Disallow rules are the list's rows.
+    // The rows' changes since the load, made in the file as it is now: the rules no row shows, the
+    // groups and every other line stay as they are.
     HTTPRobots robots;
     robots.ParseFromFile(siteFolder);
-    std::vector<HTTPRobots::Rule> allowed;
-    for (const HTTPRobots::Rule &rule : robots.Rules())
-        if (rule.kind == kAllow)
-            allowed.push_back(rule);
-    robots.ClearRules();
-    for (const HTTPRobots::Rule &rule : allowed)
-        robots.SetRule(rule.path, rule.agent, rule.kind);
-    for (const BlockedPage &row : values.blockedPages)
-        robots.SetRule(row.path, row.agent, kDisallow);
-    robots.XMLFileLocations = values.sitemaps;
-    if (!robots.SaveRobots(siteFolder))
-        outcome.failedFiles << fileName(QStringLiteral("robots.txt"));
+    const RobotsAsLoaded before = values.robotsAsLoaded.value_or(RobotsAsLoaded{blockedRows(robots), robots.XMLFileLocations});
+    for (const BlockedPage &row : rowsNotIn(before.blockedPages, values.blockedPages))
+        robots.RemoveRule(HTTPRobots::AgentsOf(row.agent), row.path, kDisallow);
+    for (const BlockedPage &row : rowsNotIn(values.blockedPages, before.blockedPages))
+        robots.SetRule(HTTPRobots::AgentsOf(row.agent), row.path, kDisallow);
+    if (values.sitemaps != before.sitemaps)
+        robots.XMLFileLocations = values.sitemaps;
+    why.clear();
+    // Nothing changed: the file keeps its bytes and its date.
+    if (robots.Changed() && !robots.SaveRobots(siteFolder, &why))
+        failed(QStringLiteral("robots.txt"), why);
 
-    QString iconError;
-    if (!Favicon::CreateFavicon(favicon, siteFolder, &iconError))
-        outcome.failedFiles << fileName(QStringLiteral("favicon.ico"));
+    why.clear();
+    if (!Favicon::CreateFavicon(favicon, siteFolder, &why))
+        failed(QStringLiteral("favicon.ico"), why);
 
     if (!outcome.failedFiles.isEmpty()) {
         outcome.message = QStringLiteral("Some of your site settings could not be saved.\r")
                           + (outcome.failedFiles.size() == 1 ? QStringLiteral("This file could not be written: ")
                                                              : QStringLiteral("These files could not be written: "))
-                          + outcome.failedFiles.join(QStringLiteral(", "))
-                          + QStringLiteral(". An .htaccess that could not be read is left as it is. The other settings were saved.");
+                          + outcome.failedFiles.join(QStringLiteral(", ")) + QStringLiteral(". ")
+                          + (reasons.isEmpty() ? QString() : reasons.join(QLatin1Char(' ')) + QLatin1Char(' '))
+                          + QStringLiteral("The other settings were saved.");
     }
     return outcome;
 }

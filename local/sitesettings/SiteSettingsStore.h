@@ -25,11 +25,21 @@ inline QString NewBlockedPath() { return QStringLiteral("pagename.html"); }
 inline QString NewBlockedAgent() { return QStringLiteral("*"); }
 QString NewSitemapRow(const QString &typedDomain);
 
+// One row of the blocked-pages list: a Disallow rule of robots.txt and the group it stands in, shown by
+// the group's agents ("Googlebot, Bingbot" for a group of two agent lines; empty for rules before any).
 struct BlockedPage
 {
     QString path;
     QString agent;
     bool operator==(const BlockedPage &) const = default;
+};
+
+// What Load read from robots.txt: Update writes the difference between these and the window's rows into
+// the file as it is then, so the rules the rows cannot show, and a change made outside, stay.
+struct RobotsAsLoaded
+{
+    QList<BlockedPage> blockedPages;
+    QStringList sitemaps;
 };
 
 // What the window holds.
@@ -42,8 +52,9 @@ struct Values
     bool hideDirectoryListings = false;   // passes through from the file; the window never shows it
     bool forward404 = false;
     QString page404;                      // the page's row text (relative path, decoded), empty for none
-    QList<BlockedPage> blockedPages;      // the file's Disallow rules, in file order
+    QList<BlockedPage> blockedPages;      // the file's Disallow rules, group by group in file order
     QStringList sitemaps;
+    std::optional<RobotsAsLoaded> robotsAsLoaded; // set by Load; without it the file as it is now stands in
     QImage favicon;                       // null when the project has none
 };
 
@@ -61,6 +72,11 @@ QString ErrorDocumentPath(const QString &row);
 // The row text of a 404 path read from .htaccess (the inverse; a leading "/" goes).
 QString PageOfErrorDocument(const QString &path);
 
+// The rows and sitemaps robots.txt of the folder holds now; none for a missing or unreadable file.
+RobotsAsLoaded LoadRobots(const platform::FolderItem &siteFolder);
+// Whether two lists hold the same rows, whatever their order.
+bool SameRows(const QList<BlockedPage> &a, const QList<BlockedPage> &b);
+
 // Reads every value for the project and its site folder. A missing or unreadable file gives its defaults.
 Values Load(DBAnalyze &db, const platform::FolderItem &siteFolder);
 
@@ -73,9 +89,10 @@ struct Outcome
 
 // Update: the project's options (head, footer, domain), then .htaccess, robots.txt and favicon.ico.
 // Refused, with nothing written, without a project or an existing site folder, or with the 404 box
-// ticked and no page chosen. A file that cannot be written, or an .htaccess that exists but cannot be
-// read (it is never overwritten), is named in the message; the other files are still written.
-// robots.txt keeps what the lists cannot show: its Allow rules and its other lines.
+// ticked and no page chosen. A file that cannot be written, that resolves outside the site folder (a
+// symbolic link), or an .htaccess that exists but cannot be read (it is never overwritten), is named in
+// the message with the reason; the other files are still written. robots.txt is written only when the
+// rows or the sitemaps changed, and then only the rules changed: every other line stays.
 Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Values &values,
                const platform::Picture *favicon);
 

@@ -406,6 +406,7 @@ bool WNDSiteSettings::ShowMe(std::shared_ptr<DBAnalyze> db, const platform::Fold
     if (usable) {
         popWebpages->listSiteFiles(cDB.get());
         const SiteSettingsStore::Values values = SiteSettingsStore::Load(*cDB, SiteFolder);
+        m_robotsAsLoaded = values.robotsAsLoaded;
         Favicon = values.favicon.isNull() ? nullptr : std::make_shared<platform::Picture>(values.favicon);
         if (Favicon && values.favicon.hasAlphaChannel()) {
             QImage &mask = Favicon->Mask().image();
@@ -447,6 +448,7 @@ bool WNDSiteSettings::ShowMe(std::shared_ptr<DBAnalyze> db, const platform::Fold
             popWebpages->setEnabled(true);
         }
     } else {
+        m_robotsAsLoaded.reset();
         Favicon.reset();
         CVFavIcon->update();
     }
@@ -468,6 +470,7 @@ SiteSettingsStore::Values WNDSiteSettings::CurrentValues() const
         values.blockedPages.append({LSTBlockedPages->Cell(r, 0), LSTBlockedPages->Cell(r, 1)});
     for (int r = 0; r < LSTSitemaps->ListCount(); ++r)
         values.sitemaps << LSTSitemaps->Cell(r, 0);
+    values.robotsAsLoaded = m_robotsAsLoaded;
     return values;
 }
 
@@ -477,9 +480,24 @@ void WNDSiteSettings::UpdateOwner()
         platform::Desktop::Beep();
         return;
     }
-    const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(cDB.get(), SiteFolder, CurrentValues(), Favicon.get());
+    const SiteSettingsStore::Values values = CurrentValues();
+    const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(cDB.get(), SiteFolder, values, Favicon.get());
     if (outcome.written)
         cDB->CommitDB();
+    // The file now holds the rows, unless it could not be written: then the next Update tries the same changes.
+    // Where a row became other rows (an agent given a group of its own), the list shows what the file holds.
+    const QString robots = SiteFolder.Child(QStringLiteral("robots.txt")).NativePath();
+    if (outcome.written && !outcome.failedFiles.contains(robots)) {
+        m_robotsAsLoaded = SiteSettingsStore::LoadRobots(SiteFolder);
+        if (!SiteSettingsStore::SameRows(m_robotsAsLoaded->blockedPages, values.blockedPages)) {
+            LSTBlockedPages->DeleteAllRows();
+            for (const SiteSettingsStore::BlockedPage &row : m_robotsAsLoaded->blockedPages)
+                LSTBlockedPages->AddRow(row.path, row.agent);
+        } else {
+            m_robotsAsLoaded->blockedPages = values.blockedPages;
+        }
+        m_robotsAsLoaded->sitemaps = values.sitemaps;
+    }
     if (!outcome.message.isEmpty()) {
         const qsizetype split = outcome.message.indexOf(QLatin1Char('\r'));
         platform::Dialogs::messageBox(outcome.message.left(split), outcome.message.mid(split + 1), platform::Dialogs::Icon::Caution,

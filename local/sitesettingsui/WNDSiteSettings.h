@@ -113,6 +113,8 @@ private:
     void recordPage(const platform::FolderItem &page, const QByteArray &content);
 
     std::shared_ptr<platform::Picture> Favicon;
+    // robots.txt's rows and sitemaps as last loaded or written: Update writes only the rows' changes since.
+    std::optional<SiteSettingsStore::RobotsAsLoaded> m_robotsAsLoaded;
     SiteCodeApplier m_applier;
     std::shared_ptr<DBAnalyze> m_applyingFor;  // the project whose pages the running apply writes
     static QPointer<WNDSiteSettings> s_instance;

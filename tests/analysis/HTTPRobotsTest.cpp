@@ -21,43 +21,58 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-TEST(HTTPRobotsTest, ParsesLenientlyAndKeepsOneRulePerPath)
+std::string describe(const std::vector<HTTPRobots::Rule> &rules)
+{
+    std::string text;
+    for (const HTTPRobots::Rule &rule : rules)
+        text += QStringLiteral("%1|%2|%3|%4\n").arg(rule.group).arg(rule.agent, rule.kind, rule.path).toStdString();
+    return text;
+}
+
+} // namespace
+
+TEST(HTTPRobotsTest, ParsesLenientlyAndGroupsAsCrawlersDo)
 {
     HTTPRobots robots;
-    robots.ParseRobots(QStringLiteral("Disallow: /early\r\n"
+    robots.ParseRobots(QStringLiteral("\xFEFF" "Disallow: /early\r\n"
                                       "# a comment\r"
                                       "  user-AGENT:  Googlebot  \n"
+                                      "# between agent lines\n"
+                                      "User-agent: Bingbot\n"
                                       "DISALLOW: /private/ # keep out\n"
                                       "disallow:\n"
                                       "Disallow : /spaced\n"
                                       "Crawl-delay: 10\n"
                                       "no colon here\n"
-                                      "User-agent: *\n"
                                       "allow: /private/ # keep out\n"
+                                      "User-agent: *\n"
                                       "Allow: /public\n"
+                                      "\n"
+                                      "Disallow: /public\n"
                                       "Sitemap: http://example.com/sitemap.xml\n"
                                       "Sitemap:\n"));
-
-    const auto &rules = robots.Rules();
-    ASSERT_EQ(rules.size(), 3u);
-    EXPECT_EQ(rules[0].path, QStringLiteral("/early"));
-    EXPECT_EQ(rules[0].agent, QString());
-    EXPECT_EQ(rules[0].kind, QStringLiteral("Disallow"));
-    // The later rule for the same path replaces agent and kind; the comment stays in the path.
-    EXPECT_EQ(rules[1].path, QStringLiteral("/private/ # keep out"));
-    EXPECT_EQ(rules[1].agent, QStringLiteral("*"));
-    EXPECT_EQ(rules[1].kind, QStringLiteral("Allow"));
-    EXPECT_EQ(rules[2].path, QStringLiteral("/public"));
+    // Agent lines in a run make one group; an agent line after a rule starts the next. A later line for
+    // the same path in a group decides its kind; the comment stays in the path.
+    ASSERT_EQ(robots.GroupCount(), 2);
+    EXPECT_EQ(robots.GroupAgents(0), (QStringList{QStringLiteral("Googlebot"), QStringLiteral("Bingbot")}));
+    EXPECT_EQ(robots.GroupAgents(1), QStringList{QStringLiteral("*")});
+    EXPECT_EQ(describe(robots.Rules()), "-1||Disallow|/early\n"
+                                        "0|Googlebot, Bingbot|Allow|/private/ # keep out\n"
+                                        "1|*|Disallow|/public\n");
     EXPECT_EQ(robots.XMLFileLocations, (QStringList{QStringLiteral("http://example.com/sitemap.xml"), QString()}));
     EXPECT_TRUE(robots.HasRobots());
-    EXPECT_EQ(robots.RulePaths().size(), 3);
+    EXPECT_FALSE(robots.Changed());
+    // Read as it was, written as it was: the byte order mark goes, the first line end is the file's.
+    EXPECT_TRUE(robots.RobotsText().startsWith(QStringLiteral("Disallow: /early\r\n# a comment\r\n  user-AGENT:  Googlebot  \r\n")));
+    EXPECT_EQ(robots.RobotsText().count(QStringLiteral("\r\n")), 17);
 }
 
 TEST(HTTPRobotsTest, AllowRulesAreNotBlockedPages)
 {
     HTTPRobots robots;
-    robots.ParseRobots(QStringLiteral("User-agent: *\nDisallow: /private\nAllow: /private/open\nAllow:\nAllow: /public\n"));
-    EXPECT_EQ(robots.BlockedPaths(), QStringList{QStringLiteral("/private")});
+    robots.ParseRobots(QStringLiteral("User-agent: *\nDisallow: /private\nAllow: /private/open\nAllow:\nAllow: /public\n"
+                                      "User-agent: Googlebot\nDisallow: /private\n"));
+    EXPECT_EQ(robots.BlockedPaths(), QStringList{QStringLiteral("/private")}) << "each path once";
     EXPECT_TRUE(robots.HasRobots());
 
     struct Row
@@ -76,8 +91,8 @@ TEST(HTTPRobotsTest, AllowRulesAreNotBlockedPages)
     }
 
     HTTPRobots sitemapOnly;
-    sitemapOnly.ParseRobots(QStringLiteral("Sitemap: http://example.com/s.xml\n"));
-    EXPECT_FALSE(sitemapOnly.HasRobots());
+    sitemapOnly.ParseRobots(QStringLiteral("Sitemap: http://example.com/s.xml\nUser-agent: *\nDisallow:\n"));
+    EXPECT_FALSE(sitemapOnly.HasRobots()) << "an empty Disallow is no rule";
     EXPECT_TRUE(sitemapOnly.BlockedPaths().isEmpty());
 }
 
@@ -88,53 +103,22 @@ TEST(HTTPRobotsTest, WritesTheFileAndReadsItBack)
     const platform::FolderItem folder(dir.path());
     const QString file = dir.filePath(QStringLiteral("robots.txt"));
 
-    HTTPRobots empty;
-    ASSERT_TRUE(empty.SaveRobots(folder));
-    EXPECT_EQ(readFile(file), QByteArray("\n"));
-
     HTTPRobots robots;
-    robots.SetRule(QStringLiteral("/private/"), QStringLiteral("*"), QStringLiteral("Disallow"));
-    robots.SetRule(QStringLiteral("/open"), QString(), QStringLiteral("Allow"));
+    EXPECT_TRUE(robots.SetRule({QStringLiteral("*")}, QStringLiteral("/private/"), QStringLiteral("Disallow")));
+    EXPECT_TRUE(robots.SetRule({}, QStringLiteral("/open"), QStringLiteral("Allow")));
     robots.XMLFileLocations = {QStringLiteral("http://example.com/sitemap.xml")};
     ASSERT_TRUE(robots.SaveRobots(folder));
-    EXPECT_EQ(readFile(file), QByteArray("User-Agent:*\nDisallow: /private/\n"
-                                         "User-Agent:\nAllow: /open\n"
+    EXPECT_EQ(readFile(file), QByteArray("Allow: /open\n"
+                                         "User-Agent:*\nDisallow: /private/\n"
                                          "\n"
                                          "Sitemap: http://example.com/sitemap.xml\n"));
 
     HTTPRobots back;
     back.ParseFromFile(folder);
-    ASSERT_EQ(back.Rules().size(), 2u);
-    EXPECT_EQ(back.Rules()[0].path, QStringLiteral("/private/"));
-    EXPECT_EQ(back.Rules()[0].agent, QStringLiteral("*"));
-    EXPECT_EQ(back.Rules()[1].kind, QStringLiteral("Allow"));
+    EXPECT_EQ(describe(back.Rules()), describe(robots.Rules()));
     EXPECT_EQ(back.XMLFileLocations, robots.XMLFileLocations);
     EXPECT_EQ(back.BlockedPaths(), QStringList{QStringLiteral("/private/")});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("robots.txt")});
-}
-
-TEST(HTTPRobotsTest, TheRuleMapIsFilledDirectlyBeforeASave)
-{
-    // The site settings empty the parsed rules and refill them from the window's rows.
-    HTTPRobots robots;
-    robots.ParseRobots(QStringLiteral("User-agent: *\nDisallow: /old\nAllow: /Old\n"));
-    ASSERT_EQ(robots.dRobots.Count(), 2); // letter case makes two paths
-    robots.dRobots.Clear();
-    robots.dRobots.Set(QStringLiteral("/a"), QStringLiteral("*"), QStringLiteral("Disallow"));
-    robots.dRobots.Set(QStringLiteral("/b"), QStringLiteral("bot"), QStringLiteral("Disallow"));
-    robots.dRobots.Set(QStringLiteral("/c"), QString(), QStringLiteral("Disallow"));
-    robots.dRobots.Set(QStringLiteral("/a"), QStringLiteral("other"), QStringLiteral("Allow"));
-    robots.dRobots.Remove(QStringLiteral("/b"));
-    robots.dRobots.Remove(QStringLiteral("/missing"));
-    ASSERT_NE(robots.dRobots.Lookup(QStringLiteral("/a")), nullptr);
-    EXPECT_EQ(robots.dRobots.Lookup(QStringLiteral("/a"))->agent, QStringLiteral("other"));
-    EXPECT_EQ(robots.dRobots.Lookup(QStringLiteral("/b")), nullptr);
-    EXPECT_TRUE(robots.dRobots.HasKey(QStringLiteral("/c")));
-    EXPECT_EQ(robots.RulePaths(), (QStringList{QStringLiteral("/a"), QStringLiteral("/c")}));
-    robots.XMLFileLocations = {QStringLiteral("http://example.com/a.xml"), QStringLiteral("http://example.com/b.xml")};
-    // Every line, the sitemap lines included, ends with LF.
-    EXPECT_EQ(robots.RobotsText(), QStringLiteral("User-Agent:other\nAllow: /a\nUser-Agent:\nDisallow: /c\n\n"
-                                                  "Sitemap: http://example.com/a.xml\nSitemap: http://example.com/b.xml\n"));
 }
 
 TEST(HTTPRobotsTest, WhatIsWrittenReadsBackIntoTheSameModel)
@@ -146,12 +130,7 @@ TEST(HTTPRobotsTest, WhatIsWrittenReadsBackIntoTheSameModel)
         ASSERT_TRUE(robots.HasRobots());
         HTTPRobots back;
         back.ParseRobots(robots.RobotsText());
-        ASSERT_EQ(back.Rules().size(), robots.Rules().size());
-        for (size_t i = 0; i < robots.Rules().size(); ++i) {
-            EXPECT_EQ(back.Rules()[i].path, robots.Rules()[i].path);
-            EXPECT_EQ(back.Rules()[i].agent, robots.Rules()[i].agent);
-            EXPECT_EQ(back.Rules()[i].kind, robots.Rules()[i].kind);
-        }
+        EXPECT_EQ(describe(back.Rules()), describe(robots.Rules()));
         EXPECT_EQ(back.XMLFileLocations, robots.XMLFileLocations);
         EXPECT_EQ(back.RobotsText(), robots.RobotsText());
     }
@@ -162,18 +141,20 @@ TEST(HTTPRobotsTest, LineEndsInsideValuesCannotAddDirectives)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     HTTPRobots robots;
-    robots.SetRule(QStringLiteral("/a\nDisallow: /"), QStringLiteral("bot\r\nAllow: /x"), QStringLiteral("Disallow"));
+    robots.SetRule({QStringLiteral("bot\r\nAllow: /x")}, QStringLiteral("/a\nDisallow: /"), QStringLiteral("Disallow"));
     ASSERT_TRUE(robots.SaveRobots(platform::FolderItem(dir.path())));
-    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("robots.txt"))), QByteArray("User-Agent:botAllow: /x\nDisallow: /aDisallow: /\n\n"));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("robots.txt"))), QByteArray("User-Agent:botAllow: /x\nDisallow: /aDisallow: /\n"));
 }
 
-TEST(HTTPRobotsTest, MissingFilesAndFolders)
+TEST(HTTPRobotsTest, MissingFilesFoldersAndLinksOut)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const QString site = dir.filePath(QStringLiteral("site"));
+    ASSERT_TRUE(QDir().mkpath(site));
     HTTPRobots robots;
     robots.ParseRobots(QStringLiteral("Disallow: /kept\n"));
-    robots.ParseFromFile(platform::FolderItem(dir.path())); // no robots.txt: the model stays
+    robots.ParseFromFile(platform::FolderItem(site)); // no robots.txt: the model stays
     EXPECT_EQ(robots.BlockedPaths(), QStringList{QStringLiteral("/kept")});
     robots.ParseFromFile(platform::FolderItem());
     EXPECT_EQ(robots.BlockedPaths(), QStringList{QStringLiteral("/kept")});
@@ -181,45 +162,107 @@ TEST(HTTPRobotsTest, MissingFilesAndFolders)
     EXPECT_FALSE(robots.SaveRobots(platform::FolderItem(dir.filePath(QStringLiteral("missing")))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing"))));
 
-    writeFile(dir.filePath(QStringLiteral("robots.txt")), "User-agent: *\rDisallow: /cr\r");
-    robots.ParseFromFile(platform::FolderItem(dir.path()));
+    writeFile(site + QStringLiteral("/robots.txt"), "User-agent: *\rDisallow: /cr\r");
+    robots.ParseFromFile(platform::FolderItem(site));
     EXPECT_EQ(robots.BlockedPaths(), QStringList{QStringLiteral("/cr")});
     EXPECT_EQ(robots.Rules()[0].agent, QStringLiteral("*"));
+    EXPECT_EQ(robots.RobotsText(), QStringLiteral("User-agent: *\rDisallow: /cr\r"));
+
+    // A link to a file outside, and one that leads nowhere: refused with the reason, nothing written there.
+    writeFile(dir.filePath(QStringLiteral("outside.txt")), "theirs");
+    ASSERT_TRUE(QFile::remove(site + QStringLiteral("/robots.txt")));
+    for (const char *target : {"outside.txt", "nowhere.txt"}) {
+        SCOPED_TRACE(target);
+        QFile::remove(site + QStringLiteral("/robots.txt"));
+        ASSERT_TRUE(QFile::link(dir.filePath(QString::fromLatin1(target)), site + QStringLiteral("/robots.txt")));
+        QString why;
+        EXPECT_FALSE(robots.SaveRobots(platform::FolderItem(site), &why));
+        EXPECT_TRUE(why.contains(QStringLiteral("outside the site folder"))) << why.toStdString();
+    }
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("outside.txt"))), QByteArray("theirs"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("nowhere.txt"))));
+    // A link that stays inside is written through.
+    QFile::remove(site + QStringLiteral("/robots.txt"));
+    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/conf")));
+    writeFile(site + QStringLiteral("/conf/robots.txt"), "old");
+    ASSERT_TRUE(QFile::link(site + QStringLiteral("/conf/robots.txt"), site + QStringLiteral("/robots.txt")));
+    EXPECT_TRUE(robots.SaveRobots(platform::FolderItem(site)));
+    EXPECT_EQ(readFile(site + QStringLiteral("/conf/robots.txt")), QByteArray("User-agent: *\rDisallow: /cr\r"));
 }
 
-} // namespace
-
-TEST(HTTPRobotsTest, OtherLinesAreKeptUnderTheirAgentAndWrittenBack)
+// Edits change the rule they name and nothing else: the file's other lines, its groups and its line end stay.
+TEST(HTTPRobotsTest, EditsChangeOnlyTheirRule)
 {
+    enum class Op { Set, Remove };
+    const struct
+    {
+        const char *name;
+        const char *file;
+        Op op;
+        QStringList agents;
+        const char *path;
+        const char *kind;
+        const char *expected;
+    } cases[] = {
+        {"before the rule that matches more", "User-agent: Googlebot\nAllow: /\n", Op::Set, {"googlebot"}, "/private/", "Disallow",
+         "User-agent: Googlebot\nDisallow: /private/\nAllow: /\n"},
+        {"after the group's lines, before its comments", "User-agent: *\nCrawl-delay: 5\nDisallow: /a\n# next\n\nUser-agent: b\nDisallow: /\n",
+         Op::Set, {"*"}, "/b", "Disallow", "User-agent: *\nCrawl-delay: 5\nDisallow: /a\nDisallow: /b\n# next\n\nUser-agent: b\nDisallow: /\n"},
+        {"agents in any order and case", "User-agent: A\nUser-agent: B\nDisallow: /x\n", Op::Set, {"b", "a"}, "/y", "Disallow",
+         "User-agent: A\nUser-agent: B\nDisallow: /x\nDisallow: /y\n"},
+        {"the same path changes its kind in place, duplicates go", "User-agent: *\nAllow: /x\nDisallow: /y\nAllow: /x\n", Op::Set, {"*"},
+         "/x", "Disallow", "User-agent: *\nDisallow: /x\nDisallow: /y\n"},
+        {"a new agent: a group of its own before the sitemaps", "User-agent: *\nDisallow: /a\n\nSitemap: http://e.com/s.xml\n", Op::Set,
+         {"Googlebot"}, "/g", "Disallow", "User-agent: *\nDisallow: /a\n\nUser-Agent:Googlebot\nDisallow: /g\n\nSitemap: http://e.com/s.xml\n"},
+        {"a last group without rules keeps its agents apart", "User-agent: *\nDisallow: /a\nUser-agent: idle\n", Op::Set, {"new"}, "/n",
+         "Disallow", "User-agent: *\nDisallow: /a\nUser-agent: idle\nDisallow:\n\nUser-Agent:new\nDisallow: /n\n"},
+        {"an agent that shares a group gets its own copy first", "User-agent: A\nUser-agent: B\nCrawl-delay: 3\nDisallow: /x\n", Op::Set,
+         {"B"}, "/y", "Disallow", "User-Agent:B\nCrawl-delay: 3\nDisallow: /x\nDisallow: /y\n\nUser-agent: A\nCrawl-delay: 3\nDisallow: /x\n"},
+        {"an empty Disallow that kept a group is not needed beside a rule", "User-agent: a\nDisallow:\nUser-agent: b\nDisallow: /\n", Op::Set,
+         {"a"}, "/p", "Disallow", "User-agent: a\nDisallow: /p\nUser-agent: b\nDisallow: /\n"},
+        {"an empty Disallow beside other rules stays", "User-agent: a\nDisallow:\nDisallow: /x\n", Op::Set, {"a"}, "/p", "Disallow",
+         "User-agent: a\nDisallow: /p\nDisallow:\nDisallow: /x\n"},
+        {"agents named on one line", "User-agent: Googlebot, Bingbot\nDisallow: /x\nDisallow: /y\n", Op::Remove, {"bingbot", "googlebot"},
+         "/x", "Disallow", "User-agent: Googlebot, Bingbot\nDisallow: /y\n"},
+        {"no agents: before the first group", "# top\nUser-agent: *\nDisallow: /a\n", Op::Set, {}, "/p", "Disallow",
+         "# top\nDisallow: /p\nUser-agent: *\nDisallow: /a\n"},
+        {"removed: the group's other rules stay", "User-agent: *\nDisallow: /a\n# why\nDisallow: /b\n", Op::Remove, {"*"}, "/a", "Disallow",
+         "User-agent: *\n# why\nDisallow: /b\n"},
+        {"the last rule removed: the group stays, allowed everything", "User-agent: a\nDisallow: /x\nUser-agent: *\nDisallow: /\n",
+         Op::Remove, {"a"}, "/x", "Disallow", "User-agent: a\nDisallow:\nUser-agent: *\nDisallow: /\n"},
+        {"CRLF kept for new lines", "User-agent: *\r\nDisallow: /a\r\n", Op::Set, {"*"}, "/b", "Disallow",
+         "User-agent: *\r\nDisallow: /a\r\nDisallow: /b\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HTTPRobots robots;
+        robots.ParseRobots(QString::fromUtf8(c.file));
+        const bool changed = c.op == Op::Set ? robots.SetRule(c.agents, QString::fromUtf8(c.path), QString::fromUtf8(c.kind))
+                                             : robots.RemoveRule(c.agents, QString::fromUtf8(c.path), QString::fromUtf8(c.kind));
+        EXPECT_TRUE(changed);
+        EXPECT_TRUE(robots.Changed());
+        EXPECT_EQ(robots.RobotsText().toStdString(), c.expected);
+    }
+}
+
+TEST(HTTPRobotsTest, EditsThatChangeNothingLeaveTheModelUnchanged)
+{
+    const QString file = QStringLiteral("User-agent: *\nDisallow: /a\nAllow: /b\n\nSitemap: http://e.com/s.xml\n");
     HTTPRobots robots;
-    robots.ParseRobots(QStringLiteral("# top comment\n"
-                                      "User-agent: *\n"
-                                      "Crawl-delay: 10\n"
-                                      "Disallow: /private/\n"
-                                      "Disallow:\n"
-                                      "# inside\n"
-                                      "User-agent: Slurp\n"
-                                      "Request-rate: 1/5\n"
-                                      "no colon\n"
-                                      "User-agent: *\n"
-                                      "Host: example.com\n"
-                                      "\n"
-                                      "Sitemap: http://example.com/s.xml\n"));
-    ASSERT_EQ(robots.OtherLines.size(), 7u);
-    EXPECT_EQ(robots.OtherLines[0].agent, QString());
-    EXPECT_EQ(robots.OtherLines[0].text, QStringLiteral("# top comment"));
-    EXPECT_EQ(robots.OtherLines[2].text, QStringLiteral("Disallow:")) << "an empty Disallow allows everything: kept";
-    EXPECT_EQ(robots.OtherLines[4].agent, QStringLiteral("Slurp"));
-    EXPECT_EQ(robots.BlockedPaths(), QStringList{QStringLiteral("/private/")});
-    const QString written = robots.RobotsText();
-    EXPECT_EQ(written, QStringLiteral("# top comment\n"
-                                      "User-Agent:*\nCrawl-delay: 10\nDisallow:\n# inside\nHost: example.com\n"
-                                      "User-Agent:Slurp\nRequest-rate: 1/5\nno colon\n"
-                                      "User-Agent:*\nDisallow: /private/\n"
-                                      "\n"
-                                      "Sitemap: http://example.com/s.xml\n"));
-    HTTPRobots back;
-    back.ParseRobots(written);
-    EXPECT_EQ(back.RobotsText(), written);
-    EXPECT_EQ(back.Rules().size(), 1u);
+    robots.ParseRobots(file);
+    EXPECT_FALSE(robots.SetRule({QStringLiteral("*")}, QStringLiteral("/a"), QStringLiteral("Disallow")));
+    EXPECT_FALSE(robots.SetRule({QStringLiteral("*")}, QString(), QStringLiteral("Disallow"))) << "an empty Disallow blocks nothing";
+    EXPECT_FALSE(robots.RemoveRule({QStringLiteral("*")}, QStringLiteral("/b"), QStringLiteral("Disallow"))) << "an Allow rule";
+    EXPECT_FALSE(robots.RemoveRule({QStringLiteral("other")}, QStringLiteral("/a"), QStringLiteral("Disallow")));
+    robots.XMLFileLocations = {QStringLiteral("http://e.com/s.xml")};
+    EXPECT_FALSE(robots.Changed());
+    EXPECT_EQ(robots.RobotsText(), file);
+
+    // New sitemaps: the old lines go, the list follows the rules.
+    robots.XMLFileLocations = {QStringLiteral("http://e.com/a.xml"), QStringLiteral("http://e.com/b.xml")};
+    EXPECT_TRUE(robots.Changed());
+    EXPECT_EQ(robots.RobotsText(), QStringLiteral("User-agent: *\nDisallow: /a\nAllow: /b\n\n"
+                                                  "Sitemap: http://e.com/a.xml\nSitemap: http://e.com/b.xml\n"));
+    robots.XMLFileLocations.clear();
+    EXPECT_EQ(robots.RobotsText(), QStringLiteral("User-agent: *\nDisallow: /a\nAllow: /b\n"));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -294,6 +295,38 @@ TEST_F(HtaccessTest, WritingNeedsTheFolderAndAReadableFile)
     EXPECT_FALSE(unreadable.RemoveContent(folder()));
     EXPECT_EQ(QFileInfo(file()).symLinkTarget(), m_dir.filePath(QStringLiteral("elsewhere")));
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("elsewhere"))));
+}
+
+TEST_F(HtaccessTest, ALinkOutOfTheSiteFolderIsNotWrittenThrough)
+{
+    const QString site = m_dir.filePath(QStringLiteral("site"));
+    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/conf")));
+    QFile outside(m_dir.filePath(QStringLiteral("theirs.htaccess")));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write("Deny from all\n");
+    outside.close();
+    ASSERT_TRUE(QFile::link(outside.fileName(), site + QStringLiteral("/.htaccess")));
+
+    chtaccessReader reader;
+    ASSERT_TRUE(reader.ParseFromFile(platform::FolderItem(site))) << "reading through a link is harmless";
+    reader.domain = QStringLiteral("example.com");
+    QString why;
+    EXPECT_FALSE(reader.WriteContent(platform::FolderItem(site), &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("outside the site folder"))) << why.toStdString();
+    EXPECT_FALSE(reader.RemoveContent(platform::FolderItem(site)));
+    ASSERT_TRUE(outside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(outside.readAll(), QByteArray("Deny from all\n"));
+    outside.close();
+
+    // A link that stays inside the site is written through.
+    QFile::remove(site + QStringLiteral("/.htaccess"));
+    QFile inside(site + QStringLiteral("/conf/htaccess"));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
+    ASSERT_TRUE(QFile::link(inside.fileName(), site + QStringLiteral("/.htaccess")));
+    EXPECT_TRUE(reader.WriteContent(platform::FolderItem(site)));
+    ASSERT_TRUE(inside.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(inside.readAll().contains(kProtection));
 }
 
 } // namespace

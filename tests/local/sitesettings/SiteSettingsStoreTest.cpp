@@ -122,15 +122,20 @@ TEST_F(SiteSettingsStoreTest, UpdateWritesBothFilesKeepingTheUsersLines)
     EXPECT_TRUE(outcome.written);
     EXPECT_EQ(outcome.message, QString());
 
+    // The row for /drafts/ went, two came for agents without a group: each rule changed in its group,
+    // every other line as it stood, the sitemaps replaced.
     EXPECT_EQ(read(QStringLiteral("robots.txt")), QByteArray("# Crawlers of example.com\n"
-                                                            "User-Agent:*\n"
+                                                            "User-agent: *\n"
                                                             "Crawl-delay: 10\n"
-                                                            "User-Agent:Googlebot\n"
-                                                            "Host: example.com\n"
-                                                            "User-Agent:*\n"
-                                                            "Allow: /private/open.html\n"
-                                                            "User-Agent:*\n"
                                                             "Disallow: /private/\n"
+                                                            "Allow: /private/open.html\n"
+                                                            "User-agent: Googlebot\n"
+                                                            "Disallow:\n"
+                                                            "Host: example.com\n"
+                                                            "\n"
+                                                            "User-Agent:msnbot\n"
+                                                            "Disallow: /tmp/\n"
+                                                            "\n"
                                                             "User-Agent:Googlebot-Image\n"
                                                             "Disallow: /tmp/\n"
                                                             "\n"
@@ -153,7 +158,7 @@ TEST_F(SiteSettingsStoreTest, UpdateWritesBothFilesKeepingTheUsersLines)
     const QByteArray robots = read(QStringLiteral("robots.txt"));
     const SiteSettingsStore::Values back = SiteSettingsStore::Load(db, folder());
     EXPECT_EQ(back.page404, values.page404);
-    EXPECT_EQ(back.blockedPages, (QList<BlockedPage>{{"/private/", "*"}, {"/tmp/", "Googlebot-Image"}}));
+    EXPECT_EQ(back.blockedPages, (QList<BlockedPage>{{"/private/", "*"}, {"/tmp/", "msnbot"}, {"/tmp/", "Googlebot-Image"}}));
     SiteSettingsStore::Update(&db, folder(), back, nullptr);
     EXPECT_EQ(read(QStringLiteral("robots.txt")), robots);
 }

@@ -148,11 +148,10 @@ TEST_F(WNDSiteSettingsTest, UpdateWritesTheControlsBackKeepingTheUsersLines)
                                                            "ErrorDocument 404 http://www.example.com/index.html\n"
                                                            "<Files .htaccess>\norder allow,deny\ndeny from all\n</Files>\n"
                                                            "####--- /Orvatna ---####"));
-    EXPECT_EQ(read(QStringLiteral("robots.txt")), QByteArray("User-Agent:*\nCrawl-delay: 5\n"
-                                                            "User-Agent:*\nAllow: /private/ok.html\n"
-                                                            "User-Agent:*\nDisallow: /private/\n"
-                                                            "User-Agent:Googlebot\nDisallow: /drafts/\n"
-                                                            "User-Agent:*\nDisallow: pagename.html\n"
+    // The new row's rule joins the "*" group; every other line stays as it stood.
+    EXPECT_EQ(read(QStringLiteral("robots.txt")), QByteArray("User-agent: *\nCrawl-delay: 5\nDisallow: /private/\n"
+                                                            "Allow: /private/ok.html\nDisallow: pagename.html\n"
+                                                            "User-agent: Googlebot\nDisallow: /drafts/\n"
                                                             "\nSitemap: http://www.example.com/sitemap.xml\n"));
     EXPECT_EQ(db->GetDomainName(), QStringLiteral("example.com"));
     EXPECT_EQ(window->txtDomain->Text(), QStringLiteral("http://www.example.com/")) << "the field keeps what was typed";
@@ -373,4 +372,84 @@ TEST_F(WNDSiteSettingsTest, PagesNotWrittenAreCountedInTheStatusAndNamedInAMessa
     EXPECT_EQ(window->lblAppleStatus->text(), QStringLiteral("Settings applied\n1 page not updated"));
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_TRUE(dialogs.last().explanation.contains(site + QStringLiteral("/blog/post.html")));
+}
+
+TEST_F(WNDSiteSettingsTest, FilesThatLeadOutOfTheSiteFolderAreNotWrittenAndNamed)
+{
+    // robots.txt and .htaccess link to files outside the site, favicon.ico to a file not there yet.
+    const QString outside = home.path() + QStringLiteral("/outside");
+    QDir().mkpath(outside);
+    for (const char *name : {"robots.txt", ".htaccess"}) {
+        const QString file = QString::fromLatin1(name);
+        ASSERT_TRUE(QFile::rename(site + QLatin1Char('/') + file, outside + QLatin1Char('/') + file));
+        ASSERT_TRUE(QFile::link(outside + QLatin1Char('/') + file, site + QLatin1Char('/') + file));
+    }
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/favicon.ico"), site + QStringLiteral("/favicon.ico")));
+    const auto outsideFile = [&](const char *name) {
+        QFile f(outside + QLatin1Char('/') + QString::fromLatin1(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray robots = outsideFile("robots.txt"), htaccess = outsideFile(".htaccess");
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(qRgb(200, 30, 30));
+    ASSERT_TRUE(picture.save(home.path() + QStringLiteral("/icon.png")));
+
+    WNDSiteSettings *window = shown();
+    ASSERT_EQ(window->LSTBlockedPages->ListCount(), 2) << "a link is read through";
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(platform::FolderItem(home.path() + QStringLiteral("/icon.png")));
+    click(window->PBSelectFavicon, QPoint(100, 11));
+    window->txtDomain->setText(QStringLiteral("example.org"));
+    clickTab(window, 1);
+    click(window->AddRemoveButtons1, QPoint(10, 12));
+    click(window->PBUpdate, QPoint(50, 11));
+
+    EXPECT_EQ(outsideFile("robots.txt"), robots);
+    EXPECT_EQ(outsideFile(".htaccess"), htaccess);
+    EXPECT_FALSE(QFile::exists(outside + QStringLiteral("/favicon.ico")));
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Some of your site settings could not be saved."));
+    for (const char *name : {"/robots.txt", "/.htaccess", "/favicon.ico"})
+        EXPECT_TRUE(dialogs.last().explanation.contains(site + QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("resolves outside the site folder")))
+        << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(db->GetDomainName(), QStringLiteral("example.org")) << "the other settings are saved";
+
+    // The link gone, the next Update writes the row the refused one could not.
+    ASSERT_TRUE(QFile::remove(site + QStringLiteral("/robots.txt")));
+    ASSERT_TRUE(QFile::copy(outside + QStringLiteral("/robots.txt"), site + QStringLiteral("/robots.txt")));
+    click(window->PBUpdate, QPoint(50, 11));
+    EXPECT_TRUE(read(QStringLiteral("robots.txt")).contains("Disallow: pagename.html\n"));
+    EXPECT_EQ(outsideFile("robots.txt"), robots);
+}
+
+TEST_F(WNDSiteSettingsTest, RowsShowGroupsByTheirAgentsAndFollowTheFileAfterUpdate)
+{
+    write(QStringLiteral("robots.txt"), "User-agent: *\nDisallow: /\n\nUser-agent: Googlebot\nUser-agent: Bingbot\nDisallow: /private/\n");
+    WNDSiteSettings *window = shown();
+    clickTab(window, 1);
+    SiteSettingsList *blocked = window->LSTBlockedPages;
+    ASSERT_EQ(blocked->ListCount(), 2);
+    EXPECT_EQ(blocked->Cell(1, 1), QStringLiteral("Googlebot, Bingbot")) << "one row for the group of two agents";
+
+    // A row for Bingbot alone (its Bot picked from the column's options): Bingbot gets a group of its own,
+    // and the list shows the rows the file now holds.
+    click(window->AddRemoveButtons1, QPoint(10, 12));
+    blocked->setCell(2, 0, QStringLiteral("/tmp/"));
+    blocked->setCell(2, 1, QStringLiteral("Bingbot"));
+    click(window->PBUpdate, QPoint(50, 11));
+    EXPECT_EQ(read(QStringLiteral("robots.txt")), QByteArray("User-agent: *\nDisallow: /\n\n"
+                                                            "User-Agent:Bingbot\nDisallow: /private/\nDisallow: /tmp/\n\n"
+                                                            "User-agent: Googlebot\nDisallow: /private/\n"));
+    ASSERT_EQ(blocked->ListCount(), 4);
+    EXPECT_EQ(blocked->Cell(3, 0), QStringLiteral("/private/"));
+    EXPECT_EQ(blocked->Cell(3, 1), QStringLiteral("Googlebot"));
+
+    // Those rows are what the next Update changes: Googlebot's rule goes, its group stays allowed everything.
+    blocked->setListIndex(3);
+    click(window->AddRemoveButtons1, QPoint(35, 12));
+    click(window->PBUpdate, QPoint(50, 11));
+    EXPECT_EQ(read(QStringLiteral("robots.txt")), QByteArray("User-agent: *\nDisallow: /\n\n"
+                                                            "User-Agent:Bingbot\nDisallow: /private/\nDisallow: /tmp/\n\n"
+                                                            "User-agent: Googlebot\nDisallow:\n"));
 }
