@@ -49,9 +49,17 @@ std::shared_ptr<TransportableDictionary> SettingsOf(const TransportableItemPtr &
 
 SiteProfileSettings ReadEntry(const QString &name, const TransportableItemPtr &entry)
 {
+    if (const auto settings = SettingsOf(entry))
+        return ReadSettings(name, settings);
     SiteProfileSettings profile;
     profile.name = name;
-    const auto settings = SettingsOf(entry);
+    return profile;
+}
+
+SiteProfileSettings ReadSettings(const QString &name, const std::shared_ptr<TransportableDictionary> &settings)
+{
+    SiteProfileSettings profile;
+    profile.name = name;
     if (!settings)
         return profile;
     profile.stored = true;

@@ -59,6 +59,8 @@ void RegisterDecoders();
 QList<SiteProfileSettings> Read(const TransportableItemPtr &value);
 // The settings that a profile entry (either form) stands for; stored false when it holds none.
 SiteProfileSettings ReadEntry(const QString &name, const TransportableItemPtr &entry);
+// The profile that a settings dictionary describes (stored true; absent keys give the defaults).
+SiteProfileSettings ReadSettings(const QString &name, const std::shared_ptr<TransportableDictionary> &settings);
 // The settings dictionary of a profile entry: the inner dictionary of the three-level form, the entry itself
 // in the two-level form, null when the profile has no stored settings.
 std::shared_ptr<TransportableDictionary> SettingsOf(const TransportableItemPtr &entry);
