@@ -135,7 +135,8 @@ bool FileFilter::decide(QStringView tested) const
     case ConditionIs:
         return tested.compare(ConditionText, Qt::CaseInsensitive) == 0;
     case ConditionContains:
-        if (m_foldedFor != ConditionText || m_foldedFor.isNull()) {
+        // A changed text has a buffer of its own (this copy keeps the old one alive), so the pointers tell.
+        if (m_foldedFor.constData() != ConditionText.constData() || m_foldedFor.size() != ConditionText.size()) {
             m_foldedFor = ConditionText;
             m_folded = ConditionText.toCaseFolded();
             m_asciiNeedle = true;

@@ -16,10 +16,9 @@ QString SiteProfileSettings::effectiveDefaultFileName() const
 
 bool SiteProfileSettings::excludesURL(QStringView url) const
 {
-    for (const FileFilterPtr &filter : filters)
-        if (filter->DoExcludeURL(url))
-            return true;
-    return false;
+    if (m_set.rules() != filters)
+        m_set = FileFilterSet(filters);
+    return m_set.ExcludesURL(url);
 }
 
 namespace SiteProfiles {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileFilter.h"
+#include "FileFilterSet.h"
 
 #include <foundation/TransportableItem.h>
 
@@ -36,8 +37,11 @@ struct SiteProfileSettings
     // The name a page whose URL names a folder is saved under: the stored name when it is one usable file
     // name, else "index.html".
     QString effectiveDefaultFileName() const;
-    // Whether any rule excludes the URL, asking them in list order.
+    // Whether any rule excludes the URL.
     bool excludesURL(QStringView url) const;
+
+private:
+    mutable FileFilterSet m_set; // made again when the list of rules changed
 };
 
 // "Site_Profiles": table[name] -> entry{"SiteFilters": settings}, the settings being a dictionary of

@@ -88,6 +88,7 @@ MegaListbox *list(QWidget *page, const QRect &place, const QStringList &headings
     box->EvenColor = QColor(0xED, 0xF3, 0xFE);
     box->OddColor = QColor(0xFF, 0xFF, 0xFF);
     box->EnableTypeSelection = false;
+    box->ShowHelpTag = true; // a text cut by its column shows whole under the pointer
     box->setColumnsResizable(false);
     box->setScrollBarHorizontal(false);
     fontSize(box, kSmallFont);
@@ -142,7 +143,13 @@ TBPreferences::TBPreferences(QWidget *parent) : platform::Toolbar(parent)
         button->Icon = picture(QString::fromLatin1(item.icon));
         button->Pushed = item.member == &TBPreferences::TBGeneral;
         this->*item.member = &Append(std::move(button));
+        // Items of a window's toolbar take no keyboard focus, so no focus frame shows on them.
+        if (QWidget *shown = widgetForAction((this->*item.member)->action()))
+            shown->setFocusPolicy(Qt::NoFocus);
     }
+    QFont captions = font();
+    captions.setPixelSize(12);
+    setFont(captions);
 }
 
 QImage TBPreferences::picture(const QString &fileName)

@@ -1,4 +1,5 @@
 #include <prefs/FileFilter.h>
+#include <prefs/FileFilterSet.h>
 #include <prefs/SiteProfile.h>
 
 #include <foundation/TransportManager.h>
@@ -177,6 +178,45 @@ TEST_F(FileFilterTest, FileTests)
     ASSERT_TRUE(root.Parent().isNull());
     EXPECT_TRUE(FileFilter(1, 0, QStringLiteral("anything")).DoExcludeFile(root));
     EXPECT_FALSE(FileFilter(0, 1, QStringLiteral("a")).DoExcludeFile(platform::FolderItem()));
+}
+
+} // namespace
+
+namespace {
+
+// The set answers as asking every rule in turn does, whatever mix of rules and URLs.
+TEST(FileFilterSetTest, AnswersAsAskingEachRule)
+{
+    std::vector<FileFilterPtr> rules = {
+        std::make_shared<FileFilter>(2, 1, QStringLiteral("/Cart/")),   std::make_shared<FileFilter>(2, 1, QStringLiteral("sessionid=")),
+        std::make_shared<FileFilter>(2, 1, QStringLiteral("q")),        std::make_shared<FileFilter>(2, 1, QString()),
+        std::make_shared<FileFilter>(2, 1, QStringLiteral("café")),     std::make_shared<FileFilter>(1, 0, QStringLiteral("images")),
+        std::make_shared<FileFilter>(0, 0, QStringLiteral("print.html")), std::make_shared<FileFilter>(2, 0, QStringLiteral("http://e.com/x")),
+        std::make_shared<FileFilter>(2, 1, QStringLiteral("kit")),
+    };
+    const QStringList urls = {QStringLiteral("http://e.com/CART/a.html"),      QStringLiteral("http://e.com/a.html?SessionID=1"),
+                              QStringLiteral("http://e.com/Q"),                QStringLiteral("http://e.com/CAFÉ/menu.html"),
+                              QStringLiteral("http://e.com/Images/logo.png"), QStringLiteral("http://e.com/a/PRINT.HTML"),
+                              QStringLiteral("HTTP://E.COM/X"),                QStringLiteral("http://e.com/\u212Aits.html"), // Kelvin sign
+                              QStringLiteral("http://e.com/blog/post.html"),   QString(),
+                              QStringLiteral("/car"),                          QStringLiteral("http://e.com/ca")};
+    const auto each = [&rules](const QString &url) {
+        return std::any_of(rules.begin(), rules.end(), [&url](const FileFilterPtr &r) { return r->DoExcludeURL(url); });
+    };
+    FileFilterSet set(rules);
+    for (const QString &url : urls)
+        EXPECT_EQ(set.ExcludesURL(url), each(url)) << url.toStdString();
+    EXPECT_FALSE(set.ExcludesURL(QStringLiteral("http://e.com/blog/post.html")));
+    EXPECT_TRUE(set.ExcludesURL(QStringLiteral("http://e.com/CART/a.html")));
+
+    // A rule changed after the set was made counts at the next question.
+    rules[0]->ConditionText = QStringLiteral("/blog/");
+    EXPECT_TRUE(set.ExcludesURL(QStringLiteral("http://e.com/blog/post.html")));
+    EXPECT_FALSE(set.ExcludesURL(QStringLiteral("http://e.com/CART/a.html")));
+    rules[0]->Condition = 0;
+    EXPECT_FALSE(set.ExcludesURL(QStringLiteral("http://e.com/blog/post.html")));
+    for (const QString &url : urls)
+        EXPECT_EQ(set.ExcludesURL(url), each(url)) << url.toStdString();
 }
 
 } // namespace
