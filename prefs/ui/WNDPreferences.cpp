@@ -457,6 +457,9 @@ bool WNDPreferences::LSTProfiles_LastSelectedRow(int row)
 {
     if (row < 0 || row >= LSTProfiles->ListCount())
         return false;
+    // A variable name still being typed belongs to the profile that is left.
+    if (platform::TextField *editor = LSTVariables->ActiveCell())
+        emit editor->editingFinished();
     std::vector<FileFilterPtr> filters;
     for (int r = 0; r < LSTFileFilters->ListCount(); ++r)
         if (auto filter = LSTFileFilters->CellTag(r, 1).value<FileFilterPtr>())
@@ -657,6 +660,9 @@ void WNDPreferences::defaultFileNameEdited(const QString &text)
 
 void WNDPreferences::storeProfiles()
 {
+    // A name still being typed counts, checked as if Return had been pressed.
+    if (platform::TextField *editor = LSTProfiles->ActiveCell())
+        emit editor->editingFinished();
     LSTProfiles->setListIndex(-1);
     auto table = std::make_shared<TransportableDictionary>();
     for (int row = 0; row < LSTProfiles->ListCount(); ++row) {

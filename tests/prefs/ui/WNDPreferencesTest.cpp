@@ -465,3 +465,21 @@ TEST_F(WNDPreferencesTest, TheRuleSheetRefusesSlashesInNames)
     window->LSTFileFilters_DoubleClick();
     EXPECT_EQ(window->filterDialog(), nullptr);
 }
+
+TEST_F(WNDPreferencesTest, NamesStillBeingTypedAreKeptWhenTheWindowCloses)
+{
+    WNDPreferences *window = open(1);
+    click(window->AddRemoveButtons1, kAdd);
+    QTest::keyClick(window->LSTProfiles->ActiveCell(), Qt::Key_Return);
+    clickRow(window->LSTProfiles, 0);
+    click(window->AddRemoveButtons3, kAdd);
+    ASSERT_NE(window->LSTVariables->ActiveCell(), nullptr);
+    QTest::keyClicks(window->LSTVariables->ActiveCell(), QStringLiteral("lang"));
+    click(window->AddRemoveButtons1, kAdd);
+    QTest::keyClicks(window->LSTProfiles->ActiveCell(), QStringLiteral("Docs"));
+    closeWindow();
+    const auto profiles = SiteProfiles::Load();
+    ASSERT_EQ(profiles.size(), 2);
+    EXPECT_EQ(profiles[0].variables, QStringList(QStringLiteral("lang")));
+    EXPECT_EQ(profiles[1].name, QStringLiteral("Docs"));
+}
