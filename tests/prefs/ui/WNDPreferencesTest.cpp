@@ -483,3 +483,23 @@ TEST_F(WNDPreferencesTest, NamesStillBeingTypedAreKeptWhenTheWindowCloses)
     EXPECT_EQ(profiles[0].variables, QStringList(QStringLiteral("lang")));
     EXPECT_EQ(profiles[1].name, QStringLiteral("Docs"));
 }
+
+TEST_F(WNDPreferencesTest, TheToolbarShowsDoubleSizePicturesAboveScaleOne)
+{
+    TBPreferences bar;
+    for (platform::ToolButton *item : {bar.TBGeneral, bar.TBDownloading, bar.TBFTP}) {
+        ASSERT_FALSE(item->Icon.isNull()) << item->Name.toStdString();
+        EXPECT_EQ(item->Icon.width(), 32);
+        EXPECT_TRUE(item->isToggle());
+    }
+    EXPECT_TRUE(bar.TBGeneral->Pushed);
+    EXPECT_FALSE(bar.TBDownloading->Pushed);
+    bar.useScaledIcons(1);
+    EXPECT_EQ(bar.TBFTP->Icon.width(), 32);
+    bar.useScaledIcons(2);
+    for (platform::ToolButton *item : {bar.TBGeneral, bar.TBDownloading, bar.TBFTP}) {
+        EXPECT_EQ(item->Icon.width(), 64) << item->Name.toStdString();
+        EXPECT_EQ(item->Icon.devicePixelRatio(), 2);
+    }
+    EXPECT_EQ(bar.TBDownloading->Icon.pixel(40, 40), TBPreferences::picture(QStringLiteral("globe downlaod64.png")).pixel(40, 40));
+}
