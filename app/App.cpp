@@ -29,6 +29,8 @@
 #include <platform/SpecialFolder.h>
 #include <platform/UnhandledException.h>
 #include <platform/text.h>
+#include <prefs/SiteProfile.h>
+#include <prefs/ui/WNDPreferences.h>
 #include <ui/WindowHelpers.h>
 #include <ui/WindowMenuWindow.h>
 
@@ -98,6 +100,13 @@ void App::Initialize()
 
     FileTypes1::_Initialize();
     Documents::TEXT(); // the document file types are made on first use
+    // Site profiles hold rules: their elements are decoded from the settings file read in Event_Open.
+    SiteProfiles::RegisterDecoders();
+    ShellWindows::Register(QString::fromLatin1(ShellWindows::kPreferences), [] {
+        WNDPreferences *window = WNDPreferences::Instance();
+        window->platform::Window::Show();
+        window->Show(0);
+    });
 
     platform::MenuBar &bar = platform::MenuBar::instance();
     bar.install(MenuBar1::Constructor());

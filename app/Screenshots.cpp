@@ -38,7 +38,8 @@ struct Shot
 const QList<ScreenshotScene> &extraScenes()
 {
     static const QList<ScreenshotScene> scenes = drawnControlScenes() + windowBaseScenes() + shellScreenshotScenes() + siteSettingsScenes() +
-                                                   editorScenes() + localWindowScenes();
+                                                   editorScenes() + localWindowScenes()
+                                                   + prefsScenes();
     return scenes;
 }
 

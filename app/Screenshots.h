@@ -35,3 +35,5 @@ QList<ScreenshotScene> siteSettingsScenes();
 QList<ScreenshotScene> editorScenes();
 // The local analysis window's scenes (ScreenshotsLocalWindow.cpp).
 QList<ScreenshotScene> localWindowScenes();
+// The preferences window's scenes (PrefsShots.cpp).
+QList<ScreenshotScene> prefsScenes();

@@ -716,6 +716,61 @@ def toolbar_pictures(out):
         save_png(canvas, os.path.join(out, name))
 
 
+def sliders_icon(size):
+    """The preferences' General item: three sliders with their knobs."""
+    c = Canvas(size, size)
+    s = size / 16
+    track, knob, rim = rgb("7a8694"), rgb("f4f6f8"), rgb("4a5460")
+    for row, at in ((4, 5), (8, 10.5), (12, 7)):
+        c.fill(rounded(2 * s, (row - 0.7) * s, 14 * s, (row + 0.7) * s, 0.7 * s), track)
+        c.fill(circle(at * s, row * s, 1.9 * s), rim)
+        c.fill(circle(at * s, row * s, 1.3 * s), knob)
+    return c
+
+
+def down_arrow(c, cx, top, bottom, s, colour):
+    c.fill(line(cx, top, cx, bottom - 2.6 * s, 2.0 * s), colour)
+    c.fill(triangle((cx - 2.8 * s, bottom - 3.2 * s), (cx + 2.8 * s, bottom - 3.2 * s), (cx, bottom)), colour)
+
+
+def globe_download_icon(size):
+    """Downloading Websites: a globe with a green arrow into it."""
+    c = globe(size)
+    s = size / 16
+    c.fill(line(11.5 * s, 4.5 * s, 11.5 * s, 11 * s, 3.4 * s), WHITE)
+    c.fill(triangle((7.4 * s, 10 * s), (15.6 * s, 10 * s), (11.5 * s, 15.6 * s)), WHITE)
+    down_arrow(c, 11.5 * s, 5 * s, 14.8 * s, s, GREEN)
+    return c
+
+
+def cloud_download_icon(size):
+    """FTP Downloads: a cloud (the server) with an arrow down from it."""
+    c = Canvas(size, size)
+    s = size / 16
+    body, edge = rgb("dfe9f5"), rgb("5b7fa8")
+    parts = (circle(5.5 * s, 7.5 * s, 3.0 * s), circle(9.5 * s, 6 * s, 3.8 * s), circle(12.5 * s, 8.5 * s, 2.6 * s),
+             rounded(2.5 * s, 7.5 * s, 15 * s, 11 * s, 1.7 * s))
+    grown = (circle(5.5 * s, 7.5 * s, 3.7 * s), circle(9.5 * s, 6 * s, 4.5 * s), circle(12.5 * s, 8.5 * s, 3.3 * s),
+             rounded(1.8 * s, 6.8 * s, 15.7 * s, 11.7 * s, 2.2 * s))
+    c.fill(lambda x, y: any(p(x, y) for p in grown), edge)
+    c.fill(lambda x, y: any(p(x, y) for p in parts), body)
+    c.fill(line(8.5 * s, 8 * s, 8.5 * s, 12.5 * s, 3.4 * s), WHITE)
+    c.fill(triangle((4.6 * s, 11.4 * s), (12.4 * s, 11.4 * s), (8.5 * s, 16 * s)), WHITE)
+    down_arrow(c, 8.5 * s, 8.5 * s, 15.4 * s, s, BLUE)
+    return c
+
+
+def preference_pictures(out):
+    # The preferences window's toolbar: 32 pixels, and 64 for double-density displays (names as the window
+    # asks for them, "downlaod" included).
+    save_png(sliders_icon(32), os.path.join(out, "GeneralPreferences.png"))
+    save_png(sliders_icon(64), os.path.join(out, "general64.png"))
+    save_tiff(globe_download_icon(32), os.path.join(out, "import.tif"))
+    save_png(globe_download_icon(64), os.path.join(out, "globe downlaod64.png"))
+    save_png(cloud_download_icon(32), os.path.join(out, "Globe-Settings.png"))
+    save_png(cloud_download_icon(64), os.path.join(out, "cloud download64.png"))
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources")
     os.makedirs(out, exist_ok=True)
@@ -776,6 +831,7 @@ def main():
     drawn_control_pictures(out)
     window_base_pictures(out)
     toolbar_pictures(out)
+    preference_pictures(out)
 
 
 if __name__ == "__main__":

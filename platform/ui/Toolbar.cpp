@@ -14,6 +14,8 @@ void ToolButton::refresh()
     m_action->setText(Caption);
     m_action->setToolTip(HelpTag.isEmpty() ? Caption : HelpTag);
     m_action->setEnabled(Enabled);
+    m_action->setCheckable(isToggle());
+    m_action->setChecked(isToggle() && Pushed);
     if (Icon.isNull()) {
         // A clear picture, so that the caption lines up with those under the icons.
         QPixmap clear(32, 32);
@@ -57,7 +59,11 @@ ToolButton &Toolbar::Append(std::unique_ptr<ToolButton> item)
     button.m_action = addAction(button.Caption);
     button.m_action->setObjectName(button.Name);
     button.refresh();
-    connect(button.m_action, &QAction::triggered, this, [this, &button] { Action(button); });
+    connect(button.m_action, &QAction::triggered, this, [this, &button](bool checked) {
+        if (button.isToggle())
+            button.Pushed = checked;
+        Action(button);
+    });
     return button;
 }
 

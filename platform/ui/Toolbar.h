@@ -13,25 +13,33 @@ class QAction;
 
 namespace platform {
 
-// One item of a window's toolbar. Style 0 is a push button; 5 a fixed space and 6 a flexible space
-// (the framework's numbers); other styles show as push buttons.
+// One item of a window's toolbar. Style 0 is a push button; 1 a toggle button, which keeps a pressed state
+// (Pushed; a click flips it before Action); 5 a fixed space and 6 a flexible space (the framework's
+// numbers); other styles show as push buttons.
 class ToolButton
 {
 public:
-    enum : int { StylePushButton = 0, StyleFixedSpace = 5, StyleFlexibleSpace = 6 };
+    enum : int { StylePushButton = 0, StyleToggleButton = 1, StyleFixedSpace = 5, StyleFlexibleSpace = 6 };
 
     QString Name;
     QString Caption = QStringLiteral("Untitled");
     QString HelpTag;
     int Style = StylePushButton;
     bool Enabled = true;
+    bool Pushed = false; // toggle buttons only
     QImage Icon;
 
     // What the toolbar shows for it, once appended: an action for a button, a spacer widget for a space.
     QAction *action() const { return m_action; }
     QWidget *spacer() const { return m_spacer; }
     bool isSpace() const { return Style == StyleFixedSpace || Style == StyleFlexibleSpace; }
-    // Brings the shown item up to date after a change of Caption, Icon, HelpTag or Enabled.
+    bool isToggle() const { return Style == StyleToggleButton; }
+    void setPushed(bool pushed)
+    {
+        Pushed = pushed;
+        refresh();
+    }
+    // Brings the shown item up to date after a change of Caption, Icon, HelpTag, Enabled or Pushed.
     void refresh();
 
 private:
