@@ -174,7 +174,7 @@ bool HTMLFileParser::planTitle(const QString &title, Edits &edits)
     if (element.start >= 0) {
         const QString current = DecodeText(element.inner(Content()));
         if (current != title && current != escaped)
-            edits.push_back({element.innerStart, element.innerLength, EncodeText(escaped)});
+            edits.push_back({element.innerStart, element.innerLength, spliced(element.inner(Content()), title, Escape::Title)});
         return true;
     }
     if (title.isEmpty())
@@ -234,7 +234,9 @@ bool HTMLFileParser::planMetaTag(const QString &identifier, const QString &conte
                 planned.push_back({f.tag.start, f.tag.length, QByteArray()});
                 continue;
             }
-            f.attributes.Value(QStringLiteral("content"), rawAttribute(escaped));
+            const QString raw = attribute(f.attributes, QStringLiteral("content"));
+            f.attributes.Value(QStringLiteral("content"),
+                               tagText(spliced(raw.toLatin1(), content, Escape::Attribute)));
             // Named the other way ("name" where "http-equiv" is asked): the tag takes the asked kind.
             const QString keyAttribute = metaKeyAttribute(f.attributes);
             if (platform::TextEquals(keyAttribute, otherKind)) {
@@ -292,7 +294,7 @@ bool HTMLFileParser::planHeaders(const QStringList &texts, const QStringList &ex
         const PageElements::Element &heading = headings[i];
         const QString &text = texts.at(static_cast<int>(i));
         if (DecodeText(heading.inner(Content())) != text)
-            edits.push_back({heading.innerStart, heading.innerLength, EncodeText(text)});
+            edits.push_back({heading.innerStart, heading.innerLength, spliced(heading.inner(Content()), text, Escape::None)});
     }
     return true;
 }
@@ -354,7 +356,7 @@ bool HTMLFileParser::planLinks(const QStringList &anchors, const QStringList &ti
             edits.push_back({link.start, link.tagLength, rebuilt});
         }
         if (index < anchors.size() && DecodeText(link.inner(Content())) != anchors.at(index))
-            edits.push_back({link.innerStart, link.innerLength, EncodeText(anchors.at(index))});
+            edits.push_back({link.innerStart, link.innerLength, spliced(link.inner(Content()), anchors.at(index), Escape::None)});
     }
     return true;
 }
@@ -399,6 +401,46 @@ bool HTMLFileParser::planImages(const QStringList &alts, const QStringList &expe
         edits.push_back({images[i].start, images[i].length, parsers[i]->RecreateTag(parsed[i]).toLatin1()});
     }
     return true;
+}
+
+// Characters the edit did not touch keep the bytes the page wrote them with: a non-breaking space
+// stays "&nbsp;", "&#160;" or the raw character, a "<" or a stray "&" of the page is not escaped,
+// an undecodable byte stays. Only the span between the common start and end of the page's text and
+// the new one is escaped and encoded, judged within the whole new text.
+QByteArray HTMLFileParser::spliced(const QByteArray &raw, const QString &text, Escape escape) const
+{
+    const QString current = DecodeText(raw);
+    const qsizetype most = std::min(current.size(), text.size());
+    qsizetype head = 0;
+    while (head < most && current.at(head) == text.at(head))
+        ++head;
+    if (head > 0 && current.at(head - 1).isHighSurrogate())
+        --head;
+    qsizetype tail = 0;
+    while (tail < most - head && current.at(current.size() - 1 - tail) == text.at(text.size() - 1 - tail))
+        ++tail;
+    if (tail > 0 && current.at(current.size() - tail).isLowSurrogate())
+        --tail;
+    // Nor is a character reference of the page cut: its kept part would read as other text.
+    if (const qsizetype amp = current.lastIndexOf(u'&', head - 1); head > 0 && amp >= 0
+        && amp + HTMLText::ReferenceLength(current, amp) > head)
+        head = amp;
+    const qsizetype tailStart = current.size() - tail;
+    if (const qsizetype amp = tailStart > 0 ? current.lastIndexOf(u'&', tailStart - 1) : -1; amp >= 0) {
+        const qsizetype end = amp + HTMLText::ReferenceLength(current, amp);
+        if (end > tailStart)
+            tail = current.size() - end;
+    }
+    const auto escaped = [&](qsizetype from, qsizetype to) {
+        return escape == Escape::None ? text.mid(from, to - from)
+                                      : HTMLText::EscapeSpan(text, from, to, escape == Escape::Attribute);
+    };
+    const QByteArray kept = EncodeText(current.left(head));
+    const QByteArray keptTail = EncodeText(current.right(tail));
+    if (kept.size() + keptTail.size() <= raw.size() && raw.startsWith(kept) && raw.endsWith(keptTail))
+        return kept + EncodeText(escaped(head, text.size() - tail)) + keptTail;
+    // The page's bytes do not come back from their text (a stateful charset, undecodable bytes): all new.
+    return EncodeText(escaped(0, text.size()));
 }
 
 bool HTMLFileParser::applyEdits(Edits edits)

@@ -147,7 +147,9 @@ public:
     bool UpdateMetaTagByType(qint64 pageId, const QString &name, const QString &caption);
     void SetTitleForUrl(qint64 pageId, const QString &title);
     // alts bound the loop; names[i] names the image that gets alts[i].
-    void SetImagesAndAlts(qint64 pageId, const QStringList &alts, const QStringList &names);
+    // With changed given, a row marked false is matched (it takes its image row) but not written.
+    void SetImagesAndAlts(qint64 pageId, const QStringList &alts, const QStringList &names,
+                          const QList<bool> &changed = {});
     // Only rows of this page are written: a stale id of another page changes nothing.
     void SetHeaders(qint64 pageId, const QVariantList &ids, const QStringList &captions);
     void SetLinks(qint64 pageId, const QVariantList &ids, const QStringList &anchors, const QStringList &titles);

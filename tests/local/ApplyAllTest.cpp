@@ -19,7 +19,7 @@ protected:
             const qint64 id = pageId(QStringLiteral("p%1.html").arg(i));
             PageEdits edits;
             edits.title = QStringLiteral("New %1").arg(i);
-            ASSERT_TRUE(project.UpdateDatabaseforURL(id, edits));
+            ASSERT_TRUE(project.UpdateDatabaseforURL(id, edits, PageEdits{}));
             window.rows << PageRow{platform::FolderItem(sitePath(QStringLiteral("p%1.html").arg(i))), id, false, false};
         }
         // Two of them are on the unsaved list.
