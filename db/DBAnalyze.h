@@ -99,6 +99,8 @@ public:
                             bool noFollow, qint32 position);
     // The meta row's id (found by the lower-cased name and updated, or inserted); -1 on failure.
     qint64 InsertMetaTag(qint64 pageId, const QString &name, const QString &content);
+    // Empties the captions of the page's meta rows of those names (their saved twins stay).
+    bool EmptyMetaCaptions(qint64 pageId, const QStringList &names);
     bool InsertImageTag(qint64 pageId, const QString &imageName, const QString &alt, qint32 position);
     bool InsertStyledText(qint64 pageId, const QString &text);
     // Matches the page's first heading row of that level and source text not yet matched in this

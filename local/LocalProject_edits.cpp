@@ -217,7 +217,13 @@ bool LocalProject::UpdateFile(const platform::FolderItem &file, qint64 urlid, co
         UpdateFileDeclined = page.Declined();
         return false;
     }
-    if (!cDB->InsertBodyContent(urlid, page.ContentText())) {
+    // The page is read again as written, its body text too: its stored values, positions and body are
+    // the file's, so the next Apply tells the user's edits from the file by them (a value that stayed
+    // stale would look like an edit, and positions moved by this write would no longer find their elements).
+    cDB->setInHibitMsgBox(true);
+    const bool indexed = mAnalyze::AddPageToDB(page, *cDB, urlid, file, QString());
+    cDB->setInHibitMsgBox(false);
+    if (!indexed) {
         UpdateFileError = cDB->LinksDb()->ErrorMessage();
         return false;
     }

@@ -2,6 +2,7 @@
 #include "WNDAnalysisLocal.h"
 
 #include <db/DBAnalyze.h>
+#include <db/LinkItem.h>
 #include <local/reportsui/WNDReports.h>
 #include <local/sitesettingsui/WNDSiteSettings.h>
 #include <platform/Desktop.h>
@@ -35,6 +36,14 @@ void WNDAnalysisLocal::btnApply_Action()
         return platform::Dialogs::ask(request).button == platform::Dialogs::Button::Action;
     };
     if (m_project->UpdateFile(file, id, overwrite)) {
+        // The page was read again: its links have new rows, which the panes' later edits go to.
+        if (DBAnalyze *db = m_project->Database(); db != nullptr && id == m_panesPage) {
+            const QList<LinkItem> links = db->GetLinksForURL(id);
+            if (links.size() == LSTOutgoinglinks->ListCount()) {
+                for (int row = 0; row < LSTOutgoinglinks->ListCount(); ++row)
+                    LSTOutgoinglinks->setCellTag(row, 0, links.at(row).GetID());
+            }
+        }
         const int keyword = SelectedKeywordRow();
         m_project->AnalyzePage(SelectedRowText(), keyword >= 0 ? KeywordRowText(keyword) : QString(), SelectedPageId());
         m_project->SetSaved(false, -1);

@@ -347,3 +347,31 @@ TEST_F(ApplyChangedOnly, ATitleChangedOutsideAndInThePanesIsOverwrittenOnlyWhenT
               replaced(outside, "<title>Contact the bakery by the quay", "<title>Contact and hours").toStdString());
     EXPECT_FALSE(window->isWindowModified());
 }
+
+// Applied once (a longer title moves every element after it), the page takes a second Apply of a heading:
+// the project follows the file it wrote.
+TEST_F(ApplyChangedOnly, ASecondApplyAfterTheFirstMovedTheElementsWritesToo)
+{
+    ASSERT_TRUE(openProject());
+    ASSERT_TRUE(selectPage(QStringLiteral("contact.html")));
+    const QString path = sitePath(QStringLiteral("contact.html"));
+    ASSERT_TRUE(clickStripButton(*window->GBSuggestions, QStringLiteral("Title")));
+    typeAtEnd(*window->txtTitle, QStringLiteral(" in the old harbour"));
+    platform::ScriptedDialogs dialogs;
+    pressApply();
+    ASSERT_EQ(dialogs.count(), 0) << dialogs.last().explanation.toStdString();
+    const QByteArray first = readFile(path);
+    ASSERT_TRUE(first.contains("<title>Contact the bakery in the old harbour</title>"));
+
+    ASSERT_TRUE(clickStripButton(*window->GBSuggestions, QStringLiteral("Headers")));
+    MegaListbox &headings = *window->LSTHeaders;
+    ASSERT_EQ(headings.ListCount(), 1);
+    headings.EditCell(0, 0);
+    ASSERT_NE(headings.ActiveCell(), nullptr);
+    headings.ActiveCell()->setText(QStringLiteral("Find us"));
+    QTest::keyClick(headings.ActiveCell(), Qt::Key_Return);
+    ASSERT_TRUE(window->btnApply->isEnabled());
+    pressApply();
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.last().message.toStdString() << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(readFile(path).toStdString(), replaced(first, "<h1>Contact</h1>", "<h1>Find us</h1>").toStdString());
+}
