@@ -435,12 +435,35 @@ QByteArray HTMLFileParser::spliced(const QByteArray &raw, const QString &text, E
         return escape == Escape::None ? text.mid(from, to - from)
                                       : HTMLText::EscapeSpan(text, from, to, escape == Escape::Attribute);
     };
-    const QByteArray kept = EncodeText(current.left(head));
-    const QByteArray keptTail = EncodeText(current.right(tail));
-    if (kept.size() + keptTail.size() <= raw.size() && raw.startsWith(kept) && raw.endsWith(keptTail))
-        return kept + EncodeText(escaped(head, text.size() - tail)) + keptTail;
-    // The page's bytes do not come back from their text (a stateful charset, undecodable bytes): all new.
-    return EncodeText(escaped(0, text.size()));
+    // A character is kept only where raw holds exactly its own encoding, so the kept bytes read back
+    // as that character (a stateful charset's run, an undecodable byte: those are written anew).
+    const auto unit = [&](qsizetype i) { return current.at(i).isHighSurrogate() && i + 1 < current.size() ? 2 : 1; };
+    qsizetype keptHead = 0;
+    int headBytes = 0;
+    while (keptHead < head && keptHead + unit(keptHead) <= head) {
+        const QByteArray bytes = EncodeText(current.mid(keptHead, unit(keptHead)));
+        if (bytes.isEmpty() || raw.mid(headBytes, bytes.size()) != bytes)
+            break;
+        headBytes += int(bytes.size());
+        keptHead += unit(keptHead);
+    }
+    qsizetype keptTail = 0;
+    int tailBytes = 0;
+    while (keptTail < tail) {
+        qsizetype at = current.size() - keptTail - 1;
+        if (current.at(at).isLowSurrogate() && at > 0 && current.at(at - 1).isHighSurrogate())
+            --at;
+        const qsizetype units = current.size() - keptTail - at;
+        if (keptTail + units > tail)
+            break;
+        const QByteArray bytes = EncodeText(current.mid(at, units));
+        if (bytes.isEmpty() || raw.size() - tailBytes - bytes.size() < headBytes
+            || raw.mid(raw.size() - tailBytes - bytes.size(), bytes.size()) != bytes)
+            break;
+        tailBytes += int(bytes.size());
+        keptTail += units;
+    }
+    return raw.left(headBytes) + EncodeText(escaped(keptHead, text.size() - keptTail)) + raw.right(tailBytes);
 }
 
 bool HTMLFileParser::applyEdits(Edits edits)
