@@ -26,7 +26,8 @@ struct Element;
 // New text is encoded into the page's charset and escaped for where it goes (attribute values: '"',
 // '&', '<', '>'; the title: '<', '&'); an '&' that already starts a character reference stays, so a
 // stored text read from the page is not encoded twice. Heading and anchor texts are HTML and go in
-// unescaped. One object per page and task, used by one thread.
+// unescaped. A changed title, meta content, heading or anchor text keeps the page's bytes for the
+// characters it shares with the page's text at its start and end (see spliced). One object per page and task, used by one thread.
 class HTMLFileParser final : public fileParser
 {
 public:
