@@ -404,9 +404,9 @@ bool HTMLFileParser::planImages(const QStringList &alts, const QStringList &expe
 }
 
 // Characters the edit did not touch keep the bytes the page wrote them with: a non-breaking space
-// stays "&nbsp;", "&#160;" or the raw character, a "<" or a stray "&" of the page is not escaped,
-// an undecodable byte stays. Only the span between the common start and end of the page's text and
-// the new one is escaped and encoded, judged within the whole new text.
+// stays "&nbsp;", "&#160;" or the raw character, a "<" or a stray "&" of the page is not escaped.
+// Only the span between the common start and end of the page's text and the new one is escaped and
+// encoded, judged within the whole new text.
 QByteArray HTMLFileParser::spliced(const QByteArray &raw, const QString &text, Escape escape) const
 {
     const QString current = DecodeText(raw);
