@@ -174,7 +174,7 @@ bool HTMLFileParser::planTitle(const QString &title, Edits &edits)
     if (element.start >= 0) {
         const QString current = DecodeText(element.inner(Content()));
         if (current != title && current != escaped)
-            edits.push_back({element.innerStart, element.innerLength, EncodeText(escaped)});
+            edits.push_back({element.innerStart, element.innerLength, spliced(element.inner(Content()), title, Escape::Title)});
         return true;
     }
     if (title.isEmpty())
@@ -234,7 +234,9 @@ bool HTMLFileParser::planMetaTag(const QString &identifier, const QString &conte
                 planned.push_back({f.tag.start, f.tag.length, QByteArray()});
                 continue;
             }
-            f.attributes.Value(QStringLiteral("content"), rawAttribute(escaped));
+            const QString raw = attribute(f.attributes, QStringLiteral("content"));
+            f.attributes.Value(QStringLiteral("content"),
+                               tagText(spliced(raw.toLatin1(), content, Escape::Attribute)));
             // Named the other way ("name" where "http-equiv" is asked): the tag takes the asked kind.
             const QString keyAttribute = metaKeyAttribute(f.attributes);
             if (platform::TextEquals(keyAttribute, otherKind)) {
@@ -292,7 +294,7 @@ bool HTMLFileParser::planHeaders(const QStringList &texts, const QStringList &ex
         const PageElements::Element &heading = headings[i];
         const QString &text = texts.at(static_cast<int>(i));
         if (DecodeText(heading.inner(Content())) != text)
-            edits.push_back({heading.innerStart, heading.innerLength, EncodeText(text)});
+            edits.push_back({heading.innerStart, heading.innerLength, spliced(heading.inner(Content()), text, Escape::None)});
     }
     return true;
 }
@@ -354,7 +356,7 @@ bool HTMLFileParser::planLinks(const QStringList &anchors, const QStringList &ti
             edits.push_back({link.start, link.tagLength, rebuilt});
         }
         if (index < anchors.size() && DecodeText(link.inner(Content())) != anchors.at(index))
-            edits.push_back({link.innerStart, link.innerLength, EncodeText(anchors.at(index))});
+            edits.push_back({link.innerStart, link.innerLength, spliced(link.inner(Content()), anchors.at(index), Escape::None)});
     }
     return true;
 }
@@ -399,6 +401,69 @@ bool HTMLFileParser::planImages(const QStringList &alts, const QStringList &expe
         edits.push_back({images[i].start, images[i].length, parsers[i]->RecreateTag(parsed[i]).toLatin1()});
     }
     return true;
+}
+
+// Characters the edit did not touch keep the bytes the page wrote them with: a non-breaking space
+// stays "&nbsp;", "&#160;" or the raw character, a "<" or a stray "&" of the page is not escaped.
+// Only the span between the common start and end of the page's text and the new one is escaped and
+// encoded, judged within the whole new text.
+QByteArray HTMLFileParser::spliced(const QByteArray &raw, const QString &text, Escape escape) const
+{
+    const QString current = DecodeText(raw);
+    const qsizetype most = std::min(current.size(), text.size());
+    qsizetype head = 0;
+    while (head < most && current.at(head) == text.at(head))
+        ++head;
+    if (head > 0 && current.at(head - 1).isHighSurrogate())
+        --head;
+    qsizetype tail = 0;
+    while (tail < most - head && current.at(current.size() - 1 - tail) == text.at(text.size() - 1 - tail))
+        ++tail;
+    if (tail > 0 && current.at(current.size() - tail).isLowSurrogate())
+        --tail;
+    // Nor is a character reference of the page cut: its kept part would read as other text.
+    if (const qsizetype amp = current.lastIndexOf(u'&', head - 1); head > 0 && amp >= 0
+        && amp + HTMLText::ReferenceLength(current, amp) > head)
+        head = amp;
+    const qsizetype tailStart = current.size() - tail;
+    if (const qsizetype amp = tailStart > 0 ? current.lastIndexOf(u'&', tailStart - 1) : -1; amp >= 0) {
+        const qsizetype end = amp + HTMLText::ReferenceLength(current, amp);
+        if (end > tailStart)
+            tail = current.size() - end;
+    }
+    const auto escaped = [&](qsizetype from, qsizetype to) {
+        return escape == Escape::None ? text.mid(from, to - from)
+                                      : HTMLText::EscapeSpan(text, from, to, escape == Escape::Attribute);
+    };
+    // A character is kept only where raw holds exactly its own encoding, so the kept bytes read back
+    // as that character (a stateful charset's run, an undecodable byte: those are written anew).
+    const auto unit = [&](qsizetype i) { return current.at(i).isHighSurrogate() && i + 1 < current.size() ? 2 : 1; };
+    qsizetype keptHead = 0;
+    int headBytes = 0;
+    while (keptHead < head && keptHead + unit(keptHead) <= head) {
+        const QByteArray bytes = EncodeText(current.mid(keptHead, unit(keptHead)));
+        if (bytes.isEmpty() || raw.mid(headBytes, bytes.size()) != bytes)
+            break;
+        headBytes += int(bytes.size());
+        keptHead += unit(keptHead);
+    }
+    qsizetype keptTail = 0;
+    int tailBytes = 0;
+    while (keptTail < tail) {
+        qsizetype at = current.size() - keptTail - 1;
+        if (current.at(at).isLowSurrogate() && at > 0 && current.at(at - 1).isHighSurrogate())
+            --at;
+        const qsizetype units = current.size() - keptTail - at;
+        if (keptTail + units > tail)
+            break;
+        const QByteArray bytes = EncodeText(current.mid(at, units));
+        if (bytes.isEmpty() || raw.size() - tailBytes - bytes.size() < headBytes
+            || raw.mid(raw.size() - tailBytes - bytes.size(), bytes.size()) != bytes)
+            break;
+        tailBytes += int(bytes.size());
+        keptTail += units;
+    }
+    return raw.left(headBytes) + EncodeText(escaped(keptHead, text.size() - keptTail)) + raw.right(tailBytes);
 }
 
 bool HTMLFileParser::applyEdits(Edits edits)

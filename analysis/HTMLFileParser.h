@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,7 +26,8 @@ struct Element;
 // New text is encoded into the page's charset and escaped for where it goes (attribute values: '"',
 // '&', '<', '>'; the title: '<', '&'); an '&' that already starts a character reference stays, so a
 // stored text read from the page is not encoded twice. Heading and anchor texts are HTML and go in
-// unescaped. One object per page and task, used by one thread.
+// unescaped. A changed title, meta content, heading or anchor text keeps the page's bytes for the
+// characters it shares with the page's text at its start and end (see spliced). One object per page and task, used by one thread.
 class HTMLFileParser final : public fileParser
 {
 public:
@@ -87,10 +89,21 @@ public:
     // Applies the page's stored values from the project database, in this order: title;
     // description, keywords; content-language (only when stored non-empty); revisit-after, robots;
     // headings; links; images; then SaveFile. A value whose read fails is not written. The edits are
-    // planned against the page as loaded and written together: when the page's headings, links or
-    // images no longer match what was indexed, or two edits overlap, nothing is written and the
-    // answer is false with LastError() saying why (HTMLFileParser_apply.cpp).
-    bool ApplyStoredTags(DBAnalyze &db, qint64 pageId);
+    // planned against the page as it is and written together: when the page's headings, links or
+    // images the user edited no longer match those loaded, or two edits overlap, nothing is written
+    // and the answer is false with LastError() saying why (HTMLFileParser_apply.cpp).
+    //
+    // Only what the user changed is written: an element whose stored value equals its text in the
+    // page as the project last read or wrote it (the stored body) is left as the file holds it now,
+    // so changes made in the file since are kept. An element the user changed whose text in the
+    // file changed too is a conflict: overwrite is asked with the conflicts' names ("title",
+    // "description", "heading 2", "link 1", "image 3"); without it, or when it answers false,
+    // nothing is written, the answer is false and Declined() is true.
+    using OverwriteQuestion = std::function<bool(const QStringList &elements)>;
+    bool ApplyStoredTags(DBAnalyze &db, qint64 pageId, const OverwriteQuestion &overwrite = {});
+    bool Declined() const { return m_declined; }
+    // The conflicts ApplyStoredTags would ask about, writing nothing ("" also when it could not plan).
+    QStringList StoredTagConflicts(DBAnalyze &db, qint64 pageId);
 
 private:
     // One splice planned against the current Content: bytes [start, start + length) become bytes.
@@ -111,12 +124,20 @@ private:
 
     // The planners answer false (LastError() set, nothing planned for the element) for an element
     // that cannot be written safely: an unclosed title, a tag whose attributes do not read cleanly.
+    bool planStoredTags(DBAnalyze &db, qint64 pageId, Edits &edits, QStringList &conflicts);
+    // Whether the elements' keys (levels, sources) are those of the page as loaded; else LastError().
+    bool sameStructure(const char *what, const std::vector<PageElements::Element> &elements, const QStringList &loaded,
+                       const QStringList &now);
     bool planTitle(const QString &title, Edits &edits);
     bool planMetaTag(const QString &identifier, const QString &content, bool useHttpEquiv, Edits &edits);
     bool planHeaders(const QStringList &texts, const QStringList &expectedLevels, Edits &edits);
     bool planLinks(const QStringList &anchors, const QStringList &titles, const QList<bool> &noFollow,
                    const QStringList &targets, Edits &edits);
     bool planImages(const QStringList &alts, const QStringList &expectedSources, Edits &edits);
+    enum class Escape { None, Title, Attribute };
+    // The bytes for text where the page's bytes raw stand: the characters text shares with raw's
+    // text at its start and end keep raw's bytes; the rest is escaped as given and encoded.
+    QByteArray spliced(const QByteArray &raw, const QString &text, Escape escape) const;
     // Applies edits in page order; false (nothing changed) when two of them overlap.
     bool applyEdits(Edits edits);
     int headInsertionPoint() const; // byte offset of the first "</head>", or -1
@@ -135,6 +156,8 @@ private:
                                                             const QStringList &texts, const QList<qint32> &positions);
 
     // A tag's bytes as 1:1 characters, so ParseTag and RecreateTag keep every byte they do not change.
+    bool m_declined = false;
+
     static QString tagText(const QByteArray &bytes) { return QString::fromLatin1(bytes); }
     // An attribute value of such a tag, decoded with the page's charset, and back.
     QString attributeText(const QString &rawValue) const { return DecodeText(rawValue.toLatin1()); }

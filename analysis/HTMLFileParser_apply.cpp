@@ -4,6 +4,7 @@
 #include "HTMLParse.h"
 #include "PageElements.h"
 #include "htmltext.h"
+#include "mAnalyze.h"
 
 #include <db/DBAnalyze.h>
 #include <foundation/RuntimeExceptionPlus.h>
@@ -120,11 +121,100 @@ bool HTMLFileParser::sameText(const char *what, const QString &stored, const QSt
     return platform::TextEquals(stored, page) || platform::TextEquals(HTMLText::EscapeAttribute(stored), page);
 }
 
-bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId)
+namespace {
+
+// A meta tag's content as the writers and the indexer know it: the last tag of the key, trimmed.
+QString metaContent(const HTMLFileParser &page, const QString &name)
+{
+    QString content;
+    for (const PageElements::Element &tag : PageElements::MetaTags(page.Content())) {
+        HTMLParse parser;
+        const platform::Dictionary attributes = parser.ParseTag(QString::fromLatin1(tag.tag(page.Content())));
+        QString key;
+        QString value;
+        mAnalyze::MetaTagKey(attributes, key, value);
+        if (platform::TextEquals(page.DecodeText(key.toLatin1()), name))
+            content = platform::Trim(page.DecodeText(value.toLatin1()));
+    }
+    return content;
+}
+
+// As planMetaTag judges a tag that already holds a value: trimmed, stored escaped or not.
+bool sameMeta(const QString &page, const QString &stored)
+{
+    return page == platform::Trim(stored) || page == platform::Trim(HTMLText::EscapeAttribute(stored));
+}
+
+// The page's images as sources and alt texts, attributes decoded.
+void imageTexts(const HTMLFileParser &page, const std::vector<PageElements::Element> &images, QStringList &sources,
+                QStringList &alts)
+{
+    for (const PageElements::Element &image : images) {
+        HTMLParse parser;
+        const platform::Dictionary attributes = parser.ParseTag(QString::fromLatin1(image.tag(page.Content())));
+        sources << page.DecodeText(attributes.Lookup(QStringLiteral("src"), QString()).toString().toLatin1());
+        alts << page.DecodeText(attributes.Lookup(QStringLiteral("alt"), QString()).toString().toLatin1());
+    }
+}
+
+// The page's links as anchor texts, "title" attributes and addresses without their "#" part.
+void linkTexts(const HTMLFileParser &page, const std::vector<PageElements::Element> &links, QStringList &anchors,
+               QStringList &titles, QStringList &targets)
+{
+    for (const PageElements::Element &link : links) {
+        HTMLParse parser;
+        const platform::Dictionary attributes = parser.ParseTag(QString::fromLatin1(link.tag(page.Content())));
+        anchors << page.DecodeText(link.inner(page.Content()));
+        titles << page.DecodeText(attributes.Lookup(QStringLiteral("title"), QString()).toString().toLatin1());
+        targets << HTMLText::StripFragment(
+            page.DecodeText(attributes.Lookup(QStringLiteral("href"), QString()).toString().toLatin1()));
+    }
+}
+
+// The first element of a kind whose key (level, source, address) differs between the page as loaded
+// and as it is now, or -1; the count when one list is a start of the other.
+qsizetype firstDifference(const QStringList &loaded, const QStringList &now, bool ignoreCase)
+{
+    const qsizetype count = std::min(loaded.size(), now.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        if (ignoreCase ? !platform::TextEquals(loaded.at(i), now.at(i)) : loaded.at(i) != now.at(i))
+            return i;
+    }
+    return loaded.size() == now.size() ? -1 : count;
+}
+
+} // namespace
+
+bool HTMLFileParser::sameStructure(const char *what, const std::vector<PageElements::Element> &elements,
+                                   const QStringList &loaded, const QStringList &now)
+{
+    const qsizetype at = firstDifference(loaded, now, qstrcmp(what, "heading") == 0);
+    if (at < 0)
+        return true;
+    const QString kind = QString::fromLatin1(what);
+    if (at >= now.size() || at >= loaded.size()) {
+        setLastError(QStringLiteral("The page has %1 %2s where %3 were read; it changed since it was read.")
+                         .arg(now.size())
+                         .arg(kind)
+                         .arg(loaded.size()));
+    } else {
+        setLastError(QStringLiteral("The page's %1 at byte %2 is \"%3\" where \"%4\" was read; the page changed "
+                                    "since it was read.")
+                         .arg(kind)
+                         .arg(elements[static_cast<size_t>(at)].start)
+                         .arg(now.at(at), loaded.at(at)));
+    }
+    return false;
+}
+
+// Three texts meet for each element: as loaded (the page as the project last read or wrote it,
+// its stored body), as the user left it (the stored value) and as the file holds it now. Only what
+// the user changed is written; a change made in the file meanwhile to the same element is a conflict.
+bool HTMLFileParser::planStoredTags(DBAnalyze &db, qint64 pageId, Edits &edits, QStringList &conflicts)
 {
     setLastError(QString());
+    conflicts.clear();
     QStringList skipped;
-    Edits edits;
 
     // A page that was never read into the project: none of its stored values can be trusted to
     // stand for the page.
@@ -134,12 +224,27 @@ bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId)
                          .arg(myFile.isNull() ? QString() : myFile.NativePath()));
         return false;
     }
+    const auto body = readOrNothing(db, [&] { return db.GetBodyContent(pageId); });
+    if (!body) {
+        setLastError(QStringLiteral("The page as it was loaded could not be read from the project; nothing was written."));
+        return false;
+    }
+    HTMLFileParser loaded;
+    loaded.LoadContent(EncodeText(*body));
+
     const auto title = indexed ? readOrNothing(db, [&] { return db.GetTitleForURL(pageId); }) : std::nullopt;
     if (title) {
-        if (!planTitle(*title, edits))
-            return false;
-    } else
+        const QString before = loaded.GetTitle();
+        const QString now = GetTitle();
+        if (*title != before && now != *title) {
+            if (now != before)
+                conflicts << QStringLiteral("title");
+            if (!planTitle(*title, edits))
+                return false;
+        }
+    } else {
         skipped << QStringLiteral("title");
+    }
 
     struct MetaStep
     {
@@ -160,6 +265,12 @@ bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId)
         }
         if (step.onlyWhenStored && value->isEmpty())
             continue;
+        const QString before = metaContent(loaded, name);
+        const QString now = metaContent(*this, name);
+        if (sameMeta(before, *value) || sameMeta(now, *value))
+            continue;
+        if (now != before)
+            conflicts << name;
         if (!planMetaTag(name, *value, step.httpEquiv, edits))
             return false;
     }
@@ -168,27 +279,74 @@ bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId)
     if (!headingRows) {
         skipped << QStringLiteral("headings");
     } else if (!headingRows->empty()) {
-        const std::vector<PageElements::Element> headings = PageElements::Headings(Content());
-        QStringList levels, current, texts;
-        for (const PageElements::Element &heading : headings) {
+        const std::vector<PageElements::Element> was = PageElements::Headings(loaded.Content());
+        QStringList levels, before, stored;
+        for (const PageElements::Element &heading : was) {
             levels << QString::fromLatin1(heading.level);
-            current << DecodeText(heading.inner(Content()));
+            before << loaded.DecodeText(heading.inner(loaded.Content()));
         }
-        if (!alignStored("heading", headings, levels, current, *headingRows, texts) || !planHeaders(texts, {}, edits))
+        if (!alignStored("heading", was, levels, before, *headingRows, stored))
             return false;
+        if (stored != before) {
+            const std::vector<PageElements::Element> is = PageElements::Headings(Content());
+            QStringList nowLevels, now;
+            for (const PageElements::Element &heading : is) {
+                nowLevels << QString::fromLatin1(heading.level);
+                now << DecodeText(heading.inner(Content()));
+            }
+            if (!sameStructure("heading", is, levels, nowLevels))
+                return false;
+            QStringList texts = now;
+            for (qsizetype i = 0; i < stored.size(); ++i) {
+                if (stored.at(i) == before.at(i) || stored.at(i) == now.at(i))
+                    continue;
+                if (now.at(i) != before.at(i))
+                    conflicts << QStringLiteral("heading %1").arg(i + 1);
+                texts[i] = stored.at(i);
+            }
+            if (!planHeaders(texts, {}, edits))
+                return false;
+        }
     }
 
     if (const auto links = readOrNothing(db, [&] { return db.GetLinksForURL(pageId); })) {
-        if (!links->isEmpty()) {
-            QStringList anchors, titles, targets;
-            for (const LinkItem &link : *links) {
-                anchors << link.GetAnchor();
-                titles << link.GetTitle();
-                targets << link.GetURL();
-            }
-            if (!planLinks(anchors, titles, {}, targets, edits))
-                return false;
+        const std::vector<PageElements::Element> is = PageElements::Links(Content());
+        QStringList nowAnchors, nowTitles, nowTargets;
+        linkTexts(*this, is, nowAnchors, nowTitles, nowTargets);
+        QStringList beforeAnchors, beforeTitles, beforeTargets;
+        linkTexts(loaded, PageElements::Links(loaded.Content()), beforeAnchors, beforeTitles, beforeTargets);
+        // Rows that do not match the page as loaded (a project written by an older version) are
+        // judged against the file as it is.
+        if (beforeAnchors.size() != links->size()) {
+            beforeAnchors = nowAnchors;
+            beforeTitles = nowTitles;
         }
+        QStringList anchors, titles, storedTargets;
+        bool anyEdit = false;
+        for (qsizetype i = 0; i < links->size(); ++i) {
+            const LinkItem &link = links->at(i);
+            const bool known = i < beforeAnchors.size();
+            const QString &title = link.GetTitle();
+            const bool anchorEdited = !known || link.GetAnchor() != beforeAnchors.at(i);
+            const bool titleEdited = !title.isEmpty()
+                && (!known || (title != beforeTitles.at(i) && HTMLText::EscapeAttribute(title) != beforeTitles.at(i)));
+            const bool inFile = i < nowAnchors.size();
+            QString anchor = anchorEdited || !inFile ? link.GetAnchor() : nowAnchors.at(i);
+            if (known && inFile) {
+                const bool anchorConflict = anchorEdited && anchor != nowAnchors.at(i) && nowAnchors.at(i) != beforeAnchors.at(i);
+                const bool titleConflict = titleEdited && nowTitles.at(i) != beforeTitles.at(i) && title != nowTitles.at(i)
+                    && HTMLText::EscapeAttribute(title) != nowTitles.at(i);
+                if (anchorConflict || titleConflict)
+                    conflicts << QStringLiteral("link %1").arg(i + 1);
+            }
+            anyEdit = anyEdit || anchorEdited || titleEdited;
+            anchors << anchor;
+            titles << (titleEdited ? title : QString());
+            storedTargets << link.GetURL();
+        }
+        // planLinks checks that the page still holds exactly the links that were read.
+        if (anyEdit && !planLinks(anchors, titles, {}, storedTargets, edits))
+            return false;
     } else {
         skipped << QStringLiteral("links");
     }
@@ -197,22 +355,57 @@ bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId)
     if (!imageRows) {
         skipped << QStringLiteral("images");
     } else if (!imageRows->empty()) {
-        const std::vector<PageElements::Element> images = PageElements::Images(Content());
-        QStringList sources, current, alts;
-        for (const PageElements::Element &image : images) {
-            HTMLParse parser;
-            const platform::Dictionary attributes = parser.ParseTag(tagText(image.tag(Content())));
-            sources << attributeText(attributes.Lookup(QStringLiteral("src"), QString()).toString());
-            current << attributeText(attributes.Lookup(QStringLiteral("alt"), QString()).toString());
-        }
-        if (!alignStored("image", images, sources, current, *imageRows, alts) || !planImages(alts, {}, edits))
+        const std::vector<PageElements::Element> was = PageElements::Images(loaded.Content());
+        QStringList sources, before, stored;
+        imageTexts(loaded, was, sources, before);
+        if (!alignStored("image", was, sources, before, *imageRows, stored))
             return false;
+        if (stored != before) {
+            const std::vector<PageElements::Element> is = PageElements::Images(Content());
+            QStringList nowSources, now;
+            imageTexts(*this, is, nowSources, now);
+            if (!sameStructure("image", is, sources, nowSources))
+                return false;
+            QStringList alts = now;
+            for (qsizetype i = 0; i < stored.size(); ++i) {
+                if (stored.at(i) == before.at(i) || sameText("image", stored.at(i), now.at(i)))
+                    continue;
+                if (now.at(i) != before.at(i))
+                    conflicts << QStringLiteral("image %1").arg(i + 1);
+                alts[i] = stored.at(i);
+            }
+            if (!planImages(alts, {}, edits))
+                return false;
+        }
     }
 
     if (!skipped.isEmpty())
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Apply to %1: could not read the stored %2; left as they are.")
                                            .arg(myFile.NativePath(), skipped.join(QStringLiteral(", "))));
+    return true;
+}
+
+bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId, const OverwriteQuestion &overwrite)
+{
+    m_declined = false;
+    Edits edits;
+    QStringList conflicts;
+    if (!planStoredTags(db, pageId, edits, conflicts))
+        return false;
+    if (!conflicts.isEmpty() && !(overwrite && overwrite(conflicts))) {
+        m_declined = true;
+        setLastError(QStringLiteral("The page's %1 changed in the file since it was loaded; nothing was written.")
+                         .arg(conflicts.join(QStringLiteral(", "))));
+        return false;
+    }
     if (!applyEdits(std::move(edits)))
         return false;
     return SaveFile();
+}
+
+QStringList HTMLFileParser::StoredTagConflicts(DBAnalyze &db, qint64 pageId)
+{
+    Edits edits;
+    QStringList conflicts;
+    return planStoredTags(db, pageId, edits, conflicts) ? conflicts : QStringList();
 }

@@ -1,6 +1,7 @@
 #include "htmltext.h"
 
 namespace HTMLText {
+
 namespace {
 
 bool isAsciiLetter(QChar c)
@@ -18,9 +19,12 @@ bool isHexDigit(QChar c)
     return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-// Whether text[at] == '&' starts "&name;", "&#digits;" or "&#xhex;".
-bool startsReference(const QString &text, qsizetype at)
+} // namespace
+
+qsizetype ReferenceLength(const QString &text, qsizetype at)
 {
+    if (at < 0 || at >= text.size() || text.at(at) != u'&')
+        return 0;
     qsizetype i = at + 1;
     const qsizetype size = text.size();
     if (i < size && text.at(i) == u'#') {
@@ -31,21 +35,29 @@ bool startsReference(const QString &text, qsizetype at)
         const qsizetype digits = i;
         while (i < size && (hex ? isHexDigit(text.at(i)) : isAsciiDigit(text.at(i))))
             ++i;
-        return i > digits && i < size && text.at(i) == u';';
+        return i > digits && i < size && text.at(i) == u';' ? i + 1 - at : 0;
     }
     if (i >= size || !isAsciiLetter(text.at(i)))
-        return false;
+        return 0;
     const qsizetype first = i;
     while (i < size && (isAsciiLetter(text.at(i)) || isAsciiDigit(text.at(i))) && i - first < 32)
         ++i;
-    return i < size && text.at(i) == u';';
+    return i < size && text.at(i) == u';' ? i + 1 - at : 0;
 }
 
-QString escape(const QString &text, bool attribute)
+namespace {
+
+// Whether text[at] == '&' starts "&name;", "&#digits;" or "&#xhex;".
+bool startsReference(const QString &text, qsizetype at)
+{
+    return ReferenceLength(text, at) > 0;
+}
+
+QString escape(const QString &text, bool attribute, qsizetype from, qsizetype to)
 {
     QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    out.reserve(to - from);
+    for (qsizetype i = from; i < to; ++i) {
         const QChar c = text.at(i);
         if (c == u'&' && !startsReference(text, i))
             out += QStringLiteral("&amp;");
@@ -65,12 +77,18 @@ QString escape(const QString &text, bool attribute)
 
 QString EscapeAttribute(const QString &text)
 {
-    return escape(text, true);
+    return escape(text, true, 0, text.size());
 }
 
 QString EscapeTitle(const QString &text)
 {
-    return escape(text, false);
+    return escape(text, false, 0, text.size());
+}
+
+QString EscapeSpan(const QString &text, qsizetype from, qsizetype to, bool attribute)
+{
+    from = qBound<qsizetype>(0, from, text.size());
+    return escape(text, attribute, from, qBound(from, to, text.size()));
 }
 
 QString StripFragment(const QString &address)

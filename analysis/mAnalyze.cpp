@@ -56,8 +56,12 @@ private:
 
 bool PageIndexer::indexMetaTags(bool &pageNoFollow)
 {
-    // Both rows exist for every indexed page; a caption the page no longer has is emptied here.
-    if (m_db.InsertMetaTag(m_urlid, QStringLiteral("keywords"), {}) < 1
+    // Both rows exist for every indexed page; a caption the page no longer has is emptied here, also
+    // of the other tags the detail panes edit: one removed from the file must not live on in the
+    // project, where Apply would take it for the user's value and put it back.
+    if (!m_db.EmptyMetaCaptions(m_urlid, {QStringLiteral("content-language"), QStringLiteral("revisit-after"),
+                                          QStringLiteral("robots")})
+        || m_db.InsertMetaTag(m_urlid, QStringLiteral("keywords"), {}) < 1
         || m_db.InsertMetaTag(m_urlid, QStringLiteral("description"), {}) < 1)
         return false;
     for (const PageElements::Element &meta : PageElements::MetaTags(m_page)) {

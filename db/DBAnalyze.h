@@ -99,6 +99,8 @@ public:
                             bool noFollow, qint32 position);
     // The meta row's id (found by the lower-cased name and updated, or inserted); -1 on failure.
     qint64 InsertMetaTag(qint64 pageId, const QString &name, const QString &content);
+    // Empties the captions of the page's meta rows of those names (their saved twins stay).
+    bool EmptyMetaCaptions(qint64 pageId, const QStringList &names);
     bool InsertImageTag(qint64 pageId, const QString &imageName, const QString &alt, qint32 position);
     bool InsertStyledText(qint64 pageId, const QString &text);
     // Matches the page's first heading row of that level and source text not yet matched in this
@@ -147,7 +149,9 @@ public:
     bool UpdateMetaTagByType(qint64 pageId, const QString &name, const QString &caption);
     void SetTitleForUrl(qint64 pageId, const QString &title);
     // alts bound the loop; names[i] names the image that gets alts[i].
-    void SetImagesAndAlts(qint64 pageId, const QStringList &alts, const QStringList &names);
+    // With changed given, a row marked false is matched (it takes its image row) but not written.
+    void SetImagesAndAlts(qint64 pageId, const QStringList &alts, const QStringList &names,
+                          const QList<bool> &changed = {});
     // Only rows of this page are written: a stale id of another page changes nothing.
     void SetHeaders(qint64 pageId, const QVariantList &ids, const QStringList &captions);
     void SetLinks(qint64 pageId, const QVariantList &ids, const QStringList &anchors, const QStringList &titles);

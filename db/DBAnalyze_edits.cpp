@@ -24,7 +24,8 @@ void DBAnalyze::SetTitleForUrl(qint64 pageId, const QString &title)
     SQLExecute(QStringLiteral("UPDATE ourWebsite SET title=?,old_title=? WHERE urlid=?"), {title, title, pageId});
 }
 
-void DBAnalyze::SetImagesAndAlts(qint64 pageId, const QStringList &alts, const QStringList &names)
+void DBAnalyze::SetImagesAndAlts(qint64 pageId, const QStringList &alts, const QStringList &names,
+                                 const QList<bool> &changed)
 {
     if (!SetallImagestoUnchecked(pageId))
         return;
@@ -36,9 +37,11 @@ void DBAnalyze::SetImagesAndAlts(qint64 pageId, const QStringList &alts, const Q
             {pageId, names.at(i)});
         if (!rs)
             return;
-        if (rs->RecordCount() > 0)
+        if (rs->RecordCount() > 0 && changed.value(i, true))
             SQLExecute(QStringLiteral("UPDATE images SET alt=?,old_alt=?,checked=1 WHERE id=?"),
                        {alts.at(i), alts.at(i), rs->IdxField(1).Int64Value()});
+        else if (rs->RecordCount() > 0)
+            SQLExecute(QStringLiteral("UPDATE images SET checked=1 WHERE id=?"), {rs->IdxField(1).Int64Value()});
         if (LastErrorCode() != 0)
             return;
         platform::Thread::YieldToNext();

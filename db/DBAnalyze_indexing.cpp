@@ -79,6 +79,15 @@ bool DBAnalyze::InsertAnchorForURL(qint64 pageId, const QString &link, const QSt
         {pageId, link, anchor, title, qint64(noFollow ? 1 : 0), position, AnchorKey::ForLink(link)});
 }
 
+bool DBAnalyze::EmptyMetaCaptions(qint64 pageId, const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (!SQLExecute(QStringLiteral("UPDATE meta SET caption='' WHERE urlid=? AND name=?"), {pageId, name}))
+            return false;
+    }
+    return true;
+}
+
 qint64 DBAnalyze::InsertMetaTag(qint64 pageId, const QString &name, const QString &content)
 {
     const QString lowerName = name.toLower();

@@ -60,6 +60,8 @@ public:
 
     // The detail panes as they stand, and the page they were loaded for (-1 for none).
     virtual PageEdits Panes() const = 0;
+    // The panes as the loader filled them for that page: what the user's edits are told apart from.
+    virtual PageEdits PanesAsLoaded() const { return Panes(); }
     virtual qint64 PanesPageId() const { return SelectedPageId(); }
 
     // Window.

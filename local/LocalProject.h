@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -99,8 +100,15 @@ public:
     // Page edits and write-back.
     bool AddorUpdatePageInDB(const QByteArray &html, const platform::FolderItem &file, qint64 urlid);
     bool AddorUpdatePageInDB(const fileParser &page, const platform::FolderItem &file, qint64 urlid);
-    bool UpdateDatabaseforURL(qint64 urlid, const PageEdits &edits);
-    bool UpdateFile(const platform::FolderItem &file, qint64 urlid);
+    // Stores what differs between the panes as the user left them and as they were loaded: an
+    // element the user did not change is not stored, so it is not written either.
+    bool UpdateDatabaseforURL(qint64 urlid, const PageEdits &edits, const PageEdits &loaded);
+    // Asked, with the file and the elements' names, before the user's edits overwrite elements that
+    // were changed in the file since the page was loaded; false writes nothing.
+    using OverwriteQuestion = std::function<bool(const platform::FolderItem &file, const QStringList &elements)>;
+    bool UpdateFile(const platform::FolderItem &file, qint64 urlid, const OverwriteQuestion &overwrite = {});
+    // The conflicts UpdateFile would ask about for the page, nothing written.
+    QStringList PendingConflicts(const platform::FolderItem &file, qint64 urlid);
 
     // Apply to all pages.
     void ApplyAllChanges(bool all);
@@ -133,6 +141,7 @@ public:
     const platform::Date &CacheDate() const { return m_cacheDate; }
     QString ErrorMessage;          // the page list's ErrorMessage: the last failed indexing
     QString UpdateFileError;       // why the last UpdateFile answered false
+    bool UpdateFileDeclined = false; // the last UpdateFile wrote nothing because overwriting was declined
     int fileUpdateingProgress = 0; // pages Apply All has written so far
 
 private:
@@ -144,6 +153,9 @@ private:
     void downloadNextFound();
     void reindexSelected(const PageRow &row);
     bool writablePage(const platform::FolderItem &file) const;
+    QString pagePath(qint64 urlid) const; // the page's path in the site folder, for messages
+    // Asks once about the pages of a run whose edits meet changes made in their files; false: cancelled.
+    bool confirmOverwrites(const QList<qint64> &ids, const QStringList &urls);
 
     LocalAnalysisWindow &m_window;
     std::unique_ptr<DBAnalyze> cDB;
@@ -160,6 +172,7 @@ private:
     std::unique_ptr<cTimerThreadUpdater> cTMRUpdater;
     std::unique_ptr<ProgressSheet> windowLoadingWindow;
     int m_runTotal = 0;
+    QMap<qint64, QStringList> m_runOverwrites; // per page, the conflicts the user agreed to overwrite
     QList<qint64> m_runWritten;
     QStringList m_runFailed;
 

@@ -6,6 +6,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 
 cThreadApplyAll::~cThreadApplyAll()
@@ -41,13 +42,17 @@ void LocalProject::ApplyAllChanges(bool all)
     // Into the page the panes show, which need not be the selected one yet (the loader waits 250 ms).
     const qint64 shown = m_window.PanesPageId();
     if (shown > 0 && m_unsavedFiles.contains(shown))
-        UpdateDatabaseforURL(shown, m_window.Panes());
+        UpdateDatabaseforURL(shown, m_window.Panes(), m_window.PanesAsLoaded());
     QList<qint64> ids;
     QStringList urls;
     if (all)
         urls = cDB->GetAllURLs(ids);
     else
         cDB->GetFilesWithStoredTags(ids, urls);
+    if (!confirmOverwrites(ids, urls)) {
+        shouldClose = false;
+        return;
+    }
     m_runTotal = static_cast<int>(ids.size());
     m_runWritten.clear();
     m_runFailed.clear();
@@ -76,20 +81,59 @@ void LocalProject::ApplyAllChanges(bool all)
     thrdApplyAll->Start();
 }
 
+QString LocalProject::pagePath(qint64 urlid) const
+{
+    QString path = cDB ? cDB->GetPathForURLid(urlid) : QString();
+    const QString site = cDB ? cDB->SiteFolderURL() : QString();
+    if (!site.isEmpty() && path.startsWith(site))
+        path = path.mid(site.size());
+    return path.isEmpty() ? QString::number(urlid) : QUrl::fromPercentEncoding(path.toUtf8());
+}
+
+bool LocalProject::confirmOverwrites(const QList<qint64> &ids, const QStringList &urls)
+{
+    // The worker cannot ask: the pages whose edited elements were changed in the file too are
+    // asked about once, before anything is written. A page that changes again meanwhile is not
+    // overwritten (the run lists it as not written).
+    m_runOverwrites.clear();
+    QStringList lines;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QStringList conflicts = PendingConflicts(platform::FolderItem::fromURLPath(urls.value(i)), ids.at(i));
+        if (conflicts.isEmpty())
+            continue;
+        m_runOverwrites.insert(ids.at(i), conflicts);
+        lines << pagePath(ids.at(i)) + QStringLiteral(": ") + conflicts.join(QStringLiteral(", "));
+    }
+    if (lines.isEmpty())
+        return true;
+    constexpr int kNamed = 20;
+    QString explanation = QStringLiteral("You changed these elements in Orvanta, and they were also changed in the files "
+                                         "since they were loaded. Applying puts your text over the files' text.\n\n")
+        + lines.mid(0, kNamed).join(u'\n');
+    if (lines.size() > kNamed)
+        explanation += QStringLiteral("\nand %1 more").arg(lines.size() - kNamed);
+    const bool overwrite = platform::Dialogs::messageBox(QStringLiteral("Some web pages were changed outside Orvanta."),
+                                                         explanation, platform::Dialogs::Icon::Caution,
+                                                         QStringLiteral("Overwrite"), QStringLiteral("Cancel"))
+        == platform::Dialogs::Button::Action;
+    if (!overwrite)
+        m_runOverwrites.clear();
+    return overwrite;
+}
+
 bool LocalProject::updateFileMessage(const QVariant &value)
 {
     const auto request = value.value<UpdateFileRequest>();
-    const bool written = UpdateFile(request.file, request.urlid);
+    const QStringList agreed = m_runOverwrites.value(request.urlid);
+    const bool written = UpdateFile(request.file, request.urlid, [&](const platform::FolderItem &, const QStringList &elements) {
+        return std::all_of(elements.begin(), elements.end(), [&](const QString &e) { return agreed.contains(e); });
+    });
     // Counted once the write has returned, so the run cannot end while a page is being written.
     ++fileUpdateingProgress;
     if (written) {
         m_runWritten.append(request.urlid);
     } else {
-        QString path = cDB ? cDB->GetPathForURLid(request.urlid) : QString();
-        const QString site = cDB ? cDB->SiteFolderURL() : QString();
-        if (!site.isEmpty() && path.startsWith(site))
-            path = path.mid(site.size());
-        m_runFailed.append(path.isEmpty() ? QString::number(request.urlid) : QUrl::fromPercentEncoding(path.toUtf8()));
+        m_runFailed.append(pagePath(request.urlid));
     }
     return written;
 }

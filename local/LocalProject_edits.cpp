@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <cstdio>
@@ -97,26 +98,80 @@ bool LocalProject::AddorUpdatePageInDB(const fileParser &page, const platform::F
     return indexed;
 }
 
-bool LocalProject::UpdateDatabaseforURL(qint64 urlid, const PageEdits &edits)
+namespace {
+
+QString languageOf(const PageEdits &edits)
+{
+    return edits.languageChecked && edits.languageRow > 0 ? edits.languageTag : QString();
+}
+
+QString revisitOf(const PageEdits &edits)
+{
+    return edits.revisitChecked && !edits.revisitDays.isEmpty() ? edits.revisitDays + QStringLiteral(" days") : QString();
+}
+
+QString robotsOf(const PageEdits &edits)
+{
+    return QString::fromLatin1(edits.followLinks ? "follow" : "nofollow") + u','
+        + QString::fromLatin1(edits.index ? "index" : "noindex");
+}
+
+// Row i of a list differs from the list as loaded (a row the loaded list lacks counts as changed).
+template <typename List>
+bool rowChanged(const List &now, const List &loaded, qsizetype i)
+{
+    return i >= loaded.size() || now.at(i) != loaded.at(i);
+}
+
+} // namespace
+
+bool LocalProject::UpdateDatabaseforURL(qint64 urlid, const PageEdits &edits, const PageEdits &loaded)
 {
     if (urlid <= 0 || !cDB)
         return false;
-    cDB->SetTitleForUrl(urlid, edits.title);
-    cDB->UpdateMetaTagByType(urlid, QStringLiteral("description"), edits.description);
-    cDB->UpdateMetaTagByType(urlid, QStringLiteral("keywords"), edits.keywords.join(u','));
-    const QString language = edits.languageChecked && edits.languageRow > 0 ? edits.languageTag : QString();
-    cDB->UpdateMetaTagByType(urlid, QStringLiteral("content-language"), language);
-    const QString revisit = edits.revisitChecked && !edits.revisitDays.isEmpty()
-        ? edits.revisitDays + QStringLiteral(" days")
-        : QString();
-    cDB->UpdateMetaTagByType(urlid, QStringLiteral("revisit-after"), revisit);
-    const QString robots = QString::fromLatin1(edits.followLinks ? "follow" : "nofollow") + u','
-        + QString::fromLatin1(edits.index ? "index" : "noindex");
-    cDB->UpdateMetaTagByType(urlid, QStringLiteral("robots"), robots);
-    cDB->SetImagesAndAlts(urlid, edits.imageAlts, edits.imageNames);
-    cDB->SetHeaders(urlid, edits.headingIds, edits.headingTexts);
-    if (!edits.linkAnchors.isEmpty())
-        cDB->SetLinks(urlid, edits.linkIds, edits.linkAnchors, edits.linkTitles);
+    // Only what the user changed: a value the panes merely show (the boxes' defaults for a page
+    // without a robots tag, keywords joined anew) is neither stored nor written into the page.
+    if (edits.title != loaded.title)
+        cDB->SetTitleForUrl(urlid, edits.title);
+    if (edits.description != loaded.description)
+        cDB->UpdateMetaTagByType(urlid, QStringLiteral("description"), edits.description);
+    if (edits.keywords != loaded.keywords)
+        cDB->UpdateMetaTagByType(urlid, QStringLiteral("keywords"), edits.keywords.join(u','));
+    if (languageOf(edits) != languageOf(loaded))
+        cDB->UpdateMetaTagByType(urlid, QStringLiteral("content-language"), languageOf(edits));
+    if (revisitOf(edits) != revisitOf(loaded))
+        cDB->UpdateMetaTagByType(urlid, QStringLiteral("revisit-after"), revisitOf(edits));
+    if (robotsOf(edits) != robotsOf(loaded))
+        cDB->UpdateMetaTagByType(urlid, QStringLiteral("robots"), robotsOf(edits));
+
+    QList<bool> imagesChanged;
+    for (qsizetype i = 0; i < edits.imageAlts.size(); ++i)
+        imagesChanged << (rowChanged(edits.imageAlts, loaded.imageAlts, i) || rowChanged(edits.imageNames, loaded.imageNames, i));
+    if (imagesChanged.contains(true))
+        cDB->SetImagesAndAlts(urlid, edits.imageAlts, edits.imageNames, imagesChanged);
+
+    QVariantList headingIds;
+    QStringList headingTexts;
+    for (qsizetype i = 0; i < edits.headingTexts.size() && i < edits.headingIds.size(); ++i) {
+        if (rowChanged(edits.headingTexts, loaded.headingTexts, i)) {
+            headingIds << edits.headingIds.at(i);
+            headingTexts << edits.headingTexts.at(i);
+        }
+    }
+    cDB->SetHeaders(urlid, headingIds, headingTexts);
+
+    QVariantList linkIds;
+    QStringList linkAnchors, linkTitles;
+    const qsizetype links = std::min({edits.linkIds.size(), edits.linkAnchors.size(), edits.linkTitles.size()});
+    for (qsizetype i = 0; i < links; ++i) {
+        if (rowChanged(edits.linkAnchors, loaded.linkAnchors, i) || rowChanged(edits.linkTitles, loaded.linkTitles, i)) {
+            linkIds << edits.linkIds.at(i);
+            linkAnchors << edits.linkAnchors.at(i);
+            linkTitles << edits.linkTitles.at(i);
+        }
+    }
+    if (!linkIds.isEmpty())
+        cDB->SetLinks(urlid, linkIds, linkAnchors, linkTitles);
     if (cDB->LastErrorCode() != 0) {
         cDB->RollBackDB();
         return false;
@@ -134,10 +189,19 @@ bool LocalProject::writablePage(const platform::FolderItem &file) const
     return m_siteFolder.Contains(file);
 }
 
-bool LocalProject::UpdateFile(const platform::FolderItem &file, qint64 urlid)
+QStringList LocalProject::PendingConflicts(const platform::FolderItem &file, qint64 urlid)
+{
+    HTMLFileParser page;
+    if (!cDB || !writablePage(file) || !page.LoadFile(file) || page.Content().isEmpty())
+        return {};
+    return page.StoredTagConflicts(*cDB, urlid);
+}
+
+bool LocalProject::UpdateFile(const platform::FolderItem &file, qint64 urlid, const OverwriteQuestion &overwrite)
 {
     HTMLFileParser page;
     UpdateFileError.clear();
+    UpdateFileDeclined = false;
     if (!cDB || !writablePage(file)) {
         UpdateFileError = QStringLiteral("The file is missing or lies outside the site folder.");
         return false;
@@ -147,11 +211,19 @@ bool LocalProject::UpdateFile(const platform::FolderItem &file, qint64 urlid)
         return false;
     }
     // An empty page has no "</head>" to insert into: there is nothing to write, only its text to record.
-    if (!page.Content().isEmpty() && !page.ApplyStoredTags(*cDB, urlid)) {
+    const auto ask = [&](const QStringList &elements) { return overwrite && overwrite(file, elements); };
+    if (!page.Content().isEmpty() && !page.ApplyStoredTags(*cDB, urlid, ask)) {
         UpdateFileError = page.LastError();
+        UpdateFileDeclined = page.Declined();
         return false;
     }
-    if (!cDB->InsertBodyContent(urlid, page.ContentText())) {
+    // The page is read again as written, its body text too: its stored values, positions and body are
+    // the file's, so the next Apply tells the user's edits from the file by them (a value that stayed
+    // stale would look like an edit, and positions moved by this write would no longer find their elements).
+    cDB->setInHibitMsgBox(true);
+    const bool indexed = mAnalyze::AddPageToDB(page, *cDB, urlid, file, QString());
+    cDB->setInHibitMsgBox(false);
+    if (!indexed) {
         UpdateFileError = cDB->LinksDb()->ErrorMessage();
         return false;
     }

@@ -9,7 +9,6 @@
 #include <foundation/mURLs.h>
 #include <local/icons/Favicon.h>
 #include <platform/RecordSet.h>
-#include <platform/TextEncoding.h>
 #include <platform/text.h>
 
 #include <QUrl>
@@ -223,8 +222,9 @@ bool RecordWrittenPage(DBAnalyze &db, const platform::FolderItem &page, const QB
     if (!rs || rs->RecordCount() == 0)
         return false;
     const qint64 id = rs->IdxField(1).Int64Value();
-    const QString text = platform::TextEncoding::IsValidUTF8(content) ? QString::fromUtf8(content) : QString::fromLatin1(content);
-    if (!db.InsertBodyContent(id, text))
+    // Read again as written, as Apply does: the code moved every element after it, and Apply finds
+    // the stored headings and images by position and tells edits from the page by the stored body.
+    if (!mAnalyze::AddPageToDB(content, db, id, page, QString()))
         return false;
     db.SetfileModifiedDateforURLid(id, page.ModificationDate());
     db.ourWebsiteSetModifiedOutsideOfOrvanta(id);

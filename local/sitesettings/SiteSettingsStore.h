@@ -99,8 +99,8 @@ Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Valu
 // The message for the refusal with the 404 box ticked and no page chosen.
 QString kChoose404Page();
 
-// Records a page the head-and-footer walk wrote, as Apply does: its new body, its file date and not
-// modified outside. Pages the project does not list are left out. False when nothing was recorded.
+// Records a page the head-and-footer walk wrote, as Apply does: the page indexed again (its new
+// body, values and element positions), its file date and not modified outside. Pages the project does not list are left out. False when nothing was recorded.
 bool RecordWrittenPage(DBAnalyze &db, const platform::FolderItem &page, const QByteArray &content);
 
 } // namespace SiteSettingsStore

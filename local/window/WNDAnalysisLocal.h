@@ -277,6 +277,7 @@ public:
     void SelectRow(int row) override;
     void SetPageListEnabled(bool enabled) override;
     PageEdits Panes() const override; // details.cpp
+    PageEdits PanesAsLoaded() const override { return m_panesLoaded; }
     qint64 PanesPageId() const override { return m_panesPage; }
     void SetTitle(const QString &title) override;
     void SetModified(bool modified) override;
@@ -376,6 +377,7 @@ private:
 
     qint64 m_panesPage = -1;
     platform::FolderItem m_panesFile; // the page file of m_panesPage
+    PageEdits m_panesLoaded;          // the panes as last loaded or stored for m_panesPage
     int m_loaderRuns = 0;
     bool m_incomingArrowPressed = false;
     QPoint m_outgoingPress;

@@ -2,6 +2,7 @@
 #include "WNDAnalysisLocal.h"
 
 #include <db/DBAnalyze.h>
+#include <db/LinkItem.h>
 #include <local/reportsui/WNDReports.h>
 #include <local/sitesettingsui/WNDSiteSettings.h>
 #include <platform/Desktop.h>
@@ -20,13 +21,35 @@ void WNDAnalysisLocal::btnApply_Action()
         platform::Desktop::Beep();
         return;
     }
-    if (m_project->UpdateFile(file, id)) {
+    // An element the user edited that was changed in the file too since the page was loaded is
+    // overwritten only when the user says so.
+    const auto overwrite = [this](const platform::FolderItem &page, const QStringList &elements) {
+        platform::Dialogs::Request request;
+        request.message = QStringLiteral("The web page was changed outside Orvanta.");
+        request.explanation = QStringLiteral("%1\n\nYou changed the page's %2, and the file's %2 changed too since the "
+                                             "page was loaded. Apply your text over the file's?")
+                                  .arg(page.NativePath(), elements.join(QStringLiteral(", ")));
+        request.icon = platform::Dialogs::Icon::Caution;
+        request.actionCaption = QStringLiteral("Overwrite");
+        request.cancelCaption = QStringLiteral("Cancel");
+        request.parent = this;
+        return platform::Dialogs::ask(request).button == platform::Dialogs::Button::Action;
+    };
+    if (m_project->UpdateFile(file, id, overwrite)) {
+        // The page was read again: its links have new rows, which the panes' later edits go to.
+        if (DBAnalyze *db = m_project->Database(); db != nullptr && id == m_panesPage) {
+            const QList<LinkItem> links = db->GetLinksForURL(id);
+            if (links.size() == LSTOutgoinglinks->ListCount()) {
+                for (int row = 0; row < LSTOutgoinglinks->ListCount(); ++row)
+                    LSTOutgoinglinks->setCellTag(row, 0, links.at(row).GetID());
+            }
+        }
         const int keyword = SelectedKeywordRow();
         m_project->AnalyzePage(SelectedRowText(), keyword >= 0 ? KeywordRowText(keyword) : QString(), SelectedPageId());
         m_project->SetSaved(false, -1);
         btnApply->SetEnabled(false);
         m_project->ShowAppropriateTips();
-    } else {
+    } else if (!m_project->UpdateFileDeclined) {
         // The edits stay stored and the page unsaved; the user learns which file and why.
         platform::Dialogs::messageBox(QStringLiteral("The web page could not be updated."),
                                       file.NativePath() + QStringLiteral("\n\n") + m_project->UpdateFileError,

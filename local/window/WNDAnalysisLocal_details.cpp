@@ -308,7 +308,12 @@ bool WNDAnalysisLocal::StorePanes(qint64 pageId)
 {
     if (pageId <= 0 || pageId != m_panesPage)
         return false;
-    return m_project->UpdateDatabaseforURL(pageId, Panes());
+    const PageEdits panes = Panes();
+    if (!m_project->UpdateDatabaseforURL(pageId, panes, m_panesLoaded))
+        return false;
+    // What is stored now is the project's value: a later store compares with it.
+    m_panesLoaded = panes;
+    return true;
 }
 
 PageEdits WNDAnalysisLocal::Panes() const
@@ -341,6 +346,7 @@ void WNDAnalysisLocal::clearPanes()
 {
     m_panesPage = -1;
     m_panesFile = platform::FolderItem();
+    m_panesLoaded = PageEdits();
     LSTHeaders->DeleteAllRows();
     LStkeywords->DeleteAllRows();
     txtTitle->SetTextNoTextChange(QString());
@@ -445,6 +451,7 @@ void WNDAnalysisLocal::TMRSelection_Action()
     CEContent->setText(db->GetBodyContent(id));
     m_panesPage = id;
     m_panesFile = LSTWebPages->GetFolderItemForRow(current);
+    m_panesLoaded = Panes();
 
     m_project->AnalyzePage(pageURL, QString(), id);
     TMRCheckDoneLoading.setMode(platform::Timer::ModeMultiple);

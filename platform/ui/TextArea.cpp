@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 
 namespace platform {
 
@@ -24,7 +25,11 @@ TextArea::~TextArea()
 
 QString TextArea::Text() const
 {
-    return toPlainText();
+    // toPlainText() turns no-break spaces into spaces: the text would no longer be the one shown.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
 }
 
 void TextArea::setText(const QString &text)

@@ -306,3 +306,60 @@ TEST_F(ApplyStoredTagsTest, TheIndexerReadsWhatTheWritersWrite)
     EXPECT_EQ(written.count("<title>"), 2);
     EXPECT_EQ(written.count("name=\"Description \""), 1);
 }
+
+// Changed in the file after it was indexed, by another editor: an element the user did not edit keeps the
+// other editor's text; one the user edited too is a conflict, written only when overwriting is agreed to.
+TEST_F(ApplyStoredTagsTest, AnOutsideChangeStaysUnlessTheUserEditedTheSameElement)
+{
+    storeEdits();
+    const QByteArray expected = readAll(QStringLiteral(ORVANTA_FIXTURES "/pages/apply_stored/expected.html"));
+    struct Change
+    {
+        const char *name;
+        QByteArray from;
+        QByteArray to;
+        QStringList conflicts;
+    };
+    const Change changes[] = {
+        {"an unedited heading", "<h1>Welcome</h1>", "<h1>Hello</h1>", {}},
+        {"an unedited anchor", ">Sale</a>", ">Sales</a>", {}},
+        {"an unedited alt text", "alt=\"Second\"", "alt=\"Third\"", {}},
+        {"an unedited robots tag removed", "<meta name=\"robots\" content=\"index, follow\">\n", "", {}},
+        {"the edited title", "<title>Home &amp; garden</title>", "<title>Home</title>", {"title"}},
+        {"the edited description", "content=\"Plants &amp; tools\"", "content=\"Plants\"", {"description"}},
+        {"the edited heading", "<h2>Offers</h2>\n<p>", "<h2>Deals</h2>\n<p>", {"heading 3"}},
+        {"the edited anchor", ">Contact</a>", ">Reach us</a>", {"link 3"}},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        QByteArray changed = m_input;
+        changed.replace(change.from, change.to);
+        ASSERT_NE(changed, m_input);
+        writePage(changed);
+        HTMLFileParser parser;
+        ASSERT_TRUE(parser.LoadFile(page()));
+        EXPECT_EQ(parser.StoredTagConflicts(*m_db, m_id), change.conflicts);
+        if (change.conflicts.isEmpty()) {
+            ASSERT_TRUE(apply()) << m_lastError.toStdString();
+            QByteArray kept = expected;
+            kept.replace(change.from, change.to);
+            EXPECT_EQ(readAll(pagePath()).toStdString(), kept.toStdString());
+            continue;
+        }
+        QStringList asked;
+        HTMLFileParser refused;
+        ASSERT_TRUE(refused.LoadFile(page()));
+        EXPECT_FALSE(refused.ApplyStoredTags(*m_db, m_id, [&](const QStringList &elements) {
+            asked = elements;
+            return false;
+        }));
+        EXPECT_TRUE(refused.Declined());
+        EXPECT_EQ(asked, change.conflicts);
+        EXPECT_EQ(readAll(pagePath()), changed);
+        HTMLFileParser agreed;
+        ASSERT_TRUE(agreed.LoadFile(page()));
+        EXPECT_TRUE(agreed.ApplyStoredTags(*m_db, m_id, [](const QStringList &) { return true; }))
+            << agreed.LastError().toStdString();
+        EXPECT_EQ(readAll(pagePath()).toStdString(), expected.toStdString());
+    }
+}

@@ -156,3 +156,39 @@ TEST(PageWriter, DuplicateMetaTagsAreJudgedByTheLastAndAllEdited)
     parser.SetMetaTags(QStringLiteral("description"), QString(), false);
     EXPECT_EQ(parser.Content(), QByteArray("<head></head>"));
 }
+
+// An edited text keeps the page's own bytes for the characters the edit did not touch; only the changed
+// span is escaped and encoded (judged within the whole new text), and a character reference of the page
+// is never cut.
+TEST(PageWriter, AnEditKeepsTheBytesOfTheCharactersItDidNotTouch)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray page;  // the title element's bytes as the page wrote them
+        QString edited;   // the new title as the panes hold it
+        QByteArray written;
+    };
+    const Row rows[] = {
+        {"raw no-break spaces", "Chapter\xc2\xa0" "1.\xc2\xa0Start", QStringLiteral("Chapter\u00a01.\u00a0Start here"),
+         "Chapter\xc2\xa0" "1.\xc2\xa0Start here"},
+        {"references as written", "A&nbsp;B&#160;C", QStringLiteral("A&nbsp;B&#160;C!"), "A&nbsp;B&#160;C!"},
+        {"the page's stray & and < stay", "Q&A < 3", QStringLiteral("Q&A < 3 & more"), "Q&A < 3 &amp; more"},
+        {"a typed & before a kept reference's text", "a&amp;b", QStringLiteral("a&amp;c"), "a&amp;c"},
+        {"an edit inside a reference rewrites it whole", "Home &amp; garden", QStringLiteral("Home & garden"),
+         "Home &amp; garden"},
+        {"a cut pair of surrogates is written whole", "x\xf0\x9f\x98\x80y", QStringLiteral("x\U0001F601y"),
+         "x\xf0\x9f\x98\x81y"},
+        {"kept up to an undecodable byte", "A\xc2\xa0" "caf\xe9 old", QStringLiteral("A\u00a0caf\ufffd new"),
+         "A\xc2\xa0" "caf\xef\xbf\xbd new"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        HTMLFileParser parser;
+        parser.LoadContent("<html><head><meta charset=\"utf-8\"><title>" + row.page + "</title></head><body></body></html>");
+        parser.SetTitle(row.edited);
+        EXPECT_EQ(parser.Content().toStdString(),
+                  ("<html><head><meta charset=\"utf-8\"><title>" + row.written + "</title></head><body></body></html>")
+                      .toStdString());
+    }
+}

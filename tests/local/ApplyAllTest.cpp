@@ -19,7 +19,7 @@ protected:
             const qint64 id = pageId(QStringLiteral("p%1.html").arg(i));
             PageEdits edits;
             edits.title = QStringLiteral("New %1").arg(i);
-            ASSERT_TRUE(project.UpdateDatabaseforURL(id, edits));
+            ASSERT_TRUE(project.UpdateDatabaseforURL(id, edits, PageEdits{}));
             window.rows << PageRow{platform::FolderItem(sitePath(QStringLiteral("p%1.html").arg(i))), id, false, false};
         }
         // Two of them are on the unsaved list.
@@ -214,3 +214,39 @@ TEST_F(LocalFixture, ABurstOfTipRequestsRunsTheFilterOnce)
 }
 
 } // namespace
+
+// Apply All writes the stored edits by the same rule as Apply: into each file as it is now, keeping what
+// was changed there since the load; a page whose edited title was changed in its file too is asked
+// about once, before anything is written, and Cancel writes no page at all.
+TEST_F(ApplyAll, OutsideChangesStayAndAnEditedElementChangedOutsideIsAskedAboutFirst)
+{
+    loadTenEditedPages();
+    // p3 got a description and p4 another title from another editor since the project was loaded.
+    const auto described = [](const QByteArray &title) {
+        QByteArray bytes = page(title);
+        return bytes.replace("</title>", "</title><meta name=\"description\" content=\"By another editor\">");
+    };
+    writeFile(QStringLiteral("p3.html"), described("Old 3"));
+    writeFile(QStringLiteral("p4.html"), page("Old 4 by another editor"));
+    {
+        platform::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Dialogs::Button::Cancel);
+        project.ApplyAllChanges(false);
+        ASSERT_EQ(dialogs.count(), 1);
+        EXPECT_EQ(dialogs.last().message, QStringLiteral("Some web pages were changed outside Orvanta."));
+        EXPECT_TRUE(dialogs.last().explanation.endsWith(QStringLiteral("\n\np4.html: title")))
+            << dialogs.last().explanation.toStdString();
+        EXPECT_EQ(dialogs.last().actionCaption, QStringLiteral("Overwrite"));
+        EXPECT_FALSE(project.ApplyAllRunning());
+        EXPECT_EQ(writtenFiles(), 0);
+        EXPECT_EQ(project.UnsavedFiles().size(), 2);
+    }
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Dialogs::Button::Action);
+    project.ApplyAllChanges(false);
+    runToTheEnd();
+    EXPECT_EQ(writtenFiles(), 10);
+    EXPECT_EQ(readFile(sitePath(QStringLiteral("p3.html"))), described("New 3"));
+    EXPECT_EQ(readFile(sitePath(QStringLiteral("p4.html"))), page("New 4"));
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("All of your web pages have been updated."));
+}

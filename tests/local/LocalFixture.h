@@ -72,6 +72,7 @@ struct FakeWindow final : LocalAnalysisWindow
     QList<PageRow> rows;
     QList<int> selected;
     PageEdits panes;
+    PageEdits panesLoaded; // what the panes showed when loaded
     QString title;
     bool modified = false, applyEnabled = false, applyAllEnabled = false, closed = false, listEnabled = false;
     bool savedTagsShown = false, savedTagsClosed = false;
@@ -136,6 +137,7 @@ struct FakeWindow final : LocalAnalysisWindow
     }
     void SetPageListEnabled(bool enabled) override { listEnabled = enabled; }
     PageEdits Panes() const override { return panes; }
+    PageEdits PanesAsLoaded() const override { return panesLoaded; }
     void SetTitle(const QString &t) override { title = t; }
     void SetModified(bool m) override { modified = m; }
     void SetApplyEnabled(bool e) override { applyEnabled = e; }

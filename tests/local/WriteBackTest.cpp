@@ -34,6 +34,17 @@ protected:
             edits.linkIds << link.GetID();
             edits.linkTitles << link.GetTitle();
         }
+        // The options as the boxes read them (the language row is any row past the prompt).
+        const QString revisit = db.GetMetaTag(id, QStringLiteral("revisit-after"));
+        edits.revisitChecked = !revisit.isEmpty();
+        edits.revisitDays = revisit.section(u' ', 0, 0);
+        const QString language = db.GetMetaTag(id, QStringLiteral("content-language"));
+        edits.languageChecked = !language.isEmpty();
+        edits.languageRow = language.isEmpty() ? 0 : 2;
+        edits.languageTag = language.toUpper();
+        const QString robots = db.GetMetaTag(id, QStringLiteral("robots"));
+        edits.followLinks = !robots.contains(QStringLiteral("nofollow"));
+        edits.index = !robots.contains(QStringLiteral("noindex"));
         return edits;
     }
 
@@ -48,7 +59,8 @@ protected:
 TEST_F(WriteBack, EveryPaneGoesIntoThePage)
 {
     const qint64 id = loadFixture(QStringLiteral("page.html"));
-    PageEdits edits = panesOf(id);
+    const PageEdits loaded = panesOf(id);
+    PageEdits edits = loaded;
     edits.title = QStringLiteral("Garden Tools & \"Spades\"");
     edits.description = QStringLiteral("Spades, rakes <and> shears");
     edits.keywords = {QStringLiteral("spade"), QStringLiteral("garden tools")};
@@ -63,7 +75,7 @@ TEST_F(WriteBack, EveryPaneGoesIntoThePage)
     edits.linkAnchors[0] = QStringLiteral("stainless spades");
     edits.linkTitles[1] = QStringLiteral("Leaf rakes");
     edits.imageAlts[1] = QStringLiteral("A leaf rake");
-    ASSERT_TRUE(project.UpdateDatabaseforURL(id, edits));
+    ASSERT_TRUE(project.UpdateDatabaseforURL(id, edits, loaded));
     EXPECT_EQ(committed("SELECT old_title FROM ourWebsite"), QStringList{"Garden Tools & \"Spades\""});
     EXPECT_EQ(project.Database()->GetMetaTag(id, QStringLiteral("robots")), QStringLiteral("nofollow,index"));
     EXPECT_EQ(project.Database()->GetMetaTag(id, QStringLiteral("revisit-after")), QStringLiteral("7 days"));
@@ -76,15 +88,17 @@ TEST_F(WriteBack, EveryPaneGoesIntoThePage)
 TEST_F(WriteBack, ClearedOptionsRemoveTheirTagsButTheLanguageStays)
 {
     const qint64 id = loadFixture(QStringLiteral("page.html"));
-    PageEdits edits = panesOf(id);
+    const PageEdits loaded = panesOf(id);
+    PageEdits edits = loaded;
     edits.description.clear();
     edits.keywords.clear();
     edits.languageChecked = true; // checked, but the prompt row: stored empty
     edits.languageRow = 0;
     edits.revisitChecked = false;
-    ASSERT_TRUE(project.UpdateDatabaseforURL(id, edits));
+    ASSERT_TRUE(project.UpdateDatabaseforURL(id, edits, loaded));
     EXPECT_EQ(project.Database()->GetMetaTag(id, QStringLiteral("content-language")), QString());
-    EXPECT_EQ(project.Database()->GetMetaTag(id, QStringLiteral("robots")), QStringLiteral("follow,index"));
+    // The boxes were left as they showed the page's missing robots tag: none is stored or written.
+    EXPECT_EQ(project.Database()->GetMetaTag(id, QStringLiteral("robots")), QString());
     ASSERT_TRUE(project.UpdateFile(platform::FolderItem(sitePath(QStringLiteral("page.html"))), id));
     expectGolden(QStringLiteral("page.html"), QStringLiteral("page-cleared.golden"));
 }
@@ -92,9 +106,10 @@ TEST_F(WriteBack, ClearedOptionsRemoveTheirTagsButTheLanguageStays)
 TEST_F(WriteBack, XhtmlPageGetsClosedMetaTags)
 {
     const qint64 id = loadFixture(QStringLiteral("xhtml.html"));
-    PageEdits edits = panesOf(id);
+    const PageEdits loaded = panesOf(id);
+    PageEdits edits = loaded;
     edits.description = QStringLiteral("Strict pages");
-    ASSERT_TRUE(project.UpdateDatabaseforURL(id, edits));
+    ASSERT_TRUE(project.UpdateDatabaseforURL(id, edits, loaded));
     ASSERT_TRUE(project.UpdateFile(platform::FolderItem(sitePath(QStringLiteral("xhtml.html"))), id));
     expectGolden(QStringLiteral("xhtml.html"), QStringLiteral("xhtml.golden"));
 }
@@ -102,7 +117,7 @@ TEST_F(WriteBack, XhtmlPageGetsClosedMetaTags)
 TEST_F(WriteBack, StoringFailsForNoPageAndWritingForAGoneFile)
 {
     const qint64 id = loadFixture(QStringLiteral("page.html"));
-    EXPECT_FALSE(project.UpdateDatabaseforURL(0, PageEdits{}));
+    EXPECT_FALSE(project.UpdateDatabaseforURL(0, PageEdits{}, PageEdits{}));
     EXPECT_FALSE(project.UpdateFile(platform::FolderItem(sitePath(QStringLiteral("gone.html"))), id));
     EXPECT_FALSE(project.UpdateFile(platform::FolderItem(), id));
 }
@@ -113,9 +128,10 @@ TEST_F(WriteBack, APageOutsideTheSiteFolderIsNeverWritten)
     const QString outside = m_dir.filePath(QStringLiteral("outside.html"));
     QFile::copy(sitePath(QStringLiteral("page.html")), outside);
     ASSERT_TRUE(QFile::link(outside, sitePath(QStringLiteral("alias.html"))));
-    PageEdits edits = panesOf(id);
+    const PageEdits loaded = panesOf(id);
+    PageEdits edits = loaded;
     edits.title = QStringLiteral("Changed");
-    ASSERT_TRUE(project.UpdateDatabaseforURL(id, edits));
+    ASSERT_TRUE(project.UpdateDatabaseforURL(id, edits, loaded));
     const QByteArray before = readFile(outside);
     EXPECT_FALSE(project.UpdateFile(platform::FolderItem(outside), id));
     EXPECT_FALSE(project.UpdateFile(platform::FolderItem(sitePath(QStringLiteral("alias.html"))), id));

@@ -227,3 +227,151 @@ TEST_F(EndToEnd, TheSharedInstanceIsMadeOnceAndGoesWhenClosed)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(WNDAnalysisLocal::hasInstance());
 }
+
+// Apply writes only what the user changed in the panes, into the file as it is now.
+class ApplyChangedOnly : public EndToEnd
+{
+protected:
+    static constexpr const char *kPostgresPage = "/usr/share/doc/postgresql-doc-15/html/tutorial-start.html";
+
+    // Puts the cursor at the end of the field's text and types there, as a user adds to a text.
+    static void typeAtEnd(SpellCheckEditField &field, const QString &text)
+    {
+        field.setFocus();
+        QTest::mouseClick(field.viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(&field, Qt::Key_End, Qt::ControlModifier);
+        for (const QChar ch : text)
+            QTest::keyClick(&field, ch.toLatin1());
+    }
+    // Another editor's change of the file (its date moves on, as an editor's save does).
+    void changeFile(const QString &relative, const QByteArray &from, const QByteArray &to)
+    {
+        QByteArray bytes = readFile(sitePath(relative));
+        ASSERT_TRUE(bytes.contains(from));
+        bytes.replace(from, to);
+        QFile out(sitePath(relative));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    }
+    void pressApply() { QTest::mouseClick(window->btnApply, Qt::LeftButton, {}, QPoint(10, 10)); }
+};
+
+// A page of the PostgreSQL manual, as installed and with its no-break spaces written as "&nbsp;": a few
+// words added to the title change the title's bytes and nothing else; the no-break spaces stay as the
+// page wrote them, and the page, which has no robots tag, gets none.
+TEST_F(ApplyChangedOnly, AnEditedTitleIsTheOnlyChangeAndKeepsItsNoBreakSpaces)
+{
+    const QByteArray manual = readFile(QString::fromLatin1(kPostgresPage));
+    ASSERT_FALSE(manual.isEmpty()) << "postgresql-doc-15 is not installed (scripts/packages.txt)";
+    const QByteArray title = "<title>Chapter\xc2\xa0" "1.\xc2\xa0Getting Started</title>";
+    ASSERT_TRUE(manual.contains(title));
+    QByteArray entities = manual;
+    entities.replace(title, "<title>Chapter&nbsp;1.&nbsp;Getting Started</title>");
+    const std::pair<const char *, QByteArray> pages[] = {{"pg-raw.html", manual}, {"pg-entities.html", entities}};
+    for (const auto &[name, bytes] : pages) {
+        QFile out(sitePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    ASSERT_TRUE(openProject());
+    for (const auto &[name, original] : pages) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(selectPage(QString::fromLatin1(name)));
+        ASSERT_TRUE(clickStripButton(*window->GBSuggestions, QStringLiteral("Title")));
+        typeAtEnd(*window->txtTitle, QStringLiteral(" with psql"));
+        ASSERT_TRUE(window->btnApply->isEnabled());
+        platform::ScriptedDialogs dialogs;
+        pressApply();
+        EXPECT_EQ(dialogs.count(), 0) << dialogs.last().explanation.toStdString();
+        const qsizetype end = original.indexOf("</title>");
+        QByteArray expected = original;
+        expected.insert(end, " with psql");
+        const QByteArray written = readFile(sitePath(QString::fromLatin1(name)));
+        EXPECT_EQ(written.toStdString(), expected.toStdString());
+        EXPECT_FALSE(written.contains("robots"));
+        EXPECT_FALSE(window->isWindowModified());
+    }
+}
+
+// Another editor changed the description after the project was loaded; the user edits the title only:
+// Apply writes the title into the file as it is now, and the other editor's description stays.
+TEST_F(ApplyChangedOnly, ADescriptionChangedOutsideSinceTheLoadStays)
+{
+    ASSERT_TRUE(openProject());
+    ASSERT_TRUE(selectPage(QStringLiteral("contact.html")));
+    ASSERT_TRUE(clickStripButton(*window->GBSuggestions, QStringLiteral("Title")));
+    typeInto(*window->txtTitle, QStringLiteral("Contact and hours"));
+    changeFile(QStringLiteral("contact.html"), "content=\"Opening hours and how to find us.\"",
+               "content=\"Open daily from seven; find us by the quay.\"");
+    const QByteArray outside = readFile(sitePath(QStringLiteral("contact.html")));
+    platform::ScriptedDialogs dialogs;
+    pressApply();
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(readFile(sitePath(QStringLiteral("contact.html"))).toStdString(),
+              replaced(outside, "<title>Contact the bakery", "<title>Contact and hours").toStdString());
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+// The title was changed outside too: Apply asks, naming the file and the title. Cancel writes nothing and
+// keeps the edit; asked again, Overwrite writes the user's title and keeps the rest of the other change.
+TEST_F(ApplyChangedOnly, ATitleChangedOutsideAndInThePanesIsOverwrittenOnlyWhenTheUserSaysSo)
+{
+    ASSERT_TRUE(openProject());
+    ASSERT_TRUE(selectPage(QStringLiteral("contact.html")));
+    const qint64 id = window->SelectedPageId();
+    ASSERT_TRUE(clickStripButton(*window->GBSuggestions, QStringLiteral("Title")));
+    typeInto(*window->txtTitle, QStringLiteral("Contact and hours"));
+    changeFile(QStringLiteral("contact.html"), "<title>Contact the bakery</title>",
+               "<title>Contact the bakery by the quay</title>");
+    const QByteArray outside = readFile(sitePath(QStringLiteral("contact.html")));
+    const QString path = platform::FolderItem(sitePath(QStringLiteral("contact.html"))).NativePath();
+    {
+        platform::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Dialogs::Button::Cancel);
+        pressApply();
+        ASSERT_EQ(dialogs.count(), 1); // the question only, no error after it
+        EXPECT_EQ(dialogs.last().message, QStringLiteral("The web page was changed outside Orvanta."));
+        EXPECT_TRUE(dialogs.last().explanation.contains(path)) << dialogs.last().explanation.toStdString();
+        EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("title")));
+        EXPECT_EQ(dialogs.last().actionCaption, QStringLiteral("Overwrite"));
+        EXPECT_EQ(readFile(sitePath(QStringLiteral("contact.html"))), outside);
+        EXPECT_TRUE(window->isWindowModified());
+        EXPECT_TRUE(window->btnApply->isEnabled());
+        EXPECT_TRUE(window->project().UnsavedFiles().contains(id));
+    }
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Dialogs::Button::Action);
+    pressApply();
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(readFile(sitePath(QStringLiteral("contact.html"))).toStdString(),
+              replaced(outside, "<title>Contact the bakery by the quay", "<title>Contact and hours").toStdString());
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+// Applied once (a longer title moves every element after it), the page takes a second Apply of a heading:
+// the project follows the file it wrote.
+TEST_F(ApplyChangedOnly, ASecondApplyAfterTheFirstMovedTheElementsWritesToo)
+{
+    ASSERT_TRUE(openProject());
+    ASSERT_TRUE(selectPage(QStringLiteral("contact.html")));
+    const QString path = sitePath(QStringLiteral("contact.html"));
+    ASSERT_TRUE(clickStripButton(*window->GBSuggestions, QStringLiteral("Title")));
+    typeAtEnd(*window->txtTitle, QStringLiteral(" in the old harbour"));
+    platform::ScriptedDialogs dialogs;
+    pressApply();
+    ASSERT_EQ(dialogs.count(), 0) << dialogs.last().explanation.toStdString();
+    const QByteArray first = readFile(path);
+    ASSERT_TRUE(first.contains("<title>Contact the bakery in the old harbour</title>"));
+
+    ASSERT_TRUE(clickStripButton(*window->GBSuggestions, QStringLiteral("Headers")));
+    MegaListbox &headings = *window->LSTHeaders;
+    ASSERT_EQ(headings.ListCount(), 1);
+    headings.EditCell(0, 0);
+    ASSERT_NE(headings.ActiveCell(), nullptr);
+    headings.ActiveCell()->setText(QStringLiteral("Find us"));
+    QTest::keyClick(headings.ActiveCell(), Qt::Key_Return);
+    ASSERT_TRUE(window->btnApply->isEnabled());
+    pressApply();
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.last().message.toStdString() << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(readFile(path).toStdString(), replaced(first, "<h1>Contact</h1>", "<h1>Find us</h1>").toStdString());
+}

@@ -270,7 +270,8 @@ TEST_F(SiteSettingsStoreTest, AWrittenPageIsRecordedAsApplyRecordsIt)
 {
     db.SQLExecute(QStringLiteral("UPDATE ourWebsite SET modifiedOutside=1"));
     const platform::FolderItem page(site + QStringLiteral("/blog/my post.html"));
-    EXPECT_TRUE(SiteSettingsStore::RecordWrittenPage(db, page, QByteArray("<html><body>new</body></html>")));
+    const QByteArray written = "<html><head><!--head_code_set-->x<!--/head_code_set--></head><body><h1>new</h1></body></html>";
+    EXPECT_TRUE(SiteSettingsStore::RecordWrittenPage(db, page, written));
     std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(
         QStringLiteral("SELECT ourWebsite.modifiedOutside, ourWebsite.fileModified, body.content FROM ourWebsite "
                        "JOIN body ON body.urlid=ourWebsite.urlid WHERE ourWebsite.url=?"),
@@ -279,6 +280,12 @@ TEST_F(SiteSettingsStoreTest, AWrittenPageIsRecordedAsApplyRecordsIt)
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->IdxField(1).Int64Value(), 0);
     EXPECT_EQ(rs->IdxField(2).StringValue(), page.ModificationDate().SQLDateTime());
-    EXPECT_EQ(rs->IdxField(3).StringValue(), QStringLiteral("<html><body>new</body></html>"));
+    EXPECT_EQ(rs->IdxField(3).StringValue(), QString::fromLatin1(written));
+    // Indexed again: the heading stands where the written page has it.
+    QList<qint32> positions;
+    db.GetHeaderPositionsForURL(db.SQLSelect(QStringLiteral("SELECT urlid FROM ourWebsite WHERE url=?"),
+                                             {QStringLiteral("blog/my%20post.html")})->IdxField(1).Int64Value(),
+                                positions);
+    EXPECT_EQ(positions, QList<qint32>{static_cast<qint32>(written.indexOf("<h1>"))});
     EXPECT_FALSE(SiteSettingsStore::RecordWrittenPage(db, platform::FolderItem(site + QStringLiteral("/unlisted.html")), "x"));
 }
