@@ -1,5 +1,7 @@
 #include "RsrcForkStreams.h"
 
+#include "ZipConfig.h"
+
 #include <platform/RuntimeException.h>
 
 #include <QDir>
@@ -186,7 +188,11 @@ bool RsrcForkReader::Skip(uint64_t count)
 void RsrcForkWriter::GetErrorDescription(int32_t &code, QString &text)
 {
     code = m_errCode;
-    text = m_errCode != 0 ? QStringLiteral("open or write error") : QString();
+    if (m_errCode == kTooLarge)
+        text = QStringLiteral("the resource fork is larger than the limit of ") +
+               QString::number(ZipConfig::MaxResourceForkBytes) + QStringLiteral(" bytes");
+    else
+        text = m_errCode != 0 ? QStringLiteral("open or write error") : QString();
 }
 
 bool RsrcForkWriter::Open()
@@ -217,8 +223,8 @@ bool RsrcForkWriter::Write(const QByteArray &data)
         return false;
     if (!m_open)
         throw platform::RuntimeException();
-    if (m_pos + data.size() > INT32_MAX) {
-        m_errCode = kWriteFailed;
+    if (m_pos + data.size() > std::min<int64_t>(INT32_MAX, ZipConfig::MaxResourceForkBytes)) {
+        m_errCode = kTooLarge;
         return false;
     }
     if (m_fork.size() < m_pos + data.size())
@@ -235,8 +241,8 @@ bool RsrcForkWriter::Skip(uint64_t count)
     if (!m_open)
         throw platform::RuntimeException();
     const int64_t to = static_cast<uint32_t>(m_pos + static_cast<int64_t>(static_cast<uint32_t>(count)));
-    if (to > INT32_MAX) {
-        m_errCode = kWriteFailed;
+    if (to > std::min<int64_t>(INT32_MAX, ZipConfig::MaxResourceForkBytes)) {
+        m_errCode = kTooLarge;
         return false;
     }
     m_pos = to;

@@ -60,7 +60,8 @@ private:
     bool m_open = false;
 };
 
-// Writes the resource fork of a file into its sidecar when closed; Open empties the fork.
+// Writes the resource fork of a file into its sidecar when closed; Open empties the fork. The fork is held in
+// memory until then, so it may not grow beyond ZipConfig::MaxResourceForkBytes.
 class RsrcForkWriter : public SeqDataOutputStream
 {
 public:
@@ -80,6 +81,7 @@ public:
 
     static constexpr int32_t kForeignSidecar = -54; // the "._name" is not ours to overwrite
     static constexpr int32_t kWriteFailed = -36;
+    static constexpr int32_t kTooLarge = -34; // beyond ZipConfig::MaxResourceForkBytes: kept in memory until Close
 
 private:
     platform::FolderItem m_f;
