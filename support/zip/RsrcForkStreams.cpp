@@ -18,7 +18,9 @@ constexpr uint32_t kMagic = 0x00051607;
 constexpr uint32_t kVersion = 0x00020000;
 constexpr uint32_t kFinderInfoId = 9;
 constexpr uint32_t kForkId = 2;
-constexpr int64_t kMaxSidecar = int64_t(1) << 31; // fork positions are 32-bit
+// A sidecar is read whole, so one beyond the fork limit (and room for its header and Finder information) is
+// left alone as if foreign: never read, never overwritten.
+int64_t maxSidecar() { return ZipConfig::MaxResourceForkBytes + 65536; }
 
 uint32_t be32(const QByteArray &b, qsizetype at)
 {
@@ -55,7 +57,7 @@ State Read(const QString &filePath, Contents &contents)
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return State::Absent;
-    if (!S_ISREG(st.st_mode) || st.st_size > kMaxSidecar)
+    if (!S_ISREG(st.st_mode) || st.st_size > maxSidecar())
         return State::Foreign;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))

@@ -12,7 +12,8 @@
 // Linux keeps no resource forks or Finder information, so they live in an AppleDouble sidecar "._name"
 // beside the file (magic 00 05 16 07; entry 9 the Finder information, entry 2 the fork), the form a Mac
 // writes on volumes without forks. A sidecar exists only while the fork or the Finder information is not
-// empty, and a "._name" that is not AppleDouble (a link included) is never overwritten.
+// empty, and a "._name" that is not AppleDouble (a link included), or larger than the fork limit
+// (ZipConfig::MaxResourceForkBytes) allows, is never read or overwritten.
 namespace MacSidecar {
 
 enum class State { Absent, AppleDouble, Foreign };

@@ -197,11 +197,15 @@ QString shortened(const QString &name)
 
 // Why the item at path cannot be made, when its name or the whole path is longer than the file system
 // takes; empty otherwise.
-QString lengthProblem(const QString &path)
+QString lengthProblem(const QString &path, bool failed = false)
 {
     const QFileInfo info(path);
     const QString name = info.fileName();
     const qsizetype nameBytes = pathBytes(name).size();
+    // Linux file systems take names of up to 255 bytes, most of them exactly that many: the file system is
+    // asked only for a longer name or after a call failed on the length.
+    if (!failed && nameBytes <= NAME_MAX && pathBytes(path).size() < PATH_MAX)
+        return {};
     const qsizetype limit = nameMax(info.path());
     if (nameBytes > limit)
         return QStringLiteral("The name \"") + shortened(name) + QStringLiteral("\" is too long for the file system (") +
@@ -218,7 +222,7 @@ QString lengthProblem(const QString &path)
 QString placingFailure(int err, const QString &target)
 {
     if (err == ENAMETOOLONG) {
-        const QString why = lengthProblem(target);
+        const QString why = lengthProblem(target, true);
         return why.isEmpty() ? QStringLiteral("The name is too long for the file system") : why;
     }
     if (kindAt(target) != 0)
@@ -227,6 +231,8 @@ QString placingFailure(int err, const QString &target)
 }
 
 } // namespace
+
+QString ZipEntry::LengthProblem(const QString &path, bool failed) { return lengthProblem(path, failed); }
 
 int64_t ZipEntry::Size() const { return le32(m_header, 24); }
 int64_t ZipEntry::CompressedSize() const { return le32(m_header, 20); }
@@ -480,7 +486,7 @@ platform::FolderItem ZipEntry::MakeDestinationChild(const platform::FolderItem &
         if (kind == 0) {
             if (::mkdir(pathBytes(parentPath).constData(), 0777) != 0) {
                 if (errno == ENAMETOOLONG)
-                    m_destinationError = lengthProblem(parentPath);
+                    m_destinationError = lengthProblem(parentPath, true);
                 return {};
             }
             m_madeFolders.append(parentPath);

@@ -76,6 +76,10 @@ public:
     // Kept from the first reader: the data into memory, false with ErrorMessage on failure.
     bool ExtractToMemory(QByteArray &out);
 
+    // Why the item at path cannot be made, when its name or the whole path is longer than the file system
+    // takes; empty otherwise. failed: a call on the path gave ENAMETOOLONG already.
+    static QString LengthProblem(const QString &path, bool failed = false);
+
     // Extraction into memory refuses entries above this size (bytes).
     static inline int64_t s_memoryLimit = 256LL * 1024 * 1024;
 

@@ -478,13 +478,17 @@ bool ZipFolderItem::makeFolder(const QString &base, const QStringList &component
         at += QLatin1Char('/') + component;
         if (known && known->contains(at))
             continue;
+        if (const QString why = ZipEntry::LengthProblem(at); !why.isEmpty()) {
+            mErrMsg = why;
+            return false;
+        }
         struct stat st;
         if (::lstat(QFile::encodeName(at).constData(), &st) != 0) {
             if (::mkdir(QFile::encodeName(at).constData(), 0777) != 0) {
-                mErrMsg = errno == ENAMETOOLONG
-                              ? QStringLiteral("The name \"") + component +
-                                    QStringLiteral("\" is too long for the file system")
-                              : QStringLiteral("Folder creation failed: ") + QString::fromLocal8Bit(::strerror(errno));
+                const int err = errno;
+                mErrMsg = err == ENAMETOOLONG
+                              ? ZipEntry::LengthProblem(at, true)
+                              : QStringLiteral("Folder creation failed: ") + QString::fromLocal8Bit(::strerror(err));
                 return false;
             }
             made.append(at);

@@ -171,9 +171,7 @@ TEST(ZipBounds, TreeNodeExtractionNeverWritesThroughALink)
             node = node->Child(name);
         ASSERT_TRUE(node) << row.what;
         EXPECT_FALSE(node->ExtractInto(dest)) << row.what;
-        EXPECT_TRUE(node->LastErrorMessage() == kThroughLink ||
-                    node->LastErrorMessage() == "No destination given")
-            << row.what << ": " << node->LastErrorMessage().toStdString();
+        EXPECT_EQ(node->LastErrorMessage(), kThroughLink) << row.what;
         EXPECT_TRUE(QDir(outside).isEmpty()) << row.what;
     }
 
@@ -243,6 +241,18 @@ TEST(ZipBounds, ResourceForkAboveTheLimitIsRefused)
     ASSERT_EQ(MacSidecar::Read(item.NativePath(), c), MacSidecar::State::AppleDouble);
     EXPECT_EQ(c.fork, fork);
     ZipConfig::MaxResourceForkBytes = limit;
+
+    // A sidecar is read whole, so one beyond the limit (here planted, a sparse file) is left alone: the fork
+    // cannot be restored, and the sidecar is neither read nor overwritten.
+    const QString planted = dir.path() + "/._big";
+    writeFile(planted, MacSidecar::Encode(MacSidecar::Contents()));
+    ASSERT_TRUE(QFile::resize(planted, 256LL * 1024 * 1024));
+    const int64_t before = peakResidentKiB();
+    EXPECT_FALSE(z.Entry(1)->Extract(platform::FolderItem(dir.path() + "/big")));
+    EXPECT_EQ(z.Entry(1)->ErrorMessage().toStdString(), "Opening destination rsrc fork failed");
+    EXPECT_LT(peakResidentKiB() - before, 64 * 1024) << "KiB more at the peak";
+    EXPECT_EQ(QFileInfo(planted).size(), 256LL * 1024 * 1024);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/big"));
 
     // The sidecar writer holds to the limit too, whoever feeds it.
     RsrcForkWriter writer(platform::FolderItem(dir.path() + "/w"));
@@ -399,12 +409,16 @@ TEST(ZipBounds, NamesTooLongSayWhyAndLeaveNoFolders)
         EXPECT_EQ(listTree(dir.path()).keys(), row.present) << row.what;
     }
 
-    // Through the tree, and a file whose data is damaged: the folders made on its way go too.
+    // Through the tree (a long file name, a long folder name), and a file whose data is damaged: the folders
+    // made on its way go too.
     QTemporaryDir dir;
-    auto zip = openShared(zipfixture::build({Entry("x/y/" + longName, "x")}).bytes);
-    EXPECT_FALSE(zip->Tree()->ExtractInto(dir.path() + "/out"));
-    EXPECT_EQ(zip->Tree()->LastErrorMessage(), tooLong);
-    EXPECT_TRUE(QDir(dir.path() + "/out").isEmpty());
+    for (const QByteArray &name : {"x/y/" + longName, "x/y/" + longName + "/z/f"}) {
+        auto zip = openShared(zipfixture::build({Entry("x/keep"), Entry(name, "x")}).bytes);
+        EXPECT_FALSE(zip->Tree()->ExtractInto(dir.path() + "/out")) << name.toStdString();
+        EXPECT_EQ(zip->Tree()->LastErrorMessage(), tooLong);
+        EXPECT_EQ(listTree(dir.path() + "/out").keys(), QStringList({"x", "x/keep"})) << name.toStdString();
+        QDir(dir.path() + "/out").removeRecursively();
+    }
     auto damaged = zipfixture::build({Entry("p/q/r.txt", QByteArray(100, 'r'))});
     damaged.bytes[30 + 9 + 5] ^= 0x20;
     ZipArchive z;
