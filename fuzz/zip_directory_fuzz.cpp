@@ -21,6 +21,17 @@ namespace {
 
 constexpr int kMaxEntries = 64;
 
+// A failed tree extraction leaves its reason on the item that failed.
+bool saysWhy(const ZipFolderItem &item)
+{
+    if (!item.LastErrorMessage().isEmpty())
+        return true;
+    for (const auto &child : item.Children())
+        if (saysWhy(*child))
+            return true;
+    return false;
+}
+
 void exercise(const QByteArray &bytes, bool scan, const QString &dest)
 {
     const auto shared = std::make_shared<ZipArchive>();
@@ -66,7 +77,7 @@ void exercise(const QByteArray &bytes, bool scan, const QString &dest)
         return;
     for (const auto &node : z.Tree()->Children()) {
         if (node->Directory() && !node->ExtractInto(dest + "/nodes"))
-            FUZZ_CHECK(!node->LastErrorMessage().isEmpty(), "a failed node extraction says why");
+            FUZZ_CHECK(saysWhy(*node), "a failed node extraction says why");
     }
 }
 

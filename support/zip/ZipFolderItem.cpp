@@ -515,10 +515,8 @@ bool ZipFolderItem::extractInto(const QString &base, const QStringList &componen
         for (const auto &child : children) {
             QStringList below = components;
             below.append(child->mName);
-            if (!child->extractInto(base, below, made)) {
-                mErrMsg = child->mErrMsg;
-                return false;
-            }
+            if (!child->extractInto(base, below, made))
+                return false; // the child holds the reason
             platform::Thread::YieldToNext();
         }
         if (!mEntry)

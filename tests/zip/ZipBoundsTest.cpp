@@ -171,7 +171,12 @@ TEST(ZipBounds, TreeNodeExtractionNeverWritesThroughALink)
             node = node->Child(name);
         ASSERT_TRUE(node) << row.what;
         EXPECT_FALSE(node->ExtractInto(dest)) << row.what;
-        EXPECT_EQ(node->LastErrorMessage(), kThroughLink) << row.what;
+        // The item that failed holds the reason: the one at the link.
+        auto failed = node;
+        for (const QString &name : row.link.split('/'))
+            failed = failed->Child(name);
+        ASSERT_TRUE(failed) << row.what;
+        EXPECT_EQ(failed->LastErrorMessage(), kThroughLink) << row.what;
         EXPECT_TRUE(QDir(outside).isEmpty()) << row.what;
     }
 
@@ -415,7 +420,7 @@ TEST(ZipBounds, NamesTooLongSayWhyAndLeaveNoFolders)
     for (const QByteArray &name : {"x/y/" + longName, "x/y/" + longName + "/z/f"}) {
         auto zip = openShared(zipfixture::build({Entry("x/keep"), Entry(name, "x")}).bytes);
         EXPECT_FALSE(zip->Tree()->ExtractInto(dir.path() + "/out")) << name.toStdString();
-        EXPECT_EQ(zip->Tree()->LastErrorMessage(), tooLong);
+        EXPECT_EQ(zip->Tree()->Child("x")->Child("y")->Child(longName)->LastErrorMessage(), tooLong);
         EXPECT_EQ(listTree(dir.path() + "/out").keys(), QStringList({"x", "x/keep"})) << name.toStdString();
         QDir(dir.path() + "/out").removeRecursively();
     }
