@@ -532,6 +532,9 @@ bool ZipFolderItem::extractInto(const QString &base, const QStringList &componen
         mErrMsg = mEntry->ErrorMessage();
         return false;
     }
+    // A folder the archive itself holds stays, even empty, when a later item fails.
+    if (mIsFolder)
+        made.removeAll(item.NativePath());
     return true;
 }
 

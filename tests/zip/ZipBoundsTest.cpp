@@ -414,14 +414,14 @@ TEST(ZipBounds, NamesTooLongSayWhyAndLeaveNoFolders)
         EXPECT_EQ(listTree(dir.path()).keys(), row.present) << row.what;
     }
 
-    // Through the tree (a long file name, a long folder name), and a file whose data is damaged: the folders
-    // made on its way go too.
+    // Through the tree (a long file name, a long folder name): the folders made on the failed item's way go,
+    // what was extracted before stays (an empty folder entry too). Then a file whose data is damaged.
     QTemporaryDir dir;
     for (const QByteArray &name : {"x/y/" + longName, "x/y/" + longName + "/z/f"}) {
-        auto zip = openShared(zipfixture::build({Entry("x/keep"), Entry(name, "x")}).bytes);
+        auto zip = openShared(zipfixture::build({Entry("empty/"), Entry("x/keep"), Entry(name, "x")}).bytes);
         EXPECT_FALSE(zip->Tree()->ExtractInto(dir.path() + "/out")) << name.toStdString();
         EXPECT_EQ(zip->Tree()->Child("x")->Child("y")->Child(longName)->LastErrorMessage(), tooLong);
-        EXPECT_EQ(listTree(dir.path() + "/out").keys(), QStringList({"x", "x/keep"})) << name.toStdString();
+        EXPECT_EQ(listTree(dir.path() + "/out").keys(), QStringList({"empty", "x", "x/keep"})) << name.toStdString();
         QDir(dir.path() + "/out").removeRecursively();
     }
     auto damaged = zipfixture::build({Entry("p/q/r.txt", QByteArray(100, 'r'))});
