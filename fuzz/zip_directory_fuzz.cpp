@@ -1,5 +1,6 @@
 // The zip reader on arbitrary bytes: opened from memory with the local-header scan off and on, then
-// listed, verified, and extracted into memory and into a temporary folder. Every false result carries
+// listed, verified, and extracted into memory and into a temporary folder, entry by entry and by the folder
+// nodes of its tree. Every false result carries
 // a text, and nothing appears outside the folder the archive is extracted into. An input that opens
 // writable from a file is changed there (its first entry removed, then Compact and Close): the file then
 // opens again with every other entry that verified before still verifying, or it is unchanged.
@@ -7,6 +8,7 @@
 
 #include <support/zip/ZipArchive.h>
 #include <support/zip/ZipEntry.h>
+#include <support/zip/ZipFolderItem.h>
 
 #include <platform/BinaryStream.h>
 
@@ -19,9 +21,21 @@ namespace {
 
 constexpr int kMaxEntries = 64;
 
+// A failed tree extraction leaves its reason on the item that failed.
+bool saysWhy(const ZipFolderItem &item)
+{
+    if (!item.LastErrorMessage().isEmpty())
+        return true;
+    for (const auto &child : item.Children())
+        if (saysWhy(*child))
+            return true;
+    return false;
+}
+
 void exercise(const QByteArray &bytes, bool scan, const QString &dest)
 {
-    ZipArchive z;
+    const auto shared = std::make_shared<ZipArchive>();
+    ZipArchive &z = *shared;
     if (!z.Open(std::make_unique<platform::BinaryStream>(bytes), false, nullptr, scan, true)) {
         FUZZ_CHECK(!z.ErrorMessage().isEmpty(), "a failed open says why");
         FUZZ_CHECK(!z.IsOpen(), "a failed open leaves the archive closed");
@@ -56,6 +70,14 @@ void exercise(const QByteArray &bytes, bool scan, const QString &dest)
             if (!e->Extract(item, true, true, false, false))
                 FUZZ_CHECK(!e->ErrorMessage().isEmpty(), "a failed extraction says why");
         }
+    }
+    // A folder node below the root bounds its extraction like the root, links planted by the entries above
+    // included.
+    if (z.EntryCount() > kMaxEntries)
+        return;
+    for (const auto &node : z.Tree()->Children()) {
+        if (node->Directory() && !node->ExtractInto(dest + "/nodes"))
+            FUZZ_CHECK(saysWhy(*node), "a failed node extraction says why");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "RsrcForkStreams.h"
 
+#include "ZipConfig.h"
+
 #include <platform/RuntimeException.h>
 
 #include <QDir>
@@ -16,7 +18,9 @@ constexpr uint32_t kMagic = 0x00051607;
 constexpr uint32_t kVersion = 0x00020000;
 constexpr uint32_t kFinderInfoId = 9;
 constexpr uint32_t kForkId = 2;
-constexpr int64_t kMaxSidecar = int64_t(1) << 31; // fork positions are 32-bit
+// A sidecar is read whole, so one beyond the fork limit (and room for its header and Finder information) is
+// left alone as if foreign: never read, never overwritten.
+int64_t maxSidecar() { return ZipConfig::MaxResourceForkBytes + 65536; }
 
 uint32_t be32(const QByteArray &b, qsizetype at)
 {
@@ -53,7 +57,7 @@ State Read(const QString &filePath, Contents &contents)
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return State::Absent;
-    if (!S_ISREG(st.st_mode) || st.st_size > kMaxSidecar)
+    if (!S_ISREG(st.st_mode) || st.st_size > maxSidecar())
         return State::Foreign;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -186,7 +190,11 @@ bool RsrcForkReader::Skip(uint64_t count)
 void RsrcForkWriter::GetErrorDescription(int32_t &code, QString &text)
 {
     code = m_errCode;
-    text = m_errCode != 0 ? QStringLiteral("open or write error") : QString();
+    if (m_errCode == kTooLarge)
+        text = QStringLiteral("the resource fork is larger than the limit of ") +
+               QString::number(ZipConfig::MaxResourceForkBytes) + QStringLiteral(" bytes");
+    else
+        text = m_errCode != 0 ? QStringLiteral("open or write error") : QString();
 }
 
 bool RsrcForkWriter::Open()
@@ -217,8 +225,8 @@ bool RsrcForkWriter::Write(const QByteArray &data)
         return false;
     if (!m_open)
         throw platform::RuntimeException();
-    if (m_pos + data.size() > INT32_MAX) {
-        m_errCode = kWriteFailed;
+    if (m_pos + data.size() > std::min<int64_t>(INT32_MAX, ZipConfig::MaxResourceForkBytes)) {
+        m_errCode = kTooLarge;
         return false;
     }
     if (m_fork.size() < m_pos + data.size())
@@ -235,8 +243,8 @@ bool RsrcForkWriter::Skip(uint64_t count)
     if (!m_open)
         throw platform::RuntimeException();
     const int64_t to = static_cast<uint32_t>(m_pos + static_cast<int64_t>(static_cast<uint32_t>(count)));
-    if (to > INT32_MAX) {
-        m_errCode = kWriteFailed;
+    if (to > std::min<int64_t>(INT32_MAX, ZipConfig::MaxResourceForkBytes)) {
+        m_errCode = kTooLarge;
         return false;
     }
     m_pos = to;

@@ -12,7 +12,8 @@
 // Linux keeps no resource forks or Finder information, so they live in an AppleDouble sidecar "._name"
 // beside the file (magic 00 05 16 07; entry 9 the Finder information, entry 2 the fork), the form a Mac
 // writes on volumes without forks. A sidecar exists only while the fork or the Finder information is not
-// empty, and a "._name" that is not AppleDouble (a link included) is never overwritten.
+// empty, and a "._name" that is not AppleDouble (a link included), or larger than the fork limit
+// (ZipConfig::MaxResourceForkBytes) allows, is never read or overwritten.
 namespace MacSidecar {
 
 enum class State { Absent, AppleDouble, Foreign };
@@ -60,7 +61,8 @@ private:
     bool m_open = false;
 };
 
-// Writes the resource fork of a file into its sidecar when closed; Open empties the fork.
+// Writes the resource fork of a file into its sidecar when closed; Open empties the fork. The fork is held in
+// memory until then, so it may not grow beyond ZipConfig::MaxResourceForkBytes.
 class RsrcForkWriter : public SeqDataOutputStream
 {
 public:
@@ -80,6 +82,7 @@ public:
 
     static constexpr int32_t kForeignSidecar = -54; // the "._name" is not ours to overwrite
     static constexpr int32_t kWriteFailed = -36;
+    static constexpr int32_t kTooLarge = -34; // beyond ZipConfig::MaxResourceForkBytes: kept in memory until Close
 
 private:
     platform::FolderItem m_f;

@@ -24,6 +24,7 @@ const QString kMultiSegment =
     QStringLiteral("This is part of a multi-segment archive, which is not supported by the ZipArchive class");
 const QString kSizeCorrupted = QStringLiteral("Central Directory is corrupted.");
 const QString kRecordCorrupted = QStringLiteral("Central Directory is corrupted");
+const QString kOverlap = QStringLiteral("Central Directory is corrupted: entries overlap one another");
 const QString kNoMemory = QStringLiteral("There is not enough memory available to read the archive directory");
 const QString kNewerFormat = QStringLiteral("Archive was written in a newer format than what this software "
                                             "supports (it supports up to v2.0 archives)");
@@ -194,8 +195,66 @@ void ZipArchiveBase::readCentralDirectory()
                 --expected;
             platform::Thread::YieldToNext();
         } while (s.Position() < dirEnd);
+        if (!entriesApart(startOfDirInArchive)) {
+            errmsg = kOverlap;
+            centralDirCorrupted = true;
+            return;
+        }
     }
     entriesRead = true;
+}
+
+// Overlapping entries would let a small archive extract the same bytes many times over. Each entry is taken
+// to span its local header and compressed data (30 bytes plus the compressed size: the least it can take, so
+// a sound archive never counts as overlapping). Entries may share a start only as fake duplicates: second
+// names for the same stored bytes, recognised as the writing side makes them, of which one entry is the
+// real one.
+bool ZipArchiveBase::entriesApart(int64_t dirStart)
+{
+    struct Span
+    {
+        int64_t start;
+        int64_t end;
+        int index;
+    };
+    std::vector<Span> spans;
+    spans.reserve(d.entries_1.size());
+    for (int i = 1; i <= d.EntryUBound(); ++i) {
+        const QByteArray &h = d.entries_1[i]->z_Header();
+        const int64_t start = le32(h, 42);
+        spans.push_back({start, start + ShortFileHeader::kSize + le32(h, 20), i});
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) {
+        return a.start != b.start ? a.start < b.start : a.index < b.index;
+    });
+    int64_t reach = 0;
+    size_t groupFirst = 0;
+    int realOnes = 0; // entries of the current group that are not fake duplicates
+    for (size_t k = 0; k < spans.size(); ++k) {
+        const Span &span = spans[k];
+        if (span.end > dirStart)
+            return false;
+        const QByteArray &h = d.entries_1[span.index]->z_Header();
+        if (k > 0 && span.start == spans[groupFirst].start) {
+            const QByteArray &first = d.entries_1[spans[groupFirst].index]->z_Header();
+            // Method, then CRC-32 and both sizes.
+            if (h.mid(10, 2) != first.mid(10, 2) || h.mid(16, 12) != first.mid(16, 12))
+                return false;
+            if (k == groupFirst + 1)
+                realOnes = d.isFakeEntry(first, -1) ? 0 : 1;
+            realOnes += d.isFakeEntry(h, -1) ? 0 : 1;
+            if (realOnes > 1)
+                return false;
+            continue;
+        }
+        if (span.start < reach)
+            return false;
+        reach = span.end;
+        groupFirst = k;
+        if (k % 1024 == 1023)
+            platform::Thread::YieldToNext();
+    }
+    return true;
 }
 
 void ZipArchiveBase::scanLocalHeaders(bool &aborted)

@@ -122,6 +122,8 @@ protected:
     bool seqFailed = false;
 
     void readCentralDirectory();
+    // Whether the local data of the entries read lie apart and before the directory at dirStart.
+    bool entriesApart(int64_t dirStart);
     void scanLocalHeaders(bool &aborted);
     void progress(bool &aborted);
 

@@ -1,6 +1,10 @@
 #include "ZipConfig.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
+
+#include <sys/statvfs.h>
 
 namespace ZipConfig {
 
@@ -24,6 +28,34 @@ void put32(QByteArray &b, int at, uint32_t v) { qToLittleEndian(v, b.data() + at
 void put16(QByteArray &b, int at, uint16_t v) { qToLittleEndian(v, b.data() + at); }
 
 } // namespace
+
+int64_t FreeSpaceAt(const QString &path)
+{
+    if (FreeSpaceQuery)
+        return FreeSpaceQuery(path);
+    // The folder an extraction writes into may not exist yet: its nearest existing ancestor is asked.
+    QString at = path;
+    for (int i = 0; i < 4096 && !at.isEmpty(); ++i) {
+        struct statvfs st;
+        if (::statvfs(QFile::encodeName(at).constData(), &st) == 0)
+            return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+        const QString up = QFileInfo(at).path();
+        if (up == at)
+            break;
+        at = up;
+    }
+    return -1;
+}
+
+bool EnoughFreeSpace(const QString &path, int64_t bytes, QString &error)
+{
+    const int64_t free = FreeSpaceAt(path);
+    if (free < 0 || bytes <= free)
+        return true;
+    error = QStringLiteral("Not enough free space at the destination (") + QString::number(bytes) +
+            QStringLiteral(" bytes needed, ") + QString::number(free) + QStringLiteral(" bytes free)");
+    return false;
+}
 
 ShortFileHeader &ShortFileHeader::EndianSwap()
 {

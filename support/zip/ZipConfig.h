@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // Process-wide zip settings and the two fixed-layout header records of the zip format.
 namespace ZipConfig {
@@ -12,6 +14,16 @@ namespace ZipConfig {
 inline bool EmulateOSXRenaming = false;
 // An entry whose stored name is UTF-8 gets external attributes 1 before any other bit.
 inline bool EnableZipIt2_2_2_UnicodeSupport = true;
+// A resource fork is gathered in memory before it goes into its sidecar: a declared fork above this many
+// bytes is refused before any of it is read.
+inline int64_t MaxResourceForkBytes = 8LL * 1024 * 1024;
+
+// Bytes free to this process on the volume that holds path (the nearest existing folder of it counts);
+// -1 when unknown. Empty means statvfs; tests put a fake answer here.
+inline std::function<int64_t(const QString &path)> FreeSpaceQuery;
+int64_t FreeSpaceAt(const QString &path);
+// Whether bytes more fit at path; false with a text for the user otherwise (an unknown answer fits).
+bool EnoughFreeSpace(const QString &path, int64_t bytes, QString &error);
 
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
 constexpr uint32_t kCentralHeaderSignature = 0x02014B50;

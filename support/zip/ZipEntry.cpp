@@ -18,6 +18,8 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,7 +174,65 @@ void removeQuietly(const QString &path)
         ::unlink(pathBytes(path).constData());
 }
 
+// The longest name the file system takes in folder (or in its nearest existing ancestor).
+qsizetype nameMax(const QString &folder)
+{
+    QString at = folder;
+    for (int i = 0; i < 4096 && !at.isEmpty(); ++i) {
+        const long n = ::pathconf(pathBytes(at).constData(), _PC_NAME_MAX);
+        if (n > 0)
+            return n;
+        const QString up = QFileInfo(at).path();
+        if (up == at)
+            break;
+        at = up;
+    }
+    return NAME_MAX;
+}
+
+QString shortened(const QString &name)
+{
+    return name.size() > 40 ? name.left(40) + QChar(0x2026) : name;
+}
+
+// Why the item at path cannot be made, when its name or the whole path is longer than the file system
+// takes; empty otherwise.
+QString lengthProblem(const QString &path, bool failed = false)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype nameBytes = pathBytes(name).size();
+    // Linux file systems take names of up to 255 bytes, most of them exactly that many: the file system is
+    // asked only for a longer name or after a call failed on the length.
+    if (!failed && nameBytes <= NAME_MAX && pathBytes(path).size() < PATH_MAX)
+        return {};
+    const qsizetype limit = nameMax(info.path());
+    if (nameBytes > limit)
+        return QStringLiteral("The name \"") + shortened(name) + QStringLiteral("\" is too long for the file system (") +
+               QString::number(nameBytes) + QStringLiteral(" bytes; at most ") + QString::number(limit) +
+               QStringLiteral(")");
+    const qsizetype pathLength = pathBytes(path).size();
+    if (pathLength >= PATH_MAX)
+        return QStringLiteral("The path is too long for the file system (") + QString::number(pathLength) +
+               QStringLiteral(" bytes; at most ") + QString::number(PATH_MAX - 1) + QStringLiteral(")");
+    return {};
+}
+
+// The text for a rename or link onto target that failed with err.
+QString placingFailure(int err, const QString &target)
+{
+    if (err == ENAMETOOLONG) {
+        const QString why = lengthProblem(target, true);
+        return why.isEmpty() ? QStringLiteral("The name is too long for the file system") : why;
+    }
+    if (kindAt(target) != 0)
+        return QStringLiteral("A file exists already at the destination which can't be deleted");
+    return QStringLiteral("Writing the destination failed: ") + QString::fromLocal8Bit(::strerror(err));
+}
+
 } // namespace
+
+QString ZipEntry::LengthProblem(const QString &path, bool failed) { return lengthProblem(path, failed); }
 
 int64_t ZipEntry::Size() const { return le32(m_header, 24); }
 int64_t ZipEntry::CompressedSize() const { return le32(m_header, 20); }
@@ -366,27 +426,39 @@ bool ZipEntry::GetMacBinaryHeader(std::optional<QByteArray> &macHeader)
 
 platform::FolderItem ZipEntry::MakeDestination(const platform::FolderItem &baseFolder, bool followAliases)
 {
+    return MakeDestination(baseFolder, m_path, followAliases);
+}
+
+platform::FolderItem ZipEntry::MakeDestination(const platform::FolderItem &baseFolder, const QStringList &components,
+                                               bool followAliases)
+{
+    m_madeFolders.clear();
+    m_destinationError.clear();
     if (baseFolder.isNull())
         return {};
     m_destinationBase = baseFolder.NativePath();
     platform::FolderItem current = baseFolder;
     int level = 0;
-    for (qsizetype i = 0; i < m_path.size(); ++i) {
-        const QString &component = m_path.at(i);
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        const QString &component = components.at(i);
         if (component == QLatin1String("..") && level == 0)
             continue;
         current = MakeDestinationChild(current, component, followAliases);
-        if (current.isNull())
+        if (current.isNull()) {
+            discardMadeFolders();
             return {};
+        }
         if (component == QLatin1String(".."))
             --level;
         else if (!component.isEmpty())
             ++level;
         // A folder on the way that is a link, or not a folder, ends the walk: nothing is made through it.
-        if (i + 1 < m_path.size() && !component.isEmpty()) {
+        if (i + 1 < components.size() && !component.isEmpty()) {
             const int kind = folderKindAt(m_d, current.NativePath());
-            if (kind == 2 || kind == 3)
+            if (kind == 2 || kind == 3) {
+                discardMadeFolders();
                 return {};
+            }
         }
         platform::Thread::YieldToNext();
     }
@@ -412,15 +484,37 @@ platform::FolderItem ZipEntry::MakeDestinationChild(const platform::FolderItem &
         if (kind == 2 || kind == 3)
             return {};
         if (kind == 0) {
-            if (::mkdir(pathBytes(parentPath).constData(), 0777) != 0)
+            if (::mkdir(pathBytes(parentPath).constData(), 0777) != 0) {
+                if (errno == ENAMETOOLONG)
+                    m_destinationError = lengthProblem(parentPath, true);
                 return {};
+            }
+            m_madeFolders.append(parentPath);
             if (m_d)
                 m_d->knownFolders.insert(parentPath);
         }
-        return parent.Child(name);
+        const platform::FolderItem child = parent.Child(name);
+        // Caught here rather than by the first call that fails, so the text names the cause.
+        const QString why = lengthProblem(child.NativePath());
+        if (!why.isEmpty()) {
+            m_destinationError = why;
+            return {};
+        }
+        return child;
     } catch (const std::exception &) {
         return {};
     }
+}
+
+void ZipEntry::discardMadeFolders()
+{
+    for (qsizetype i = m_madeFolders.size() - 1; i >= 0; --i) {
+        const QString &path = m_madeFolders.at(i);
+        // Only an empty folder goes; the cache must forget it, or a link made at its name later would pass.
+        if (::rmdir(pathBytes(path).constData()) == 0 && m_d)
+            m_d->knownFolders.remove(path);
+    }
+    m_madeFolders.clear();
 }
 
 QString ZipEntry::containmentRoot(const QString &destPath) const
@@ -436,19 +530,24 @@ bool ZipEntry::Extract(const platform::FolderItem &dest) { return Extract(dest, 
 bool ZipEntry::Extract(const platform::FolderItem &dest, bool decodeMacBinary, bool markExecutable,
                        bool keepDamaged, bool ignoreMacDataErrors)
 {
+    bool ok = false;
     try {
-        return extractInto(dest, decodeMacBinary, markExecutable, keepDamaged, ignoreMacDataErrors);
+        ok = extractInto(dest, decodeMacBinary, markExecutable, keepDamaged, ignoreMacDataErrors);
     } catch (const std::exception &) {
         m_errmsg = kInternalError;
-        return false;
     }
+    if (ok)
+        m_madeFolders.clear();
+    else
+        discardMadeFolders();
+    return ok;
 }
 
 bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinary, bool markExecutable,
                            bool keepDamaged, bool ignoreMacDataErrors)
 {
     if (dest.isNull() && !keepDamaged) {
-        m_errmsg = QStringLiteral("No destination given");
+        m_errmsg = m_destinationError.isEmpty() ? QStringLiteral("No destination given") : m_destinationError;
         return false;
     }
     const uint16_t mode = static_cast<uint16_t>((static_cast<uint32_t>(ExternalFileAttributes()) >> 16) & 0xFFFF);
@@ -462,6 +561,10 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
     const QString root = containmentRoot(target);
     if (!noLinkOnTheWay(m_d, root, target)) {
         m_errmsg = QStringLiteral("A folder on the way to the destination is a symbolic link. Won't write through it.");
+        return false;
+    }
+    if (const QString why = lengthProblem(target); !why.isEmpty()) {
+        m_errmsg = why;
         return false;
     }
     const int kind = kindAt(target);
@@ -502,6 +605,11 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
         if (isLink) {
             linkData = std::make_unique<StringWriter>();
         } else {
+            QString why;
+            if (!ZipConfig::EnoughFreeSpace(QFileInfo(target).path(), Size(), why)) {
+                m_errmsg = why;
+                return false;
+            }
             // The data goes to a new file beside the target; it takes the target's name only once it is whole.
             // With no file at the name yet, an unnamed file (O_TMPFILE) is linked in at the end, so even a
             // crash leaves nothing behind; otherwise a named temporary file is renamed over the old one.
@@ -576,14 +684,16 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
             const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(unnamed);
             const int linked = ::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, pathBytes(target).constData(),
                                         AT_SYMLINK_FOLLOW);
+            const int err = errno;
             ::close(unnamed);
             if (linked != 0) {
-                m_errmsg = QStringLiteral("A file exists already at the destination which can't be deleted");
+                m_errmsg = placingFailure(err, target);
                 return false;
             }
         } else if (::rename(pathBytes(written).constData(), pathBytes(target).constData()) != 0) {
+            const int err = errno;
             removeQuietly(written);
-            m_errmsg = QStringLiteral("A file exists already at the destination which can't be deleted");
+            m_errmsg = placingFailure(err, target);
             return false;
         }
         // A file that replaces another has no Finder information and no fork but what this entry brings.

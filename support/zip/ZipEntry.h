@@ -58,9 +58,14 @@ public:
     // or leads outside the destination). Nothing goes through a symbolic link below the destination.
     bool Extract(const platform::FolderItem &dest, bool decodeMacBinary, bool markExecutable, bool keepDamaged,
                  bool ignoreMacDataErrors);
-    // The item for this entry below baseFolder, the folders on the way created; nil when a component
-    // cannot be used (NUL or "/" inside it) or a folder on the way is a symbolic link.
+    // The item for this entry below baseFolder, the folders on the way created one at a time, never through a
+    // link; nil when a component cannot be used (NUL or "/" inside it, or a name too long for the file
+    // system) or a folder on the way is a symbolic link. baseFolder is then the folder nothing of the next
+    // Extract may leave. Folders made for an entry go again (when still empty) if the entry fails.
     platform::FolderItem MakeDestination(const platform::FolderItem &baseFolder, bool followAliases);
+    // The same for the given components in place of the entry's own path.
+    platform::FolderItem MakeDestination(const platform::FolderItem &baseFolder, const QStringList &components,
+                                         bool followAliases);
     platform::FolderItem MakeDestinationChild(const platform::FolderItem &parent, const QString &component,
                                               bool followAliases);
     void ApplyMacBinaryInformation(const platform::FolderItem &item, const std::optional<QByteArray> &macHeader);
@@ -71,6 +76,10 @@ public:
     // Kept from the first reader: the data into memory, false with ErrorMessage on failure.
     bool ExtractToMemory(QByteArray &out);
 
+    // Why the item at path cannot be made, when its name or the whole path is longer than the file system
+    // takes; empty otherwise. failed: a call on the path gave ENAMETOOLONG already.
+    static QString LengthProblem(const QString &path, bool failed = false);
+
     // Extraction into memory refuses entries above this size (bytes).
     static inline int64_t s_memoryLimit = 256LL * 1024 * 1024;
 
@@ -80,5 +89,10 @@ private:
     // The folder nothing may leave: the base of the last MakeDestination when dest lies below it, else
     // dest's own folder.
     QString containmentRoot(const QString &destPath) const;
+    // Removes the folders the last MakeDestination made, the empty ones, last first.
+    void discardMadeFolders();
     QString m_destinationBase;
+    QStringList m_madeFolders;
+    // Why the last MakeDestination gave nil, when a reason is known; Extract without a destination says it.
+    QString m_destinationError;
 };

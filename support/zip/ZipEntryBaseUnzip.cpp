@@ -301,6 +301,16 @@ bool ZipEntryBase::z_unzip(SeqDataOutputStream *dataOut, SeqDataOutputStream *rs
             }
             if (macBinaryHeader) {
                 const QByteArray &h = *macBinaryHeader;
+                // A fork is gathered whole before it reaches its sidecar: one larger than the limit is refused
+                // before any of it is read.
+                const int64_t forkLength = be32(h, 87);
+                if (rsrcOut && !headerOnly && forkLength > ZipConfig::MaxResourceForkBytes) {
+                    m_errmsg = QStringLiteral("The resource fork is too large (") + QString::number(forkLength) +
+                               QStringLiteral(" bytes; the limit is ") +
+                               QString::number(ZipConfig::MaxResourceForkBytes) + QStringLiteral(" bytes)");
+                    failed = true;
+                    break;
+                }
                 if (appleDoubleFirst && forkOffset > 0 && forkOffset < n)
                     pending = bytes.mid(forkOffset).left(be32(h, 87));
                 bytes.clear();

@@ -1,6 +1,7 @@
 #include "ZipFolderItem.h"
 
 #include "ZipArchive.h"
+#include "ZipConfig.h"
 #include "ZipEntry.h"
 #include "ZipStoreItem.h"
 #include "ZipStoreSource.h"
@@ -9,9 +10,13 @@
 #include <platform/Thread.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString kNoArchive = QStringLiteral("The archive of this item is closed");
@@ -417,28 +422,101 @@ std::shared_ptr<ZipFolderItem> ZipFolderItem::StoreFolderItem(const QString &ite
 
 bool ZipFolderItem::ExtractInto(const QString &dest)
 {
-    return extractInto(dest, mParent ? QString() : dest);
+    resetError();
+    if (!mIsFolder) {
+        // dest names the file; its folder is the one nothing may leave.
+        if (!mEntry) {
+            mErrMsg = QStringLiteral("No entry to extract");
+            return false;
+        }
+        const QFileInfo info(dest);
+        const QString folder = QFileInfo(info.path()).canonicalFilePath();
+        QStringList made;
+        return extractInto(folder.isEmpty() ? info.path() : folder, {info.fileName()}, made);
+    }
+    if (dest.isEmpty())
+        throw platform::NilObjectException();
+    const QFileInfo info(dest);
+    if (!info.exists())
+        QDir().mkpath(dest);
+    else if (!info.isDir()) {
+        mErrMsg = QStringLiteral("destination exists but is not a folder as required: ") + info.absoluteFilePath();
+        return false;
+    }
+    // The destination the caller named is taken as it resolves; below it nothing is made or written through
+    // a link, whichever node the extraction starts from.
+    const QString base = QFileInfo(dest).canonicalFilePath();
+    if (base.isEmpty()) {
+        mErrMsg = QStringLiteral("Folder creation failed");
+        return false;
+    }
+    QString why;
+    if (!ZipConfig::EnoughFreeSpace(base, TotalItemLength(), why)) {
+        mErrMsg = why;
+        return false;
+    }
+    QStringList made;
+    if (extractInto(base, {}, made))
+        return true;
+    // The folders this call made go again when empty, so a failure leaves no half-made tree.
+    auto archive = zar();
+    for (qsizetype i = made.size() - 1; i >= 0; --i) {
+        if (::rmdir(QFile::encodeName(made.at(i)).constData()) == 0 && archive)
+            archive->Data().knownFolders.remove(made.at(i));
+    }
+    return false;
 }
 
-bool ZipFolderItem::extractInto(const QString &dest, const QString &base)
+bool ZipFolderItem::makeFolder(const QString &base, const QStringList &components, QStringList &made)
+{
+    auto archive = zar();
+    QSet<QString> *known = archive ? &archive->Data().knownFolders : nullptr;
+    QString at = base;
+    for (const QString &component : components) {
+        if (component.isEmpty())
+            continue; // "a//b": the empty component is its parent
+        at += QLatin1Char('/') + component;
+        if (known && known->contains(at))
+            continue;
+        if (const QString why = ZipEntry::LengthProblem(at); !why.isEmpty()) {
+            mErrMsg = why;
+            return false;
+        }
+        struct stat st;
+        if (::lstat(QFile::encodeName(at).constData(), &st) != 0) {
+            if (::mkdir(QFile::encodeName(at).constData(), 0777) != 0) {
+                const int err = errno;
+                mErrMsg = err == ENAMETOOLONG
+                              ? ZipEntry::LengthProblem(at, true)
+                              : QStringLiteral("Folder creation failed: ") + QString::fromLocal8Bit(::strerror(err));
+                return false;
+            }
+            made.append(at);
+        } else if (S_ISLNK(st.st_mode)) {
+            mErrMsg = QStringLiteral("A folder on the way to the destination is a symbolic link. Won't write through it.");
+            return false;
+        } else if (!S_ISDIR(st.st_mode)) {
+            mErrMsg = QStringLiteral("destination exists but is not a folder as required: ") + at;
+            return false;
+        }
+        if (known)
+            known->insert(at);
+    }
+    return true;
+}
+
+bool ZipFolderItem::extractInto(const QString &base, const QStringList &components, QStringList &made)
 {
     resetError();
     if (mIsFolder) {
-        if (dest.isEmpty())
-            throw platform::NilObjectException();
-        const QFileInfo info(dest);
-        if (!info.exists())
-            QDir().mkpath(dest);
-        else if (!info.isDir()) {
-            mErrMsg = QStringLiteral("destination exists but is not a folder as required: ") + info.absoluteFilePath();
+        if (!makeFolder(base, components, made))
             return false;
-        }
         const auto children = mChildrenArray;
         for (const auto &child : children) {
-            // A component left empty by "a//b" extracts into this folder's destination.
-            const QString target = child->mName.isEmpty() ? dest : dest + QLatin1Char('/') + child->mName;
-            if (!child->extractInto(target, base))
-                return false;
+            QStringList below = components;
+            below.append(child->mName);
+            if (!child->extractInto(base, below, made))
+                return false; // the child holds the reason
             platform::Thread::YieldToNext();
         }
         if (!mEntry)
@@ -448,12 +526,15 @@ bool ZipFolderItem::extractInto(const QString &dest, const QString &base)
         mErrMsg = QStringLiteral("No entry to extract");
         return false;
     }
-    if (!base.isEmpty())
-        mEntry->MakeDestination(platform::FolderItem(base), false); // the containment root of its links
-    if (!mEntry->Extract(platform::FolderItem(dest))) {
+    // The entry goes where its node lies below base, which bounds it and its links.
+    const platform::FolderItem item = mEntry->MakeDestination(platform::FolderItem(base), components, false);
+    if (!mEntry->Extract(item)) {
         mErrMsg = mEntry->ErrorMessage();
         return false;
     }
+    // A folder the archive itself holds stays, even empty, when a later item fails.
+    if (mIsFolder)
+        made.removeAll(item.NativePath());
     return true;
 }
 

@@ -49,8 +49,10 @@ public:
     bool ExtractFileAsString(QString &text);
 
 private:
-    // base is the destination of the outermost call when that call began at the tree's root: the entries'
-    // links may then point anywhere inside it.
-    bool extractInto(const QString &dest, const QString &base);
+    // Extracts the node at components below base, the destination of the outermost call, which bounds every
+    // item and link; made collects the folders the walk made.
+    bool extractInto(const QString &base, const QStringList &components, QStringList &made);
+    // Makes the folders of components below base one at a time, never through a link.
+    bool makeFolder(const QString &base, const QStringList &components, QStringList &made);
     std::shared_ptr<ZipFolderItem> adopt(const QString &cleanedName, int index);
 };

@@ -1,6 +1,7 @@
 #include "ZipThread.h"
 
 #include <foundation/messenger.h>
+#include <support/zip/ZipConfig.h>
 #include <support/zip/ZipEntry.h>
 #include <support/zip/ZipStoreItem.h>
 
@@ -134,9 +135,19 @@ void ZipThread::decompressTask()
     ZipArchive &a = *zar;
     const int count = a.EntryCount();
     int64_t total = 0;
-    for (int i = 1; i <= count; ++i)
+    int64_t declared = 0;
+    for (int i = 1; i <= count; ++i) {
         total += a.Entry(i)->CompressedSize();
+        if (!a.Entry(i)->IsFolder())
+            declared += a.Entry(i)->Size();
+    }
     setTotal(total);
+    // What the archive says it unpacks to must fit before the first byte is written.
+    QString noRoom;
+    if (!ZipConfig::EnoughFreeSpace(dest, declared, noRoom)) {
+        showError(noRoom);
+        return;
+    }
     const platform::FolderItem base(dest);
     auto failure = [](ZipEntry &e, const QString &why) {
         return QStringLiteral("Extraction of \"") + e.RawPath() + QStringLiteral("\" failed: ") + why;

@@ -180,7 +180,7 @@ TEST(ZipExtract, InfoZipArchivesMatchUnzip)
     ASSERT_TRUE(crypt.Open(root + "/crypt.zip"));
     QDir().mkpath(root + "/c");
     EXPECT_EQ(zipextract::extractAll(crypt, root + "/c").toStdString(), "t/secret: Unsupported format (encrypted)");
-    EXPECT_EQ(listTree(root + "/c").keys(), QStringList({"t"}));
+    EXPECT_TRUE(listTree(root + "/c").isEmpty()) << "the folder made for the failed entry goes";
     if (run(root, "zip", {"-q", "-Z", "bzip2", "bz.zip", "t/sub/file.txt"})) {
         ZipArchive bz;
         EXPECT_FALSE(bz.Open(root + "/bz.zip"));

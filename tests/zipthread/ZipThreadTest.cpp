@@ -3,6 +3,7 @@
 
 #include <foundation/messenger.h>
 #include <support/zip/ZipArchive.h>
+#include <support/zip/ZipConfig.h>
 #include <support/zip/ZipEntry.h>
 #include <support/zipthread/ZipThread.h>
 
@@ -137,6 +138,12 @@ TEST(ZipThread, DecompressRuns)
          "readme.txt",
          "Extraction of \"docs/\" failed: "},
         {"empty archive", {}, nullptr, {"Decompression_Started", "Error", "ZipThread_Error", "Error"}, {}, {}},
+        {"no room",
+         {{"Tool.app/", {}}, {"Tool.app/Contents/Info.plist", kPlist}, {"Tool.app/readme", "r"}},
+         [](const QString &) { ZipConfig::FreeSpaceQuery = [](const QString &) { return int64_t(35000); }; },
+         {"Decompression_Started", "Error", "ZipThread_Error", "Error"},
+         {},
+         "Not enough free space at the destination (35001 bytes needed, 35000 bytes free)"},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -159,6 +166,10 @@ TEST(ZipThread, DecompressRuns)
         if (QString(c.what) == "clean") {
             EXPECT_EQ(readFile(dest + "/Tool.app/Contents/Info.plist"), kPlist);
         }
+        if (QString(c.what) == "no room") {
+            EXPECT_TRUE(QDir(dest).isEmpty()) << "nothing is written";
+        }
+        ZipConfig::FreeSpaceQuery = nullptr;
     }
 }
 
