@@ -257,6 +257,20 @@ TEST_F(ProjectListTest, ReturnRenamesTheFileToExactlyTheTypedName)
     EXPECT_FALSE(QFile::exists(home.dataPath() + QStringLiteral("/Orvanta/escaped")));
     EXPECT_EQ(beeps, 3); // the unchanged name is no refusal
 
+    // A project open in a local analysis window keeps its name, and the user is told why.
+    platform::ScriptedDialogs user;
+    auto *analysis = new WNDAnalysisLocal;
+    analysis->setAttribute(Qt::WA_DeleteOnClose);
+    analysis->Show();
+    ASSERT_TRUE(analysis->SendMessage(QStringLiteral("Load_Local_Project"),
+                                      QVariant::fromValue(platform::FolderItem(projectPath(QStringLiteral("blog.orvp"))))));
+    window.Show();
+    ASSERT_TRUE(rename(0, QStringLiteral("Diary")));
+    EXPECT_EQ(list.Cell(0, 0), QStringLiteral("blog.orvp"));
+    EXPECT_TRUE(QFile::exists(projectPath(QStringLiteral("blog.orvp"))));
+    EXPECT_EQ(user.last().message, QStringLiteral("This project is open in a local analysis window."));
+    analysis->close();
+
     window.close();
     settle();
     EXPECT_EQ(rows(showList()), (QStringList{QStringLiteral("blog.orvp"), QStringLiteral("Garden Shop")}));
