@@ -38,7 +38,7 @@ struct Shot
 const QList<ScreenshotScene> &extraScenes()
 {
     static const QList<ScreenshotScene> scenes = drawnControlScenes() + windowBaseScenes() + shellScreenshotScenes() + siteSettingsScenes() +
-                                                   editorScenes() + localWindowScenes();
+                                                   editorScenes() + localWindowScenes() + projectListScenes();
     return scenes;
 }
 

@@ -35,3 +35,5 @@ QList<ScreenshotScene> siteSettingsScenes();
 QList<ScreenshotScene> editorScenes();
 // The local analysis window's scenes (ScreenshotsLocalWindow.cpp).
 QList<ScreenshotScene> localWindowScenes();
+// The project list and new-project wizard's scenes (ProjectListShots.cpp).
+QList<ScreenshotScene> projectListScenes();

@@ -717,13 +717,20 @@ def toolbar_pictures(out):
 
 
 def project_file(size):
-    """A project file: a page with a small blue database drum at its lower right."""
-    c = document(size)
+    """A project file: a page with a small blue database drum at its lower right, inside 14 of the 16
+    units so that the row's text after it keeps a gap."""
+    c = Canvas(size, size)
     s = size / 16
-    c.fill(rounded(7.5 * s, 8.5 * s, 15 * s, 15.5 * s, 1.2 * s), DARK_BLUE)
-    c.fill(rounded(8.2 * s, 9.2 * s, 14.3 * s, 14.8 * s, 0.9 * s), BLUE)
-    for row in (11, 13):
-        c.fill(rect(8.2 * s, row * s, 14.3 * s, (row + 0.5) * s), DARK_BLUE)
+    body = lambda x, y: rect(1.5 * s, 1 * s, 10.5 * s, 14.5 * s)(x, y) and not triangle((8 * s, 1 * s), (10.5 * s, 1 * s), (10.5 * s, 3.5 * s))(x, y)
+    c.fill(body, EDGE)
+    inner = lambda x, y: rect(2.3 * s, 1.8 * s, 9.7 * s, 13.7 * s)(x, y) and not triangle((7.5 * s, 1 * s), (10.5 * s, 1 * s), (10.5 * s, 4 * s))(x, y)
+    c.fill(inner, PAPER)
+    for row in (5, 7, 9):
+        c.fill(rect(3.5 * s, row * s, 8.5 * s, (row + 0.7) * s), rgb("a0a0a0"))
+    c.fill(rounded(6.5 * s, 8 * s, 13.5 * s, 15 * s, 1.2 * s), DARK_BLUE)
+    c.fill(rounded(7.2 * s, 8.7 * s, 12.8 * s, 14.3 * s, 0.9 * s), BLUE)
+    for row in (10.5, 12.5):
+        c.fill(rect(7.2 * s, row * s, 12.8 * s, (row + 0.5) * s), DARK_BLUE)
     return c
 
 

@@ -9,6 +9,7 @@
 #include <local/window/WNDAnalysisLocal.h>
 #include <platform/Desktop.h>
 #include <platform/Dialogs.h>
+#include <platform/Fonts.h>
 #include <platform/Localization.h>
 #include <platform/ui/Graphics.h>
 #include <platform/ui/Label.h>
@@ -24,6 +25,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -207,8 +209,8 @@ void WNDLocalDocuments::CreateControls()
     LBLPath->setGeometry(20, 316, 350, 56);
 
     cBeginButton *tiles[3] = {};
-    const int tileTops[3] = {0, 110, 220};
-    const int tileHeights[3] = {102, 102, 118}; // the URL tile's text is the longest
+    const int tileTops[3] = {0, 118, 236};
+    const int tileHeights[3] = {110, 110, 124}; // the URL tile's text is the longest
     for (int i = 0; i < 3; ++i) {
         tiles[i] = new cBeginButton(pages[0]);
         tiles[i]->setGeometry(388, tileTops[i], 372, tileHeights[i]);
@@ -240,6 +242,7 @@ void WNDLocalDocuments::CreateControls()
     Label6->setGeometry(40, 24, 76, 24);
     txtDomain = new platform::TextField(pages[1]);
     txtDomain->setGeometry(124, 24, 420, 24);
+    txtDomain->setFont(platform::Font(QStringLiteral("System")));
     txtDomain->setPlaceholderText(text("kDomainCue", QStringLiteral("(example: bluewidgets.com)")));
     txtDomain->installEventFilter(this);
     Label7 = makeLabel(pages[1],
@@ -257,6 +260,7 @@ void WNDLocalDocuments::CreateControls()
     Label8->setGeometry(40, 124, 260, 24);
     PushButton3 = new QPushButton(text("kChoose", QStringLiteral("Choose...")), pages[1]);
     PushButton3->setGeometry(310, 120, 110, 30);
+    PushButton3->setFont(platform::Font(QStringLiteral("System")));
     PushButton3->setAutoDefault(false);
     connect(PushButton3, &QPushButton::clicked, this, [this] { PushButton3_Action(); });
     txtPath = makeLabel(pages[1], QString(), true); // emptied when made
@@ -290,10 +294,19 @@ void WNDLocalDocuments::CreateControls()
         };
     cBeginButton2->setEnabled(ccFTPDownload1 != nullptr);
     cBeginButton3->setEnabled(ccDownloadURL1 != nullptr);
+    // The tile draws no disabled look of its own: a disabled one is shown faded.
+    for (cBeginButton *tile : {cBeginButton2, cBeginButton3}) {
+        if (tile->isEnabled())
+            continue;
+        auto *fade = new QGraphicsOpacityEffect(tile);
+        fade->setOpacity(0.45);
+        tile->setGraphicsEffect(fade);
+    }
     connect(PagePanel1, &QStackedWidget::currentChanged, this, [this] { PagePanel1_Change(); });
 
     PBNext = new QPushButton(text("kNext", QStringLiteral("Next")), this);
     PBNext->setGeometry(kContentWidth - 20 - 100, top + kContentHeight - 44, 100, 30);
+    PBNext->setFont(platform::Font(QStringLiteral("System")));
     PBNext->setAutoDefault(false);
     PBNext->setDefault(false);
     PBNext->setVisible(false);

@@ -28,7 +28,7 @@ TEST_F(RowPainting, IconBoldWhiteSelectionAndAnEllipsisBeforeTheButton)
 
     // The icon's blue drum at its place in both rows: drawn at 16 x 16 points from x = 2.
     for (int row : {0, 1}) {
-        const QColor drum = pixel(2 + 11.2, rowTop(row) + 3 + 12);
+        const QColor drum = pixel(2 + 10, rowTop(row) + 3 + 11.5);
         EXPECT_GT(drum.blue(), drum.red() + 60) << row;
     }
     // The selected row's name: white over its black copy; the other row's is dark on its light ground.
