@@ -92,9 +92,13 @@ CreateResult Create(const platform::FolderItem &folder, const QString &domain, c
     if (db.LastErrorCode() != 0)
         return CreateResult::DatabaseFailed;
     db.SetWebsiteFolder(siteFolder); // a missing folder records nothing
-    db.SetDomainName(domain);
-    db.SaveDB();
-    return db.LastErrorCode() == 0 ? CreateResult::Created : CreateResult::DatabaseFailed;
+    db.SetDomainName(domain);        // writes and commits the options
+    const bool written = db.LastErrorCode() == 0;
+    // Written once: the close and the release would each write the same options again, every write a
+    // commit with its syncs.
+    db.setPreventDBWriting(true);
+    db.CloseDB();
+    return written ? CreateResult::Created : CreateResult::DatabaseFailed;
 }
 
 platform::FolderItem ReadSiteFolder(const platform::FolderItem &projectFile)
