@@ -135,7 +135,11 @@ WNDLocalDocuments::WNDLocalDocuments() : WindowMenuWindow(Document)
     AddMenuHandlers();
 }
 
-WNDLocalDocuments::~WNDLocalDocuments() = default;
+WNDLocalDocuments::~WNDLocalDocuments()
+{
+    // The field is deleted after this object's own part: its last focus-out must not reach the filter.
+    txtDomain->removeEventFilter(this);
+}
 
 void WNDLocalDocuments::CreateControls()
 {
