@@ -147,6 +147,14 @@ TEST_F(ProjectsRoad, FromTheStartTileToAnOpenProject)
     EXPECT_TRUE(item("WindowAnalyseWebsite").Enabled());
     EXPECT_TRUE(bar().choose(item("WindowAnalyseWebsite")));
     EXPECT_EQ(WNDLocalDocuments::existing(), list);
+
+    // The analysis window's "Projects" item reaches the same list, made anew once closed.
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    analysis->TBLocalAnalysis1->TBOpen->action()->trigger();
+    ASSERT_NE(WNDLocalDocuments::existing(), nullptr);
+    EXPECT_TRUE(WNDLocalDocuments::existing()->isVisible());
+    EXPECT_EQ(WNDLocalDocuments::existing()->LSTProjects->ListCount(), 1);
 }
 
 } // namespace
