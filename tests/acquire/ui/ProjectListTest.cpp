@@ -71,6 +71,15 @@ TEST_F(ProjectListTest, ASelectionShowsTheSiteFolderAndChangesNoFile)
     EXPECT_EQ(window.LBLPath->Text(), FileCommands::GetDisplayPath(site()));
     EXPECT_EQ(window.LBLPath->sURL(), site().URLPath());
     EXPECT_TRUE(window.PBNext->isEnabled());
+    // A click on the path has the desktop open the folder.
+    QStringList opened;
+    platform::Desktop::setOpenURLHandler([&](const QString &url) {
+        opened << url;
+        return true;
+    });
+    QTest::mouseClick(window.LBLPath, Qt::LeftButton, {}, QPoint(5, 5));
+    platform::Desktop::setOpenURLHandler({});
+    EXPECT_EQ(opened, QStringList{site().URLPath()});
     EXPECT_EQ(digest(shop.NativePath()), before);
     EXPECT_FALSE(QFile::exists(shop.NativePath() + QStringLiteral("-journal")));
 
