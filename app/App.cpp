@@ -8,6 +8,7 @@
 #include "VersionCheck.h"
 #include "WNDBegin.h"
 
+#include <acquire/ui/WNDLocalDocuments.h>
 #include <analysis/mAnalyze.h>
 #include <db/DBGlobals.h>
 #include <db/DBInternal.h>
@@ -124,6 +125,8 @@ void App::Initialize()
     // What the local analysis window opens elsewhere: the project list and the browser question.
     LocalWindowOpeners &local = LocalWindowOpeners::instance();
     local.projects = [](messenger &) { ShellWindows::Open(QString::fromLatin1(ShellWindows::kLocalDocuments)); };
+    ShellWindows::Register(QString::fromLatin1(ShellWindows::kLocalDocuments),
+                           [] { WNDLocalDocuments::instance()->ShowME(nullptr); });
     local.showInWeb = [this](const QString &url, const QString &message) { ShowInWeb(url, message); };
 }
 

@@ -37,3 +37,5 @@ QList<ScreenshotScene> editorScenes();
 QList<ScreenshotScene> localWindowScenes();
 // The preferences window's scenes (PrefsShots.cpp).
 QList<ScreenshotScene> prefsScenes();
+// The project list and new-project wizard's scenes (ProjectListShots.cpp).
+QList<ScreenshotScene> projectListScenes();

@@ -37,6 +37,7 @@ struct Request
     QString actionCaption = QStringLiteral("OK");
     QString cancelCaption;     // empty: no cancel button
     QString alternateCaption;  // empty: no alternate button
+    bool escapeIsAction = false; // without a cancel button, Escape answers the action button
     QString title;
     QString filters;
     FolderItem startFolder;    // may be nil

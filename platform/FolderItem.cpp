@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -412,7 +413,18 @@ bool FolderItem::SetName(const QString &newName)
         m_lastError = kErrorInvalidName;
         return false;
     }
-    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target.m_path).constData()) != 0) {
+    const QByteArray from = QFile::encodeName(m_path);
+    const QByteArray to = QFile::encodeName(target.m_path);
+    // RENAME_NOREPLACE closes the gap between the test above and the rename; a file system without it
+    // answers EINVAL and gets the plain rename.
+    int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (renamed != 0 && errno == EEXIST) {
+        m_lastError = kErrorInvalidName;
+        return false;
+    }
+    if (renamed != 0 && (errno == EINVAL || errno == ENOSYS))
+        renamed = ::rename(from.constData(), to.constData());
+    if (renamed != 0) {
         m_lastError = errorFromErrno(errno);
         return false;
     }

@@ -769,6 +769,74 @@ def preference_pictures(out):
     save_png(globe_download_icon(64), os.path.join(out, "globe downlaod64.png"))
     save_png(cloud_download_icon(32), os.path.join(out, "Globe-Settings.png"))
     save_png(cloud_download_icon(64), os.path.join(out, "cloud download64.png"))
+def project_file(size):
+    """A project file: a page with a small blue database drum at its lower right, inside 14 of the 16
+    units so that the row's text after it keeps a gap."""
+    c = Canvas(size, size)
+    s = size / 16
+    body = lambda x, y: rect(1.5 * s, 1 * s, 10.5 * s, 14.5 * s)(x, y) and not triangle((8 * s, 1 * s), (10.5 * s, 1 * s), (10.5 * s, 3.5 * s))(x, y)
+    c.fill(body, EDGE)
+    inner = lambda x, y: rect(2.3 * s, 1.8 * s, 9.7 * s, 13.7 * s)(x, y) and not triangle((7.5 * s, 1 * s), (10.5 * s, 1 * s), (10.5 * s, 4 * s))(x, y)
+    c.fill(inner, PAPER)
+    for row in (5, 7, 9):
+        c.fill(rect(3.5 * s, row * s, 8.5 * s, (row + 0.7) * s), rgb("a0a0a0"))
+    c.fill(rounded(6.5 * s, 8 * s, 13.5 * s, 15 * s, 1.2 * s), DARK_BLUE)
+    c.fill(rounded(7.2 * s, 8.7 * s, 12.8 * s, 14.3 * s, 0.9 * s), BLUE)
+    for row in (10.5, 12.5):
+        c.fill(rect(7.2 * s, row * s, 12.8 * s, (row + 0.5) * s), DARK_BLUE)
+    return c
+
+
+def cloud(c, s, colour):
+    c.fill(circle(12 * s, 18 * s, 6 * s), colour)
+    c.fill(circle(19 * s, 13.5 * s, 8 * s), colour)
+    c.fill(circle(25 * s, 18.5 * s, 5.5 * s), colour)
+    c.fill(rounded(6 * s, 16 * s, 30.5 * s, 24 * s, 4 * s), colour)
+
+
+def wizard_down_arrow(c, s, cx, top, bottom, colour, width=2.6):
+    c.fill(rect((cx - width) * s, top * s, (cx + width) * s, (bottom - 3.5) * s), colour)
+    c.fill(triangle(((cx - 5.5) * s, (bottom - 4) * s), ((cx + 5.5) * s, (bottom - 4) * s), (cx * s, (bottom + 1) * s)), colour)
+
+
+def add_folder(size):
+    c = folder(size)
+    s = size / 32
+    c.fill(circle(23 * s, 22 * s, 7.5 * s), WHITE)
+    c.fill(circle(23 * s, 22 * s, 6.3 * s), GREEN)
+    c.fill(rect(19.5 * s, 21.1 * s, 26.5 * s, 22.9 * s), WHITE)
+    c.fill(rect(22.1 * s, 18.5 * s, 23.9 * s, 25.5 * s), WHITE)
+    return c
+
+
+def cloud_download(size):
+    c = Canvas(size, size)
+    s = size / 32
+    cloud(c, s, rgb("5d7fa8"))
+    cloud(c, s * 0.94, rgb("8fb3dc"))
+    wizard_down_arrow(c, s, 18, 12, 29, WHITE, 3.2)
+    wizard_down_arrow(c, s, 18, 13, 27.5, DARK_BLUE, 2.0)
+    return c
+
+
+def globe_download(size):
+    c = globe(size)
+    s = size / 32
+    c.fill(circle(23 * s, 23 * s, 8 * s), WHITE)
+    c.fill(circle(23 * s, 23 * s, 6.8 * s), GREEN)
+    wizard_down_arrow(c, s * 0.5, 46, 35, 57, WHITE, 2.6)
+    return c
+
+
+def project_list_pictures(out):
+    # The project list's row icon (16 and 32 pixels) and the wizard's tiles (shown at 64 points).
+    pictures = {
+        "file.png": project_file(16), "file1.png": project_file(32),
+        "add folder.png": add_folder(128), "cloud download.png": cloud_download(128),
+        "globe download.png": globe_download(128),
+    }
+    for name, canvas in pictures.items():
+        save_png(canvas, os.path.join(out, name))
 
 
 def main():
@@ -832,6 +900,7 @@ def main():
     window_base_pictures(out)
     toolbar_pictures(out)
     preference_pictures(out)
+    project_list_pictures(out)
 
 
 if __name__ == "__main__":

@@ -47,6 +47,8 @@ Button showMessageBox(const Request &request)
     if (!request.cancelCaption.isEmpty()) {
         cancel = box.addButton(request.cancelCaption, QMessageBox::RejectRole);
         box.setEscapeButton(cancel);
+    } else if (request.escapeIsAction) {
+        box.setEscapeButton(action);
     }
     box.setDefaultButton(action);
     box.exec();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QPushButton>
 #include <QTimer>
 
@@ -85,6 +86,39 @@ TEST(Dialogs, RealMessageBoxReportsThePressedButton)
         EXPECT_EQ(pressed, row.expected);
         EXPECT_EQ(shownText, QStringLiteral("Headline"));
         EXPECT_EQ(shownExplanation, QStringLiteral("Details"));
+    }
+}
+
+// Escape on a real box with an action and a destructive button: nothing, or the action button when the
+// request makes it the Escape button (a question whose default is the safe answer).
+TEST(Dialogs, EscapeAnswersTheActionButtonOnlyWhenAsked)
+{
+    ASSERT_FALSE(Dialogs::hasTestResponder());
+    for (const bool escapeIsAction : {false, true}) {
+        SCOPED_TRACE(escapeIsAction);
+        QTimer timer;
+        timer.setInterval(10);
+        int escapes = 0;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            if (++escapes == 1) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            timer.stop(); // Escape did not close it: leave by the destructive button
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == QLatin1String("Yes"))
+                    button->click();
+        });
+        timer.start();
+        Dialogs::Request request;
+        request.message = QStringLiteral("Delete it?");
+        request.actionCaption = QStringLiteral("No");
+        request.alternateCaption = QStringLiteral("Yes");
+        request.escapeIsAction = escapeIsAction;
+        EXPECT_EQ(Dialogs::ask(request).button, escapeIsAction ? Dialogs::Button::Action : Dialogs::Button::Alternate);
     }
 }
 

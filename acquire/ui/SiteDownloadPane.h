@@ -1,0 +1,26 @@
+#pragma once
+
+#include <platform/FolderItem.h>
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// What the new-project wizard needs of a pane that downloads a site into a local folder (the HTTP crawl
+// and the FTP mirror): its widget, placed on the wizard's page, a hook run when the user is brought to
+// it, and the one completion event carrying the site's domain and the local site folder. The wizard
+// creates and opens the project within that event; by the time it returns, a successful project has
+// closed the window, which deletes itself and the pane once control is back in the event loop.
+class SiteDownloadPane
+{
+public:
+    virtual ~SiteDownloadPane() = default;
+
+    virtual QWidget *widget() = 0;
+    // The wizard's tile brought the user here.
+    virtual void prepare() {}
+
+    std::function<void(const QString &domain, const platform::FolderItem &folder)> onDone;
+};

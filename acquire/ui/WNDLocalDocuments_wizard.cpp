@@ -1,0 +1,131 @@
+// The new-project wizard of the project list window: the tiles, the local-folder page, the download
+// panes' completions and Next, which creates the project and opens it in a new local analysis window.
+#include "WNDLocalDocuments.h"
+
+#include <acquire/DomainText.h>
+#include <acquire/ProjectFiles.h>
+#include <foundation/messagenames.h>
+#include <foundation/mURLs.h>
+#include <foundation/myResources.h>
+#include <local/window/WNDAnalysisLocal.h>
+#include <platform/Dialogs.h>
+#include <platform/Localization.h>
+#include <platform/ui/Label.h>
+#include <platform/ui/TextField.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QStackedWidget>
+
+void WNDLocalDocuments::showPage(int index)
+{
+    PagePanel1->setCurrentIndex(index);
+}
+
+void WNDLocalDocuments::cBeginButton1_Action()
+{
+    showPage(1);
+    txtDomain->setFocus();
+}
+
+void WNDLocalDocuments::cBeginButton2_Action()
+{
+    if (ccFTPDownload1 == nullptr)
+        return;
+    showPage(3);
+    ccFTPDownload1->prepare();
+}
+
+void WNDLocalDocuments::cBeginButton3_Action()
+{
+    if (ccDownloadURL1 == nullptr)
+        return;
+    ccDownloadURL1->prepare(); // follows all links, focus into its address field
+    showPage(2);
+}
+
+void WNDLocalDocuments::PagePanel1_Change()
+{
+    PBNext->setVisible(true);
+}
+
+void WNDLocalDocuments::txtDomain_LostFocus()
+{
+    const QString normal = DomainText::Normalize(txtDomain->Text());
+    if (normal != txtDomain->Text())
+        txtDomain->setText(normal);
+}
+
+void WNDLocalDocuments::PushButton3_Action()
+{
+    const platform::FolderItem folder = platform::Dialogs::chooseFolder(
+        platform::LocalizedText(QStringLiteral("WNDLocalDocuments.kSelectFolderPrompt"),
+                                QStringLiteral("Select your local website folder...")),
+        {}, this);
+    if (folder.isNull())
+        return;
+    localSiteFolder = folder;
+    txtPath->setText(folder.URLPath());
+    PBNext->setEnabled(true);
+}
+
+void WNDLocalDocuments::ccDownloadURL1_DoneDownloadWebsite(const QString &domain, const platform::FolderItem &folder)
+{
+    PBNext->setEnabled(true);
+    localSiteFolder = folder;
+    txtDomain->setText(domain);
+    PBNext->click();
+}
+
+void WNDLocalDocuments::ccFTPDownload1_DoneDownloading(const QString &domain, const platform::FolderItem &folder)
+{
+    PBNext->setEnabled(true);
+    localSiteFolder = folder;
+    txtDomain->setText(mURLs::GetDomainName(domain));
+    PBNext->click();
+}
+
+bool WNDLocalDocuments::CreateLocalFolderProfile(const QString &name, platform::FolderItem &file)
+{
+    // An empty name (or one that leaves no file name) creates nothing and says nothing.
+    if (ProjectFiles::BaseNameForDomain(name).isEmpty())
+        return false;
+    const platform::FolderItem folder = myResources::GetAppSupportFolder();
+    if (folder.isNull())
+        return false;
+    switch (ProjectFiles::Create(folder, name, localSiteFolder, file)) {
+    case ProjectFiles::CreateResult::Created:
+        AddFile(file);
+        return true;
+    case ProjectFiles::CreateResult::NoName:
+        return false;
+    case ProjectFiles::CreateResult::DatabaseFailed:
+        platform::Dialogs::messageBox(platform::LocalizedText(QStringLiteral("WNDLocalDocuments.kUnableToCreateDatabase"),
+                                                              QStringLiteral("Unable to create database")),
+                                      {}, platform::Dialogs::Icon::Stop, QStringLiteral("OK"), {}, this);
+        return false;
+    }
+    return false;
+}
+
+void WNDLocalDocuments::PBNext_Action()
+{
+    PBNext->setEnabled(false);
+    // The domain field loses the focus first, so its text is normalised before it names the project.
+    if (QWidget *focused = QApplication::focusWidget(); focused != nullptr && focused->window() == this)
+        focused->clearFocus();
+    setFocus();
+    const int page = PagePanel1->currentIndex();
+    if (page < 1 || page > 3)
+        return;
+    const QString domain = txtDomain->Text();
+    platform::FolderItem file;
+    if (!CreateLocalFolderProfile(domain, file))
+        return;
+    auto *window = new WNDAnalysisLocal; // an open analysis window is never reused; closing destroys it
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->Show();
+    // False: the analysis window has told the user what failed and stays open; so does the wizard.
+    if (window->SendMessage(QString(MessageNames::kLoadLocalProject), QVariant::fromValue(file)))
+        close();
+}

@@ -1,0 +1,160 @@
+// The main road through the shell: the start window's first tile, the empty project list, the wizard's
+// local-folder page over a copy of the PostgreSQL manual (package postgresql-doc-15), the new project
+// open in a local analysis window, and the list and menus afterwards.
+#include "ShellFixture.h"
+
+#include <acquire/ProjectFiles.h>
+#include <acquire/ui/WNDLocalDocuments.h>
+#include <analysis/mAnalyze.h>
+#include <db/DBAnalyze.h>
+#include <foundation/FileCommands.h>
+#include <local/window/WNDAnalysisLocal.h>
+#include <platform/ui/TextField.h>
+#include <ui/Labels.h>
+#include <ui/MegaListbox.h>
+#include <ui/cBeginButton.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <mutex>
+
+namespace {
+
+struct RecordingReport final : QWidget, ReportView
+{
+    using QWidget::QWidget;
+    void LoadPage(const QString &, const platform::FolderItem &) override { ++pages; }
+    void ExecuteJavaScript(const QString &) override {}
+    int pages = 0;
+};
+
+const QString kManual = QStringLiteral("/usr/share/doc/postgresql-doc-15/html");
+
+class ProjectsRoad : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        static std::once_flag extensions;
+        std::call_once(extensions, [] { mAnalyze::LoadnonHTMLFileExtensions(); });
+        WNDAnalysisLocal::setReportViewFactory([](QWidget *parent) { return new RecordingReport(parent); });
+    }
+    void TearDown() override
+    {
+        delete WNDLocalDocuments::existing();
+        // Deleting a window takes its own top-level dialogs with it: hold guarded pointers.
+        QList<QPointer<WNDAnalysisLocal>> windows;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *local = qobject_cast<WNDAnalysisLocal *>(widget))
+                windows << local;
+        for (const QPointer<WNDAnalysisLocal> &window : windows)
+            delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WNDAnalysisLocal::setReportViewFactory({});
+        ShellTest::TearDown();
+    }
+    static void click(QWidget *widget, QPoint at) { QTest::mouseClick(widget, Qt::LeftButton, {}, at); }
+    static QList<WNDAnalysisLocal *> analysisWindows()
+    {
+        QList<WNDAnalysisLocal *> windows;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *local = qobject_cast<WNDAnalysisLocal *>(widget); local != nullptr && local->isVisible())
+                windows << local;
+        return windows;
+    }
+    static QPoint rowPoint(const MegaListbox &list, int row)
+    {
+        return QPoint(60, list.HeaderHeight() + row * list.RowHeight() + list.RowHeight() / 2);
+    }
+};
+
+TEST_F(ProjectsRoad, FromTheStartTileToAnOpenProject)
+{
+    if (!QFileInfo(kManual + QStringLiteral("/index.html")).exists())
+        GTEST_SKIP() << "postgresql-doc-15 is not installed";
+    const QString copy = home.path() + QStringLiteral("/sites/postgresql");
+    QDir().mkpath(copy);
+    QStringList pages;
+    for (const QString &name : QDir(kManual).entryList(QDir::Files)) {
+        ASSERT_TRUE(QFile::copy(kManual + u'/' + name, copy + u'/' + name));
+        if (name.endsWith(QLatin1String(".html")))
+            pages << name;
+    }
+    platform::ScriptedDialogs user;
+
+    WNDBegin *start = WNDBegin::instance();
+    start->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(start));
+    click(start->cBeginButton1, QPoint(200, 40));
+    WNDLocalDocuments *list = WNDLocalDocuments::existing();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+    EXPECT_EQ(list->LSTProjects->ListCount(), 0);
+
+    click(list->cBeginButton1, QPoint(100, 40));
+    QTest::keyClicks(list->txtDomain, QStringLiteral("HTTPS://WWW.postgresql.org"));
+    QTest::keyClick(list->txtDomain, Qt::Key_Tab);
+    EXPECT_EQ(list->txtDomain->Text(), QStringLiteral("postgresql.org"));
+    user.answer(platform::FolderItem(copy));
+    click(list->PushButton3, QPoint(10, 10));
+    ASSERT_TRUE(list->PBNext->isEnabled());
+    click(list->PBNext, QPoint(10, 10));
+
+    ASSERT_EQ(analysisWindows().size(), 1);
+    WNDAnalysisLocal *analysis = analysisWindows().first();
+    QSignalSpy loaded(analysis, &WNDAnalysisLocal::siteLoaded);
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(120000));
+    QStringList rows;
+    for (int row = 0; row < analysis->LSTWebPages->ListCount(); ++row)
+        rows << analysis->LSTWebPages->Cell(row, 0);
+    for (const QString &page : pages)
+        EXPECT_TRUE(rows.contains(page)) << page.toStdString();
+    EXPECT_LE(rows.size(), pages.size() + 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(WNDLocalDocuments::existing(), nullptr);
+
+    const platform::FolderItem file(home.dataPath() + QStringLiteral("/Orvanta/Local Projects/postgresql.org.orvp"));
+    ASSERT_TRUE(file.Exists());
+    EXPECT_EQ(ProjectFiles::ReadSiteFolder(file), platform::FolderItem(copy));
+    {
+        DBAnalyze db;
+        db.NewDB(file);
+        EXPECT_EQ(db.GetDomainName(), QStringLiteral("postgresql.org"));
+    }
+
+    // The tile again: one row with its path; a double-click brings the open window forward.
+    click(start->cBeginButton1, QPoint(200, 40));
+    list = WNDLocalDocuments::existing();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->LSTProjects->ListCount(), 1);
+    EXPECT_EQ(list->LSTProjects->Cell(0, 0), QStringLiteral("postgresql.org.orvp"));
+    click(list->LSTProjects->viewport(), rowPoint(*list->LSTProjects, 0));
+    EXPECT_EQ(list->LBLPath->Text(), FileCommands::GetDisplayPath(platform::FolderItem(copy)));
+    QTest::mouseDClick(list->LSTProjects->viewport(), Qt::LeftButton, {}, rowPoint(*list->LSTProjects, 0));
+    EXPECT_EQ(analysisWindows(), QList<WNDAnalysisLocal *>{analysis});
+    EXPECT_EQ(platform::Window::frontToBack().value(0), analysis);
+    EXPECT_EQ(WNDLocalDocuments::existing(), list);
+
+    bar().enableItems();
+    EXPECT_TRUE(item("WindowAnalyseWebsite").Enabled());
+    EXPECT_TRUE(bar().choose(item("WindowAnalyseWebsite")));
+    EXPECT_EQ(WNDLocalDocuments::existing(), list);
+
+    // The analysis window's "Projects" item reaches the same list, made anew once closed.
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    analysis->TBLocalAnalysis1->TBOpen->action()->trigger();
+    ASSERT_NE(WNDLocalDocuments::existing(), nullptr);
+    EXPECT_TRUE(WNDLocalDocuments::existing()->isVisible());
+    EXPECT_EQ(WNDLocalDocuments::existing()->LSTProjects->ListCount(), 1);
+}
+
+} // namespace
