@@ -41,9 +41,14 @@ protected:
     void Event_SendComplete(bool userAborted) override;
 
 private:
+    // A download's reads: at most this much is held in the socket, and taken in one piece.
+    static constexpr qint64 kReadChunk = 256 * 1024;
+
     void begin();
     void sendNext();
-    void process(const QByteArray &bytes);
+    void drain();
+    void process(QByteArrayView bytes);
+    bool writeOut(QByteArrayView bytes);
     bool commit();
     void finishDownload();
     void failed(int code, const QString &reason);
@@ -56,7 +61,8 @@ private:
     qint64 m_memoryLimit;
     bool m_protect;
     qint64 m_progress = 0;
-    QByteArray m_buffer;
+    QByteArray m_buffer;       // converted text not yet written; a download into memory
+    QByteArray m_chunk;        // a download's read buffer, kReadChunk bytes
     int m_fd = -1;             // the download's file, opened without following a link
     QFile m_source;            // the upload's file
     qint64 m_memoryPos = 0;    // next byte of an upload from memory
