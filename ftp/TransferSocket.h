@@ -11,8 +11,9 @@ class FTPSocket;
 class FTPTransfer;
 
 // The data connection of one transfer. An upload sends its source (a file or bytes) in blocks, one in
-// flight at a time; a download gathers what arrives and appends it to its file whenever a block is full
-// (or keeps it, for a download into memory). Text mode converts line ends: CR LF on the wire, LF on disk,
+// flight at a time; a download reads what arrives in pieces of at most kReadChunk and writes each to its
+// file (or keeps it, for a download into memory; converted text is gathered into blocks first). Text mode
+// converts line ends: CR LF on the wire, LF on disk,
 // a CR at the end of a block held back until the next one shows whether LF follows. In a secure session
 // the connection is TLS, resuming the control connection's session. It tells its control connection of
 // progress, of the end of the data, and of a failure: a reset, a failed write (full disk), an unreadable
