@@ -204,8 +204,8 @@ void TransferSocket::Event_DataAvailable()
 
 void TransferSocket::drain()
 {
-    // Read piece by piece into one buffer that stays in the processor's cache, each piece written out
-    // before the next is read: the page cache copies from warm memory, and nothing is allocated per read.
+    // Piece by piece into one buffer that stays in the processor's cache, each piece written out before
+    // the next is read: the page cache copies from warm memory, and no read allocates here.
     if (m_chunk.isEmpty())
         m_chunk.resize(kReadChunk);
     while (!m_stopped && !m_done) {
