@@ -1,9 +1,12 @@
 // The FTP client against vsftpd on loopback (plain, passive, binary), compared with lftp on the same
 // server and files: a generated tree (2,000 files of 1-32 KB in 50 folders, fixed seed) down and up,
-// and one 200 MB file down and up. Fresh targets, median of 3, warm caches. Also the listing parser
-// over 1,000,000 lines (10% invalid).
-//   ftp_bench [--small | --listing | --get]   (--small: 200 files and 20 MB; --listing: the parser only;
-//   --get: the big download alone, for a profiler)
+// and one 500 MB file down (against lftp and curl) and up. Fresh targets on /tmp, removed after each
+// round; median of 3 (5 with --big), warm caches. Our side runs in a logged-in session, the peers as
+// whole processes (their start and login included). Also the listing parser over 1,000,000 lines (10%
+// invalid).
+//   ftp_bench [--small | --listing | --get | --big]   (--small: 200 files and 20 MB; --listing: the
+//   parser only; --get: the big download alone, for a profiler; --big: the big download against lftp
+//   and curl only)
 #include "Comparison.h"
 
 #include <ftp/FTPListing.h>
@@ -12,6 +15,7 @@
 #include <tests/support/Vsftpd.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -23,6 +27,14 @@ double median3(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+double curlGet(int port, const QString &remote, const QString &target)
+{
+    const bench::Timing t = bench::timeCommand(
+        QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"), target,
+                                 QStringLiteral("ftp://127.0.0.1:%1/%2").arg(port).arg(remote)});
+    return t.wall > 0 && QFileInfo(target).exists() ? t.wall : -1;
 }
 
 void makeTree(const QString &root, int files)
@@ -84,7 +96,8 @@ int main(int argc, char **argv)
     platform::Application app(argc, argv);
     const bool small = argc > 1 && QByteArray(argv[1]) == "--small";
     const int files = small ? 200 : 2000;
-    const qint64 bigSize = small ? 20 * 1024 * 1024 : 200 * 1024 * 1024;
+    const bool bigOnly = argc > 1 && QByteArray(argv[1]) == "--big";
+    const qint64 bigSize = small ? 20 * 1024 * 1024 : qint64(500) * 1024 * 1024;
 
     {   // Listing parser.
         QString text;
@@ -103,7 +116,8 @@ int main(int argc, char **argv)
         return 1;
     }
     QTemporaryDir work;
-    makeTree(server.rootPath() + QStringLiteral("/tree"), files);
+    if (!bigOnly)
+        makeTree(server.rootPath() + QStringLiteral("/tree"), files);
     {
         QFile big(server.rootPath() + QStringLiteral("/big.bin"));
         big.open(QIODevice::WriteOnly);
@@ -121,7 +135,40 @@ int main(int argc, char **argv)
             std::printf("get: %.3f s\n", s.run([&] { return s.socket.DownloadFile(QStringLiteral("big.bin"), work.filePath(QStringLiteral("g")), true, false); }));
         return 0;
     }
-    std::vector<double> oursDown, peerDown, oursUp, peerUp, oursGet, peerGet, oursPut, peerPut;
+    const double mb = double(bigSize) / 1048576.0;
+    auto line = [&](const char *what, const std::vector<double> &ours, const std::vector<double> &peer, double units,
+                    const char *unit, const char *peerName = "lftp") {
+        const double o = median3(ours), p = median3(peer);
+        std::printf("%s: ours %.2f s (%.1f %s), %s %.2f s (%.1f %s)\n", what, o, units / o, unit, peerName, p, units / p, unit);
+        std::printf("ratio: %s %.3f\n", what, o / p);
+    };
+    // One round of the big download: ours, lftp's and curl's, each into a fresh file removed after.
+    std::vector<double> oursGet, peerGet, curlGets;
+    auto bigRound = [&](int round, bool keepOurs) {
+        const QString bigOurs = work.filePath(QStringLiteral("big%1").arg(round));
+        oursGet.push_back(s.run([&] { return s.socket.DownloadFile(QStringLiteral("big.bin"), bigOurs, true, false); }));
+        if (QFileInfo(bigOurs).size() != bigSize)
+            oursGet.back() = -1;
+        const QString lftpTarget = work.filePath(QStringLiteral("lbig%1").arg(round));
+        peerGet.push_back(lftp(server.port(), QStringLiteral("get big.bin -o ") + lftpTarget));
+        QFile::remove(lftpTarget);
+        const QString curlTarget = work.filePath(QStringLiteral("cbig%1").arg(round));
+        curlGets.push_back(curlGet(server.port(), QStringLiteral("big.bin"), curlTarget));
+        QFile::remove(curlTarget);
+        if (!keepOurs)
+            QFile::remove(bigOurs);
+        return bigOurs;
+    };
+    if (bigOnly) {
+        for (int round = 0; round < 5; ++round) {
+            bigRound(round, false);
+            std::printf("round %d: ours %.3f s, lftp %.3f s, curl %.3f s\n", round, oursGet.back(), peerGet.back(), curlGets.back());
+        }
+        line("big file vs lftp", oursGet, peerGet, mb, "MB/s");
+        line("big file vs curl", oursGet, curlGets, mb, "MB/s", "curl");
+        return 0;
+    }
+    std::vector<double> oursDown, peerDown, oursUp, peerUp, oursPut, peerPut;
     for (int round = 0; round < 3; ++round) {
         const QString target = work.filePath(QStringLiteral("down%1").arg(round));
         oursDown.push_back(s.run([&] { return s.socket.DownloadDirectory(QStringLiteral("tree"), target, true, false); }));
@@ -129,23 +176,17 @@ int main(int argc, char **argv)
         peerDown.push_back(lftp(server.port(), QStringLiteral("mirror --parallel=1 tree ") + peerTarget));
         oursUp.push_back(s.run([&] { return s.socket.UploadFolder(target, QStringLiteral("up%1").arg(round), true, false); }));
         peerUp.push_back(lftp(server.port(), QStringLiteral("mirror -R --parallel=1 %1 peerup%2").arg(peerTarget).arg(round)));
-        const QString bigOurs = work.filePath(QStringLiteral("big%1").arg(round));
-        oursGet.push_back(s.run([&] { return s.socket.DownloadFile(QStringLiteral("big.bin"), bigOurs, true, false); }));
-        peerGet.push_back(lftp(server.port(), QStringLiteral("get big.bin -o ") + work.filePath(QStringLiteral("lbig%1").arg(round))));
+        const QString bigOurs = bigRound(round, true);
         oursPut.push_back(s.run([&] { return s.socket.UploadFile(bigOurs, QStringLiteral("bigup%1").arg(round), true, false); }));
         peerPut.push_back(lftp(server.port(), QStringLiteral("put %1 -o lbigup%2").arg(bigOurs).arg(round)));
         QFile::remove(bigOurs);
-        QFile::remove(work.filePath(QStringLiteral("lbig%1").arg(round)));
+        for (const QString &up : {QStringLiteral("/bigup%1"), QStringLiteral("/lbigup%1")})
+            QFile::remove(server.rootPath() + up.arg(round));
     }
-    const double mb = double(bigSize) / 1048576.0;
-    auto line = [&](const char *what, const std::vector<double> &ours, const std::vector<double> &peer, double units, const char *unit) {
-        const double o = median3(ours), p = median3(peer);
-        std::printf("%s: ours %.2f s (%.1f %s), lftp %.2f s (%.1f %s)\n", what, o, units / o, unit, p, units / p, unit);
-        std::printf("ratio: %s %.3f\n", what, o / p);
-    };
     line("tree_download", oursDown, peerDown, files, "files/s");
     line("tree_upload", oursUp, peerUp, files, "files/s");
-    line("big_get", oursGet, peerGet, mb, "MB/s");
+    line("big file vs lftp", oursGet, peerGet, mb, "MB/s");
+    line("big file vs curl", oursGet, curlGets, mb, "MB/s", "curl");
     line("big_put", oursPut, peerPut, mb, "MB/s");
 
     // FTPS (PROT P, session reuse), for information: no target.

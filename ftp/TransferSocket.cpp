@@ -45,6 +45,8 @@ TransferSocket::TransferSocket(FTPSocket *owner, std::shared_ptr<FTPTransfer> tr
 {
     if (!m_transfer->Upload() && !m_transfer->UsingFile())
         m_buffer.reserve(static_cast<qsizetype>(m_bufferSize));
+    if (!m_transfer->Upload())
+        SetReadBufferSize(kReadChunk);
 }
 
 TransferSocket::~TransferSocket() { closeFile(); }
@@ -127,8 +129,7 @@ void TransferSocket::begin()
             return;
         }
     }
-    if (BytesAvailable() > 0)
-        process(ReadAll());
+    drain();
 }
 
 void TransferSocket::sendNext()
@@ -193,13 +194,29 @@ void TransferSocket::Event_DataAvailable()
 {
     if (m_stopped)
         return;
-    const QByteArray bytes = ReadAll();
-    if (!m_started || m_transfer->Upload())
-        return; // a download starts reading once its file is open (after TLS, when secure)
-    process(bytes);
+    if (m_transfer->Upload()) {
+        ReadAll(); // nothing is expected on an upload's connection
+        return;
+    }
+    if (m_started)
+        drain(); // else it waits in the socket until the file is open (after TLS, when secure)
 }
 
-void TransferSocket::process(const QByteArray &bytes)
+void TransferSocket::drain()
+{
+    // Piece by piece into one buffer that stays in the processor's cache, each piece written out before
+    // the next is read: the page cache copies from warm memory, and no read allocates here.
+    if (m_chunk.isEmpty())
+        m_chunk.resize(kReadChunk);
+    while (!m_stopped && !m_done) {
+        const qint64 n = Read(m_chunk.data(), kReadChunk);
+        if (n <= 0)
+            return;
+        process(QByteArrayView(m_chunk.constData(), static_cast<qsizetype>(n)));
+    }
+}
+
+void TransferSocket::process(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
@@ -227,25 +244,27 @@ void TransferSocket::process(const QByteArray &bytes)
             piece.chop(1); // LF may follow in the next block
         piece.replace("\r\n", "\n");
         m_buffer += piece;
-    } else if (m_buffer.isEmpty()) {
-        m_buffer = bytes; // shared, not copied
+    } else if (m_transfer->UsingFile()) {
+        // Binary data goes to the file as it comes, each read one write; converted text is gathered
+        // into blocks.
+        if (!writeOut(bytes))
+            failed(0, QStringLiteral("could not write ") + m_transfer->File() + QStringLiteral(": ")
+                          + QString::fromLocal8Bit(std::strerror(errno)));
+        return;
     } else {
         m_buffer += bytes;
     }
-    // Binary data goes to the file as it comes (each read is one write, no copy into a gathering buffer);
-    // converted text is gathered into blocks.
-    const bool full = !m_transfer->IsText() || m_buffer.size() >= m_bufferSize;
-    if (m_transfer->UsingFile() && full && !commit())
+    if (m_transfer->UsingFile() && m_buffer.size() >= m_bufferSize && !commit())
         failed(0, QStringLiteral("could not write ") + m_transfer->File() + QStringLiteral(": ")
                       + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-bool TransferSocket::commit()
+bool TransferSocket::writeOut(QByteArrayView bytes)
 {
-    if (m_fd < 0 || m_buffer.isEmpty())
+    if (m_fd < 0 || bytes.isEmpty())
         return true;
-    const char *p = m_buffer.constData();
-    qsizetype left = m_buffer.size();
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(m_fd, p, static_cast<size_t>(left));
         if (n < 0 && errno == EINTR)
@@ -255,8 +274,15 @@ bool TransferSocket::commit()
         p += n;
         left -= n;
     }
-    m_buffer.clear();
     m_owner->updateFile();
+    return true;
+}
+
+bool TransferSocket::commit()
+{
+    if (!writeOut(m_buffer))
+        return false;
+    m_buffer.clear();
     return true;
 }
 
@@ -293,7 +319,7 @@ void TransferSocket::Event_Error(int code)
         failed(code, LastErrorText());
         return;
     }
-    process(ReadAll());
+    drain();
     if (!m_stopped && !m_done)
         finishDownload();
 }

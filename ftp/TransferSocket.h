@@ -11,8 +11,9 @@ class FTPSocket;
 class FTPTransfer;
 
 // The data connection of one transfer. An upload sends its source (a file or bytes) in blocks, one in
-// flight at a time; a download gathers what arrives and appends it to its file whenever a block is full
-// (or keeps it, for a download into memory). Text mode converts line ends: CR LF on the wire, LF on disk,
+// flight at a time; a download reads what arrives in pieces of at most kReadChunk and writes each to its
+// file (or keeps it, for a download into memory; converted text is gathered into blocks first). Text mode
+// converts line ends: CR LF on the wire, LF on disk,
 // a CR at the end of a block held back until the next one shows whether LF follows. In a secure session
 // the connection is TLS, resuming the control connection's session. It tells its control connection of
 // progress, of the end of the data, and of a failure: a reset, a failed write (full disk), an unreadable
@@ -41,9 +42,14 @@ protected:
     void Event_SendComplete(bool userAborted) override;
 
 private:
+    // A download's reads: at most this much is held in the socket, and taken in one piece.
+    static constexpr qint64 kReadChunk = 256 * 1024;
+
     void begin();
     void sendNext();
-    void process(const QByteArray &bytes);
+    void drain();
+    void process(QByteArrayView bytes);
+    bool writeOut(QByteArrayView bytes);
     bool commit();
     void finishDownload();
     void failed(int code, const QString &reason);
@@ -56,7 +62,8 @@ private:
     qint64 m_memoryLimit;
     bool m_protect;
     qint64 m_progress = 0;
-    QByteArray m_buffer;
+    QByteArray m_buffer;       // converted text not yet written; a download into memory
+    QByteArray m_chunk;        // a download's read buffer, kReadChunk bytes
     int m_fd = -1;             // the download's file, opened without following a link
     QFile m_source;            // the upload's file
     qint64 m_memoryPos = 0;    // next byte of an upload from memory

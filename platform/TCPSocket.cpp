@@ -3,6 +3,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <functional>
 
 #include <netinet/in.h>
@@ -210,6 +211,8 @@ QHostAddress TCPSocket::peerOf(qintptr descriptor)
 
 void TCPSocket::Write(const QByteArray &data) { m_socket->write(data); }
 QByteArray TCPSocket::ReadAll() { return m_socket->readAll(); }
+qint64 TCPSocket::Read(char *data, qint64 max) { return std::max<qint64>(m_socket->read(data, max), 0); }
+void TCPSocket::SetReadBufferSize(qint64 bytes) { m_socket->setReadBufferSize(bytes); }
 QByteArray TCPSocket::Lookahead() const { return m_socket->peek(m_socket->bytesAvailable()); }
 qint64 TCPSocket::BytesAvailable() const { return m_socket->bytesAvailable(); }
 qint64 TCPSocket::BytesLeftToSend() const { return m_socket->bytesToWrite(); }

@@ -46,6 +46,11 @@ public:
     bool Listen(const QHostAddress &address = QHostAddress::LocalHost, const QHostAddress &onlyFrom = {});
     void Write(const QByteArray &data);
     QByteArray ReadAll();
+    // Up to `max` received bytes into `data`; the count taken (0 when none is waiting).
+    qint64 Read(char *data, qint64 max);
+    // The most bytes held unread (0: no limit, the default). Beyond it the socket stops reading from the
+    // kernel until the owner takes some, so what arrives comes in pieces of at most this size.
+    void SetReadBufferSize(qint64 bytes);
     QByteArray Lookahead() const;
     qint64 BytesAvailable() const;
     qint64 BytesLeftToSend() const;

@@ -119,6 +119,74 @@ INSTANTIATE_TEST_SUITE_P(Modes, VsftpdTransferTest,
                                            Mode{"ftps", true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Many times the socket's read limit, not a multiple of it, so the server has closed while most of the
+// file still waits to be read (and, over TLS, to be decrypted): into a file, into memory, and as text
+// whose CR LF pairs fall across reads.
+class VsftpdLargeDownloadTest : public ::testing::TestWithParam<Mode>
+{
+};
+
+TEST_P(VsftpdLargeDownloadTest, ComesWholeIntoAFileIntoMemoryAndAsText)
+{
+    if (!Vsftpd::available())
+        GTEST_SKIP() << "vsftpd is not installed";
+    const Mode mode = GetParam();
+    const auto cert = Vsftpd::certificate();
+    ASSERT_TRUE(cert.valid);
+    Vsftpd server(mode.tls ? cert.certFile : QString(), mode.tls ? cert.keyFile : QString());
+    ASSERT_TRUE(server.started());
+    const QByteArray big = noise(9 * 1024 * 1024 + 12345, 5);
+    writeFile(server.rootPath() + QStringLiteral("/big.bin"), big);
+    QByteArray text, expected;
+    for (int i = 0; text.size() < 3 * 1024 * 1024; ++i) {
+        const QByteArray line = "line " + QByteArray::number(i) + (i % 7 == 0 ? " with a lone \r inside" : "");
+        text += line + "\r\n";
+        expected += line + "\n";
+    }
+    text += "\r"; // a CR at the very end stands for itself
+    expected += "\r";
+    writeFile(server.rootPath() + QStringLiteral("/page.txt"), text);
+
+    FtpSession s;
+    s.socket.SetUsePassive(mode.passive);
+    s.socket.SetExplicitTLS(mode.tls);
+    s.socket.SetCertificateAuthorityFile(cert.certFile);
+    ASSERT_TRUE(s.login(server.port())) << s.socket.ErrorText().toStdString();
+    qint64 moved = 0, last = 0;
+    QObject::connect(&s.socket, &FTPSocket::transferProgress, [&](qint64 transferred, qint64, qint64 step) {
+        moved += step;
+        last = transferred;
+    });
+    QByteArray inMemory;
+    QObject::connect(&s.socket, &FTPSocket::fileComplete,
+                     [&](const QString &, const QString &, const QByteArray &data, bool, bool, bool, bool) { inMemory = data; });
+    QTemporaryDir local;
+
+    const QString file = local.filePath(QStringLiteral("big.bin"));
+    ASSERT_TRUE(s.run([&] { return s.socket.DownloadFile(QStringLiteral("big.bin"), file, true, false); }))
+        << s.events.join(u',').toStdString() << " " << s.failure.Text().toStdString();
+    EXPECT_TRUE(readFile(file) == big) << "size " << QFileInfo(file).size() << " of " << big.size();
+    EXPECT_EQ(moved, big.size());
+    EXPECT_EQ(last, big.size());
+
+    ASSERT_TRUE(s.run([&] { return s.socket.ResumeDownload(QStringLiteral("big.bin"), 0, true, false); }))
+        << s.events.join(u',').toStdString() << " " << s.failure.Text().toStdString();
+    EXPECT_TRUE(inMemory == big) << "size " << inMemory.size() << " of " << big.size();
+
+    const QString page = local.filePath(QStringLiteral("page.txt"));
+    ASSERT_TRUE(s.run([&] { return s.socket.DownloadFile(QStringLiteral("page.txt"), page, true, true); }))
+        << s.events.join(u',').toStdString() << " " << s.failure.Text().toStdString();
+    EXPECT_TRUE(readFile(page) == expected) << "size " << QFileInfo(page).size() << " of " << expected.size();
+    if (mode.tls) {
+        EXPECT_FALSE(server.log().contains("FAIL"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VsftpdLargeDownloadTest,
+                         ::testing::Values(Mode{"passive", true, false}, Mode{"active", false, false},
+                                           Mode{"ftps", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(VsftpdResumeTest, ResumesPastFourGiBAndMovesOnlyTheRest)
 {
     if (!Vsftpd::available())
