@@ -17,6 +17,7 @@
 #include <tidy/tidybuffio.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -259,8 +260,14 @@ void AnalyzeSite::AnalyzeBody()
         // The words were split ahead; the shared list is looked up here, under the lock.
         wordCount = static_cast<int>(ahead->words->size());
         if (badWords && badWords->Count() > 0) {
+            // A page repeats its words: each spelling is looked up (and case-folded) once.
+            QHash<QString, bool> listed;
+            listed.reserve(static_cast<qsizetype>(ahead->words->size()));
             for (const QString &word : *ahead->words) {
-                if (badWords->HasKey(word))
+                auto known = listed.constFind(word);
+                if (known == listed.constEnd())
+                    known = listed.insert(word, badWords->HasKey(word));
+                if (*known)
                     found.append(word);
             }
         }
