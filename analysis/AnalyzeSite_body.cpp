@@ -17,7 +17,6 @@
 #include <tidy/tidybuffio.h>
 
 #include <QByteArray>
-#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -260,14 +259,8 @@ void AnalyzeSite::AnalyzeBody()
         // The words were split ahead; the shared list is looked up here, under the lock.
         wordCount = static_cast<int>(ahead->words->size());
         if (badWords && badWords->Count() > 0) {
-            // A page repeats its words: each spelling is looked up (and case-folded) once.
-            QHash<QString, bool> listed;
-            listed.reserve(static_cast<qsizetype>(ahead->words->size()));
             for (const QString &word : *ahead->words) {
-                auto known = listed.constFind(word);
-                if (known == listed.constEnd())
-                    known = listed.insert(word, badWords->HasKey(word));
-                if (*known)
+                if (badWords->HasKey(word))
                     found.append(word);
             }
         }
