@@ -141,5 +141,8 @@ private:
     // linkingPageName's answers during AnalyzePages, for the site folder they were made for.
     QHash<QString, QString> m_linkingNames;
     QString m_linkingNamesFolder;
+    // Whether a relative link leads to a file of the site, during AnalyzePages: by the folder it
+    // starts from, the site folder and the link. A site's pages share most of their links.
+    QHash<QString, bool> m_linkTargets;
     cCompetitorPageInfo pageinfo; // the competitor row stored for URL; no rule reads it
 };

@@ -207,6 +207,21 @@ void AnalyzeSite::AnalyzeLinks()
             && isInside(pageFile, siteFolder.NativePath());
         QStringList reportedMissing;
         QStringList foundStopwords;
+        // In a run over many pages each link is looked up once from each folder.
+        const QString lookUpKey = canLookUp && m_ahead
+            ? pageFile.Parent().NativePath() + QLatin1Char('\n') + siteFolder.NativePath() + QLatin1Char('\n')
+            : QString();
+        auto targetExists = [&](const QString &url) {
+            if (lookUpKey.isEmpty())
+                return relativeTargetExists(url, pageFile, siteFolder);
+            const QString key = lookUpKey + url;
+            const auto known = m_linkTargets.constFind(key);
+            if (known != m_linkTargets.constEnd())
+                return *known;
+            const bool exists = relativeTargetExists(url, pageFile, siteFolder);
+            m_linkTargets.insert(key, exists);
+            return exists;
+        };
 
         for (const LinkItem &link : links) {
             const QString url = link.GetURL();
@@ -215,7 +230,7 @@ void AnalyzeSite::AnalyzeLinks()
 
             // "//host/path" names another host with the page's own scheme: not a file of this site.
             const bool relative = !mURLs::isFullURL(url) && !url.startsWith(QLatin1String("//"));
-            if (canLookUp && relative && !relativeTargetExists(url, pageFile, siteFolder)
+            if (canLookUp && relative && !targetExists(url)
                 && !reportedMissing.contains(url, Qt::CaseInsensitive)) {
                 missingDetails.push_back(detailRow(kWarning, topic, fill(u"The page at '{}' cannot be found.", {url})));
                 reportedMissing << url;

@@ -166,19 +166,24 @@ void AnalyzeSite::AnalyzePages(const QList<qint64> &pageIds, DBAnalyze *database
     {
         ContentAhead *&slot;
         QHash<QString, QString> &names;
+        QHash<QString, bool> &targets;
         ~Attach()
         {
             slot = nullptr;
             names.clear();
+            targets.clear();
         }
-    } attach{m_ahead, m_linkingNames};
+    } attach{m_ahead, m_linkingNames, m_linkTargets};
     m_linkingNames.clear();
+    m_linkTargets.clear();
     m_ahead = &ahead;
 
     // A few pages per helper in flight keep them busy while bounding the sources held.
     const qsizetype inFlight = 3 * static_cast<qsizetype>(ahead.Helpers());
     qsizetype submitted = 0;
     for (qsizetype i = 0; i < pageIds.size(); ++i) {
+        // The page's reads share one read transaction.
+        const cDB::ReadScope reads(db());
         for (; submitted < pageIds.size() && submitted <= i + inFlight; ++submitted)
             ahead.Add(submitted, db().GetBodyContent(pageIds.at(submitted)));
         MySuggestions.clear();

@@ -5,8 +5,11 @@
 #include <platform/text.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -235,6 +238,204 @@ QString closingTagsToPeriods(const QString &text, const QStringList &tags)
         return text;
     result.append(QStringView(text).mid(position));
     return result;
+}
+
+// The rule patterns of the syllable count as one scan over a word of ASCII characters, through a
+// table of character classes: forty pattern searches a word were most of the reading grade's time.
+// The patterns run caseless, so letters are folded first. Words with other characters (where
+// caseless classes take in signs such as the Kelvin sign) or with line ends (where "^", "$" and "."
+// treat lines) are left to the patterns.
+enum : unsigned char {
+    kLetter = 1,     // a-z
+    kVowel = 2,      // [aeiou]
+    kVowelY = 4,     // [aeiouy]
+    kDT = 8,         // [dt]
+    kT = 16,         // t, with kVowelY: [aeiuoyt]
+    kRSD = 32,       // [rsd]
+    kCG = 64,        // [cg]
+    kDGLX = 128,     // [dglx]
+};
+
+constexpr std::array<unsigned char, 128> makeClasses()
+{
+    std::array<unsigned char, 128> table{};
+    for (char c = 'a'; c <= 'z'; ++c)
+        table[static_cast<unsigned char>(c)] |= kLetter;
+    for (const char c : {'a', 'e', 'i', 'o', 'u'})
+        table[static_cast<unsigned char>(c)] |= kVowel | kVowelY;
+    table['y'] |= kVowelY;
+    table['d'] |= kDT | kRSD | kDGLX;
+    table['t'] |= kDT | kT;
+    table['r'] |= kRSD;
+    table['s'] |= kRSD;
+    table['c'] |= kCG;
+    table['g'] |= kCG | kDGLX;
+    table['l'] |= kDGLX;
+    table['x'] |= kDGLX;
+    return table;
+}
+constexpr std::array<unsigned char, 128> kClasses = makeClasses();
+
+// The ASCII form of a word, letters folded; false when a unit is not ASCII or is a line end.
+bool foldAscii(QStringView word, std::string &out)
+{
+    out.resize(static_cast<size_t>(word.size()));
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = word[i].unicode();
+        if (c >= 128 || c == u'\n' || c == u'\r')
+            return false;
+        out[static_cast<size_t>(i)] = static_cast<char>(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    }
+    return true;
+}
+
+struct Scan
+{
+    std::string_view w;
+
+    unsigned char at(size_t i) const { return kClasses[static_cast<unsigned char>(w[i])]; }
+    bool is(size_t i, unsigned char cls) const { return (at(i) & cls) != 0; }
+    bool ends(std::string_view tail) const { return w.ends_with(tail); }
+    // The character n places from the end (1: the last), when the word is that long.
+    bool fromEnd(size_t n, unsigned char cls) const { return w.size() >= n && is(w.size() - n, cls); }
+    bool fromEndNot(size_t n, unsigned char cls) const { return w.size() >= n && !is(w.size() - n, cls); }
+    bool fromEndIs(size_t n, char c) const { return w.size() >= n && w[w.size() - n] == c; }
+    bool fromEndIn(size_t n, std::string_view set) const
+    {
+        return w.size() >= n && set.find(w[w.size() - n]) != std::string_view::npos;
+    }
+
+    // Non-overlapping matches of a fixed text, left to right.
+    int count(std::string_view needle) const
+    {
+        int n = 0;
+        for (size_t at = w.find(needle); at != std::string_view::npos; at = w.find(needle, at + needle.size()))
+            ++n;
+        return n;
+    }
+};
+
+// "^un|^fore|ly$|less$|ful$|ers$|ings$" removed as preg_replace removes it (the search resumes at
+// the removal, so "^" takes prefix after prefix), "[^a-z]is" removed, then the vowel groups and
+// the patterns that take syllables away and add them.
+int scanSyllables(std::string &word)
+{
+    int count = 0;
+    std::string_view w(word);
+    for (;;) {
+        if (w.starts_with("un"))
+            w.remove_prefix(2);
+        else if (w.starts_with("fore"))
+            w.remove_prefix(4);
+        else
+            break;
+        ++count;
+    }
+    // After a removal at the end the search starts at the end, where no suffix fits.
+    for (const std::string_view suffix : {"ly", "less", "ful", "ers", "ings"}) {
+        if (w.ends_with(suffix)) {
+            w.remove_suffix(suffix.size());
+            ++count;
+            break;
+        }
+    }
+    std::string rest;
+    rest.reserve(w.size());
+    for (size_t i = 0; i < w.size();) {
+        if (i + 2 < w.size() && !(kClasses[static_cast<unsigned char>(w[i])] & kLetter) && w[i + 1] == 'i'
+            && w[i + 2] == 's') {
+            i += 3;
+            continue;
+        }
+        rest.push_back(w[i++]);
+    }
+    const Scan s{rest};
+    const size_t n = rest.size();
+
+    for (size_t i = 0; i < n;) {
+        if (s.is(i, kVowelY)) {
+            ++count;
+            while (i < n && s.is(i, kVowelY))
+                ++i;
+        } else {
+            ++i;
+        }
+    }
+
+    // Each pattern of arrSubSyllables, in its order.
+    count -= s.count("cial") + s.count("tia") + s.count("cius") + s.count("cious") + s.count("giu") + s.count("ion")
+        + s.count("iou");
+    count -= s.ends("sia");
+    count -= s.ends("ed") && s.fromEndNot(3, kVowelY | kT) && s.fromEndNot(4, kVowelY | kT);
+    count -= n >= 4 && s.ends("ely");
+    {
+        // [cg]h?e[rsd]?$
+        size_t e = n;
+        bool found = false;
+        for (int tail = 0; tail < 2 && !found; ++tail) {
+            if (tail == 1) {
+                if (n == 0 || !s.is(n - 1, kRSD))
+                    break;
+                e = n - 1;
+            }
+            if (e >= 2 && rest[e - 1] == 'e') {
+                if (s.is(e - 2, kCG) || (e >= 3 && rest[e - 2] == 'h' && s.is(e - 3, kCG)))
+                    found = true;
+            }
+        }
+        count -= found;
+    }
+    count -= s.ends("rve") || s.ends("rved");
+    count -= (s.ends("e") && s.fromEnd(2, kDT) && s.fromEnd(3, kVowelY))
+        || (s.ends("es") && s.fromEnd(3, kDT) && s.fromEnd(4, kVowelY));
+    count -= (s.ends("e") && s.fromEndNot(2, kVowelY | kDT) && s.fromEnd(3, kVowelY))
+        || (n >= 2 && s.is(n - 1, kRSD) && rest[n - 1] != 'r' && s.fromEndIs(2, 'e') && s.fromEndNot(3, kVowelY | kDT)
+            && s.fromEnd(4, kVowelY));
+    {
+        // ^[dr]e[aeiou][^aeiou]+$
+        bool found = n >= 4 && (rest[0] == 'd' || rest[0] == 'r') && rest[1] == 'e' && s.is(2, kVowel);
+        for (size_t i = 3; found && i < n; ++i)
+            found = !s.is(i, kVowel);
+        count -= found;
+    }
+    count -= s.ends("rse") && s.fromEnd(4, kVowelY);
+
+    // Each pattern of arrAddSyllables, in its order.
+    count += s.count("ia") + s.count("riet") + s.count("dien") + s.count("iu") + s.count("io") + s.count("ii");
+    count += s.ends("bl") && (s.fromEnd(3, kVowelY) || s.fromEndIs(3, 'm'));
+    for (size_t i = 0; i + 2 < n;) {
+        if (s.is(i, kVowel) && s.is(i + 1, kVowel) && s.is(i + 2, kVowel)) {
+            ++count;
+            i += 3;
+        } else {
+            ++i;
+        }
+    }
+    count += rest.starts_with("mc");
+    count += s.ends("ism");
+    count += n >= 3 && rest[n - 1] == 'l' && rest[n - 2] == rest[n - 3] && !s.is(n - 2, kVowelY);
+    for (size_t i = 0; i + 4 < n;) {
+        if (rest[i] != 'l' && rest.compare(i + 1, 4, "lien") == 0) {
+            ++count;
+            i += 5;
+        } else {
+            ++i;
+        }
+    }
+    count += n >= 5 && rest.starts_with("coa") && s.is(3, kDGLX);
+    for (size_t i = 0; i + 3 < n;) {
+        if (rest[i] != 'g' && rest[i] != 'q' && rest[i + 1] == 'u' && rest[i + 2] == 'a'
+            && !(s.is(i + 3, kVowel))) {
+            ++count;
+            i += 4;
+        } else {
+            ++i;
+        }
+    }
+    count += s.ends("dnt");
+    count += s.ends("uity");
+    count += s.ends("ier") || s.ends("iest");
+    return count == 0 ? 1 : count;
 }
 
 } // namespace
@@ -522,6 +723,9 @@ int TextStatistics::syllable_count(const QString &word)
 
 int TextStatistics::ruleSyllables(QString w)
 {
+    thread_local std::string ascii;
+    if (foldAscii(w, ascii))
+        return scanSyllables(ascii);
     int count = 0;
     w = preg_replace(arrPrefixSuffix, QString(), w, -1, count);
     w = replaceAll(QStringLiteral("[^a-z]is"), QString(), w);

@@ -8,17 +8,19 @@
 //
 // How it is fair: both sides get the same files, after one untimed warm-up pass of each, so both
 // read from a warm file cache. Our side is the whole advisor run over every page (every rule,
-// AnalyzePages, the project database read as the rules read it); tidy checks every file once, in one
-// process (no process start per file). Each side runs three times, interleaved (ours, tidy, ours,
-// ...), and the median wall-clock time of each is compared. Our run uses several cores (helper
-// threads for the content rule's pure part), tidy one: a second line compares CPU time (user +
-// system of every thread; tidy's from its process). Times per page over the parts of libstdc++ are
-// medians of three interleaved runs as well. ORVANTA_BENCH_SAMPLE=k judges, in every part, only every
-// k-th page of the first quarter (the same pages in each, in sites of growing size): where the
-// incoming-link query still reads every stored link of the site per page, the whole tree takes hours.
+// AnalyzePages, the project database read as the rules read it). The advisor uses as many cores as
+// it has threads (the rules' thread and one helper per other core, up to 17), so tidy gets the same
+// number: `xargs -P N` runs tidy processes side by side, each over a small batch of the files, so
+// that the last batches do not leave cores idle. Each side runs five times, interleaved (ours, tidy,
+// ours, ...), and the medians are compared: wall-clock, and CPU time (user + system of every thread
+// of ours, of every tidy process and xargs for theirs). Times per page over the parts of libstdc++
+// are medians of three interleaved runs. ORVANTA_BENCH_SAMPLE=k judges, in every part, only every
+// k-th page of the first quarter (the same pages in each, in sites of growing size).
 // ORVANTA_BENCH_RULES=1 times each rule alone over the PostgreSQL pages, once, for the profile.
 // ORVANTA_BENCH_CHECK=1 first compares, untimed, the results of the run over the PostgreSQL pages
-// with those of page runs one after another. Build with -DORVANTA_BENCH=ON; not run by CI.
+// with those of page runs one after another; ORVANTA_BENCH_DUMP=file writes every page's results
+// of the run over all pages to file, to compare the results of two builds. Build with
+// -DORVANTA_BENCH=ON; not run by CI.
 #include <analysis/AnalyzeSite.h>
 #include <analysis/fileParser.h>
 #include <analysis/mAnalyze.h>
@@ -32,6 +34,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -232,15 +235,59 @@ void checkSameResults(Project &p)
                 static_cast<long long>(pageRuns), static_cast<long long>(together));
 }
 
-Timing runTidy(const QString &tidy, const QStringList &files)
+// Every page's results of one run over all judged pages, in order, into file (untimed).
+void dumpResults(Project &p, const QString &path)
 {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::printf("cannot write %s\n", qPrintable(path));
+        return;
+    }
+    qsizetype page = 0;
+    AnalyzeSite all;
+    all.Finished = [&](AnalyzeSite &sender, const std::vector<SiteSuggestion> &site) {
+        QString text = QStringLiteral("## page ") + QString::number(p.judged.value(page++)) + QLatin1Char('\n');
+        text += resultText(*sender.allSuggestions);
+        for (const SiteSuggestion &s : site)
+            text += QStringLiteral("site ") + QString::number(s.Type) + QLatin1Char(' ') + s.Topic + QLatin1Char(' ')
+                + s.Warning + QLatin1Char('\n');
+        out.write(text.toUtf8());
+    };
+    all.AnalyzePages(p.judged, p.db.get());
+    std::printf("%s: results of %lld pages written to %s\n", qPrintable(p.name), static_cast<long long>(page),
+                qPrintable(path));
+}
+
+// The cores the advisor's run over many pages uses: its own thread and one helper per other core.
+unsigned advisorCores()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 17u);
+}
+
+// tidy over every file: in one process, or with cores > 1 in processes side by side under xargs.
+Timing runTidy(const QString &tidy, const QStringList &files, unsigned cores)
+{
+    QByteArray list;
+    for (const QString &file : files)
+        list += QFile::encodeName(file) + '\0';
+    // Batches of a quarter of a core's share: few process starts, and every core busy to the end.
+    const qsizetype batch = std::max<qsizetype>(1, files.size() / (qsizetype(cores) * 4));
     const double cpu = cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer timer;
     timer.start();
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(tidy, QStringList{QStringLiteral("-q"), QStringLiteral("-e")} + files);
+    if (cores <= 1) {
+        process.start(tidy, QStringList{QStringLiteral("-q"), QStringLiteral("-e")} + files);
+        process.closeWriteChannel();
+    } else {
+        process.start(QStringLiteral("xargs"), {QStringLiteral("-0"), QStringLiteral("-P"), QString::number(cores),
+                                                QStringLiteral("-n"), QString::number(batch), tidy,
+                                                QStringLiteral("-q"), QStringLiteral("-e")});
+        process.write(list);
+        process.closeWriteChannel();
+    }
     process.waitForFinished(-1);
     return Timing{double(timer.nsecsElapsed()) / 1e9, cpuSeconds(RUSAGE_CHILDREN) - cpu};
 }
@@ -260,19 +307,22 @@ Timing median(std::vector<Timing> runs)
 void compareWithTidy(Project &p)
 {
     const QString tidy = QStandardPaths::findExecutable(QStringLiteral("tidy"));
-    if (tidy.isEmpty()) {
-        std::printf("no tidy command (package tidy): comparison skipped\n");
+    if (tidy.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xargs")).isEmpty()) {
+        std::printf("no tidy or xargs command (packages tidy, findutils): comparison skipped\n");
         return;
     }
+    const unsigned cores = advisorCores();
     runAdvisor(p);
-    runTidy(tidy, p.files);
+    runTidy(tidy, p.files, cores);
+    const Timing single = runTidy(tidy, p.files, 1);
     std::vector<Timing> ours;
     std::vector<Timing> theirs;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         ours.push_back(runAdvisor(p));
-        theirs.push_back(runTidy(tidy, p.files));
-        std::printf("run %d: advisor %.0f ms (cpu %.0f ms), tidy %.0f ms (cpu %.0f ms)\n", i + 1, ours.back().wall * 1e3,
-                    ours.back().cpu * 1e3, theirs.back().wall * 1e3, theirs.back().cpu * 1e3);
+        theirs.push_back(runTidy(tidy, p.files, cores));
+        std::printf("run %d: advisor %.0f ms (cpu %.0f ms), tidy on %u cores %.0f ms (cpu %.0f ms)\n", i + 1,
+                    ours.back().wall * 1e3, ours.back().cpu * 1e3, cores, theirs.back().wall * 1e3,
+                    theirs.back().cpu * 1e3);
     }
     const Timing a = median(ours);
     const Timing t = median(theirs);
@@ -286,12 +336,13 @@ void compareWithTidy(Project &p)
         incoming += p.db->GetLinksToURL(id, false, siteFolder).size();
     std::printf("%s: the incoming-link query alone over the same pages %lld ms (%lld links found)\n",
                 qPrintable(p.name), static_cast<long long>(query.elapsed()), static_cast<long long>(incoming));
-    std::printf("%s: %lld pages, advisor %.0f ms (%.2f ms a page), tidy -q -e %.0f ms\n", qPrintable(p.name),
-                static_cast<long long>(p.judged.size()), a.wall * 1e3, a.wall * 1e3 / double(p.judged.size()),
-                t.wall * 1e3);
-    std::printf("ratio: advisor/tidy %s wall-clock (advisor on up to %u cores, tidy on one) %.2f\n", qPrintable(p.name),
-                std::thread::hardware_concurrency(), a.wall / t.wall);
-    std::printf("ratio: advisor/tidy %s cpu-time %.2f\n", qPrintable(p.name), a.cpu / t.cpu);
+    std::printf("%s: %lld pages on %u cores, advisor %.0f ms (%.2f ms a page, cpu %.0f ms), tidy -q -e %.0f ms "
+                "(cpu %.0f ms); tidy in one process %.0f ms (cpu %.0f ms)\n",
+                qPrintable(p.name), static_cast<long long>(p.judged.size()), cores, a.wall * 1e3,
+                a.wall * 1e3 / double(p.judged.size()), a.cpu * 1e3, t.wall * 1e3, t.cpu * 1e3, single.wall * 1e3,
+                single.cpu * 1e3);
+    std::printf("ratio: advisor/tidy wall-clock same cores %.2f\n", a.wall / t.wall);
+    std::printf("ratio: advisor/tidy cpu-time %.2f\n", a.cpu / t.cpu);
 }
 
 void perPageOverParts(std::vector<std::unique_ptr<Project>> &parts)
@@ -341,6 +392,8 @@ int main(int argc, char **argv)
         std::unique_ptr<Project> p = index(QStringLiteral("postgresql"), postgres, postgresFiles);
         if (qEnvironmentVariableIsSet("ORVANTA_BENCH_CHECK"))
             checkSameResults(*p);
+        if (qEnvironmentVariableIsSet("ORVANTA_BENCH_DUMP"))
+            dumpResults(*p, qEnvironmentVariable("ORVANTA_BENCH_DUMP"));
         if (qEnvironmentVariableIsSet("ORVANTA_BENCH_RULES"))
             timeEachRule(*p);
         compareWithTidy(*p);

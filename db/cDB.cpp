@@ -389,6 +389,39 @@ void cDB::Destructor()
     CloseDB();
 }
 
+namespace {
+
+// The connection's row changes so far and its schema version, as one text.
+QString changeMark(platform::SQLiteDatabase &connection)
+{
+    std::unique_ptr<platform::RecordSet> rs = connection.SQLSelect(
+        QStringLiteral("SELECT total_changes()||' '||(SELECT schema_version FROM pragma_schema_version)"));
+    if (!rs || connection.ErrorCode() != 0 || rs->RecordCount() < 1)
+        return {};
+    return rs->IdxField(1).StringValue();
+}
+
+} // namespace
+
+cDB::ReadScope::ReadScope(cDB &db) : m_db(db)
+{
+    platform::SQLiteDatabase *connection = db.m_linksDb.get();
+    if (!connection || !connection->IsConnected() || connection->AutoCommit() || connection->InTransaction())
+        return;
+    m_changes = changeMark(*connection);
+    // On the connection itself: a failure here only means the reads take their own locks.
+    m_begun = !m_changes.isEmpty() && connection->SQLExecute(QStringLiteral("BEGIN"));
+}
+
+cDB::ReadScope::~ReadScope()
+{
+    platform::SQLiteDatabase *connection = m_db.m_linksDb.get();
+    if (!m_begun || !connection || !connection->IsConnected() || !connection->InTransaction())
+        return;
+    if (changeMark(*connection) == m_changes)
+        connection->SQLExecute(QStringLiteral("COMMIT"));
+}
+
 bool cDB::BeginTransaction()
 {
     SQLExecute(QStringLiteral("BEGIN Transaction"));

@@ -32,6 +32,26 @@ class SQLiteDatabase;
 class cDB
 {
 public:
+    // One read transaction over the reads of its lifetime on this connection, so that they share
+    // one lock and one look at the file instead of taking them per SELECT (a page's judgement reads
+    // some thirty times). Begins only in explicit-commit mode with nothing pending. At its end it
+    // commits only when no statement changed a row or the schema meanwhile, so the commit ends a
+    // read; a change made meanwhile (by code the reader yielded to) stays pending for CommitDB, as
+    // it would have without the scope.
+    class ReadScope
+    {
+    public:
+        explicit ReadScope(cDB &db);
+        ~ReadScope();
+        ReadScope(const ReadScope &) = delete;
+        ReadScope &operator=(const ReadScope &) = delete;
+
+    private:
+        cDB &m_db;
+        QString m_changes; // total changes and schema version when it began
+        bool m_begun = false;
+    };
+
     cDB();
     virtual ~cDB();
     cDB(const cDB &) = delete;

@@ -330,3 +330,25 @@ TEST_F(AnalyzeSiteLinksTest, ProjectWithoutSiteFolder)
     EXPECT_TRUE(has(heading, QStringLiteral("The anchor text from the link on the page 'from.html' uses the phrase "
                                             "'beta' which")));
 }
+
+// A run over many pages remembers each link target it looked up: by the folder the link starts
+// from, so the same link text on pages of two folders is each page's own answer.
+TEST_F(AnalyzeSiteLinksTest, ARunOverManyPagesLooksUpEachLinkFromItsPagesFolder)
+{
+    writeFile(sitePath(QStringLiteral("a/there.html")));
+    const qint64 found = addPage(QStringLiteral("a/page.html"));
+    const qint64 missing = addPage(QStringLiteral("b/page.html"));
+    const qint64 foundAgain = addPage(QStringLiteral("a/second.html"));
+    for (const qint64 id : {found, missing, foundAgain})
+        addLink(id, QStringLiteral("there.html"), QStringLiteral("alpha"));
+    m_db->CommitDB();
+
+    OneRuleAdvisor advisor(Rule::Links);
+    std::vector<bool> reported;
+    advisor.Finished = [&reported](AnalyzeSite &sender, const std::vector<SiteSuggestion> &) {
+        const cSuggestionHeading &heading = sender.allSuggestions->Headings.at(0);
+        reported.push_back(find(heading, QStringLiteral("This web page links to 1 web page(s) that cannot")) != nullptr);
+    };
+    advisor.AnalyzePages({found, missing, foundAgain}, m_db.get());
+    EXPECT_EQ(reported, (std::vector<bool>{false, true, false}));
+}
