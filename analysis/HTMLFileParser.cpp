@@ -49,8 +49,9 @@ QString metaKeyAttribute(const platform::Dictionary &attributes)
 
 QString refusal(const char *what, int index, int byte)
 {
-    return QStringLiteral("The %1 %2 at byte %3 of the page does not read cleanly (a quote that never closes or "
-                          "a value missing after \"=\"); it was left as it is and nothing was written.")
+    return QStringLiteral("The %1 %2 at byte %3 of the page does not read cleanly (a quote that never closes, "
+                          "a value missing after \"=\" or one that follows no name, or another tag's start among "
+                          "its attributes); it was left as it is and nothing was written.")
         .arg(QString::fromLatin1(what))
         .arg(index + 1)
         .arg(byte);

@@ -106,6 +106,11 @@ HTMLParse::Attribute HTMLParse::readAttribute(int spanStart, int nameStart, cons
     attribute.name = m_source.mid(nameStart, nameEnd - nameStart);
     if (attribute.name.contains(u'"') || attribute.name.contains(u'\''))
         m_clean = false; // a quote out of place: the tag's quoting is not what it seems
+    // A "<" among the names starts a tag of its own for the page's scan ("<img src=a <img >"): what is
+    // written after it lands in that tag. A value that follows no name ('src="a"=x') would be read
+    // as the value of whatever name stands before it once a neighbour is removed.
+    if (attribute.name.isEmpty() || attribute.name.contains(u'<'))
+        m_clean = false;
 
     const int equals = skipSpaces(m_source, nameEnd, limits.contentEnd);
     if (equals >= limits.contentEnd || m_source.at(equals) != u'=') {

@@ -79,6 +79,10 @@ TEST(HostilePages, TagsThatDoNotReadCleanlyAreLeftAlone)
          [](HTMLFileParser &p) { return meta(p, "keywords", ""); }, "", "does not read cleanly"},
         {"a clean image beside an unclean one is still written", "<img src=\"a.png\"><img src=\"b.png>",
          [](HTMLFileParser &p) { return p.SetImages({"A"}); }, "<img src=\"a.png\" alt=\"A\"><img src=\"b.png>"},
+        {"alt into an image tag holding another image's start", "<p><img src=a.png <img ></p>",
+         [](HTMLFileParser &p) { return p.SetImages({"New"}); }, "", "image 1 at byte 3"},
+        {"title into a link with a value that follows no name", "<a eefdr href=\"x\"=async>X</a>",
+         [](HTMLFileParser &p) { return p.SetLinks({"X"}, {"T"}, {}); }, "", "link 1"},
         {"an unclean tag that needs no edit stays and passes", "<img src=\"a.png\" alt=\"Same\" x=>",
          [](HTMLFileParser &p) { return p.SetImages({"same"}); }, ""},
     };
