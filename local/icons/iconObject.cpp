@@ -325,7 +325,7 @@ void iconObject::OpenAsIcon(const QString &file, const QByteArray &block)
         if (head != QByteArrayLiteral("\x00\x00\x01\x00") || in.size() <= kMaxIcoBytes)
             bytes = in.readAll();
         else
-            bytes = head + QByteArray(8, '\0'); // too big: fails below as damaged
+            bytes = head; // too big: the magic alone, which fails below as a cut header
     }
     Reset();
     platform::BinaryStream stream(bytes);

@@ -382,6 +382,17 @@ TEST(IconFiles, DamagedFilesGiveTheErrorAndNoCrash)
         EXPECT_TRUE(set.Error || std::string(c.what) == "4 bits with no colours") << c.what;
         ASSERT_TRUE(set.Favicon()) << c.what;
     }
+    // Read from a file, an .ico over 4 MB is refused before it is read whole, with the same error.
+    QTemporaryDir dir;
+    QFile big(dir.filePath("big.ico"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(ico({{16, 16, good.bytes() + QByteArray(4 * 1024 * 1024, '\0')}}));
+    big.close();
+    iconObject fromFile(big.fileName());
+    EXPECT_TRUE(fromFile.Error);
+    EXPECT_EQ(fromFile.ErrorMessage, "Don't understand the format of this file.");
+    EXPECT_EQ(fromFile.FileFormat, 0);
+
     iconObject cursor;
     cursor.OpenAsIcon({}, ico({{16, 16, good.bytes()}}, 2));
     EXPECT_EQ(cursor.ErrorMessage, "Don't understand the format of this file.");
