@@ -88,7 +88,9 @@ void checkIconObject(const QByteArray &bytes)
             FUZZ_CHECK(best->Width() == side && best->Height() == side, "BestIcon gives the asked size");
     }
 
-    static QTemporaryDir dir;
+    // In memory where there is a tmpfs: the writer's commit syncs the file to disk.
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/icons_fuzz-XXXXXX")
+                                                                       : QDir::tempPath() + QStringLiteral("/icons_fuzz-XXXXXX"));
     const int format = icon.FileFormat;
     const QString path = QDir(dir.path()).filePath(format == local::iconObject::kICO ? QStringLiteral("f.ico") : QStringLiteral("f.icns"));
     icon.SaveAsIcon(path, 0);

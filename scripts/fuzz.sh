@@ -38,13 +38,14 @@ run_one() {
   [ -d "$top/fuzz/reproducers/$target" ] && cp -n "$top/fuzz/reproducers/$target"/* "$dir/corpus/" 2>/dev/null || true
   local dict=()
   [ -f "$top/fuzz/dicts/$target.dict" ] && dict=(-dict="$top/fuzz/dicts/$target.dict")
-  # The page writers log pages without "</head>"; those lines are left out of the log.
+  # The page writers log pages without "</head>", the syntax-definition reader every refused document; those
+  # lines are left out of the log.
   set +e
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
   "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len="${max_len[$target]:-4096}" "${dict[@]}" -artifact_prefix="$dir/artifacts/" -print_final_stats=1 \
-    ${FUZZ_FLAGS:-} "$dir/corpus" 2>&1 | grep -av "^Can't find </head>" >"$dir/log"
+    ${FUZZ_FLAGS:-} "$dir/corpus" 2>&1 | grep -av -e "^Can't find </head>" -e "^Syntax definition not loaded: " >"$dir/log"
   echo "${PIPESTATUS[0]}" >"$dir/status"
   set -e
 }
