@@ -71,6 +71,30 @@ QString fallBackRefusal(int tag, int at, const char *what)
         .arg(QString::fromLatin1(what));
 }
 
+// Whether a tag of the scan begins in the element's text and ends past it: the closing tag is then nested among
+// that tag's attribute names ("<a href=x>Old<script <a>"), and new text in place of the old would cut the tag, so
+// that what it held (a script's text) would turn into markup. `tags` is PageElements::Tags of the page.
+bool textCutsATag(const std::vector<PageElements::Tag> &tags, const PageElements::Element &element)
+{
+    const int textEnd = element.innerStart + element.innerLength;
+    auto tag = std::lower_bound(tags.begin(), tags.end(), element.innerStart,
+                                [](const PageElements::Tag &t, int at) { return t.start < at; });
+    for (; tag != tags.end() && tag->start < textEnd; ++tag) {
+        if (tag->end > textEnd)
+            return true;
+    }
+    return false;
+}
+
+QString cutTagRefusal(const char *what, int index, int byte)
+{
+    return QStringLiteral("The text of the %1 %2 at byte %3 of the page opens a tag that its closing tag stands in; "
+                          "new text would cut that tag, so nothing was written.")
+        .arg(QString::fromLatin1(what))
+        .arg(index + 1)
+        .arg(byte);
+}
+
 // Whether `bytes` hold more of some quote character than `replaced` did.
 bool addsQuote(const QByteArray &replaced, const QByteArray &bytes)
 {
@@ -289,11 +313,19 @@ bool HTMLFileParser::planHeaders(const QStringList &texts, const QStringList &ex
         }
     }
     const size_t count = std::min(headings.size(), static_cast<size_t>(texts.size()));
+    std::vector<PageElements::Tag> tags;
     for (size_t i = 0; i < count; ++i) {
         const PageElements::Element &heading = headings[i];
         const QString &text = texts.at(static_cast<int>(i));
-        if (DecodeText(heading.inner(Content())) != text)
-            edits.push_back({heading.innerStart, heading.innerLength, EncodeText(text)});
+        if (DecodeText(heading.inner(Content())) == text)
+            continue;
+        if (tags.empty())
+            tags = PageElements::Tags(Content());
+        if (textCutsATag(tags, heading)) {
+            setLastError(cutTagRefusal("heading", static_cast<int>(i), heading.start));
+            return false;
+        }
+        edits.push_back({heading.innerStart, heading.innerLength, EncodeText(text)});
     }
     return true;
 }
@@ -324,6 +356,7 @@ bool HTMLFileParser::planLinks(const QStringList &anchors, const QStringList &ti
             }
         }
     }
+    std::vector<PageElements::Tag> tags;
     for (size_t i = 0; i < links.size() && i < static_cast<size_t>(titles.size()); ++i) {
         const int index = static_cast<int>(i);
         const PageElements::Element &link = links[i];
@@ -354,8 +387,15 @@ bool HTMLFileParser::planLinks(const QStringList &anchors, const QStringList &ti
             }
             edits.push_back({link.start, link.tagLength, rebuilt});
         }
-        if (index < anchors.size() && DecodeText(link.inner(Content())) != anchors.at(index))
+        if (index < anchors.size() && DecodeText(link.inner(Content())) != anchors.at(index)) {
+            if (tags.empty())
+                tags = PageElements::Tags(Content());
+            if (textCutsATag(tags, link)) {
+                setLastError(cutTagRefusal("link", index, link.start));
+                return false;
+            }
             edits.push_back({link.innerStart, link.innerLength, EncodeText(anchors.at(index))});
+        }
     }
     return true;
 }

@@ -90,6 +90,24 @@ TEST(HostilePages, TagsThatDoNotReadCleanlyAreLeftAlone)
         check(row);
 }
 
+TEST(HostilePages, AnElementWhoseClosingTagStandsInsideATagOfItsTextKeepsItsText)
+{
+    // The closing tag is nested among the attribute names of a script tag that opens in the element's text: new
+    // text would cut that tag, and the script text after it would turn into markup.
+    const Row rows[] = {
+        {"anchor", "<p><a href=\"x\">Old<script <a><a href=\"y\">Y</a></p>",
+         [](HTMLFileParser &p) { return p.SetLinks({"New"}, {""}, {}); }, "", "link 1 at byte 3"},
+        {"heading", "<h2>Old<script </h2><h3>T</h3>", [](HTMLFileParser &p) { return p.SetHeaders({"New"}); }, "",
+         "heading 1 at byte 0"},
+        {"the same anchor text is no edit", "<p><a href=\"x\">Old<script <a></p>",
+         [](HTMLFileParser &p) { return p.SetLinks({"Old<script "}, {""}, {}); }, ""},
+        {"a whole tag in the text is fine", "<h2>Old<b>x</b></h2>", [](HTMLFileParser &p) { return p.SetHeaders({"New"}); },
+         "<h2>New</h2>"},
+    };
+    for (const Row &row : rows)
+        check(row);
+}
+
 TEST(HostilePages, AnUnclosedTitleGetsNoSecondTitle)
 {
     const Row rows[] = {
