@@ -42,21 +42,25 @@ bool written(int format, int side)
                                              : side != local::iconObject::kWindowsToolBar;
 }
 
-// A picture without a mask is opaque: its mask would be made black.
-int maskRed(const platform::Picture &picture, int x, int y)
+// Colour and mask as whole images (a picture without a mask is opaque: its mask would be made black).
+QImage colourOf(const platform::Picture &picture)
 {
-    return picture.hasMask() ? qRed(const_cast<platform::Picture &>(picture).Mask().image().pixel(x, y)) : 0;
+    return picture.image().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage maskOf(const platform::Picture &picture)
+{
+    if (!picture.hasMask()) {
+        QImage black(picture.Width(), picture.Height(), QImage::Format_RGB32);
+        black.fill(Qt::black);
+        return black;
+    }
+    return const_cast<platform::Picture &>(picture).Mask().image().convertToFormat(QImage::Format_RGB32);
 }
 
 bool samePixels(const platform::Picture &a, const platform::Picture &b)
 {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if ((a.image().pixel(x, y) | 0xFF000000u) != (b.image().pixel(x, y) | 0xFF000000u) || maskRed(a, x, y) != maskRed(b, x, y))
-                return false;
-    return true;
+    return a.Width() == b.Width() && a.Height() == b.Height() && colourOf(a) == colourOf(b) && maskOf(a) == maskOf(b);
 }
 
 std::map<int, local::PicturePtr> filledSlots(local::iconObject &icon)
