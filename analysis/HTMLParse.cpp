@@ -165,8 +165,13 @@ void HTMLParse::readUnquotedValue(Attribute &attribute, int from, int valueLimit
     int end = from;
     if (QStringView(m_source).mid(from, valueLimit - from).startsWith(u"<?php", Qt::CaseInsensitive)) {
         const int phpEnd = static_cast<int>(m_source.indexOf(u"?>", from));
-        if (phpEnd >= 0 && phpEnd < valueLimit)
+        if (phpEnd >= 0 && phpEnd < valueLimit) {
             end = phpEnd + 2;
+            // The block's "?>" is the tag's own end ("<img s=<?php?>"): the tag has no ">" of its own, and
+            // what is written after the value would stand outside it.
+            if (end > valueLimit)
+                m_clean = false;
+        }
     }
     while (end < valueLimit && !isSpace(m_source.at(end)))
         ++end;

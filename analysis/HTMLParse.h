@@ -27,8 +27,9 @@ public:
     // between "<" + TagName and ">" ("<>" for no name and no attributes).
     QString RecreateTag(const platform::Dictionary &attributes) const;
     // Whether the tag last read is safe to add to or change: it ends with ">", every quoted value
-    // closes inside it, no "=" lacks its value or its name, and no quote or "<" stands in an
-    // attribute name. Otherwise a new attribute could land inside a value or another tag, or a
+    // closes inside it, no "=" lacks its value or its name, no quote or "<" stands in an attribute
+    // name, and no PHP block in an unquoted value ends with the tag's own "?>". Otherwise
+    // a new attribute could land inside a value, another tag or after the tag's end, or a
     // removal could join a value to another name (writers leave such a tag alone).
     bool HasCleanAttributes() const { return m_clean; }
 

@@ -214,6 +214,8 @@ TEST(HTMLParse, TellsWhetherTheAttributesReadCleanly)
         {"<img =x>", false},
         {"<img src=a.png <img >", false}, // a tag's start among the attribute names
         {"<img src=a<b alt=x>", true},    // inside an unquoted value it starts no tag
+        {"<img src=<?php echo $a ?> alt=x>", true},
+        {"<img s=<?php?>", false}, // the PHP block's "?>" is the tag's only end
     };
     for (const Row &row : rows) {
         HTMLParse parser;
