@@ -71,6 +71,10 @@ void HTMLParse::readName()
     while (end < length && !isSpace(m_source.at(end)) && m_source.at(end) != u'>')
         ++end;
     TagName = m_source.mid(1, end - 1);
+    // A "<" in the name ("<img\v<a>": the page's scan takes "\v" for white space) starts a tag of its own
+    // there, which what is written after the name would land in.
+    if (TagName.contains(u'<'))
+        m_clean = false;
     if (TagName.endsWith(u'/')) {
         TagName.chop(1);
         --end; // the "/" of "<br/>" belongs to the tag's end, where new attributes go before it

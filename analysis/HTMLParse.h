@@ -28,7 +28,7 @@ public:
     QString RecreateTag(const platform::Dictionary &attributes) const;
     // Whether the tag last read is safe to add to or change: it ends with ">", every quoted value
     // closes inside it, no "=" lacks its value or its name, no quote or "<" stands in an attribute
-    // name, and no PHP block in an unquoted value ends with the tag's own "?>". Otherwise
+    // name (nor a "<" in the tag's name), and no PHP block in an unquoted value ends with the tag's own "?>". Otherwise
     // a new attribute could land inside a value, another tag or after the tag's end, or a
     // removal could join a value to another name (writers leave such a tag alone).
     bool HasCleanAttributes() const { return m_clean; }

@@ -216,6 +216,7 @@ TEST(HTMLParse, TellsWhetherTheAttributesReadCleanly)
         {"<img src=a<b alt=x>", true},    // inside an unquoted value it starts no tag
         {"<img src=<?php echo $a ?> alt=x>", true},
         {"<img s=<?php?>", false}, // the PHP block's "?>" is the tag's only end
+        {"<img\v<a>", false},      // the page's scan takes "\v" for white space, so "<a" starts a tag
     };
     for (const Row &row : rows) {
         HTMLParse parser;

@@ -85,6 +85,8 @@ TEST(HostilePages, TagsThatDoNotReadCleanlyAreLeftAlone)
          [](HTMLFileParser &p) { return p.SetLinks({"X"}, {"T"}, {}); }, "", "link 1"},
         {"alt after a PHP value whose end is the tag's end", "<p><img s=<?php?></p>",
          [](HTMLFileParser &p) { return p.SetImages({"New"}); }, "", "image 1 at byte 3"},
+        {"alt into an image whose name runs into another tag's start", "<p><img\v<a></p>",
+         [](HTMLFileParser &p) { return p.SetImages({"New"}); }, "", "image 1 at byte 3"},
         {"an unclean tag that needs no edit stays and passes", "<img src=\"a.png\" alt=\"Same\" x=>",
          [](HTMLFileParser &p) { return p.SetImages({"same"}); }, ""},
     };
