@@ -86,6 +86,16 @@ bool textCutsATag(const std::vector<PageElements::Tag> &tags, const PageElements
     return false;
 }
 
+// Whether the scan finds another tag starting inside the element's own tag ("<img src=a <img >", or where the
+// scan and the tokenizer split white space apart, "<img src=a\v<img>"): what is written into the tag could land in
+// that one and make it an element of its own. Such a tag is not written into, as one that does not read cleanly.
+bool holdsAnotherTag(const std::vector<PageElements::Tag> &tags, const PageElements::Element &element)
+{
+    auto tag = std::upper_bound(tags.begin(), tags.end(), element.start,
+                                [](int at, const PageElements::Tag &t) { return at < t.start; });
+    return tag != tags.end() && tag->start < element.start + element.tagLength;
+}
+
 QString cutTagRefusal(const char *what, int index, int byte)
 {
     return QStringLiteral("The text of the %1 %2 at byte %3 of the page opens a tag that its closing tag stands in; "
@@ -249,9 +259,10 @@ bool HTMLFileParser::planMetaTag(const QString &identifier, const QString &conte
         if (current == platform::Trim(content) || current == platform::Trim(escaped))
             return true;
         Edits planned;
+        const std::vector<PageElements::Tag> tags = PageElements::Tags(Content());
         for (size_t i = 0; i < found.size(); ++i) {
             Found &f = found[i];
-            if (!f.parser->HasCleanAttributes()) {
+            if (!f.parser->HasCleanAttributes() || holdsAnotherTag(tags, f.tag)) {
                 setLastError(refusal("meta tag", static_cast<int>(i), f.tag.start));
                 return false;
             }
@@ -381,7 +392,9 @@ bool HTMLFileParser::planLinks(const QStringList &anchors, const QStringList &ti
         }
         const QByteArray rebuilt = parser.RecreateTag(attributes).toLatin1();
         if (rebuilt != tagBytes) {
-            if (!parser.HasCleanAttributes()) {
+            if (tags.empty())
+                tags = PageElements::Tags(Content());
+            if (!parser.HasCleanAttributes() || holdsAnotherTag(tags, link)) {
                 setLastError(refusal("link", index, link.start));
                 return false;
             }
@@ -426,13 +439,16 @@ bool HTMLFileParser::planImages(const QStringList &alts, const QStringList &expe
             return false;
         }
     }
+    std::vector<PageElements::Tag> tags;
     for (size_t i = 0; i < images.size() && i < static_cast<size_t>(alts.size()); ++i) {
         const QString &alt = alts.at(static_cast<int>(i));
         const QString escaped = HTMLText::EscapeAttribute(alt);
         const QString current = attributeText(attribute(parsed[i], QStringLiteral("alt")));
         if (platform::TextEquals(current, alt) || platform::TextEquals(current, escaped))
             continue;
-        if (!parsers[i]->HasCleanAttributes()) {
+        if (tags.empty())
+            tags = PageElements::Tags(Content());
+        if (!parsers[i]->HasCleanAttributes() || holdsAnotherTag(tags, images[i])) {
             setLastError(refusal("image", static_cast<int>(i), images[i].start));
             return false;
         }

@@ -87,6 +87,12 @@ TEST(HostilePages, TagsThatDoNotReadCleanlyAreLeftAlone)
          [](HTMLFileParser &p) { return p.SetImages({"New"}); }, "", "image 1 at byte 3"},
         {"alt into an image whose name runs into another tag's start", "<p><img\v<a></p>",
          [](HTMLFileParser &p) { return p.SetImages({"New"}); }, "", "image 1 at byte 3"},
+        {"alt into an image whose value the scan ends before another image's start", "<p><img src=a\v<img></p>",
+         [](HTMLFileParser &p) { return p.SetImages({"New"}); }, "", "image 1 at byte 3"},
+        {"title into a link holding another tag's start", "<a href=a\v<b>X</a>",
+         [](HTMLFileParser &p) { return p.SetLinks({"X"}, {"T"}, {}); }, "", "link 1"},
+        {"content of a meta tag holding another tag's start", "<head><meta name=\"description\" content=a\v<b></head>",
+         [](HTMLFileParser &p) { return meta(p, "description", "new"); }, "", "meta tag 1"},
         {"an unclean tag that needs no edit stays and passes", "<img src=\"a.png\" alt=\"Same\" x=>",
          [](HTMLFileParser &p) { return p.SetImages({"same"}); }, ""},
     };
