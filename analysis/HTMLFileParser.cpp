@@ -10,6 +10,7 @@
 #include <platform/text.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -20,12 +21,22 @@ QString attribute(const platform::Dictionary &attributes, const QString &name)
 }
 
 // What the writers and readers know a meta tag by: the key the indexer stores it under (trimmed
-// "name", else "http-equiv", "property", "itemprop"), so that both mean the same tag.
-QString metaIdentifier(const platform::Dictionary &attributes)
+// "name", else "http-equiv", "property", "itemprop"), so that both mean the same tag. The tag is
+// read 1:1 as characters, so the key is decoded with the page's charset before it is trimmed, as the
+// indexer does it: a byte that is white space only in Latin-1 (0xA0) may be part of a UTF-8 character.
+QString metaIdentifier(const platform::Dictionary &attributes, const std::function<QString(const QString &)> &decode)
 {
+    platform::Dictionary decoded;
+    for (const char *key : mAnalyze::kMetaKeyAttributes) {
+        const QString name = QLatin1String(key);
+        if (attributes.HasKey(name))
+            decoded.Value(name, decode(attribute(attributes, name)));
+    }
+    if (attributes.HasKey(QStringLiteral("charset")))
+        decoded.Value(QStringLiteral("charset"), attribute(attributes, QStringLiteral("charset")));
     QString name;
     QString content;
-    mAnalyze::MetaTagKey(attributes, name, content);
+    mAnalyze::MetaTagKey(decoded, name, content);
     return name;
 }
 
@@ -249,7 +260,8 @@ bool HTMLFileParser::planMetaTag(const QString &identifier, const QString &conte
     for (const PageElements::Element &tag : PageElements::MetaTags(Content())) {
         auto parser = std::make_unique<HTMLParse>();
         platform::Dictionary attributes = parser->ParseTag(tagText(tag.tag(Content())));
-        if (platform::TextEquals(attributeText(metaIdentifier(attributes)), platform::Trim(identifier)))
+        if (platform::TextEquals(metaIdentifier(attributes, [this](const QString &raw) { return attributeText(raw); }),
+                                 platform::Trim(identifier)))
             found.push_back({tag, std::move(parser), std::move(attributes)});
     }
     if (!found.empty()) {

@@ -180,6 +180,11 @@ TEST(HostilePages, MetaNamesAreTrimmedAndCaseFolded)
         {"blank before the name, new content", "<head><meta NAME=\" Description\" content=\"old\"></head>",
          [](HTMLFileParser &p) { return meta(p, "description", "new"); },
          "<head><meta NAME=\" Description\" content=\"new\"></head>"},
+        {"a byte that is white space only in Latin-1 is not trimmed off a UTF-8 name",
+         "<head><meta charset=\"utf-8\"><meta name=\"description\xA0\" content=\"x\"></head>",
+         [](HTMLFileParser &p) { return meta(p, "description", "y"); },
+         "<head><meta charset=\"utf-8\"><meta name=\"description\xA0\" content=\"x\"><meta name=\"description\" "
+         "content=\"y\"></head>"},
         {"itemprop keyed as the indexer keys it", "<head><meta itemprop=\"description\" content=\"x\"></head>",
          [](HTMLFileParser &p) { return meta(p, "description", "y"); },
          "<head><meta itemprop=\"description\" content=\"y\"></head>"},
