@@ -10,6 +10,7 @@
 #include <platform/text.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -20,12 +21,22 @@ QString attribute(const platform::Dictionary &attributes, const QString &name)
 }
 
 // What the writers and readers know a meta tag by: the key the indexer stores it under (trimmed
-// "name", else "http-equiv", "property", "itemprop"), so that both mean the same tag.
-QString metaIdentifier(const platform::Dictionary &attributes)
+// "name", else "http-equiv", "property", "itemprop"), so that both mean the same tag. The tag is
+// read 1:1 as characters, so the key is decoded with the page's charset before it is trimmed, as the
+// indexer does it: a byte that is white space only in Latin-1 (0xA0) may be part of a UTF-8 character.
+QString metaIdentifier(const platform::Dictionary &attributes, const std::function<QString(const QString &)> &decode)
 {
+    platform::Dictionary decoded;
+    for (const char *key : mAnalyze::kMetaKeyAttributes) {
+        const QString name = QLatin1String(key);
+        if (attributes.HasKey(name))
+            decoded.Value(name, decode(attribute(attributes, name)));
+    }
+    if (attributes.HasKey(QStringLiteral("charset")))
+        decoded.Value(QStringLiteral("charset"), attribute(attributes, QStringLiteral("charset")));
     QString name;
     QString content;
-    mAnalyze::MetaTagKey(attributes, name, content);
+    mAnalyze::MetaTagKey(decoded, name, content);
     return name;
 }
 
@@ -49,8 +60,9 @@ QString metaKeyAttribute(const platform::Dictionary &attributes)
 
 QString refusal(const char *what, int index, int byte)
 {
-    return QStringLiteral("The %1 %2 at byte %3 of the page does not read cleanly (a quote that never closes or "
-                          "a value missing after \"=\"); it was left as it is and nothing was written.")
+    return QStringLiteral("The %1 %2 at byte %3 of the page does not read cleanly (a quote that never closes, "
+                          "a value missing after \"=\" or one that follows no name, or another tag's start among "
+                          "its attributes); it was left as it is and nothing was written.")
         .arg(QString::fromLatin1(what))
         .arg(index + 1)
         .arg(byte);
@@ -68,6 +80,40 @@ QString fallBackRefusal(int tag, int at, const char *what)
                           "close that value, so nothing was written.")
         .arg(tag)
         .arg(QString::fromLatin1(what));
+}
+
+// Whether a tag of the scan begins in the element's text and ends past it: the closing tag is then nested among
+// that tag's attribute names ("<a href=x>Old<script <a>"), and new text in place of the old would cut the tag, so
+// that what it held (a script's text) would turn into markup. `tags` is PageElements::Tags of the page.
+bool textCutsATag(const std::vector<PageElements::Tag> &tags, const PageElements::Element &element)
+{
+    const int textEnd = element.innerStart + element.innerLength;
+    auto tag = std::lower_bound(tags.begin(), tags.end(), element.innerStart,
+                                [](const PageElements::Tag &t, int at) { return t.start < at; });
+    for (; tag != tags.end() && tag->start < textEnd; ++tag) {
+        if (tag->end > textEnd)
+            return true;
+    }
+    return false;
+}
+
+// Whether the scan finds another tag starting inside the element's own tag ("<img src=a <img >", or where the
+// scan and the tokenizer split white space apart, "<img src=a\v<img>"): what is written into the tag could land in
+// that one and make it an element of its own. Such a tag is not written into, as one that does not read cleanly.
+bool holdsAnotherTag(const std::vector<PageElements::Tag> &tags, const PageElements::Element &element)
+{
+    auto tag = std::upper_bound(tags.begin(), tags.end(), element.start,
+                                [](int at, const PageElements::Tag &t) { return at < t.start; });
+    return tag != tags.end() && tag->start < element.start + element.tagLength;
+}
+
+QString cutTagRefusal(const char *what, int index, int byte)
+{
+    return QStringLiteral("The text of the %1 %2 at byte %3 of the page opens a tag that its closing tag stands in; "
+                          "new text would cut that tag, so nothing was written.")
+        .arg(QString::fromLatin1(what))
+        .arg(index + 1)
+        .arg(byte);
 }
 
 // Whether `bytes` hold more of some quote character than `replaced` did.
@@ -214,7 +260,8 @@ bool HTMLFileParser::planMetaTag(const QString &identifier, const QString &conte
     for (const PageElements::Element &tag : PageElements::MetaTags(Content())) {
         auto parser = std::make_unique<HTMLParse>();
         platform::Dictionary attributes = parser->ParseTag(tagText(tag.tag(Content())));
-        if (platform::TextEquals(attributeText(metaIdentifier(attributes)), platform::Trim(identifier)))
+        if (platform::TextEquals(metaIdentifier(attributes, [this](const QString &raw) { return attributeText(raw); }),
+                                 platform::Trim(identifier)))
             found.push_back({tag, std::move(parser), std::move(attributes)});
     }
     if (!found.empty()) {
@@ -224,9 +271,10 @@ bool HTMLFileParser::planMetaTag(const QString &identifier, const QString &conte
         if (current == platform::Trim(content) || current == platform::Trim(escaped))
             return true;
         Edits planned;
+        const std::vector<PageElements::Tag> tags = PageElements::Tags(Content());
         for (size_t i = 0; i < found.size(); ++i) {
             Found &f = found[i];
-            if (!f.parser->HasCleanAttributes()) {
+            if (!f.parser->HasCleanAttributes() || holdsAnotherTag(tags, f.tag)) {
                 setLastError(refusal("meta tag", static_cast<int>(i), f.tag.start));
                 return false;
             }
@@ -290,11 +338,19 @@ bool HTMLFileParser::planHeaders(const QStringList &texts, const QStringList &ex
         }
     }
     const size_t count = std::min(headings.size(), static_cast<size_t>(texts.size()));
+    std::vector<PageElements::Tag> tags;
     for (size_t i = 0; i < count; ++i) {
         const PageElements::Element &heading = headings[i];
         const QString &text = texts.at(static_cast<int>(i));
-        if (DecodeText(heading.inner(Content())) != text)
-            edits.push_back({heading.innerStart, heading.innerLength, spliced(heading.inner(Content()), text, Escape::None)});
+        if (DecodeText(heading.inner(Content())) == text)
+            continue;
+        if (tags.empty())
+            tags = PageElements::Tags(Content());
+        if (textCutsATag(tags, heading)) {
+            setLastError(cutTagRefusal("heading", static_cast<int>(i), heading.start));
+            return false;
+        }
+        edits.push_back({heading.innerStart, heading.innerLength, spliced(heading.inner(Content()), text, Escape::None)});
     }
     return true;
 }
@@ -325,6 +381,7 @@ bool HTMLFileParser::planLinks(const QStringList &anchors, const QStringList &ti
             }
         }
     }
+    std::vector<PageElements::Tag> tags;
     for (size_t i = 0; i < links.size() && i < static_cast<size_t>(titles.size()); ++i) {
         const int index = static_cast<int>(i);
         const PageElements::Element &link = links[i];
@@ -349,14 +406,23 @@ bool HTMLFileParser::planLinks(const QStringList &anchors, const QStringList &ti
         }
         const QByteArray rebuilt = parser.RecreateTag(attributes).toLatin1();
         if (rebuilt != tagBytes) {
-            if (!parser.HasCleanAttributes()) {
+            if (tags.empty())
+                tags = PageElements::Tags(Content());
+            if (!parser.HasCleanAttributes() || holdsAnotherTag(tags, link)) {
                 setLastError(refusal("link", index, link.start));
                 return false;
             }
             edits.push_back({link.start, link.tagLength, rebuilt});
         }
-        if (index < anchors.size() && DecodeText(link.inner(Content())) != anchors.at(index))
+        if (index < anchors.size() && DecodeText(link.inner(Content())) != anchors.at(index)) {
+            if (tags.empty())
+                tags = PageElements::Tags(Content());
+            if (textCutsATag(tags, link)) {
+                setLastError(cutTagRefusal("link", index, link.start));
+                return false;
+            }
             edits.push_back({link.innerStart, link.innerLength, spliced(link.inner(Content()), anchors.at(index), Escape::None)});
+        }
     }
     return true;
 }
@@ -387,13 +453,16 @@ bool HTMLFileParser::planImages(const QStringList &alts, const QStringList &expe
             return false;
         }
     }
+    std::vector<PageElements::Tag> tags;
     for (size_t i = 0; i < images.size() && i < static_cast<size_t>(alts.size()); ++i) {
         const QString &alt = alts.at(static_cast<int>(i));
         const QString escaped = HTMLText::EscapeAttribute(alt);
         const QString current = attributeText(attribute(parsed[i], QStringLiteral("alt")));
         if (platform::TextEquals(current, alt) || platform::TextEquals(current, escaped))
             continue;
-        if (!parsers[i]->HasCleanAttributes()) {
+        if (tags.empty())
+            tags = PageElements::Tags(Content());
+        if (!parsers[i]->HasCleanAttributes() || holdsAnotherTag(tags, images[i])) {
             setLastError(refusal("image", static_cast<int>(i), images[i].start));
             return false;
         }

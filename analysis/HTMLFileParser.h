@@ -67,7 +67,10 @@ public:
     bool SetLinks(const QStringList &anchors, const QStringList &titles, const QList<bool> &noFollow,
                   const QStringList &targets = {});
     // An alt text equal to the page's (case ignored) leaves the tag untouched. SetLinks and SetImages
-    // also refuse (false, nothing written) when a tag they would change does not read cleanly.
+    // also refuse (false, nothing written) when a tag they would change does not read cleanly or holds
+    // the start of another tag by the page's scan (SetMetaTags likewise), and
+    // SetHeaders and SetLinks when new text would replace a text that opens a tag its closing tag
+    // stands in ("<h2>a<script </h2>").
     bool SetImages(const QStringList &alts, const QStringList &expectedSources = {});
     // Empty in the design too; nothing calls them.
     void SetFooterLinks() {}

@@ -71,6 +71,10 @@ void HTMLParse::readName()
     while (end < length && !isSpace(m_source.at(end)) && m_source.at(end) != u'>')
         ++end;
     TagName = m_source.mid(1, end - 1);
+    // A "<" in the name ("<img\v<a>": the page's scan takes "\v" for white space) starts a tag of its own
+    // there, which what is written after the name would land in.
+    if (TagName.contains(u'<'))
+        m_clean = false;
     if (TagName.endsWith(u'/')) {
         TagName.chop(1);
         --end; // the "/" of "<br/>" belongs to the tag's end, where new attributes go before it
@@ -106,6 +110,11 @@ HTMLParse::Attribute HTMLParse::readAttribute(int spanStart, int nameStart, cons
     attribute.name = m_source.mid(nameStart, nameEnd - nameStart);
     if (attribute.name.contains(u'"') || attribute.name.contains(u'\''))
         m_clean = false; // a quote out of place: the tag's quoting is not what it seems
+    // A "<" among the names starts a tag of its own for the page's scan ("<img src=a <img >"): what is
+    // written after it lands in that tag. A value that follows no name ('src="a"=x') would be read
+    // as the value of whatever name stands before it once a neighbour is removed.
+    if (attribute.name.isEmpty() || attribute.name.contains(u'<'))
+        m_clean = false;
 
     const int equals = skipSpaces(m_source, nameEnd, limits.contentEnd);
     if (equals >= limits.contentEnd || m_source.at(equals) != u'=') {
@@ -160,8 +169,13 @@ void HTMLParse::readUnquotedValue(Attribute &attribute, int from, int valueLimit
     int end = from;
     if (QStringView(m_source).mid(from, valueLimit - from).startsWith(u"<?php", Qt::CaseInsensitive)) {
         const int phpEnd = static_cast<int>(m_source.indexOf(u"?>", from));
-        if (phpEnd >= 0 && phpEnd < valueLimit)
+        if (phpEnd >= 0 && phpEnd < valueLimit) {
             end = phpEnd + 2;
+            // The block's "?>" is the tag's own end ("<img s=<?php?>"): the tag has no ">" of its own, and
+            // what is written after the value would stand outside it.
+            if (end > valueLimit)
+                m_clean = false;
+        }
     }
     while (end < valueLimit && !isSpace(m_source.at(end)))
         ++end;

@@ -27,8 +27,10 @@ public:
     // between "<" + TagName and ">" ("<>" for no name and no attributes).
     QString RecreateTag(const platform::Dictionary &attributes) const;
     // Whether the tag last read is safe to add to or change: it ends with ">", every quoted value
-    // closes inside it, no "=" lacks its value and no quote stands in an attribute name. Otherwise
-    // a new attribute could land inside a value (writers leave such a tag alone).
+    // closes inside it, no "=" lacks its value or its name, no quote or "<" stands in an attribute
+    // name (nor a "<" in the tag's name), and no PHP block in an unquoted value ends with the tag's own "?>". Otherwise
+    // a new attribute could land inside a value, another tag or after the tag's end, or a
+    // removal could join a value to another name (writers leave such a tag alone).
     bool HasCleanAttributes() const { return m_clean; }
 
     // Property names to values of a style declaration list ("a: b; c: d"): a piece's name is its

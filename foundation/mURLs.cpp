@@ -44,10 +44,10 @@ QString dropLeadingWww(const QString &text)
     return text.startsWith(QLatin1String("www."), ci) ? text.mid(4) : text;
 }
 
-// A web address whose host holds no "." (localhost, an intranet name). The climbs of GoToRoot and
-// ReplaceWholeBase stop at the first text without a "."; for such a host that happens inside the path,
-// which made 'http://localhost/a/b.html' its own root. For these the scheme end (just past "://") and
-// the host end (the "/" after it, or -1) are taken from the text itself; dotted hosts keep the climb.
+// A web address whose host holds no "." (localhost, an intranet name). The climb of ReplaceWholeBase
+// stops at the first text without a "."; for such a host that happens inside the path. For these the
+// scheme end (just past "://") and the host end (the "/" after it, or -1) are taken from the text
+// itself; dotted hosts keep the climb.
 bool splitDotlessHost(const QString &url, qsizetype &schemeEnd, qsizetype &hostEnd)
 {
     const qsizetype mark = url.left(10).indexOf(QLatin1String("://"));
@@ -153,14 +153,12 @@ QString GoToRoot(const QString &url)
         const qsizetype hostEnd = current.indexOf(QLatin1Char('/'), scheme + 3);
         return hostEnd < 0 ? current : current.left(hostEnd + 1);
     }
-    qsizetype schemeEnd = 0;
-    qsizetype hostEnd = 0;
-    if (splitDotlessHost(current, schemeEnd, hostEnd))
-        return hostEnd < 0 ? current : current.left(hostEnd + 1);
-    // Otherwise the result of climbing one directory at a time until a step leaves no "." (the text
-    // before that step): everything up to the first "/" after the first ".", else the whole text.
-    const qsizetype dot = current.indexOf(QLatin1Char('.'));
-    const qsizetype slash = dot < 0 ? -1 : current.indexOf(QLatin1Char('/'), dot);
+    // A host without its scheme ("www.example.com/a"): the climb one directory at a time stops at the
+    // first "/" after the host. Any other text with a "://" near its start ("t?hp://a/" cut to "t",
+    // "a/b://c/") is no scheme://host and has no root.
+    if (!current.startsWith(QLatin1String("www."), ci))
+        return {};
+    const qsizetype slash = current.indexOf(QLatin1Char('/'));
     return slash < 0 ? current : current.left(slash + 1);
 }
 

@@ -33,7 +33,8 @@ QString GetCurrentDirectoryName(const QString &url);
 // One level up: '.../docs/page.html' and '.../docs/sub/' both give '.../docs/'. With keepRoot, a step
 // that would leave only the scheme ("http://") gives the input back.
 QString GoUpDirectory(const QString &url, bool keepRoot = false);
-// Scheme, "://", host and, when the URL had a path, one "/"; "" for a text that is not remote.
+// Scheme, "://", host and, when the URL had a path, one "/" (for a text beginning "www.": the host
+// and its "/"); "" for any other text, also one whose "://" stood only in the query ("t?hp://a/").
 QString GoToRoot(const QString &url);
 // The URL reduced to its scheme part ('http://').
 QString ReplaceWholeBase(const QString &url);

@@ -65,6 +65,23 @@ def main():
         put(out, "settings_xml_fuzz", read(path))
 
     zip_seeds(out)
+    icon_seeds(out)
+    for path in files(os.path.join("..", "..", "resources", "syntax"), suffixes=(".xml",)):
+        put(out, "syntax_definition_fuzz", read(path))
+    put(out, "syntax_definition_fuzz", b"""<?xml version="1.0" encoding="UTF-8"?>
+<highlightDefinition version="1.2"><name>P</name>
+<blockStartMarker indent="1">\\{</blockStartMarker><blockEndMarker>\\}</blockEndMarker>
+<symbols><symbol type="function"><entryRegEx>function\\s+(\\w+)</entryRegEx></symbol><symbol type="bare"/></symbols>
+<placeholders highlightColor="#FF0000" italic="true">\\$\\{(\\w+)\\}</placeholders>
+<contexts defaultColor="#0" caseSensitive="yes">
+<highlightContext name="c" highlightColor="#808080" backgroundColor="#FFFF00" bold="true">
+<startRegEx>/\\*</startRegEx><endRegEx>\\*/</endRegEx>
+<highlightContext name="todo" highlightColor="#FF0000"><keywords><string>TODO</string><!-- c --><string>HACK</string></keywords></highlightContext>
+</highlightContext>
+<highlightContext name="s" highlightColor="#236E25"><entryRegEx><![CDATA["[^"]*"]]></entryRegEx></highlightContext>
+<highlightContext name="w" highlightColor="#1A1AA6"><regExes><string>\\b\\d+\\b</string></regExes></highlightContext>
+</contexts></highlightDefinition>
+""")
 
 
 class _Pipe:
@@ -147,6 +164,85 @@ def zip_seeds(out):
         put(out, "zip_extra_field_fuzz", field)
     put(out, "zip_mbhdr_fuzz", _apple_double(b"fork"))
     put(out, "zip_mbhdr_fuzz", _mac_binary(b"data", b"fork")[:128])
+
+
+def _png(width, height, pixel):
+    """An RGBA PNG; pixel(x, y) gives (r, g, b, a)."""
+    import zlib
+    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+    chunk = lambda kind, data: struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def _bitmap(side, bits, height=None):
+    """An ICO bitmap entry: header, colour table, pixel rows and the AND mask, bottom row first."""
+    height = side if height is None else height
+    pad = lambda n: n + (4 - n % 4) % 4
+    table = b"".join(struct.pack("<BBBB", i * 255 // ((1 << bits) - 1), 0, 255 - i * 255 // ((1 << bits) - 1), 0)
+                     for i in range(1 << bits)) if bits <= 8 else b""
+    row_bytes = pad((side * bits + 7) // 8)
+    rows = b""
+    for y in range(height):
+        row = bytearray(row_bytes)
+        for x in range(side):
+            if bits == 32:
+                row[4 * x:4 * x + 4] = bytes([x * 8 % 256, y * 8 % 256, 90, 255 if x > 2 else x * 60])
+            elif bits == 8:
+                row[x] = (x + y) % 256
+            elif bits == 4:
+                row[x // 2] |= (x % 16) << (4 if x % 2 == 0 else 0)
+            elif bits == 1 and x % 2:
+                row[x // 8] |= 0x80 >> (x % 8)
+        rows += bytes(row)
+    mask = b"".join(bytes([0xF0] + [0] * (pad((side + 7) // 8) - 1)) for _ in range(height))
+    header = struct.pack("<IiiHHIIiiII", 40, side, height * 2, 1, bits, 0, 0, 0, 0, 0, 0)
+    return header + table + rows + (b"" if bits == 32 else mask)
+
+
+def _ico(entries):
+    """entries: (width byte, colour count, data)."""
+    out = struct.pack("<HHH", 0, 1, len(entries))
+    offset = 6 + 16 * len(entries)
+    for width, colours, data in entries:
+        out += struct.pack("<BBBBHHII", width % 256, width % 256, colours, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return out + b"".join(data for _, _, data in entries)
+
+
+def _icns(elements):
+    body = b"".join(kind + struct.pack(">I", len(data) + 8) + data for kind, data in elements)
+    return b"icns" + struct.pack(">I", len(body) + 8) + body
+
+
+def _packed(side, values=(200, 100, 50)):
+    """Packed planes: runs of at most 130 values each."""
+    out = b""
+    for v in values:
+        left = side * side
+        while left > 0:
+            n = min(130, left) if left >= 3 else left
+            out += bytes([n + 125, v]) if n >= 3 else bytes([n - 1]) + bytes([v] * n)
+            left -= n
+    return out
+
+
+def icon_seeds(out):
+    """Small .ico and .icns files of every entry kind the readers know, for the icon readers' target."""
+    icons = os.path.join(TOP, "resources", "desktop", "icons", "hicolor")
+    own = {side: read(os.path.join(icons, f"{side}x{side}", "apps", "orvanta.png")) for side in (16, 24, 32, 48, 128, 256)}
+    green = lambda x, y: (0, 200, 0, 255 if x > 1 else 0)
+    put(out, "icons_fuzz", _ico([(16, 16, _bitmap(16, 4)), (32, 0, _bitmap(32, 8)), (48, 2, _bitmap(48, 1))]))
+    put(out, "icons_fuzz", _ico([(16, 0, _bitmap(16, 32)), (24, 0, _bitmap(24, 32)), (0, 0, own[256])]))
+    put(out, "icons_fuzz", _ico([(16, 0, own[16]), (32, 0, own[32]), (48, 0, own[48])]))
+    put(out, "icons_fuzz", _ico([(16, 0, _bitmap(16, 32, height=40)), (24, 0, _png(24, 16, green)), (16, 0, _bitmap(16, 24))]))
+    put(out, "icons_fuzz", _ico([(16, 0, _bitmap(16, 16)), (16, 0, b"")]))
+    put(out, "icons_fuzz", _icns([(b"is32", _packed(16)), (b"s8mk", bytes(range(256))), (b"il32", _packed(32)),
+                                  (b"l8mk", bytes(1024))]))
+    put(out, "icons_fuzz", _icns([(b"it32", bytes(4) + _packed(128)), (b"t8mk", bytes([255]) * 16384)]))
+    put(out, "icons_fuzz", _icns([(b"ic04", own[16]), (b"ic07", own[128]), (b"ic08", own[256])]))
+    put(out, "icons_fuzz", _icns([(b"ic04", bytes([255, 10, 20, 30]) * 256), (b"ic05", _png(32, 32, green)),
+                                  (b"ih32", _packed(48)), (b"TOC ", bytes(8))]))
 
 
 if __name__ == "__main__":

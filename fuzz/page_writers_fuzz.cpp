@@ -48,7 +48,8 @@ bool overlapsAnother(const std::vector<PageElements::Element> &elements, int ind
 }
 
 // Whether the element's own tag holds the start of another tag among its attribute names ("<img src
-// <img >"): an attribute written there can make that one an element of its own.
+// <img >"): an attribute written there could make that one an element of its own, so the writers
+// leave such a tag alone.
 bool holdsAnotherTag(const QByteArray &page, const PageElements::Element &element)
 {
     for (const PageElements::Tag &tag : PageElements::Tags(page)) {
@@ -174,7 +175,11 @@ void images(const QByteArray &bytes, uint8_t selector)
     const QByteArray once = page.bytes();
     FUZZ_CHECK(fuzz::changedOnlyWithin(bytes, once, elements[index].start, elements[index].end()),
                "an alt edit stays inside its image tag");
-    if (overlapsAnother(elements, index) || holdsAnotherTag(bytes, elements[index]))
+    if (holdsAnotherTag(bytes, elements[index])) {
+        FUZZ_CHECK(once == bytes, "an image tag holding another tag's start is not written into");
+        return;
+    }
+    if (overlapsAnother(elements, index))
         return; // an image tag among another's attribute names shares its alt: the lists differ by design
     if (written && once != bytes) {
         const std::vector<PageElements::Element> after = PageElements::Images(once);

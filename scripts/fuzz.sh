@@ -26,7 +26,8 @@ python3 "$top/fuzz/make_seeds.py" "$seeds"
 declare -A max_len=([tag_tokenizer_fuzz]=2048 [page_writers_fuzz]=16384 [settings_xml_fuzz]=8192
                     [robots_fuzz]=8192 [htaccess_fuzz]=8192 [urls_fuzz]=2048
                     [zip_directory_fuzz]=8192 [zip_extra_field_fuzz]=1024 [zip_mbhdr_fuzz]=512
-                    [ftp_listing_fuzz]=16384 [ftp_reply_reader_fuzz]=8192 [ftp_addresses_fuzz]=1024)
+                    [ftp_listing_fuzz]=16384 [ftp_reply_reader_fuzz]=8192 [ftp_addresses_fuzz]=1024
+                    [icons_fuzz]=32768 [syntax_definition_fuzz]=16384)
 targets=${ORVANTA_FUZZ_TARGETS:-$(cd "$top/fuzz" && ls *_fuzz.cpp | sed 's/\.cpp$//')}
 
 run_one() {
@@ -37,13 +38,14 @@ run_one() {
   [ -d "$top/fuzz/reproducers/$target" ] && cp -n "$top/fuzz/reproducers/$target"/* "$dir/corpus/" 2>/dev/null || true
   local dict=()
   [ -f "$top/fuzz/dicts/$target.dict" ] && dict=(-dict="$top/fuzz/dicts/$target.dict")
-  # The page writers log pages without "</head>"; those lines are left out of the log.
+  # The page writers log pages without "</head>", the syntax-definition reader every refused document; those
+  # lines are left out of the log.
   set +e
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
   "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len="${max_len[$target]:-4096}" "${dict[@]}" -artifact_prefix="$dir/artifacts/" -print_final_stats=1 \
-    ${FUZZ_FLAGS:-} "$dir/corpus" 2>&1 | grep -av "^Can't find </head>" >"$dir/log"
+    ${FUZZ_FLAGS:-} "$dir/corpus" 2>&1 | grep -av -e "^Can't find </head>" -e "^Syntax definition not loaded: " >"$dir/log"
   echo "${PIPESTATUS[0]}" >"$dir/status"
   set -e
 }

@@ -12,6 +12,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 using namespace SyntaxXml;
 
 namespace {
@@ -23,6 +27,17 @@ struct DocDeleter
 using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
 
 bool flagOn(const QString &value) { return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; }
+
+// A whole number from an attribute: not a number gives 0, one beyond the int range its nearest end
+// (a cast of such a double would be undefined).
+int wholeNumber(const QString &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || std::isnan(number))
+        return 0;
+    return int(std::clamp(number, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
 
 // Bold, italic and underline: set only when the attribute is there and not empty.
 template <typename Setter>
@@ -167,7 +182,7 @@ void HighlightDefinition::readDocument(const QByteArray &utf8)
             setName(SyntaxXml::text(c));
         } else if (nameIs(c, "blockStartMarker")) {
             const QString pattern = SyntaxXml::text(c);
-            addBlockStartMarker(pattern, int(attribute(c, "indent").toDouble()));
+            addBlockStartMarker(pattern, wholeNumber(attribute(c, "indent")));
         } else if (nameIs(c, "blockEndMarker")) {
             addBlockEndMarker(SyntaxXml::text(c));
         } else if (nameIs(c, "symbols")) {

@@ -65,10 +65,13 @@ void IconSet::ParseICO(const QByteArray &data, bool clearFirst)
     stream.SetLittleEndian(true);
     if (stream.ReadUInt32() != 65536)
         return; // not an icon file (a cursor, say): nothing
+    if (data.size() < 6) {
+        damaged(); // cut inside the entry count
+        return;
+    }
     const int count = stream.ReadUInt16();
     for (int i = 0; i < count; ++i) {
-        if (stream.Position() >= data.size())
-            continue;
+        // A directory cut anywhere, at a record's start too, is damaged.
         if (stream.Position() + 16 > data.size()) {
             damaged();
             return;
@@ -90,7 +93,11 @@ bool IconSet::ParseICOEntry(const QByteArray &entry)
     if (entry.isEmpty())
         return true;
     if (isPNG(entry)) {
-        // Modern icons store their big sizes as PNG; decode them rather than misread them as bitmaps.
+        // Modern icons store their big sizes as PNG; decode them rather than misread them as bitmaps. The cap is
+        // looked at before anything is decoded.
+        const QSize declared = DeclaredPNGSize(entry);
+        if (declared.width() > iconObject::kMaxEntrySide || declared.height() > iconObject::kMaxEntrySide)
+            return false;
         PicturePtr picture = PictureFromPNG(entry);
         if (!picture || picture->Width() > iconObject::kMaxEntrySide || picture->Height() > iconObject::kMaxEntrySide)
             return false;
@@ -190,15 +197,16 @@ PicturePtr IconSet::Favicon()
 {
     if (Icons.isEmpty())
         return std::make_shared<platform::Picture>(16, 16);
+    const auto isFavicon = [](const IconElement &e) { return e.Width() == 16 && e.Height() == 16; };
     std::shared_ptr<IconElement> choice = Icons.first();
     for (int i = 1; i < Icons.size(); ++i) {
         const auto &candidate = Icons[i];
-        if (candidate->Width() != 16 || candidate->Height() != 16)
+        if (!isFavicon(*candidate))
             continue;
-        if (choice->Width() != 16 || candidate->Depth > choice->Depth)
+        if (!isFavicon(*choice) || candidate->Depth > choice->Depth)
             choice = candidate;
     }
-    if (choice->Width() == 16)
+    if (isFavicon(*choice))
         return choice->BitMap;
     // Colour and mask scaled apart; the element's own picture is left as it was.
     platform::Picture &source = *choice->BitMap;

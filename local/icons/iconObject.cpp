@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <cstdio>
+#include <limits>
 
 namespace local {
 
@@ -93,6 +94,9 @@ PicturePtr PictureFromPNG(const QByteArray &data)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
     reader.setAllocationLimit(64); // MB; an icon needs far less
+    const QSize declared = reader.size();
+    if (declared.width() > iconObject::kMaxEntrySide || declared.height() > iconObject::kMaxEntrySide)
+        return nullptr;
     const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
     if (image.isNull())
         return nullptr;
@@ -103,6 +107,21 @@ PicturePtr PictureFromPNG(const QByteArray &data)
         for (int x = 0; x < image.width(); ++x)
             setGrey(mask, x, y, 255 - qAlpha(image.pixel(x, y)));
     return picture;
+}
+
+QSize DeclaredPNGSize(const QByteArray &data)
+{
+    // The signature (8 bytes), then the IHDR chunk: its length, "IHDR", the width and the height (big-endian).
+    if (data.size() < 24 || !isPNG(data) || data.mid(12, 4) != "IHDR")
+        return {};
+    const auto be32 = [&data](int at) {
+        return qint64(uint8_t(data[at])) << 24 | qint64(uint8_t(data[at + 1])) << 16 | qint64(uint8_t(data[at + 2])) << 8
+               | qint64(uint8_t(data[at + 3]));
+    };
+    const qint64 width = be32(16);
+    const qint64 height = be32(20);
+    constexpr qint64 kMax = std::numeric_limits<int>::max();
+    return QSize(int(std::min(width, kMax)), int(std::min(height, kMax)));
 }
 
 QByteArray PNGFromPicture(const platform::Picture &picture)
@@ -306,7 +325,7 @@ void iconObject::OpenAsIcon(const QString &file, const QByteArray &block)
         if (head != QByteArrayLiteral("\x00\x00\x01\x00") || in.size() <= kMaxIcoBytes)
             bytes = in.readAll();
         else
-            bytes = head + QByteArray(8, '\0'); // too big: fails below as damaged
+            bytes = head; // too big: the magic alone, which fails below as a cut header
     }
     Reset();
     platform::BinaryStream stream(bytes);
@@ -351,15 +370,18 @@ void iconObject::readICNS(platform::BinaryStream &stream)
     }
 }
 
-// Reads every ICO entry into its slot. False when the file is damaged: a directory, an entry or its pixels run
-// past the data, a side is 0 or over the cap, or a colour index lies beyond the colour table.
+// Reads every ICO entry into its slot. False when the file is damaged: the header, the directory, an entry or its
+// pixels run past the data, a side is 0 or over the cap (PNG entries too), or a colour index lies beyond the colour
+// table. An entry fills a slot only when it is square at the slot's side; any other entry is dropped.
 bool iconObject::processICO(platform::BinaryStream &stream)
 {
+    const QByteArray &all = stream.Data();
+    if (all.size() < 6)
+        return false; // cut inside the entry count
     stream.SetPosition(0);
     stream.ReadUInt16();
     stream.ReadUInt16();
-    const auto count = static_cast<int16_t>(stream.ReadUInt16());
-    const QByteArray &all = stream.Data();
+    const int count = stream.ReadUInt16();
     for (int entry = 0; entry < count; ++entry) {
         const qint64 directory = 6 + 16LL * entry;
         if (directory + 16 > all.size())
@@ -379,7 +401,13 @@ bool iconObject::processICO(platform::BinaryStream &stream)
 
         PicturePtr image;
         if (isPNG(data)) {
+            // Capped as bitmaps are; the declared size is looked at before anything is decoded.
+            const QSize declared = DeclaredPNGSize(data);
+            if (declared.width() > kMaxEntrySide || declared.height() > kMaxEntrySide)
+                return false;
             image = AlphaDataOpen(data);
+            if (image && (image->Width() > kMaxEntrySide || image->Height() > kMaxEntrySide))
+                return false;
         } else {
             platform::BinaryStream in(data);
             in.SetLittleEndian(true);
@@ -461,8 +489,8 @@ bool iconObject::processICO(platform::BinaryStream &stream)
                 break; // not decoded: the image stays as made
             }
         }
-        if (!image)
-            continue;
+        if (!image || image->Width() != image->Height())
+            continue; // no slot holds a picture that is not square
         switch (image->Width()) {
         case kSmall:
         case kWindowsToolBar:
@@ -486,9 +514,19 @@ PicturePtr iconObject::read32BitIcon(platform::BinaryStream &stream, int size, q
     const qint64 perPixel = length / (static_cast<qint64>(size) * size);
     const QByteArray head = stream.Read(4);
     stream.SetPosition(start);
-    // A JPEG 2000 box or a PNG stream (what our writer puts into complete-image elements) goes to the codec.
-    if ((head.size() == 4 && head == QByteArrayLiteral("\x00\x00\x00\x0c")) || isPNG(head))
-        return AlphaDataOpen(stream.Read(length));
+    // A JPEG 2000 box or a PNG stream (what our writer puts into complete-image elements) goes to the codec. Its
+    // picture must have the size the element's type names: any other is damaged, and the slot stays empty.
+    if ((head.size() == 4 && head == QByteArrayLiteral("\x00\x00\x00\x0c")) || isPNG(head)) {
+        const QByteArray data = stream.Read(length);
+        const QSize declared = DeclaredPNGSize(data);
+        PicturePtr decoded = declared.isValid() && declared != QSize(size, size) ? nullptr : AlphaDataOpen(data);
+        const QSize got = decoded ? QSize(decoded->Width(), decoded->Height()) : declared;
+        if (got.isValid() && got != QSize(size, size)) {
+            console(QStringLiteral("Skipped a damaged %1 element: its picture is %2 x %3").arg(size).arg(got.width()).arg(got.height()));
+            return nullptr;
+        }
+        return decoded;
+    }
 
     auto picture = std::make_shared<platform::Picture>(size, size);
     QImage &colour = picture->image();

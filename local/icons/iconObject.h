@@ -3,6 +3,7 @@
 #include <platform/ui/Picture.h>
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -117,8 +118,12 @@ private:
 // the picture has a mask. The given picture is left as it was.
 PicturePtr MakeCorrectSize(platform::Picture &picture, int size);
 
-// The PNG codec the hooks start with: a picture with its alpha as mask, and back.
+// The PNG codec the hooks start with: a picture with its alpha as mask, and back. A PNG that declares a side
+// over iconObject::kMaxEntrySide gives no picture (an icon needs none so big).
 PicturePtr PictureFromPNG(const QByteArray &data);
+// The width and height a PNG stream's header declares, read without decoding; an invalid size when the header is
+// not there.
+QSize DeclaredPNGSize(const QByteArray &data);
 QByteArray PNGFromPicture(const platform::Picture &picture);
 
 } // namespace local

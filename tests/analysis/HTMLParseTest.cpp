@@ -210,6 +210,13 @@ TEST(HTMLParse, TellsWhetherTheAttributesReadCleanly)
         {"<img alt= />", false},
         {R"(<a title="x"y"="z">)", false},
         {R"(<a href="x")", false},
+        {R"(<script eefdr src="a.js"=async>)", false}, // a value that follows no name
+        {"<img =x>", false},
+        {"<img src=a.png <img >", false}, // a tag's start among the attribute names
+        {"<img src=a<b alt=x>", true},    // inside an unquoted value it starts no tag
+        {"<img src=<?php echo $a ?> alt=x>", true},
+        {"<img s=<?php?>", false}, // the PHP block's "?>" is the tag's only end
+        {"<img\v<a>", false},      // the page's scan takes "\v" for white space, so "<a" starts a tag
     };
     for (const Row &row : rows) {
         HTMLParse parser;

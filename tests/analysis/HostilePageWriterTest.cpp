@@ -79,8 +79,40 @@ TEST(HostilePages, TagsThatDoNotReadCleanlyAreLeftAlone)
          [](HTMLFileParser &p) { return meta(p, "keywords", ""); }, "", "does not read cleanly"},
         {"a clean image beside an unclean one is still written", "<img src=\"a.png\"><img src=\"b.png>",
          [](HTMLFileParser &p) { return p.SetImages({"A"}); }, "<img src=\"a.png\" alt=\"A\"><img src=\"b.png>"},
+        {"alt into an image tag holding another image's start", "<p><img src=a.png <img ></p>",
+         [](HTMLFileParser &p) { return p.SetImages({"New"}); }, "", "image 1 at byte 3"},
+        {"title into a link with a value that follows no name", "<a eefdr href=\"x\"=async>X</a>",
+         [](HTMLFileParser &p) { return p.SetLinks({"X"}, {"T"}, {}); }, "", "link 1"},
+        {"alt after a PHP value whose end is the tag's end", "<p><img s=<?php?></p>",
+         [](HTMLFileParser &p) { return p.SetImages({"New"}); }, "", "image 1 at byte 3"},
+        {"alt into an image whose name runs into another tag's start", "<p><img\v<a></p>",
+         [](HTMLFileParser &p) { return p.SetImages({"New"}); }, "", "image 1 at byte 3"},
+        {"alt into an image whose value the scan ends before another image's start", "<p><img src=a\v<img></p>",
+         [](HTMLFileParser &p) { return p.SetImages({"New"}); }, "", "image 1 at byte 3"},
+        {"title into a link holding another tag's start", "<a href=a\v<b>X</a>",
+         [](HTMLFileParser &p) { return p.SetLinks({"X"}, {"T"}, {}); }, "", "link 1"},
+        {"content of a meta tag holding another tag's start", "<head><meta name=\"description\" content=a\v<b></head>",
+         [](HTMLFileParser &p) { return meta(p, "description", "new"); }, "", "meta tag 1"},
         {"an unclean tag that needs no edit stays and passes", "<img src=\"a.png\" alt=\"Same\" x=>",
          [](HTMLFileParser &p) { return p.SetImages({"same"}); }, ""},
+    };
+    for (const Row &row : rows)
+        check(row);
+}
+
+TEST(HostilePages, AnElementWhoseClosingTagStandsInsideATagOfItsTextKeepsItsText)
+{
+    // The closing tag is nested among the attribute names of a script tag that opens in the element's text: new
+    // text would cut that tag, and the script text after it would turn into markup.
+    const Row rows[] = {
+        {"anchor", "<p><a href=\"x\">Old<script <a><a href=\"y\">Y</a></p>",
+         [](HTMLFileParser &p) { return p.SetLinks({"New"}, {""}, {}); }, "", "link 1 at byte 3"},
+        {"heading", "<h2>Old<script </h2><h3>T</h3>", [](HTMLFileParser &p) { return p.SetHeaders({"New"}); }, "",
+         "heading 1 at byte 0"},
+        {"the same anchor text is no edit", "<p><a href=\"x\">Old<script <a></p>",
+         [](HTMLFileParser &p) { return p.SetLinks({"Old<script "}, {""}, {}); }, ""},
+        {"a whole tag in the text is fine", "<h2>Old<b>x</b></h2>", [](HTMLFileParser &p) { return p.SetHeaders({"New"}); },
+         "<h2>New</h2>"},
     };
     for (const Row &row : rows)
         check(row);
@@ -148,6 +180,11 @@ TEST(HostilePages, MetaNamesAreTrimmedAndCaseFolded)
         {"blank before the name, new content", "<head><meta NAME=\" Description\" content=\"old\"></head>",
          [](HTMLFileParser &p) { return meta(p, "description", "new"); },
          "<head><meta NAME=\" Description\" content=\"new\"></head>"},
+        {"a byte that is white space only in Latin-1 is not trimmed off a UTF-8 name",
+         "<head><meta charset=\"utf-8\"><meta name=\"description\xA0\" content=\"x\"></head>",
+         [](HTMLFileParser &p) { return meta(p, "description", "y"); },
+         "<head><meta charset=\"utf-8\"><meta name=\"description\xA0\" content=\"x\"><meta name=\"description\" "
+         "content=\"y\"></head>"},
         {"itemprop keyed as the indexer keys it", "<head><meta itemprop=\"description\" content=\"x\"></head>",
          [](HTMLFileParser &p) { return meta(p, "description", "y"); },
          "<head><meta itemprop=\"description\" content=\"y\"></head>"},

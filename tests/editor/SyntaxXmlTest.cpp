@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +71,25 @@ TEST(SyntaxXml, VersionsAndRefusals)
         << RuntimeExceptionPlus::GetDebugLog().toStdString(); // PCRE2's own message
     EXPECT_FALSE(loads(document(QStringLiteral("1.2"), context.arg(QString())))); // no pattern at all
     EXPECT_FALSE(loads(document(QStringLiteral("1.2"), QStringLiteral("<blockStartMarker>([</blockStartMarker>"))));
+}
+
+TEST(SyntaxXml, BlockIndentBeyondTheIntRangeIsClamped)
+{
+    struct Row
+    {
+        const char *indent;
+        int expected;
+    };
+    for (const Row &row : {Row{"2", 2}, Row{"-1.9", -1}, Row{"1e12", std::numeric_limits<int>::max()},
+                           Row{"-1e12", std::numeric_limits<int>::min()}, Row{"x", 0}}) {
+        HighlightDefinition def;
+        ASSERT_TRUE(def.loadFromXml(document(QStringLiteral("1.2"),
+                                             QStringLiteral("<blockStartMarker indent=\"%1\">a</blockStartMarker><blockEndMarker>b</blockEndMarker>")
+                                                 .arg(QString::fromLatin1(row.indent)))))
+            << row.indent;
+        ASSERT_EQ(def.blockStartMarkers().size(), 1u);
+        EXPECT_EQ(def.blockStartMarkers().front().second, row.expected) << row.indent;
+    }
 }
 
 TEST(SyntaxXml, AttributesFlagsAndColours)

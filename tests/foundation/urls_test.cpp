@@ -203,6 +203,12 @@ TEST(mURLs, SingleTextFunctions)
         {"GoToRoot", root, "file:///tmp/a.html", ""},
         {"GoToRoot", root, "example.com/x", ""},
         {"GoToRoot", root, "", ""},
+        // Only scheme://host, or a host text that begins "www.", has a root.
+        {"GoToRoot", root, "t?hp://a/", ""},
+        {"GoToRoot", root, "t", ""},
+        {"GoToRoot", root, "a/b://c/d", ""},
+        {"GoToRoot", root, " http://www.example.com/a", ""},
+        {"GoToRoot", root, "www.example.com/a/b", "www.example.com/"},
         {"GetDomainName", domain, "example.com/x", "example.com"},
         {"GetDomainName", domain, "https://www.Example.com/x", "Example.com"},
         {"GetDomainName", domain, "http://WWW.example.com", "example.com"},

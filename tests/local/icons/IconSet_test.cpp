@@ -117,11 +117,22 @@ TEST(IconSet, FaviconChoice)
         ASSERT_TRUE(blank);
         EXPECT_EQ(blank->Width(), 16);
     }
-    // A directory that counts more entries than the data holds: those past the end are skipped.
+    // A directory that counts more entries than the data holds is damaged; the entries read stay.
     QByteArray counted = ico({{16, 0, full.bytes()}});
     counted[4] = 9;
     IconSet set(counted);
+    EXPECT_TRUE(set.Error);
     EXPECT_EQ(set.Icons.size(), 1);
+    // Only a 16 x 16 element is handed out as it is: a first element of 16 x 40 is scaled.
+    Bitmap tall = trueColour(16, 40);
+    IconSet tallFirst(ico({{16, 0, tall.bytes()}, {32, 0, trueColour(32).bytes()}}));
+    const auto fitted = tallFirst.Favicon();
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(fitted->Width(), 16);
+    EXPECT_EQ(fitted->Height(), 16);
+    EXPECT_NE(fitted.get(), tallFirst.Icons[0]->BitMap.get());
+    IconSet squareLater(ico({{16, 0, tall.bytes()}, {16, 0, paletted(16, 4).bytes()}}));
+    EXPECT_EQ(squareLater.Favicon().get(), squareLater.Icons[1]->BitMap.get());
 }
 
 TEST(IconSet, PngEntriesAreDecoded)

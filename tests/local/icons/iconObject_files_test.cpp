@@ -364,6 +364,11 @@ TEST(IconFiles, DamagedFilesGiveTheErrorAndNoCrash)
         {"negative width", withLE32(file, 22 + 4, -16)},
         {"4 bits with no colours", ico({{16, 0, noColours.bytes()}})},
         {"over 4 MB", ico({{16, 16, good.bytes() + QByteArray(4 * 1024 * 1024, '\0')}})},
+        {"header without a count", file.left(4)},
+        {"header cut inside the count", file.left(5)},
+        {"directory cut at its first record", file.left(6)},
+        {"count of 0x8000 over one record", [&] { QByteArray b = file; b[5] = char(0x80); return b; }()},
+        {"PNG entry over the side cap", ico({{16, 0, local::PNGFromPicture(*picture(16, 3000, [](int, int) { return qRgb(1, 2, 3); }))}})},
     };
     for (const Case &c : cases) {
         iconObject icon;
@@ -377,6 +382,17 @@ TEST(IconFiles, DamagedFilesGiveTheErrorAndNoCrash)
         EXPECT_TRUE(set.Error || std::string(c.what) == "4 bits with no colours") << c.what;
         ASSERT_TRUE(set.Favicon()) << c.what;
     }
+    // Read from a file, an .ico over 4 MB is refused before it is read whole, with the same error.
+    QTemporaryDir dir;
+    QFile big(dir.filePath("big.ico"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(ico({{16, 16, good.bytes() + QByteArray(4 * 1024 * 1024, '\0')}}));
+    big.close();
+    iconObject fromFile(big.fileName());
+    EXPECT_TRUE(fromFile.Error);
+    EXPECT_EQ(fromFile.ErrorMessage, "Don't understand the format of this file.");
+    EXPECT_EQ(fromFile.FileFormat, 0);
+
     iconObject cursor;
     cursor.OpenAsIcon({}, ico({{16, 16, good.bytes()}}, 2));
     EXPECT_EQ(cursor.ErrorMessage, "Don't understand the format of this file.");
@@ -417,4 +433,99 @@ TEST(IconFiles, ReadingIcnsElements)
             EXPECT_EQ(rgbAt(p, 15, 15), qRgb(9, 8, 7)) << c.what;
         }
     }
+}
+
+TEST(IconFiles, AnEntryFillsASlotOnlyWhenBothSidesFitIt)
+{
+    Bitmap square;
+    square.pixel = [](int, int) { return 0xFF0000FFu; }; // blue
+    Bitmap tall = square;
+    tall.height = 40;
+    tall.pixel = [](int, int) { return 0xFFFF0000u; }; // red
+    const auto png = [](int w, int h) { return local::PNGFromPicture(*picture(w, h, [](int, int) { return qRgb(0, 255, 0); })); };
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        int smallSide; // 0: no Small picture
+        int toolBarSide;
+    };
+    const std::vector<Case> cases = {
+        {"16 x 40 bitmap alone", ico({{16, 0, tall.bytes()}}), 0, 0},
+        {"16 x 40 bitmap after a 16 x 16 one", ico({{16, 0, square.bytes()}, {16, 0, tall.bytes()}}), 16, 0},
+        {"16 x 40 PNG", ico({{16, 0, png(16, 40)}}), 0, 0},
+        {"24 x 16 PNG", ico({{24, 0, png(24, 16)}}), 0, 0},
+        {"24 x 24 PNG", ico({{24, 0, png(24, 24)}}), 0, 24},
+    };
+    for (const Case &c : cases) {
+        iconObject icon;
+        icon.OpenAsIcon({}, c.bytes);
+        EXPECT_FALSE(icon.Error) << c.what;
+        const auto sides = [](const PicturePtr &p) { return p ? std::pair{p->Width(), p->Height()} : std::pair{0, 0}; };
+        const PicturePtr small = icon.Small();
+        EXPECT_EQ(sides(small), std::pair(c.smallSide, c.smallSide)) << c.what;
+        const PicturePtr bar = icon.WindowsToolBar();
+        EXPECT_EQ(sides(bar), std::pair(c.toolBarSide, c.toolBarSide)) << c.what;
+        if (small) {
+            EXPECT_EQ(rgbAt(icon.BestIcon(16), 8, 8), qRgb(0, 0, 255)) << c.what;
+        } else if (!bar) {
+            EXPECT_FALSE(icon.BestIcon(16)) << c.what;
+        }
+    }
+
+    // An entry count read unsigned: 32,768 records of one bitmap read without error.
+    const QByteArray data = square.bytes();
+    QByteArray many;
+    for (int v : {0, 1, 0x8000})
+        le16(many, v);
+    for (int i = 0; i < 0x8000; ++i) {
+        many.append(char(16)).append(char(16)).append('\0').append('\0');
+        le16(many, 1);
+        le16(many, 32);
+        le32(many, data.size());
+        le32(many, 6 + 16 * 0x8000);
+    }
+    many.append(data);
+    iconObject icon;
+    icon.OpenAsIcon({}, many);
+    EXPECT_FALSE(icon.Error) << icon.ErrorMessage.toStdString();
+    ASSERT_TRUE(icon.Small());
+    EXPECT_EQ(icon.Small()->Height(), 16);
+}
+
+TEST(IconFiles, AnIcnsPictureMustHaveTheSizeItsTypeNames)
+{
+    const auto png = [](int side) {
+        return local::PNGFromPicture(*picture(side, side, [](int, int) { return qRgb(0, 255, 0); }));
+    };
+    struct Case
+    {
+        const char *what;
+        QByteArray element;
+        int slot;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"ic04 of 16", icnsElement("ic04", png(16)), 16, true},
+        {"ic04 of 64", icnsElement("ic04", png(64)), 16, false},
+        {"ic07 of 128", icnsElement("ic07", png(128)), 128, true},
+        {"ic07 of 127", icnsElement("ic07", png(127)), 128, false},
+        {"ic08 of 512", icnsElement("ic08", png(512)), 256, false},
+    };
+    for (const Case &c : cases) {
+        iconObject icon;
+        icon.OpenAsIcon({}, icns(c.element));
+        EXPECT_FALSE(icon.Error) << c.what;
+        const PicturePtr p = icon.BestIcon(c.slot);
+        EXPECT_EQ(bool(p), c.kept) << c.what;
+        if (p) {
+            EXPECT_EQ(p->Width(), c.slot) << c.what;
+            EXPECT_EQ(p->Height(), c.slot) << c.what;
+        }
+    }
+    // The JPEG 2000 form goes through the same hook and the same check.
+    iconObject icon;
+    icon.ReadAlphaData = [](const QByteArray &) { return picture(64, 64, [](int, int) { return qRgb(1, 2, 3); }); };
+    icon.OpenAsIcon({}, icns(icnsElement("ic04", QByteArray("\0\0\0\x0cjP  ", 8) + QByteArray(40, 'x'))));
+    EXPECT_FALSE(icon.Small());
 }
