@@ -1,0 +1,170 @@
+#include "PublishSite.h"
+
+#include <ftp/publish/FTPSync.h>
+#include <ftp/publish/PublishRules.h>
+
+#include <platform/Dialogs.h>
+
+#include <tests/support/Vsftpd.h>
+
+#include <QDirIterator>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using testsupport::Vsftpd;
+using testsupport::waitUntil;
+
+namespace {
+
+struct PublishRun {
+    FTPSync sync;
+    QStringList statuses;
+    bool ended = false;
+    bool finished = false;
+    qint64 progress = 0;
+
+    PublishRun()
+    {
+        QObject::connect(&sync, &FTPSync::updateStatus, [this](const QString &s) {
+            statuses << s;
+            if (s.startsWith(QLatin1String("Protocol Error: ")))
+                ended = true;
+        });
+        QObject::connect(&sync, &FTPSync::done, [this](bool f) {
+            finished = f;
+            ended = true;
+        });
+        QObject::connect(&sync, &FTPSync::updateProgress, [this](qint64 b) { progress += b; });
+        QObject::connect(&sync, &FTPSync::publishLoginFailed, [this] { ended = true; });
+        QObject::connect(&sync, &FTPSync::runDisconnected, [this] { ended = true; });
+        sync.SetPreventPublishFile([](const platform::FolderItem &file, const FTPListItem &remote) { return PublishRules::ShouldSkip(file, &remote); });
+    }
+
+    // vsftpd runs without a chroot: remote paths are the server folder's own.
+    bool publish(const Vsftpd &server, const QString &site)
+    {
+        ended = finished = false;
+        statuses.clear();
+        progress = 0;
+        sync.SyncFolders(server.rootPath() + QStringLiteral("/site"), platform::FolderItem(site), QStringLiteral("127.0.0.1"), QString(),
+                         QString(), false, server.port());
+        return waitUntil([&] { return ended; }, 60000) && finished;
+    }
+};
+
+// The commands the server logged since `from` bytes of its log, as "VERB argument".
+QStringList commands(const QByteArray &log, qsizetype from = 0)
+{
+    QStringList out;
+    static const QRegularExpression line(QStringLiteral("FTP command: Client \"[^\"]*\", \"([^\"]*)\""));
+    auto it = line.globalMatch(QString::fromUtf8(log.mid(from)));
+    while (it.hasNext())
+        out << it.next().captured(1);
+    return out;
+}
+
+QStringList partFiles(const QString &root)
+{
+    QStringList parts;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (it.next().endsWith(QLatin1String(".orvanta-part")))
+            parts << it.filePath();
+    return parts;
+}
+
+class PublishVsftpdTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Vsftpd::available())
+            GTEST_SKIP() << "vsftpd is not installed";
+        platform::Dialogs::setTestResponder([this](const platform::Dialogs::Request &r) {
+            boxes << r.message;
+            return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+        });
+    }
+    void TearDown() override { platform::Dialogs::setTestResponder({}); }
+    QStringList boxes;
+};
+
+} // namespace
+
+TEST_F(PublishVsftpdTest, PublishesTheSiteThenOnlyTheMarker)
+{
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    PublishRun run;
+    ASSERT_TRUE(run.publish(server, site.site())) << run.statuses.join(u'\n').toStdString() << boxes.join(u'\n').toStdString();
+    const QString remote = server.rootPath() + QStringLiteral("/site");
+    EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
+    EXPECT_FALSE(QFile::exists(remote + QStringLiteral("/.DS_Store")));
+    EXPECT_FALSE(QFileInfo::exists(remote + QStringLiteral("/link")));
+    EXPECT_TRUE(QFileInfo(remote + QStringLiteral("/empty")).isDir());
+    EXPECT_EQ(partFiles(server.rootPath()), QStringList());
+    EXPECT_TRUE(run.statuses.contains(QStringLiteral("Link left out:") + site.site() + QStringLiteral("/link")));
+    QFile underscore(remote + QStringLiteral("/_notes.html"));
+    ASSERT_TRUE(underscore.open(QIODevice::ReadOnly));
+    EXPECT_EQ(underscore.readAll(), QByteArray("<p>the real underscore page</p>\n")) << "the leading-space page never lands on _notes.html";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+
+    EXPECT_EQ(run.progress, PublishRules::LogicalSize(platform::FolderItem(site.site()))) << "uploaded bytes";
+    const QStringList first = commands(server.log());
+    EXPECT_TRUE(first.contains(QStringLiteral("RNTO ") + remote + QStringLiteral("/ notes.html"))) << first.join(u'\n').toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("RNTO ") + remote + QStringLiteral("/sub/page.html")));
+    for (const QString &c : first) {
+        if (c.startsWith(QLatin1String("STOR ")) && !c.startsWith(QLatin1String("STOR .wd")))
+            EXPECT_TRUE(c.endsWith(QLatin1String(".orvanta-part"))) << c.toStdString();
+    }
+
+    // A second run stores the marker only.
+    const qsizetype mark = server.log().size();
+    ASSERT_TRUE(run.publish(server, site.site())) << run.statuses.join(u'\n').toStdString();
+    QStringList stores;
+    for (const QString &c : commands(server.log(), mark))
+        if (c.startsWith(QLatin1String("STOR ")) || c.startsWith(QLatin1String("RNTO ")))
+            stores << c;
+    ASSERT_EQ(stores.size(), 1) << stores.join(u'\n').toStdString();
+    EXPECT_TRUE(stores[0].startsWith(QLatin1String("STOR .wd")));
+    EXPECT_GT(run.progress, 0) << "skipped files advance the bar";
+    EXPECT_EQ(run.progress, PublishRules::LogicalSize(platform::FolderItem(site.site())));
+}
+
+TEST_F(PublishVsftpdTest, PublishEntireSiteListsNoExistingFolder)
+{
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    PublishRun run;
+    ASSERT_TRUE(run.publish(server, site.site()));
+    const qsizetype mark = server.log().size();
+    run.sync.doPublishAllFiles = true;
+    ASSERT_TRUE(run.publish(server, site.site()));
+    int lists = 0;
+    for (const QString &c : commands(server.log(), mark))
+        lists += c.startsWith(QLatin1String("LIST")) ? 1 : 0;
+    // The publishing folder's own listing and the marker's: no folder of the site is listed.
+    EXPECT_EQ(lists, 2);
+    EXPECT_EQ(treeDifference(site.site(), server.rootPath() + QStringLiteral("/site")).toStdString(), std::string());
+}
+
+TEST_F(PublishVsftpdTest, AStalePartIsReplacedAndTheRealNameKeptUntilTheRename)
+{
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    QFile stale(server.rootPath() + QStringLiteral("/site/.index.html.orvanta-part"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("half a page from a cut run");
+    stale.close();
+    PublishRun run;
+    ASSERT_TRUE(run.publish(server, site.site()));
+    EXPECT_EQ(treeDifference(site.site(), server.rootPath() + QStringLiteral("/site")).toStdString(), std::string());
+    EXPECT_EQ(partFiles(server.rootPath()), QStringList());
+}
