@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using testsupport::Vsftpd;
 using testsupport::waitUntil;
 
@@ -117,8 +119,9 @@ TEST_F(PublishVsftpdTest, PublishesTheSiteThenOnlyTheMarker)
     EXPECT_TRUE(first.contains(QStringLiteral("RNTO ") + remote + QStringLiteral("/ notes.html"))) << first.join(u'\n').toStdString();
     EXPECT_TRUE(first.contains(QStringLiteral("RNTO ") + remote + QStringLiteral("/sub/page.html")));
     for (const QString &c : first) {
-        if (c.startsWith(QLatin1String("STOR ")) && !c.startsWith(QLatin1String("STOR .wd")))
+        if (c.startsWith(QLatin1String("STOR ")) && !c.startsWith(QLatin1String("STOR .wd"))) {
             EXPECT_TRUE(c.endsWith(QLatin1String(".orvanta-part"))) << c.toStdString();
+        }
     }
 
     // A second run stores the marker only.
@@ -167,4 +170,74 @@ TEST_F(PublishVsftpdTest, AStalePartIsReplacedAndTheRealNameKeptUntilTheRename)
     ASSERT_TRUE(run.publish(server, site.site()));
     EXPECT_EQ(treeDifference(site.site(), server.rootPath() + QStringLiteral("/site")).toStdString(), std::string());
     EXPECT_EQ(partFiles(server.rootPath()), QStringList());
+}
+
+namespace {
+
+// The session processes the test's vsftpd forked (children of the listener it started).
+QList<qint64> sessionProcesses(const Vsftpd &server)
+{
+    QList<qint64> ids;
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(server.processId()));
+    if (children.open(QIODevice::ReadOnly))
+        for (const QByteArray &id : children.readAll().split(' '))
+            if (!id.trimmed().isEmpty())
+                ids << id.trimmed().toLongLong();
+    return ids;
+}
+
+} // namespace
+
+// A cut run leaves the real name as it was: an older copy keeps its bytes, a new file is absent. A
+// rerun makes the trees equal and leaves no part behind.
+TEST_F(PublishVsftpdTest, ACutUploadNeverLeavesAHalfFileUnderItsRealName)
+{
+    for (const bool killSession : {false, true}) {
+        Vsftpd server;
+        ASSERT_TRUE(server.started());
+        PublishSite site;
+        QByteArray big(8 * 1024 * 1024, 'b');
+        for (qsizetype i = 0; i < big.size(); i += 4096)
+            big[i] = static_cast<char>('a' + (i / 4096) % 26);
+        site.write(QStringLiteral("big.bin"), big);
+        site.write(QStringLiteral("sub/big2.bin"), big);
+        site.ageAll();
+        const QString remote = server.rootPath() + QStringLiteral("/site");
+        QDir(server.rootPath()).mkpath(QStringLiteral("site/sub"));
+        QFile old(remote + QStringLiteral("/sub/big2.bin"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old bytes");
+        old.close();
+
+        PublishRun run;
+        bool cut = false;
+        QObject::connect(&run.sync, &FTPSync::updateProgress, [&] {
+            if (cut || run.progress < 4 * 1024 * 1024)
+                return;
+            cut = true;
+            if (killSession) {
+                for (qint64 id : sessionProcesses(server))
+                    ::kill(static_cast<pid_t>(id), SIGKILL);
+            } else {
+                run.sync.DisconnectFromServer();  // Stop
+            }
+        });
+        bool gone = false;
+        QObject::connect(&run.sync, &FTPSocket::disconnected, [&] { gone = true; });
+        run.sync.SyncFolders(remote, platform::FolderItem(site.site()), QStringLiteral("127.0.0.1"), QString(), QString(), false, server.port());
+        ASSERT_TRUE(waitUntil([&] { return gone || run.ended; }, 60000)) << killSession;
+        ASSERT_TRUE(cut) << killSession;
+        EXPECT_FALSE(run.finished);
+        QFile kept(remote + QStringLiteral("/sub/big2.bin"));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << killSession;
+        EXPECT_EQ(kept.readAll(), QByteArray("the old bytes")) << killSession;
+        kept.close();
+        EXPECT_FALSE(QFile::exists(remote + QStringLiteral("/big.bin")) && QFile(remote + QStringLiteral("/big.bin")).size() != big.size())
+            << killSession;
+
+        PublishRun again;
+        ASSERT_TRUE(again.publish(server, site.site())) << again.statuses.join(u'\n').toStdString();
+        EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string()) << killSession;
+        EXPECT_EQ(partFiles(server.rootPath()), QStringList()) << killSession;
+    }
 }
