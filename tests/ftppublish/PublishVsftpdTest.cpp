@@ -1,5 +1,6 @@
 #include "PublishSite.h"
 
+#include <ftp/FTPCertificateTrust.h>
 #include <ftp/publish/FTPSync.h>
 #include <ftp/publish/PublishRules.h>
 
@@ -239,5 +240,40 @@ TEST_F(PublishVsftpdTest, ACutUploadNeverLeavesAHalfFileUnderItsRealName)
         ASSERT_TRUE(again.publish(server, site.site())) << again.statuses.join(u'\n').toStdString();
         EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string()) << killSession;
         EXPECT_EQ(partFiles(server.rootPath()), QStringList()) << killSession;
+    }
+}
+
+// Over FTPS with a self-signed certificate: Cancel at the trust prompt sends no USER; Trust publishes.
+TEST_F(PublishVsftpdTest, TrustPromptGuardsTheLogin)
+{
+    const auto cert = Vsftpd::certificate();
+    if (!cert.valid)
+        GTEST_SKIP() << "openssl could not make a certificate";
+    for (const bool trust : {false, true}) {
+        Vsftpd server(cert.certFile, cert.keyFile);
+        ASSERT_TRUE(server.started());
+        FTPCertificateTrust::Forget(QStringLiteral("127.0.0.1"), server.port());
+        int asked = 0;
+        platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &r) {
+            if (r.actionCaption == QLatin1String("Trust"))
+                ++asked;
+            return platform::Dialogs::Response{trust ? platform::Dialogs::Button::Action : platform::Dialogs::Button::Cancel, {}};
+        });
+        PublishSite site;
+        const QString remote = server.rootPath() + QStringLiteral("/site");
+        QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+        PublishRun run;
+        run.sync.SyncFolders(remote, platform::FolderItem(site.site()), QStringLiteral("127.0.0.1"), QString(), QString(), true, server.port());
+        ASSERT_TRUE(waitUntil([&] { return run.ended; }, 60000)) << trust;
+        EXPECT_EQ(asked, 1) << trust;
+        bool sentUser = false;
+        for (const QString &c : commands(server.log()))
+            sentUser = sentUser || c.startsWith(QLatin1String("USER"));
+        EXPECT_EQ(sentUser, trust);
+        EXPECT_EQ(run.finished, trust) << run.statuses.join(u'\n').toStdString();
+        if (trust) {
+            EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
+        }
+        FTPCertificateTrust::Forget(QStringLiteral("127.0.0.1"), server.port());
     }
 }
