@@ -89,11 +89,16 @@ void FTPAccountItem::Constructor(const xmlNode *node)
     if (!texts[3].trimmed().isEmpty()) {
         password = decode(texts[3]);
         m_legacy = true;
-    } else {
-        const auto found = platform::SecretStore::Current().Read(server, login);
-        if (found.ok())
-            password = found.secret;
     }
+}
+
+void FTPAccountItem::FetchPassword(platform::SecretStore &store)
+{
+    if (!password.isEmpty())
+        return;
+    const auto found = store.Read(server, login);
+    if (found.ok())
+        password = found.secret;
 }
 
 platform::SecretStore::Result FTPAccountItem::StorePassword(platform::SecretStore &store)
@@ -154,10 +159,10 @@ std::shared_ptr<FTPAccounts> FTPAccounts::LoadCopy()
     copy->Constructor(element.get());
     for (int i = 0; i < copy->Count(); ++i) {
         copy->AccountItems[i]->SetOrigin(copy->AccountItems[i]->CurrentFields());
-        // The stored object may hold a password not yet saved (typed in another list).
-        if (const auto original = stored->Item(i)) {
+        // The stored object may hold a password typed in this session; otherwise the store has it.
+        if (const auto original = stored->Item(i))
             copy->AccountItems[i]->password = original->password;
-        }
+        copy->AccountItems[i]->FetchPassword(platform::SecretStore::Current());
     }
     return copy;
 }

@@ -28,8 +28,11 @@ public:
     int Type() const override { return 0; }
     XmlNodePtr AsXMLElement() const override;
     // Reads by position (directory, login, name, pass, secure, server); names are not looked at. An empty
-    // "pass" fetches the password from the current store.
+    // "pass" leaves the password to FetchPassword: the settings file is read at start, and the store is
+    // asked only when a list of accounts opens (a locked or absent keyring must not hold up the start).
     void Constructor(const xmlNode *node) override;
+    // Reads the password from the store when none is held; nothing found leaves it empty.
+    void FetchPassword(platform::SecretStore &store);
 
     // The password came from an older file's "pass" and is not yet in the store.
     bool LegacyPassword() const { return m_legacy; }

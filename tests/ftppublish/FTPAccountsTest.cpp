@@ -95,7 +95,9 @@ TEST_F(FTPAccountsTest, LongAndNonAsciiValuesRoundTripAndPasswordStaysOut)
     EXPECT_FALSE(xml.contains(b64(QStringLiteral("secret"))));
     EXPECT_TRUE(xml.contains("<pass/>"));
     ASSERT_TRUE(store->Write(item.server, item.login, item.password).ok());
-    const FTPAccountItem back = roundTrip(item);
+    FTPAccountItem back = roundTrip(item);
+    EXPECT_TRUE(back.password.isEmpty()) << "not read from the file";
+    back.FetchPassword(*store);
     EXPECT_EQ(back.Name, item.Name);
     EXPECT_EQ(back.login, item.login);
     EXPECT_EQ(back.directory, item.directory);
@@ -137,6 +139,7 @@ TEST_F(FTPAccountsTest, ChildrenAreReadByPosition)
     XmlDoc three(cases[1].xml);
     FTPAccountItem item;
     item.Constructor(three.root());
+    item.FetchPassword(*store);
     EXPECT_EQ(item.password, QStringLiteral("from-store"));
 }
 
