@@ -23,6 +23,7 @@
 #include <foundation/VendorSite.h>
 #include <foundation/kCommonStrings.h>
 #include <foundation/myResources.h>
+#include <ftp/publish/FTPAccounts.h>
 #include <local/window/LocalWindowOpeners.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
@@ -103,6 +104,8 @@ void App::Initialize()
     Documents::TEXT(); // the document file types are made on first use
     // Site profiles hold rules: their elements are decoded from the settings file read in Event_Open.
     SiteProfiles::RegisterDecoders();
+    // Saved FTP accounts ("Accounts", "AccountItem"); their passwords are in the desktop's credential store.
+    FTPAccounts::RegisterDecoders();
     ShellWindows::Register(QString::fromLatin1(ShellWindows::kPreferences), [] {
         WNDPreferences *window = WNDPreferences::Instance();
         window->platform::Window::Show();

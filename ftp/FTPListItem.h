@@ -68,6 +68,8 @@ public:
         m_path = path;
         m_pathSet = true;
     }
+    // The publishing walk moves a listed time by the server's clock offset.
+    void SetLastModified(const QDateTime &date) { m_date = date; }
     void SetName(const QString &name)
     {
         m_name = name;

@@ -61,6 +61,8 @@ public:
     }
 
     bool started() const { return m_started; }
+    // The listener's process id: each session runs in a child of it.
+    qint64 processId() const { return m_process.processId(); }
     int port() const { return m_port; }
     QString rootPath() const { return m_dir.filePath(QStringLiteral("root")); }
     QString logPath() const { return m_dir.filePath(QStringLiteral("protocol.log")); }

@@ -1,0 +1,47 @@
+#include "FTPGMTOffset.h"
+
+#include <ftp/FTPListing.h>
+
+#include <foundation/RuntimeExceptionPlus.h>
+
+#include <cmath>
+
+void FTPGMTOffset::GetGMTOffset(const QString &path)
+{
+    m_currentDate = QDateTime::currentDateTime();
+    m_fileName = QStringLiteral(".wd%1").arg(m_currentDate.toSecsSinceEpoch());
+    m_path = path;
+    UploadData(QByteArrayLiteral(" "), m_fileName, false, false);
+}
+
+void FTPGMTOffset::FileComplete(const QString &, const QString &, const QByteArray &, bool, bool, bool, bool)
+{
+    m_currentDate = QDateTime::currentDateTime();
+    ListFiles(QString(), true);
+}
+
+void FTPGMTOffset::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
+{
+    if (!listing)
+        return;
+    for (int i = 0; i < listing->Count(); ++i) {
+        const auto entry = listing->Item(i);
+        if (!entry || entry->Name() != m_fileName)
+            continue;
+        if (!entry->LastModified().isValid()) {
+            m_hours = kUnknown;
+            RuntimeExceptionPlus::DebugLog(QStringLiteral("Server Time Offset Can't be Determined"));
+            return;
+        }
+        const double difference = static_cast<double>(entry->LastModified().secsTo(m_currentDate));
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Server Time Offset %1").arg(difference, 0, 'f', 0));
+        m_hours = std::round(difference / 60.0 / 60.0);
+        Delete(entry->Path(), false);
+        return;
+    }
+}
+
+void FTPGMTOffset::ProtocolError(const FTPResponse &)
+{
+    m_hours = kUnknown;
+}

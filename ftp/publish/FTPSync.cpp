@@ -1,0 +1,112 @@
+#include "FTPSync.h"
+
+#include "FTPGMTOffset.h"
+
+#include <ftp/FTPResponse.h>
+
+#include <foundation/mServer.h>
+
+#include <cmath>
+
+FTPSync::FTPSync(QObject *parent) : FTPSocket(parent)
+{
+    connect(this, &FTPSocket::loggedIn, this, &FTPSync::onLoggedIn);
+    connect(this, &FTPSocket::listReceived, this, [this](const std::shared_ptr<FTPListing> &, bool) {
+        if (!m_listing)
+            return;
+        m_listing = false;
+        m_offset = std::make_shared<FTPGMTOffset>();
+        m_offset->GetGMTOffset(remotePath);
+        Perform(m_offset);
+    });
+    connect(this, &FTPSocket::queueCompleted, this, &FTPSync::onQueueCompleted);
+    connect(this, &FTPSocket::loginFailed, this, [this](const FTPResponse &response) {
+        emit publishLoginFailed();
+        emit updateStatus(QStringLiteral("Login Failed: ") + response.Message());
+    });
+    connect(this, &FTPSocket::protocolError, this, [this](const FTPResponse &response) {
+        // A running queue's failures are its own; this is the listing of the publishing folder.
+        if (m_offset || m_uploads)
+            return;
+        m_listing = false;
+        emit updateStatus(QStringLiteral("Protocol Error: ") + response.Message());
+    });
+    connect(this, &FTPSocket::timedOut, this, [this](const QString &, const FTPResponse &response) {
+        emit updateStatus(QStringLiteral("Timed out, check your internet connection then press the upload button to restart where "
+                                         "publishing stopped. ")
+                          + response.Message());
+        emit runDisconnected();
+    });
+    connect(this, &FTPSocket::tcpError, this, [this](int code) {
+        emit updateStatus(QStringLiteral("TCP Error: ") + mServer::ReturnSocketError(code));
+        emit runDisconnected();
+    });
+    connect(this, &FTPSocket::transferProgress, this, [this](qint64, qint64, qint64 step) {
+        // Listings run on data connections too; their bytes are not the site's.
+        if (m_isPublishing && m_uploads && m_uploads->Storing())
+            emit updateProgress(step);
+    });
+    connect(this, &FTPSocket::disconnected, this, [this] { m_working = false; });
+}
+
+FTPSync::~FTPSync() = default;
+
+void FTPSync::SyncFolders(const QString &remote, const platform::FolderItem &localFolder, const QString &host, const QString &user,
+                          const QString &password, bool secure, int port)
+{
+    LocalFolder = localFolder;
+    remotePath = remote;
+    m_offset.reset();
+    m_uploads.reset();
+    m_listing = false;
+    m_working = true;
+    emit updateStatus(QStringLiteral("Connecting..."));
+    SetUTF8(true);
+    SetExplicitTLS(secure);
+    SetAskAboutCertificates(secure);
+    Login(host, port, user, password);
+}
+
+void FTPSync::onLoggedIn()
+{
+    emit publishLoggedIn();
+    emit updateStatus(QStringLiteral("Logged In"));
+    m_listing = true;
+    ListFiles(remotePath, false);
+}
+
+void FTPSync::onQueueCompleted(FTPQueue *queue)
+{
+    if (m_offset && queue == m_offset.get()) {
+        m_gmtOffset = static_cast<int>(std::lround(m_offset->TimeOffsetInHours()));
+        emit updateStatus(QStringLiteral("Syncing files..."));
+        m_isPublishing = true;
+        m_uploads = std::make_shared<UploadQueue>();
+        m_uploads->TimeOffsetInSeconds = static_cast<double>(m_gmtOffset) * 60 * 60;
+        m_uploads->doPublishAllFiles = doPublishAllFiles;
+        m_uploads->UploadItems(remotePath, LocalFolder, this, true);
+        // A site folder gone before the walk queues nothing, and nothing is started.
+        Perform(m_uploads);
+        return;
+    }
+    if (m_uploads && queue == m_uploads.get())
+        emit done(m_uploads->Finished);
+}
+
+bool FTPSync::SendMessage(const QString &name, const PublishValue &value, const PublishValue &extra)
+{
+    if (name.compare(QLatin1String("PreventPublishFile"), Qt::CaseInsensitive) == 0) {
+        const auto *file = std::get_if<platform::FolderItem>(&value);
+        const auto *entry = std::get_if<std::shared_ptr<FTPListItem>>(&extra);
+        if (!m_prevent || !file || !entry || !*entry)
+            return false;
+        return m_prevent(*file, **entry);
+    }
+    if (name.compare(QLatin1String("Skipping file..."), Qt::CaseInsensitive) == 0) {
+        if (const auto *bytes = std::get_if<qint64>(&extra))
+            emit updateProgress(*bytes);
+    }
+    if (const auto *text = std::get_if<QString>(&value))
+        emit updateStatus(name + u':' + *text);
+    return false;
+}

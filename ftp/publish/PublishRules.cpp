@@ -1,0 +1,87 @@
+#include "PublishRules.h"
+
+#include <ftp/FTPListItem.h>
+
+#include <platform/Date.h>
+
+namespace PublishRules {
+
+ServerAddress ParseServer(const QString &text)
+{
+    ServerAddress address;
+    QString rest = text.trimmed();
+    for (const QLatin1String scheme : {QLatin1String("http://"), QLatin1String("https://"), QLatin1String("ftp://")}) {
+        if (rest.startsWith(scheme, Qt::CaseInsensitive)) {
+            rest = rest.mid(scheme.size());
+            break;
+        }
+    }
+    const qsizetype slash = rest.indexOf(u'/');
+    if (slash >= 0)
+        rest.truncate(slash);
+    const qsizetype colon = rest.lastIndexOf(u':');
+    if (colon >= 0) {
+        bool ok = false;
+        const int port = rest.mid(colon + 1).toInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            return address;
+        address.port = port;
+        rest.truncate(colon);
+    }
+    address.host = rest;
+    address.valid = !rest.isEmpty();
+    return address;
+}
+
+bool ShouldSkip(const platform::FolderItem &local, const FTPListItem *remote)
+{
+    if (!remote || !remote->LastModified().isValid())
+        return false;
+    const qint64 remoteSeconds = remote->LastModified().toSecsSinceEpoch();
+    const qint64 localSeconds = local.ModificationDate().toQDateTime().toSecsSinceEpoch();
+    if (remoteSeconds < localSeconds)
+        return false;
+    return remote->Size() == static_cast<double>(local.Length());
+}
+
+bool IsPublishableName(const QString &name)
+{
+    if (!name.startsWith(u'.'))
+        return true;
+    return name.compare(QLatin1String(".htaccess"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(".htpasswd"), Qt::CaseInsensitive) == 0;
+}
+
+bool IsSendableName(const QString &name)
+{
+    return !name.contains(u'\r') && !name.contains(u'\n') && !name.contains(QChar(0));
+}
+
+qint64 LogicalSize(const platform::FolderItem &folder)
+{
+    qint64 total = 0;
+    const int count = folder.Count();
+    for (int i = 1; i <= count; ++i) {
+        const QString name = folder.ItemName(i);
+        if (!IsPublishableName(name) || !IsSendableName(name))
+            continue;
+        switch (folder.ItemKind(i)) {
+        case platform::FolderItem::Kind::Folder:
+            total += LogicalSize(folder.Child(name));
+            break;
+        case platform::FolderItem::Kind::File:
+            total += folder.Child(name).Length();
+            break;
+        default:
+            break;
+        }
+    }
+    return total;
+}
+
+QString PartName(const QString &name)
+{
+    return QStringLiteral(".%1.orvanta-part").arg(name);
+}
+
+} // namespace PublishRules

@@ -1,0 +1,41 @@
+#pragma once
+
+// The small rules of a publishing run, kept apart so they are tested by tables.
+
+#include <platform/FolderItem.h>
+
+#include <QString>
+
+class FTPListItem;
+
+namespace PublishRules {
+
+struct ServerAddress {
+    QString host;
+    int port = 21;
+    bool valid = false;
+};
+
+// The server text as typed: a leading "http://", "https://" or "ftp://" is dropped, and anything from a "/"
+// after the host; "www." stays (another name may be another machine, which would get the password).
+// "host:port" sets the port; otherwise 21. Not valid when no host is left or the port is not 1..65535.
+ServerAddress ParseServer(const QString &text);
+
+// True: leave the local item out, the remote copy being as new (its date already moved by the clock
+// offset) and the same size. No entry, or an entry without a date, gives false.
+bool ShouldSkip(const platform::FolderItem &local, const FTPListItem *remote);
+
+// Whether a child of the site is published: hidden names (a leading ".") are not, except ".htaccess" and
+// ".htpasswd".
+bool IsPublishableName(const QString &name);
+// A name holding CR, LF or NUL cannot go into an FTP command.
+bool IsSendableName(const QString &name);
+
+// The logical bytes of the files a run may upload (publishable, not links), in 64 bits: the progress
+// bar's maximum, in the same measure as a skipped file's advance.
+qint64 LogicalSize(const platform::FolderItem &folder);
+
+// The temporary name a file goes up under, in its own folder.
+QString PartName(const QString &name);
+
+} // namespace PublishRules

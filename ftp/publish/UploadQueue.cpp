@@ -1,0 +1,251 @@
+#include "UploadQueue.h"
+
+#include "PublishRules.h"
+
+#include <ftp/FTPListing.h>
+#include <ftp/FTPResponse.h>
+
+#include <foundation/FileCommands.h>
+#include <foundation/RuntimeExceptionPlus.h>
+
+#include <platform/Dialogs.h>
+
+namespace {
+
+QString remoteName(const QString &name)
+{
+    QString colon = name;
+    colon.replace(u'/', u':');
+    return colon;
+}
+
+} // namespace
+
+void UploadQueue::UploadItems(const QString &remotePath, const platform::FolderItem &folder, MessageSender *sender, bool contentsOnly)
+{
+    m_sender = sender;
+    m_publishedDirectories.clear();
+    Finished = false;
+    m_direct = false;
+    myRemotePath = remotePath;
+    if (!myRemotePath.startsWith(u'/'))
+        myRemotePath.prepend(u'/');
+    if (!myRemotePath.endsWith(u'/'))
+        myRemotePath.append(u'/');
+    m_siteFolder = folder;
+    m_contentsOnly = contentsOnly;
+    m_items.clear();
+    m_items.push_back(folder);
+    GetNextItem();
+}
+
+void UploadQueue::send(const QString &name, const PublishValue &value, const PublishValue &extra)
+{
+    if (m_sender)
+        m_sender->SendMessage(name, value, extra);
+}
+
+void UploadQueue::stop(const QString &message, const QString &explanation)
+{
+    // Nothing is queued: the walk is over and Finished stays false.
+    m_step = Step::None;
+    platform::Dialogs::messageBox(message, explanation, platform::Dialogs::Icon::Caution);
+}
+
+QString UploadQueue::remoteFolderOf(const platform::FolderItem &folder) const
+{
+    const QString site = m_siteFolder.NativePath();
+    const QString path = folder.NativePath();
+    if (path == site)
+        return myRemotePath;
+    QStringList parts = path.mid(site.size() + 1).split(u'/');
+    for (QString &part : parts)
+        part = remoteName(part);
+    return myRemotePath + parts.join(u'/');
+}
+
+void UploadQueue::GetNextItem()
+{
+    m_step = Step::None;
+    if (m_items.empty()) {
+        Finished = true;
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("GetNextItem: Finished Publishing"));
+        return;
+    }
+    const platform::FolderItem item = m_items.back();
+    m_items.pop_back();
+    if (!FileCommands::FileIsOK(item) || item.Alias()) {
+        stop(ErrorWhileUploading() + QStringLiteral("\n\n") + FolderMoved());
+        return;
+    }
+    const QString remote = remoteFolderOf(item);
+    if (item.NativePath() == m_siteFolder.NativePath()) {
+        m_currentDirectory = item;
+        m_step = Step::CreatingFolder;
+        CreateDirectory(myRemotePath);
+        return;
+    }
+    if (item.IsFolder()) {
+        m_currentDirectory = item;
+        if (m_publishedDirectories.contains(remote)) {
+            m_step = Step::Listing;
+            ListFiles(remote, true);
+            send(QStringLiteral("Directory already exists"), remote);
+            return;
+        }
+        m_step = Step::CreatingFolder;
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("UploadQueue.GetNextItem: Sending create directory command: ") + remote);
+        CreateDirectory(remote);
+        return;
+    }
+    m_file = item;
+    m_filePath = remote;
+    const qsizetype slash = remote.lastIndexOf(u'/');
+    const QString name = remote.mid(slash + 1);
+    m_partPath = remote.left(slash + 1) + PublishRules::PartName(name);
+    RuntimeExceptionPlus::DebugLog(QStringLiteral("Sending publish file command: ") + remote);
+    // A name with a leading space always goes up under the part name: stored directly it would land on
+    // "_name", which may be a real file of the site.
+    if (m_direct && !name.startsWith(u' ')) {
+        m_step = Step::StoringDirect;
+        UploadFile(item.NativePath(), remote, true, false);
+    } else {
+        m_step = Step::StoringPart;
+        UploadFile(item.NativePath(), m_partPath, true, false);
+    }
+}
+
+bool UploadQueue::admit(const platform::FolderItem &child)
+{
+    const QString name = child.Name();
+    if (!PublishRules::IsPublishableName(name))
+        return false;
+    if (!PublishRules::IsSendableName(name)) {
+        send(QStringLiteral("Name left out"), child.NativePath());
+        return false;
+    }
+    if (child.Alias()) {
+        send(QStringLiteral("Link left out"), child.NativePath());
+        return false;
+    }
+    return true;
+}
+
+void UploadQueue::AddFiles(const platform::FolderItem &folder)
+{
+    for (const platform::FolderItem &child : folder.Children())
+        if (admit(child))
+            m_items.push_back(child);
+}
+
+void UploadQueue::DirectoryCreated(const QString &path)
+{
+    RuntimeExceptionPlus::DebugLog(QStringLiteral("UploadQueue.DirectoryCreated: Directory created at: ") + path);
+    AddFiles(m_currentDirectory);
+    send(QStringLiteral("Directory created"), path);
+    GetNextItem();
+}
+
+void UploadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
+{
+    // A name table: one look-up per child, not a scan of the listing per child.
+    QHash<QString, std::shared_ptr<FTPListItem>> byName;
+    if (listing) {
+        byName.reserve(listing->Count());
+        for (int i = 0; i < listing->Count(); ++i)
+            if (auto entry = listing->Item(i)) {
+                const QString key = entry->Name().toLower();
+                if (!byName.contains(key))
+                    byName.insert(key, std::move(entry));
+            }
+    }
+    for (const platform::FolderItem &child : m_currentDirectory.Children()) {
+        if (!admit(child))
+            continue;
+        bool skip = false;
+        const auto found = byName.constFind(remoteName(child.Name()).toLower());
+        if (found != byName.cend()) {
+            const std::shared_ptr<FTPListItem> &entry = *found;
+            if (entry->LastModified().isValid())
+                entry->SetLastModified(entry->LastModified().addSecs(static_cast<qint64>(TimeOffsetInSeconds)));
+            skip = m_sender && m_sender->SendMessage(QStringLiteral("PreventPublishFile"), child, entry);
+            if (skip && entry->IsDirectory())
+                m_publishedDirectories.insert(entry->Path());
+        }
+        if (child.IsFolder() || !skip)
+            m_items.push_back(child);
+        else
+            send(QStringLiteral("Skipping file..."), (*found)->Path(), child.Length());
+    }
+    GetNextItem();
+}
+
+void UploadQueue::ProtocolError(const FTPResponse &response)
+{
+    const int code = response.Code();
+    const Step step = m_step;
+    if (step == Step::CreatingFolder && (code == 550 || code == 250 || code == 521)) {
+        const QString remote = remoteFolderOf(m_currentDirectory);
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Directory already exists at: ") + remote);
+        if (doPublishAllFiles) {
+            AddFiles(m_currentDirectory);
+            send(QStringLiteral("Directory created"), remote);
+            GetNextItem();
+        } else {
+            m_step = Step::Listing;
+            ListFiles(remote, true);
+            send(QStringLiteral("Directory created"), remote);
+        }
+        return;
+    }
+    if (step == Step::Renaming && code == 550) {
+        // The server will not rename over an existing file: drop the part, store under the real name.
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't rename file: ") + response.Message());
+        m_step = Step::DeletingPart;
+        Delete(m_partPath, false);
+        return;
+    }
+    if (step == Step::DeletingPart) {
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't delete part file: ") + response.Message());
+        DeleteSuccess(m_partPath, false);
+        return;
+    }
+    RuntimeExceptionPlus::DebugLog(QStringLiteral("UploadQueue.ProtocolError Error: ") + response.Message());
+    stop(response.Message());
+}
+
+void UploadQueue::FileComplete(const QString &, const QString &, const QByteArray &, bool, bool, bool, bool)
+{
+    RuntimeExceptionPlus::DebugLog(QStringLiteral("Uploaded: ") + m_file.Name());
+    if (m_step == Step::StoringPart) {
+        m_step = Step::Renaming;
+        Rename(m_partPath, m_filePath);
+        return;
+    }
+    fileDone();
+}
+
+void UploadQueue::RenameSuccess(const QString &, const QString &)
+{
+    fileDone();
+}
+
+void UploadQueue::DeleteSuccess(const QString &, bool)
+{
+    const QString name = m_filePath.mid(m_filePath.lastIndexOf(u'/') + 1);
+    if (name.startsWith(u' ')) {
+        // Never stored directly (it would land on "_name"): the file stays unpublished this run.
+        send(QStringLiteral("Can't rename file"), m_filePath);
+        GetNextItem();
+        return;
+    }
+    m_direct = true;
+    m_step = Step::StoringDirect;
+    UploadFile(m_file.NativePath(), m_filePath, true, false);
+}
+
+void UploadQueue::fileDone()
+{
+    send(QStringLiteral("File uploaded"), m_filePath);
+    GetNextItem();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// Remote folders are listed with hidden entries ("LIST -a"): ".htaccess" and ".htpasswd" are published, and
+// a plain listing would not show them, so they would go up on every run.
+// Files go up in binary whatever their names: the server gets the site's bytes exactly, so a size
+// compared on the next run is the local size.
+// Publishes a local site folder into a remote folder, one FTP action at a time: each step is queued by the
+// handler of the previous one's event, so the walk ends when a handler queues nothing. Depth-first, last
+// child first. A remote folder is created (MKD) or, when it exists, listed and compared; the owner decides
+// through PreventPublishFile which files go up.
+//
+// A file goes up as ".<name>.orvanta-part" in its folder and is then renamed over its real name, so a cut,
+// failed or stopped upload leaves the real name as it was. A server that refuses that rename (550) gets
+// plain STOR under the real name for the rest of the run, and the part is deleted. Symbolic links are never
+// followed or uploaded, and names holding CR, LF or NUL are left out; both are reported and the walk goes on.
+
+#include <ftp/FTPListItem.h>
+#include <ftp/FTPQueue.h>
+
+#include <platform/FolderItem.h>
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <variant>
+
+// A message value: nothing, a text, a number, a local item or a listing entry.
+using PublishValue = std::variant<std::monostate, QString, qint64, platform::FolderItem, std::shared_ptr<FTPListItem>>;
+
+class MessageSender
+{
+public:
+    virtual ~MessageSender() = default;
+    virtual bool SendMessage(const QString &name, const PublishValue &value, const PublishValue &extra) = 0;
+};
+
+class UploadQueue : public FTPQueue
+{
+public:
+    UploadQueue() { InitializeOnce(); }
+
+    void UploadItems(const QString &remotePath, const platform::FolderItem &folder, MessageSender *sender, bool contentsOnly);
+
+    QString myRemotePath;
+    bool Finished = false;
+    double TimeOffsetInSeconds = 0;
+    bool doPublishAllFiles = false;
+    // True once a server refused the rename over a real name: the rest of the run stores directly.
+    bool StoresDirectly() const { return m_direct; }
+    // A file's bytes are on the way (not a listing's): only these count as progress.
+    bool Storing() const { return m_step == Step::StoringPart || m_step == Step::StoringDirect; }
+
+    static QString ErrorWhileUploading() { return QStringLiteral("Error while uploading files to your FTP server."); }
+    static QString FolderMoved()
+    {
+        return QStringLiteral("Your website folder was moved or altered so one of the files could no longer be found. Try publishing your "
+                              "website again but make sure you do not touch the local folder on your computer.");
+    }
+
+protected:
+    void FileComplete(const QString &remotePath, const QString &localFile, const QByteArray &, bool, bool, bool, bool) override;
+    void DirectoryComplete(const QString &, const QString &, bool, bool, bool) override { GetNextItem(); }
+    void DirectoryCreated(const QString &path) override;
+    void ListReceived(const std::shared_ptr<FTPListing> &listing, bool) override;
+    void ProtocolError(const FTPResponse &response) override;
+    void RenameSuccess(const QString &, const QString &) override;
+    void DeleteSuccess(const QString &, bool) override;
+
+private:
+    enum class Step { None, CreatingFolder, Listing, StoringPart, Renaming, DeletingPart, StoringDirect };
+
+    void GetNextItem();
+    void AddFiles(const platform::FolderItem &folder);
+    // Pushes a child, or reports why it is left out; false when left out.
+    bool admit(const platform::FolderItem &child);
+    QString remoteFolderOf(const platform::FolderItem &folder) const;
+    void send(const QString &name, const PublishValue &value, const PublishValue &extra = {});
+    void stop(const QString &message, const QString &explanation = {});
+    void fileDone();
+
+    std::vector<platform::FolderItem> m_items;
+    platform::FolderItem m_siteFolder;
+    platform::FolderItem m_currentDirectory;
+    MessageSender *m_sender = nullptr;
+    bool m_contentsOnly = true;
+    bool m_direct = false;
+    Step m_step = Step::None;
+    QSet<QString> m_publishedDirectories;
+    // The file being published: its local item, real remote path and part path.
+    platform::FolderItem m_file;
+    QString m_filePath;
+    QString m_partPath;
+};

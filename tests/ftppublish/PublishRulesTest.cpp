@@ -1,0 +1,97 @@
+#include <ftp/publish/PublishRules.h>
+
+#include <ftp/FTPListItem.h>
+
+#include <platform/FolderItem.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <utime.h>
+
+TEST(PublishRules, ServerTextGivesHostAndPort)
+{
+    struct Case {
+        const char *typed;
+        const char *host;
+        int port;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"ftp.example.org", "ftp.example.org", 21, true},
+        {"http://www.example.org", "www.example.org", 21, true},
+        {"HTTPS://example.org/some/page.html", "example.org", 21, true},
+        {"ftp://example.org:2121/pub", "example.org", 2121, true},
+        {"www.example.org", "www.example.org", 21, true},
+        {"127.0.0.1:2100", "127.0.0.1", 2100, true},
+        {"  host  ", "host", 21, true},
+        {"host:0", "", 21, false},
+        {"host:99999", "", 21, false},
+        {"host:abc", "", 21, false},
+        {"http://", "", 21, false},
+        {"", "", 21, false},
+    };
+    for (const Case &c : cases) {
+        const auto address = PublishRules::ParseServer(QString::fromUtf8(c.typed));
+        EXPECT_EQ(address.valid, c.valid) << c.typed;
+        if (c.valid) {
+            EXPECT_EQ(address.host, QString::fromUtf8(c.host)) << c.typed;
+            EXPECT_EQ(address.port, c.port) << c.typed;
+        }
+    }
+}
+
+TEST(PublishRules, SkipRuleLeavesOutOnlyAsNewSameSizeCopies)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.html"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("12345");
+    file.close();
+    const qint64 localSeconds = 1700000000;
+    utimbuf times{static_cast<time_t>(localSeconds), static_cast<time_t>(localSeconds)};
+    ASSERT_EQ(utime(QFile::encodeName(path).constData(), &times), 0);
+    const platform::FolderItem local(path);
+
+    auto entry = [](qint64 seconds, const char *size) {
+        auto item = std::make_unique<FTPListItem>(
+            QStringLiteral("-rw-r--r--    1 0        0        %1 Jan 01  2020 page.html").arg(QString::fromLatin1(size)), QStringLiteral("/"));
+        if (seconds)
+            item->SetLastModified(QDateTime::fromSecsSinceEpoch(seconds));
+        else
+            item->SetLastModified(QDateTime());
+        return item;
+    };
+    struct Case {
+        const char *what;
+        qint64 remote;
+        const char *size;
+        bool skip;
+    };
+    const Case cases[] = {
+        {"no date", 0, "5", false},
+        {"a second earlier", localSeconds - 1, "5", false},
+        {"equal date and size", localSeconds, "5", true},
+        {"newer, same size", localSeconds + 3600, "5", true},
+        {"newer, other size", localSeconds + 3600, "6", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PublishRules::ShouldSkip(local, entry(c.remote, c.size).get()), c.skip) << c.what;
+    EXPECT_FALSE(PublishRules::ShouldSkip(local, nullptr));
+}
+
+TEST(PublishRules, PublishableAndSendableNames)
+{
+    EXPECT_FALSE(PublishRules::IsPublishableName(QStringLiteral(".DS_Store")));
+    EXPECT_TRUE(PublishRules::IsPublishableName(QStringLiteral(".htaccess")));
+    EXPECT_TRUE(PublishRules::IsPublishableName(QStringLiteral(".HTPASSWD")));
+    EXPECT_TRUE(PublishRules::IsPublishableName(QStringLiteral(" notes.html")));
+    EXPECT_FALSE(PublishRules::IsSendableName(QStringLiteral("a\nb")));
+    EXPECT_FALSE(PublishRules::IsSendableName(QStringLiteral("a\rb")));
+    EXPECT_FALSE(PublishRules::IsSendableName(QString(QStringLiteral("ab")).insert(1, QChar(0))));
+    EXPECT_EQ(PublishRules::PartName(QStringLiteral("index.html")), QStringLiteral(".index.html.orvanta-part"));
+}

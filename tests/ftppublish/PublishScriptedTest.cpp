@@ -1,0 +1,348 @@
+// The clock offset and the upload queue's answers against a scripted server: exact replies for MKD,
+// RNTO and DELE, and a listing that shows the marker at a chosen time.
+
+#include <ftp/publish/FTPGMTOffset.h>
+#include <ftp/publish/FTPSync.h>
+#include <ftp/publish/UploadQueue.h>
+
+#include <platform/Dialogs.h>
+
+#include <tests/support/LocalHttpServer.h>
+#include <tests/support/ScriptedFtpServer.h>
+
+#include <QDir>
+#include <QLocale>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using testsupport::FtpAnswer;
+using testsupport::ScriptedFtpServer;
+using testsupport::waitUntil;
+
+namespace {
+
+QByteArray pasv(quint16 port)
+{
+    return "227 Entering Passive Mode (127,0,0,1," + QByteArray::number(port / 256) + "," + QByteArray::number(port % 256) + ")\r\n";
+}
+
+// A server with a passive data listener: STOR takes the bytes and answers 226, LIST sends `listing()`.
+// `other` answers first; an empty answer falls through to the defaults.
+struct Script {
+    QTcpServer data;
+    QTcpSocket *accepted = nullptr;
+    QByteArray pending;
+    ScriptedFtpServer server;
+    std::function<FtpAnswer(const QByteArray &)> other;
+    std::function<QByteArray()> listing = [] { return QByteArray(); };
+    QList<QByteArray> stored;  // the STOR names, in order
+    QByteArray cwd = "/";
+
+    Script() : server({"220 Ready\r\n"}, [this](const QByteArray &line) { return answer(line); })
+    {
+        data.listen(QHostAddress::LocalHost);
+        QObject::connect(&data, &QTcpServer::newConnection, [this] {
+            accepted = data.nextPendingConnection();
+            if (!pending.isEmpty())
+                server.send(serve(std::exchange(pending, QByteArray()), accepted));
+        });
+    }
+
+    QByteArray serve(const QByteArray &command, QTcpSocket *d)
+    {
+        if (command.startsWith("LIST")) {
+            d->write(listing());
+            QObject::connect(d, &QTcpSocket::disconnected, d, [this] { server.send("226 Done\r\n"); });
+            d->disconnectFromHost();
+            return "150 Here\r\n";
+        }
+        stored << command.mid(5);
+        QObject::connect(d, &QTcpSocket::readyRead, d, [d] { d->readAll(); });
+        QObject::connect(d, &QTcpSocket::disconnected, d, [this] { server.send("226 Stored\r\n"); });
+        return "150 Send\r\n";
+    }
+
+    FtpAnswer answer(const QByteArray &line)
+    {
+        if (other) {
+            FtpAnswer a = other(line);
+            if (!a.chunks.isEmpty() || a.close)
+                return a;
+        }
+        if (line.startsWith("USER"))
+            return FtpAnswer::lines("331 Password\r\n");
+        if (line.startsWith("PASS"))
+            return FtpAnswer::lines("230 OK\r\n");
+        if (line == "PWD")
+            return FtpAnswer::lines("257 \"" + cwd + "\"\r\n");
+        if (line.startsWith("CWD ")) {
+            cwd = line.mid(4);
+            return FtpAnswer::lines("250 OK\r\n");
+        }
+        if (line.startsWith("TYPE"))
+            return FtpAnswer::lines("200 OK\r\n");
+        if (line.startsWith("DELE") || line.startsWith("RNTO"))
+            return FtpAnswer::lines("250 OK\r\n");
+        if (line.startsWith("RNFR"))
+            return FtpAnswer::lines("350 Ready\r\n");
+        if (line.startsWith("MKD "))
+            return FtpAnswer::lines("257 \"" + line.mid(4) + "\" created\r\n");
+        if (line == "PASV") {
+            accepted = nullptr;
+            return FtpAnswer::lines(pasv(data.serverPort()));
+        }
+        if (line.startsWith("LIST") || line.startsWith("STOR")) {
+            if (accepted)
+                return FtpAnswer::lines(serve(line, accepted));
+            pending = line;
+            return FtpAnswer();
+        }
+        if (line == "QUIT")
+            return FtpAnswer{{"221 Bye\r\n"}, false, true};
+        return FtpAnswer::lines("502 No\r\n");
+    }
+
+    QList<QByteArray> commandsStarting(const char *verb) const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &c : server.commands())
+            if (c.startsWith(verb))
+                out << c;
+        return out;
+    }
+};
+
+// The listing line of the marker, `secondsBefore` seconds before now (negative: later), in the server's
+// form; the date is given to the minute, so the difference is known within a minute.
+QByteArray markerLine(const QString &name, qint64 secondsBefore)
+{
+    const QDateTime when = QDateTime::currentDateTime().addSecs(-secondsBefore);
+    return "-rw-r--r--    1 0        0               1 " + QLocale::c().toString(when, QStringLiteral("MMM dd HH:mm")).toLatin1() + ' '
+           + name.toLatin1() + "\r\n";
+}
+
+struct Connection {
+    FTPSocket socket;
+    bool completed = false;
+    Connection()
+    {
+        QObject::connect(&socket, &FTPSocket::queueCompleted, [this](FTPQueue *) { completed = true; });
+    }
+    bool login(quint16 port)
+    {
+        bool in = false;
+        QObject::connect(&socket, &FTPSocket::loggedIn, [&] { in = true; });
+        socket.Login(QStringLiteral("127.0.0.1"), port, QStringLiteral("bob"), QStringLiteral("pw"));
+        return waitUntil([&] { return in; }, 15000);
+    }
+    bool run(const std::shared_ptr<FTPSequence> &queue)
+    {
+        completed = false;
+        return socket.Perform(queue) && waitUntil([&] { return completed; }, 15000);
+    }
+};
+
+} // namespace
+
+TEST(FTPGMTOffset, MeasuresWholeHoursAndDeletesTheMarkerOnlyWhenMeasured)
+{
+    enum class Listed { At, Without, NoDate };
+    struct Case {
+        const char *what;
+        Listed listed;
+        qint64 secondsBefore;
+        bool deleteFails;
+        double hours;
+        bool deletes;
+    };
+    const Case cases[] = {
+        {"7,170 s earlier", Listed::At, 7170, false, 2, true},
+        {"3 h 40 s later", Listed::At, -(3 * 3600 + 40), false, -3, true},
+        {"no marker", Listed::Without, 0, false, -5000, false},
+        {"no date", Listed::NoDate, 0, false, -5000, false},
+        {"failed delete", Listed::At, 7170, true, -5000, true},
+    };
+    for (const Case &c : cases) {
+        Script script;
+        auto offset = std::make_shared<FTPGMTOffset>();
+        script.listing = [&] {
+            QByteArray text = "-rw-r--r--    1 0        0              10 Jan 01  2020 index.html\r\n";
+            if (c.listed == Listed::At)
+                text += markerLine(offset->FileName(), c.secondsBefore);
+            else if (c.listed == Listed::NoDate)
+                text += "-rw-r--r--    1 0        0               1 " + offset->FileName().toLatin1() + "\r\n";
+            return text;
+        };
+        script.other = [&](const QByteArray &line) {
+            if (c.deleteFails && line.startsWith("DELE"))
+                return FtpAnswer::lines("550 Permission denied\r\n");
+            return FtpAnswer();
+        };
+        Connection connection;
+        ASSERT_TRUE(connection.login(script.server.port())) << c.what;
+        offset->GetGMTOffset(QStringLiteral("/"));
+        ASSERT_TRUE(connection.run(offset)) << c.what;
+        // The listed time is to the minute, so a measured value may lie one hour off only if the
+        // difference sat near a half hour; the cases keep clear of that.
+        EXPECT_EQ(offset->TimeOffsetInHours(), c.hours) << c.what << script.server.commands().join('|').toStdString();
+        EXPECT_EQ(script.commandsStarting("DELE").size(), c.deletes ? 1 : 0) << c.what;
+        EXPECT_EQ(script.commandsStarting("LIST -a").size(), 1) << c.what;
+    }
+}
+
+namespace {
+
+struct Recorder : MessageSender {
+    QStringList messages;
+    bool SendMessage(const QString &name, const PublishValue &value, const PublishValue &) override
+    {
+        if (name == QLatin1String("PreventPublishFile"))
+            return false;
+        if (const auto *text = std::get_if<QString>(&value))
+            messages << name + u':' + *text;
+        return false;
+    }
+};
+
+struct Site {
+    QTemporaryDir dir;
+    Site()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("a/b"));
+        QDir(dir.path()).mkpath(QStringLiteral("c"));
+        for (const char *name : {"1.html", "a/2.html", "a/b/3.html", "c/4.html", "z.html"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            f.open(QIODevice::WriteOnly);
+            f.write("x");
+        }
+    }
+};
+
+} // namespace
+
+TEST(UploadQueue, WalksDepthFirstLastChildFirst)
+{
+    Script script;
+    Site site;
+    Connection connection;
+    ASSERT_TRUE(connection.login(script.server.port()));
+    Recorder recorder;
+    platform::Dialogs::setTestResponder([](const platform::Dialogs::Request &) { return platform::Dialogs::Response{}; });
+    auto queue = std::make_shared<UploadQueue>();
+    queue->UploadItems(QStringLiteral("pub"), platform::FolderItem(site.dir.path()), &recorder, true);
+    EXPECT_EQ(queue->myRemotePath, QStringLiteral("/pub/"));
+    ASSERT_TRUE(connection.run(queue));
+    platform::Dialogs::setTestResponder({});
+    EXPECT_TRUE(queue->Finished) << script.server.commands().join('|').toStdString();
+    EXPECT_EQ(recorder.messages, (QStringList{
+                                     QStringLiteral("Directory created:/pub/"),
+                                     QStringLiteral("File uploaded:/pub/z.html"),
+                                     QStringLiteral("Directory created:/pub/c"),
+                                     QStringLiteral("File uploaded:/pub/c/4.html"),
+                                     QStringLiteral("Directory created:/pub/a"),
+                                     QStringLiteral("Directory created:/pub/a/b"),
+                                     QStringLiteral("File uploaded:/pub/a/b/3.html"),
+                                     QStringLiteral("File uploaded:/pub/a/2.html"),
+                                     QStringLiteral("File uploaded:/pub/1.html"),
+                                 }));
+}
+
+TEST(UploadQueue, AnswersToServerReplies)
+{
+    struct Case {
+        const char *what;
+        QByteArray mkd;       // the answer to MKD of the site folder
+        QByteArray rnto;      // the answer to RNTO
+        bool publishAll;
+        bool finished;
+        int lists;            // LIST commands the walk sent
+        QList<QByteArray> stores;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"550 exists: listed", "550 Exists\r\n", {}, false, true, 1, {".1.html.orvanta-part"}, 0},
+        {"250: listed", "250 Exists\r\n", {}, false, true, 1, {".1.html.orvanta-part"}, 0},
+        {"521: listed", "521 Exists\r\n", {}, false, true, 1, {".1.html.orvanta-part"}, 0},
+        {"521, publish all: not listed", "521 Exists\r\n", {}, true, true, 0, {".1.html.orvanta-part"}, 0},
+        {"other refusal stops", "553 Not allowed\r\n", {}, false, false, 0, {}, 1},
+        {"refused rename: part deleted, stored directly", {}, "550 Cannot overwrite\r\n", false, true, 0, {".1.html.orvanta-part", "1.html"}, 0},
+        {"rename refused otherwise stops", {}, "553 Bad name\r\n", false, false, 0, {".1.html.orvanta-part"}, 1},
+    };
+    for (const Case &c : cases) {
+        Script script;
+        QTemporaryDir site;
+        QFile f(site.filePath(QStringLiteral("1.html")));
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+        f.close();
+        int boxes = 0;
+        platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &) {
+            ++boxes;
+            return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+        });
+        script.other = [&](const QByteArray &line) {
+            if (!c.mkd.isEmpty() && line.startsWith("MKD"))
+                return FtpAnswer::lines(c.mkd);
+            if (!c.rnto.isEmpty() && line.startsWith("RNTO"))
+                return FtpAnswer::lines(c.rnto);
+            return FtpAnswer();
+        };
+        Connection connection;
+        ASSERT_TRUE(connection.login(script.server.port())) << c.what;
+        Recorder recorder;
+        auto queue = std::make_shared<UploadQueue>();
+        queue->doPublishAllFiles = c.publishAll;
+        queue->UploadItems(QStringLiteral("/pub"), platform::FolderItem(site.path()), &recorder, true);
+        ASSERT_TRUE(connection.run(queue)) << c.what;
+        platform::Dialogs::setTestResponder({});
+        EXPECT_EQ(queue->Finished, c.finished) << c.what;
+        EXPECT_EQ(script.commandsStarting("LIST").size(), c.lists) << c.what;
+        EXPECT_EQ(script.stored, c.stores) << c.what;
+        EXPECT_EQ(boxes, c.boxes) << c.what;
+        if (c.rnto.startsWith("550")) {
+            EXPECT_EQ(script.commandsStarting("DELE"), QList<QByteArray>{"DELE /pub/.1.html.orvanta-part"}) << c.what;
+            EXPECT_TRUE(queue->StoresDirectly());
+        }
+    }
+}
+
+TEST(FTPSync, SendMessageDispatch)
+{
+    FTPSync sync;
+    QStringList events;
+    QObject::connect(&sync, &FTPSync::updateStatus, [&](const QString &s) { events << QStringLiteral("status ") + s; });
+    QObject::connect(&sync, &FTPSync::updateProgress, [&](qint64 b) { events << QStringLiteral("progress %1").arg(b); });
+    struct Case {
+        const char *what;
+        QString name;
+        PublishValue value;
+        PublishValue extra;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"skipping", QStringLiteral("Skipping file..."), QStringLiteral("/a.html"), qint64(2048),
+         {QStringLiteral("progress 2048"), QStringLiteral("status Skipping file...:/a.html")}},
+        {"over 4 GB", QStringLiteral("skipping FILE..."), QStringLiteral("/big"), qint64(5'000'000'000),
+         {QStringLiteral("progress 5000000000"), QStringLiteral("status skipping FILE...:/big")}},
+        {"created", QStringLiteral("Directory created"), QStringLiteral("/d"), {}, {QStringLiteral("status Directory created:/d")}},
+        {"not a text", QStringLiteral("File uploaded"), platform::FolderItem(QStringLiteral("/tmp")), {}, {}},
+        {"nothing", QStringLiteral("File uploaded"), {}, {}, {}},
+        {"prevent without a rule", QStringLiteral("PreventPublishFile"), platform::FolderItem(QStringLiteral("/tmp")),
+         std::make_shared<FTPListItem>(), {}},
+    };
+    for (const Case &c : cases) {
+        events.clear();
+        EXPECT_FALSE(sync.SendMessage(c.name, c.value, c.extra)) << c.what;
+        EXPECT_EQ(events, c.expected) << c.what;
+    }
+    sync.SetPreventPublishFile([](const platform::FolderItem &, const FTPListItem &) { return true; });
+    events.clear();
+    EXPECT_TRUE(sync.SendMessage(QStringLiteral("preventpublishfile"), platform::FolderItem(QStringLiteral("/tmp")), std::make_shared<FTPListItem>()));
+    EXPECT_TRUE(events.isEmpty());
+}

@@ -1,0 +1,279 @@
+#include "PublishSite.h"
+
+#include <ftp/FTPCertificateTrust.h>
+#include <ftp/publish/FTPSync.h>
+#include <ftp/publish/PublishRules.h>
+
+#include <platform/Dialogs.h>
+
+#include <tests/support/Vsftpd.h>
+
+#include <QDirIterator>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using testsupport::Vsftpd;
+using testsupport::waitUntil;
+
+namespace {
+
+struct PublishRun {
+    FTPSync sync;
+    QStringList statuses;
+    bool ended = false;
+    bool finished = false;
+    qint64 progress = 0;
+
+    PublishRun()
+    {
+        QObject::connect(&sync, &FTPSync::updateStatus, [this](const QString &s) {
+            statuses << s;
+            if (s.startsWith(QLatin1String("Protocol Error: ")))
+                ended = true;
+        });
+        QObject::connect(&sync, &FTPSync::done, [this](bool f) {
+            finished = f;
+            ended = true;
+        });
+        QObject::connect(&sync, &FTPSync::updateProgress, [this](qint64 b) { progress += b; });
+        QObject::connect(&sync, &FTPSync::publishLoginFailed, [this] { ended = true; });
+        QObject::connect(&sync, &FTPSync::runDisconnected, [this] { ended = true; });
+        sync.SetPreventPublishFile([](const platform::FolderItem &file, const FTPListItem &remote) { return PublishRules::ShouldSkip(file, &remote); });
+    }
+
+    // vsftpd runs without a chroot: remote paths are the server folder's own.
+    bool publish(const Vsftpd &server, const QString &site)
+    {
+        ended = finished = false;
+        statuses.clear();
+        progress = 0;
+        sync.SyncFolders(server.rootPath() + QStringLiteral("/site"), platform::FolderItem(site), QStringLiteral("127.0.0.1"), QString(),
+                         QString(), false, server.port());
+        return waitUntil([&] { return ended; }, 60000) && finished;
+    }
+};
+
+// The commands the server logged since `from` bytes of its log, as "VERB argument".
+QStringList commands(const QByteArray &log, qsizetype from = 0)
+{
+    QStringList out;
+    static const QRegularExpression line(QStringLiteral("FTP command: Client \"[^\"]*\", \"([^\"]*)\""));
+    auto it = line.globalMatch(QString::fromUtf8(log.mid(from)));
+    while (it.hasNext())
+        out << it.next().captured(1);
+    return out;
+}
+
+QStringList partFiles(const QString &root)
+{
+    QStringList parts;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (it.next().endsWith(QLatin1String(".orvanta-part")))
+            parts << it.filePath();
+    return parts;
+}
+
+class PublishVsftpdTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Vsftpd::available())
+            GTEST_SKIP() << "vsftpd is not installed";
+        platform::Dialogs::setTestResponder([this](const platform::Dialogs::Request &r) {
+            boxes << r.message;
+            return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+        });
+    }
+    void TearDown() override { platform::Dialogs::setTestResponder({}); }
+    QStringList boxes;
+};
+
+} // namespace
+
+TEST_F(PublishVsftpdTest, PublishesTheSiteThenOnlyTheMarker)
+{
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    PublishRun run;
+    ASSERT_TRUE(run.publish(server, site.site())) << run.statuses.join(u'\n').toStdString() << boxes.join(u'\n').toStdString();
+    const QString remote = server.rootPath() + QStringLiteral("/site");
+    EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
+    EXPECT_FALSE(QFile::exists(remote + QStringLiteral("/.DS_Store")));
+    EXPECT_FALSE(QFileInfo::exists(remote + QStringLiteral("/link")));
+    EXPECT_TRUE(QFileInfo(remote + QStringLiteral("/empty")).isDir());
+    EXPECT_EQ(partFiles(server.rootPath()), QStringList());
+    EXPECT_TRUE(run.statuses.contains(QStringLiteral("Link left out:") + site.site() + QStringLiteral("/link")));
+    QFile underscore(remote + QStringLiteral("/_notes.html"));
+    ASSERT_TRUE(underscore.open(QIODevice::ReadOnly));
+    EXPECT_EQ(underscore.readAll(), QByteArray("<p>the real underscore page</p>\n")) << "the leading-space page never lands on _notes.html";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+
+    EXPECT_EQ(run.progress, PublishRules::LogicalSize(platform::FolderItem(site.site()))) << "uploaded bytes";
+    const QStringList first = commands(server.log());
+    EXPECT_TRUE(first.contains(QStringLiteral("RNTO ") + remote + QStringLiteral("/ notes.html"))) << first.join(u'\n').toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("RNTO ") + remote + QStringLiteral("/sub/page.html")));
+    for (const QString &c : first) {
+        if (c.startsWith(QLatin1String("STOR ")) && !c.startsWith(QLatin1String("STOR .wd"))) {
+            EXPECT_TRUE(c.endsWith(QLatin1String(".orvanta-part"))) << c.toStdString();
+        }
+    }
+
+    // A second run stores the marker only.
+    const qsizetype mark = server.log().size();
+    ASSERT_TRUE(run.publish(server, site.site())) << run.statuses.join(u'\n').toStdString();
+    QStringList stores;
+    for (const QString &c : commands(server.log(), mark))
+        if (c.startsWith(QLatin1String("STOR ")) || c.startsWith(QLatin1String("RNTO ")))
+            stores << c;
+    ASSERT_EQ(stores.size(), 1) << stores.join(u'\n').toStdString();
+    EXPECT_TRUE(stores[0].startsWith(QLatin1String("STOR .wd")));
+    EXPECT_GT(run.progress, 0) << "skipped files advance the bar";
+    EXPECT_EQ(run.progress, PublishRules::LogicalSize(platform::FolderItem(site.site())));
+}
+
+TEST_F(PublishVsftpdTest, PublishEntireSiteListsNoExistingFolder)
+{
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    PublishRun run;
+    ASSERT_TRUE(run.publish(server, site.site()));
+    const qsizetype mark = server.log().size();
+    run.sync.doPublishAllFiles = true;
+    ASSERT_TRUE(run.publish(server, site.site()));
+    int lists = 0;
+    for (const QString &c : commands(server.log(), mark))
+        lists += c.startsWith(QLatin1String("LIST")) ? 1 : 0;
+    // The publishing folder's own listing and the marker's: no folder of the site is listed.
+    EXPECT_EQ(lists, 2);
+    EXPECT_EQ(treeDifference(site.site(), server.rootPath() + QStringLiteral("/site")).toStdString(), std::string());
+}
+
+TEST_F(PublishVsftpdTest, AStalePartIsReplacedAndTheRealNameKeptUntilTheRename)
+{
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    QFile stale(server.rootPath() + QStringLiteral("/site/.index.html.orvanta-part"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("half a page from a cut run");
+    stale.close();
+    PublishRun run;
+    ASSERT_TRUE(run.publish(server, site.site()));
+    EXPECT_EQ(treeDifference(site.site(), server.rootPath() + QStringLiteral("/site")).toStdString(), std::string());
+    EXPECT_EQ(partFiles(server.rootPath()), QStringList());
+}
+
+namespace {
+
+// The session processes the test's vsftpd forked (children of the listener it started).
+QList<qint64> sessionProcesses(const Vsftpd &server)
+{
+    QList<qint64> ids;
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(server.processId()));
+    if (children.open(QIODevice::ReadOnly))
+        for (const QByteArray &id : children.readAll().split(' '))
+            if (!id.trimmed().isEmpty())
+                ids << id.trimmed().toLongLong();
+    return ids;
+}
+
+} // namespace
+
+// A cut run leaves the real name as it was: an older copy keeps its bytes, a new file is absent. A
+// rerun makes the trees equal and leaves no part behind.
+TEST_F(PublishVsftpdTest, ACutUploadNeverLeavesAHalfFileUnderItsRealName)
+{
+    for (const bool killSession : {false, true}) {
+        Vsftpd server;
+        ASSERT_TRUE(server.started());
+        PublishSite site;
+        QByteArray big(8 * 1024 * 1024, 'b');
+        for (qsizetype i = 0; i < big.size(); i += 4096)
+            big[i] = static_cast<char>('a' + (i / 4096) % 26);
+        site.write(QStringLiteral("big.bin"), big);
+        site.write(QStringLiteral("sub/big2.bin"), big);
+        site.ageAll();
+        const QString remote = server.rootPath() + QStringLiteral("/site");
+        QDir(server.rootPath()).mkpath(QStringLiteral("site/sub"));
+        QFile old(remote + QStringLiteral("/sub/big2.bin"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old bytes");
+        old.close();
+
+        PublishRun run;
+        bool cut = false;
+        QObject::connect(&run.sync, &FTPSync::updateProgress, [&] {
+            if (cut || run.progress < 4 * 1024 * 1024)
+                return;
+            cut = true;
+            if (killSession) {
+                for (qint64 id : sessionProcesses(server))
+                    ::kill(static_cast<pid_t>(id), SIGKILL);
+            } else {
+                run.sync.DisconnectFromServer();  // Stop
+            }
+        });
+        bool gone = false;
+        QObject::connect(&run.sync, &FTPSocket::disconnected, [&] { gone = true; });
+        run.sync.SyncFolders(remote, platform::FolderItem(site.site()), QStringLiteral("127.0.0.1"), QString(), QString(), false, server.port());
+        ASSERT_TRUE(waitUntil([&] { return gone || run.ended; }, 60000)) << killSession;
+        ASSERT_TRUE(cut) << killSession;
+        EXPECT_FALSE(run.finished);
+        QFile kept(remote + QStringLiteral("/sub/big2.bin"));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << killSession;
+        EXPECT_EQ(kept.readAll(), QByteArray("the old bytes")) << killSession;
+        kept.close();
+        EXPECT_FALSE(QFile::exists(remote + QStringLiteral("/big.bin")) && QFile(remote + QStringLiteral("/big.bin")).size() != big.size())
+            << killSession;
+
+        PublishRun again;
+        ASSERT_TRUE(again.publish(server, site.site())) << again.statuses.join(u'\n').toStdString();
+        EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string()) << killSession;
+        EXPECT_EQ(partFiles(server.rootPath()), QStringList()) << killSession;
+    }
+}
+
+// Over FTPS with a self-signed certificate: Cancel at the trust prompt sends no USER; Trust publishes.
+TEST_F(PublishVsftpdTest, TrustPromptGuardsTheLogin)
+{
+    const auto cert = Vsftpd::certificate();
+    if (!cert.valid)
+        GTEST_SKIP() << "openssl could not make a certificate";
+    for (const bool trust : {false, true}) {
+        Vsftpd server(cert.certFile, cert.keyFile);
+        ASSERT_TRUE(server.started());
+        FTPCertificateTrust::Forget(QStringLiteral("127.0.0.1"), server.port());
+        int asked = 0;
+        platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &r) {
+            if (r.actionCaption == QLatin1String("Trust"))
+                ++asked;
+            return platform::Dialogs::Response{trust ? platform::Dialogs::Button::Action : platform::Dialogs::Button::Cancel, {}};
+        });
+        PublishSite site;
+        const QString remote = server.rootPath() + QStringLiteral("/site");
+        QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+        PublishRun run;
+        run.sync.SyncFolders(remote, platform::FolderItem(site.site()), QStringLiteral("127.0.0.1"), QString(), QString(), true, server.port());
+        ASSERT_TRUE(waitUntil([&] { return run.ended; }, 60000)) << trust;
+        EXPECT_EQ(asked, 1) << trust;
+        bool sentUser = false;
+        for (const QString &c : commands(server.log()))
+            sentUser = sentUser || c.startsWith(QLatin1String("USER"));
+        EXPECT_EQ(sentUser, trust);
+        EXPECT_EQ(run.finished, trust) << run.statuses.join(u'\n').toStdString();
+        if (trust) {
+            EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
+        }
+        FTPCertificateTrust::Forget(QStringLiteral("127.0.0.1"), server.port());
+    }
+}
