@@ -287,6 +287,7 @@ void LineManager::replace(int offset, int length, const QString &text)
     const bool strictlyInDelimiter = offset > contentEnd && offset < first->EndOffset();
     HighlightContextPtr kept;
     bool keptSet = false;
+    bool joined = false;
 
     if (length > 0) {
         const int n = std::min(getNumberOfAffectedLines(lineNumber, offset, length), Count() - lineNumber);
@@ -296,6 +297,7 @@ void LineManager::replace(int offset, int length, const QString &text)
             forgetVisibility();
         kept = last->Context;
         keptSet = true;
+        joined = n >= 2;
         first->setLength(last->EndOffset() - first->offset());
         first->delimiterLength = last->delimiterLength;
         RemoveLineSlice(lineNumber + 1, lineNumber + n);
@@ -313,6 +315,7 @@ void LineManager::replace(int offset, int length, const QString &text)
 
     if (typing) {
         RemoveLineSymbols(lineNumber, lineNumber);
+        first->noteEdit(offset - first->offset(), 0, 1);
         first->setLength(first->length() + 1);
         shiftAfterStep(1);
         NotifyLineChangedRange(lineNumber, 1);
@@ -323,6 +326,10 @@ void LineManager::replace(int offset, int length, const QString &text)
         }
     } else if (deleting) {
         RemoveLineSymbols(lineNumber, lineNumber);
+        if (joined)
+            first->noteUnknownEdit(); // its runs cover only the first of the two lines
+        else
+            first->noteEdit(offset - first->offset(), 1, 0);
         first->setLength(first->length() - 1);
         shiftAfterStep(-1);
         NotifyLineChangedRange(lineNumber, 1);
