@@ -7,6 +7,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 MemoryBlockStorageWide::MemoryBlockStorageWide(int count)
 {
     reallocate(size_t(std::max(count, 1)));
@@ -58,13 +62,24 @@ namespace {
 
 constexpr int Block = 16;
 
-// Whether a block holds a or b: no early exit, so the compiler tests it as one vector.
+// Whether a block holds a or b, tested at once: SSE2 on x86-64, elsewhere a loop without an early exit that
+// the compiler may vectorise.
 bool blockHas(const char16_t *p, char16_t a, char16_t b)
 {
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(short(a));
+    const __m128i vb = _mm_set1_epi16(short(b));
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(lo, va), _mm_cmpeq_epi16(lo, vb)),
+                                      _mm_or_si128(_mm_cmpeq_epi16(hi, va), _mm_cmpeq_epi16(hi, vb)));
+    return _mm_movemask_epi8(hits) != 0;
+#else
     bool any = false;
     for (int j = 0; j < Block; ++j)
         any |= (p[j] == a) | (p[j] == b);
     return any;
+#endif
 }
 
 // Over p[lo, hi): the index of the last a or b, or -1.

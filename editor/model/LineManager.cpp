@@ -81,6 +81,7 @@ void LineManager::clear()
     m_longestLineIndex = -1;
     m_longestLineLength = 0;
     m_needsLongestRescan = false;
+    m_mayHide = false;
     m_stepLine = 0;
     m_stepDelta = 0;
     lineEnding = QStringLiteral("\n");
@@ -254,7 +255,33 @@ int LineManager::createLines(int lineIndex, int offset, int length)
     const LineLengths found = FindLineLengths(text);
     int sum = 0;
     int made = 0;
-    for (size_t e = 0; e + 1 < found.lengths.size(); ++e) {
+    if (lineIndex < Count()) {
+        // Inside the table: the new lines go in with one move of the lines after them, then the longest-line
+        // index follows each as insertLine would have.
+        const size_t n = found.lengths.size() - 1;
+        std::vector<TextLinePtr> created;
+        created.reserve(n);
+        for (size_t e = 0; e < n; ++e) {
+            created.push_back(std::make_shared<TextLine>(offset + sum, found.lengths[e], found.delimiters[e], m_tabWidth));
+            sum += found.lengths[e];
+        }
+        applyStep(lineIndex - 1);
+        if (lineIndex <= m_stepLine + 1)
+            m_stepLine += int(n);
+        m_lines.insert(m_lines.begin() + lineIndex, created.begin(), created.end());
+        for (size_t e = 0; e < n; ++e) {
+            const int index = lineIndex + int(e);
+            if (m_longestLineIndex >= index)
+                ++m_longestLineIndex;
+            if (created[e]->length() > m_longestLineLength) {
+                m_longestLineIndex = index;
+                m_longestLineLength = created[e]->length();
+                NotifyMaxLineLengthChanged(m_longestLineIndex);
+            }
+        }
+        made = int(n);
+    }
+    for (size_t e = size_t(made); e + 1 < found.lengths.size(); ++e) {
         auto line = std::make_shared<TextLine>(offset + sum, found.lengths[e], found.delimiters[e], m_tabWidth);
         if (lineIndex + made >= Count())
             appendLine(line);
@@ -469,6 +496,7 @@ int LineManager::toggleLineFolding(int line)
     TextLine &head = *m_lines[size_t(start)];
     head.folded = !head.folded;
     if (head.folded) {
+        m_mayHide = true;
         for (int i = start + 1; i <= end; ++i)
             m_lines[size_t(i)]->visible = false;
     } else {
@@ -504,6 +532,7 @@ void LineManager::unfoldAll()
         line->folded = false;
         line->visible = true;
     }
+    m_mayHide = false;
     forgetVisibility();
     if (Count() - invisibleLines() != before)
         NotifyLineCountChanged();
@@ -533,6 +562,8 @@ int LineManager::calcInvisibleLines()
 {
     m_neededCache.clear();
     m_visibleCache.clear();
+    if (!m_mayHide)
+        return 0;
     return int(std::count_if(m_lines.begin(), m_lines.end(), [](const TextLinePtr &l) { return !l->visible; }));
 }
 

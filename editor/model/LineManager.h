@@ -102,6 +102,8 @@ private:
     bool m_needsLongestRescan = false;
     int m_tabWidth;
     int m_currentInvisibleLines = -1;
+    // Only a fold hides lines: until one does (or after unfolding all), no line needs counting.
+    bool m_mayHide = false;
     QHash<int, int> m_neededCache;
     QHash<int, int> m_visibleCache;
 };
