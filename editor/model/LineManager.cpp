@@ -262,7 +262,8 @@ int LineManager::createLines(int lineIndex, int offset, int length)
         std::vector<TextLinePtr> created;
         created.reserve(n);
         for (size_t e = 0; e < n; ++e) {
-            created.push_back(std::make_shared<TextLine>(offset + sum, found.lengths[e], found.delimiters[e], m_tabWidth));
+            created.push_back(
+                std::make_shared<TextLine>(offset + sum, found.lengths[e], found.delimiters[e], m_tabWidth));
             sum += found.lengths[e];
         }
         applyStep(lineIndex - 1);
