@@ -20,6 +20,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -191,6 +193,15 @@ void lineTable()
                 percentile(edits, 0.5), percentile(edits, 0.99));
 }
 
+// CPU seconds of the children waited for so far.
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 bench::Timing highlightPage(HighlightDefinition &def, const QString &text)
 {
     GapBuffer buffer;
@@ -251,10 +262,15 @@ bool highlighting(const QString &syntaxDir)
         const QString text = QString::fromUtf8(bytes);
         const double mb = double(bytes.size()) / 1e6;
         const auto ours = [&] { return highlightPage(def, text); };
+        // The peer's CPU time beside its wall-clock time: on a loaded machine the CPU times compare fairer.
+        std::vector<double> peerCpu;
         const auto peer = [&] {
-            return bench::timeCommand(QStringLiteral("highlight"),
-                                      {QStringLiteral("--syntax=html"), QStringLiteral("-O"), QStringLiteral("html"),
-                                       QStringLiteral("-i"), page, QStringLiteral("-o"), QStringLiteral("/dev/null")});
+            const double before = childrenCpuSeconds();
+            const bench::Timing t = bench::timeCommand(
+                QStringLiteral("highlight"), {QStringLiteral("--syntax=html"), QStringLiteral("-O"), QStringLiteral("html"),
+                                              QStringLiteral("-i"), page, QStringLiteral("-o"), QStringLiteral("/dev/null")});
+            peerCpu.push_back(childrenCpuSeconds() - before);
+            return t;
         };
         // source-highlight may take minutes on a page of one line: it gets two minutes, else it counts as not done.
         const auto peer2 = [&] {
@@ -279,6 +295,7 @@ bool highlighting(const QString &syntaxDir)
         // One untimed run of each first, so both start with the page and the program in the cache.
         (void)ours();
         (void)peer();
+        peerCpu.clear();
         const bench::Medians a = bench::interleaved(qPrintable(QStringLiteral("highlight ") + name), 5, ours, peer);
         const bench::Medians b = bench::interleaved(qPrintable(QStringLiteral("source-highlight ") + name), 1, ours, peer2);
         if (a.peer <= 0 || b.peer <= 0) {
@@ -288,6 +305,8 @@ bool highlighting(const QString &syntaxDir)
         std::printf("highlighting %s (%.1f MB): ours %.1f MB/s, highlight %.2f MB/s, source-highlight %.2f MB/s\n",
                     qPrintable(name), mb, mb / a.ours, mb / a.peer, mb / b.peer);
         std::printf("ratio: highlighting-%s/highlight %.3f\n", qPrintable(name), a.ours / a.peer);
+        std::printf("ratio: highlighting-%s/highlight cpu-time %.3f\n", qPrintable(name),
+                    a.oursCpu / bench::median(peerCpu));
         if (b.peer < 1e9)
             std::printf("ratio: highlighting-%s/source-highlight %.3f\n", qPrintable(name), b.ours / b.peer);
         else
