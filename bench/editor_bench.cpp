@@ -16,7 +16,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -189,6 +193,15 @@ void lineTable()
                 percentile(edits, 0.5), percentile(edits, 0.99));
 }
 
+// CPU seconds of the children waited for so far.
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 bench::Timing highlightPage(HighlightDefinition &def, const QString &text)
 {
     GapBuffer buffer;
@@ -202,13 +215,22 @@ bench::Timing highlightPage(HighlightDefinition &def, const QString &text)
            });
 }
 
-void highlighting(const QString &syntaxDir)
+// False, with the reason on stderr, when a peer, a page or the syntax is missing or a peer fails: a
+// comparison without its peer is an error, never a ratio.
+bool highlighting(const QString &syntaxDir)
 {
     HighlightDefinition def;
     QFile syntax(syntaxDir + QStringLiteral("/html.xml"));
     if (!syntax.open(QIODevice::ReadOnly) || !def.loadFromXml(QString::fromUtf8(syntax.readAll()))) {
-        std::printf("highlighting: html.xml not loaded\n");
-        return;
+        std::fprintf(stderr, "editor_bench: html.xml not loaded\n");
+        return false;
+    }
+    for (const char *peer : {"highlight", "source-highlight"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(peer)).isEmpty()) {
+            std::fprintf(stderr, "editor_bench: the peer %s is not installed (scripts/bench_editor.sh installs it)\n",
+                         peer);
+            return false;
+        }
     }
     QTemporaryDir dir;
     QStringList pages = {QStringLiteral("/usr/share/doc/python3.11/html/contents.html"),
@@ -232,17 +254,23 @@ void highlighting(const QString &syntaxDir)
     for (const QString &page : pages) {
         QFile file(page);
         if (!file.open(QIODevice::ReadOnly)) {
-            std::printf("highlighting: %s missing (scripts/bench_editor.sh installs it)\n", qPrintable(page));
-            continue;
+            std::fprintf(stderr, "editor_bench: %s missing (scripts/bench_editor.sh installs it)\n",
+                         qPrintable(page));
+            return false;
         }
         const QByteArray bytes = file.readAll();
         const QString text = QString::fromUtf8(bytes);
         const double mb = double(bytes.size()) / 1e6;
         const auto ours = [&] { return highlightPage(def, text); };
+        // The peer's CPU time beside its wall-clock time: on a loaded machine the CPU times compare fairer.
+        std::vector<double> peerCpu;
         const auto peer = [&] {
-            return bench::timeCommand(QStringLiteral("highlight"),
-                                      {QStringLiteral("--syntax=html"), QStringLiteral("-O"), QStringLiteral("html"),
-                                       QStringLiteral("-i"), page, QStringLiteral("-o"), QStringLiteral("/dev/null")});
+            const double before = childrenCpuSeconds();
+            const bench::Timing t = bench::timeCommand(
+                QStringLiteral("highlight"), {QStringLiteral("--syntax=html"), QStringLiteral("-O"), QStringLiteral("html"),
+                                              QStringLiteral("-i"), page, QStringLiteral("-o"), QStringLiteral("/dev/null")});
+            peerCpu.push_back(childrenCpuSeconds() - before);
+            return t;
         };
         // source-highlight may take minutes on a page of one line: it gets two minutes, else it counts as not done.
         const auto peer2 = [&] {
@@ -259,14 +287,26 @@ void highlighting(const QString &syntaxDir)
                 process.waitForFinished();
                 return bench::Timing{1e9, 0};
             }
+            if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+                return bench::Timing{};
             return bench::Timing{double(timer.nsecsElapsed()) / 1e9, 0};
         };
         const QString name = QFileInfo(page).fileName();
-        const bench::Medians a = bench::interleaved(qPrintable(QStringLiteral("highlight ") + name), 3, ours, peer);
+        // One untimed run of each first, so both start with the page and the program in the cache.
+        (void)ours();
+        (void)peer();
+        peerCpu.clear();
+        const bench::Medians a = bench::interleaved(qPrintable(QStringLiteral("highlight ") + name), 5, ours, peer);
         const bench::Medians b = bench::interleaved(qPrintable(QStringLiteral("source-highlight ") + name), 1, ours, peer2);
+        if (a.peer <= 0 || b.peer <= 0) {
+            std::fprintf(stderr, "editor_bench: a peer failed on %s\n", qPrintable(name));
+            return false;
+        }
         std::printf("highlighting %s (%.1f MB): ours %.1f MB/s, highlight %.2f MB/s, source-highlight %.2f MB/s\n",
                     qPrintable(name), mb, mb / a.ours, mb / a.peer, mb / b.peer);
         std::printf("ratio: highlighting-%s/highlight %.3f\n", qPrintable(name), a.ours / a.peer);
+        std::printf("ratio: highlighting-%s/highlight cpu-time %.3f\n", qPrintable(name),
+                    a.oursCpu / bench::median(peerCpu));
         if (b.peer < 1e9)
             std::printf("ratio: highlighting-%s/source-highlight %.3f\n", qPrintable(name), b.ours / b.peer);
         else
@@ -283,6 +323,7 @@ void highlighting(const QString &syntaxDir)
         }
         std::printf("ratio: highlighting-one-line-2MB/1MB %.3f\n", tb / ta);
     }
+    return true;
 }
 
 } // namespace
@@ -300,7 +341,7 @@ int main(int argc, char **argv)
     }
     if (only.isEmpty() || only == u"lines")
         lineTable();
-    if (only.isEmpty() || only == u"highlight")
-        highlighting(syntaxDir);
+    if ((only.isEmpty() || only == u"highlight") && !highlighting(syntaxDir))
+        return 1;
     return 0;
 }

@@ -1,8 +1,10 @@
 // The editor control against QPlainTextEdit on real pages (python3.11-doc, libstdc++-12-doc, nodejs-doc
 // joined into 5 MB and 10 MB texts, and a 1 MB one-line page): keystroke to the end of its repaint, p50 and
 // p99, with Return, a distant bracket and Page Down among the keys; opening the 10 MB page to first paint
-// (and to highlighting complete); a click on the one-line page with its repaint. Offscreen. Prints one
-// "ratio: <what> <value>" line per comparison (ours over QPlainTextEdit's).
+// (and to highlighting complete); a click on the one-line page with its repaint; the same keys on 5, 10 and
+// 20 MB pages (a key should cost the same on any size). Offscreen. Prints one "ratio: <what> <value>" line
+// per comparison (ours over QPlainTextEdit's, or the 20 MB page's median key over the 5 MB page's).
+// "editorcontrol_bench oneline" runs only the one-line page.
 
 #include <editor/control/CustomEditField.h>
 
@@ -89,8 +91,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::Application app(argc, argv);
-    const QString five = joinedPages(5 * 1024 * 1024);
-    const QString ten = joinedPages(10 * 1024 * 1024);
+    // "oneline": only the one-line page (for profiling it alone).
+    const bool oneLineOnly = argc > 1 && qstrcmp(argv[1], "oneline") == 0;
+    const QString five = oneLineOnly ? QString() : joinedPages(5 * 1024 * 1024);
+    const QString ten = oneLineOnly ? QString() : joinedPages(10 * 1024 * 1024);
     QString oneLine = joinedPages(1024 * 1024);
     oneLine.replace(u'\n', u' ');
     auto html = std::make_shared<HighlightDefinition>();
@@ -115,54 +119,74 @@ int main(int argc, char **argv)
     window.show();
     QCoreApplication::processEvents();
 
-    // Keystrokes mid-way through the 5 MB page, highlighting on.
-    edit->setText(five);
-    edit->setFocus();
-    edit->setCaretPos(int(five.size() / 2));
-    edit->repaint();
-    const Percentiles ours = percentiles(typeKeys(edit));
-    edit->hide();
-    plain->show();
-    plain->setPlainText(five);
-    QTextCursor cursor = plain->textCursor();
-    cursor.setPosition(int(five.size() / 2));
-    plain->setTextCursor(cursor);
-    plain->setFocus();
-    plain->repaint();
-    const Percentiles theirs = percentiles(typeKeys(plain));
-    printf("keystroke to repaint, 5 MB: editor p50 %.2f ms p99 %.2f ms; QPlainTextEdit p50 %.2f ms p99 %.2f ms "
-           "(target p99 <= 16 ms)\n",
-           ours.p50, ours.p99, theirs.p50, theirs.p99);
-    printf("ratio: keystroke-p99 %.3f\n", ours.p99 / theirs.p99);
-
-    // Opening the 10 MB page: to the first paint, and on to highlighting complete.
-    plain->hide();
-    edit->show();
     QElapsedTimer timer;
-    timer.start();
-    edit->setText(ten);
-    edit->repaint();
-    const double oursOpen = double(timer.nsecsElapsed()) / 1e6;
-    double longestStep = 0;
-    QElapsedTimer step;
-    while (LineHighlighter *h = edit->currentHighlighter()) {
-        step.start();
-        const bool more = h->step();
-        longestStep = std::max(longestStep, double(step.nsecsElapsed()) / 1e6);
-        if (!more)
-            break;
+    if (!oneLineOnly) {
+        // Keystrokes mid-way through the 5 MB page, highlighting on.
+        edit->setText(five);
+        edit->setFocus();
+        edit->setCaretPos(int(five.size() / 2));
+        edit->repaint();
+        const Percentiles ours = percentiles(typeKeys(edit));
+        edit->hide();
+        plain->show();
+        plain->setPlainText(five);
+        QTextCursor cursor = plain->textCursor();
+        cursor.setPosition(int(five.size() / 2));
+        plain->setTextCursor(cursor);
+        plain->setFocus();
+        plain->repaint();
+        const Percentiles theirs = percentiles(typeKeys(plain));
+        printf("keystroke to repaint, 5 MB: editor p50 %.2f ms p99 %.2f ms; QPlainTextEdit p50 %.2f ms p99 %.2f ms "
+               "(target p99 <= 16 ms)\n",
+               ours.p50, ours.p99, theirs.p50, theirs.p99);
+        printf("ratio: keystroke-p99 %.3f\n", ours.p99 / theirs.p99);
+
+        // The same keys on 10 and 20 MB pages: a gap buffer's key costs the same on any page size.
+        plain->hide();
+        edit->show();
+        std::vector<Percentiles> bySize;
+        for (const qsizetype mb : {5, 10, 20}) {
+            const QString page = mb == 5 ? five : mb == 10 ? ten : joinedPages(mb * 1024 * 1024);
+            edit->setText(page);
+            edit->setFocus();
+            edit->setCaretPos(int(page.size() / 2));
+            edit->repaint();
+            bySize.push_back(percentiles(typeKeys(edit)));
+        }
+        printf("keystroke to repaint: 5 MB p50 %.3f ms p99 %.2f ms; 10 MB p50 %.3f ms p99 %.2f ms; "
+               "20 MB p50 %.3f ms p99 %.2f ms\n",
+               bySize[0].p50, bySize[0].p99, bySize[1].p50, bySize[1].p99, bySize[2].p50, bySize[2].p99);
+        printf("p50 ratio 20 MB over 5 MB (target <= 1.2):\n");
+        printf("ratio: key 20MB over key 5MB %.3f\n", bySize[2].p50 / bySize[0].p50);
+
+        // Opening the 10 MB page: to the first paint, and on to highlighting complete.
+        plain->hide();
+        edit->show();
+        timer.start();
+        edit->setText(ten);
+        edit->repaint();
+        const double oursOpen = double(timer.nsecsElapsed()) / 1e6;
+        double longestStep = 0;
+        QElapsedTimer step;
+        while (LineHighlighter *h = edit->currentHighlighter()) {
+            step.start();
+            const bool more = h->step();
+            longestStep = std::max(longestStep, double(step.nsecsElapsed()) / 1e6);
+            if (!more)
+                break;
+        }
+        const double oursComplete = double(timer.nsecsElapsed()) / 1e6;
+        edit->hide();
+        plain->show();
+        timer.start();
+        plain->setPlainText(ten);
+        plain->repaint();
+        const double theirsOpen = double(timer.nsecsElapsed()) / 1e6;
+        printf("open 10 MB: editor first paint %.1f ms, highlighting complete %.1f ms (longest step %.2f ms); "
+               "QPlainTextEdit setPlainText and first paint %.1f ms\n",
+               oursOpen, oursComplete, longestStep, theirsOpen);
+        printf("ratio: open-first-paint %.3f\n", oursOpen / theirsOpen);
     }
-    const double oursComplete = double(timer.nsecsElapsed()) / 1e6;
-    edit->hide();
-    plain->show();
-    timer.start();
-    plain->setPlainText(ten);
-    plain->repaint();
-    const double theirsOpen = double(timer.nsecsElapsed()) / 1e6;
-    printf("open 10 MB: editor first paint %.1f ms, highlighting complete %.1f ms (longest step %.2f ms); "
-           "QPlainTextEdit setPlainText and first paint %.1f ms\n",
-           oursOpen, oursComplete, longestStep, theirsOpen);
-    printf("ratio: open-first-paint %.3f\n", oursOpen / theirsOpen);
 
     // A click on the 1 MB one-line page, with its repaint.
     plain->hide();
@@ -195,19 +219,20 @@ int main(int argc, char **argv)
     const double fullPaint = double(timer.nsecsElapsed()) / 1e6 / 20;
     printf("one-line page: hit test alone %.2f ms, a full repaint %.2f ms\n", hitTest, fullPaint);
     const Percentiles click = percentiles(clicks);
-    printf("click on a 1 MB line with its repaint: p50 %.2f ms, worst %.2f ms (target 16 ms)\n", click.p50,
-           *std::max_element(clicks.begin(), clicks.end()));
-    // A key typed into the line: the line is highlighted again before its repaint (no target). The clicks
-    // above ended in a line selection (they came within the double-click time).
+    printf("click on a 1 MB line with its repaint: p50 %.2f ms, p99 %.2f ms (target 16 ms)\n", click.p50,
+           click.p99);
+    // A key typed into the line: the line is highlighted again before its repaint. The clicks above ended
+    // in a line selection (they came within the double-click time).
     edit->setCaretPos(int(oneLine.size() / 2));
     std::vector<double> typed;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 40; ++i) {
         timer.start();
         key(edit, Qt::Key_A, QStringLiteral("a"));
         edit->repaint();
         typed.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    printf("key on a 1 MB line with its repaint: p50 %.2f ms, worst %.2f ms\n", percentiles(typed).p50,
-           *std::max_element(typed.begin(), typed.end()));
+    const Percentiles typedKeys = percentiles(typed);
+    printf("key on a 1 MB line with its repaint: p50 %.2f ms, p99 %.2f ms (target 16 ms)\n", typedKeys.p50,
+           typedKeys.p99);
     return 0;
 }

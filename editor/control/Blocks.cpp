@@ -28,7 +28,7 @@ int CustomEditField::PreviousBlockChar(QChar closing, int pos, QString &partner)
     partner = OpenSet[k];
     const GapBuffer &buffer = TextStorage();
     int depth = 0;
-    for (int i = std::min(pos, buffer.Length()) - 1; i >= 0; --i) {
+    for (int i = std::min(pos, buffer.Length()); (i = buffer.findLastOf(i, open, closing.unicode())) >= 0;) {
         const char16_t c = buffer.charAt(i);
         if (c == open) {
             if (depth == 0)
@@ -50,9 +50,8 @@ int CustomEditField::NextBlockChar(QChar opening, int pos, QString &partner)
     const char16_t close = CloseSet[k].unicode();
     partner = CloseSet[k];
     const GapBuffer &buffer = TextStorage();
-    const int n = buffer.Length();
     int depth = 0;
-    for (int i = std::max(pos + 1, 0); i < n; ++i) {
+    for (int i = std::max(pos + 1, 0); (i = buffer.findFirstOf(i, close, opening.unicode())) >= 0; ++i) {
         const char16_t c = buffer.charAt(i);
         if (c == close) {
             if (depth == 0)

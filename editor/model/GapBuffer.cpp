@@ -7,6 +7,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 MemoryBlockStorageWide::MemoryBlockStorageWide(int count)
 {
     reallocate(size_t(std::max(count, 1)));
@@ -54,7 +58,99 @@ void MemoryBlockStorageWide::releaseSpare()
         reallocate(std::max(size_t(m_size) + size_t(m_size) / 4, size_t(1)));
 }
 
+namespace {
+
+constexpr int Block = 16;
+
+// Whether a block holds a or b, tested at once: SSE2 on x86-64, elsewhere a loop without an early exit that
+// the compiler may vectorise.
+bool blockHas(const char16_t *p, char16_t a, char16_t b)
+{
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(short(a));
+    const __m128i vb = _mm_set1_epi16(short(b));
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(lo, va), _mm_cmpeq_epi16(lo, vb)),
+                                      _mm_or_si128(_mm_cmpeq_epi16(hi, va), _mm_cmpeq_epi16(hi, vb)));
+    return _mm_movemask_epi8(hits) != 0;
+#else
+    bool any = false;
+    for (int j = 0; j < Block; ++j)
+        any |= (p[j] == a) | (p[j] == b);
+    return any;
+#endif
+}
+
+// Over p[lo, hi): the index of the last a or b, or -1.
+int lastOf(const char16_t *p, int lo, int hi, char16_t a, char16_t b)
+{
+    int i = hi;
+    while (i > lo) {
+        if (i - lo >= Block && !blockHas(p + i - Block, a, b)) {
+            i -= Block;
+            continue;
+        }
+        const int stop = std::max(lo, i - Block);
+        for (--i; i >= stop; --i)
+            if (p[i] == a || p[i] == b)
+                return i;
+        i = stop;
+    }
+    return -1;
+}
+
+// Over p[lo, hi): the index of the first a or b, or -1.
+int firstOf(const char16_t *p, int lo, int hi, char16_t a, char16_t b)
+{
+    int i = lo;
+    while (i < hi) {
+        if (hi - i >= Block && !blockHas(p + i, a, b)) {
+            i += Block;
+            continue;
+        }
+        const int stop = std::min(hi, i + Block);
+        for (; i < stop; ++i)
+            if (p[i] == a || p[i] == b)
+                return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 GapBuffer::GapBuffer() : m_storage(getBufferStorage(0)) {}
+
+int GapBuffer::findLastOf(int end, char16_t a, char16_t b) const
+{
+    end = std::min(end, Length());
+    const char16_t *units = m_storage->units();
+    if (end > m_gapStart) {
+        // Physical positions after the gap: the logical ones moved by the gap's length.
+        const int found = lastOf(units, m_gapEnd, end + GapLength(), a, b);
+        if (found >= 0)
+            return found - GapLength();
+        end = m_gapStart;
+    }
+    return end > 0 ? lastOf(units, 0, end, a, b) : -1;
+}
+
+int GapBuffer::findFirstOf(int from, char16_t a, char16_t b) const
+{
+    from = std::max(from, 0);
+    const int length = Length();
+    if (from >= length)
+        return -1;
+    const char16_t *units = m_storage->units();
+    if (from < m_gapStart) {
+        const int found = firstOf(units, from, m_gapStart, a, b);
+        if (found >= 0)
+            return found;
+        from = m_gapStart;
+    }
+    const int found = firstOf(units, from + GapLength(), length + GapLength(), a, b);
+    return found >= 0 ? found - GapLength() : -1;
+}
 
 std::unique_ptr<IBufferStorage> GapBuffer::getBufferStorage(int count) const
 {

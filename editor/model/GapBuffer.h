@@ -99,6 +99,12 @@ public:
     void setText(const QString &text);
     QString text() const { return getText(0, Length()); }
 
+    // The last position before end holding a or b, or -1; the first at or after from, or -1. The
+    // bracket matcher's walk: blocks of characters are tested at once, so a partner far away (or
+    // none) costs a fraction of a walk character by character.
+    int findLastOf(int end, char16_t a, char16_t b) const;
+    int findFirstOf(int from, char16_t a, char16_t b) const;
+
     // The range widened to whole characters (a surrogate pair is never split).
     Edit wholeCharacters(int offset, int length) const;
 

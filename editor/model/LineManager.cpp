@@ -81,6 +81,9 @@ void LineManager::clear()
     m_longestLineIndex = -1;
     m_longestLineLength = 0;
     m_needsLongestRescan = false;
+    m_mayHide = false;
+    m_stepLine = 0;
+    m_stepDelta = 0;
     lineEnding = QStringLiteral("\n");
     forgetVisibility();
 }
@@ -89,6 +92,8 @@ TextLinePtr LineManager::getLine(int index) const
 {
     if (index < 0 || index >= Count())
         return nullptr;
+    if (index > m_stepLine && m_stepDelta != 0)
+        applyStep(index);
     return m_lines[size_t(index)];
 }
 
@@ -96,9 +101,17 @@ int LineManager::findLineNumberForOffset(int offset) const
 {
     if (m_lines.empty())
         return -1;
-    const auto it = std::upper_bound(m_lines.begin(), m_lines.end(), offset,
-                                     [](int value, const TextLinePtr &line) { return value < line->offset(); });
-    return int(it - m_lines.begin()) - 1;
+    // The last line whose start is at or before offset.
+    int low = 0;
+    int high = Count();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (offset < lineStart(mid))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low - 1;
 }
 
 int LineManager::getLineNumberForOffset(int offset, int endAdjustment) const
@@ -128,17 +141,55 @@ int LineManager::getNumberOfAffectedLines(int lineIndex, int offset, int length)
     return getLineNumberForOffset(end, 0) - lineIndex + 1;
 }
 
-void LineManager::fixOffsets(int firstLine, int offset)
+int LineManager::lineStart(int index) const
 {
-    for (size_t i = size_t(std::max(0, firstLine)); i < m_lines.size(); ++i) {
-        m_lines[i]->setOffset(offset);
-        offset += m_lines[i]->length();
+    const int raw = m_lines[size_t(index)]->offset();
+    return index > m_stepLine ? raw + m_stepDelta : raw;
+}
+
+void LineManager::applyStep(int index) const
+{
+    if (m_stepDelta == 0) {
+        m_stepLine = std::max(m_stepLine, index);
+        return;
     }
+    const int last = std::min(index, Count() - 1);
+    for (int i = m_stepLine + 1; i <= last; ++i) {
+        TextLine &line = *m_lines[size_t(i)];
+        line.setOffset(line.offset() + m_stepDelta);
+    }
+    if (last >= Count() - 1) {
+        m_stepDelta = 0;
+        m_stepLine = std::max(index, 0);
+    } else {
+        m_stepLine = std::max(m_stepLine, last);
+    }
+}
+
+void LineManager::placeStep(int index)
+{
+    if (m_stepDelta == 0 || index >= m_stepLine) {
+        applyStep(index);
+        m_stepLine = index;
+        return;
+    }
+    // Behind the step: take the shift back off the lines in between when they are few, otherwise settle
+    // every line and start again here.
+    if (m_stepLine - index <= std::max(Count() / 10, 1024)) {
+        for (int i = index + 1; i <= m_stepLine; ++i) {
+            TextLine &line = *m_lines[size_t(i)];
+            line.setOffset(line.offset() - m_stepDelta);
+        }
+    } else {
+        applyStep(Count() - 1);
+    }
+    m_stepLine = index;
 }
 
 void LineManager::appendLine(TextLinePtr line)
 {
     const int length = line->length();
+    applyStep(Count() - 1); // the new last line's offset is exact
     m_lines.push_back(std::move(line));
     if (length > m_longestLineLength) {
         m_longestLineIndex = Count() - 1;
@@ -150,6 +201,10 @@ void LineManager::appendLine(TextLinePtr line)
 void LineManager::insertLine(int index, TextLinePtr line)
 {
     const int length = line->length();
+    // The new line's offset is exact, so it joins the lines up to the step.
+    applyStep(index - 1);
+    if (index <= m_stepLine + 1)
+        ++m_stepLine;
     m_lines.insert(m_lines.begin() + index, std::move(line));
     // The index follows the longest line when lines are placed before it.
     if (m_longestLineIndex >= index)
@@ -164,6 +219,9 @@ void LineManager::insertLine(int index, TextLinePtr line)
 void LineManager::removeLine(int index)
 {
     RemoveLineSymbols(index, index);
+    applyStep(index);
+    if (index <= m_stepLine)
+        --m_stepLine;
     m_lines.erase(m_lines.begin() + index);
     if (index == m_longestLineIndex)
         m_needsLongestRescan = true;
@@ -185,7 +243,10 @@ void LineManager::RemoveLineSlice(int from, int to)
         m_needsLongestRescan = true;
     else if (m_longestLineIndex > to)
         m_longestLineIndex -= to - from;
-    m_lines.erase(m_lines.begin() + from, m_lines.begin() + std::min(to, ub + 1));
+    const int end = std::min(to, ub + 1);
+    applyStep(end - 1);
+    m_stepLine = m_stepLine >= end ? m_stepLine - (end - from) : std::min(m_stepLine, from - 1);
+    m_lines.erase(m_lines.begin() + from, m_lines.begin() + end);
 }
 
 int LineManager::createLines(int lineIndex, int offset, int length)
@@ -194,7 +255,34 @@ int LineManager::createLines(int lineIndex, int offset, int length)
     const LineLengths found = FindLineLengths(text);
     int sum = 0;
     int made = 0;
-    for (size_t e = 0; e + 1 < found.lengths.size(); ++e) {
+    if (lineIndex < Count()) {
+        // Inside the table: the new lines go in with one move of the lines after them, then the longest-line
+        // index follows each as insertLine would have.
+        const size_t n = found.lengths.size() - 1;
+        std::vector<TextLinePtr> created;
+        created.reserve(n);
+        for (size_t e = 0; e < n; ++e) {
+            created.push_back(
+                std::make_shared<TextLine>(offset + sum, found.lengths[e], found.delimiters[e], m_tabWidth));
+            sum += found.lengths[e];
+        }
+        applyStep(lineIndex - 1);
+        if (lineIndex <= m_stepLine + 1)
+            m_stepLine += int(n);
+        m_lines.insert(m_lines.begin() + lineIndex, created.begin(), created.end());
+        for (size_t e = 0; e < n; ++e) {
+            const int index = lineIndex + int(e);
+            if (m_longestLineIndex >= index)
+                ++m_longestLineIndex;
+            if (created[e]->length() > m_longestLineLength) {
+                m_longestLineIndex = index;
+                m_longestLineLength = created[e]->length();
+                NotifyMaxLineLengthChanged(m_longestLineIndex);
+            }
+        }
+        made = int(n);
+    }
+    for (size_t e = size_t(made); e + 1 < found.lengths.size(); ++e) {
         auto line = std::make_shared<TextLine>(offset + sum, found.lengths[e], found.delimiters[e], m_tabWidth);
         if (lineIndex + made >= Count())
             appendLine(line);
@@ -219,20 +307,25 @@ void LineManager::replace(int offset, int length, const QString &text)
     }
     const int oldCount = Count();
     int lineNumber = std::clamp(getLineNumberForOffset(offset, length), 0, Count() - 1);
+    // The edit's lines get exact offsets; the lines after them move once, by the step's delta.
+    placeStep(lineNumber);
     TextLinePtr first = m_lines[size_t(lineNumber)];
     const int contentEnd = first->EndOffset() - first->delimiterLength;
     const bool inTwoCharDelimiter = first->delimiterLength == 2 && offset >= contentEnd;
     const bool strictlyInDelimiter = offset > contentEnd && offset < first->EndOffset();
     HighlightContextPtr kept;
     bool keptSet = false;
+    bool joined = false;
 
     if (length > 0) {
         const int n = std::min(getNumberOfAffectedLines(lineNumber, offset, length), Count() - lineNumber);
+        applyStep(lineNumber + n - 1);
         const TextLinePtr last = m_lines[size_t(lineNumber + n - 1)];
         if (n >= 2 && invisibleLines() > 0)
             forgetVisibility();
         kept = last->Context;
         keptSet = true;
+        joined = n >= 2;
         first->setLength(last->EndOffset() - first->offset());
         first->delimiterLength = last->delimiterLength;
         RemoveLineSlice(lineNumber + 1, lineNumber + n);
@@ -250,8 +343,9 @@ void LineManager::replace(int offset, int length, const QString &text)
 
     if (typing) {
         RemoveLineSymbols(lineNumber, lineNumber);
+        first->noteEdit(offset - first->offset(), 0, 1);
         first->setLength(first->length() + 1);
-        fixOffsets(lineNumber + 1, first->EndOffset());
+        shiftAfterStep(1);
         NotifyLineChangedRange(lineNumber, 1);
         if (first->length() > m_longestLineLength) {
             m_longestLineIndex = lineNumber;
@@ -260,8 +354,12 @@ void LineManager::replace(int offset, int length, const QString &text)
         }
     } else if (deleting) {
         RemoveLineSymbols(lineNumber, lineNumber);
+        if (joined)
+            first->noteUnknownEdit(); // its runs cover only the first of the two lines
+        else
+            first->noteEdit(offset - first->offset(), 1, 0);
         first->setLength(first->length() - 1);
-        fixOffsets(lineNumber + 1, first->EndOffset());
+        shiftAfterStep(-1);
         NotifyLineChangedRange(lineNumber, 1);
         if (lineNumber == m_longestLineIndex)
             m_needsLongestRescan = true;
@@ -288,9 +386,12 @@ void LineManager::replace(int offset, int length, const QString &text)
         const int start = first->offset();
         removeLine(lineNumber);
         const int made = createLines(lineNumber, start, regionLength);
-        const TextLinePtr lastMade = m_lines[size_t(std::max(lineNumber + made - 1, 0))];
-        if (regionLength != 0)
-            fixOffsets(lineNumber + made, lastMade->EndOffset());
+        // The lines after the region start where it now ends.
+        if (lineNumber + made < Count()) {
+            placeStep(lineNumber + made - 1);
+            const int regionEnd = made > 0 ? m_lines[size_t(lineNumber + made - 1)]->EndOffset() : start;
+            shiftAfterStep(regionEnd - lineStart(lineNumber + made));
+        }
         if (keptSet && kept) {
             m_lines[size_t(lineNumber)]->Context = kept;
             NotifyLineChangedRange(lineNumber, 1);
@@ -396,6 +497,7 @@ int LineManager::toggleLineFolding(int line)
     TextLine &head = *m_lines[size_t(start)];
     head.folded = !head.folded;
     if (head.folded) {
+        m_mayHide = true;
         for (int i = start + 1; i <= end; ++i)
             m_lines[size_t(i)]->visible = false;
     } else {
@@ -431,6 +533,7 @@ void LineManager::unfoldAll()
         line->folded = false;
         line->visible = true;
     }
+    m_mayHide = false;
     forgetVisibility();
     if (Count() - invisibleLines() != before)
         NotifyLineCountChanged();
@@ -460,6 +563,8 @@ int LineManager::calcInvisibleLines()
 {
     m_neededCache.clear();
     m_visibleCache.clear();
+    if (!m_mayHide)
+        return 0;
     return int(std::count_if(m_lines.begin(), m_lines.end(), [](const TextLinePtr &l) { return !l->visible; }));
 }
 

@@ -65,7 +65,14 @@ public:
 protected:
     int findLineNumberForOffset(int offset) const;
     int getNumberOfAffectedLines(int lineIndex, int offset, int length) const;
-    void fixOffsets(int firstLine, int offset);
+    // The offset of line index, with the pending shift of the lines after the step.
+    int lineStart(int index) const;
+    // Makes the offsets of every line up to index exact (the step moves forward to index).
+    void applyStep(int index) const;
+    // Leaves the step on line index exactly: every line up to it exact, every line after it pending.
+    void placeStep(int index);
+    // The lines after the step moved by delta.
+    void shiftAfterStep(int delta) { m_stepDelta += delta; }
     void appendLine(TextLinePtr line);
     void insertLine(int index, TextLinePtr line);
     void removeLine(int index);
@@ -85,11 +92,18 @@ private:
 
     const GapBuffer &m_storage;
     std::vector<TextLinePtr> m_lines;
+    // An edit moves every line after it. The shift is recorded once and applied to the lines as they are
+    // asked for, so a key costs the same on any page size: each line after m_stepLine still lacks
+    // m_stepDelta in its offset (when the delta is 0, every offset is exact).
+    mutable int m_stepLine = 0;
+    mutable int m_stepDelta = 0;
     int m_longestLineIndex = 0;
     int m_longestLineLength = 0;
     bool m_needsLongestRescan = false;
     int m_tabWidth;
     int m_currentInvisibleLines = -1;
+    // Only a fold hides lines: until one does (or after unfolding all), no line needs counting.
+    bool m_mayHide = false;
     QHash<int, int> m_neededCache;
     QHash<int, int> m_visibleCache;
 };

@@ -27,6 +27,7 @@ TextLine::TextLine(int offset, int length, int delimiterLength, int tabWidth)
 
 void TextLine::ParseLine(const GapBuffer &buffer, EditorColor color)
 {
+    m_editNote = EditNote::None;
     m_words.clear();
     forgetRunEnds();
     const QString text = buffer.getText(offset(), length());
@@ -62,9 +63,53 @@ void TextLine::ParseLine(const GapBuffer &buffer, EditorColor color)
         add(prevEnd, n - prevEnd, Word);
 }
 
+void TextLine::noteEdit(int at, int removed, int inserted)
+{
+    if (m_editNote == EditNote::None && !m_words.empty()) {
+        m_edit = {at, removed, inserted};
+        m_editNote = EditNote::One;
+    } else {
+        m_editNote = EditNote::Unknown;
+    }
+}
+
+void TextLine::keepWidths(const SegmentList &old)
+{
+    // A run wholly before the edit has the same text at the same place; one wholly after it has the same
+    // text moved by the edit's change of length. Both lists are in line order.
+    const int delta = m_edit.inserted - m_edit.removed;
+    size_t k = 0;
+    for (const auto &s : m_words) {
+        if (s->Type == Placeholder)
+            continue;
+        int from = -1;
+        if (s->EndOffset() <= m_edit.at)
+            from = s->offset();
+        else if (s->offset() >= m_edit.at + m_edit.inserted)
+            from = s->offset() - delta;
+        else
+            continue;
+        while (k < old.size() && old[k]->offset() < from)
+            ++k;
+        if (k == old.size())
+            break;
+        const TextSegment &o = *old[k];
+        if (o.offset() == from && o.length() == s->length() && o.Type == s->Type && o.bold == s->bold
+            && o.italic == s->italic && o.underline == s->underline && o.width >= 0) {
+            s->width = o.width;
+            s->lastFont = o.lastFont;
+            s->lastSize = o.lastSize;
+        }
+    }
+}
+
 HighlightContextPtr TextLine::Highlight(HighlightDefinition *definition, const GapBuffer &buffer,
                                         const HighlightContextPtr &context, EditorColor color)
 {
+    SegmentList old;
+    if (m_editNote == EditNote::One)
+        old = std::move(m_words);
+    m_editNote = EditNote::None;
     m_words.clear();
     forgetRunEnds();
     m_placeholders.clear();
@@ -88,6 +133,8 @@ HighlightContextPtr TextLine::Highlight(HighlightDefinition *definition, const G
         isBlockStart = definition->isBlockStart(text) != 0;
         isBlockEnd = definition->isBlockEnd(text);
         LineSymbols = definition->ScanSymbols(text);
+        if (!old.empty())
+            keepWidths(old);
     } catch (const platform::RegExException &e) {
         // Left plain (a pattern ran into the engine's match or depth limit): the rest of the page goes on.
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Line at %1 left plain: %2").arg(offset()).arg(e.message()));

@@ -32,6 +32,11 @@ public:
     // limits is left plain (and ends in no context).
     HighlightContextPtr Highlight(HighlightDefinition *definition, const GapBuffer &buffer,
                                   const HighlightContextPtr &context, EditorColor color);
+    // The line table tells of an edit inside the line (positions from the line start): the next Highlight
+    // keeps the measured width of every run that the edit left as it was, so a key on a long line does not
+    // measure the whole line again. A second edit before that forgets what the first told.
+    void noteEdit(int at, int removed, int inserted);
+    void noteUnknownEdit() { m_editNote = EditNote::Unknown; }
     // Whether the line was last highlighted starting inside exactly this context.
     bool startedIn(const HighlightContextPtr &context) const { return m_startKnown && m_startContext == context; }
     HighlightContextPtr startContext() const { return m_startContext; }
@@ -89,6 +94,8 @@ private:
     bool runEndsCurrent(const platform::Graphics &g, bool showInvisibles) const;
     void measureRuns(const GapBuffer &buffer, platform::Graphics &g, bool showInvisibles);
     void forgetRunEnds() { m_runEnds.clear(); }
+    // Gives the new runs the widths of the old runs with the same text and style, by the noted edit.
+    void keepWidths(const SegmentList &old);
     void applyRunStyle(platform::Graphics &g, const TextSegment &s, EditorColor color, const QColor &invisible) const;
     void paintRun(const GapBuffer &buffer, platform::Graphics &g, const TextSegment &s, double x, double y,
                   bool showInvisibles, int selStart, int selLength) const;
@@ -96,6 +103,12 @@ private:
                             int selStart, int selLength) const;
 
     SegmentList m_words;
+    struct NotedEdit
+    {
+        int at = 0, removed = 0, inserted = 0;
+    };
+    NotedEdit m_edit;
+    enum class EditNote : unsigned char { None, One, Unknown } m_editNote = EditNote::None;
     PlaceholderList m_placeholders;
     bool m_showInvisible = false;
     bool m_highlighted = false;

@@ -2,6 +2,8 @@
 
 #include <platform/RuntimeException.h>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -123,4 +125,41 @@ TEST(GapBuffer, RandomEditsMatchAPlainString)
         const int plen = std::uniform_int_distribution<int>(0, 40)(rng);
         ASSERT_EQ(b.getText(probe, plen), fromU16(model.substr(size_t(probe), size_t(plen)))) << step;
     }
+}
+
+// The bracket matcher's search against a walk character by character, over a real page (brackets near and
+// far, none at all for a stretch longer than a block), the gap before, inside and after each range.
+TEST(GapBuffer, BlockSearchFindsWhatAWalkFinds)
+{
+    QFile file(QStringLiteral(ORVANTA_SOURCE_DIR "/docs/ARCHITECTURE.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.read(20000)) + QString(100, u'x') + QStringLiteral("(x)");
+    const auto walkBack = [&](int end, char16_t a, char16_t b) {
+        for (int i = std::min(end, int(page.size())) - 1; i >= 0; --i)
+            if (page[i] == a || page[i] == b)
+                return i;
+        return -1;
+    };
+    const auto walkOn = [&](int from, char16_t a, char16_t b) {
+        for (int i = std::max(from, 0); i < int(page.size()); ++i)
+            if (page[i] == a || page[i] == b)
+                return i;
+        return -1;
+    };
+    GapBuffer buffer;
+    for (const int gapAt : {0, 7, 5000, int(page.size()) - 3, int(page.size())}) {
+        buffer.setText(page);
+        buffer.insert(gapAt, QStringLiteral("y"));
+        buffer.remove(gapAt, 1); // the gap now sits at gapAt
+        ASSERT_EQ(buffer.text(), page);
+        for (const auto &[a, b] : {std::pair{u'(', u')'}, std::pair{u'[', u']'}, std::pair{u'{', u'}'}}) {
+            for (int at = -1; at <= int(page.size()) + 1; at += (at % 97 == 0 ? 1 : 13)) {
+                ASSERT_EQ(buffer.findLastOf(at, a, b), walkBack(at, a, b)) << "gap " << gapAt << " end " << at;
+                ASSERT_EQ(buffer.findFirstOf(at, a, b), walkOn(at, a, b)) << "gap " << gapAt << " from " << at;
+            }
+        }
+    }
+    GapBuffer empty;
+    EXPECT_EQ(empty.findLastOf(3, u'(', u')'), -1);
+    EXPECT_EQ(empty.findFirstOf(0, u'(', u')'), -1);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <random>
 #include <tuple>
 #include <vector>
@@ -181,6 +183,86 @@ TEST_F(Table, RandomEditsAgreeWithANaiveSplit)
             maxLength = std::max(maxLength, l);
         ASSERT_EQ(longest->length(), maxLength) << step;
     }
+}
+
+// A session of edits on a real page: typing that walks forward, Return, Backspace, pastes and deletions of
+// several lines, and jumps back and forth near and far, so the shift of the lines after an edit is pending
+// across many edits. Every lookup must answer as a table built afresh over the same text.
+TEST_F(Table, PendingShiftsAnswerAsAFreshTableOnARealPage)
+{
+    QFile file(QStringLiteral(ORVANTA_SOURCE_DIR "/docs/ARCHITECTURE.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString page = QString::fromUtf8(file.readAll());
+    // Every other line break a CR LF, and a lone CR now and then.
+    for (qsizetype i = 0, n = 0; i < page.size(); ++i) {
+        if (page[i] == u'\n' && ++n % 2 == 0) {
+            page.insert(i, n % 14 == 0 ? u'\n' : u'\r');
+            if (n % 14 == 0)
+                page[i + 1] = u'\r';
+            ++i;
+        }
+    }
+    load(page);
+    std::u16string model(reinterpret_cast<const char16_t *>(page.utf16()), size_t(page.size()));
+    std::mt19937 rng(20261219);
+    auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    int caret = int(model.size()) / 3;
+    for (int step = 0; step < 3000; ++step) {
+        const int len = int(model.size());
+        caret = std::clamp(caret, 0, len);
+        const int kind = pick(0, 99);
+        int removed = 0;
+        std::u16string inserted;
+        if (kind < 60) {
+            inserted = std::u16string(1, char16_t(u'a' + step % 26));
+        } else if (kind < 68) {
+            inserted = u"\n";
+        } else if (kind < 76) {
+            if (caret == 0)
+                continue;
+            --caret;
+            removed = 1;
+        } else if (kind < 80) {
+            removed = std::min(len - caret, pick(0, 400)); // several lines at once
+        } else if (kind < 84) {
+            inserted = u"<p>pasted\r\nover\rthree\nlines</p>";
+        } else if (kind < 92) {
+            caret += pick(-3000, 3000); // near: the step moves back or on a little
+            continue;
+        } else {
+            caret = pick(0, len); // anywhere
+            continue;
+        }
+        if (removed == 0 && inserted.empty())
+            continue;
+        model.replace(size_t(caret), size_t(removed), inserted);
+        edit(caret, removed, QString(reinterpret_cast<const QChar *>(inserted.data()), qsizetype(inserted.size())));
+        caret += int(inserted.size());
+
+        // The lookups an editor makes after a key, against a fresh table over the same text.
+        GapBuffer freshText;
+        freshText.setText(QString(reinterpret_cast<const QChar *>(model.data()), qsizetype(model.size())));
+        LineManager fresh(freshText, 4);
+        fresh.setText(freshText.Length());
+        ASSERT_EQ(lines.Count(), fresh.Count()) << "step " << step;
+        for (const int at : {caret, pick(0, int(model.size())), pick(0, int(model.size()))}) {
+            const int line = lines.getLineNumberForOffset(at);
+            ASSERT_EQ(line, fresh.getLineNumberForOffset(at)) << "step " << step << " offset " << at;
+            const TextLinePtr l = lines.getLine(line);
+            const TextLinePtr f = fresh.getLine(line);
+            ASSERT_EQ(bool(l), bool(f)) << "step " << step << " line " << line;
+            if (l) {
+                ASSERT_EQ(std::make_tuple(l->offset(), l->length(), l->delimiterLength),
+                          std::make_tuple(f->offset(), f->length(), f->delimiterLength))
+                    << "step " << step << " line " << line;
+            }
+        }
+        ASSERT_EQ(lines.getLongestLine()->length(), fresh.getLongestLine()->length()) << "step " << step;
+        if (step % 250 == 0) {
+            ASSERT_EQ(all(), naiveSplit(model)) << "step " << step;
+        }
+    }
+    EXPECT_EQ(all(), naiveSplit(model));
 }
 
 TEST_F(Table, BlockMatchingAndFolding)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // A line over its own buffer, measured in DejaVu Sans Mono (fonts-dejavu-core), where every character
@@ -235,6 +237,51 @@ TEST_F(Lines, CachedWidthsFollowFontTabsAndEdits)
     a.setLength(a.length() + 2);
     a.ParseLine(buffer, 0);
     EXPECT_FLOAT_EQ(a.TextWidth(buffer, *g, false, 6), float(6 * w2)); // "azzb", the tab, "c"
+}
+
+// A long line typed into and deleted from (tags, quotes and spaces among the keys, so the runs change
+// shape): the widths kept from the runs before each edit must be those a fresh line measures. In a
+// proportional font, so a run given another run's width shows.
+TEST_F(Lines, KeptWidthsAfterEditsAreThoseOfAFreshLine)
+{
+    const HighlightDefinitionPtr def = loadSyntax(QStringLiteral("html.xml"));
+    ASSERT_TRUE(def);
+    QString page = syntaxFile(QStringLiteral("html.xml")).repeated(3);
+    page.replace(u'\n', u' ').replace(u'\r', u' ');
+    g->setTextFont(QStringLiteral("DejaVu Sans"));
+    ASSERT_NE(g->StringWidth(QStringLiteral("i")), g->StringWidth(QStringLiteral("m")));
+    buffer.setText(page);
+    LineManager lines(buffer, 4);
+    lines.setText(buffer.Length());
+    ASSERT_EQ(lines.Count(), 1);
+    const TextLinePtr edited = lines.getLine(0);
+    edited->Highlight(def.get(), buffer, nullptr, 0);
+    edited->TextWidth(buffer, *g, false, edited->length());
+    const auto measured = [](const TextLine &l) {
+        std::vector<std::tuple<int, int, int, double>> out;
+        for (const auto &s : l.words())
+            out.emplace_back(s->offset(), s->length(), s->Type, s->width);
+        return out;
+    };
+    std::mt19937 rng(7);
+    const QString keys = QStringLiteral("ab <>\"=/x\t&;");
+    for (int step = 0; step < 300; ++step) {
+        const int at = std::uniform_int_distribution<int>(0, buffer.Length() - 1)(rng);
+        if (step % 3 == 2) {
+            buffer.remove(at, 1);
+            lines.remove(at, 1);
+        } else {
+            const QString key(keys[std::uniform_int_distribution<int>(0, int(keys.size()) - 1)(rng)]);
+            buffer.insert(at, key);
+            lines.insert(at, key);
+        }
+        edited->Highlight(def.get(), buffer, nullptr, 0);
+        const float width = edited->TextWidth(buffer, *g, false, edited->length());
+        TextLine fresh(0, buffer.Length(), 0, 4);
+        fresh.Highlight(def.get(), buffer, nullptr, 0);
+        ASSERT_FLOAT_EQ(width, fresh.TextWidth(buffer, *g, false, fresh.length())) << "step " << step;
+        ASSERT_EQ(measured(*edited), measured(fresh)) << "step " << step;
+    }
 }
 
 TEST_F(Lines, PrinterRowsAlwaysMoveOn)
