@@ -15,6 +15,8 @@
 #include <platform/Thread.h>
 #include <platform/text.h>
 
+#include <vector>
+
 namespace mAnalyze {
 namespace {
 
@@ -84,6 +86,7 @@ void PageIndexer::indexLinks(bool pageNoFollow, const QString &ownSite, int &int
 {
     if (!check(m_db.RemoveAllLinksForPage(m_urlid)))
         return; // the old rows stay: no second copy of them
+    std::vector<DBAnalyze::AnchorRow> rows;
     for (const PageElements::Element &link : PageElements::Links(m_page)) {
         HTMLParse parser;
         const platform::Dictionary attributes = parser.ParseTag(text(link.tag(m_page)));
@@ -95,10 +98,11 @@ void PageIndexer::indexLinks(bool pageNoFollow, const QString &ownSite, int &int
             ++internal;
         else
             ++outbound;
-        check(m_db.InsertAnchorForURL(m_urlid, address, text(link.inner(m_page)),
-                                      attribute(attributes, QStringLiteral("title")), noFollow, link.start));
+        rows.push_back({address, text(link.inner(m_page)), attribute(attributes, QStringLiteral("title")), noFollow,
+                        link.start});
         platform::Thread::YieldToNext();
     }
+    check(m_db.InsertAnchorsForURL(m_urlid, rows));
 }
 
 void PageIndexer::indexHeadings()

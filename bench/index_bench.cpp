@@ -8,7 +8,8 @@
 // Trees: Debian documentation packages, when installed (libstdc++-12-doc, postgresql-doc-15,
 // python3.11-doc). The largest tree is also indexed in quarters to show that the cost per page
 // stays flat. ORVANTA_BENCH_TREES picks trees by name ("postgresql,python"). Build with
-// -DORVANTA_BENCH=ON; not run by CI.
+// -DORVANTA_BENCH=ON; not run by CI. ORVANTA_BENCH_KEEP_DB=<file> keeps a copy of the last project
+// written (compare the sqlite3 dumps of two builds to show that a change keeps the index the same).
 #include "Comparison.h"
 
 #include <analysis/fileParser.h>
@@ -76,7 +77,7 @@ bench::Timing indexFiles(const Tree &tree, const QStringList &files, int *failed
     db.SetWebsiteFolder(platform::FolderItem(tree.root));
     db.setInHibitMsgBox(true);
     *failed = 0;
-    return bench::timeHere([&] {
+    const bench::Timing timing = bench::timeHere([&] {
         db.MarkAllTagsToDelete();
         for (const QString &path : files) {
             const platform::FolderItem file(path);
@@ -90,6 +91,12 @@ bench::Timing indexFiles(const Tree &tree, const QStringList &files, int *failed
         }
         db.CommitDB();
     });
+    // ORVANTA_BENCH_KEEP_DB: a copy of the last project written, to compare the dumps of two builds.
+    if (const QString keep = qEnvironmentVariable("ORVANTA_BENCH_KEEP_DB"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(QDir(dir.path()).filePath(QStringLiteral("bench.orvp")), keep);
+    }
+    return timing;
 }
 
 QByteArray fileList(const QStringList &files)

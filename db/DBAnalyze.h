@@ -13,6 +13,7 @@
 #include "records/QKeywords.h"
 #include "records/cCompetitorPageInfo.h"
 #include <memory>
+#include <vector>
 
 // Records of the page, site-report and edit operations (helper db2).
 #include "LinkItem.h"
@@ -97,6 +98,18 @@ public:
     QString GetFoundURLForId(qint64 pageId);
     bool InsertAnchorForURL(qint64 pageId, const QString &link, const QString &anchor, const QString &title,
                             bool noFollow, qint32 position);
+    // One link of a page, as InsertAnchorsForURL stores it.
+    struct AnchorRow
+    {
+        QString link;
+        QString anchor;
+        QString title;
+        bool noFollow = false;
+        qint32 position = 0;
+    };
+    // The page's links in their order, the same rows InsertAnchorForURL gives one by one, written a
+    // few dozen to a statement (a page's links were most of the statements a page load runs).
+    bool InsertAnchorsForURL(qint64 pageId, const std::vector<AnchorRow> &rows);
     // The meta row's id (found by the lower-cased name and updated, or inserted); -1 on failure.
     qint64 InsertMetaTag(qint64 pageId, const QString &name, const QString &content);
     // Empties the captions of the page's meta rows of those names (their saved twins stay).

@@ -11,6 +11,8 @@
 #include <platform/Thread.h>
 #include <platform/text.h>
 
+#include <array>
+
 void DBAnalyze::addHeaderPassColumn()
 {
     // Like images' "checked": 0 = not yet matched in the current pass over the page's headings.
@@ -77,6 +79,66 @@ bool DBAnalyze::InsertAnchorForURL(qint64 pageId, const QString &link, const QSt
     return SQLExecute(
         QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title,noFollow,position,linkKey) VALUES(?,?,?,?,?,?,?)"),
         {pageId, link, anchor, title, qint64(noFollow ? 1 : 0), position, AnchorKey::ForLink(link)});
+}
+
+namespace {
+
+// The largest number of rows one statement of InsertAnchorsForURL carries: 7 values a row stays far
+// below SQLite's bound-parameter limit. Smaller batches go in halves (16, 8, ... 1 rows), so a page
+// uses at most six statement texts and the kept-statement cache holds them all.
+constexpr int kAnchorBatchLog2 = 5;
+
+const QString &anchorBatchSQL(bool keyed, int log2Rows)
+{
+    static const auto texts = [] {
+        std::array<std::array<QString, kAnchorBatchLog2 + 1>, 2> built;
+        for (int k = 0; k < 2; ++k) {
+            for (int n = 0; n <= kAnchorBatchLog2; ++n) {
+                QString sql = k ? QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title,noFollow,position,linkKey) VALUES")
+                                : QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title,noFollow,position) VALUES");
+                const QString row = k ? QStringLiteral("(?,?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?)");
+                for (int r = 0; r < (1 << n); ++r) {
+                    if (r > 0)
+                        sql += QLatin1Char(',');
+                    sql += row;
+                }
+                built[size_t(k)][size_t(n)] = sql;
+            }
+        }
+        return built;
+    }();
+    return texts[keyed ? 1 : 0][size_t(log2Rows)];
+}
+
+} // namespace
+
+bool DBAnalyze::InsertAnchorsForURL(qint64 pageId, const std::vector<AnchorRow> &rows)
+{
+    // Without the key column (its open step failed) the rows are stored as before; the next open keys them.
+    const bool keyed = m_linkKeys;
+    bool ok = true;
+    size_t next = 0;
+    QVariantList binds;
+    const auto insertBatch = [&](int log2Rows) {
+        const size_t end = next + (size_t(1) << log2Rows);
+        binds.clear();
+        binds.reserve(qsizetype(end - next) * (keyed ? 7 : 6));
+        for (; next < end; ++next) {
+            const AnchorRow &row = rows[next];
+            binds << pageId << row.link << row.anchor << row.title << qint64(row.noFollow ? 1 : 0) << row.position;
+            if (keyed)
+                binds << AnchorKey::ForLink(row.link);
+        }
+        // A failed batch loses its rows only; the rest are still written.
+        ok = SQLExecute(anchorBatchSQL(keyed, log2Rows), binds) && ok;
+    };
+    while (rows.size() - next >= (size_t(1) << kAnchorBatchLog2))
+        insertBatch(kAnchorBatchLog2);
+    for (int n = kAnchorBatchLog2 - 1; n >= 0; --n) {
+        if (rows.size() - next >= (size_t(1) << n))
+            insertBatch(n);
+    }
+    return ok;
 }
 
 bool DBAnalyze::EmptyMetaCaptions(qint64 pageId, const QStringList &names)
