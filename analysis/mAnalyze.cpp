@@ -47,7 +47,7 @@ private:
     bool indexMetaTags(bool &pageNoFollow);
     void indexLinks(bool pageNoFollow, const QString &ownSite, int &internal, int &outbound);
     void indexHeadings();
-    void indexImages();
+    void indexImages(bool hadRows);
 
     const QByteArray &m_page;
     const platform::TextEncoding m_encoding;
@@ -111,22 +111,24 @@ void PageIndexer::indexHeadings()
     // own then loses the rows of headings and images that left it (an applied heading text among
     // them) instead of listing them beside the new ones.
     check(m_db.MarkPageTagsToDelete(m_urlid));
-    // A pass over the page's headings: two equal headings keep a row each.
-    check(m_db.SetallHeaderstoUnchecked(m_urlid));
+    // A pass over the page's headings: two equal headings keep a row each. A page without rows
+    // (a new one) has none to match, which saves a query a heading.
+    bool hadRows = true;
+    check(m_db.SetallHeaderstoUnchecked(m_urlid, &hadRows));
     for (const PageElements::Element &heading : PageElements::Headings(m_page)) {
         check(m_db.InsertHeaderTag(m_urlid, QString::fromLatin1(heading.level), text(heading.inner(m_page)),
-                                   heading.start));
+                                   heading.start, hadRows));
         platform::Thread::YieldToNext();
     }
 }
 
-void PageIndexer::indexImages()
+void PageIndexer::indexImages(bool hadRows)
 {
     for (const PageElements::Element &image : PageElements::Images(m_page)) {
         HTMLParse parser;
         const platform::Dictionary attributes = parser.ParseTag(text(image.tag(m_page)));
         check(m_db.InsertImageTag(m_urlid, attribute(attributes, QStringLiteral("src")),
-                                  attribute(attributes, QStringLiteral("alt")), image.start));
+                                  attribute(attributes, QStringLiteral("alt")), image.start, hadRows));
         platform::Thread::YieldToNext();
     }
 }
@@ -145,8 +147,8 @@ bool PageIndexer::run(const platform::FolderItem &file, const QString &ownSite)
     if (!m_db.RemoveAllDeletedHeaderTags(m_urlid))
         return false;
 
-    if (check(m_db.SetallImagestoUnchecked(m_urlid))) {
-        indexImages();
+    if (bool hadImages = true; check(m_db.SetallImagestoUnchecked(m_urlid, &hadImages))) {
+        indexImages(hadImages);
         if (!m_db.RemoveAllDeletedImageTags(m_urlid))
             return false;
     }

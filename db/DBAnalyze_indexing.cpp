@@ -8,6 +8,7 @@
 #include <foundation/PreferenceKeys.h>
 #include <foundation/Preferences.h>
 #include <platform/RecordSet.h>
+#include <platform/SQLiteDatabase.h>
 #include <platform/Thread.h>
 #include <platform/text.h>
 
@@ -165,10 +166,13 @@ qint64 DBAnalyze::InsertMetaTag(qint64 pageId, const QString &name, const QStrin
     return LastRowID();
 }
 
-bool DBAnalyze::InsertImageTag(qint64 pageId, const QString &imageName, const QString &alt, qint32 position)
+bool DBAnalyze::InsertImageTag(qint64 pageId, const QString &imageName, const QString &alt, qint32 position,
+                               bool mayMatch)
 {
-    std::unique_ptr<platform::RecordSet> rs = SQLSelect(
-        QStringLiteral("SELECT id FROM images WHERE checked=0 AND imagename=? AND urlid=? LIMIT 1"), {imageName, pageId});
+    std::unique_ptr<platform::RecordSet> rs;
+    if (mayMatch)
+        rs = SQLSelect(QStringLiteral("SELECT id FROM images WHERE checked=0 AND imagename=? AND urlid=? LIMIT 1"),
+                       {imageName, pageId});
     if (rs && rs->RecordCount() > 0) {
         return SQLExecute(QStringLiteral("UPDATE images SET alt=?,sourceAlt=?,position=?,checked=1,keep=1 WHERE id=?"),
                           {alt, alt, position, rs->IdxField(1).Int64Value()});
@@ -183,18 +187,24 @@ bool DBAnalyze::InsertStyledText(qint64 pageId, const QString &text)
     return SQLExecute(QStringLiteral("INSERT INTO bold (urlid,caption) VALUES(?,?)"), {pageId, text});
 }
 
-bool DBAnalyze::SetallHeaderstoUnchecked(qint64 pageId)
+bool DBAnalyze::SetallHeaderstoUnchecked(qint64 pageId, bool *hadRows)
 {
-    return SQLExecute(QStringLiteral("UPDATE headers SET checked=0 WHERE urlid=?"), {pageId});
+    const bool ok = SQLExecute(QStringLiteral("UPDATE headers SET checked=0 WHERE urlid=?"), {pageId});
+    if (hadRows)
+        *hadRows = !ok || !LinksDb() || LinksDb()->Changes() > 0; // in doubt: look
+    return ok;
 }
 
-bool DBAnalyze::InsertHeaderTag(qint64 pageId, const QString &level, const QString &caption, qint32 position)
+bool DBAnalyze::InsertHeaderTag(qint64 pageId, const QString &level, const QString &caption, qint32 position,
+                                bool mayMatch)
 {
     // Rows older than the flag hold NULL: they count as not matched yet. The first unmatched row with
     // that source text, in row order; else, since a heading the user applied is found under its new
     // text, which its row holds as the saved twin, the nearest row with that saved text (so the row and
     // its saved text are kept instead of a new row without it). One query for both.
-    std::unique_ptr<platform::RecordSet> rs = SQLSelect(
+    std::unique_ptr<platform::RecordSet> rs;
+    if (mayMatch)
+        rs = SQLSelect(
         QStringLiteral("SELECT id FROM headers WHERE headerLevel=?1 AND urlid=?3 AND IFNULL(checked,0)=0 "
                        "AND (sourceHeader=?2 OR old_caption=?2) "
                        "ORDER BY CASE WHEN sourceHeader=?2 THEN 0 ELSE 1 END, "
