@@ -29,8 +29,9 @@ QString attribute(const platform::Dictionary &attributes, const QString &name)
 class PageIndexer
 {
 public:
-    PageIndexer(const QByteArray &page, const platform::TextEncoding &encoding, DBAnalyze &db, qint64 urlid)
-        : m_page(page), m_encoding(encoding), m_db(db), m_urlid(urlid)
+    PageIndexer(const QByteArray &page, const platform::TextEncoding &encoding, DBAnalyze &db, qint64 urlid,
+                const fileParser::FileFacts *facts)
+        : m_page(page), m_encoding(encoding), m_db(db), m_urlid(urlid), m_facts(facts)
     {
     }
 
@@ -53,6 +54,7 @@ private:
     const platform::TextEncoding m_encoding;
     DBAnalyze &m_db;
     const qint64 m_urlid;
+    const fileParser::FileFacts *m_facts; // of the file the page was read from; null: look it up
     bool m_failed = false;
 };
 
@@ -158,8 +160,9 @@ bool PageIndexer::run(const platform::FolderItem &file, const QString &ownSite)
     columns.Value(QStringLiteral("title"), title.start < 0 ? QString() : text(title.inner(m_page)));
     columns.Value(QStringLiteral("internalLinks"), internal);
     columns.Value(QStringLiteral("outboundLinks"), outbound);
-    columns.Value(QStringLiteral("fileModified"), file.ModificationDate().SQLDateTime());
-    columns.Value(QStringLiteral("pageSize"), file.Length());
+    columns.Value(QStringLiteral("fileModified"),
+                  (m_facts ? m_facts->modified : file.ModificationDate()).SQLDateTime());
+    columns.Value(QStringLiteral("pageSize"), m_facts ? m_facts->size : file.Length());
     columns.Value(QStringLiteral("modifiedOutside"), 1);
     m_db.SetColumnsForURL(QStringLiteral("ourWebsite"), m_urlid, columns);
     check(m_db.LastErrorCode() == 0);
@@ -172,10 +175,10 @@ bool PageIndexer::run(const platform::FolderItem &file, const QString &ownSite)
 }
 
 bool addPage(const QByteArray &page, const platform::TextEncoding &encoding, DBAnalyze &db, qint64 urlid,
-             const platform::FolderItem &file, const QString &ownSite)
+             const platform::FolderItem &file, const QString &ownSite, const fileParser::FileFacts *facts)
 {
     try {
-        PageIndexer indexer(page, encoding.IsValid() ? encoding : platform::TextEncoding::UTF8(), db, urlid);
+        PageIndexer indexer(page, encoding.IsValid() ? encoding : platform::TextEncoding::UTF8(), db, urlid, facts);
         return indexer.run(file, ownSite);
     } catch (const platform::RegExException &e) {
         platform::Dialogs::messageBox(e.message(), {}, platform::Dialogs::Icon::Stop);
@@ -188,7 +191,10 @@ bool addPage(const QByteArray &page, const platform::TextEncoding &encoding, DBA
 bool AddPageToDB(const fileParser &page, DBAnalyze &db, qint64 urlid, const platform::FolderItem &file,
                  const QString &ownSite, const QString & /*furtherSite*/)
 {
-    return addPage(page.Content(), page.Encoding(), db, urlid, file, ownSite);
+    // The facts of the load hold for the file only when the page was read from it (and not written since).
+    const std::optional<fileParser::FileFacts> &facts = page.LoadedFileFacts();
+    const bool sameFile = facts && !file.isNull() && facts->path == file.NativePath();
+    return addPage(page.Content(), page.Encoding(), db, urlid, file, ownSite, sameFile ? &*facts : nullptr);
 }
 
 bool AddPageToDB(const QByteArray &page, DBAnalyze &db, qint64 urlid, const platform::FolderItem &file,
@@ -197,7 +203,7 @@ bool AddPageToDB(const QByteArray &page, DBAnalyze &db, qint64 urlid, const plat
     // Latin-1 keeps every byte one character, so the meta tags read the same whatever the charset.
     const platform::TextEncoding encoding
         = FileCommands::GuessHTMLFileEncoding(QString::fromLatin1(page), platform::TextEncoding());
-    return addPage(page, encoding, db, urlid, file, ownSite);
+    return addPage(page, encoding, db, urlid, file, ownSite, nullptr);
 }
 
 bool IsInternalLink(const QString &address, const QString &ownSite)
