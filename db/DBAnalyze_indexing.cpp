@@ -95,8 +95,8 @@ const QString &anchorBatchSQL(bool keyed, int log2Rows)
         std::array<std::array<QString, kAnchorBatchLog2 + 1>, 2> built;
         for (int k = 0; k < 2; ++k) {
             for (int n = 0; n <= kAnchorBatchLog2; ++n) {
-                QString sql = k ? QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title,noFollow,position,linkKey) VALUES")
-                                : QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title,noFollow,position) VALUES");
+                QString sql = QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title,noFollow,position")
+                    + (k ? QStringLiteral(",linkKey) VALUES") : QStringLiteral(") VALUES"));
                 const QString row = k ? QStringLiteral("(?,?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?)");
                 for (int r = 0; r < (1 << n); ++r) {
                     if (r > 0)
@@ -204,12 +204,11 @@ bool DBAnalyze::InsertHeaderTag(qint64 pageId, const QString &level, const QStri
     // its saved text are kept instead of a new row without it). One query for both.
     std::unique_ptr<platform::RecordSet> rs;
     if (mayMatch)
-        rs = SQLSelect(
-        QStringLiteral("SELECT id FROM headers WHERE headerLevel=?1 AND urlid=?3 AND IFNULL(checked,0)=0 "
-                       "AND (sourceHeader=?2 OR old_caption=?2) "
-                       "ORDER BY CASE WHEN sourceHeader=?2 THEN 0 ELSE 1 END, "
-                       "CASE WHEN sourceHeader=?2 THEN 0 ELSE ABS(position-?4) END, id LIMIT 1"),
-        {level, caption, pageId, position});
+        rs = SQLSelect(QStringLiteral("SELECT id FROM headers WHERE headerLevel=?1 AND urlid=?3 "
+                                      "AND IFNULL(checked,0)=0 AND (sourceHeader=?2 OR old_caption=?2) "
+                                      "ORDER BY CASE WHEN sourceHeader=?2 THEN 0 ELSE 1 END, "
+                                      "CASE WHEN sourceHeader=?2 THEN 0 ELSE ABS(position-?4) END, id LIMIT 1"),
+                       {level, caption, pageId, position});
     if (rs && rs->RecordCount() > 0) {
         return SQLExecute(
             QStringLiteral("UPDATE headers SET caption=?,sourceHeader=?,position=?,keep=1,checked=1 WHERE id=?"),
