@@ -63,23 +63,30 @@ int fileParser::FindBytes(const QByteArray &haystack, const QByteArray &needle, 
 bool fileParser::LoadFile(const platform::FolderItem &file)
 {
     myFile = file;
+    m_fileFacts.reset();
     // Opening tells a missing file and a folder (QFile refuses to open one) without looking first.
     if (file.isNull())
         return false;
     QFile in(file.NativePath());
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    if (in.size() == 0)
+    // From the open handle: the size and date of the bytes read, without a lookup by name.
+    const FileFacts facts{in.fileName(), platform::Date(in.fileTime(QFileDevice::FileModificationTime)), in.size()};
+    if (facts.size == 0) {
+        m_fileFacts = facts;
         return true;
+    }
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
         return false;
     takeBytes(bytes);
+    m_fileFacts = facts;
     return true;
 }
 
 bool fileParser::LoadContent(const QByteArray &bytes)
 {
+    m_fileFacts.reset();
     takeBytes(bytes);
     return true;
 }
@@ -130,6 +137,7 @@ bool fileParser::SaveFile()
         return false;
     }
     m_loaded = m_content;
+    m_fileFacts.reset(); // the file has a new date and size now
     return true;
 }
 

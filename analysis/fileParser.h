@@ -1,11 +1,14 @@
 #pragma once
 
 #include <platform/FolderItem.h>
+#include <platform/Date.h>
 #include <platform/TextEncoding.h>
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // The whole text of one page file in memory, as the file's bytes and the charset the page declares
 // (a byte-order mark, else its Content-Type or charset meta tag, else UTF-8). Bytes outside an edit
@@ -33,6 +36,17 @@ public:
     // the file as it was, when there is no file, it is gone, or the write fails; never creates a file.
     bool SaveFile();
     QString LastError() const { return m_lastError; }
+
+    // The loaded file's size and modification date as its open handle saw them when it was read, so
+    // that indexing need not look the file up by name again; none when the page came from
+    // LoadContent, the last load failed, or SaveFile has written the file since.
+    struct FileFacts
+    {
+        QString path; // the file's NativePath
+        platform::Date modified;
+        qint64 size = 0;
+    };
+    const std::optional<FileFacts> &LoadedFileFacts() const { return m_fileFacts; }
 
     // Sets Content (and the charset and XHTML flag from it) without a file; always true.
     bool LoadContent(const QByteArray &bytes);
@@ -93,4 +107,5 @@ private:
     platform::TextEncoding m_encoding = platform::TextEncoding::UTF8();
     bool m_isXHTML = false;
     QString m_lastError;
+    std::optional<FileFacts> m_fileFacts;
 };

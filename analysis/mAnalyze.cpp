@@ -15,6 +15,8 @@
 #include <platform/Thread.h>
 #include <platform/text.h>
 
+#include <vector>
+
 namespace mAnalyze {
 namespace {
 
@@ -27,8 +29,9 @@ QString attribute(const platform::Dictionary &attributes, const QString &name)
 class PageIndexer
 {
 public:
-    PageIndexer(const QByteArray &page, const platform::TextEncoding &encoding, DBAnalyze &db, qint64 urlid)
-        : m_page(page), m_encoding(encoding), m_db(db), m_urlid(urlid)
+    PageIndexer(const QByteArray &page, const platform::TextEncoding &encoding, DBAnalyze &db, qint64 urlid,
+                const fileParser::FileFacts *facts)
+        : m_page(page), m_encoding(encoding), m_db(db), m_urlid(urlid), m_facts(facts)
     {
     }
 
@@ -45,12 +48,13 @@ private:
     bool indexMetaTags(bool &pageNoFollow);
     void indexLinks(bool pageNoFollow, const QString &ownSite, int &internal, int &outbound);
     void indexHeadings();
-    void indexImages();
+    void indexImages(bool hadRows);
 
     const QByteArray &m_page;
     const platform::TextEncoding m_encoding;
     DBAnalyze &m_db;
     const qint64 m_urlid;
+    const fileParser::FileFacts *m_facts; // of the file the page was read from; null: look it up
     bool m_failed = false;
 };
 
@@ -84,6 +88,7 @@ void PageIndexer::indexLinks(bool pageNoFollow, const QString &ownSite, int &int
 {
     if (!check(m_db.RemoveAllLinksForPage(m_urlid)))
         return; // the old rows stay: no second copy of them
+    std::vector<DBAnalyze::AnchorRow> rows;
     for (const PageElements::Element &link : PageElements::Links(m_page)) {
         HTMLParse parser;
         const platform::Dictionary attributes = parser.ParseTag(text(link.tag(m_page)));
@@ -95,10 +100,11 @@ void PageIndexer::indexLinks(bool pageNoFollow, const QString &ownSite, int &int
             ++internal;
         else
             ++outbound;
-        check(m_db.InsertAnchorForURL(m_urlid, address, text(link.inner(m_page)),
-                                      attribute(attributes, QStringLiteral("title")), noFollow, link.start));
+        rows.push_back({address, text(link.inner(m_page)), attribute(attributes, QStringLiteral("title")), noFollow,
+                        link.start});
         platform::Thread::YieldToNext();
     }
+    check(m_db.InsertAnchorsForURL(m_urlid, rows));
 }
 
 void PageIndexer::indexHeadings()
@@ -107,22 +113,24 @@ void PageIndexer::indexHeadings()
     // own then loses the rows of headings and images that left it (an applied heading text among
     // them) instead of listing them beside the new ones.
     check(m_db.MarkPageTagsToDelete(m_urlid));
-    // A pass over the page's headings: two equal headings keep a row each.
-    check(m_db.SetallHeaderstoUnchecked(m_urlid));
+    // A pass over the page's headings: two equal headings keep a row each. A page without rows
+    // (a new one) has none to match, which saves a query a heading.
+    bool hadRows = true;
+    check(m_db.SetallHeaderstoUnchecked(m_urlid, &hadRows));
     for (const PageElements::Element &heading : PageElements::Headings(m_page)) {
         check(m_db.InsertHeaderTag(m_urlid, QString::fromLatin1(heading.level), text(heading.inner(m_page)),
-                                   heading.start));
+                                   heading.start, hadRows));
         platform::Thread::YieldToNext();
     }
 }
 
-void PageIndexer::indexImages()
+void PageIndexer::indexImages(bool hadRows)
 {
     for (const PageElements::Element &image : PageElements::Images(m_page)) {
         HTMLParse parser;
         const platform::Dictionary attributes = parser.ParseTag(text(image.tag(m_page)));
         check(m_db.InsertImageTag(m_urlid, attribute(attributes, QStringLiteral("src")),
-                                  attribute(attributes, QStringLiteral("alt")), image.start));
+                                  attribute(attributes, QStringLiteral("alt")), image.start, hadRows));
         platform::Thread::YieldToNext();
     }
 }
@@ -141,8 +149,8 @@ bool PageIndexer::run(const platform::FolderItem &file, const QString &ownSite)
     if (!m_db.RemoveAllDeletedHeaderTags(m_urlid))
         return false;
 
-    if (check(m_db.SetallImagestoUnchecked(m_urlid))) {
-        indexImages();
+    if (bool hadImages = true; check(m_db.SetallImagestoUnchecked(m_urlid, &hadImages))) {
+        indexImages(hadImages);
         if (!m_db.RemoveAllDeletedImageTags(m_urlid))
             return false;
     }
@@ -152,8 +160,9 @@ bool PageIndexer::run(const platform::FolderItem &file, const QString &ownSite)
     columns.Value(QStringLiteral("title"), title.start < 0 ? QString() : text(title.inner(m_page)));
     columns.Value(QStringLiteral("internalLinks"), internal);
     columns.Value(QStringLiteral("outboundLinks"), outbound);
-    columns.Value(QStringLiteral("fileModified"), file.ModificationDate().SQLDateTime());
-    columns.Value(QStringLiteral("pageSize"), file.Length());
+    columns.Value(QStringLiteral("fileModified"),
+                  (m_facts ? m_facts->modified : file.ModificationDate()).SQLDateTime());
+    columns.Value(QStringLiteral("pageSize"), m_facts ? m_facts->size : file.Length());
     columns.Value(QStringLiteral("modifiedOutside"), 1);
     m_db.SetColumnsForURL(QStringLiteral("ourWebsite"), m_urlid, columns);
     check(m_db.LastErrorCode() == 0);
@@ -166,10 +175,10 @@ bool PageIndexer::run(const platform::FolderItem &file, const QString &ownSite)
 }
 
 bool addPage(const QByteArray &page, const platform::TextEncoding &encoding, DBAnalyze &db, qint64 urlid,
-             const platform::FolderItem &file, const QString &ownSite)
+             const platform::FolderItem &file, const QString &ownSite, const fileParser::FileFacts *facts)
 {
     try {
-        PageIndexer indexer(page, encoding.IsValid() ? encoding : platform::TextEncoding::UTF8(), db, urlid);
+        PageIndexer indexer(page, encoding.IsValid() ? encoding : platform::TextEncoding::UTF8(), db, urlid, facts);
         return indexer.run(file, ownSite);
     } catch (const platform::RegExException &e) {
         platform::Dialogs::messageBox(e.message(), {}, platform::Dialogs::Icon::Stop);
@@ -182,7 +191,10 @@ bool addPage(const QByteArray &page, const platform::TextEncoding &encoding, DBA
 bool AddPageToDB(const fileParser &page, DBAnalyze &db, qint64 urlid, const platform::FolderItem &file,
                  const QString &ownSite, const QString & /*furtherSite*/)
 {
-    return addPage(page.Content(), page.Encoding(), db, urlid, file, ownSite);
+    // The facts of the load hold for the file only when the page was read from it (and not written since).
+    const std::optional<fileParser::FileFacts> &facts = page.LoadedFileFacts();
+    const bool sameFile = facts && !file.isNull() && facts->path == file.NativePath();
+    return addPage(page.Content(), page.Encoding(), db, urlid, file, ownSite, sameFile ? &*facts : nullptr);
 }
 
 bool AddPageToDB(const QByteArray &page, DBAnalyze &db, qint64 urlid, const platform::FolderItem &file,
@@ -191,7 +203,7 @@ bool AddPageToDB(const QByteArray &page, DBAnalyze &db, qint64 urlid, const plat
     // Latin-1 keeps every byte one character, so the meta tags read the same whatever the charset.
     const platform::TextEncoding encoding
         = FileCommands::GuessHTMLFileEncoding(QString::fromLatin1(page), platform::TextEncoding());
-    return addPage(page, encoding, db, urlid, file, ownSite);
+    return addPage(page, encoding, db, urlid, file, ownSite, nullptr);
 }
 
 bool IsInternalLink(const QString &address, const QString &ownSite)

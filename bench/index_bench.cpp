@@ -2,13 +2,17 @@
 // page row, load, index, all in the load's one transaction), against xmllint --html --noout over
 // the same files (a full HTML parse that writes nothing).
 //
-// Fair comparison: the same file list, warm cache for both (one untimed read of every file first);
-// xmllint gets the files through one xargs call, so it pays a process start per few thousand files,
-// not per file. Both sides run three times in turn and the medians are compared; both use one core.
+// Fair comparison: whole process against whole process, timed the same way (wall clock from start to
+// exit, and the CPU time of the process and its children): this program indexes in a child of its
+// own ("--index <root>", the file list on stdin, the project file made there too), xmllint gets the
+// same list through one xargs call, so it pays a process start per few thousand files, not per file.
+// Warm cache for both (one untimed read of every file first). Both sides run five times in turn and
+// the medians are compared; both use one core.
 // Trees: Debian documentation packages, when installed (libstdc++-12-doc, postgresql-doc-15,
 // python3.11-doc). The largest tree is also indexed in quarters to show that the cost per page
 // stays flat. ORVANTA_BENCH_TREES picks trees by name ("postgresql,python"). Build with
-// -DORVANTA_BENCH=ON; not run by CI.
+// -DORVANTA_BENCH=ON; not run by CI. ORVANTA_BENCH_KEEP_DB=<file> keeps a copy of the last project
+// written (compare the sqlite3 dumps of two builds to show that a change keeps the index the same).
 #include "Comparison.h"
 
 #include <analysis/fileParser.h>
@@ -25,12 +29,13 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 struct Tree
 {
@@ -76,7 +81,7 @@ bench::Timing indexFiles(const Tree &tree, const QStringList &files, int *failed
     db.SetWebsiteFolder(platform::FolderItem(tree.root));
     db.setInHibitMsgBox(true);
     *failed = 0;
-    return bench::timeHere([&] {
+    const bench::Timing timing = bench::timeHere([&] {
         db.MarkAllTagsToDelete();
         for (const QString &path : files) {
             const platform::FolderItem file(path);
@@ -90,6 +95,12 @@ bench::Timing indexFiles(const Tree &tree, const QStringList &files, int *failed
         }
         db.CommitDB();
     });
+    // ORVANTA_BENCH_KEEP_DB: a copy of the last project written, to compare the dumps of two builds.
+    if (const QString keep = qEnvironmentVariable("ORVANTA_BENCH_KEEP_DB"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(QDir(dir.path()).filePath(QStringLiteral("bench.orvp")), keep);
+    }
+    return timing;
 }
 
 QByteArray fileList(const QStringList &files)
@@ -100,9 +111,42 @@ QByteArray fileList(const QStringList &files)
     return list;
 }
 
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A command with the file list on stdin: its wall time and the CPU time of it and its children.
+bench::Timing timeProcess(const QString &program, const QStringList &arguments, const QStringList &files)
+{
+    const double cpu = childrenCpuSeconds();
+    bench::Timing t = bench::timeCommand(program, arguments, {}, fileList(files));
+    t.cpu = childrenCpuSeconds() - cpu;
+    return t;
+}
+
 bench::Timing runOverFiles(const QStringList &files, const QStringList &command)
 {
-    return bench::timeCommand(QStringLiteral("xargs"), QStringList{QStringLiteral("-0")} + command, {}, fileList(files));
+    return timeProcess(QStringLiteral("xargs"), QStringList{QStringLiteral("-0")} + command, files);
+}
+
+// The child of the whole-process comparison: indexes the files named on stdin into a new project.
+int indexChild(const QString &root)
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return 1;
+    Tree tree{QStringLiteral("child"), root, {}, 0};
+    for (const QByteArray &name : in.readAll().split('\0'))
+        if (!name.isEmpty())
+            tree.files << QFile::decodeName(name);
+    platform::CooperativeLock::Locked hold;
+    int failed = 0;
+    indexFiles(tree, tree.files, &failed);
+    return failed == 0 ? 0 : 2;
 }
 
 } // namespace
@@ -110,6 +154,9 @@ bench::Timing runOverFiles(const QStringList &files, const QStringList &command)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    mAnalyze::LoadnonHTMLFileExtensions(); // as the application does at start-up: ".html" is then known
+    if (argc == 3 && qstrcmp(argv[1], "--index") == 0)
+        return indexChild(QString::fromLocal8Bit(argv[2]));
     const std::vector<Tree> trees = findTrees();
     if (trees.empty()) {
         std::fprintf(stderr, "No documentation tree found: install libstdc++-12-doc, postgresql-doc-15 or python3.11-doc.\n");
@@ -124,13 +171,29 @@ int main(int argc, char **argv)
         std::printf("%s: %lld files, %.1f MB\n", name.c_str(), static_cast<long long>(tree.files.size()),
                     double(tree.bytes) / 1e6);
         runOverFiles(tree.files, {QStringLiteral("cat")}); // warm the cache for both
-        int failed = 0;
+        std::vector<double> peerCpu;
         const bench::Medians m = bench::interleaved(
-            ("index/" + name + " vs xmllint").c_str(), kRounds, [&] { return indexFiles(tree, tree.files, &failed); },
-            [&] { return runOverFiles(tree.files, xmllint); });
-        std::printf("%s: index %.3f s (%.3f ms a page, %d failed), xmllint %.3f s (medians)\n", name.c_str(), m.ours,
-                    1000.0 * m.ours / double(tree.files.size()), failed, m.peer);
+            ("index/" + name + " vs xmllint").c_str(), kRounds,
+            [&] {
+                return timeProcess(QCoreApplication::applicationFilePath(), {QStringLiteral("--index"), tree.root},
+                                   tree.files);
+            },
+            [&] {
+                const bench::Timing t = runOverFiles(tree.files, xmllint);
+                peerCpu.push_back(t.cpu);
+                return t;
+            });
+        const double xmllintCpu = bench::median(peerCpu);
+        // In this process as well: the cost a page without the process start and the project's creation.
+        int failed = 0;
+        const bench::Timing here = indexFiles(tree, tree.files, &failed);
+        std::printf("%s: index %.3f s (cpu %.3f s), xmllint %.3f s (cpu %.3f s) (medians); in-process %.3f ms a page "
+                    "(%d failed)\n",
+                    name.c_str(), m.ours, m.oursCpu, m.peer, xmllintCpu, 1000.0 * here.wall / double(tree.files.size()),
+                    failed);
         ratios.emplace_back("index/" + name + " vs xmllint --html --noout", m.peer > 0 ? m.ours / m.peer : 0);
+        ratios.emplace_back("index/" + name + " cpu-time vs xmllint --html --noout",
+                            xmllintCpu > 0 ? m.oursCpu / xmllintCpu : 0);
     }
 
     // The largest tree in quarters: the time per page should not grow with the number of pages.

@@ -13,6 +13,7 @@
 #include "records/QKeywords.h"
 #include "records/cCompetitorPageInfo.h"
 #include <memory>
+#include <vector>
 
 // Records of the page, site-report and edit operations (helper db2).
 #include "LinkItem.h"
@@ -63,7 +64,9 @@ public:
     // the row's current check date. Nothing happens unless exactly one row has the id.
     void SetColumnsForURL(const QString &table, qint64 id, const platform::Dictionary &values);
     bool RemoveAllLinksForPage(qint64 pageId);
-    bool SetallImagestoUnchecked(qint64 pageId);
+    // *hadRows (when given): whether the page had image rows at all; without any, InsertImageTag can
+    // skip its look for a row to match.
+    bool SetallImagestoUnchecked(qint64 pageId, bool *hadRows = nullptr);
     // Superseded by the mark and sweep of headings and images; nothing calls them.
     bool DEP_RemoveAllHeadersForPage(qint64 pageId);
     bool DEP_RemoveAllImagesForPage(qint64 pageId);
@@ -97,21 +100,39 @@ public:
     QString GetFoundURLForId(qint64 pageId);
     bool InsertAnchorForURL(qint64 pageId, const QString &link, const QString &anchor, const QString &title,
                             bool noFollow, qint32 position);
+    // One link of a page, as InsertAnchorsForURL stores it.
+    struct AnchorRow
+    {
+        QString link;
+        QString anchor;
+        QString title;
+        bool noFollow = false;
+        qint32 position = 0;
+    };
+    // The page's links in their order, the same rows InsertAnchorForURL gives one by one, written a
+    // few dozen to a statement (a page's links were most of the statements a page load runs).
+    bool InsertAnchorsForURL(qint64 pageId, const std::vector<AnchorRow> &rows);
     // The meta row's id (found by the lower-cased name and updated, or inserted); -1 on failure.
     qint64 InsertMetaTag(qint64 pageId, const QString &name, const QString &content);
     // Empties the captions of the page's meta rows of those names (their saved twins stay).
     bool EmptyMetaCaptions(qint64 pageId, const QStringList &names);
-    bool InsertImageTag(qint64 pageId, const QString &imageName, const QString &alt, qint32 position);
+    // mayMatch false: the page had no image rows when the pass began (rows of this pass are already
+    // matched), so the row is inserted without looking for one.
+    bool InsertImageTag(qint64 pageId, const QString &imageName, const QString &alt, qint32 position,
+                        bool mayMatch = true);
     bool InsertStyledText(qint64 pageId, const QString &text);
     // Matches the page's first heading row of that level and source text not yet matched in this
     // pass, so two equal headings keep a row each. A pass starts with SetallHeaderstoUnchecked.
-    bool InsertHeaderTag(qint64 pageId, const QString &level, const QString &caption, qint32 position);
+    // mayMatch false: as InsertImageTag's.
+    bool InsertHeaderTag(qint64 pageId, const QString &level, const QString &caption, qint32 position,
+                         bool mayMatch = true);
     bool InsertBodyContent(qint64 pageId, const QString &text);
     void AddDomainAge(qint64 /*urlId*/, const QString & /*age*/) {}
     // One column of a urls row, with its previous value and history like the dictionary form.
     void SetColumnsForURL(qint64 urlId, const QString &column, const QVariant &value);
-    // Starts a pass over a page's headings (InsertHeaderTag matches only unchecked rows).
-    bool SetallHeaderstoUnchecked(qint64 pageId);
+    // Starts a pass over a page's headings (InsertHeaderTag matches only unchecked rows); *hadRows as
+    // SetallImagestoUnchecked's.
+    bool SetallHeaderstoUnchecked(qint64 pageId, bool *hadRows = nullptr);
 
     // Page queries (DBAnalyze_queries.cpp). Arrays passed by reference are appended to.
     QStringList GetAllURLs(QList<qint64> &ids);

@@ -4,6 +4,7 @@
 #include "records/mSPY.h"
 
 #include <platform/RecordSet.h>
+#include <platform/SQLiteDatabase.h>
 #include <platform/Thread.h>
 #include <platform/sqlnames.h>
 
@@ -81,10 +82,13 @@ bool DBAnalyze::RemoveAllLinksForPage(qint64 pageId)
     return LastErrorCode() == 0;
 }
 
-bool DBAnalyze::SetallImagestoUnchecked(qint64 pageId)
+bool DBAnalyze::SetallImagestoUnchecked(qint64 pageId, bool *hadRows)
 {
     SQLExecute(QStringLiteral("UPDATE images SET checked=0 WHERE urlid=?"), {pageId});
-    return LastErrorCode() == 0;
+    const bool ok = LastErrorCode() == 0;
+    if (hadRows)
+        *hadRows = !ok || !LinksDb() || LinksDb()->Changes() > 0; // in doubt: look
+    return ok;
 }
 
 bool DBAnalyze::DEP_RemoveAllHeadersForPage(qint64 pageId)

@@ -112,6 +112,68 @@ TEST_F(PageIndexTest, ReindexingReplacesLinksEmptiesGoneDescriptionAndKeepsOther
     EXPECT_TRUE(rows(QStringLiteral("SELECT imagename FROM images WHERE urlid=?"), {id}).isEmpty());
 }
 
+// A new page has no rows to match, so its headings and images are inserted without a look; equal
+// ones still keep a row each, and indexing the page again matches those rows instead of adding some.
+TEST_F(PageIndexTest, EqualHeadingsAndImagesKeepARowEachOnANewPageAndWhenIndexedAgain)
+{
+    writePage(QStringLiteral("p.html"),
+              "<html><body><h2>Same</h2><img src=\"x.png\" alt=\"A\"><h2>Same</h2><img src=\"x.png\" alt=\"B\">"
+              "<h1>Other</h1></body></html>");
+    qint64 id = 0;
+    ASSERT_TRUE(indexPage(QStringLiteral("p.html"), &id));
+    const QString headings = QStringLiteral("SELECT id,headerLevel,caption,position FROM headers WHERE urlid=? ORDER BY id");
+    const QString images = QStringLiteral("SELECT id,imagename,alt,position FROM images WHERE urlid=? ORDER BY id");
+    const QStringList firstHeadings = rows(headings, {id});
+    const QStringList firstImages = rows(images, {id});
+    EXPECT_EQ(firstHeadings.size(), 3);
+    EXPECT_EQ(firstImages.size(), 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT alt FROM images WHERE urlid=? ORDER BY id"), {id}),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+
+    ASSERT_TRUE(indexPage(QStringLiteral("p.html")));
+    EXPECT_EQ(rows(headings, {id}), firstHeadings);
+    EXPECT_EQ(rows(images, {id}), firstImages);
+}
+
+// The stored date and size are those of the file as it was read; a page saved since, or one indexed
+// against another file, has the file looked up again.
+TEST_F(PageIndexTest, StoredDateAndSizeAreTheFilesAfterALoadASaveOrForAnotherFile)
+{
+    writePage(QStringLiteral("p.html"), "<html><body>short</body></html>");
+    writePage(QStringLiteral("other.html"), "<html><body>a longer page than p</body></html>");
+    const platform::FolderItem file(sitePath(QStringLiteral("p.html")));
+    const platform::FolderItem other(sitePath(QStringLiteral("other.html")));
+    const auto setDate = [](const platform::FolderItem &f, const QDateTime &date) {
+        QFile handle(f.NativePath());
+        return handle.open(QIODevice::ReadWrite) && handle.setFileTime(date, QFileDevice::FileModificationTime);
+    };
+    ASSERT_TRUE(setDate(other, QDateTime(QDate(2021, 5, 6), QTime(7, 8, 9))));
+    const qint64 id = pageId(QStringLiteral("p.html"));
+    const auto stored = [&] {
+        return rows(QStringLiteral("SELECT pageSize,fileModified FROM ourWebsite WHERE urlid=?"), {id});
+    };
+    const auto expected = [&](const platform::FolderItem &f) {
+        return QStringList{QString::number(f.Length()) + QLatin1Char('|') + f.ModificationDate().SQLDateTime()};
+    };
+
+    fileParser page;
+    ASSERT_TRUE(page.LoadFile(file));
+    ASSERT_TRUE(mAnalyze::AddPageToDB(page, *m_db, id, file, QString()));
+    EXPECT_EQ(stored(), expected(file));
+
+    ASSERT_TRUE(mAnalyze::AddPageToDB(page, *m_db, id, other, QString()));
+    EXPECT_EQ(stored(), expected(other));
+
+    ASSERT_TRUE(setDate(file, QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5))));
+    ASSERT_TRUE(mAnalyze::AddPageToDB(page, *m_db, id, file, QString()));
+    EXPECT_NE(stored(), expected(file)); // the facts of the load, as read then
+    page.SetContent("<html><body>a page that grew on saving</body></html>");
+    ASSERT_TRUE(page.SaveFile());
+    ASSERT_TRUE(mAnalyze::AddPageToDB(page, *m_db, id, file, QString()));
+    EXPECT_EQ(stored(), expected(file));
+    EXPECT_EQ(file.Length(), 52);
+}
+
 // Any failed write makes the result false, also the generic SQL error of the body row; the rows
 // written before the failure stay.
 TEST_F(PageIndexTest, DatabaseFailuresAreReported)

@@ -56,6 +56,42 @@ TEST_F(PageWritesTest, TextsWithQuotesAndSQLAreStoredExactly)
     EXPECT_EQ(m_db->GetBodyContent(page), tricky);
 }
 
+// The batched writer stores exactly the rows the one-by-one writer stores, for every batch split
+// (counts around each power of two up to several full batches), in the same order and with the same
+// row ids and keys.
+TEST_F(PageWritesTest, BatchedLinkRowsEqualRowsWrittenOneByOne)
+{
+    const qint64 single = addPage(QStringLiteral("single.html"));
+    const qint64 batched = addPage(QStringLiteral("batched.html"));
+    const auto rowsOf = [&](qint64 page) {
+        return column(QStringLiteral("SELECT quote(link)||'|'||quote(anchor)||'|'||quote(title)||'|'||quote(noFollow)"
+                                     "||'|'||quote(position)||'|'||quote(linkKey) FROM anchors WHERE urlid=? ORDER BY id"),
+                      {page});
+    };
+    for (const int count : {0, 1, 2, 3, 7, 15, 16, 31, 32, 33, 63, 64, 65, 100}) {
+        SCOPED_TRACE(count);
+        std::vector<DBAnalyze::AnchorRow> rows;
+        for (int i = 0; i < count; ++i) {
+            const QString link = i % 3 == 0 ? QStringLiteral("../Dir/Page%1.HTML").arg(i)
+                                            : QStringLiteral("it's \"%1\"; --/x.html?q=%1").arg(i);
+            rows.push_back({link, i % 4 == 0 ? QString() : QStringLiteral("Ünïcode %1").arg(i),
+                            i % 5 == 0 ? QString() : QStringLiteral("title %1").arg(i), i % 2 == 1, i * 7});
+        }
+        ASSERT_TRUE(m_db->RemoveAllLinksForPage(single));
+        ASSERT_TRUE(m_db->RemoveAllLinksForPage(batched));
+        const qint64 firstSingle = value(QStringLiteral("SELECT IFNULL(MAX(id),0) FROM anchors")).toLongLong();
+        for (const DBAnalyze::AnchorRow &row : rows)
+            ASSERT_TRUE(m_db->InsertAnchorForURL(single, row.link, row.anchor, row.title, row.noFollow, row.position));
+        const qint64 firstBatched = value(QStringLiteral("SELECT IFNULL(MAX(id),0) FROM anchors")).toLongLong();
+        ASSERT_TRUE(m_db->InsertAnchorsForURL(batched, rows));
+        EXPECT_EQ(rowsOf(batched), rowsOf(single));
+        ASSERT_EQ(rowsOf(batched).size(), count);
+        // Ids follow each other in the rows' order, as they do one by one.
+        EXPECT_EQ(column(QStringLiteral("SELECT id-? FROM anchors WHERE urlid=? ORDER BY id"), {firstBatched, batched}),
+                  column(QStringLiteral("SELECT id-? FROM anchors WHERE urlid=? ORDER BY id"), {firstSingle, single}));
+    }
+}
+
 TEST_F(PageWritesTest, BodyTextIsTrimmedOnlyWhenReplaced)
 {
     const qint64 page = addPage(QStringLiteral("a.html"));
