@@ -1,6 +1,7 @@
 // The zip reader against Info-ZIP: extraction against "unzip -q -d", verifying every entry against
-// "unzip -tq", and listing a 60,000-entry archive as a whole process ("zip_bench --list", which prints
-// the names) against "unzip -l" and "zipinfo -1" (--list-only runs that comparison alone). Inputs: a copy of the
+// "unzip -tq", and listing a 60,000-entry archive as a whole process (tests/zip/lister's zip_list, or
+// "zip_bench --list" without the tests, each printing the names) against "unzip -l" and "zipinfo -1"
+// (--list-only runs that comparison alone). Inputs: a copy of the
 // libstdc++-12-doc tree and one generated 500 MB file, each zipped once by "zip -r -6 -q". Medians of 3
 // runs after a warm-up; each comparison ends with a "ratio:" line (our time over unzip's), then peak RSS of
 // extracting the 500 MB file against a 50 MB one.
@@ -130,8 +131,8 @@ void compareListing(const QString &root, const QString &self)
     const QString many = root + "/many.zip";
     listAll(many);
     std::vector<double> ours, unzipL, zipinfo1;
-    for (int round = 0; round < 2 * kRounds - 1; ++round) { // the first of each is a warm-up
-        const double o = timeProcess(self, {"--list", many}).wall;
+    for (int round = 0; round < 12; ++round) { // the first of each is a warm-up; the rest give medians of 11
+        const double o = timeProcess(self, self.endsWith("zip_list") ? QStringList{many} : QStringList{"--list", many}).wall;
         const double u = timeProcess("unzip", {"-l", many}).wall;
         const double z = timeProcess("zipinfo", {"-1", many}).wall;
         std::printf("list run %d: ours %.3f s, unzip -l %.3f s, zipinfo -1 %.3f s\n", round + 1, o, u, z);
@@ -381,7 +382,12 @@ int main(int argc, char **argv)
     }
     QTemporaryDir dir;
     const QString root = dir.path();
-    const QString self = QCoreApplication::applicationFilePath();
+    // The lister process: zip_list (built with the tests) loads only what the zip library needs; this
+    // program's own --list loads every library of the application.
+    const QString lister = QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/zip/lister/zip_list");
+    const QString self = QFileInfo(lister).isExecutable() ? QFileInfo(lister).canonicalFilePath()
+                                                          : QCoreApplication::applicationFilePath();
+    std::printf("lister: %s\n", qPrintable(self));
     // zip_bench --list-only: the listing comparison alone.
     if (argc == 2 && QByteArray(argv[1]) == "--list-only") {
         compareListing(root, self);
