@@ -164,6 +164,11 @@ void ZipArchiveBase::readCentralDirectory()
         s.SetPosition(startOfDirInArchive);
         const QByteArray dir = s.Read(std::min<int64_t>(length, dirEnd + LongFileHeader::kSize) - startOfDirInArchive);
         const int64_t recordsEnd = dirEnd - startOfDirInArchive;
+        if (dir.size() < recordsEnd) { // a read that came up short: no record may reach past the bytes read
+            errmsg = kRecordCorrupted;
+            centralDirCorrupted = true;
+            return;
+        }
         const auto slice = [&dir](int64_t at, int64_t count) {
             return count > 0 ? QByteArray(dir.constData() + at, static_cast<qsizetype>(count)) : QByteArray();
         };
