@@ -172,6 +172,7 @@ void ZipArchiveBase::readCentralDirectory()
         const auto slice = [&dir](int64_t at, int64_t count) {
             return count > 0 ? QByteArray(dir.constData() + at, static_cast<qsizetype>(count)) : QByteArray();
         };
+        d.entries_1.reserve(d.entries_1.size() + static_cast<size_t>(expected)); // at most 65,535
         int64_t at = 0;
         do {
             if (dir.size() - at < LongFileHeader::kSize || le32(dir, at) != kCentralHeaderSignature) {
