@@ -130,14 +130,14 @@ TEST(ZipListing, EntriesAsTheRecordReaderReadThem)
 // ASCII names take a shorter way to text than others; all read as before.
 TEST(ZipListing, NamesDecodeAsBefore)
 {
-    QList<zipfixture::Entry> entries = {zipfixture::Entry(QByteArray("tab\tand\x01control", 16)),
+    QList<zipfixture::Entry> entries = {zipfixture::Entry(QByteArray("tab\tand\x01" "control")),
                                         zipfixture::Entry(QByteArray("nul\0inside", 10)),
                                         zipfixture::Entry("caf\xc3\xa9/\xc3\xbc"), zipfixture::Entry("\x81" "ber")};
     entries[2].flags = 0x0800;
     ZipArchive archive;
     ASSERT_TRUE(archive.OpenBytes(zipfixture::build(entries).bytes)) << qPrintable(archive.ErrorMessage());
     ASSERT_EQ(archive.EntryCount(), 4);
-    EXPECT_EQ(archive.Entry(1)->RawPath(), QString::fromUtf8(QByteArray("tab\tand\x01control", 16)));
+    EXPECT_EQ(archive.Entry(1)->RawPath(), QString::fromUtf8(QByteArray("tab\tand\x01" "control")));
     EXPECT_EQ(archive.Entry(2)->RawPath(), QString::fromUtf8(QByteArray("nul\0inside", 10)));
     EXPECT_EQ(archive.Entry(2)->RawPath().size(), 10);
     EXPECT_EQ(archive.Entry(3)->RawPath(), QStringLiteral("caf\u00e9/\u00fc"));
