@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace bench {
@@ -116,7 +118,7 @@ public:
             sqlite3_auto_extension(reinterpret_cast<void (*)()>(&StatementRecorder::onOpen));
         m_installed = true;
     }
-    void start() { m_script.clear(); m_count = 0; m_on = true; }
+    void start() { m_script.clear(); m_count = 0; m_recorded.clear(); m_recordedOrder.clear(); m_on = true; }
     void stop() { m_on = false; }
     const QByteArray &script() const { return m_script; }
     qint64 count() const { return m_count; }
@@ -125,10 +127,32 @@ public:
         QFile out(path);
         return out.open(QIODevice::WriteOnly) && out.write(m_script) == m_script.size();
     }
+    // The setting pragmas ("PRAGMA name=value") that the connections which ran statements in the
+    // recording had run since they were opened, in their order: a connection's page cache, journal
+    // and sync settings change its speed, so a replay that skips them runs on other terms.
+    QByteArray settings() const
+    {
+        QByteArray out;
+        for (sqlite3 *db : m_recordedOrder) {
+            const auto found = m_settings.find(db);
+            if (found != m_settings.end())
+                out += found->second;
+        }
+        return out;
+    }
+    // The settings, then the script: what the sqlite3 command runs to do what the recorded
+    // connections did, on the same terms.
+    bool saveReplay(const QString &path) const
+    {
+        const QByteArray replay = settings() + m_script;
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write(replay) == replay.size();
+    }
 
 private:
     static int onOpen(sqlite3 *db, char **, const sqlite3_api_routines *)
     {
+        instance().m_settings.erase(db); // a new connection at a closed one's address
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StatementRecorder::onStatement, nullptr);
         return SQLITE_OK;
     }
@@ -136,8 +160,15 @@ private:
     {
         StatementRecorder &r = instance();
         const char *sql = static_cast<const char *>(text);
-        if (!r.m_on || (sql && sql[0] == '-' && sql[1] == '-')) // "--": a trigger's part of a statement
+        if (!sql || (sql[0] == '-' && sql[1] == '-')) // "--": a trigger's part of a statement
             return 0;
+        sqlite3 *db = sqlite3_db_handle(static_cast<sqlite3_stmt *>(statement));
+        if (isSettingPragma(sql))
+            r.m_settings[db] += QByteArray(sql) + ";\n";
+        if (!r.m_on)
+            return 0;
+        if (r.m_recorded.insert(db).second)
+            r.m_recordedOrder.push_back(db);
         char *expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
         r.m_script += expanded ? expanded : sql;
         r.m_script += ";\n";
@@ -146,7 +177,16 @@ private:
         return 0;
     }
 
+    static bool isSettingPragma(const char *sql)
+    {
+        const QByteArray text = QByteArray(sql).trimmed();
+        return text.left(6).compare("PRAGMA", Qt::CaseInsensitive) == 0 && text.contains('=');
+    }
+
     QByteArray m_script;
+    std::map<sqlite3 *, QByteArray> m_settings; // by connection, since it was opened
+    std::set<sqlite3 *> m_recorded;             // the connections that ran statements in the recording
+    std::vector<sqlite3 *> m_recordedOrder;
     qint64 m_count = 0;
     bool m_on = false;
     bool m_installed = false;

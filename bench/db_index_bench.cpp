@@ -4,7 +4,8 @@
 // Fair comparison: one untimed pass of our writers records every statement they run (bound values
 // written in, BEGIN and COMMIT included, through SQLite's own statement trace); the sqlite3 command
 // then runs exactly that script in the same transactions on a copy of the same empty project file
-// (its SELECT output goes to /dev/null). Each timed run of either side starts from its own copy of
+// (its SELECT output goes to /dev/null), after the setting pragmas our connection ran when it was
+// opened (its page cache size), which precede the recording. Each timed run of either side starts from its own copy of
 // that file; both sides run three times in turn and the medians are compared. Both use one core.
 // Build with -DORVANTA_BENCH=ON; not run by CI. ORVANTA_BENCH_PAGES sets the page count (10000).
 #include "Comparison.h"
@@ -135,10 +136,13 @@ struct Site
         bench::StatementRecorder::instance().start();
         indexPass(*project);
         bench::StatementRecorder::instance().stop();
+        const bench::StatementRecorder &recorder = bench::StatementRecorder::instance();
         std::printf("recorded %lld statements of one index pass (%.1f MB of SQL)\n",
-                    static_cast<long long>(bench::StatementRecorder::instance().count()),
-                    double(bench::StatementRecorder::instance().script().size()) / 1e6);
-        return bench::StatementRecorder::instance().save(path(QStringLiteral("pass.sql")));
+                    static_cast<long long>(recorder.count()), double(recorder.script().size()) / 1e6);
+        // The pragmas our connection ran at open (its page cache above all) lead the script, so
+        // that sqlite3 runs the pass on the same terms.
+        std::printf("connection settings replayed first:\n%s", recorder.settings().constData());
+        return recorder.saveReplay(path(QStringLiteral("pass.sql")));
     }
 
     bench::Timing ours(int round)

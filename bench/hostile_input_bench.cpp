@@ -1,5 +1,6 @@
-// Parsers against hostile input: each runs at n and 2n, and a "ratio:" line gives the time at 2n over
-// the time at n (about 2 when linear, 4 when quadratic), both measured in this run.
+// Parsers against hostile input: each runs at n, 2n and 4n, five times in turn, and two "ratio:" lines
+// give the median time at 2n and at 4n over the median at n (2 and 4 when linear, 4 and 16 when
+// quadratic), all measured in this run.
 // Build with -DORVANTA_BENCH=ON; not run by CI.
 #include <analysis/HTTPRobots.h>
 #include <analysis/chtaccessReader.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -37,7 +39,7 @@ void BM_RobotsParse(benchmark::State &state)
         benchmark::DoNotOptimize(robots.Lines().size());
     }
 }
-BENCHMARK(BM_RobotsParse)->Name("robots/lines")->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RobotsParse)->Name("robots/lines")->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
 // n "../" steps against a base n folders deep: every step climbs one folder.
 std::pair<QString, QString> climbingLink(int steps)
@@ -58,7 +60,7 @@ void BM_ResolveClimb(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(mURLs::ResolveRelativeURL(link, base));
 }
-BENCHMARK(BM_ResolveClimb)->Name("resolve/climbing-steps")->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResolveClimb)->Name("resolve/climbing-steps")->Arg(3000)->Arg(6000)->Arg(12000)->Unit(benchmark::kMillisecond);
 
 // n "./" and "../" steps that run above the root of a short base.
 QString aboveRootLink(int steps)
@@ -76,7 +78,7 @@ void BM_ResolveAboveRoot(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(mURLs::ResolveRelativeURL(link, kShortBase));
 }
-BENCHMARK(BM_ResolveAboveRoot)->Name("resolve/steps-above-root")->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResolveAboveRoot)->Name("resolve/steps-above-root")->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 // A .htaccess of n lone markers and user lines.
 QString loneMarkers(int markers)
@@ -96,7 +98,7 @@ void BM_HtaccessLoneMarkers(benchmark::State &state)
         benchmark::DoNotOptimize(reader.OtherContent.size());
     }
 }
-BENCHMARK(BM_HtaccessLoneMarkers)->Name("htaccess/markers")->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtaccessLoneMarkers)->Name("htaccess/markers")->Arg(20000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 // The processor time of one call of work (steadier than wall time on a shared machine).
 double cpuSeconds(const std::function<void()> &work)
@@ -108,26 +110,35 @@ double cpuSeconds(const std::function<void()> &work)
     return double(to.tv_sec - from.tv_sec) + double(to.tv_nsec - from.tv_nsec) / 1e9;
 }
 
-// The best time at 2n over the best time at n, measured alternately, so that a change in the
-// machine's load falls on both sizes alike.
-double doublingRatio(const std::function<std::function<void()>(int)> &prepare, int n)
+// The median times at n, 2n and 4n. The sizes take turns within each run, so that a change in the
+// machine's load falls on all three alike; with three sizes a cost that grows faster than the input
+// shows in both steps, where one doubling on a loaded machine can mislead.
+struct Scaling
 {
-    const std::function<void()> once = prepare(n);
-    const std::function<void()> twice = prepare(2 * n);
-    // Each measurement repeats the work for some 30 ms, which evens out the allocator and the caches.
-    const int repeat = std::max(1, int(0.03 / std::max(cpuSeconds(once), 1e-7)));
-    const auto timed = [repeat](const std::function<void()> &work) {
-        return cpuSeconds([&] {
-            for (int i = 0; i < repeat; ++i)
-                work();
-        });
-    };
-    double bestOnce = 1e9, bestTwice = 1e9;
-    for (int round = 0; round < 9; ++round) {
-        bestOnce = std::min(bestOnce, timed(once));
-        bestTwice = std::min(bestTwice, timed(twice));
+    double once = 0, twice = 0, fourTimes = 0; // seconds per call
+};
+
+constexpr int kRuns = 5;
+
+Scaling measureScaling(const std::function<std::function<void()>(int)> &prepare, int n)
+{
+    const std::function<void()> sizes[] = {prepare(n), prepare(2 * n), prepare(4 * n)};
+    // Each measurement repeats the work for some 30 ms at n, which evens out the allocator and the caches.
+    const int repeat = std::max(1, int(0.03 / std::max(cpuSeconds(sizes[0]), 1e-7)));
+    std::vector<double> times[3];
+    for (int run = 0; run < kRuns; ++run) {
+        for (int k = 0; k < 3; ++k)
+            times[k].push_back(cpuSeconds([&] {
+                                   for (int i = 0; i < repeat; ++i)
+                                       sizes[k]();
+                               })
+                               / repeat);
     }
-    return bestTwice / bestOnce;
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(times[0]), median(times[1]), median(times[2])};
 }
 
 } // namespace
@@ -142,20 +153,20 @@ int main(int argc, char **argv)
         int n;
         std::function<std::function<void()>(int)> prepare;
     } cases[] = {
-        {"robots-parse-2x-lines", 16000,
+        {"robots-parse-lines", 16000,
          [](int n) {
              return [text = robotsText(n)] {
                  HTTPRobots robots;
                  robots.ParseRobots(text);
              };
          }},
-        {"resolve-2x-climbing-steps", 3000,
+        {"resolve-climbing-steps", 3000,
          [](int n) {
              return [input = climbingLink(n)] { benchmark::DoNotOptimize(mURLs::ResolveRelativeURL(input.first, input.second)); };
          }},
-        {"resolve-2x-steps-above-root", 100000,
+        {"resolve-steps-above-root", 100000,
          [](int n) { return [link = aboveRootLink(n)] { benchmark::DoNotOptimize(mURLs::ResolveRelativeURL(link, kShortBase)); }; }},
-        {"htaccess-2x-markers", 20000,
+        {"htaccess-markers", 20000,
          [](int n) {
              return [text = loneMarkers(n)] {
                  chtaccessReader reader;
@@ -163,8 +174,14 @@ int main(int argc, char **argv)
              };
          }},
     };
-    for (const auto &c : cases)
-        std::printf("ratio: %s %.2f\n", c.what, doublingRatio(c.prepare, c.n));
+    // Linear: 2 and 4; quadratic: 4 and 16.
+    for (const auto &c : cases) {
+        const Scaling t = measureScaling(c.prepare, c.n);
+        std::printf("%s: n=%d %.3f ms, 2n %.3f ms, 4n %.3f ms (medians of %d runs)\n", c.what, c.n, t.once * 1e3,
+                    t.twice * 1e3, t.fourTimes * 1e3, kRuns);
+        std::printf("ratio: %s-2x %.2f\n", c.what, t.twice / t.once);
+        std::printf("ratio: %s-4x %.2f\n", c.what, t.fourTimes / t.once);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,7 @@
 // The zip reader against Info-ZIP: extraction against "unzip -q -d", verifying every entry against
-// "unzip -tq", and opening and listing a 60,000-entry archive against "zipinfo -1". Inputs: a copy of the
+// "unzip -tq", and listing a 60,000-entry archive as a whole process (tests/zip/lister's zip_list, or
+// "zip_bench --list" without the tests, each printing the names) against "unzip -l" and "zipinfo -1"
+// (--list-only runs that comparison alone). Inputs: a copy of the
 // libstdc++-12-doc tree and one generated 500 MB file, each zipped once by "zip -r -6 -q". Medians of 3
 // runs after a warm-up; each comparison ends with a "ratio:" line (our time over unzip's), then peak RSS of
 // extracting the 500 MB file against a 50 MB one.
@@ -17,6 +19,7 @@
 
 #include <platform/CooperativeLock.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
@@ -78,10 +81,69 @@ bool verifyAll(const QString &archive)
     return ok;
 }
 
+struct ListTimes
+{
+    double ours = 0, unzipL = 0, zipinfo1 = 0;
+} listRatios;
+
+void printListRatios()
+{
+    bench::printRatio("list 60000 entries over unzip -l (whole process)", listRatios.ours, listRatios.unzipL);
+    bench::printRatio("list 60000 entries over zipinfo -1 (whole process)", listRatios.ours, listRatios.zipinfo1);
+}
+
 int listAll(const QString &archive)
 {
     ZipArchive z;
     return z.Open(archive) ? static_cast<int>(z.AllEntriesAsRawPaths().size()) : -1;
+}
+
+// zip_bench --list ARCHIVE: the whole process that lists an archive's names, one a line, as "zipinfo -1"
+// prints them; the comparison runs it against Info-ZIP's listers.
+int printListing(const QString &archive)
+{
+    ZipArchive z;
+    if (!z.Open(archive))
+        return 1;
+    QByteArray out;
+    for (const QString &path : z.AllEntriesAsRawPaths()) {
+        out += path.toUtf8();
+        out += '\n';
+    }
+    return std::fwrite(out.constData(), 1, size_t(out.size()), stdout) == size_t(out.size()) ? 0 : 1;
+}
+
+bench::Timing timeProcess(const QString &program, const QStringList &args)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!run(QDir::tempPath(), program, args))
+        std::fprintf(stderr, "%s failed\n", qPrintable(program));
+    return {double(timer.nsecsElapsed()) / 1e9, 0};
+}
+
+// (c) listing a 60,000-entry archive, whole process against whole process: ours, "unzip -l", "zipinfo -1".
+void compareListing(const QString &root, const QString &self)
+{
+    run(root, "python3", {"-c", "import zipfile\n"
+                                "with zipfile.ZipFile('many.zip', 'w') as z:\n"
+                                "    for i in range(60000): z.writestr('d%03d/f%05d.txt' % (i % 500, i), b'x')\n"});
+    const QString many = root + "/many.zip";
+    listAll(many);
+    std::vector<double> ours, unzipL, zipinfo1;
+    for (int round = 0; round < 12; ++round) { // the first of each is a warm-up; the rest give medians of 11
+        const double o = timeProcess(self, self.endsWith("zip_list") ? QStringList{many} : QStringList{"--list", many}).wall;
+        const double u = timeProcess("unzip", {"-l", many}).wall;
+        const double z = timeProcess("zipinfo", {"-1", many}).wall;
+        std::printf("list run %d: ours %.3f s, unzip -l %.3f s, zipinfo -1 %.3f s\n", round + 1, o, u, z);
+        if (round == 0)
+            continue;
+        ours.push_back(o);
+        unzipL.push_back(u);
+        zipinfo1.push_back(z);
+    }
+    listRatios = {bench::median(ours), bench::median(unzipL), bench::median(zipinfo1)};
+    std::printf("list: ours %.0f entries/s\n", 60000 / listRatios.ours);
 }
 
 // Text with a fifth of random bytes, from a fixed seed.
@@ -298,6 +360,11 @@ void compareThreadExtraction(const QString &root, const QString &archive)
 
 int main(int argc, char **argv)
 {
+    // zip_bench --list ARCHIVE: a lister's process, which needs no application object.
+    if (argc == 3 && QByteArray(argv[1]) == "--list") {
+        platform::CooperativeLock::Locked hold;
+        return printListing(QString::fromLocal8Bit(argv[2]));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::Application app(argc, argv); // the zip thread's timer and hand-off need the event loop
@@ -308,8 +375,6 @@ int main(int argc, char **argv)
     // zip_bench --compress FOLDER ARCHIVE: one compression alone.
     if (argc == 4 && QByteArray(argv[1]) == "--compress")
         return compressFolder(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
-    if (argc == 3 && QByteArray(argv[1]) == "--list")
-        return listAll(QString::fromLocal8Bit(argv[2])) > 0 ? 0 : 1;
     if (QStandardPaths::findExecutable("unzip").isEmpty() || QStandardPaths::findExecutable("zip").isEmpty() ||
         !QFileInfo(kDocs).isDir()) {
         std::fprintf(stderr, "needs zip, unzip and libstdc++-12-doc\n");
@@ -317,6 +382,18 @@ int main(int argc, char **argv)
     }
     QTemporaryDir dir;
     const QString root = dir.path();
+    // The lister process: zip_list (built with the tests) loads only what the zip library needs; this
+    // program's own --list loads every library of the application.
+    const QString lister = QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/zip/lister/zip_list");
+    const QString self = QFileInfo(lister).isExecutable() ? QFileInfo(lister).canonicalFilePath()
+                                                          : QCoreApplication::applicationFilePath();
+    std::printf("lister: %s\n", qPrintable(self));
+    // zip_bench --list-only: the listing comparison alone.
+    if (argc == 2 && QByteArray(argv[1]) == "--list-only") {
+        compareListing(root, self);
+        printListRatios();
+        return 0;
+    }
 
     // (a) the documentation tree
     run(root, "cp", {"-rL", kDocs, root + "/docs"});
@@ -373,22 +450,13 @@ int main(int argc, char **argv)
     std::printf("peak RSS: 500 MB file %.1f MB, 50 MB file %.1f MB, difference %.1f MB\n", bigRss, smallRss,
                 bigRss - smallRss);
 
-    // (c) opening and listing 60,000 entries
-    run(root, "python3", {"-c", "import zipfile\n"
-                                "with zipfile.ZipFile('many.zip', 'w') as z:\n"
-                                "    for i in range(60000): z.writestr('d%03d/f%05d.txt' % (i % 500, i), b'x')\n"});
-    listAll(root + "/many.zip");
-    run(root, "zipinfo", {"-1", "many.zip"});
-    const bench::Medians l = bench::interleaved(
-        "list", kRounds, [&] { return bench::timeHere([&] { listAll(root + "/many.zip"); }); },
-        [&] { return bench::timeCommand("zipinfo", {"-1", root + "/many.zip"}); });
-    std::printf("list: ours %.0f entries/s\n", 60000 / l.ours);
+    compareListing(root, self);
 
     for (const Ratios &r : extractionRatios) {
         bench::printRatio(qPrintable(r.what + " extraction over unzip"), r.extraction, 1);
         bench::printRatio(qPrintable(r.what + " verify over unzip -t"), r.verify, 1);
     }
-    bench::printRatio("open and list 60000 entries over zipinfo -1", l.ours, l.peer);
+    printListRatios();
     for (const WriteRatio &r : writeRatios)
         bench::printRatio(qPrintable(r.what), r.value, 1);
     return 0;

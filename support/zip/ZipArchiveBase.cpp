@@ -159,42 +159,61 @@ void ZipArchiveBase::readCentralDirectory()
             errmsg = kNoMemory;
             return;
         }
+        // The directory in one read (with a header's length beyond it, as record-by-record reads would
+        // see there), cut into each entry's blocks.
         s.SetPosition(startOfDirInArchive);
+        const QByteArray dir = s.Read(std::min<int64_t>(length, dirEnd + LongFileHeader::kSize) - startOfDirInArchive);
+        const int64_t recordsEnd = dirEnd - startOfDirInArchive;
+        if (dir.size() < recordsEnd) { // a read that came up short: no record may reach past the bytes read
+            errmsg = kRecordCorrupted;
+            centralDirCorrupted = true;
+            return;
+        }
+        const auto slice = [&dir](int64_t at, int64_t count) {
+            return count > 0 ? QByteArray(dir.constData() + at, static_cast<qsizetype>(count)) : QByteArray();
+        };
+        d.entries_1.reserve(d.entries_1.size() + static_cast<size_t>(expected)); // at most 65,535
+        int64_t at = 0;
         do {
-            const QByteArray header = s.Read(LongFileHeader::kSize);
-            if (header.size() < LongFileHeader::kSize || le32(header, 0) != kCentralHeaderSignature) {
+            if (dir.size() - at < LongFileHeader::kSize || le32(dir, at) != kCentralHeaderSignature) {
                 errmsg = kRecordCorrupted;
                 centralDirCorrupted = true;
                 return;
             }
-            if (le16(header, 6) > kMaxVersionNeeded) {
+            if (le16(dir, at + 6) > kMaxVersionNeeded) {
                 errmsg = kNewerFormat;
                 return;
             }
-            const int64_t nameLength = le16(header, 28);
-            const int64_t extraLength = le16(header, 30);
-            const int64_t commentLen = le16(header, 32);
+            const int64_t nameLength = le16(dir, at + 28);
+            const int64_t extraLength = le16(dir, at + 30);
+            const int64_t commentLen = le16(dir, at + 32);
+            const QByteArray header = slice(at, LongFileHeader::kSize);
+            at += LongFileHeader::kSize;
             // Name, extra field and comment lie inside the directory.
-            if (s.Position() + nameLength + extraLength + commentLen > dirEnd) {
+            if (at + nameLength + extraLength + commentLen > recordsEnd) {
                 errmsg = kRecordCorrupted;
                 centralDirCorrupted = true;
                 return;
             }
-            const QByteArray name = s.Read(nameLength);
+            const QByteArray name = slice(at, nameLength);
+            at += nameLength;
             std::shared_ptr<ZipExtraField> extra; // none: the entry shares the one empty field
             if (extraLength > 0) {
-                extra = std::make_shared<ZipExtraField>(s.Read(extraLength));
+                extra = std::make_shared<ZipExtraField>(slice(at, extraLength));
                 extra->Lock();
             }
-            const QByteArray comment = s.Read(commentLen);
+            at += extraLength;
+            const QByteArray comment = slice(at, commentLen);
+            at += commentLen;
             auto entry = std::make_shared<ZipEntry>(&d, header, name, extra, comment);
             d.entries_1.push_back(entry);
             if (expected == 0)
                 centralDirCorrupted = true; // more records than announced: read-only from here on
             else
                 --expected;
-            platform::Thread::YieldToNext();
-        } while (s.Position() < dirEnd);
+            if ((d.entries_1.size() & 63) == 0) // often enough for the other threads, seldom enough to cost nothing
+                platform::Thread::YieldToNext();
+        } while (at < recordsEnd);
         if (!entriesApart(startOfDirInArchive)) {
             errmsg = kOverlap;
             centralDirCorrupted = true;
@@ -224,9 +243,12 @@ bool ZipArchiveBase::entriesApart(int64_t dirStart)
         const int64_t start = le32(h, 42);
         spans.push_back({start, start + ShortFileHeader::kSize + le32(h, 20), i});
     }
-    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) {
+    const auto byStart = [](const Span &a, const Span &b) {
         return a.start != b.start ? a.start < b.start : a.index < b.index;
-    });
+    };
+    // Most archives list their entries in the order of their data.
+    if (!std::is_sorted(spans.begin(), spans.end(), byStart))
+        std::sort(spans.begin(), spans.end(), byStart);
     int64_t reach = 0;
     size_t groupFirst = 0;
     int realOnes = 0; // entries of the current group that are not fake duplicates

@@ -95,6 +95,10 @@ QByteArray ZipArchiveData::encodeForZip(const QString &text) const
 
 QString ZipArchiveData::decodeFromZip(const QByteArray &bytes, uint16_t flags) const
 {
+    const bool utf8 = (flags & 0x0800) || archiveEncoding.IsUTF8();
+    // Most stored names are ASCII, which reads alike in UTF-8 and Latin-1; Latin-1 needs no validation.
+    if (utf8 && std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     if ((flags & 0x0800) || (archiveEncoding.IsUTF8() && platform::TextEncoding::IsValidUTF8(bytes)))
         return QString::fromUtf8(bytes);
     return (archiveEncoding.IsUTF8() ? cp437() : archiveEncoding).Decode(bytes);

@@ -243,12 +243,12 @@ bool ZipEntry::IsTextFile() const { return le16(m_header, 36) & 0x0001; }
 int32_t ZipEntry::ExternalFileAttributes() const { return static_cast<int32_t>(le32(m_header, 38)); }
 int32_t ZipEntry::OSMadeBy() const { return static_cast<uint8_t>(m_header.at(5)); }
 
-QString ZipEntry::Name() const { return m_path.isEmpty() ? QString() : m_path.last(); }
+QString ZipEntry::Name() const { return Path().isEmpty() ? QString() : Path().last(); }
 
 void ZipEntry::GetPath(QStringList &components) const
 {
     components.clear();
-    for (const QString &c : m_path) {
+    for (const QString &c : Path()) {
         components.append(c);
         platform::Thread::YieldToNext();
     }
@@ -426,17 +426,17 @@ bool ZipEntry::GetMacBinaryHeader(std::optional<QByteArray> &macHeader)
 
 platform::FolderItem ZipEntry::MakeDestination(const platform::FolderItem &baseFolder, bool followAliases)
 {
-    return MakeDestination(baseFolder, m_path, followAliases);
+    return MakeDestination(baseFolder, Path(), followAliases);
 }
 
 platform::FolderItem ZipEntry::MakeDestination(const platform::FolderItem &baseFolder, const QStringList &components,
                                                bool followAliases)
 {
-    m_madeFolders.clear();
-    m_destinationError.clear();
+    destination().madeFolders.clear();
+    destination().error.clear();
     if (baseFolder.isNull())
         return {};
-    m_destinationBase = baseFolder.NativePath();
+    destination().base = baseFolder.NativePath();
     platform::FolderItem current = baseFolder;
     int level = 0;
     for (qsizetype i = 0; i < components.size(); ++i) {
@@ -486,10 +486,10 @@ platform::FolderItem ZipEntry::MakeDestinationChild(const platform::FolderItem &
         if (kind == 0) {
             if (::mkdir(pathBytes(parentPath).constData(), 0777) != 0) {
                 if (errno == ENAMETOOLONG)
-                    m_destinationError = lengthProblem(parentPath, true);
+                    destination().error = lengthProblem(parentPath, true);
                 return {};
             }
-            m_madeFolders.append(parentPath);
+            destination().madeFolders.append(parentPath);
             if (m_d)
                 m_d->knownFolders.insert(parentPath);
         }
@@ -497,7 +497,7 @@ platform::FolderItem ZipEntry::MakeDestinationChild(const platform::FolderItem &
         // Caught here rather than by the first call that fails, so the text names the cause.
         const QString why = lengthProblem(child.NativePath());
         if (!why.isEmpty()) {
-            m_destinationError = why;
+            destination().error = why;
             return {};
         }
         return child;
@@ -506,22 +506,29 @@ platform::FolderItem ZipEntry::MakeDestinationChild(const platform::FolderItem &
     }
 }
 
+ZipEntry::Destination &ZipEntry::destination()
+{
+    if (!m_destination)
+        m_destination = std::make_unique<Destination>();
+    return *m_destination;
+}
+
 void ZipEntry::discardMadeFolders()
 {
-    for (qsizetype i = m_madeFolders.size() - 1; i >= 0; --i) {
-        const QString &path = m_madeFolders.at(i);
+    for (qsizetype i = destination().madeFolders.size() - 1; i >= 0; --i) {
+        const QString &path = destination().madeFolders.at(i);
         // Only an empty folder goes; the cache must forget it, or a link made at its name later would pass.
         if (::rmdir(pathBytes(path).constData()) == 0 && m_d)
             m_d->knownFolders.remove(path);
     }
-    m_madeFolders.clear();
+    destination().madeFolders.clear();
 }
 
 QString ZipEntry::containmentRoot(const QString &destPath) const
 {
-    if (!m_destinationBase.isEmpty() &&
-        (destPath == m_destinationBase || destPath.startsWith(m_destinationBase + QLatin1Char('/'))))
-        return m_destinationBase;
+    const QString base = m_destination ? m_destination->base : QString();
+    if (!base.isEmpty() && (destPath == base || destPath.startsWith(base + QLatin1Char('/'))))
+        return base;
     return QFileInfo(destPath).path();
 }
 
@@ -537,7 +544,7 @@ bool ZipEntry::Extract(const platform::FolderItem &dest, bool decodeMacBinary, b
         m_errmsg = kInternalError;
     }
     if (ok)
-        m_madeFolders.clear();
+        destination().madeFolders.clear();
     else
         discardMadeFolders();
     return ok;
@@ -547,7 +554,7 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
                            bool keepDamaged, bool ignoreMacDataErrors)
 {
     if (dest.isNull() && !keepDamaged) {
-        m_errmsg = m_destinationError.isEmpty() ? QStringLiteral("No destination given") : m_destinationError;
+        m_errmsg = destination().error.isEmpty() ? QStringLiteral("No destination given") : destination().error;
         return false;
     }
     const uint16_t mode = static_cast<uint16_t>((static_cast<uint32_t>(ExternalFileAttributes()) >> 16) & 0xFFFF);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class SeqDataOutputStream;
@@ -91,8 +92,15 @@ private:
     QString containmentRoot(const QString &destPath) const;
     // Removes the folders the last MakeDestination made, the empty ones, last first.
     void discardMadeFolders();
-    QString m_destinationBase;
-    QStringList m_madeFolders;
-    // Why the last MakeDestination gave nil, when a reason is known; Extract without a destination says it.
-    QString m_destinationError;
+    // What the last MakeDestination left for the next Extract; made on first use, so that an entry
+    // that is only listed carries none of it.
+    struct Destination
+    {
+        QString base;
+        QStringList madeFolders;
+        // Why the last MakeDestination gave nil, when a reason is known; Extract without a destination says it.
+        QString error;
+    };
+    Destination &destination();
+    std::unique_ptr<Destination> m_destination;
 };

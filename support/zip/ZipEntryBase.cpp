@@ -44,31 +44,53 @@ QString ZipEntryBase::decodeName(const QByteArray &stored, uint16_t flags)
 
 void ZipEntryBase::z_checkRawPath()
 {
-    m_path.clear();
-    m_isFolder = false;
-    const QChar colon = ZipConfig::EmulateOSXRenaming ? QLatin1Char('/') : QLatin1Char('-');
-    const QString &name = m_sysEncName;
-    auto component = [&](qsizetype from, qsizetype to) {
-        QString c = name.mid(from, to - from);
-        if (c.contains(QLatin1Char(':')))
-            c.replace(QLatin1Char(':'), colon);
-        return c;
-    };
-    qsizetype from = 0;
-    for (qsizetype slash = name.indexOf(QLatin1Char('/')); slash >= 0;
-         slash = name.indexOf(QLatin1Char('/'), from)) {
-        if (slash == name.size() - 1)
-            m_isFolder = true;
-        const QString c = component(from, slash);
-        if (c != QLatin1String(".") && c != QLatin1String(".."))
-            m_path.append(c);
+    // From views of the name, so that opening an archive makes no strings per component; the colon
+    // replacement of Path() never changes ".", "..", "._" or "__MACOSX".
+    const QStringView name(m_sysEncName);
+    m_isFolder = name.endsWith(QLatin1Char('/'));
+    const QStringView last = name.sliced(name.lastIndexOf(QLatin1Char('/')) + 1);
+    // The first component Path() keeps: "." and ".." go, and an empty or ".." last one.
+    bool firstIsMacOSX = false;
+    for (qsizetype from = 0;;) {
+        const qsizetype slash = name.indexOf(QLatin1Char('/'), from);
+        if (slash < 0) {
+            firstIsMacOSX = last == QLatin1String("__MACOSX");
+            break;
+        }
+        const QStringView c = name.sliced(from, slash - from);
+        if (c != QLatin1String(".") && c != QLatin1String("..")) {
+            firstIsMacOSX = c == QLatin1String("__MACOSX");
+            break;
+        }
         from = slash + 1;
     }
-    const QString last = component(from, name.size());
-    if (!last.isEmpty() && last != QLatin1String(".."))
-        m_path.append(last);
-    m_hasDittoName = last.startsWith(QLatin1String("._")) ||
-                     (!m_path.isEmpty() && m_path.first() == QLatin1String("__MACOSX"));
+    m_hasDittoName = last.startsWith(QLatin1String("._")) || firstIsMacOSX;
+}
+
+const QStringList &ZipEntryBase::Path() const
+{
+    std::call_once(m_pathMade, [this] {
+        const QChar colon = ZipConfig::EmulateOSXRenaming ? QLatin1Char('/') : QLatin1Char('-');
+        const QString &name = m_sysEncName;
+        auto component = [&](qsizetype from, qsizetype to) {
+            QString c = name.mid(from, to - from);
+            if (c.contains(QLatin1Char(':')))
+                c.replace(QLatin1Char(':'), colon);
+            return c;
+        };
+        qsizetype from = 0;
+        for (qsizetype slash = name.indexOf(QLatin1Char('/')); slash >= 0;
+             slash = name.indexOf(QLatin1Char('/'), from)) {
+            const QString c = component(from, slash);
+            if (c != QLatin1String(".") && c != QLatin1String(".."))
+                m_path.append(c);
+            from = slash + 1;
+        }
+        const QString last = component(from, name.size());
+        if (!last.isEmpty() && last != QLatin1String(".."))
+            m_path.append(last);
+    });
+    return m_path;
 }
 
 void ZipEntryBase::z_setError(int32_t code)

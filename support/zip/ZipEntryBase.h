@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class SeqDataOutputStream;
@@ -33,12 +34,13 @@ public:
 
     QString Name() const { return m_sysEncName; }
     QString Comment() const { return m_sysEncComment; }
-    const QStringList &Path() const { return m_path; }
+    // The components, made on first use: an archive's listing never needs them.
+    const QStringList &Path() const;
     bool IsFolder() const { return m_isFolder; }
     bool z_hasDittoName() const { return m_hasDittoName; }
     QString ErrorMessage() const { return m_errmsg; }
 
-    // Rebuilds Path, IsFolder and the AppleDouble name flag from the decoded name.
+    // Sets IsFolder and the AppleDouble name flag from the decoded name (the name never changes).
     void z_checkRawPath();
     void z_setError(int32_t code);
     // The MacBinary II header CRC-16 (XMODEM) of the first length bytes.
@@ -82,7 +84,8 @@ protected:
     std::shared_ptr<ZipExtraField> m_extra;
     QString m_sysEncName;
     QString m_sysEncComment;
-    QStringList m_path;
+    mutable std::once_flag m_pathMade;
+    mutable QStringList m_path;
     bool m_isFolder = false;
     bool m_hasDittoName = false;
     bool m_supportMB1 = false;

@@ -457,7 +457,7 @@ QString ZipEntryBase::z_adjustMacFilename(const QByteArray &macName, int32_t scr
         name == QLatin1String(".."))
         return itemPath;
     if (current == name || current.compare(ZipArchiveData::cleanName(name), Qt::CaseInsensitive) != 0 ||
-        m_path.isEmpty() || current.compare(m_path.last(), Qt::CaseInsensitive) != 0)
+        Path().isEmpty() || current.compare(Path().last(), Qt::CaseInsensitive) != 0)
         return itemPath;
     const QString renamed = info.path() + QLatin1Char('/') + name;
     // Never over another item of that name.
