@@ -116,10 +116,12 @@ QString cutTagRefusal(const char *what, int index, int byte)
         .arg(byte);
 }
 
-// Whether `bytes` hold more of some quote character than `replaced` did.
-bool addsQuote(const QByteArray &replaced, const QByteArray &bytes)
+// Whether `bytes` hold more or fewer of some quote character than `replaced` did. After a tag whose quoted
+// value never closes, the scan pairs quotes across tags: one quote more can close that value, one fewer
+// can leave it open over the rest of the page (an alt text holding "'" replaced by one without).
+bool changesQuotes(const QByteArray &replaced, const QByteArray &bytes)
 {
-    return bytes.count('"') > replaced.count('"') || bytes.count('\'') > replaced.count('\'');
+    return bytes.count('"') != replaced.count('"') || bytes.count('\'') != replaced.count('\'');
 }
 
 } // namespace
@@ -551,9 +553,9 @@ bool HTMLFileParser::applyEdits(Edits edits)
     const QByteArray &page = Content();
     const int fallBack = PageElements::FirstFallBack(page);
     for (const Edit &edit : edits) {
-        if (fallBack < 0 || edit.start <= fallBack || !addsQuote(page.mid(edit.start, edit.length), edit.bytes))
+        if (fallBack < 0 || edit.start <= fallBack || !changesQuotes(page.mid(edit.start, edit.length), edit.bytes))
             continue;
-        if (const QString refused = fallBackRefusal(fallBack, edit.start, "a quote written"); !refused.isEmpty()) {
+        if (const QString refused = fallBackRefusal(fallBack, edit.start, "a quote written or removed"); !refused.isEmpty()) {
             setLastError(refused);
             return false;
         }
