@@ -8,6 +8,8 @@
 #include <analysis/HTMLFileParser.h>
 #include <analysis/HTMLParse.h>
 #include <analysis/PageElements.h>
+#include <analysis/mAnalyze.h>
+#include <platform/text.h>
 
 #include <QList>
 #include <QStringList>
@@ -90,15 +92,20 @@ void meta(const QByteArray &bytes, uint8_t selector)
     static const QString identifiers[] = {QStringLiteral("description"), QStringLiteral("keywords"), QStringLiteral("robots")};
     const QString identifier = identifiers[selector % 3];
     const bool httpEquiv = selector & 0x80;
-    // The tags the writer may touch: those named so by "name" or "http-equiv".
+    // The tags the writer may touch: those the indexer knows by that name, which is the first of "name",
+    // "http-equiv", "property" and "itemprop" that is not blank (a tag naming both is known by its "name").
     Page probe(bytes);
     std::vector<PageElements::Element> named;
     QString lastContent;
     for (const PageElements::Element &tag : PageElements::MetaTags(bytes)) {
         const platform::Dictionary attributes = attributesOf(bytes, tag);
-        const QString name = attributeText(probe, attributes, QStringLiteral("name")).trimmed();
-        const QString equiv = attributeText(probe, attributes, QStringLiteral("http-equiv")).trimmed();
-        if (name.compare(identifier, Qt::CaseInsensitive) == 0 || equiv.compare(identifier, Qt::CaseInsensitive) == 0) {
+        QString key;
+        for (const char *attributeName : mAnalyze::kMetaKeyAttributes) {
+            key = platform::Trim(attributeText(probe, attributes, QLatin1String(attributeName)));
+            if (!key.isEmpty())
+                break;
+        }
+        if (key.compare(identifier, Qt::CaseInsensitive) == 0) {
             named.push_back(tag);
             lastContent = attributeText(probe, attributes, QStringLiteral("content"));
         }
