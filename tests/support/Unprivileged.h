@@ -77,9 +77,9 @@ inline bool runHereUnprivileged()
     });
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
     if (!child.waitForFinished(240000)) {
-        ADD_FAILURE() << "the unprivileged copy did not finish";
         child.kill();
         child.waitForFinished();
+        ADD_FAILURE() << "as \"nobody\", " << name.toStdString() << " did not finish:\n" << child.readAll().toStdString();
         return false;
     }
     const std::string output = QString::fromLocal8Bit(child.readAll()).toStdString();
