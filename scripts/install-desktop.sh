@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs Orvanta's desktop entry (pointing at the given executable), its project-file type
-# (application/x-orvanta-project, "*.orvp") and its icons into $XDG_DATA_HOME (default ~/.local/share),
-# then brings the desktop's MIME and launcher caches up to date. Running it again changes nothing.
+# (application/x-orvanta-project, "*.orvp", which the entry opens) and the icons of both into
+# $XDG_DATA_HOME (default ~/.local/share), then brings the desktop's MIME and launcher caches up to
+# date. Running it again changes nothing.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 executable="$(realpath "${1:?usage: install-desktop.sh <orvanta executable>}")"
@@ -20,13 +21,14 @@ put() {
 
 entry="$(mktemp)"
 trap 'rm -f "$entry"' EXIT
-# The entry starts this build; the path is quoted as the freedesktop.org desktop entry format asks.
-sed "s|^Exec=orvanta\$|Exec=\"${executable//\"/\\\"}\"|" "$source/orvanta.desktop" > "$entry"
+# The entry starts this build; the path is quoted as the freedesktop.org desktop entry format asks, and the
+# project file a file manager opens follows it (%f).
+sed "s|^Exec=orvanta |Exec=\"${executable//\"/\\\"}\" |" "$source/orvanta.desktop" > "$entry"
 put "$entry" "$data/applications/orvanta.desktop"
 put "$source/orvanta-project.xml" "$data/mime/packages/orvanta-project.xml"
-for icon in "$source"/icons/hicolor/*/apps/orvanta.png; do
-    size="$(basename "$(dirname "$(dirname "$icon")")")"
-    put "$icon" "$data/icons/hicolor/$size/apps/orvanta.png"
+# The application's icons and the project type's (mimetypes/application-x-orvanta-project.png).
+for icon in "$source"/icons/hicolor/*/*/*.png; do
+    put "$icon" "$data/icons/hicolor/${icon#"$source/icons/hicolor/"}"
 done
 
 if [ "$changed" = 1 ] || [ ! -e "$data/mime/mime.cache" ]; then

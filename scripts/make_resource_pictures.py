@@ -828,6 +828,42 @@ def globe_download(size):
     return c
 
 
+def project_type_icon(size):
+    """The project file's icon in file managers: a page with a turned corner and the application's
+    magnifying glass at its lower right. Below 32 pixels the page has fewer, thicker lines and the glass
+    no rim, so that it stays legible at the size it is shown."""
+    c = Canvas(size, size)
+    u = size / 128
+    small = size < 32
+    corner = 30 * u
+    page = lambda x, y: rect(18 * u, 4 * u, 110 * u, 124 * u)(x, y) and not triangle((110 * u - corner, 4 * u), (110 * u, 4 * u), (110 * u, 4 * u + corner))(x, y)
+    c.fill(page, EDGE)
+    inset = max(1.0, 3 * u)
+    inner = lambda x, y: rect(18 * u + inset, 4 * u + inset, 110 * u - inset, 124 * u - inset)(x, y) and \
+        not triangle((110 * u - corner - inset, 4 * u), (110 * u, 4 * u), (110 * u, 4 * u + corner + inset))(x, y)
+    c.fill(inner, PAPER)
+    c.fill(triangle((110 * u - corner, 4 * u), (110 * u - corner, 4 * u + corner), (110 * u, 4 * u + corner)), rgb("c9d6ea"))
+    rows = (36, 60) if small else (40, 54, 68, 82)
+    for i, row in enumerate(rows):
+        c.fill(rect(32 * u, row * u, (86 - (i % 2) * 20) * u, (row + (12 if small else 6)) * u), rgb("9fb4d6"))
+    if small:
+        c.fill(circle(82 * u, 90 * u, 26 * u), DARK_BLUE)
+        c.fill(line(96 * u, 106 * u, 122 * u, 124 * u, 18 * u), DARK_BLUE)
+    else:
+        c.fill(circle(80 * u, 88 * u, 26 * u), rgb("1f4f8f"))
+        c.fill(circle(80 * u, 88 * u, 20 * u), vertical_gradient(rgb("7fb6ee"), rgb("2d72c4"), size))
+        c.fill(line(98 * u, 106 * u, 118 * u, 124 * u, 10 * u), rgb("1f4f8f"))
+    return c
+
+
+def desktop_pictures(out):
+    # The project file type's icon in the desktop's icon theme, one drawing for each size a file manager asks.
+    for size in (16, 22, 24, 32, 48, 64, 128, 256):
+        folder_ = os.path.join(out, "desktop", "icons", "hicolor", "%dx%d" % (size, size), "mimetypes")
+        os.makedirs(folder_, exist_ok=True)
+        save_png(project_type_icon(size), os.path.join(folder_, "application-x-orvanta-project.png"))
+
+
 def project_list_pictures(out):
     # The project list's row icon (16 and 32 pixels) and the wizard's tiles (shown at 64 points).
     pictures = {
@@ -901,6 +937,7 @@ def main():
     toolbar_pictures(out)
     preference_pictures(out)
     project_list_pictures(out)
+    desktop_pictures(out)
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
@@ -60,6 +61,12 @@ TEST(RealApplication, TheDesktopEntryValidatesAndTheProjectTypeIsKnownOnceInstal
     validate.start(QStringLiteral("desktop-file-validate"), {entry});
     ASSERT_TRUE(validate.waitForFinished(60000));
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().constData();
+    // A file manager opens a project with the application, which is handed the file's path.
+    QFile desktop(entry);
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(desktop.readAll()).split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("MimeType=application/x-orvanta-project;")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=\"" ORVANTA_APP_BINARY "\" %f"))) << qPrintable(lines.join(QLatin1Char('\n')));
     EXPECT_TRUE(QFile::exists(home.dataPath() + QStringLiteral("/icons/hicolor/256x256/apps/orvanta.png")));
     EXPECT_TRUE(QFile::exists(home.dataPath() + QStringLiteral("/icons/hicolor/16x16/apps/orvanta.png")));
 
@@ -71,6 +78,12 @@ TEST(RealApplication, TheDesktopEntryValidatesAndTheProjectTypeIsKnownOnceInstal
     const QMimeType type = QMimeDatabase().mimeTypeForFile(project.fileName());
     EXPECT_EQ(type.name(), QStringLiteral("application/x-orvanta-project"));
     EXPECT_TRUE(type.inherits(QStringLiteral("application/vnd.sqlite3")));
+    // The type names its own icon, and the icon theme has it at every size, each drawn for that size.
+    EXPECT_EQ(type.iconName(), QStringLiteral("application-x-orvanta-project"));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString file = home.dataPath() + QStringLiteral("/icons/hicolor/%1x%1/mimetypes/%2.png").arg(size).arg(type.iconName());
+        EXPECT_EQ(QImage(file).size(), QSize(size, size)) << qPrintable(file);
+    }
 }
 
 } // namespace

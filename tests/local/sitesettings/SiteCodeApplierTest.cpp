@@ -4,6 +4,7 @@
 #include <db/DBAnalyze.h>
 #include <platform/Dialogs.h>
 #include <tests/support/TempHome.h>
+#include <tests/support/Unprivileged.h>
 
 #include <QDir>
 #include <unistd.h>
@@ -107,8 +108,8 @@ TEST_F(SiteCodeApplierTest, AppliedTwiceLeavesOneBlockOfEachWithTheSecondCode)
 
 TEST_F(SiteCodeApplierTest, PagesNotReadOrWrittenAreCountedAndNamed)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind root";
+    if (!runHereUnprivileged())
+        return;
     QFile::setPermissions(site + QStringLiteral("/blog"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QString status = apply(QString(), QString());
     QFile::setPermissions(site + QStringLiteral("/blog"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -10,6 +10,7 @@
 #include <platform/ScriptedDialogs.h>
 #include <platform/ui/Screens.h>
 #include <tests/support/TempHome.h>
+#include <tests/support/Unprivileged.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -360,8 +361,8 @@ TEST_F(WNDSiteSettingsTest, APickedPictureBecomesTheFaviconAndADamagedIconLeaves
 
 TEST_F(WNDSiteSettingsTest, PagesNotWrittenAreCountedInTheStatusAndNamedInAMessage)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind root";
+    if (!runHereUnprivileged())
+        return;
     WNDSiteSettings *window = shown();
     platform::ScriptedDialogs dialogs;
     QFile::setPermissions(site + QStringLiteral("/blog"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
