@@ -78,8 +78,8 @@ QImage pane(int index)
     Preferences::setBooleanValue(QStringLiteral("Get_Full_Page_Size"), true);
     WNDPreferences *window = WNDPreferences::Instance();
     window->Show(index);
-    window->lblWebsiteDirLocation->setText(QStringLiteral("home/jordan/Documents/Orvanta Websites/Downloaded Websites/"));
-    window->lblFTPDirLocation->setText(QStringLiteral("home/jordan/Documents/Orvanta FTP Websites/Downloaded Websites/"));
+    window->lblWebsiteDirLocation->setText(QStringLiteral("/home/jordan/Documents/Orvanta Websites/Downloaded Websites/"));
+    window->lblFTPDirLocation->setText(QStringLiteral("/home/jordan/Documents/Orvanta FTP Websites/Downloaded Websites/"));
     if (index == 1) {
         window->LSTProfiles->setListIndex(0);
         window->LSTFileFilters->setListIndex(1);
