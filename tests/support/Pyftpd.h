@@ -4,6 +4,7 @@
 // password "s3cret" and every permission in a temporary root, optionally FTPS with PROT P required.
 
 #include "LocalHttpServer.h"
+#include "LoopbackPort.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -57,25 +58,7 @@ public:
     QString root() const { return m_dir.path(); }
 
 private:
-    bool waitUntilListening()
-    {
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            if (m_process.state() != QProcess::Running)
-                return false;
-            QTcpSocket s;
-            bool done = false, ok = false;
-            QObject::connect(&s, &QTcpSocket::connected, [&] { done = ok = true; });
-            QObject::connect(&s, &QTcpSocket::errorOccurred, [&] { done = true; });
-            s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
-            testsupport::waitUntil([&] { return done; }, 5000);
-            if (ok) {
-                s.abort();
-                return true;
-            }
-        }
-        return false;
-    }
+    bool waitUntilListening() { return testsupport::waitUntilListening(m_process, m_port, 30000); }
 
     QTemporaryDir m_dir;
     QProcess m_process;

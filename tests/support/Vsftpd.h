@@ -6,6 +6,7 @@
 // (explicit TLS forced for logins and data). Tests skip when vsftpd is not installed.
 
 #include "LocalHttpServer.h"
+#include "LoopbackPort.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,27 +103,7 @@ private:
         return probe.serverPort();
     }
 
-    // Connection attempts until one is taken: the server's start is seen, not slept through.
-    bool waitUntilListening()
-    {
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired()) {
-            if (m_process.state() != QProcess::Running)
-                return false;
-            QTcpSocket s;
-            bool done = false, ok = false;
-            QObject::connect(&s, &QTcpSocket::connected, [&] { done = ok = true; });
-            QObject::connect(&s, &QTcpSocket::errorOccurred, [&] { done = true; });
-            s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
-            waitUntil([&] { return done; }, 5000);
-            if (ok) {
-                s.abort();
-                return true;
-            }
-            // Refused: vsftpd is still starting; the next attempt follows at once.
-        }
-        return false;
-    }
+    bool waitUntilListening() { return testsupport::waitUntilListening(m_process, m_port, 20000); }
 
     QTemporaryDir m_dir;
     QProcess m_process;
