@@ -1,7 +1,7 @@
 // Orvanta entry point: the application object, start-up, the start window, the event loop, quit.
 #include "AboutWindow.h"
 #include "App.h"
-#include "Screenshots.h"
+#include "app/screenshots/Screenshots.h"
 #include "ShellStyle.h"
 #include "WNDBegin.h"
 

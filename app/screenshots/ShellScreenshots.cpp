@@ -1,9 +1,9 @@
 // The application shell's screenshot scenes: the start window (at rest, a tile under the pointer, a tile
 // pressed), the About window with and without credits, and the File and Window menus open.
-#include "AboutWindow.h"
-#include "App.h"
+#include "app/AboutWindow.h"
+#include "app/App.h"
 #include "Screenshots.h"
-#include "WNDBegin.h"
+#include "app/WNDBegin.h"
 
 #include <platform/ui/MenuItem.h>
 #include <ui/cBeginButton.h>
