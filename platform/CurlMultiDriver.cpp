@@ -29,7 +29,14 @@ void disposeNotifier(QSocketNotifier *&notifier)
 std::shared_ptr<CurlMultiDriver> CurlMultiDriver::forThisThread()
 {
     static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(initialised, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // A run's waits serve its driver from now on (Thread knows no sockets, so it links no libcurl).
+        detail::setRunSocketServer([](int waitMs) {
+            const std::shared_ptr<CurlMultiDriver> driver = ofThisRun();
+            return driver && driver->serve(waitMs);
+        });
+    });
 
     std::shared_ptr<CurlMultiDriver> driver = t_driver.lock();
     if (!driver) {

@@ -1,7 +1,6 @@
 #include "Thread.h"
 
 #include "CooperativeLock.h"
-#include "CurlMultiDriver.h"
 #include "MainThread.h"
 #include "Thread_p.h"
 #include "UnhandledException.h"
@@ -9,6 +8,7 @@
 #include <QDeadlineTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -59,13 +59,21 @@ Thread::RunControl *currentRunControl()
     return t_control;
 }
 
+namespace {
+std::atomic<RunSocketServer> g_runSocketServer{nullptr};
+}
+
+void setRunSocketServer(RunSocketServer server)
+{
+    g_runSocketServer.store(server);
+}
+
 void serveRunEvents(int waitMs)
 {
     Thread::RunControl *control = t_control;
     if (!control)
         return;
-    const std::shared_ptr<CurlMultiDriver> driver = CurlMultiDriver::ofThisRun();
-    if (driver && driver->serve(waitMs))
+    if (const RunSocketServer server = g_runSocketServer.load(); server && server(waitMs))
         return;
     if (waitMs <= 0)
         return;

@@ -48,5 +48,11 @@ void wakeMainThreadWaiters(bool alsoTheEventLoop = true);
 // waits. Elsewhere it does nothing.
 void serveRunEvents(int waitMs);
 
+// What serveRunEvents asks first to serve a run's sockets: it answers true when it served (and waited);
+// the socket driver registers it when it first starts, so a program without sockets links no socket
+// library. Set once; never unset.
+using RunSocketServer = bool (*)(int waitMs);
+void setRunSocketServer(RunSocketServer server);
+
 } // namespace detail
 } // namespace platform
