@@ -1,7 +1,7 @@
 // The FTP mirror queue on a logged-in socket: against vsftpd, whose mirror must equal lftp's of the same
 // tree, and against a scripted tree for what a real server will not do on demand (a refused root, one
 // refused file, hostile names, a folder that leads back to one listed already).
-#include "FakeFtpTree.h"
+#include <tests/support/FakeFtpTree.h>
 
 #include <tests/ftp/FtpSession.h>
 #include <tests/support/TempHome.h>

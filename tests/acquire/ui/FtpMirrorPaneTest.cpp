@@ -3,7 +3,7 @@
 // remote folder. Servers run on 127.0.0.1.
 #include "ProjectListFixture.h"
 
-#include <tests/acquire/FakeFtpTree.h>
+#include <tests/support/FakeFtpTree.h>
 #include <tests/support/ScriptedFtpServer.h>
 #include <tests/support/Vsftpd.h>
 

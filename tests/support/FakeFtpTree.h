@@ -5,7 +5,7 @@
 // and SIZE work on it with a working directory; `refuse` answers any command first (a 550 root, a 451
 // file), and `alias` makes a CWD land in another folder (a server that lists a link as a folder).
 
-#include <tests/support/ScriptedFtpServer.h>
+#include "ScriptedFtpServer.h"
 
 #include <QMap>
 #include <QTcpServer>
