@@ -32,6 +32,9 @@ namespace {
 class FtpMirrorPane : public ProjectListTest
 {
 protected:
+    // Made before any test's temporary home exists: the certificate's folder must outlive each test.
+    static void SetUpTestSuite() { s_cert = testsupport::Vsftpd::certificate(); }
+
     void SetUp() override
     {
         ProjectListTest::SetUp();
@@ -91,6 +94,7 @@ protected:
         ASSERT_EQ(p.chkSecure->Value(), secure);
     }
 
+    static inline testsupport::TestCertificate s_cert;
     std::shared_ptr<platform::MemorySecretStore> store;
     QString downloads;
     std::unique_ptr<ccFTPDownload> pane;
@@ -104,9 +108,8 @@ TEST_F(FtpMirrorPane, ThroughTheWizardTheMirroredSiteOpensAsAProject)
 {
     if (!testsupport::Vsftpd::available())
         GTEST_SKIP() << "vsftpd missing";
-    const testsupport::TestCertificate cert = testsupport::Vsftpd::certificate();
-    ASSERT_TRUE(cert.valid);
-    testsupport::Vsftpd server(cert.certFile, cert.keyFile);
+    ASSERT_TRUE(s_cert.valid);
+    testsupport::Vsftpd server(s_cert.certFile, s_cert.keyFile);
     ASSERT_TRUE(server.started());
     copyTree(QStringLiteral(ORVANTA_FIXTURES "/localsite"), server.rootPath() + QStringLiteral("/site"));
 
