@@ -6,6 +6,7 @@
 #include <ftp/FTPListing.h>
 #include <ftp/FTPModule.h>
 #include <ftp/ListAction.h>
+#include <ftp/ManagementActions.h>
 #include <ftp/TransferActions.h>
 
 #include <QDir>
@@ -32,7 +33,7 @@ void DownloadQueue::queueListing(const QString &remotePath, const QStringList &f
 {
     m_queuedFolders.insert(remotePath);
     auto list = std::make_shared<ListAction>(remotePath, true);
-    m_pending[list.get()] = Pending{true, root, folder, folder.join(u'/')};
+    m_pending[list.get()] = Pending{true, root, false, folder, folder.join(u'/')};
     Perform(std::static_pointer_cast<FTPAction>(list));
 }
 
@@ -83,6 +84,7 @@ void DownloadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, boo
         }
         m_listedFolders.insert(listed);
     }
+    bool inFolder = false;
     for (int i = 0; i < listing->Count(); ++i) {
         const std::shared_ptr<FTPListItem> entry = listing->Item(i);
         const QString name = entry->Name();
@@ -121,12 +123,20 @@ void DownloadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, boo
             leftOut(relative, QStringLiteral("a symbolic link or a folder has its local name"));
             continue;
         }
+        // The folder's files go after one CWD into it: a download outside the current folder would change
+        // there and back, two round trips a file.
+        if (!inFolder && !listed.isEmpty()) {
+            inFolder = true;
+            auto change = std::make_shared<DirectoryAction>(listed);
+            m_pending[change.get()] = Pending{false, false, true, folder, folder.join(u'/')};
+            Perform(std::static_pointer_cast<FTPAction>(change));
+        }
         // Binary: the local copy is the server's bytes. A listed size is checked against what came; a
         // listed 0 may be a size the server does not know, so the file is fetched all the same.
         auto download = std::make_shared<DownloadAction>(entry->Path(), file, true, false, false, 0);
         if (entry->Size() > 0)
             download->SetExpectedSize(static_cast<qint64>(entry->Size()));
-        m_pending[download.get()] = Pending{false, false, folder, relative};
+        m_pending[download.get()] = Pending{false, false, false, folder, relative};
         Perform(std::static_pointer_cast<FTPAction>(download));
     }
 }
@@ -140,6 +150,11 @@ void DownloadQueue::FileComplete(const QString &, const QString &, const QByteAr
 void DownloadQueue::ProtocolError(const FTPResponse &reply)
 {
     const auto found = m_pending.find(m_finished);
+    if (found != m_pending.end() && found->second.directory) {
+        // Not a loss: each download that follows changes into its folder itself.
+        send(QString(MessageNames::kUpdateFTP), FTPModule::LogEscaped(reply.Message()));
+        return;
+    }
     QString what;
     if (found != m_pending.end()) {
         what = found->second.relative;

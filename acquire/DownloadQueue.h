@@ -60,6 +60,7 @@ private:
     struct Pending {
         bool listing = false;
         bool root = false;
+        bool directory = false; // a change into a listed folder before its files
         QStringList folder;
         QString relative;
     };

@@ -131,6 +131,7 @@ int main(int argc, char **argv)
             big.write(block);
     }
     Session s(server.port());
+    const QString login = s.socket.CurrentDirectory();
     if (argc > 1 && QByteArray(argv[1]) == "--get") {
         // The big download alone, for a profiler.
         for (int round = 0; round < 5; ++round)
@@ -173,17 +174,20 @@ int main(int argc, char **argv)
     std::vector<double> oursDown, peerDown, oursUp, peerUp, oursPut, peerPut, oursMirror;
     for (int round = 0; round < 3; ++round) {
         const QString target = work.filePath(QStringLiteral("down%1").arg(round));
-        oursDown.push_back(s.run([&] { return s.socket.DownloadDirectory(QStringLiteral("tree"), target, true, false); }));
-        // The new-project mirror (DownloadQueue) over the same tree, into a fresh folder removed after.
+        // The new-project mirror (DownloadQueue) over the same tree, into a fresh folder removed after. The
+        // tree is named from the login folder, so the run does not depend on where the session was left.
         const QString mirrorTarget = work.filePath(QStringLiteral("mirror%1").arg(round));
         auto queue = std::make_shared<DownloadQueue>();
         oursMirror.push_back(s.run([&] {
-            return queue->DownloadItems(QStringLiteral("tree"), mirrorTarget)
+            return queue->DownloadItems(login + QStringLiteral("/tree"), mirrorTarget)
                    && s.socket.Perform(std::static_pointer_cast<FTPSequence>(queue));
         }));
-        if (queue->HasMajorError() || queue->FilesDownloaded() != files)
+        // At least the tree's files: a round's uploads below may land in it (the tree download leaves the
+        // session in one of its folders when it fails), and lftp then mirrors them too.
+        if (queue->HasMajorError() || queue->FilesDownloaded() < files)
             oursMirror.back() = -1;
         QDir(mirrorTarget).removeRecursively();
+        oursDown.push_back(s.run([&] { return s.socket.DownloadDirectory(QStringLiteral("tree"), target, true, false); }));
         const QString peerTarget = work.filePath(QStringLiteral("peer%1").arg(round));
         peerDown.push_back(lftp(server.port(), QStringLiteral("mirror --parallel=1 tree ") + peerTarget));
         oursUp.push_back(s.run([&] { return s.socket.UploadFolder(target, QStringLiteral("up%1").arg(round), true, false); }));
