@@ -17,6 +17,7 @@
 #include <platform/ui/Label.h>
 #include <platform/ui/TextArea.h>
 #include <platform/ui/TextField.h>
+#include <prefs/ui/WNDPreferences.h>
 #include <ui/AddRemoveButtons.h>
 #include <ui/cBeginButton.h>
 #include <ui/TigerButton.h>
@@ -346,6 +347,18 @@ TEST_F(FtpMirrorPane, RelayedMessagesAndProgress)
     window.SendMessage(QStringLiteral("reset_progress"), QString());
     EXPECT_EQ(ftp->PBTransfer->value(), 0);
     EXPECT_EQ(ftp->txtProgress->Text(), QStringLiteral("waiting..."));
+}
+
+TEST_F(FtpMirrorPane, OptionsOpensTheFtpDownloadsPreferences)
+{
+    ccFTPDownload &p = standalone();
+    press(p.BTNDownload1);
+    ASSERT_TRUE(WNDPreferences::hasInstance());
+    WNDPreferences *preferences = WNDPreferences::Instance();
+    EXPECT_EQ(preferences->currentPane(), 2);
+    EXPECT_TRUE(preferences->isVisible());
+    preferences->close();
+    settle();
 }
 
 TEST(FtpMirrorSiteFolder, OneFileNameWhateverIsTyped)
