@@ -10,6 +10,7 @@
 #include <acquire/DownloadQueue.h>
 #include <acquire/ui/ccFTPDownload.h>
 #include <foundation/PreferenceKeys.h>
+#include <foundation/mServer.h>
 #include <ftp/FTPSocket.h>
 #include <ftp/publish/FTPAccounts.h>
 #include <platform/SecretStore.h>
@@ -23,6 +24,7 @@
 #include <ui/TigerButton.h>
 
 #include <QProgressBar>
+#include <QTcpServer>
 #include <QTabWidget>
 
 using platform::Dialogs::Button;
@@ -177,6 +179,30 @@ TEST_F(FtpMirrorPane, RefusedLoginShowsTheReplyAndGivesTheControlsBack)
     EXPECT_TRUE(transcript(p).contains(QStringLiteral("Login failed: Login incorrect.\n"))) << transcript(p).toStdString();
     EXPECT_TRUE(idle(p));
     EXPECT_TRUE(done.isEmpty());
+}
+
+// Nobody listening: the socket's error in words, in the transcript and a box, and the controls back. A
+// time-out names the command, a password never.
+TEST_F(FtpMirrorPane, NetworkErrorAndTimeOut)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    ccFTPDownload &p = standalone();
+    fill(p, QStringLiteral("127.0.0.1:%1").arg(closed), QString(), QString(), {}, false);
+    press(p.BTNDownload);
+    ASSERT_TRUE(waitUntil([&] { return user.count() == 1; }, 20000)) << transcript(p).toStdString();
+    EXPECT_EQ(user.last().message, QStringLiteral("A network connection error has occurred."));
+    EXPECT_EQ(user.last().explanation, QStringLiteral("The following error was returned: ") + mServer::ReturnSocketError(22));
+    EXPECT_TRUE(transcript(p).endsWith(QStringLiteral("TCP Error: ") + mServer::ReturnSocketError(22) + u'\n'));
+    EXPECT_TRUE(idle(p));
+
+    p.EnableControls(false);
+    p.ftpdownload_TimedOut(QStringLiteral("PASS s3cret"), FTPResponse(331, QStringLiteral("Password required"), false));
+    EXPECT_TRUE(transcript(p).endsWith(QStringLiteral("Timed Out\nPASS\n331 Password required\n"))) << transcript(p).toStdString();
+    EXPECT_FALSE(transcript(p).contains(QStringLiteral("s3cret")));
+    EXPECT_TRUE(idle(p));
 }
 
 // With no download folder the pane stays logged in and busy; Stop says QUIT, as vsftpd logs.
