@@ -17,6 +17,8 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -106,6 +108,41 @@ QImage mirrorTranscript()
         pane.ShowStatus(QString::fromUtf8(line));
     pane.ftpdownload_TransferProgress(1572864, 3145728);
     return scene.grab();
+}
+
+// The question at the end of an incomplete mirror, as the pane asks it, drawn over the page like a sheet.
+QImage mirrorPartialQuestion()
+{
+    MirrorScene scene;
+    scene.chooseAccount(0);
+    ccFTPDownload &pane = *scene.pane;
+    pane.EnableControls(false);
+    for (const char *line : {"Connecting", "Logged in", "img/header.jpg: Failed to open file.",
+                             "Download incomplete: 1 of the files or folders could not be downloaded."})
+        pane.ShowStatus(QString::fromUtf8(line));
+    QMessageBox box(scene.window);
+    box.setIcon(QMessageBox::Question);
+    box.setText(QStringLiteral("Make a project of an incomplete download?"));
+    box.setInformativeText(QStringLiteral("1 of the files or folders on the server could not be downloaded (the transcript "
+                                          "lists them). The project would lack them."));
+    QPushButton *make = box.addButton(QStringLiteral("Make Project"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(make);
+    box.show();
+    QCoreApplication::processEvents();
+    const QImage question = box.grab().toImage();
+    box.hide();
+    QImage shot = scene.grab();
+    QPainter painter(&shot);
+    const qreal scale = shot.devicePixelRatio();
+    const QSize size = question.size() / question.devicePixelRatio();
+    const int left = int((shot.width() / scale - size.width()) / 2);
+    const int top = scene.window->contentTop();
+    painter.fillRect(QRect(0, 0, int(shot.width() / scale), int(shot.height() / scale)), QColor(0, 0, 0, 40));
+    painter.drawImage(QPoint(left, top), question);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawRect(QRect(QPoint(left - 1, top - 1), size + QSize(1, 1)));
+    return shot;
 }
 
 // The picker on the folder a hosting account starts in.
@@ -206,6 +243,9 @@ QList<ScreenshotScene> mirrorScenes()
          QStringLiteral("The same page mid-mirror: the transcript with a link left out, a file excluded by the filter and "
                         "one refused file, the current file half fetched, Stop enabled and the fields disabled."),
          mirrorTranscript, WNDLocalDocuments::kContentWidth},
+        {QStringLiteral("ftp-mirror-partial-question"),
+         QStringLiteral("The question after a mirror with one refused file: make a project of what came, or not."),
+         mirrorPartialQuestion, WNDLocalDocuments::kContentWidth},
         {QStringLiteral("ftp-picker"),
          QStringLiteral("The remote-folder picker on a hosting account's login folder: folders bold, the link italic, "
                         "files with the file picture, hidden names left out, public_html selected so Select is enabled."),
