@@ -9,6 +9,7 @@
 #include "WNDBegin.h"
 
 #include <acquire/ui/WNDLocalDocuments.h>
+#include <acquire/ui/ccFTPDownload.h>
 #include <analysis/mAnalyze.h>
 #include <db/DBGlobals.h>
 #include <db/DBInternal.h>
@@ -130,6 +131,8 @@ void App::Initialize()
     local.projects = [](messenger &) { ShellWindows::Open(QString::fromLatin1(ShellWindows::kLocalDocuments)); };
     ShellWindows::Register(QString::fromLatin1(ShellWindows::kLocalDocuments),
                            [] { WNDLocalDocuments::instance()->ShowME(nullptr); });
+    // The wizard's FTP tile mirrors a site from an FTP account.
+    WNDLocalDocuments::setFtpPaneFactory([](QWidget *page) { return std::make_unique<ccFTPDownload>(page); });
     local.showInWeb = [this](const QString &url, const QString &message) { ShowInWeb(url, message); };
 }
 

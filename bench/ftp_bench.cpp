@@ -1,7 +1,8 @@
 // The FTP client against vsftpd on loopback (plain, passive, binary), compared with lftp on the same
 // server and files: a generated tree (2,000 files of 1-32 KB in 50 folders, fixed seed) down and up,
 // and one 500 MB file down (against lftp and curl) and up. Fresh targets on /tmp, removed after each
-// round; median of 3 (5 with --big), warm caches. Our side runs in a logged-in session, the peers as
+// round; median of 3 (5 with --big), warm caches. The tree also goes down through the new-project
+// mirror (DownloadQueue), against the same lftp mirror ("ratio: mirror_vs_lftp"). Our side runs in a logged-in session, the peers as
 // whole processes (their start and login included). Also the listing parser over 1,000,000 lines (10%
 // invalid).
 //   ftp_bench [--small | --listing | --get | --big]   (--small: 200 files and 20 MB; --listing: the
@@ -9,6 +10,7 @@
 //   and curl only)
 #include "Comparison.h"
 
+#include <acquire/DownloadQueue.h>
 #include <ftp/FTPListing.h>
 #include <ftp/FTPSocket.h>
 #include <platform/ui/Application.h>
@@ -129,6 +131,7 @@ int main(int argc, char **argv)
             big.write(block);
     }
     Session s(server.port());
+    const QString login = s.socket.CurrentDirectory();
     if (argc > 1 && QByteArray(argv[1]) == "--get") {
         // The big download alone, for a profiler.
         for (int round = 0; round < 5; ++round)
@@ -168,9 +171,22 @@ int main(int argc, char **argv)
         line("big file vs curl", oursGet, curlGets, mb, "MB/s", "curl");
         return 0;
     }
-    std::vector<double> oursDown, peerDown, oursUp, peerUp, oursPut, peerPut;
+    std::vector<double> oursDown, peerDown, oursUp, peerUp, oursPut, peerPut, oursMirror;
     for (int round = 0; round < 3; ++round) {
         const QString target = work.filePath(QStringLiteral("down%1").arg(round));
+        // The new-project mirror (DownloadQueue) over the same tree, into a fresh folder removed after. The
+        // tree is named from the login folder, so the run does not depend on where the session was left.
+        const QString mirrorTarget = work.filePath(QStringLiteral("mirror%1").arg(round));
+        auto queue = std::make_shared<DownloadQueue>();
+        oursMirror.push_back(s.run([&] {
+            return queue->DownloadItems(login + QStringLiteral("/tree"), mirrorTarget)
+                   && s.socket.Perform(std::static_pointer_cast<FTPSequence>(queue));
+        }));
+        // At least the tree's files: a round's uploads below may land in it (the tree download leaves the
+        // session in one of its folders when it fails), and lftp then mirrors them too.
+        if (queue->HasMajorError() || queue->FilesDownloaded() < files)
+            oursMirror.back() = -1;
+        QDir(mirrorTarget).removeRecursively();
         oursDown.push_back(s.run([&] { return s.socket.DownloadDirectory(QStringLiteral("tree"), target, true, false); }));
         const QString peerTarget = work.filePath(QStringLiteral("peer%1").arg(round));
         peerDown.push_back(lftp(server.port(), QStringLiteral("mirror --parallel=1 tree ") + peerTarget));
@@ -184,6 +200,7 @@ int main(int argc, char **argv)
             QFile::remove(server.rootPath() + up.arg(round));
     }
     line("tree_download", oursDown, peerDown, files, "files/s");
+    line("mirror_vs_lftp", oursMirror, peerDown, files, "files/s");
     line("tree_upload", oursUp, peerUp, files, "files/s");
     line("big file vs lftp", oursGet, peerGet, mb, "MB/s");
     line("big file vs curl", oursGet, curlGets, mb, "MB/s", "curl");

@@ -121,6 +121,11 @@ void WNDLocalDocuments::setPaneFactories(PaneFactory crawl, PaneFactory ftp)
     s_ftpFactory = std::move(ftp);
 }
 
+void WNDLocalDocuments::setFtpPaneFactory(PaneFactory ftp)
+{
+    s_ftpFactory = std::move(ftp);
+}
+
 WNDLocalDocuments::WNDLocalDocuments() : WindowMenuWindow(Document)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -343,9 +348,12 @@ void WNDLocalDocuments::ShowME(messenger *)
     Show();
 }
 
-bool WNDLocalDocuments::SendMessage(const QString &, const QVariant &)
+bool WNDLocalDocuments::SendMessage(const QString &name, const QVariant &value)
 {
-    return false; // the FTP pane's messages come with that pane
+    // The FTP mirror's queue reports to this window; its pane shows the messages.
+    if (auto *pane = dynamic_cast<messenger *>(ccFTPDownload1))
+        pane->SendMessage(name, value);
+    return false;
 }
 
 bool WNDLocalDocuments::eventFilter(QObject *watched, QEvent *event)

@@ -39,3 +39,5 @@ QList<ScreenshotScene> localWindowScenes();
 QList<ScreenshotScene> prefsScenes();
 // The project list and new-project wizard's scenes (ProjectListShots.cpp).
 QList<ScreenshotScene> projectListScenes();
+// The FTP mirror pane's and the remote-folder picker's scenes (MirrorShots.cpp).
+QList<ScreenshotScene> mirrorScenes();

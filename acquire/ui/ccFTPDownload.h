@@ -1,0 +1,124 @@
+#pragma once
+
+#include "SiteDownloadPane.h"
+
+#include <foundation/messenger.h>
+#include <ftp/FTPResponse.h>
+#include <ftp/publish/FTPAccounts.h>
+#include <platform/FolderItem.h>
+
+#include <QWidget>
+
+#include <memory>
+
+class AddRemoveButtons;
+class DownloadQueue;
+class FTPQueue;
+class FTPSocket;
+class MegaListbox;
+class QProgressBar;
+class QTabWidget;
+class TigerButton;
+namespace platform {
+class CheckBox;
+class Label;
+class TextArea;
+class TextField;
+}
+
+// The wizard's FTP page: a saved account (or a server, user name, password and remote folder typed in)
+// and the site's domain; Download logs in over its own connection and mirrors the remote folder into
+// <FTP download folder>/<account> with a DownloadQueue, showing a transcript and the current file's
+// progress. A complete mirror raises onDone(domain, folder); a partial one asks first; one whose remote
+// folder could not be listed gives the controls back. The queue's messages come through the window that
+// holds the pane (its messenger), which hands them here (SendMessage). Controls are public, named as in
+// the design; handlers are public so tests can raise them as the controls do.
+class ccFTPDownload final : public QWidget, public SiteDownloadPane, public messenger
+{
+    Q_OBJECT
+
+public:
+    explicit ccFTPDownload(QWidget *parent = nullptr);
+    ~ccFTPDownload() override;
+
+    QWidget *widget() override { return this; }
+    void prepare() override;
+    // "Update_FTP", "reset_progress" and "Protocol_Error" from the queue, relayed by the window.
+    bool SendMessage(const QString &name, const QVariant &value) override;
+
+    void ShowStatus(const QString &text);
+    // True: the idle state (fields enabled, "FTP Details"); false: the busy state (Stop, "Transcript").
+    void EnableControls(bool enabled);
+    void UpdateFTPItem();
+
+    // The folder of the current run; null before a login succeeded.
+    platform::FolderItem siteFolder() const { return mySiteFolder; }
+    FTPSocket &connection() { return *ftpdownload; }
+    const DownloadQueue *queue() const { return m_queue.get(); }
+
+    // The site folder's name for an account row's text or "<server>-<user>": a leading "ftp://" (or
+    // "http://", "https://") dropped, "/", "\" and control characters made "-", no leading dots, at most
+    // 255 bytes: one file name, never a path.
+    static QString SiteFolderName(const QString &text);
+
+    // ----- controls -----
+    platform::Label *Label1 = nullptr;
+    platform::TextField *txtDomain = nullptr;
+    MegaListbox *LSTAccounts = nullptr;
+    AddRemoveButtons *AddRemoveButtons1 = nullptr;
+    QTabWidget *TabPanel1 = nullptr;
+    platform::Label *StaticText2 = nullptr;
+    platform::Label *StaticText9 = nullptr;
+    platform::TextField *TXTServer = nullptr;
+    platform::Label *StaticText3 = nullptr;
+    platform::TextField *TXTName = nullptr;
+    platform::Label *StaticText4 = nullptr;
+    platform::TextField *TXTPass = nullptr;
+    platform::Label *StaticText5 = nullptr;
+    platform::TextField *TXTDir = nullptr;
+    platform::Label *StaticText6 = nullptr;
+    platform::CheckBox *chkSecure = nullptr;
+    TigerButton *BTNDownload1 = nullptr;
+    TigerButton *BTNDownload = nullptr;
+    platform::TextArea *txtTranscript = nullptr;
+    QProgressBar *PBTransfer = nullptr;
+    platform::Label *txtProgress = nullptr;
+    TigerButton *btnstop = nullptr;
+
+    // ----- handlers -----
+    void BTNDownload_Action();
+    void btnstop_Action();
+    void BTNDownload1_Action();
+    void DownloadButtonRule();
+    void LSTAccounts_FTPItemSelected(const FTPAccountItemPtr &account);
+    void AddRemoveButtons1_Add();
+    void AddRemoveButtons1_Remove();
+    void ftpdownload_LoggedIn();
+    void ftpdownload_LoginFailed(const FTPResponse &reply);
+    void ftpdownload_TCPError(int code);
+    void ftpdownload_TimedOut(const QString &command, const FTPResponse &reply);
+    void ftpdownload_ProtocolError(const FTPResponse &reply);
+    void ftpdownload_ProgressChange(const QString &task, const QString &text);
+    void ftpdownload_TransferProgress(qint64 done, qint64 total);
+    void ftpdownload_QueueCompleted(FTPQueue *queue);
+
+    // The account of the one selected row; null with none or several selected.
+    FTPAccountItemPtr selectedAccount() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateControls();
+    void LoadAccounts();
+    void SaveAccounts();
+    void DownloadingComplete();
+    void showProgress(qint64 done, qint64 total);
+
+    std::unique_ptr<FTPSocket> ftpdownload;
+    std::shared_ptr<DownloadQueue> m_queue;
+    platform::FolderItem mySiteFolder;
+    QList<FTPAccountItemPtr> m_loaded; // the accounts as last loaded or saved
+    bool m_errorShown = false;         // one "Protocol_Error" box per run; the rest go to the transcript
+};

@@ -1,0 +1,409 @@
+// The wizard's FTP page driven as a user drives it: saved accounts (the credential store in memory), a
+// mirror from vsftpd that ends in the opened project, a refused login, Stop, a partial mirror, a refused
+// remote folder. Servers run on 127.0.0.1.
+#include "ProjectListFixture.h"
+
+#include <tests/support/FakeFtpTree.h>
+#include <tests/support/ScriptedFtpServer.h>
+#include <tests/support/Vsftpd.h>
+
+#include <acquire/DownloadQueue.h>
+#include <acquire/ui/ccFTPDownload.h>
+#include <foundation/PreferenceKeys.h>
+#include <foundation/mServer.h>
+#include <ftp/FTPSocket.h>
+#include <ftp/publish/FTPAccounts.h>
+#include <platform/SecretStore.h>
+#include <platform/ui/CheckBox.h>
+#include <platform/ui/Label.h>
+#include <platform/ui/TextArea.h>
+#include <platform/ui/TextField.h>
+#include <prefs/ui/WNDPreferences.h>
+#include <ui/AddRemoveButtons.h>
+#include <ui/cBeginButton.h>
+#include <ui/TigerButton.h>
+
+#include <QProgressBar>
+#include <QTcpServer>
+#include <QTabWidget>
+
+using platform::Dialogs::Button;
+using testsupport::waitUntil;
+
+namespace {
+
+class FtpMirrorPane : public ProjectListTest
+{
+protected:
+    // Made before any test's temporary home exists: the certificate's folder must outlive each test.
+    static void SetUpTestSuite() { s_cert = testsupport::Vsftpd::certificate(); }
+
+    void SetUp() override
+    {
+        ProjectListTest::SetUp();
+        store = std::make_shared<platform::MemorySecretStore>();
+        platform::SecretStore::Install(store);
+        downloads = home.path() + QStringLiteral("/ftp sites");
+        QDir().mkpath(downloads);
+        Preferences::setFolderItemValue(QString::fromLatin1(PreferenceKeys::kFTPDirLocation), platform::FolderItem(downloads));
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        platform::SecretStore::Install(nullptr);
+        ProjectListTest::TearDown();
+    }
+
+    // A pane of its own, shown, its completions counted.
+    ccFTPDownload &standalone()
+    {
+        pane = std::make_unique<ccFTPDownload>();
+        pane->resize(780, 380);
+        pane->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+        pane->onDone = [this](const QString &domain, const platform::FolderItem &folder) {
+            done << domain + u'|' + folder.NativePath();
+        };
+        return *pane;
+    }
+    static void type(platform::TextField *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+    static void press(TigerButton *button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, 9)); }
+    static QString transcript(const ccFTPDownload &p) { return p.txtTranscript->toPlainText(); }
+    static bool idle(const ccFTPDownload &p)
+    {
+        return p.TXTServer->isEnabled() && p.BTNDownload->isEnabled() && !p.btnstop->isEnabled()
+               && p.TabPanel1->currentIndex() == 0;
+    }
+    static bool busy(const ccFTPDownload &p)
+    {
+        return !p.TXTServer->isEnabled() && !p.LSTAccounts->isEnabled() && p.btnstop->isEnabled()
+               && p.TabPanel1->currentIndex() == 1;
+    }
+    void fill(ccFTPDownload &p, const QString &server, const QString &user, const QString &password, const QString &dir,
+              bool secure)
+    {
+        type(p.txtDomain, QStringLiteral("mirror.example"));
+        type(p.TXTServer, server);
+        type(p.TXTName, user);
+        type(p.TXTPass, password);
+        type(p.TXTDir, dir);
+        if (p.chkSecure->Value() != secure)
+            QTest::mouseClick(p.chkSecure, Qt::LeftButton, {}, QPoint(8, p.chkSecure->height() / 2));
+        ASSERT_EQ(p.chkSecure->Value(), secure);
+    }
+
+    static inline testsupport::TestCertificate s_cert;
+    std::shared_ptr<platform::MemorySecretStore> store;
+    QString downloads;
+    std::unique_ptr<ccFTPDownload> pane;
+    QStringList done;
+    platform::ScriptedDialogs user;
+};
+
+// The whole road: the FTP tile, a server typed with "ftp://", Secure FTP as it starts (ticked, the
+// self-signed certificate trusted at its prompt), Download, and the project opens on the mirrored site.
+TEST_F(FtpMirrorPane, ThroughTheWizardTheMirroredSiteOpensAsAProject)
+{
+    if (!testsupport::Vsftpd::available())
+        GTEST_SKIP() << "vsftpd missing";
+    ASSERT_TRUE(s_cert.valid);
+    testsupport::Vsftpd server(s_cert.certFile, s_cert.keyFile);
+    ASSERT_TRUE(server.started());
+    copyTree(QStringLiteral(ORVANTA_FIXTURES "/localsite"), server.rootPath() + QStringLiteral("/site"));
+
+    WNDLocalDocuments::setFtpPaneFactory([](QWidget *page) { return std::make_unique<ccFTPDownload>(page); });
+    WNDLocalDocuments &window = showList();
+    ASSERT_TRUE(window.cBeginButton2->isEnabled());
+    QTest::mouseClick(window.cBeginButton2, Qt::LeftButton, {}, QPoint(100, 40));
+    ASSERT_EQ(window.PagePanel1->currentIndex(), 3);
+    auto *ftp = dynamic_cast<ccFTPDownload *>(window.ccFTPDownload1);
+    ASSERT_NE(ftp, nullptr);
+    EXPECT_TRUE(ftp->chkSecure->Value()) << "secure unless the user says otherwise";
+    EXPECT_FALSE(ftp->BTNDownload->isEnabled());
+    EXPECT_FALSE(ftp->btnstop->isEnabled());
+    EXPECT_EQ(ftp->txtProgress->Text(), QStringLiteral("0/0"));
+
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    fill(*ftp, QStringLiteral("ftp://") + host, QString(), QString(), QStringLiteral("site"), true);
+    EXPECT_TRUE(ftp->BTNDownload->isEnabled());
+    user.answer(Button::Action); // "Trust" the certificate
+    press(ftp->BTNDownload);
+    ASSERT_TRUE(waitUntil([&] { return analysisWindows().size() == 1; }, 60000))
+        << transcript(*ftp).toStdString() << user.last().message.toStdString();
+    EXPECT_EQ(user.count(), 1);
+    EXPECT_TRUE(user.last().message.contains(QStringLiteral("could not be verified")));
+    EXPECT_TRUE(QFile::exists(projectPath(QStringLiteral("mirror.example.orvp"))));
+    const QString site = downloads + u'/' + host + u'-';
+    EXPECT_EQ(QFile(site + QStringLiteral("/index.html")).size(),
+              QFile(server.rootPath() + QStringLiteral("/site/index.html")).size());
+    const QString lines = transcript(*ftp);
+    EXPECT_TRUE(lines.startsWith(QStringLiteral("Connecting\n"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Logged in\n")));
+    EXPECT_TRUE(lines.endsWith(QStringLiteral("Download complete\n"))) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("Changing Directories")));
+    settle();
+    EXPECT_EQ(WNDLocalDocuments::existing(), nullptr);
+}
+
+TEST_F(FtpMirrorPane, RefusedLoginShowsTheReplyAndGivesTheControlsBack)
+{
+    testsupport::ScriptedFtpServer server({"220 Ready\r\n"}, [](const QByteArray &line) {
+        if (line.startsWith("USER"))
+            return testsupport::FtpAnswer::lines("331 Password\r\n");
+        if (line.startsWith("PASS"))
+            return testsupport::FtpAnswer::lines("530 Login incorrect.\r\n");
+        return testsupport::FtpAnswer::lines("502 No\r\n");
+    });
+    ccFTPDownload &p = standalone();
+    fill(p, QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("bob"), QStringLiteral("wrong"), {}, false);
+
+    // Plain FTP with a password: the user is asked first; Cancel connects nowhere.
+    user.answer(Button::Cancel);
+    press(p.BTNDownload);
+    EXPECT_EQ(user.count(), 1);
+    EXPECT_TRUE(user.last().message.contains(QStringLiteral("without encryption")));
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_TRUE(idle(p));
+
+    user.answer(Button::Action); // "Log In Anyway"
+    press(p.BTNDownload);
+    EXPECT_TRUE(busy(p));
+    ASSERT_TRUE(waitUntil([&] { return user.count() == 3; }, 20000)) << transcript(p).toStdString();
+    EXPECT_EQ(user.last().message, QStringLiteral("Could not log in to the FTP server."));
+    EXPECT_EQ(user.last().explanation, QStringLiteral("The server returned the following error: Login incorrect."));
+    EXPECT_TRUE(transcript(p).contains(QStringLiteral("Login failed: Login incorrect.\n"))) << transcript(p).toStdString();
+    EXPECT_TRUE(idle(p));
+    EXPECT_TRUE(done.isEmpty());
+}
+
+// Nobody listening: the socket's error in words, in the transcript and a box, and the controls back. A
+// time-out names the command, a password never.
+TEST_F(FtpMirrorPane, NetworkErrorAndTimeOut)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    ccFTPDownload &p = standalone();
+    fill(p, QStringLiteral("127.0.0.1:%1").arg(closed), QString(), QString(), {}, false);
+    press(p.BTNDownload);
+    ASSERT_TRUE(waitUntil([&] { return user.count() == 1; }, 20000)) << transcript(p).toStdString();
+    EXPECT_EQ(user.last().message, QStringLiteral("A network connection error has occurred."));
+    EXPECT_EQ(user.last().explanation, QStringLiteral("The following error was returned: ") + mServer::ReturnSocketError(22));
+    EXPECT_TRUE(transcript(p).endsWith(QStringLiteral("TCP Error: ") + mServer::ReturnSocketError(22) + u'\n'));
+    EXPECT_TRUE(idle(p));
+
+    p.EnableControls(false);
+    p.ftpdownload_TimedOut(QStringLiteral("PASS s3cret"), FTPResponse(331, QStringLiteral("Password required"), false));
+    EXPECT_TRUE(transcript(p).endsWith(QStringLiteral("Timed Out\nPASS\n331 Password required\n"))) << transcript(p).toStdString();
+    EXPECT_FALSE(transcript(p).contains(QStringLiteral("s3cret")));
+    EXPECT_TRUE(idle(p));
+}
+
+// With no download folder the pane stays logged in and busy; Stop says QUIT, as vsftpd logs.
+TEST_F(FtpMirrorPane, StopSaysQuitAndGivesTheControlsBack)
+{
+    if (!testsupport::Vsftpd::available())
+        GTEST_SKIP() << "vsftpd missing";
+    testsupport::Vsftpd server;
+    ASSERT_TRUE(server.started());
+    Preferences::setFolderItemValue(QString::fromLatin1(PreferenceKeys::kFTPDirLocation),
+                                    platform::FolderItem(home.path() + QStringLiteral("/missing")));
+    ccFTPDownload &p = standalone();
+    fill(p, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), {}, false);
+    press(p.BTNDownload);
+    ASSERT_TRUE(waitUntil([&] { return user.count() == 1; }, 20000)) << transcript(p).toStdString();
+    EXPECT_EQ(user.last().message, QStringLiteral("Unable to download your website."));
+    EXPECT_TRUE(busy(p));
+    EXPECT_TRUE(p.connection().LoggedIn());
+    EXPECT_FALSE(server.log().contains("QUIT"));
+
+    press(p.btnstop);
+    EXPECT_TRUE(idle(p));
+    EXPECT_TRUE(transcript(p).endsWith(QStringLiteral("Logged in\nDownload Stopped\n"))) << transcript(p).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return server.log().contains("QUIT"); }, 10000)) << server.log().toStdString();
+    EXPECT_TRUE(done.isEmpty());
+}
+
+// One file refused with 451: the user is asked before a project is made of the rest. A refused remote
+// folder (550) makes no project and asks nothing more than its one box.
+TEST_F(FtpMirrorPane, PartialMirrorAsksAndRefusedRootMakesNoProject)
+{
+    struct Row {
+        const char *name;
+        const char *directory;
+        Button answer;
+        bool project;
+    };
+    for (const Row &row : {Row{"partial, made", "/htdocs", Button::Action, true},
+                           Row{"partial, cancelled", "/htdocs", Button::Cancel, false},
+                           Row{"missing root", "/nowhere", Button::Action, false}}) {
+        SCOPED_TRACE(row.name);
+        testsupport::FakeFtpTree server;
+        server.folders[""] = {testsupport::FakeFtpTree::folder("htdocs")};
+        server.folders["/htdocs"] = {testsupport::FakeFtpTree::file("index.html", 4), testsupport::FakeFtpTree::file("gone.html", 4)};
+        server.files["/htdocs/index.html"] = "home";
+        server.files["/htdocs/gone.html"] = "gone";
+        server.refuse = [](const QByteArray &line) -> std::optional<QByteArray> {
+            if (line == "RETR gone.html")
+                return QByteArray("451 Local error in processing.\r\n");
+            return std::nullopt;
+        };
+        done.clear();
+        ccFTPDownload &p = standalone();
+        fill(p, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), QString::fromLatin1(row.directory), false);
+        const int before = user.count();
+        user.answer(row.answer);
+        press(p.BTNDownload);
+        ASSERT_TRUE(waitUntil([&] { return !done.isEmpty() || idle(p); }, 20000)) << transcript(p).toStdString();
+        EXPECT_EQ(done.size(), row.project ? 1 : 0);
+        ASSERT_EQ(user.count(), before + 1);
+        const QString lines = transcript(p);
+        if (QByteArray(row.directory) == "/nowhere") {
+            EXPECT_EQ(user.last().message, QStringLiteral("An error occurred while downloading your files."));
+            EXPECT_TRUE(user.last().explanation.contains(QStringLiteral("Failed to change directory.")));
+            EXPECT_TRUE(idle(p));
+            EXPECT_FALSE(lines.contains(QStringLiteral("Download complete")));
+            continue;
+        }
+        EXPECT_TRUE(user.last().message.contains(QStringLiteral("incomplete"))) << user.last().message.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("gone.html: Local error in processing.\n"))) << lines.toStdString();
+        if (row.project)
+            EXPECT_EQ(done.first(), QStringLiteral("mirror.example|") + downloads + QStringLiteral("/127.0.0.1:%1-").arg(server.port()));
+        else
+            EXPECT_TRUE(idle(p));
+    }
+}
+
+// Saved accounts, their passwords in the (in-memory) credential store: choosing one fills the fields, an
+// edit is kept when the field loses the focus, Add makes "New Account" from the fields and opens its name,
+// removing the last leaves empty fields.
+TEST_F(FtpMirrorPane, AccountsFillTheFieldsAndKeepTheirEdits)
+{
+    auto account = [](const QString &name, const QString &server, const QString &login, const QString &password, bool secure) {
+        auto item = std::make_shared<FTPAccountItem>();
+        item->Name = name;
+        item->server = server;
+        item->login = login;
+        item->password = password;
+        item->directory = QStringLiteral("/public_html");
+        item->secure = secure;
+        return item;
+    };
+    ASSERT_TRUE(FTPAccounts::SaveEdits({}, {account(QStringLiteral("Shop"), QStringLiteral("ftp.shop.example"), QStringLiteral("ann"),
+                                                    QStringLiteral("s3cret"), false),
+                                            account(QStringLiteral("Blog"), QStringLiteral("ftp.blog.example"), QStringLiteral("bo"),
+                                                    QStringLiteral("pw2"), true)}));
+    EXPECT_EQ(store->Count(), 2);
+
+    ccFTPDownload &p = standalone();
+    ASSERT_EQ(p.LSTAccounts->ListCount(), 2);
+    EXPECT_EQ(p.LSTAccounts->Cell(0, 0), QStringLiteral("Shop"));
+    EXPECT_FALSE(p.AddRemoveButtons1->RemoveEnabled());
+    clickRow(*p.LSTAccounts, 0);
+    EXPECT_EQ(p.TXTServer->Text(), QStringLiteral("ftp.shop.example"));
+    EXPECT_EQ(p.TXTName->Text(), QStringLiteral("ann"));
+    EXPECT_EQ(p.TXTPass->Text(), QStringLiteral("s3cret")) << "read from the store";
+    EXPECT_EQ(p.TXTDir->Text(), QStringLiteral("/public_html"));
+    EXPECT_FALSE(p.chkSecure->Value());
+    EXPECT_TRUE(p.AddRemoveButtons1->RemoveEnabled());
+
+    type(p.TXTDir, QStringLiteral("/www"));
+    p.TXTName->setFocus(); // the directory field loses the focus
+    EXPECT_EQ(FTPAccounts::LoadCopy()->Item(0)->directory, QStringLiteral("/www"));
+
+    QTest::mouseClick(p.AddRemoveButtons1, Qt::LeftButton, {}, QPoint(10, 11));
+    ASSERT_EQ(p.LSTAccounts->ListCount(), 3);
+    EXPECT_EQ(p.LSTAccounts->Cell(2, 0), QStringLiteral("New Account"));
+    ASSERT_NE(p.LSTAccounts->ActiveCell(), nullptr) << "its name is open for editing";
+    p.LSTAccounts->ActiveCell()->selectAll();
+    QTest::keyClicks(p.LSTAccounts->ActiveCell(), QStringLiteral("Shop copy"));
+    QTest::keyClick(p.LSTAccounts->ActiveCell(), Qt::Key_Return);
+    const auto saved = FTPAccounts::LoadCopy();
+    ASSERT_EQ(saved->Count(), 3);
+    EXPECT_EQ(saved->Item(2)->Name, QStringLiteral("Shop copy"));
+    EXPECT_EQ(saved->Item(2)->server, QStringLiteral("ftp.shop.example"));
+    EXPECT_EQ(saved->Item(2)->password, QStringLiteral("s3cret"));
+
+    for (int left = 3; left > 0; --left) {
+        clickRow(*p.LSTAccounts, 0);
+        QTest::mouseClick(p.AddRemoveButtons1, Qt::LeftButton, {}, QPoint(32, 11));
+        EXPECT_EQ(p.LSTAccounts->ListCount(), left - 1);
+    }
+    EXPECT_EQ(FTPAccounts::LoadCopy()->Count(), 0);
+    EXPECT_TRUE(p.TXTServer->Text().isEmpty());
+    EXPECT_TRUE(p.TXTPass->Text().isEmpty());
+    EXPECT_TRUE(p.chkSecure->Value());
+    EXPECT_FALSE(p.AddRemoveButtons1->RemoveEnabled());
+    type(p.TXTDir, QStringLiteral("/x"));
+    p.TXTName->setFocus(); // no account selected: nothing is written
+    EXPECT_EQ(FTPAccounts::LoadCopy()->Count(), 0);
+}
+
+// What the queue sends through the window reaches the pane: transcript lines (blank ones left out), the
+// reset of the progress, one box for the first 550 of a run.
+TEST_F(FtpMirrorPane, RelayedMessagesAndProgress)
+{
+    WNDLocalDocuments::setFtpPaneFactory([](QWidget *page) { return std::make_unique<ccFTPDownload>(page); });
+    WNDLocalDocuments &window = showList();
+    auto *ftp = dynamic_cast<ccFTPDownload *>(window.ccFTPDownload1);
+    ASSERT_NE(ftp, nullptr);
+    window.SendMessage(QStringLiteral("Update_FTP"), QStringLiteral("File excluded by filter: logo.png"));
+    window.SendMessage(QStringLiteral("update_ftp"), QStringLiteral("   "));
+    window.SendMessage(QStringLiteral("Protocol_Error"), QStringLiteral("a.html: Permission denied."));
+    window.SendMessage(QStringLiteral("Protocol_Error"), QStringLiteral("b.html: Permission denied."));
+    window.SendMessage(QStringLiteral("Something_Else"), QStringLiteral("ignored"));
+    EXPECT_EQ(transcript(*ftp), QStringLiteral("File excluded by filter: logo.png\na.html: Permission denied.\n"
+                                               "b.html: Permission denied.\n"));
+    ASSERT_EQ(user.count(), 1);
+    EXPECT_EQ(user.last().message, QStringLiteral("An error occurred while downloading your files."));
+    EXPECT_EQ(user.last().explanation, QStringLiteral("a.html: Permission denied."));
+
+    ftp->ftpdownload_TransferProgress(3000, 1000); // a total below what came: a full bar
+    EXPECT_EQ(ftp->PBTransfer->value(), ftp->PBTransfer->maximum());
+    const QString sizes = ftp->txtProgress->Text();
+    EXPECT_EQ(sizes.section(u'/', 0, 0), sizes.section(u'/', 1, 1));
+    ftp->ftpdownload_TransferProgress(qint64(3) << 32, qint64(6) << 32); // beyond the bar's int
+    EXPECT_EQ(ftp->PBTransfer->value() * 2, ftp->PBTransfer->maximum());
+    window.SendMessage(QStringLiteral("reset_progress"), QString());
+    EXPECT_EQ(ftp->PBTransfer->value(), 0);
+    EXPECT_EQ(ftp->txtProgress->Text(), QStringLiteral("waiting..."));
+}
+
+TEST_F(FtpMirrorPane, OptionsOpensTheFtpDownloadsPreferences)
+{
+    ccFTPDownload &p = standalone();
+    press(p.BTNDownload1);
+    ASSERT_TRUE(WNDPreferences::hasInstance());
+    WNDPreferences *preferences = WNDPreferences::Instance();
+    EXPECT_EQ(preferences->currentPane(), 2);
+    EXPECT_TRUE(preferences->isVisible());
+    preferences->close();
+    settle();
+}
+
+TEST(FtpMirrorSiteFolder, OneFileNameWhateverIsTyped)
+{
+    struct Row {
+        QString typed;
+        QString name;
+    };
+    const QString longName(300, u'x');
+    for (const Row &row : {Row{QStringLiteral("ftp.example.com-bob"), QStringLiteral("ftp.example.com-bob")},
+                           Row{QStringLiteral("ftp://ftp.example.com-"), QStringLiteral("ftp.example.com-")},
+                           Row{QStringLiteral("My Site"), QStringLiteral("My Site")},
+                           Row{QStringLiteral("../../etc-x"), QStringLiteral("-..-etc-x")},
+                           Row{QStringLiteral("a\\b/c\nd"), QStringLiteral("a-b-c-d")},
+                           Row{QStringLiteral(".hidden"), QStringLiteral("hidden")},
+                           Row{QString(), QStringLiteral("FTP Website")},
+                           Row{longName, QString(255, u'x')}}) {
+        EXPECT_EQ(ccFTPDownload::SiteFolderName(row.typed), row.name) << row.typed.toStdString();
+    }
+}
+
+} // namespace
