@@ -55,7 +55,7 @@ WNDFilterWindow::WNDFilterWindow(QWidget *parent) : SmoothWindow(Sheet, parent)
     Canvas1 = new platform::Canvas(this);
     Canvas1->setGeometry(20, 14, 32, 32);
     Canvas1->onPaint = [](platform::Graphics &g) {
-        const QImage icon = Resources::GetPNGPicture(QStringLiteral("Globe-Settings.png"));
+        const QImage icon = Resources::GetPNGPicture(QStringLiteral("binoculars.png"));
         if (!icon.isNull())
             g.DrawImage(icon, 0, 0, 32, 32);
     };
@@ -71,6 +71,10 @@ WNDFilterWindow::WNDFilterWindow(QWidget *parent) : SmoothWindow(Sheet, parent)
     txtFilterName->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtFilterName->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtFilterName->setTabChangesFocus(true);
+    QFont nameFont = txtFilterName->font();
+    nameFont.setPixelSize(13);
+    txtFilterName->setFont(nameFont);
+    txtFilterName->document()->setDocumentMargin(2);
     txtFilterName->setText(t(Text::kNewFilterName));
     txtFilterName->onTextChange = [this] {
         // At most 200 characters, one line.
@@ -102,7 +106,8 @@ WNDFilterWindow::WNDFilterWindow(QWidget *parent) : SmoothWindow(Sheet, parent)
     LStToShow->onSortColumn = [](int) { return true; };
     connect(BevelButton1, &QPushButton::clicked, this, [this] { BevelButton1_Action(); });
     connect(BevelButton2, &QPushButton::clicked, this, [this] { BevelButton2_Action(); });
-    LSTColumns->setListIndex(0);
+    if (LSTColumns->ListCount() > 0)
+        LSTColumns->setListIndex(0);
     BevelButton1->setEnabled(LSTColumns->ListIndex() >= 0);
 
     StaticText1 = label(this, kCommonStrings::kIf(), {20, 229, 15, 20}, true);
@@ -111,7 +116,8 @@ WNDFilterWindow::WNDFilterWindow(QWidget *parent) : SmoothWindow(Sheet, parent)
     popAnyAll->AddRow(kCommonStrings::kAny());
     popAnyAll->AddRow(kCommonStrings::kAll());
     popAnyAll->setListIndex(0);
-    StaticText2 = label(this, t(Text::kFollowingCriteriaMsg), {108, 228, 165, 20}, true);
+    // Wider than designed (165): the text needs about 180 pixels in DejaVu Sans.
+    StaticText2 = label(this, t(Text::kFollowingCriteriaMsg), {108, 228, 230, 20}, true);
     ImageWellBack = new QFrame(this);
     ImageWellBack->setFrameShape(QFrame::StyledPanel);
     ImageWellBack->setFrameShadow(QFrame::Sunken);
