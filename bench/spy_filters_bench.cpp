@@ -64,7 +64,7 @@ struct Project
         for (int g = 0; g < kGroups; ++g) {
             const bool smart = g % 2 == 1;
             db->GroupInsert(QStringLiteral("Group %1").arg(g),
-                            smart ? QStringLiteral("title  LIKE '%%1%' OR pageRank  > %2").arg(g).arg(g % 9) : QString(),
+                            smart ? QStringLiteral("title  LIKE '%%1%' OR pageRank  > %2").arg(QString::number(g), QString::number(g % 9)) : QString(),
                             QStringLiteral("url,title,pageRank"));
             const qint64 id = db->LastRowID();
             if (!smart)
@@ -143,7 +143,7 @@ int main(int argc, char **argv)
         groups.resize(220, 41 * 22);
         groups.onGetDb = [&p] { return p.db.get(); };
         groups.show();
-        groups.viewport()->repaint();
+        groups.viewport()->grab(); // the first paint asks every row's count
     });
 
     list.Analyze(QStringLiteral("Anchor Text"), SpyQuery(nullptr));

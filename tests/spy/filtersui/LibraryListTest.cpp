@@ -1,5 +1,6 @@
 #include "../SpyProject.h"
 
+#include <spy/filters/SpyQuery.h>
 #include <spy/filtersui/WNDFilterWindow.h>
 #include <spy/filtersui/cLibraryListbox.h>
 
@@ -195,6 +196,25 @@ TEST_F(LibraryListTest, EditingASmartGroupStoresNameConditionAndColumns)
               QStringLiteral("pageRank  > 8"));
     EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("1"));
     EXPECT_EQ(m_selected.back(), QStringLiteral("Stronger"));
+}
+
+TEST_F(LibraryListTest, AConditionReadInPartStaysStoredUnlessOkIsPressed)
+{
+    const QString foreign = QStringLiteral("pageRank  > 6 OR length(url) > 200");
+    m_list->GetGroup(2)->SQL = foreign;
+    platform::Window::setModalRunner([](platform::Window &sheet) {
+        auto &editor = dynamic_cast<WNDFilterWindow &>(sheet);
+        EXPECT_EQ(editor.rowCount(), 1);
+        QTest::mouseClick(editor.PushButton2, Qt::LeftButton);
+    });
+    m_list->EditFilter(2);
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_TRUE(m_asked[0].explanation.contains(QStringLiteral("length(url) > 200")));
+    EXPECT_EQ(m_list->GetGroup(2)->SQL, foreign);
+    // It runs as stored, under the read-only authorizer, and counts what the text says.
+    EXPECT_TRUE(SpyQuery(m_list->GetGroup(2).get()).isStored());
+    m_list->GroupCountNeedsUpdate();
+    EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("3"));
 }
 
 } // namespace
