@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -284,6 +285,15 @@ TEST_F(FilterWindowTest, ShowModalWithinReturnsWhenTheSheetHides)
     WNDFilterWindow editor;
     editor.ShowModalWithin(m_window.get());
     EXPECT_TRUE(ran);
+    EXPECT_EQ(editor.ButtonPressed, QStringLiteral("Cancel"));
+    EXPECT_FALSE(editor.isVisible());
+}
+
+TEST_F(FilterWindowTest, WithoutARunnerTheSheetServesEventsUntilItHides)
+{
+    WNDFilterWindow editor;
+    QTimer::singleShot(0, &editor, [&editor] { QTest::mouseClick(editor.PushButton2, Qt::LeftButton); });
+    editor.ShowModalWithin(m_window.get());
     EXPECT_EQ(editor.ButtonPressed, QStringLiteral("Cancel"));
     EXPECT_FALSE(editor.isVisible());
 }
