@@ -875,6 +875,13 @@ def project_list_pictures(out):
         save_png(canvas, os.path.join(out, name))
 
 
+def spy_filter_pictures(out):
+    # The groups list's icons for double-density displays, drawn at half their size there.
+    pictures = {"settings32.png": smart_folder(32), "folder32.png": folder(32), "library32.png": library(32)}
+    for name, canvas in pictures.items():
+        save_png(canvas, os.path.join(out, name))
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources")
     os.makedirs(out, exist_ok=True)
@@ -938,6 +945,7 @@ def main():
     preference_pictures(out)
     project_list_pictures(out)
     desktop_pictures(out)
+    spy_filter_pictures(out)
 
 
 if __name__ == "__main__":

@@ -36,9 +36,11 @@ void cLibraryListbox::Open()
     drawRowBorders = false;
     m_groupCounts.clear();
     m_db = onGetDb ? onGetDb() : nullptr;
-    m_smartPic = Resources::GetPNGPicture(QStringLiteral("smart-small.png"));
-    m_groupPic = Resources::GetPNGPicture(QStringLiteral("small-folder.png"));
-    m_libraryPic = Resources::GetPNGPicture(QStringLiteral("library-small.png"));
+    // On a double-density display the 32-pixel pictures, drawn at half their size.
+    const bool retina = isRetinaDisplay();
+    m_smartPic = Resources::GetPNGPicture(retina ? QStringLiteral("settings32.png") : QStringLiteral("smart-small.png"));
+    m_groupPic = Resources::GetPNGPicture(retina ? QStringLiteral("folder32.png") : QStringLiteral("small-folder.png"));
+    m_libraryPic = Resources::GetPNGPicture(retina ? QStringLiteral("library32.png") : QStringLiteral("library-small.png"));
     EnableDragFeedback = true;
     AddRow(mLocalization::kLibrary());
     if (m_db)
