@@ -6,6 +6,7 @@
 #include <foundation/Resources.h>
 #include <foundation/kCommonStrings.h>
 #include <platform/Dialogs.h>
+#include <ui/SystemInfo.h>
 
 #include <QEvent>
 #include <QTimer>
@@ -54,8 +55,10 @@ WNDFilterWindow::WNDFilterWindow(QWidget *parent) : SmoothWindow(Sheet, parent)
 
     Canvas1 = new platform::Canvas(this);
     Canvas1->setGeometry(20, 14, 32, 32);
-    Canvas1->onPaint = [](platform::Graphics &g) {
-        const QImage icon = Resources::GetPNGPicture(QStringLiteral("binoculars.png"));
+    Canvas1->onPaint = [this](platform::Graphics &g) {
+        // The 64-pixel picture on a double-density display, drawn at 32 points.
+        const bool retina = GeneralAppMethods::ScalingFactor(this) > 1;
+        const QImage icon = Resources::GetPNGPicture(retina ? QStringLiteral("action2x.png") : QStringLiteral("action32.png"));
         if (!icon.isNull())
             g.DrawImage(icon, 0, 0, 32, 32);
     };
