@@ -397,6 +397,14 @@ bool cLibraryListbox::PreventHighlightOnDragOver(int row, platform::DragItem &it
     return !item.RawDataAvailable(QStringLiteral("QDRG")) || row < 1 || isSmartGroup(row);
 }
 
+bool cLibraryListbox::DragReorderRows(int newPosition, int parentRow)
+{
+    // The Library stays first: it is never moved, and nothing moves above it.
+    if (ListIndex() <= 0 || newPosition <= 0)
+        return true;
+    return MegaListbox::DragReorderRows(newPosition, parentRow);
+}
+
 bool cLibraryListbox::ShowMenuHere(int, int, int, int)
 {
     return false;

@@ -58,7 +58,7 @@ public:
                      const QString &name);
     void GroupCountNeedsUpdate();
     void RelistSelectedGroup();
-    // Moves a group row as the drag reordering does; refused (false) for row 0 and to position 0.
+    // Moves a group row, as dragging it does; refused (false) for row 0 and to position 0.
     bool MoveRow(int from, int to);
     // The count shown in a row's badge ("0" when it cannot be counted).
     QString GetCountForGroup(int row);
@@ -82,6 +82,7 @@ protected:
     void DoubleClick() override;
     void CellAction(int row, int column) override;
     bool ShowMenuHere(int row, int column, int x, int y) override;
+    bool DragReorderRows(int newPosition, int parentRow) override;
 
 private:
     int indentOf(int row) const;

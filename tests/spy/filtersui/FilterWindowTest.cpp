@@ -188,6 +188,24 @@ TEST_F(FilterWindowTest, ColumnsMoveBetweenTheListsAndHeadingsNeverSort)
     EXPECT_EQ(w().LSTColumns->Cell(27, 0), QStringLiteral("Title"));
 }
 
+TEST_F(FilterWindowTest, TheShownColumnsKeepTheOrderTheUserDragsThemInto)
+{
+    click(w().BevelButton1); // URL
+    click(w().BevelButton1); // URL PageRank
+    MegaListbox *shown = w().LStToShow;
+    const int rh = shown->GetRowHeight();
+    const int top = shown->HeaderHeight();
+    QTest::mousePress(shown->viewport(), Qt::LeftButton, {}, QPoint(30, top + rh + 5));
+    QTest::mouseMove(shown->viewport(), QPoint(30, top + rh / 2));
+    QTest::mouseMove(shown->viewport(), QPoint(30, top + 4));
+    QTest::mouseRelease(shown->viewport(), Qt::LeftButton, {}, QPoint(30, top + 4));
+    type(0, QStringLiteral("example"));
+    click(w().PushButton1);
+    EXPECT_EQ(w().Columns, (QStringList{QStringLiteral("pageRank"), QStringLiteral("url")}));
+    // The available list cannot be reordered.
+    EXPECT_FALSE(w().LSTColumns->EnableDragReorder());
+}
+
 TEST_F(FilterWindowTest, TabAndShiftTabWalkTheValueFieldsOnScreen)
 {
     click(w().BBAdd(0));

@@ -141,7 +141,21 @@ TEST_F(LibraryListTest, AGroupIsListedOnlyOnceStoredAndTheOrderIsKeptAfterClose)
 
     EXPECT_FALSE(m_list->MoveRow(0, 2));
     EXPECT_FALSE(m_list->MoveRow(3, 0));
-    EXPECT_TRUE(m_list->MoveRow(3, 1));
+    // Dragging "Fresh" (row 3) up onto row 1; dragging the Library, or a row onto it, moves nothing.
+    auto drag = [this](int from, int to) {
+        const int rh = m_list->GetRowHeight();
+        QTest::mousePress(m_list->viewport(), Qt::LeftButton, {}, QPoint(60, from * rh + 5));
+        QTest::mouseMove(m_list->viewport(), QPoint(60, (from + to) * rh / 2 + 5));
+        QTest::mouseMove(m_list->viewport(), QPoint(60, to * rh + 5));
+        QTest::mouseRelease(m_list->viewport(), Qt::LeftButton, {}, QPoint(60, to * rh + 5));
+    };
+    drag(0, 2);
+    drag(2, 0);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Library"), QStringLiteral("Friends"), QStringLiteral("Strong"),
+                                     QStringLiteral("Fresh")}));
+    drag(3, 1);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Library"), QStringLiteral("Fresh"), QStringLiteral("Friends"),
+                                     QStringLiteral("Strong")}));
     m_list->close();
     m_list.reset();
     open();
