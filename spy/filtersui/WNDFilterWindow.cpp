@@ -9,7 +9,6 @@
 #include <ui/SystemInfo.h>
 
 #include <QEvent>
-#include <QTimer>
 
 using FilterTexts::Text;
 
