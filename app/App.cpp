@@ -14,6 +14,7 @@
 #include <db/DBGlobals.h>
 #include <db/DBInternal.h>
 #include <db/GeoIP.h>
+#include <db/records/FilterDetails.h>
 #include <db/records/mSPY.h>
 #include <foundation/AppIdentity.h>
 #include <foundation/Documents.h>
@@ -107,6 +108,8 @@ void App::Initialize()
     SiteProfiles::RegisterDecoders();
     // Saved FTP accounts ("Accounts", "AccountItem"); their passwords are in the desktop's credential store.
     FTPAccounts::RegisterDecoders();
+    // Saved filters ("FilterDetails"), in report templates and the settings file.
+    FilterDetails::RegisterDecoder();
     ShellWindows::Register(QString::fromLatin1(ShellWindows::kPreferences), [] {
         WNDPreferences *window = WNDPreferences::Instance();
         window->platform::Window::Show();

@@ -303,6 +303,10 @@ public:
     // under the connection's read-only authorizer: writes, ATTACH, PRAGMA and transactions are
     // refused and give null, like any failed query.
     std::unique_ptr<platform::RecordSet> GroupSelect(const QString &query);
+    // The same with bound values (a stored condition narrowed by the caller's own bound terms).
+    std::unique_ptr<platform::RecordSet> GroupSelect(const QString &query, const QVariantList &binds);
+    // The group row and its groupRelations rows in one transaction: both go, or neither.
+    bool GroupDeleteWithRelations(qint64 groupId);
     // The "pre_" value of a history column (mSPY::isHistoryColumn) of the URL row; 0 when none,
     // and for any other column name.
     qint32 GetPreDataFromURLs(qint64 urlId, const QString &column);

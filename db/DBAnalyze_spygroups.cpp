@@ -136,9 +136,27 @@ QString DBAnalyze::GroupGetSQLLibrary()
 
 std::unique_ptr<platform::RecordSet> DBAnalyze::GroupSelect(const QString &query)
 {
+    return GroupSelect(query, {});
+}
+
+std::unique_ptr<platform::RecordSet> DBAnalyze::GroupSelect(const QString &query, const QVariantList &binds)
+{
     // The query holds a condition or column list from the project file: it may read, nothing more.
     ReadOnlyScope readOnly(LinksDb());
-    return SQLSelect(query);
+    return SQLSelect(query, binds);
+}
+
+bool DBAnalyze::GroupDeleteWithRelations(qint64 groupId)
+{
+    if (groupId < 0 || !beginSavepoint(QStringLiteral("group_delete")))
+        return false;
+    const bool done = SQLExecute(QStringLiteral("DELETE FROM groupRelations WHERE groupid=?"), {groupId})
+                      && SQLExecute(QStringLiteral("DELETE FROM groups WHERE groupid=?"), {groupId});
+    endSavepoint(QStringLiteral("group_delete"), done);
+    if (!done)
+        return false;
+    CommitDB();
+    return LastErrorCode() == 0;
 }
 
 qint32 DBAnalyze::GetPreDataFromURLs(qint64 urlId, const QString &column)

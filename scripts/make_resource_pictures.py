@@ -875,6 +875,29 @@ def project_list_pictures(out):
         save_png(canvas, os.path.join(out, name))
 
 
+def spy_filter_funnel(size):
+    # The filter editor's icon: a funnel over a list of rows.
+    c = Canvas(size, size)
+    s = size / 32
+    for row in range(3):
+        y = (4 + row * 5) * s
+        c.fill(rounded(3 * s, y, 29 * s, y + 3 * s, 1 * s), rgb("c8d0dc"))
+    funnel = lambda x, y: triangle((8 * s, 12 * s), (26 * s, 12 * s), (17 * s, 22 * s))(x, y) or rect(15 * s, 21 * s, 19 * s, 29 * s)(x, y)
+    c.fill(funnel, DARK_BLUE)
+    inner = lambda x, y: triangle((10.5 * s, 13.2 * s), (23.5 * s, 13.2 * s), (17 * s, 20.5 * s))(x, y) or rect(16 * s, 21 * s, 18 * s, 28 * s)(x, y)
+    c.fill(inner, BLUE)
+    return c
+
+
+def spy_filter_pictures(out):
+    # The groups list's icons for double-density displays, drawn at half their size there; the filter
+    # editor's icon at 32 pixels and at 64 for double-density displays.
+    pictures = {"settings32.png": smart_folder(32), "folder32.png": folder(32), "library32.png": library(32),
+                "action32.png": spy_filter_funnel(32), "action2x.png": spy_filter_funnel(64)}
+    for name, canvas in pictures.items():
+        save_png(canvas, os.path.join(out, name))
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources")
     os.makedirs(out, exist_ok=True)
@@ -938,6 +961,7 @@ def main():
     preference_pictures(out)
     project_list_pictures(out)
     desktop_pictures(out)
+    spy_filter_pictures(out)
 
 
 if __name__ == "__main__":

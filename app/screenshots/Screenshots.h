@@ -41,3 +41,5 @@ QList<ScreenshotScene> prefsScenes();
 QList<ScreenshotScene> projectListScenes();
 // The FTP mirror pane's and the remote-folder picker's scenes (MirrorShots.cpp).
 QList<ScreenshotScene> mirrorScenes();
+// The spy filter controls' scenes (SpyFilterShots.cpp).
+QList<ScreenshotScene> spyFilterScenes();

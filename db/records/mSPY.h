@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -22,8 +23,24 @@ void SetDefaultColumns(const QString &columns);
 void CreateHeadingMaps();
 const QStringList &DBColumns();
 const QStringList &HeaderNames();
+// Default list widths in pixels, aligned with DBColumns.
+const QList<int> &ColumnWidths();
 
-// The small arrows spy lists show beside changed values: down and up 10 x 5 pixels, no change 10 x 3.
+// Lookups in both directions, letter case ignored; "" for a name or heading outside the catalogue.
+QString GetColumnHeaderForDBHeader(const QString &name);
+QString GetDBHeaderForColumnHeader(const QString &heading);
+
+// Kind tests by fixed name sets: the boolean set ignores letter case (and also names yahooDirectory
+// and wikipedia, which are no catalogue columns), the integer and date sets are exact.
+bool isBooleanColumn(const QString &column);
+bool isIntegerColumn(const QString &column);
+bool isDateColumn(const QString &column);
+// The single kind of a column, tests in the order boolean, integer, date: "boolean", "integer",
+// "date", or "string" for the rest.
+QString KindTag(const QString &column);
+
+// The small arrows spy lists show beside changed values: down (#EE1111) and up (#11EE11) triangles of
+// 10 x 5 pixels, transparent outside the triangle; no change a solid black 10 x 3 bar.
 // Null pictures until CreateListBoxChangeArrows.
 void CreateListBoxChangeArrows();
 const QImage &picDownArrow();

@@ -1,5 +1,10 @@
 #include "Control.h"
 
+#include <QEventLoop>
+#include <QHideEvent>
+#include <QPointer>
+#include <QTimer>
+
 #include "Events.h"
 #include "Window.h"
 
@@ -123,6 +128,59 @@ void Window::Show()
         raise();
     activateWindow();
     comeToFront();
+}
+
+namespace {
+Window::ModalRunner &modalRunner()
+{
+    static Window::ModalRunner runner;
+    return runner;
+}
+} // namespace
+
+void Window::setModalRunner(ModalRunner runner)
+{
+    modalRunner() = std::move(runner);
+}
+
+void Window::ShowModalWithin(QWidget *parent)
+{
+    if (QWidget *owner = parent ? parent->window() : nullptr) {
+        // Centred over the owner's window, near its top, as a sheet comes down from the title bar.
+        const QRect area = owner->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + 22);
+        setWindowModality(Qt::WindowModal);
+    } else {
+        setWindowModality(Qt::ApplicationModal);
+    }
+    Show();
+    if (modalRunner()) {
+        const ModalRunner runner = modalRunner(); // the runner may show a sheet of its own
+        runner(*this);
+        hide();
+        return;
+    }
+    QEventLoop loop;
+    QPointer<Window> self(this);
+    auto stop = [&loop, self] {
+        if (!self || !self->isVisible())
+            loop.quit();
+    };
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, &loop, stop);
+    watch.start();
+    m_modalLoop = &loop;
+    loop.exec();
+    if (self)
+        self->m_modalLoop = nullptr;
+}
+
+void Window::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_modalLoop)
+        m_modalLoop->quit();
 }
 
 QList<Window *> Window::frontToBack()

@@ -14,6 +14,11 @@ DragItem::DragItem(const QMimeData &data)
     }
     if (m_items.empty() && data.hasText())
         addText(data.text());
+    // Private types travel as application/x-orvanta-<type>.
+    static const QString prefix = QStringLiteral("application/x-orvanta-");
+    for (const QString &format : data.formats())
+        if (format.startsWith(prefix))
+            addRawData(format.mid(prefix.size()), data.data(format));
 }
 
 bool DragItem::TextAvailable() const
@@ -52,6 +57,27 @@ void DragItem::addText(const QString &text)
 void DragItem::addFile(const QString &path)
 {
     m_items.push_back({{}, path});
+}
+
+void DragItem::addRawData(const QString &type, const QByteArray &data)
+{
+    m_raw.emplace_back(type, data);
+}
+
+bool DragItem::RawDataAvailable(const QString &type) const
+{
+    for (const auto &[name, data] : m_raw)
+        if (name == type)
+            return true;
+    return false;
+}
+
+QByteArray DragItem::RawData(const QString &type) const
+{
+    for (const auto &[name, data] : m_raw)
+        if (name == type)
+            return data;
+    return {};
 }
 
 void DragItem::setDragPicture(const QImage &picture, QPoint hotSpot)

@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <utility>
+
 #include <vector>
 
 namespace platform {
@@ -28,6 +30,10 @@ public:
 
     void addText(const QString &text);
     void addFile(const QString &path);
+    // Private drag data of a named type (the framework's raw data, "QDRG" for spy result rows).
+    void addRawData(const QString &type, const QByteArray &data);
+    bool RawDataAvailable(const QString &type) const;
+    QByteArray RawData(const QString &type) const;
 
     // The picture shown under the pointer while the drag runs, and the point of it the pointer holds.
     void setDragPicture(const QImage &picture, QPoint hotSpot);
@@ -41,6 +47,7 @@ private:
         QString path;
     };
     std::vector<Entry> m_items;
+    std::vector<std::pair<QString, QByteArray>> m_raw;
     QImage m_picture;
     QPoint m_hotSpot;
     size_t m_current = 0;

@@ -982,6 +982,11 @@ bool Listbox::DragRow(DragItem &item, int row)
     return fire(onDragRow, item, row);
 }
 
+bool Listbox::DragReorderRows(int newPosition, int parentRow)
+{
+    return fire(onDragReorderRows, newPosition, parentRow);
+}
+
 // ----- painting -----
 
 void Listbox::paintHeading(QPainter &painter, int width)
@@ -1228,6 +1233,12 @@ void Listbox::mouseMoveEvent(QMouseEvent *event)
         MouseDrag(at.x(), at.y());
         return;
     }
+    // Reordering moves the row inside the list itself, with no drag data: the release places it.
+    if (m_pressed && m_enableDragReorder && !m_enableDrag && m_pressRow >= 0 && !m_reordering
+        && (at - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+        m_reordering = true;
+        return;
+    }
     if (m_pressed && m_enableDrag && m_pressRow >= 0
         && (at - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
         m_pressed = false;
@@ -1258,6 +1269,21 @@ void Listbox::mouseReleaseEvent(QMouseEvent *event)
     const QPoint at = event->position().toPoint();
     m_tracking = false;
     m_pressed = false;
+    if (m_reordering) {
+        m_reordering = false;
+        const int from = m_pressRow;
+        const int x = qBound(0, at.x(), qMax(0, viewport()->width() - 1));
+        int to = at.y() < HeaderHeight() ? m_scrollPosition : RowFromXY(x, at.y());
+        if (to < 0)
+            to = ListCount() - 1;
+        if (from >= 0 && from < ListCount() && to != from && !m_hierarchical && !DragReorderRows(to, -1)) {
+            Row moved = std::move(m_rows[static_cast<size_t>(from)]);
+            m_rows.erase(m_rows.begin() + from);
+            m_rows.insert(m_rows.begin() + to, std::move(moved));
+            Invalidate();
+            selectionChanged();
+        }
+    }
     // Unlike a canvas, a list hears every release, so that its own press state always ends.
     MouseUp(at.x(), at.y());
 }

@@ -174,6 +174,9 @@ public:
     std::function<void(DragItem &item, int action)> onDragExit;
     std::function<void(DragItem &item, int action)> onDropObject;
     std::function<bool(DragItem &item, int row)> onDragRow;
+    // A row dragged to another place in the list while EnableDragReorder is on (and EnableDrag off):
+    // True refuses the move. The new position is the row index it would take.
+    std::function<bool(int newPosition, int parentRow)> onDragReorderRows;
 
 protected:
     virtual bool CellBackgroundPaint(Graphics &g, int row, int column);
@@ -201,6 +204,7 @@ protected:
     virtual void DragExit(DragItem &item, int action);
     virtual void DropObject(DragItem &item, int action);
     virtual bool DragRow(DragItem &item, int row);
+    virtual bool DragReorderRows(int newPosition, int parentRow);
 
     // The whole list into a painter of the list's size (the paint event, pictures of the list).
     void paintList(QPainter &painter, QRect area);
@@ -303,6 +307,7 @@ private:
     int m_pressRow = -1;
     bool m_enableDrag = false;
     bool m_enableDragReorder = false;
+    bool m_reordering = false; // a row of this list is being dragged to a new place
     bool m_updatingScrollBars = false;
     bool m_scrollBarsDirty = false;
     bool m_scrollBarsQueued = false;

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QEventLoop;
+
 namespace platform {
 
 // The framework's window: bounds (Left/Top of the content, Width, Height), Title, frame kind, and the
@@ -41,6 +43,13 @@ public:
     void setMaximizeButton(bool on) { m_maximizeButton = on; }
     // Shows the window and brings it to the front.
     void Show();
+    // Shows the window as a sheet, modal over parent's window, and returns when it hides (its OK or
+    // Cancel hides it). A nested event loop serves the sheet meanwhile; while a test's runner is set,
+    // the runner gets the shown window instead and drives it, and the window is hidden after it.
+    void ShowModalWithin(QWidget *parent);
+    using ModalRunner = std::function<void(Window &sheet)>;
+    static void setModalRunner(ModalRunner runner);
+
     // True once the window was closed: it has no native window any more.
     bool isClosed() const { return m_closed; }
 
@@ -64,6 +73,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void comeToFront();
@@ -74,6 +84,7 @@ private:
     bool m_closed = false;
     QList<Control *> m_controls;
     bool m_open = false;
+    QEventLoop *m_modalLoop = nullptr;
 };
 
 } // namespace platform

@@ -54,6 +54,36 @@ TEST_F(ListFixture, RowsOrColumnsOutsideThrow)
     EXPECT_EQ(list.Cell(-1, -1), QStringLiteral("row 0\t100\nrow 1\t99\nrow 2\t98"));
 }
 
+TEST_F(ListFixture, ADraggedRowMovesWithItsCellsUnlessTheOwnerRefuses)
+{
+    fill(5);
+    list.setCellTag(1, 1, 41);
+    list.setEnableDragReorder(true);
+    std::vector<int> asked;
+    list.onDragReorderRows = [&asked](int to, int) {
+        asked.push_back(to);
+        return to == 0; // nothing may go first
+    };
+    auto drag = [this](int from, int to) {
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, cellPoint(from, 0));
+        QTest::mouseMove(list.viewport(), cellPoint(from, 0) + QPoint(0, (to - from) * 10));
+        QTest::mouseMove(list.viewport(), cellPoint(to, 0));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, cellPoint(to, 0));
+    };
+    drag(1, 3);
+    EXPECT_EQ(list.Cell(3, 0), QStringLiteral("row 1"));
+    EXPECT_EQ(list.CellTag(3, 1).toInt(), 41);
+    EXPECT_EQ(list.Cell(1, 0), QStringLiteral("row 2"));
+    EXPECT_TRUE(list.Selected(3));
+    drag(2, 0);
+    EXPECT_EQ(list.Cell(0, 0), QStringLiteral("row 0"));
+    EXPECT_EQ(asked, (std::vector<int>{3, 0}));
+    // A press without a move selects and moves nothing.
+    click(4, 0);
+    EXPECT_EQ(list.Cell(4, 0), QStringLiteral("row 4"));
+    EXPECT_EQ(asked.size(), 2u);
+}
+
 TEST_F(ListFixture, ClicksAndKeysSelectAsInAnyList)
 {
     fill(30);

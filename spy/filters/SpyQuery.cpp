@@ -1,0 +1,133 @@
+#include "SpyQuery.h"
+
+#include <db/DBAnalyze.h>
+#include <db/GroupTable.h>
+#include <db/records/FilterDetails.h>
+#include <db/records/mSPY.h>
+#include <platform/RecordSet.h>
+#include <platform/sqlnames.h>
+
+SpyQuery::SpyQuery(const FilterDetails *group, const QDate &today) : m_today(today)
+{
+    if (!group)
+        return;
+    m_columns = group->myColumns;
+    if (group->Damaged) {
+        m_runnable = false;
+        return;
+    }
+    if (group->SQL.isEmpty()) {
+        m_from = QStringLiteral(" FROM urls LEFT JOIN groupRelations ON urls.urlid = groupRelations.urlid");
+        m_terms << QStringLiteral("groupRelations.groupID = ?");
+        m_binds << group->ID;
+        return;
+    }
+    const spyfilters::ParsedCondition parsed = spyfilters::parseCondition(group->SQL);
+    if (spyfilters::rebuildsToItself(group->SQL, parsed)) {
+        const spyfilters::BoundCondition bound = spyfilters::bindCondition(parsed.criteria, m_today);
+        m_terms << QLatin1Char('(') + bound.sql + QLatin1Char(')');
+        m_binds << bound.binds;
+    } else {
+        m_stored = true;
+        m_terms << QLatin1Char('(') + group->SQL + QLatin1Char(')');
+    }
+}
+
+void SpyQuery::narrow(const QString &column, const QVariantList &values)
+{
+    const QString name = mSPY::GetDBHeaderForColumnHeader(mSPY::GetColumnHeaderForDBHeader(column));
+    if (name.isEmpty() || values.isEmpty()) {
+        m_terms << QStringLiteral("0");
+        return;
+    }
+    const bool text = spyfilters::kindOf(name) == spyfilters::Kind::String;
+    QStringList picks;
+    for (const QVariant &value : values) {
+        picks << name + (text ? QStringLiteral(" = ? COLLATE NOCASE") : QStringLiteral(" = ?"));
+        m_binds << value;
+    }
+    m_terms << QLatin1Char('(') + picks.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+void SpyQuery::narrow(const spyfilters::FilterCriteria &criteria)
+{
+    spyfilters::FilterCriteria all = criteria;
+    all.all = true;
+    const spyfilters::BoundCondition bound = spyfilters::bindCondition(all, m_today);
+    if (bound.isEmpty())
+        return;
+    m_terms << QLatin1Char('(') + bound.sql + QLatin1Char(')');
+    m_binds << bound.binds;
+}
+
+QString SpyQuery::where() const
+{
+    return m_terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_terms.join(QStringLiteral(" AND "));
+}
+
+QString SpyQuery::columnsFor(const QString &columns) const
+{
+    QString list = columns.isEmpty() ? m_columns : columns;
+    // Four bytes or fewer hold no real column list, as the stored lists have always been read.
+    if (list.trimmed().toUtf8().size() <= 4)
+        list = GroupTable::DefaultColumns();
+    return platform::sqlNameList(list);
+}
+
+SpyQuery::Statement SpyQuery::results(const QString &columns) const
+{
+    return {QStringLiteral("SELECT urls.urlid,") + columnsFor(columns) + m_from + where(), m_binds, m_stored,
+            m_runnable};
+}
+
+SpyQuery::Statement SpyQuery::count() const
+{
+    return {QStringLiteral("SELECT count(urls.urlid)") + m_from + where(), m_binds, m_stored, m_runnable};
+}
+
+SpyQuery::Statement SpyQuery::analysis(const QString &column) const
+{
+    const QString name = mSPY::GetDBHeaderForColumnHeader(mSPY::GetColumnHeaderForDBHeader(column));
+    if (name.isEmpty())
+        return {{}, {}, m_stored, false};
+    const QString c = QStringLiteral("urls.") + name;
+    return {QStringLiteral("SELECT ") + c + QStringLiteral(", count(") + c + QStringLiteral(") as num") + m_from + where()
+                + QStringLiteral(" GROUP BY ") + c + QStringLiteral(" collate NOCASE"),
+            m_binds, m_stored, m_runnable};
+}
+
+std::unique_ptr<platform::RecordSet> SpyQuery::run(DBAnalyze &db, const Statement &statement)
+{
+    if (!statement.runnable || statement.sql.isEmpty())
+        return nullptr;
+    return statement.stored ? db.GroupSelect(statement.sql, statement.binds) : db.SQLSelect(statement.sql, statement.binds);
+}
+
+QString SpyQuery::groupText(DBAnalyze &db, const FilterDetails *group)
+{
+    if (!group)
+        return db.GroupGetSQLLibrary();
+    if (!group->SQL.isEmpty())
+        return QStringLiteral("SELECT urlid,") + group->myColumns + QStringLiteral(" FROM urls WHERE (") + group->SQL
+               + QLatin1Char(')');
+    return plainGroupText(db, group->ID, false);
+}
+
+QString SpyQuery::plainGroupText(DBAnalyze &db, qint64 id, bool withoutColumns)
+{
+    return QStringLiteral("SELECT urls.urlid") + (withoutColumns ? QString() : db.GroupsGetColumns(id))
+           + QStringLiteral(" from urls LEFT JOIN groupRelations ON urls.urlid = groupRelations.urlid WHERE "
+                            "groupRelations.groupID =")
+           + QString::number(id);
+}
+
+QString SpyQuery::countText(DBAnalyze &db, const FilterDetails *group)
+{
+    if (group && !group->SQL.isEmpty())
+        return QStringLiteral("SELECT count(urlid) FROM urls WHERE ") + group->SQL;
+    if (group)
+        return plainGroupText(db, group->ID, true).replace(7, 10, QStringLiteral("count(urls.urlid)"));
+    QString library = db.GroupGetSQLLibrary();
+    const qsizetype at = library.indexOf(QStringLiteral("urlid"));
+    return at < 0 ? library : library.replace(at, 5, QStringLiteral("count(urlid)"));
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "FilterCondition.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+class DBAnalyze;
+class FilterDetails;
+namespace platform {
+class RecordSet;
+}
+
+// The one builder of the statements over a spy project's URLs: a group's results, its count, the
+// count of one column's values, the report rows. The SQL text comes from constants and catalogue
+// names; every value is bound. A smart group whose stored condition does not rebuild to itself
+// (hand-edited, foreign) is the one exception: its text runs as stored, under the read-only
+// authorizer (DBAnalyze::GroupSelect), and still takes the bound narrowing terms.
+class SpyQuery
+{
+public:
+    struct Statement
+    {
+        QString sql;
+        QVariantList binds;
+        bool stored = false;   // holds a stored condition: run under the read-only authorizer
+        bool runnable = true;  // false for a damaged saved filter: never run
+    };
+
+    // group null: the Library (every URL). today: the date the date criteria count from.
+    explicit SpyQuery(const FilterDetails *group, const QDate &today = QDate::currentDate());
+
+    // Narrows to rows whose column holds one of the values (the count list's picks; text compares
+    // without regard to ASCII letter case, as the count list groups). A column outside the
+    // catalogue narrows to nothing.
+    void narrow(const QString &column, const QVariantList &values);
+    // Narrows by more criteria (a search), every one of them having to hold.
+    void narrow(const spyfilters::FilterCriteria &criteria);
+
+    // "urls.urlid" and the columns (names joined with ","; empty: the group's own, else the setting
+    // "Default_Columns").
+    Statement results(const QString &columns = {}) const;
+    Statement count() const;
+    // One row per value of a catalogue column: the value and its count, grouped ignoring case.
+    Statement analysis(const QString &column) const;
+
+    bool isStored() const { return m_stored; }
+    bool isRunnable() const { return m_runnable; }
+    // The condition part (" FROM urls ..." without SELECT), for a caller's own display.
+    QString from() const { return m_from; }
+
+    // Runs a statement the way it must run; null when it failed or may not run.
+    static std::unique_ptr<platform::RecordSet> run(DBAnalyze &db, const Statement &statement);
+
+    // The group texts as project files and templates have always had them: the query of a group's
+    // URLs (null: the Library), of a plain group (the id written into the text), and of a row's count.
+    static QString groupText(DBAnalyze &db, const FilterDetails *group);
+    static QString plainGroupText(DBAnalyze &db, qint64 id, bool withoutColumns);
+    static QString countText(DBAnalyze &db, const FilterDetails *group);
+
+private:
+    QString where() const;
+    QString columnsFor(const QString &columns) const;
+
+    QString m_from = QStringLiteral(" FROM urls");
+    QString m_columns;           // the group's own list; empty: the default
+    QStringList m_terms;         // joined with " AND "
+    QVariantList m_binds;
+    bool m_stored = false;
+    bool m_runnable = true;
+    QDate m_today;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <ui/MegaListbox.h>
+
+#include <QVariantList>
+
+#include <functional>
+
+class DBAnalyze;
+class SpyQuery;
+
+// The count list of one column's values over a group's URLs: one row per distinct value (grouped
+// ignoring ASCII letter case) with its count, its share as text and as a striped bar. Column 0
+// shows the value (Yes/No for a boolean column) and keeps the stored value as its cell tag, which
+// the picks compare (GetSelectionsCriteria), so a shown text never becomes a condition.
+class cLSTAnalyze : public MegaListbox
+{
+    Q_OBJECT
+
+public:
+    explicit cLSTAnalyze(QWidget *parent = nullptr);
+
+    // The heading of the last analysis; "" until the first.
+    QString CurrentColumn;
+    int Total() const { return m_total; }
+    int MaxTextWidth() const { return m_maxTextWidth; }
+
+    // Counts a catalogue column (by heading; "" repeats the last one) over the query's URLs.
+    void Analyze(const QString &heading, const SpyQuery &query);
+    // The stored values of the selected rows, in row order, and the analysed column's database name;
+    // empty when every row or none is selected.
+    QVariantList GetSelectionsCriteria(QString &column) const;
+
+    // What a count cell shows: the count and its share of the total, "12 (25%)".
+    static QString CountLabel(const QString &count, qint64 total);
+
+    std::function<DBAnalyze *()> onGetDB;
+    std::function<void()> onFinishedAnalysis;
+
+    static constexpr int kBarGap = 45;      // from the widest count text to the bars
+    static constexpr int kBarEndInset = 15; // from the bars' longest end to the cell's right edge
+
+protected:
+    virtual DBAnalyze *GetDB();
+    virtual void FinishedAnalysis();
+    void Open() override;
+    bool CompareRows(int row1, int row2, int column, int &result) override;
+    bool CellBackgroundPaint(platform::Graphics &g, int row, int column) override;
+    bool CellTextPaint(platform::Graphics &g, int row, int column, int x, int y) override;
+
+private:
+    int m_total = 0;
+    int m_maxTextWidth = 0;
+    bool m_boolean = false;
+};

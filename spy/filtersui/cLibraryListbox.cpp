@@ -1,0 +1,411 @@
+#include "cLibraryListbox.h"
+
+#include "WNDFilterWindow.h"
+
+#include <spy/filters/SpyQuery.h>
+
+#include <db/DBAnalyze.h>
+#include <foundation/Resources.h>
+#include <foundation/mLocalization.h>
+#include <platform/Desktop.h>
+#include <platform/Dialogs.h>
+#include <platform/RecordSet.h>
+#include <platform/ui/TextField.h>
+
+namespace {
+const QString kHeaderTag = QStringLiteral("<h>");
+} // namespace
+
+cLibraryListbox::cLibraryListbox(QWidget *parent) : MegaListbox(parent)
+{
+    setColumnCount(1);
+    setHasHeading(false);
+    setDefaultRowHeight(22);
+    UseGradient = true;
+}
+
+cLibraryListbox::~cLibraryListbox()
+{
+    // Closed here, while this class's Close still runs: the base's destructor would reach only its own.
+    runClose();
+}
+
+void cLibraryListbox::Open()
+{
+    MegaListbox::Open();
+    drawRowBorders = false;
+    m_groupCounts.clear();
+    m_db = onGetDb ? onGetDb() : nullptr;
+    // On a double-density display the 32-pixel pictures, drawn at half their size.
+    const bool retina = isRetinaDisplay();
+    m_smartPic = Resources::GetPNGPicture(retina ? QStringLiteral("settings32.png") : QStringLiteral("smart-small.png"));
+    m_groupPic = Resources::GetPNGPicture(retina ? QStringLiteral("folder32.png") : QStringLiteral("small-folder.png"));
+    m_libraryPic = Resources::GetPNGPicture(retina ? QStringLiteral("library32.png") : QStringLiteral("library-small.png"));
+    EnableDragFeedback = true;
+    AddRow(mLocalization::kLibrary());
+    if (m_db)
+        for (const FilterDetails &group : m_db->GroupLoadGroups())
+            AddGroup(std::make_shared<FilterDetails>(group), false);
+    auto badge = std::make_shared<cListButton>();
+    AddButton(badge);
+    m_opened = true;
+}
+
+void cLibraryListbox::Close()
+{
+    // The order of the rows is the groups' order: the Library's -1 takes position 0.
+    if (m_db && m_opened) {
+        QList<qint64> ids;
+        for (int row = 0; row < ListCount(); ++row)
+            ids << GetGroupID(row);
+        m_db->GroupsSaveSortOrders(ids);
+    }
+    MegaListbox::Close();
+}
+
+bool cLibraryListbox::AddGroup(const FilterDetailsPtr &group, bool save)
+{
+    if (!group)
+        return false;
+    if (save) {
+        // A row only for a stored group: a row without its database row would take drops for group 0.
+        if (!m_db || !m_db->GroupInsert(group->Name, group->SQL, group->myColumns))
+            return false;
+        group->ID = m_db->LastRowID();
+    }
+    AddRow(group->Name);
+    setCellTag(LastIndex(), 0, QVariant::fromValue(group));
+    return true;
+}
+
+FilterDetailsPtr cLibraryListbox::GetGroup(int row) const
+{
+    if (row < 0 || row >= ListCount())
+        return nullptr;
+    const QVariant tag = CellTag(row, 0);
+    return tag.canConvert<FilterDetailsPtr>() ? tag.value<FilterDetailsPtr>() : nullptr;
+}
+
+FilterDetailsPtr cLibraryListbox::GetSelectedGroup() const
+{
+    return GetGroup(ListIndex());
+}
+
+qint64 cLibraryListbox::GetGroupID(int row) const
+{
+    const FilterDetailsPtr group = GetGroup(row);
+    return group ? group->ID : -1;
+}
+
+qint64 cLibraryListbox::GetSelectedGroupID() const
+{
+    return GetGroupID(ListIndex());
+}
+
+bool cLibraryListbox::isSmartGroup(int row) const
+{
+    const FilterDetailsPtr group = GetGroup(row);
+    return group && !group->SQL.isEmpty();
+}
+
+bool cLibraryListbox::SmartGroupSelected() const
+{
+    return isSmartGroup(ListIndex());
+}
+
+bool cLibraryListbox::isHeader(int row) const
+{
+    return row >= 0 && row < ListCount() && CellTag(row, 0).typeId() == QMetaType::QString
+           && CellTag(row, 0).toString() == kHeaderTag;
+}
+
+void cLibraryListbox::AddHeader(const QString &title)
+{
+    AddRow(title);
+    setCellTag(LastIndex(), 0, kHeaderTag);
+}
+
+void cLibraryListbox::setEditCurrentGroupSQL(const QString &condition)
+{
+    const FilterDetailsPtr group = GetSelectedGroup();
+    if (!group || !m_db)
+        return;
+    group->SQL = condition;
+    m_db->GroupUpdateSQL(group->ID, condition);
+}
+
+SpyQuery cLibraryListbox::QueryForGroup(const FilterDetails *group) const
+{
+    return SpyQuery(group);
+}
+
+QString cLibraryListbox::GetSQLForGroup(const FilterDetails *group) const
+{
+    return m_db ? SpyQuery::groupText(*m_db, group) : QString();
+}
+
+QString cLibraryListbox::GroupGetSQLGroup(qint64 id, bool withoutColumns) const
+{
+    return m_db ? SpyQuery::plainGroupText(*m_db, id, withoutColumns) : QString();
+}
+
+QString cLibraryListbox::GetGroupCountSQL(int row) const
+{
+    const FilterDetailsPtr group = GetGroup(row);
+    return m_db ? SpyQuery::countText(*m_db, group.get()) : QString();
+}
+
+QString cLibraryListbox::GetCountForGroup(int row)
+{
+    const qint64 key = GetGroupID(row);
+    if (const auto it = m_groupCounts.constFind(key); it != m_groupCounts.constEnd())
+        return QString::number(*it);
+    if (!m_db)
+        return QStringLiteral("0");
+    const FilterDetailsPtr group = GetGroup(row);
+    std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*m_db, SpyQuery(group.get()).count());
+    if (!rs || rs->Eof())
+        return QStringLiteral("0");
+    const qint64 count = rs->IdxField(1).Int64Value();
+    m_groupCounts.insert(key, count);
+    return QString::number(count);
+}
+
+void cLibraryListbox::GroupCountNeedsUpdate()
+{
+    m_groupCounts.clear();
+    for (int row = 0; row < ListCount(); ++row)
+        InvalidateCell(row, 0);
+    Refresh();
+}
+
+void cLibraryListbox::RelistSelectedGroup()
+{
+    if (onGroupSelected)
+        onGroupSelected(GetSelectedGroup());
+}
+
+void cLibraryListbox::Change()
+{
+    MegaListbox::Change();
+    if (isHeader(ListIndex()))
+        return;
+    RelistSelectedGroup();
+}
+
+bool cLibraryListbox::LastSelectedRow(int row)
+{
+    return isHeader(row);
+}
+
+void cLibraryListbox::RemoveGroup(int row)
+{
+    const platform::Dialogs::Button answer = platform::Dialogs::messageBox(
+        mLocalization::kConfirmDeleteGroup(), mLocalization::kConfirmDeleteExpl(), platform::Dialogs::Icon::Caution,
+        QStringLiteral("OK"), QStringLiteral("Cancel"), QWidget::window());
+    if (answer != platform::Dialogs::Button::Action || row < 1 || row >= ListCount())
+        return;
+    const FilterDetailsPtr group = GetGroup(row);
+    if (!group || !m_db)
+        return;
+    if (!m_db->GroupDeleteWithRelations(group->ID))
+        return;
+    RemoveSingleRow(row);
+}
+
+void cLibraryListbox::RemoveSelectedGroup()
+{
+    if (SelCount() == 1 && ListIndex() > 0)
+        RemoveGroup(ListIndex());
+    else
+        platform::Desktop::Beep();
+}
+
+void cLibraryListbox::RenameRow(int row)
+{
+    if (!GetGroup(row))
+        return;
+    EditCell(row, 0);
+    if (platform::TextField *editor = ActiveCell())
+        editor->setSelection(0, 10000);
+}
+
+void cLibraryListbox::UpdateName(int row)
+{
+    const FilterDetailsPtr group = GetGroup(row);
+    if (!group || !m_db)
+        return;
+    const QString name = Cell(row, 0);
+    if (m_db->GroupRename(group->ID, name))
+        group->Name = name;
+    else
+        setCell(row, 0, group->Name);
+}
+
+void cLibraryListbox::EditFilter(int row)
+{
+    WNDFilterWindow editor(QWidget::window());
+    const FilterDetailsPtr group = GetGroup(row);
+    if (group && !group->SQL.isEmpty()) {
+        editor.EditFilter(group->SQL, group->myColumns, {}, group->Name);
+        editor.ShowModalWithin(QWidget::window());
+        if (editor.ButtonPressed == QLatin1String("OK") && editor.isEditing) {
+            UpdateGroup(group, row, editor.MySQL, editor.Columns.join(QLatin1Char(',')), editor.txtFilterName->Text());
+            const int selected = ListIndex();
+            setListIndex(-1);
+            setListIndex(selected);
+        }
+    }
+    editor.close();
+}
+
+void cLibraryListbox::UpdateGroup(const FilterDetailsPtr &group, int row, const QString &condition,
+                                  const QString &columns, const QString &name)
+{
+    if (!group)
+        return;
+    group->SQL = condition;
+    group->myColumns = columns;
+    group->Name = name;
+    if (m_db)
+        m_db->GroupUpdateAll(*group);
+    if (row >= 0 && row < ListCount())
+        setCell(row, 0, name);
+    GroupCountNeedsUpdate();
+}
+
+bool cLibraryListbox::MoveRow(int from, int to)
+{
+    if (from <= 0 || to <= 0 || from >= ListCount() || to >= ListCount() || from == to)
+        return false;
+    const QString text = Cell(from, 0);
+    const QVariant tag = CellTag(from, 0);
+    RemoveRow(from);
+    InsertRow(to, text);
+    setCellTag(to, 0, tag);
+    setListIndex(to);
+    return true;
+}
+
+int cLibraryListbox::indentOf(int row) const
+{
+    return isHeader(row) ? 5 : 30;
+}
+
+void cLibraryListbox::PreBackGroundPaint(platform::Graphics &g, int row, int column)
+{
+    if (row < ListCount() && Selected(row))
+        return;
+    g.setForeColor(isActiveWindow() ? QColor(200, 209, 220) : QColor(232, 232, 232));
+    g.FillRect(0, 0, g.Width(), g.Height());
+    MegaListbox::PreBackGroundPaint(g, row, column); // the owner's handler, if any
+}
+
+bool cLibraryListbox::CellBackgroundPaint(platform::Graphics &g, int row, int column)
+{
+    // Background, selection gradient, the badge and the drop outline are the list control's.
+    MegaListbox::CellBackgroundPaint(g, row, column);
+    if (column != 0 || row >= ListCount() || isHeader(row))
+        return true;
+    const QImage &icon = row == 0 ? m_libraryPic : isSmartGroup(row) ? m_smartPic : m_groupPic;
+    if (!icon.isNull())
+        g.DrawImage(icon, 15, (GetRowHeight() - 16) / 2, 16, 16);
+    return true;
+}
+
+bool cLibraryListbox::CellTextPaint(platform::Graphics &g, int row, int column, int, int)
+{
+    if (row >= ListCount() || column != 0)
+        return true;
+    g.setTextFont(QStringLiteral("SmallSystem"));
+    g.setBold(false);
+    const QString count = isHeader(row) ? QString() : GetCountForGroup(row);
+    const int countWidth = static_cast<int>(g.StringWidth(count)) + 32;
+    const int indent = indentOf(row) + (row == 0 || !isHeader(row) ? 6 : 0);
+    const int rh = GetRowHeight();
+    const bool selected = Selected(row);
+    if (isHeader(row) || selected)
+        g.setBold(true);
+    const int available = qMax(0, ColumnWidthActual(0) - indent - (isHeader(row) ? 0 : countWidth));
+    const QString shown = QFontMetrics(g.font()).elidedText(Cell(row, 0), Qt::ElideRight, available);
+    const int base = (rh - g.TextHeight()) / 2 + g.TextAscent();
+    if (isHeader(row)) {
+        g.setForeColor(Qt::white);
+        g.DrawString(shown, indent, base + 1);
+        g.setForeColor(QColor(93, 93, 93));
+    } else if (selected) {
+        g.setForeColor(Qt::black);
+        g.DrawString(shown, indent, base + 1);
+        g.setForeColor(Qt::white);
+    } else {
+        g.setForeColor(Qt::black);
+    }
+    g.DrawString(shown, indent, base);
+    return true;
+}
+
+QString cLibraryListbox::GetButtonCaption(int row)
+{
+    return isHeader(row) ? QStringLiteral("*nobutton*") : GetCountForGroup(row);
+}
+
+bool cLibraryListbox::MouseDown(int x, int y)
+{
+    const int row = GetRowFromY(y);
+    if (isHeader(row))
+        return true;
+    // Row 0 (under the top row height) never starts a reorder drag.
+    setEnableDragReorder(y >= GetRowHeight());
+    return MegaListbox::MouseDown(x, y);
+}
+
+bool cLibraryListbox::KeyDown(const QString &key)
+{
+    if (SelCount() == 1 && ListIndex() > 0 && key.size() == 1) {
+        const QChar c = key.at(0);
+        if (c == QChar(13) || c == QChar(3)) {
+            RenameRow(ListIndex());
+            return true;
+        }
+        if (c == QChar(8) || c == QChar(127)) {
+            RemoveGroup(ListIndex());
+            return true;
+        }
+    }
+    return MegaListbox::KeyDown(key);
+}
+
+void cLibraryListbox::DoubleClick()
+{
+    const int row = ListIndex();
+    if (row <= 0)
+        return;
+    if (isSmartGroup(row))
+        EditFilter(row);
+    else
+        RenameRow(row);
+}
+
+void cLibraryListbox::CellAction(int row, int column)
+{
+    MegaListbox::CellAction(row, column);
+    UpdateName(row);
+}
+
+bool cLibraryListbox::PreventHighlightOnDragOver(int row, platform::DragItem &item)
+{
+    return !item.RawDataAvailable(QStringLiteral("QDRG")) || row < 1 || isSmartGroup(row);
+}
+
+bool cLibraryListbox::DragReorderRows(int newPosition, int parentRow)
+{
+    // The Library stays first: it is never moved, and nothing moves above it.
+    if (ListIndex() <= 0 || newPosition <= 0)
+        return true;
+    return MegaListbox::DragReorderRows(newPosition, parentRow);
+}
+
+bool cLibraryListbox::ShowMenuHere(int, int, int, int)
+{
+    return false;
+}

@@ -1,0 +1,310 @@
+#include "../SpyProject.h"
+
+#include <spy/filters/FilterCondition.h>
+#include <spy/filters/FilterTexts.h>
+#include <spy/filters/SpyQuery.h>
+
+#include <db/records/FilterDetails.h>
+
+using spyfilters::Criterion;
+using spyfilters::FilterCriteria;
+using spyfilters::Kind;
+
+namespace {
+
+class FilterConditionTest : public SpyProject
+{
+protected:
+    // A small project: texts with quotes, percent signs and underscores, numbers, booleans, dates.
+    void fill()
+    {
+        const QString rows[][3] = {
+            {QStringLiteral("O'Brien's page"), QStringLiteral("50% off"), QStringLiteral("a_b")},
+            {QStringLiteral("plain"), QStringLiteral("500 off"), QStringLiteral("axb")},
+            {QStringLiteral("\"title\""), QStringLiteral("x' OR '1'='1"), QStringLiteral("'); DROP TABLE urls; --")},
+            {QStringLiteral("this OR that"), QStringLiteral("a = b"), QStringLiteral("Ärger")},
+        };
+        int n = 0;
+        for (const auto &row : rows) {
+            addUrl({{QStringLiteral("url"), QStringLiteral("http://s%1.example/").arg(n)},
+                    {QStringLiteral("title"), row[0]},
+                    {QStringLiteral("anchorToOriginalSite"), row[1]},
+                    {QStringLiteral("domain"), row[2]},
+                    {QStringLiteral("pageRank"), n * 2},
+                    {QStringLiteral("linksToOriginalSite"), n % 2 == 1},
+                    {QStringLiteral("dateChecked"), QStringLiteral("2026-12-%1 10:00:00").arg(19 - 3 * n, 2, 10, QLatin1Char('0'))}});
+            ++n;
+        }
+        m_db->CommitDB();
+    }
+
+    QList<qint64> storedRun(const QString &condition)
+    {
+        return ids(m_db->GroupSelect(QStringLiteral("SELECT urlid FROM urls WHERE (") + condition + QLatin1Char(')')));
+    }
+    QList<qint64> boundRun(const FilterCriteria &criteria, const QDate &today = QDate(2026, 12, 19))
+    {
+        const spyfilters::BoundCondition bound = spyfilters::bindCondition(criteria, today);
+        return ids(m_db->SQLSelect(QStringLiteral("SELECT urlid FROM urls WHERE ") + bound.sql, bound.binds));
+    }
+    QString schema() { return value(QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master")).toString(); }
+};
+
+Criterion crit(const char *column, int op, const QString &value = {})
+{
+    const QString name = QString::fromLatin1(column);
+    return {name, spyfilters::kindOf(name), op, value};
+}
+
+TEST_F(FilterConditionTest, EveryKindAndOperatorWritesItsTextAndReadsBack)
+{
+    struct Case
+    {
+        Criterion criterion;
+        const char *text;
+    };
+    const Case cases[] = {
+        {crit("title", 0, QStringLiteral("a")), "title  = 'a'"},
+        {crit("title", 1, QStringLiteral("a")), "title  != 'a'"},
+        {crit("title", 2, QStringLiteral("a")), "title  LIKE '%a%'"},
+        {crit("title", 3, QStringLiteral("a")), "title  NOT LIKE '%a%'"},
+        {crit("title", 4, QStringLiteral("a")), "title  LIKE 'a%'"},
+        {crit("title", 5, QStringLiteral("a")), "title  LIKE '%a'"},
+        {crit("alexaRank", 0, QStringLiteral("12")), "alexaRank  = 12"},
+        {crit("alexaRank", 1, QStringLiteral("12")), "alexaRank  > 12"},
+        {crit("alexaRank", 2, QStringLiteral("12")), "alexaRank  < 12"},
+        {crit("linksToOriginalSite", 0), "linksToOriginalSite  = 1"},
+        {crit("linksToOriginalSite", 1), "linksToOriginalSite  = 0"},
+        {crit("dateChecked", 0, QStringLiteral("7")), "dateChecked <= date( 'now', '+7 days' )AND dateChecked>= date('now') "},
+        {crit("dateChecked", 1, QStringLiteral("7")), "dateChecked >= date( 'now', '-7 days' )AND dateChecked<= date('now')"},
+        {crit("domainAge", 1, QStringLiteral("30")), "domainAge >= date( 'now', '-30 days' )AND domainAge<= date('now')"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const FilterCriteria criteria{{c.criterion}, false};
+        const QString text = spyfilters::buildCondition(criteria);
+        EXPECT_EQ(text, QString::fromLatin1(c.text));
+        const spyfilters::ParsedCondition parsed = spyfilters::parseCondition(text);
+        EXPECT_TRUE(parsed.complete());
+        EXPECT_FALSE(parsed.joinerFound);
+        ASSERT_EQ(parsed.criteria.rows.size(), 1);
+        Criterion expected = c.criterion;
+        EXPECT_EQ(parsed.criteria.rows[0], expected);
+        EXPECT_TRUE(spyfilters::rebuildsToItself(text, parsed));
+    }
+
+    // Joined rows, empty values left out, day counts written as numbers, a date fragment holding no " AND ".
+    const FilterCriteria all{{crit("title", 2, QStringLiteral("seo")), crit("url", 0), crit("domain", 0, QStringLiteral("x.org")),
+                              crit("dateChecked", 0, QStringLiteral("007"))},
+                             true};
+    const QString text = spyfilters::buildCondition(all);
+    EXPECT_EQ(text, QStringLiteral("title  LIKE '%seo%' AND domain  = 'x.org' AND dateChecked <= date( 'now', '+7 days' )"
+                                   "AND dateChecked>= date('now') "));
+    const spyfilters::ParsedCondition parsed = spyfilters::parseCondition(text);
+    EXPECT_TRUE(parsed.criteria.all);
+    ASSERT_EQ(parsed.criteria.rows.size(), 3);
+    EXPECT_EQ(parsed.criteria.rows[2].value, QStringLiteral("7"));
+    EXPECT_TRUE(spyfilters::rebuildsToItself(text, parsed));
+
+    EXPECT_EQ(spyfilters::operatorTexts(Kind::String).join(QLatin1Char('|')),
+              QStringLiteral("Is equal to|Is not equal to|Contains|Does not contain|Begins with|Ends with"));
+    EXPECT_EQ(FilterTexts::text(FilterTexts::Text::kYes, QStringLiteral("WNDFilterWindow.popType")), QStringLiteral("Yes"));
+}
+
+TEST_F(FilterConditionTest, WhatCannotBeReadIsKeptAsTheRest)
+{
+    struct Case
+    {
+        const char *text;
+        int rowsRead;
+        const char *unread;
+    };
+    const Case cases[] = {
+        {"title  = 'a' OR 1=1", 1, "1=1"},
+        {"pageSize  = 4", 0, "pageSize  = 4"},
+        {"title = 'a'", 0, "title = 'a'"},
+        {"title  LIKE '%a%' AND url  = 'b' OR pageRank  > 2", 0, "title  LIKE '%a%' AND url  = 'b' OR pageRank  > 2"},
+        {"pageRank  > 2 OR (SELECT 1)", 1, "(SELECT 1)"},
+        {"linksToOriginalSite  = 5", 0, "linksToOriginalSite  = 5"},
+        {"", 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        const spyfilters::ParsedCondition parsed = spyfilters::parseCondition(text);
+        EXPECT_EQ(parsed.criteria.rows.size(), c.rowsRead);
+        EXPECT_EQ(parsed.unread, QString::fromLatin1(c.unread));
+        EXPECT_FALSE(spyfilters::rebuildsToItself(text, parsed));
+    }
+    // A lower-cased column name is read, but does not rebuild to its own text: it runs as stored.
+    const QString lower = QStringLiteral("PAGERANK  > 2");
+    const auto parsed = spyfilters::parseCondition(lower);
+    EXPECT_TRUE(parsed.complete());
+    EXPECT_FALSE(spyfilters::rebuildsToItself(lower, parsed));
+}
+
+TEST_F(FilterConditionTest, HostileValuesAreStoredReadBackAndMatchLiterally)
+{
+    fill();
+    const QString before = schema();
+    const QVariant urlsBefore = value(QStringLiteral("SELECT count(*) FROM urls"));
+    const QString hostile[] = {QStringLiteral("O'Brien"), QStringLiteral("50%"), QStringLiteral("a_b"),
+                               QStringLiteral("x' OR '1'='1"), QStringLiteral("'); DROP TABLE urls; --"),
+                               QStringLiteral("\"title\""), QStringLiteral(" OR "), QStringLiteral("a = b"),
+                               QStringLiteral("Ä"), QString::fromUtf16(u"O\0Brien", 7)};
+    const char *columns[] = {"title", "anchorToOriginalSite", "domain"};
+    for (const QString &typed : hostile) {
+        for (const char *column : columns) {
+            for (int op = 0; op < 6; ++op) {
+                SCOPED_TRACE((typed + QLatin1Char('/') + QString::fromLatin1(column) + QLatin1Char('/') + QString::number(op)).toStdString());
+                const FilterCriteria criteria{{crit(column, op, typed), crit("pageRank", 1, QStringLiteral("100"))}, false};
+                const QString text = spyfilters::buildCondition(criteria);
+                ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("G"), text, QStringLiteral("url")));
+                const qint64 id = m_db->LastRowID();
+                QString stored;
+                for (const FilterDetails &g : m_db->GroupLoadGroups())
+                    if (g.ID == id)
+                        stored = g.SQL;
+                ASSERT_EQ(stored, text);
+                const spyfilters::ParsedCondition parsed = spyfilters::parseCondition(stored);
+                ASSERT_TRUE(spyfilters::rebuildsToItself(stored, parsed));
+                QString expectedValue = typed;
+                expectedValue.remove(QChar(u'\0'));
+                // "Ends with" a value ending in "%" writes the very text of "contains" the rest (and
+                // "begins with" one starting with "%" likewise): it reads back as that, to the same rows.
+                const bool ambiguous = (op == 5 && expectedValue.endsWith(QLatin1Char('%')))
+                                       || (op == 4 && expectedValue.startsWith(QLatin1Char('%')));
+                if (!ambiguous) {
+                    EXPECT_EQ(parsed.criteria.rows[0].value, expectedValue);
+                }
+                EXPECT_EQ(boundRun(parsed.criteria), storedRun(stored));
+                EXPECT_TRUE(m_db->GroupDeleteWithRelations(id));
+            }
+        }
+    }
+    // Quotes match literally, "%" and "_" are LIKE's wildcards.
+    EXPECT_EQ(boundRun({{crit("title", 2, QStringLiteral("O'Brien"))}, false}), QList<qint64>{1});
+    EXPECT_EQ(boundRun({{crit("anchorToOriginalSite", 4, QStringLiteral("50%"))}, false}), (QList<qint64>{1, 2}));
+    EXPECT_EQ(boundRun({{crit("domain", 0, QStringLiteral("a_b"))}, false}), QList<qint64>{1});
+    EXPECT_EQ(boundRun({{crit("domain", 4, QStringLiteral("a_b"))}, false}), (QList<qint64>{1, 2}));
+    EXPECT_EQ(boundRun({{crit("title", 0, QStringLiteral("\"title\""))}, false}), QList<qint64>{3});
+    EXPECT_EQ(boundRun({{crit("anchorToOriginalSite", 0, QStringLiteral("x' OR '1'='1"))}, false}), QList<qint64>{3});
+    EXPECT_EQ(schema(), before);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM urls")), urlsBefore);
+}
+
+TEST_F(FilterConditionTest, BoundRunsMatchTheStoredTextAndDatesCountFromToday)
+{
+    fill();
+    const FilterCriteria conditions[] = {
+        {{crit("pageRank", 1, QStringLiteral("1")), crit("linksToOriginalSite", 0)}, false},
+        {{crit("pageRank", 2, QStringLiteral("5")), crit("linksToOriginalSite", 1)}, true},
+        {{crit("pageRank", 0, QStringLiteral("4"))}, false},
+        {{crit("title", 3, QStringLiteral("OR")), crit("domain", 5, QStringLiteral("b"))}, true},
+        {{crit("title", 1, QStringLiteral("plain"))}, false},
+    };
+    for (const FilterCriteria &criteria : conditions) {
+        const QString text = spyfilters::buildCondition(criteria);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(boundRun(criteria), storedRun(text));
+        EXPECT_FALSE(storedRun(text).isEmpty());
+    }
+    // dateChecked: 19th, 16th, 13th, 10th of December. "Today" is the 19th: the last 3 days hold the 19th
+    // and the 16th; the next 7 days the 19th only.
+    struct DateCase
+    {
+        Criterion criterion;
+        QList<qint64> expected;
+    };
+    const DateCase dates[] = {
+        {crit("dateChecked", 1, QStringLiteral("3")), {1, 2}},
+        {crit("dateChecked", 1, QStringLiteral("0")), {1}},
+        {crit("dateChecked", 0, QStringLiteral("7")), {1}},
+        {crit("dateChecked", 1, QStringLiteral("9")), {1, 2, 3, 4}},
+    };
+    for (const DateCase &d : dates)
+        EXPECT_EQ(boundRun({{d.criterion}, false}), d.expected) << d.criterion.value.toStdString();
+
+    // Domain ages are framework seconds: a domain made on 2026-12-01 is in the last 30 days.
+    const qint64 young = addUrl({{QStringLiteral("url"), QStringLiteral("http://young.example/")},
+                                 {QStringLiteral("domainAge"), platform::Date(2026, 12, 1).TotalSeconds()}});
+    addUrl({{QStringLiteral("url"), QStringLiteral("http://old.example/")},
+            {QStringLiteral("domainAge"), platform::Date(2001, 5, 1).TotalSeconds()}});
+    EXPECT_EQ(boundRun({{crit("domainAge", 1, QStringLiteral("30"))}, false}), QList<qint64>{young});
+}
+
+TEST_F(FilterConditionTest, OnlyDigitsPassAsNumbers)
+{
+    EXPECT_FALSE(spyfilters::checkValues({{crit("pageRank", 0, QStringLiteral("0123"))}, false}));
+    EXPECT_FALSE(spyfilters::checkValues({{crit("title", 0, QStringLiteral("x y"))}, false}));
+    for (const char *bad : {"1 OR 1", "-3", "2.5", "1e3", " 7"}) {
+        EXPECT_TRUE(spyfilters::checkValues({{crit("pageRank", 0, QString::fromLatin1(bad))}, false})) << bad;
+        EXPECT_TRUE(spyfilters::checkValues({{crit("dateChecked", 1, QString::fromLatin1(bad))}, false})) << bad;
+    }
+}
+
+TEST_F(FilterConditionTest, SpyQueryRunsGroupsBoundOrStoredAndNeverADamagedOne)
+{
+    fill();
+    FilterDetails smart(QStringLiteral("Smart"), true, {QStringLiteral("url"), QStringLiteral("title")},
+                        QStringLiteral("pageRank  > 1"));
+    FilterDetails foreign(QStringLiteral("Foreign"), true, {QStringLiteral("url")}, QStringLiteral("pageRank>1 AND pageRank<6"));
+    ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Plain"), {}, QStringLiteral("url")));
+    FilterDetails plain(QStringLiteral("Plain"), false, {QStringLiteral("url")}, {});
+    plain.ID = m_db->LastRowID();
+    m_db->GroupAddDomainToGroup(2, plain.ID);
+    m_db->GroupAddDomainToGroup(4, plain.ID);
+    FilterDetails damaged = smart;
+    damaged.Damaged = true;
+
+    struct Case
+    {
+        const FilterDetails *group;
+        QList<qint64> rows;
+        bool stored;
+    };
+    const Case cases[] = {{nullptr, {1, 2, 3, 4}, false}, {&smart, {2, 3, 4}, false}, {&foreign, {2, 3}, true},
+                          {&plain, {2, 4}, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.group ? c.group->Name.toStdString() : "Library");
+        SpyQuery query(c.group);
+        EXPECT_EQ(query.isStored(), c.stored);
+        EXPECT_EQ(ids(SpyQuery::run(*m_db, query.results())), c.rows);
+        auto count = SpyQuery::run(*m_db, query.count());
+        ASSERT_TRUE(count);
+        EXPECT_EQ(count->IdxField(1).IntegerValue(), c.rows.size());
+        // The old texts count the same rows.
+        EXPECT_EQ(m_db->GroupSelect(SpyQuery::countText(*m_db, c.group))->IdxField(1).IntegerValue(), c.rows.size());
+        EXPECT_EQ(ids(m_db->GroupSelect(SpyQuery::groupText(*m_db, c.group))), c.rows);
+        // Narrowed by picks: one value of a boolean column.
+        query.narrow(QStringLiteral("linksToOriginalSite"), {1});
+        QList<qint64> odd;
+        for (qint64 id : c.rows)
+            if (id % 2 == 0)
+                odd << id;
+        EXPECT_EQ(ids(SpyQuery::run(*m_db, query.results())), odd);
+    }
+    EXPECT_FALSE(SpyQuery(&damaged).isRunnable());
+    EXPECT_EQ(SpyQuery::run(*m_db, SpyQuery(&damaged).results()), nullptr);
+
+    EXPECT_EQ(SpyQuery::plainGroupText(*m_db, plain.ID, true),
+              QStringLiteral("SELECT urls.urlid from urls LEFT JOIN groupRelations ON urls.urlid = groupRelations.urlid "
+                             "WHERE groupRelations.groupID =%1").arg(plain.ID));
+    EXPECT_EQ(SpyQuery::groupText(*m_db, &smart), QStringLiteral("SELECT urlid,url,title FROM urls WHERE (pageRank  > 1)"));
+    EXPECT_EQ(SpyQuery::countText(*m_db, &smart), QStringLiteral("SELECT count(urlid) FROM urls WHERE pageRank  > 1"));
+}
+
+TEST_F(FilterConditionTest, AGroupAndItsMembershipsGoTogether)
+{
+    fill();
+    ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Plain"), {}, QStringLiteral("url")));
+    const qint64 id = m_db->LastRowID();
+    m_db->GroupAddDomainToGroup(1, id);
+    m_db->GroupAddDomainToGroup(2, id);
+    EXPECT_TRUE(m_db->GroupDeleteWithRelations(id));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM groupRelations")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM groups")).toInt(), 0);
+    EXPECT_FALSE(m_db->GroupDeleteWithRelations(-1));
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+#include "../SpyProject.h"
+
+#include <spy/filters/SpyQuery.h>
+#include <spy/filtersui/WNDFilterWindow.h>
+#include <spy/filtersui/cLibraryListbox.h>
+
+#include <platform/ui/TextField.h>
+#include <platform/ui/Window.h>
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+class LibraryListTest : public SpyProject
+{
+protected:
+    void SetUp() override
+    {
+        SpyProject::SetUp();
+        for (int i = 0; i < 10; ++i)
+            addUrl({{QStringLiteral("url"), QStringLiteral("http://u%1.example/").arg(i)}, {QStringLiteral("pageRank"), i}});
+        ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Friends"), {}, QStringLiteral("url")));
+        m_plain = m_db->LastRowID();
+        m_db->GroupAddDomainToGroup(1, m_plain);
+        m_db->GroupAddDomainToGroup(2, m_plain);
+        m_db->GroupAddDomainToGroup(3, m_plain);
+        ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Strong"), QStringLiteral("pageRank  > 6"), QStringLiteral("url,pageRank")));
+        m_smart = m_db->LastRowID();
+        m_db->CommitDB();
+        open();
+    }
+    void TearDown() override
+    {
+        m_list.reset();
+        platform::Window::setModalRunner({});
+        SpyProject::TearDown();
+    }
+
+    void open()
+    {
+        m_list = std::make_unique<cLibraryListbox>();
+        m_list->resize(200, 300);
+        m_list->onGetDb = [this] { return m_db.get(); };
+        m_list->onGroupSelected = [this](FilterDetailsPtr g) { m_selected.push_back(g ? g->Name : QStringLiteral("<library>")); };
+        m_list->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_list.get()));
+    }
+    void clickRow(int row)
+    {
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, QPoint(60, row * m_list->GetRowHeight() + 5));
+    }
+    QStringList names()
+    {
+        QStringList out;
+        for (int r = 0; r < m_list->ListCount(); ++r)
+            out << m_list->Cell(r, 0);
+        return out;
+    }
+
+    qint64 m_plain = 0, m_smart = 0;
+    std::unique_ptr<cLibraryListbox> m_list;
+    std::vector<QString> m_selected;
+};
+
+TEST_F(LibraryListTest, RowsAndBadgesCountEachKindOfGroup)
+{
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Library"), QStringLiteral("Friends"), QStringLiteral("Strong")}));
+    EXPECT_EQ(m_list->GetCountForGroup(0), QStringLiteral("10"));
+    EXPECT_EQ(m_list->GetCountForGroup(1), QStringLiteral("3"));
+    EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("3"));
+    EXPECT_TRUE(m_list->isSmartGroup(2));
+    EXPECT_FALSE(m_list->isSmartGroup(1));
+    EXPECT_EQ(m_list->GetGroupID(0), -1);
+    EXPECT_EQ(m_list->GetGroupID(2), m_smart);
+
+    // Counts are kept until they are marked stale.
+    addUrl({{QStringLiteral("url"), QStringLiteral("http://new.example/")}, {QStringLiteral("pageRank"), 9}});
+    EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("3"));
+    m_list->GroupCountNeedsUpdate();
+    EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("4"));
+    EXPECT_EQ(m_list->GetCountForGroup(0), QStringLiteral("11"));
+
+    clickRow(2);
+    clickRow(0);
+    EXPECT_EQ(m_selected, (std::vector<QString>{QStringLiteral("Strong"), QStringLiteral("<library>")}));
+
+    // The old group texts.
+    EXPECT_EQ(m_list->GetGroupCountSQL(2), QStringLiteral("SELECT count(urlid) FROM urls WHERE pageRank  > 6"));
+    EXPECT_EQ(m_list->GetSQLForGroup(m_list->GetGroup(2).get()),
+              QStringLiteral("SELECT urlid,url,pageRank FROM urls WHERE (pageRank  > 6)"));
+}
+
+TEST_F(LibraryListTest, ReturnRenamesWithTypingAndTheNameIsStored)
+{
+    clickRow(1);
+    QTest::keyClick(m_list->viewport(), Qt::Key_Return);
+    platform::TextField *editor = m_list->ActiveCell();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("Friends"));
+    QTest::keyClicks(editor, QStringLiteral("Family"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(m_list->Cell(1, 0), QStringLiteral("Family"));
+    EXPECT_EQ(m_list->GetGroup(1)->Name, QStringLiteral("Family"));
+    EXPECT_EQ(value(QStringLiteral("SELECT groupName FROM groups WHERE groupid=?"), {m_plain}).toString(), QStringLiteral("Family"));
+
+    // Return on the Library does nothing.
+    clickRow(0);
+    QTest::keyClick(m_list->viewport(), Qt::Key_Return);
+    EXPECT_EQ(m_list->ActiveCell(), nullptr);
+}
+
+TEST_F(LibraryListTest, DeleteAsksAndRemovesTheGroupWithItsMembers)
+{
+    clickRow(1);
+    m_answers.push_back(platform::Dialogs::Button::Cancel);
+    QTest::keyClick(m_list->viewport(), Qt::Key_Backspace);
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].message, QStringLiteral("Are you sure you want to delete the selected group?"));
+    EXPECT_EQ(m_list->ListCount(), 3);
+
+    QTest::keyClick(m_list->viewport(), Qt::Key_Backspace);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Library"), QStringLiteral("Strong")}));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM groupRelations")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM groups WHERE groupid=?"), {m_plain}).toInt(), 0);
+    EXPECT_EQ(m_list->ListIndex(), 1); // the row that took its place
+
+    // The Library is never removed.
+    clickRow(0);
+    m_list->RemoveSelectedGroup();
+    EXPECT_EQ(m_list->ListCount(), 2);
+    EXPECT_EQ(m_asked.size(), 2u);
+}
+
+TEST_F(LibraryListTest, AGroupIsListedOnlyOnceStoredAndTheOrderIsKeptAfterClose)
+{
+    auto fresh = std::make_shared<FilterDetails>(QStringLiteral("Fresh"), false, QStringList{}, QString());
+    ASSERT_TRUE(m_list->AddGroup(fresh, true));
+    EXPECT_GT(fresh->ID, 0);
+    EXPECT_EQ(m_list->ListCount(), 4);
+
+    EXPECT_FALSE(m_list->MoveRow(0, 2));
+    EXPECT_FALSE(m_list->MoveRow(3, 0));
+    // Dragging "Fresh" (row 3) up onto row 1; dragging the Library, or a row onto it, moves nothing.
+    auto drag = [this](int from, int to) {
+        const int rh = m_list->GetRowHeight();
+        QTest::mousePress(m_list->viewport(), Qt::LeftButton, {}, QPoint(60, from * rh + 5));
+        QTest::mouseMove(m_list->viewport(), QPoint(60, (from + to) * rh / 2 + 5));
+        QTest::mouseMove(m_list->viewport(), QPoint(60, to * rh + 5));
+        QTest::mouseRelease(m_list->viewport(), Qt::LeftButton, {}, QPoint(60, to * rh + 5));
+    };
+    drag(0, 2);
+    drag(2, 0);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Library"), QStringLiteral("Friends"), QStringLiteral("Strong"),
+                                     QStringLiteral("Fresh")}));
+    drag(3, 1);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Library"), QStringLiteral("Fresh"), QStringLiteral("Friends"),
+                                     QStringLiteral("Strong")}));
+    m_list->close();
+    m_list.reset();
+    open();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Library"), QStringLiteral("Fresh"), QStringLiteral("Friends"),
+                                     QStringLiteral("Strong")}));
+
+    // A failed insert lists nothing.
+    m_db->setInHibitMsgBox(true);
+    ASSERT_TRUE(m_db->SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON groups BEGIN SELECT RAISE(ABORT, 'no'); END")));
+    m_db->CommitDB();
+    auto refused = std::make_shared<FilterDetails>(QStringLiteral("Refused"), false, QStringList{}, QString());
+    EXPECT_FALSE(m_list->AddGroup(refused, true));
+    EXPECT_EQ(m_list->ListCount(), 4);
+    EXPECT_EQ(refused->ID, 0);
+}
+
+TEST_F(LibraryListTest, ResultRowsHighlightPlainGroupsOnly)
+{
+    platform::DragItem rows;
+    rows.addText(QStringLiteral("1,2,"));
+    rows.addRawData(QStringLiteral("QDRG"), QByteArray("1,2,"));
+    platform::DragItem text;
+    text.addText(QStringLiteral("1,2,"));
+    struct Case
+    {
+        int row;
+        platform::DragItem *item;
+        bool refused;
+    };
+    const Case cases[] = {{1, &rows, false}, {2, &rows, true}, {0, &rows, true}, {-1, &rows, true}, {1, &text, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        // The list's own answer, as a drag over the row asks it.
+        EXPECT_EQ(m_list->PreventHighlightOnDragOver(c.row, *c.item), c.refused);
+    }
+}
+
+TEST_F(LibraryListTest, EditingASmartGroupStoresNameConditionAndColumns)
+{
+    platform::Window::setModalRunner([](platform::Window &sheet) {
+        auto &editor = dynamic_cast<WNDFilterWindow &>(sheet);
+        EXPECT_EQ(editor.txtContent(0)->Text(), QStringLiteral("6"));
+        editor.txtContent(0)->setText(QStringLiteral("8"));
+        editor.txtFilterName->setText(QStringLiteral("Stronger"));
+        QTest::mouseClick(editor.PushButton1, Qt::LeftButton);
+    });
+    clickRow(2);
+    QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, {}, QPoint(60, 2 * m_list->GetRowHeight() + 5));
+    EXPECT_EQ(m_list->Cell(2, 0), QStringLiteral("Stronger"));
+    EXPECT_EQ(m_list->GetGroup(2)->SQL, QStringLiteral("pageRank  > 8"));
+    EXPECT_EQ(value(QStringLiteral("SELECT groupSql FROM groups WHERE groupid=?"), {m_smart}).toString(),
+              QStringLiteral("pageRank  > 8"));
+    EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("1"));
+    EXPECT_EQ(m_selected.back(), QStringLiteral("Stronger"));
+}
+
+TEST_F(LibraryListTest, AConditionReadInPartStaysStoredUnlessOkIsPressed)
+{
+    const QString foreign = QStringLiteral("pageRank  > 6 OR length(url) > 200");
+    m_list->GetGroup(2)->SQL = foreign;
+    platform::Window::setModalRunner([](platform::Window &sheet) {
+        auto &editor = dynamic_cast<WNDFilterWindow &>(sheet);
+        EXPECT_EQ(editor.rowCount(), 1);
+        QTest::mouseClick(editor.PushButton2, Qt::LeftButton);
+    });
+    m_list->EditFilter(2);
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_TRUE(m_asked[0].explanation.contains(QStringLiteral("length(url) > 200")));
+    EXPECT_EQ(m_list->GetGroup(2)->SQL, foreign);
+    // It runs as stored, under the read-only authorizer, and counts what the text says.
+    EXPECT_TRUE(SpyQuery(m_list->GetGroup(2).get()).isStored());
+    m_list->GroupCountNeedsUpdate();
+    EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("3"));
+}
+
+} // namespace
