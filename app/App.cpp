@@ -24,6 +24,7 @@
 #include <foundation/kCommonStrings.h>
 #include <foundation/myResources.h>
 #include <ftp/publish/FTPAccounts.h>
+#include <ftp/publishui/WNDFTPUpload.h>
 #include <local/window/LocalWindowOpeners.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
@@ -131,6 +132,8 @@ void App::Initialize()
     ShellWindows::Register(QString::fromLatin1(ShellWindows::kLocalDocuments),
                            [] { WNDLocalDocuments::instance()->ShowME(nullptr); });
     local.showInWeb = [this](const QString &url, const QString &message) { ShowInWeb(url, message); };
+    // "Publish": the one publishing window, for the open project's site folder.
+    local.publish = [](const platform::FolderItem &siteFolder, messenger &) { WNDFTPUpload::Instance()->ShowMe(siteFolder); };
 }
 
 bool App::Event_Open()

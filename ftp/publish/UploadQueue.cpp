@@ -26,6 +26,7 @@ void UploadQueue::UploadItems(const QString &remotePath, const platform::FolderI
     m_sender = sender;
     m_publishedDirectories.clear();
     Finished = false;
+    m_stopReason.clear();
     m_direct = false;
     myRemotePath = remotePath;
     if (!myRemotePath.startsWith(u'/'))
@@ -49,6 +50,7 @@ void UploadQueue::stop(const QString &message, const QString &explanation)
 {
     // Nothing is queued: the walk is over and Finished stays false.
     m_step = Step::None;
+    m_stopReason = message;
     platform::Dialogs::messageBox(message, explanation, platform::Dialogs::Icon::Caution);
 }
 

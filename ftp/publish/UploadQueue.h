@@ -51,6 +51,8 @@ public:
     bool StoresDirectly() const { return m_direct; }
     // A file's bytes are on the way (not a listing's): only these count as progress.
     bool Storing() const { return m_step == Step::StoringPart || m_step == Step::StoringDirect; }
+    // What ended a walk early (the text of its message box); empty while it runs or once it finished.
+    const QString &StopReason() const { return m_stopReason; }
 
     static QString ErrorWhileUploading() { return QStringLiteral("Error while uploading files to your FTP server."); }
     static QString FolderMoved()
@@ -92,4 +94,5 @@ private:
     platform::FolderItem m_file;
     QString m_filePath;
     QString m_partPath;
+    QString m_stopReason;
 };
