@@ -193,12 +193,13 @@ void WNDFTPUpload::buildControls()
     StaticText5 = label(this, QRect(202, 148, 160, 20), QStringLiteral("Directory Path:"), kSystemFont);
     TXTDir = field(this, QRect(202, 170, 184, 22));
     BevelButton1 = button(this, QRect(398, 170, 60, 22), QStringLiteral("Browse..."), kSmallFont);
-    StaticText6 = label(this, QRect(202, 199, 256, 57),
+    // Four lines of the small font: two points higher than the design, so the last one clears the secure box.
+    StaticText6 = label(this, QRect(202, 197, 256, 50),
                         QStringLiteral("Press the browse button to select the directory that contains your HTML files or email your web host if "
                                        "you don't know what to enter here."),
                         kSmallFont, true);
-    chkSecure = checkBox(this, QRect(202, 247, 244, 20), QStringLiteral("Secure FTP (FTP over SSL)"));
-    chkUploadAllFiles = checkBox(this, QRect(202, 268, 256, 20), QStringLiteral("Publish Entire Site"));
+    chkSecure = checkBox(this, QRect(202, 249, 244, 20), QStringLiteral("Secure FTP (FTP over SSL)"));
+    chkUploadAllFiles = checkBox(this, QRect(202, 270, 256, 20), QStringLiteral("Publish Entire Site"));
     PushButton2 = button(this, QRect(268, 300, 89, 20), QStringLiteral("Cancel"), kSystemFont);
     BTNUpload = button(this, QRect(369, 300, 89, 20), QStringLiteral("Upload"), kSystemFont);
     BTNUpload->setDefault(true);
@@ -436,7 +437,7 @@ void WNDFTPUpload::BTNUpload_Action()
     EnableControls(false);
     ShowStatus(QStringLiteral("Calculating Folder Size..."));
     // The same measure as the run's advances: the bytes of the files a run may upload.
-    setBytesMaximum(PublishRules::LogicalSize(SiteFolder));
+    SetBytesMaximum(PublishRules::LogicalSize(SiteFolder));
     ShowStatus(mLocalization::kConnecting());
     mySocket->doPublishAllFiles = chkUploadAllFiles->Value();
     mySocket->SyncFolders(TXTDir->text(), SiteFolder, address.host, TXTName->text(), TXTPass->text(), chkSecure->Value(), address.port);
@@ -475,7 +476,7 @@ void WNDFTPUpload::setBytesSent(qint64 bytes)
     showBytes();
 }
 
-void WNDFTPUpload::setBytesMaximum(qint64 bytes)
+void WNDFTPUpload::SetBytesMaximum(qint64 bytes)
 {
     m_bytesMaximum = bytes;
     showBytes();

@@ -53,6 +53,8 @@ public:
     // The run's byte count and the bar's maximum, in logical bytes (the bar shows them scaled to fit).
     qint64 BytesSent() const { return m_bytesSent; }
     qint64 BytesMaximum() const { return m_bytesMaximum; }
+    // Upload sets the maximum from the site folder's count; the bar keeps it from one run to the next.
+    void SetBytesMaximum(qint64 bytes);
     // The account of a row (null for none).
     FTPAccountItemPtr AccountOfRow(int row) const;
 
@@ -105,7 +107,6 @@ private:
     void EnableControls(bool enabled);
     void runDone(bool finished);
     void setBytesSent(qint64 bytes);
-    void setBytesMaximum(qint64 bytes);
     void showBytes();
     void saveAccounts();
 
