@@ -104,7 +104,7 @@ TEST_F(PublishRunTest, PublishesTheSiteThenOnlyTheChangedPage)
     QDir(server.rootPath()).mkpath(QStringLiteral("site"));
     const platform::FolderItem folder(site.site());
 
-    WNDFTPUpload *w = open(folder);
+    WNDFTPUpload *w = openWindow(folder);
     typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
     clickAdd(w);
     ASSERT_NE(w->LSTAccounts->ActiveCell(), nullptr);
@@ -128,7 +128,7 @@ TEST_F(PublishRunTest, PublishesTheSiteThenOnlyTheChangedPage)
     site.write(QStringLiteral("sub/page.html"), "<p>page, with its title edited</p>\n");
     qsizetype mark = server.log().size();
     boxes.clear();
-    w = open(folder);
+    w = openWindow(folder);
     ASSERT_EQ(rowNames(w), QStringList{QStringLiteral("Loopback")});
     clickRow(w->LSTAccounts, 0);
     EXPECT_EQ(w->TXTDir->text(), remote);
@@ -143,7 +143,7 @@ TEST_F(PublishRunTest, PublishesTheSiteThenOnlyTheChangedPage)
     EXPECT_EQ(maximumAtBox, PublishRules::LogicalSize(folder));
 
     mark = server.log().size();
-    w = open(folder);
+    w = openWindow(folder);
     clickRow(w->LSTAccounts, 0);
     click(w->chkUploadAllFiles, QPoint(8, 10));
     ASSERT_TRUE(upload(w)) << dump().toStdString();
@@ -175,7 +175,7 @@ TEST_F(PublishRunTest, StopOrACutSessionLeavesNoHalfFileUnderItsRealName)
         old.write("the old bytes");
         old.close();
 
-        WNDFTPUpload *w = open(platform::FolderItem(site.site()));
+        WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
         typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
         bool cut = false;
         QObject::connect(w->mySocket, &FTPSync::updateProgress, w, [&] {
@@ -232,7 +232,7 @@ TEST_F(PublishRunTest, AWrongPasswordShowsLoginFailedAndTheRightOnePublishes)
     ASSERT_TRUE(server.started());
     PublishSite site;
     QDir(server.root()).mkpath(QStringLiteral("site"));
-    WNDFTPUpload *w = open(platform::FolderItem(site.site()));
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
     typeAccount(w, QStringLiteral("ftp://127.0.0.1:%1/").arg(server.port()), QStringLiteral("bob"), QStringLiteral("wrong"),
                 QStringLiteral("/site"));
     QSignalSpy failed(w->mySocket, &FTPSync::publishLoginFailed);
@@ -260,7 +260,7 @@ TEST_F(PublishRunTest, AWalkTheServerStopsIsToldInTheStatus)
     PublishSite site;
     const QString remote = server.rootPath() + QStringLiteral("/site");
     QDir(server.rootPath()).mkpath(QStringLiteral("site"));
-    WNDFTPUpload *w = open(platform::FolderItem(site.site()));
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
     typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
     ASSERT_TRUE(upload(w, false)) << dump().toStdString();
     ASSERT_TRUE(WNDFTPUpload::hasInstance());

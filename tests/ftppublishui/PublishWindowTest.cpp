@@ -47,7 +47,7 @@ protected:
 TEST_F(PublishWindowTest, OpensWithTheSavedAccountsAndFillsTheFieldsFromTheSelectedOne)
 {
     storeThree();
-    WNDFTPUpload *w = open();
+    WNDFTPUpload *w = openWindow();
     EXPECT_EQ(w->Title(), QStringLiteral("FTP Details"));
     EXPECT_EQ(w->size(), QSize(472, 487));
     EXPECT_EQ(rowNames(w), QStringList({QStringLiteral("Blue Widgets Shop"), QStringLiteral("Garden Blog"), QStringLiteral("Empty Server")}));
@@ -78,7 +78,7 @@ TEST_F(PublishWindowTest, OpensWithTheSavedAccountsAndFillsTheFieldsFromTheSelec
 TEST_F(PublishWindowTest, AddRenameSortAndRemoveRows)
 {
     storeThree();
-    WNDFTPUpload *w = open();
+    WNDFTPUpload *w = openWindow();
     clickRow(w->LSTAccounts, 0);
     retype(w->TXTDir, QStringLiteral("/shop"));
     clickAdd(w);
@@ -130,7 +130,7 @@ TEST_F(PublishWindowTest, RemovingTheOnlyRowLeavesTheFieldsAsTheyWere)
     one.Name = QStringLiteral("Only");
     one.server = QStringLiteral("ftp.only.example");
     storeAccounts({one});
-    WNDFTPUpload *w = open();
+    WNDFTPUpload *w = openWindow();
     clickRow(w->LSTAccounts, 0);
     clickRemove(w);
     EXPECT_EQ(w->LSTAccounts->ListCount(), 0);
@@ -145,7 +145,7 @@ TEST_F(PublishWindowTest, RemovingTheOnlyRowLeavesTheFieldsAsTheyWere)
 TEST_F(PublishWindowTest, FieldsReachTheAccountOnFocusLossOnly)
 {
     storeThree();
-    WNDFTPUpload *w = open();
+    WNDFTPUpload *w = openWindow();
     clickRow(w->LSTAccounts, 1);
     const FTPAccountItemPtr blog = w->AccountOfRow(1);
     retype(w->TXTName, QStringLiteral("annie"));
@@ -172,7 +172,7 @@ TEST_F(PublishWindowTest, FieldsReachTheAccountOnFocusLossOnly)
 TEST_F(PublishWindowTest, ClosingSavesTheListWithThePasswordsInTheStore)
 {
     storeThree();
-    WNDFTPUpload *w = open();
+    WNDFTPUpload *w = openWindow();
     clickRow(w->LSTAccounts, 2);
     retype(w->TXTServer, QStringLiteral("ftp.empty.example"));
     retype(w->TXTName, QStringLiteral("kim"));
@@ -194,7 +194,7 @@ TEST_F(PublishWindowTest, ClosingSavesTheListWithThePasswordsInTheStore)
     EXPECT_FALSE(store->Contains(QStringLiteral("garden.example:2121"), QStringLiteral("ann")));
 
     // A new window loads what was saved.
-    w = open();
+    w = openWindow();
     EXPECT_EQ(rowNames(w), QStringList({QStringLiteral("Blue Widgets Shop"), QStringLiteral("Empty Server")}));
     clickRow(w->LSTAccounts, 1);
     EXPECT_EQ(w->TXTPass->text(), QStringLiteral("n3w-secret"));
@@ -203,7 +203,7 @@ TEST_F(PublishWindowTest, ClosingSavesTheListWithThePasswordsInTheStore)
 TEST_F(PublishWindowTest, BrowseOpensThePickerWithTheDialledServer)
 {
     storeThree();
-    WNDFTPUpload *w = open();
+    WNDFTPUpload *w = openWindow();
     EXPECT_FALSE(w->BevelButton1->isEnabled()) << "no picker: nothing to browse with";
     closeWindow();
 
@@ -214,7 +214,7 @@ TEST_F(PublishWindowTest, BrowseOpensThePickerWithTheDialledServer)
         receiver = std::move(to);
         receiver->ReceiveMessage(QStringLiteral("Directory_Path"), QStringLiteral("/home/ann/www"));
     };
-    w = open();
+    w = openWindow();
     ASSERT_TRUE(w->BevelButton1->isEnabled());
     const struct {
         const char *typed;
@@ -255,7 +255,7 @@ TEST_F(PublishWindowTest, UploadWithoutASiteFolderOnlyBeeps)
     QTemporaryDir gone;
     const platform::FolderItem folder(gone.path() + QStringLiteral("/site"));
     for (const platform::FolderItem &site : {platform::FolderItem(), folder}) {
-        WNDFTPUpload *w = open(site);
+        WNDFTPUpload *w = openWindow(site);
         retype(w->TXTServer, QStringLiteral("127.0.0.1"));
         const int before = beeps;
         click(w->BTNUpload);

@@ -36,6 +36,45 @@ inline void PrintTo(const QString &text, std::ostream *out)
 }
 QT_END_NAMESPACE
 
+// What a user does to the window.
+inline WNDFTPUpload *openWindow(const platform::FolderItem &site = {})
+{
+    WNDFTPUpload *window = WNDFTPUpload::Instance();
+    window->ShowMe(site);
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    return window;
+}
+inline void closeWindow()
+{
+    if (WNDFTPUpload::hasInstance()) {
+        WNDFTPUpload::Instance()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+inline void click(QWidget *widget, QPoint at) { QTest::mouseClick(widget, Qt::LeftButton, {}, at); }
+inline void click(QWidget *widget) { click(widget, widget->rect().center()); }
+inline void clickRow(MegaListbox *list, int row) { click(list->viewport(), QPoint(40, platform::Listbox::HeadingHeight + 20 * row + 10)); }
+inline void clickAdd(WNDFTPUpload *w) { click(w->AddRemoveButtons1, QPoint(10, 11)); }
+inline void clickRemove(WNDFTPUpload *w) { click(w->AddRemoveButtons1, QPoint(34, 11)); }
+// Replaces a field's text by typing, as a user does (select all, then the keys).
+inline void retype(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+}
+inline QStringList rowNames(const WNDFTPUpload *w)
+{
+    QStringList names;
+    for (int r = 0; r < w->LSTAccounts->ListCount(); ++r)
+        names << w->LSTAccounts->Cell(r, 0);
+    return names;
+}
+
 class PublishWindowFixture : public ::testing::Test
 {
 protected:
@@ -78,44 +117,6 @@ protected:
     static std::shared_ptr<FTPAccounts> storedAccounts()
     {
         return std::dynamic_pointer_cast<FTPAccounts>(Preferences::ObjectValue(QString::fromLatin1(PreferenceKeys::kFTPAccounts)));
-    }
-
-    static WNDFTPUpload *open(const platform::FolderItem &site = {})
-    {
-        WNDFTPUpload *window = WNDFTPUpload::Instance();
-        window->ShowMe(site);
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        return window;
-    }
-    static void closeWindow()
-    {
-        if (WNDFTPUpload::hasInstance()) {
-            WNDFTPUpload::Instance()->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-    static void click(QWidget *widget, QPoint at) { QTest::mouseClick(widget, Qt::LeftButton, {}, at); }
-    static void click(QWidget *widget) { click(widget, widget->rect().center()); }
-    static void clickRow(MegaListbox *list, int row) { click(list->viewport(), QPoint(40, platform::Listbox::HeadingHeight + 20 * row + 10)); }
-    static void clickAdd(WNDFTPUpload *w) { click(w->AddRemoveButtons1, QPoint(10, 11)); }
-    static void clickRemove(WNDFTPUpload *w) { click(w->AddRemoveButtons1, QPoint(34, 11)); }
-    // Replaces a field's text by typing, as a user does (select all, then the keys).
-    static void retype(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        edit->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(edit, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(edit, text);
-    }
-    static QStringList rowNames(const WNDFTPUpload *w)
-    {
-        QStringList names;
-        for (int r = 0; r < w->LSTAccounts->ListCount(); ++r)
-            names << w->LSTAccounts->Cell(r, 0);
-        return names;
     }
 
     TempHome home;
