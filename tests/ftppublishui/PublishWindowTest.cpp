@@ -263,6 +263,12 @@ TEST_F(PublishWindowTest, UploadWithoutASiteFolderOnlyBeeps)
         EXPECT_TRUE(w->BTNUpload->isEnabled());
         EXPECT_FALSE(w->BTNStop->isEnabled());
         EXPECT_EQ(w->TXTResponse->Text(), QStringLiteral(":"));
+        // Return in a field presses Upload; Escape is Cancel, which closes the window.
+        QTest::keyClick(w->TXTServer, Qt::Key_Return);
+        EXPECT_EQ(beeps, before + 2);
+        QTest::keyClick(w->TXTName, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(WNDFTPUpload::hasInstance());
         closeWindow();
     }
 }
