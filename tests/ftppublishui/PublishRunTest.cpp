@@ -270,3 +270,35 @@ TEST_F(PublishRunTest, AWalkTheServerStopsIsToldInTheStatus)
     EXPECT_TRUE(w->BTNUpload->isEnabled());
     EXPECT_FALSE(w->BTNStop->isEnabled());
 }
+
+// Closing the window during a run asks nothing, ends the session and still saves the list.
+TEST_F(PublishRunTest, ClosingDuringARunEndsItAndSavesTheList)
+{
+    if (!Vsftpd::available())
+        GTEST_SKIP() << "vsftpd is not installed";
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    site.write(QStringLiteral("big.bin"), QByteArray(8 * 1024 * 1024, 'x'));
+    site.ageAll();
+    const QString remote = server.rootPath() + QStringLiteral("/site");
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QStringLiteral("anon-pass"), remote);
+    clickAdd(w);
+    QTest::keyClick(w->LSTAccounts->ActiveCell(), Qt::Key_Return);
+    QSignalSpy progress(w->mySocket, &FTPSync::updateProgress);
+    click(w->BTNUpload);
+    ASSERT_TRUE(progress.wait(30000));
+    click(w->PushButton2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(WNDFTPUpload::hasInstance());
+    EXPECT_TRUE(boxes.isEmpty()) << dump().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return sessionProcesses(server).isEmpty(); }, 10000)) << "the server's session has ended";
+    const auto saved = storedAccounts();
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->Count(), 1);
+    EXPECT_EQ(saved->Item(0)->directory, remote);
+    EXPECT_EQ(store->Read(saved->Item(0)->server, QString()).secret, QStringLiteral("anon-pass"));
+    EXPECT_FALSE(QFile::exists(remote + QStringLiteral("/big.bin")) && QFileInfo(remote + QStringLiteral("/big.bin")).size() != 8 * 1024 * 1024);
+}
