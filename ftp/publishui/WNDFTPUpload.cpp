@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <limits>
 
 Q_DECLARE_METATYPE(FTPAccountItemPtr)
@@ -278,6 +279,7 @@ void WNDFTPUpload::showEvent(QShowEvent *event)
 void WNDFTPUpload::ShowMe(const platform::FolderItem &siteFolder, QWidget *)
 {
     SiteFolder = siteFolder;
+    BevelButton1->setEnabled(static_cast<bool>(PublishOpeners::instance().browseRemoteFolder));
     platform::Window::Show();
 }
 
