@@ -200,6 +200,23 @@ TEST_F(PublishWindowTest, ClosingSavesTheListWithThePasswordsInTheStore)
     EXPECT_EQ(w->TXTPass->text(), QStringLiteral("n3w-secret"));
 }
 
+// A name still being typed when the window closes is the one saved.
+TEST_F(PublishWindowTest, ANameBeingTypedIsSavedAtClose)
+{
+    WNDFTPUpload *w = openWindow();
+    retype(w->TXTServer, QStringLiteral("ftp.typed.example"));
+    clickAdd(w);
+    ASSERT_NE(w->LSTAccounts->ActiveCell(), nullptr);
+    QTest::keyClicks(w->LSTAccounts->ActiveCell(), QStringLiteral("Typed Name"));
+    ASSERT_TRUE(w->LSTAccounts->ActiveCell()->hasFocus());
+    closeWindow();
+    const auto saved = storedAccounts();
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->Count(), 1);
+    EXPECT_EQ(saved->Item(0)->Name, QStringLiteral("Typed Name"));
+    EXPECT_EQ(saved->Item(0)->server, QStringLiteral("ftp.typed.example"));
+}
+
 TEST_F(PublishWindowTest, BrowseOpensThePickerWithTheDialledServer)
 {
     storeThree();
