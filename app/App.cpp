@@ -26,6 +26,7 @@
 #include <foundation/kCommonStrings.h>
 #include <foundation/myResources.h>
 #include <ftp/publish/FTPAccounts.h>
+#include <ftp/publishui/WNDFTPUpload.h>
 #include <local/window/LocalWindowOpeners.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
@@ -137,6 +138,8 @@ void App::Initialize()
     // The wizard's FTP tile mirrors a site from an FTP account.
     WNDLocalDocuments::setFtpPaneFactory([](QWidget *page) { return std::make_unique<ccFTPDownload>(page); });
     local.showInWeb = [this](const QString &url, const QString &message) { ShowInWeb(url, message); };
+    // "Publish": the one publishing window, for the open project's site folder.
+    local.publish = [](const platform::FolderItem &siteFolder, messenger &) { WNDFTPUpload::Instance()->ShowMe(siteFolder); };
 }
 
 bool App::Event_Open()

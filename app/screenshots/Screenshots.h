@@ -43,3 +43,5 @@ QList<ScreenshotScene> projectListScenes();
 QList<ScreenshotScene> mirrorScenes();
 // The spy filter controls' scenes (SpyFilterShots.cpp).
 QList<ScreenshotScene> spyFilterScenes();
+// The publishing window's scenes (PublishShots.cpp).
+QList<ScreenshotScene> publishScenes();

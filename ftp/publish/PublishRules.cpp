@@ -2,7 +2,9 @@
 
 #include <ftp/FTPListItem.h>
 
-#include <platform/Date.h>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace PublishRules {
 
@@ -37,11 +39,15 @@ bool ShouldSkip(const platform::FolderItem &local, const FTPListItem *remote)
 {
     if (!remote || !remote->LastModified().isValid())
         return false;
-    const qint64 remoteSeconds = remote->LastModified().toSecsSinceEpoch();
-    const qint64 localSeconds = local.ModificationDate().toQDateTime().toSecsSinceEpoch();
-    if (remoteSeconds < localSeconds)
+    // One stat for both values (through a link, as the folder item's date and length are): a listing's
+    // every namesake is asked about.
+    struct stat info {};
+    if (::stat(QFile::encodeName(local.NativePath()).constData(), &info) != 0)
         return false;
-    return remote->Size() == static_cast<double>(local.Length());
+    const qint64 remoteSeconds = remote->LastModified().toSecsSinceEpoch();
+    if (remoteSeconds < static_cast<qint64>(info.st_mtim.tv_sec))
+        return false;
+    return remote->Size() == static_cast<double>(S_ISDIR(info.st_mode) ? 0 : info.st_size);
 }
 
 bool IsPublishableName(const QString &name)

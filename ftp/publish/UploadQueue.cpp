@@ -26,6 +26,8 @@ void UploadQueue::UploadItems(const QString &remotePath, const platform::FolderI
     m_sender = sender;
     m_publishedDirectories.clear();
     Finished = false;
+    m_stopReason.clear();
+    m_sessionFolder.clear();
     m_direct = false;
     myRemotePath = remotePath;
     if (!myRemotePath.startsWith(u'/'))
@@ -49,6 +51,7 @@ void UploadQueue::stop(const QString &message, const QString &explanation)
 {
     // Nothing is queued: the walk is over and Finished stays false.
     m_step = Step::None;
+    m_stopReason = message;
     platform::Dialogs::messageBox(message, explanation, platform::Dialogs::Icon::Caution);
 }
 
@@ -104,18 +107,38 @@ void UploadQueue::GetNextItem()
     const QString name = remote.mid(slash + 1);
     m_partPath = remote.left(slash + 1) + PublishRules::PartName(name);
     RuntimeExceptionPlus::DebugLog(QStringLiteral("Sending publish file command: ") + remote);
+    const QString folder = slash > 0 ? remote.left(slash) : QStringLiteral("/");
+    if (folder != m_sessionFolder) {
+        // Once per folder, not per file.
+        m_sessionFolder = folder;
+        m_step = Step::EnteringFolder;
+        ChangeDirectory(folder);
+        return;
+    }
+    storeFile();
+}
+
+void UploadQueue::storeFile()
+{
+    const QString name = m_filePath.mid(m_filePath.lastIndexOf(u'/') + 1);
     // A name with a leading space always goes up under the part name: stored directly it would land on
     // "_name", which may be a real file of the site.
     if (m_direct && !name.startsWith(u' ')) {
         m_step = Step::StoringDirect;
-        UploadFile(item.NativePath(), remote, true, false);
+        UploadFile(m_file.NativePath(), m_filePath, true, false);
     } else {
         m_step = Step::StoringPart;
-        UploadFile(item.NativePath(), m_partPath, true, false);
+        UploadFile(m_file.NativePath(), m_partPath, true, false);
     }
 }
 
-bool UploadQueue::admit(const platform::FolderItem &child)
+void UploadQueue::ChangedDirectory(const QString &, bool)
+{
+    if (m_step == Step::EnteringFolder)
+        storeFile();
+}
+
+bool UploadQueue::admit(const platform::FolderItem &child, std::optional<platform::FolderItem::Kind> kind)
 {
     const QString name = child.Name();
     if (!PublishRules::IsPublishableName(name))
@@ -124,7 +147,7 @@ bool UploadQueue::admit(const platform::FolderItem &child)
         send(QStringLiteral("Name left out"), child.NativePath());
         return false;
     }
-    if (child.Alias()) {
+    if (kind ? *kind == platform::FolderItem::Kind::Alias : child.Alias()) {
         send(QStringLiteral("Link left out"), child.NativePath());
         return false;
     }
@@ -148,6 +171,10 @@ void UploadQueue::DirectoryCreated(const QString &path)
 
 void UploadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
 {
+    // A listing enters its folder and stays there.
+    m_sessionFolder = remoteFolderOf(m_currentDirectory);
+    if (m_sessionFolder.size() > 1 && m_sessionFolder.endsWith(u'/'))
+        m_sessionFolder.chop(1);
     // A name table: one look-up per child, not a scan of the listing per child.
     QHash<QString, std::shared_ptr<FTPListItem>> byName;
     if (listing) {
@@ -159,20 +186,24 @@ void UploadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
                     byName.insert(key, std::move(entry));
             }
     }
-    for (const platform::FolderItem &child : m_currentDirectory.Children()) {
-        if (!admit(child))
+    // The entries' kinds come from the folder's own listing: no stat per child for them.
+    const int count = m_currentDirectory.Count();
+    for (int i = 1; i <= count; ++i) {
+        const platform::FolderItem child = m_currentDirectory.Child(m_currentDirectory.ItemName(i));
+        if (child.isNull() || !admit(child, m_currentDirectory.ItemKind(i)))
             continue;
         bool skip = false;
         const auto found = byName.constFind(remoteName(child.Name()).toLower());
         if (found != byName.cend()) {
             const std::shared_ptr<FTPListItem> &entry = *found;
+            // In UTC: the same instant, without a time-zone conversion for each step on a local time.
             if (entry->LastModified().isValid())
-                entry->SetLastModified(entry->LastModified().addSecs(static_cast<qint64>(TimeOffsetInSeconds)));
+                entry->SetLastModified(entry->LastModified().toUTC().addSecs(static_cast<qint64>(TimeOffsetInSeconds)));
             skip = m_sender && m_sender->SendMessage(QStringLiteral("PreventPublishFile"), child, entry);
             if (skip && entry->IsDirectory())
                 m_publishedDirectories.insert(entry->Path());
         }
-        if (child.IsFolder() || !skip)
+        if (m_currentDirectory.ItemKind(i) == platform::FolderItem::Kind::Folder || !skip)
             m_items.push_back(child);
         else
             send(QStringLiteral("Skipping file..."), (*found)->Path(), child.Length());
@@ -184,6 +215,12 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
 {
     const int code = response.Code();
     const Step step = m_step;
+    if (step == Step::EnteringFolder) {
+        // The upload changes directories itself (and falls back to the full path), as it would anyway.
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't enter folder: ") + response.Message());
+        storeFile();
+        return;
+    }
     if (step == Step::CreatingFolder && (code == 550 || code == 250 || code == 521)) {
         const QString remote = remoteFolderOf(m_currentDirectory);
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Directory already exists at: ") + remote);

@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <variant>
 
 // A message value: nothing, a text, a number, a local item or a listing entry.
@@ -51,6 +52,8 @@ public:
     bool StoresDirectly() const { return m_direct; }
     // A file's bytes are on the way (not a listing's): only these count as progress.
     bool Storing() const { return m_step == Step::StoringPart || m_step == Step::StoringDirect; }
+    // What ended a walk early (the text of its message box); empty while it runs or once it finished.
+    const QString &StopReason() const { return m_stopReason; }
 
     static QString ErrorWhileUploading() { return QStringLiteral("Error while uploading files to your FTP server."); }
     static QString FolderMoved()
@@ -67,18 +70,22 @@ protected:
     void ProtocolError(const FTPResponse &response) override;
     void RenameSuccess(const QString &, const QString &) override;
     void DeleteSuccess(const QString &, bool) override;
+    void ChangedDirectory(const QString &, bool) override;
 
 private:
-    enum class Step { None, CreatingFolder, Listing, StoringPart, Renaming, DeletingPart, StoringDirect };
+    enum class Step { None, CreatingFolder, Listing, EnteringFolder, StoringPart, Renaming, DeletingPart, StoringDirect };
 
     void GetNextItem();
     void AddFiles(const platform::FolderItem &folder);
-    // Pushes a child, or reports why it is left out; false when left out.
-    bool admit(const platform::FolderItem &child);
+    // Whether a child is published, reporting why when it is left out; `kind` from the folder's listing
+    // saves a stat (none given: the child is asked).
+    bool admit(const platform::FolderItem &child, std::optional<platform::FolderItem::Kind> kind = std::nullopt);
     QString remoteFolderOf(const platform::FolderItem &folder) const;
     void send(const QString &name, const PublishValue &value, const PublishValue &extra = {});
     void stop(const QString &message, const QString &explanation = {});
     void fileDone();
+    // Stores m_file (its paths set): under the part name, or directly once the server refused a rename.
+    void storeFile();
 
     std::vector<platform::FolderItem> m_items;
     platform::FolderItem m_siteFolder;
@@ -92,4 +99,8 @@ private:
     platform::FolderItem m_file;
     QString m_filePath;
     QString m_partPath;
+    QString m_stopReason;
+    // The remote folder the session is in, as far as this walk knows (empty: not known). A file goes up from
+    // inside its folder, so the upload needs no CWD there and back (four round trips) of its own.
+    QString m_sessionFolder;
 };

@@ -82,6 +82,9 @@ TEST(PublishRules, SkipRuleLeavesOutOnlyAsNewSameSizeCopies)
     for (const Case &c : cases)
         EXPECT_EQ(PublishRules::ShouldSkip(local, entry(c.remote, c.size).get()), c.skip) << c.what;
     EXPECT_FALSE(PublishRules::ShouldSkip(local, nullptr));
+    // A local file gone since its folder was read is not passed over as published (a 0-byte remote copy
+    // would match its length of 0): the walk meets it and tells.
+    EXPECT_FALSE(PublishRules::ShouldSkip(platform::FolderItem(path + QStringLiteral(".gone")), entry(localSeconds + 3600, "0").get()));
 }
 
 TEST(PublishRules, PublishableAndSendableNames)

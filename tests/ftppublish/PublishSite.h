@@ -7,8 +7,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <utime.h>
@@ -64,4 +66,26 @@ inline QByteArray treeDifference(const QString &site, const QString &remote)
                                         QStringLiteral("link"), site, remote});
     diff.waitForFinished(30000);
     return diff.readAllStandardOutput() + diff.readAllStandardError() + (diff.exitCode() == 0 ? QByteArray() : QByteArray("(differ)"));
+}
+
+// The commands vsftpd logged since `from` bytes of its protocol log, as "VERB argument".
+inline QStringList loggedFtpCommands(const QByteArray &log, qsizetype from = 0)
+{
+    QStringList out;
+    static const QRegularExpression line(QStringLiteral("FTP command: Client \"[^\"]*\", \"([^\"]*)\""));
+    auto it = line.globalMatch(QString::fromUtf8(log.mid(from)));
+    while (it.hasNext())
+        out << it.next().captured(1);
+    return out;
+}
+
+// The temporary upload names left anywhere under a server folder.
+inline QStringList leftoverParts(const QString &root)
+{
+    QStringList parts;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (it.next().endsWith(QLatin1String(".orvanta-part")))
+            parts << it.filePath();
+    return parts;
 }

@@ -138,6 +138,25 @@ TEST_F(PublishVsftpdTest, PublishesTheSiteThenOnlyTheMarker)
     EXPECT_EQ(run.progress, PublishRules::LogicalSize(platform::FolderItem(site.site())));
 }
 
+// Files go up from inside their folder: one CWD (and its PWD) per folder of the site, not a CWD there and
+// back for each file.
+TEST_F(PublishVsftpdTest, EachFolderIsEnteredOnce)
+{
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    PublishRun run;
+    ASSERT_TRUE(run.publish(server, site.site()));
+    QStringList entered;
+    for (const QString &c : commands(server.log()))
+        if (c.startsWith(QLatin1String("CWD ")))
+            entered << c;
+    // The publishing folder (its listing, the marker's, its files), sub and sub/deeper; empty/ has no file.
+    EXPECT_LE(entered.size(), 5) << entered.join(u'\n').toStdString();
+    EXPECT_EQ(entered.filter(QStringLiteral("/sub/deeper")).size(), 1) << entered.join(u'\n').toStdString();
+}
+
 TEST_F(PublishVsftpdTest, PublishEntireSiteListsNoExistingFolder)
 {
     Vsftpd server;

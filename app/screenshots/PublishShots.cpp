@@ -1,0 +1,249 @@
+// The screenshot mode's scenes of the publishing window "FTP Details": three saved accounts, a run under
+// way, a refused login, the success box and the certificate trust prompt.
+#include "Screenshots.h"
+
+#include <ftp/FTPCertificateTrust.h>
+#include <ftp/publish/FTPAccounts.h>
+#include <ftp/publish/FTPSync.h>
+#include <ftp/publishui/WNDFTPUpload.h>
+
+#include <foundation/PreferenceKeys.h>
+#include <foundation/Preferences.h>
+#include <foundation/TransportableDictionary.h>
+#include <platform/Dialogs.h>
+#include <platform/SecretStore.h>
+#include <platform/ui/CheckBox.h>
+#include <platform/ui/Label.h>
+#include <platform/ui/TextField.h>
+#include <ui/MegaListbox.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QCursor>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The window writes the settings file when it closes: the scene's home is a folder of its own, and the
+// passwords go to a store in memory, never to the desktop's keyring.
+class SceneHome
+{
+public:
+    SceneHome()
+    {
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+            qputenv(name, (m_dir.path() + u'/' + QString::fromLatin1(name)).toUtf8());
+        }
+    }
+    ~SceneHome()
+    {
+        for (const auto &[name, value] : m_saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+    SceneHome(const SceneHome &) = delete;
+    SceneHome &operator=(const SceneHome &) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+};
+
+FTPAccountItemPtr account(const char *name, const char *server, const char *login, const char *directory, bool secure)
+{
+    auto item = std::make_shared<FTPAccountItem>();
+    item->Name = QString::fromUtf8(name);
+    item->server = QString::fromUtf8(server);
+    item->login = QString::fromUtf8(login);
+    item->directory = QString::fromUtf8(directory);
+    item->secure = secure;
+    return item;
+}
+
+// The window over three saved accounts, the first selected; the settings and the store are the scene's.
+class PublishScene
+{
+public:
+    PublishScene()
+    {
+        m_before = Preferences::MyDict();
+        Preferences::Reset();
+        Preferences::TestSetup();
+        m_store = std::make_shared<platform::MemorySecretStore>();
+        platform::SecretStore::Install(m_store);
+        QList<FTPAccountItemPtr> items{account("Blue Widgets Shop", "ftp.bluewidgets.example", "jordan", "/public_html", true),
+                                       account("Garden Blog", "garden-blog.example", "ann.miller", "/www/blog", false),
+                                       account("Staging Server", "staging.bluewidgets.example:2121", "deploy", "/srv/staging", true)};
+        for (const FTPAccountItemPtr &item : items)
+            m_store->Write(item->server, item->login, QStringLiteral("correct horse"));
+        Preferences::setObjectValue(QString::fromLatin1(PreferenceKeys::kFTPAccounts), std::make_shared<FTPAccounts>(items));
+        window = WNDFTPUpload::Instance();
+        window->ShowMe(platform::FolderItem(m_site.path()));
+        showActive(*window);
+        window->LSTAccounts->setListIndex(0);
+        // The pointer rests outside the list and the buttons.
+        QCursor::setPos(window->mapToGlobal(QPoint(460, 330)));
+        settle();
+    }
+    ~PublishScene()
+    {
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::SecretStore::Install(nullptr);
+        Preferences::Reset();
+        if (m_before)
+            for (const QString &key : m_before->Keys())
+                Preferences::setObjectValue(key, m_before->Value(key));
+    }
+    PublishScene(const PublishScene &) = delete;
+    PublishScene &operator=(const PublishScene &) = delete;
+
+    QImage grab()
+    {
+        settle();
+        return window->grab().toImage();
+    }
+
+    // A message box as the dialog service shows it, drawn over the window.
+    QImage withBox(const std::function<void()> &ask)
+    {
+        QImage box;
+        platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &request) {
+            QMessageBox shown(window);
+            shown.setIcon(request.icon == platform::Dialogs::Icon::Caution ? QMessageBox::Warning : QMessageBox::Information);
+            shown.setText(request.message);
+            shown.setInformativeText(request.explanation);
+            QPushButton *action = shown.addButton(request.actionCaption, QMessageBox::AcceptRole);
+            if (!request.cancelCaption.isEmpty())
+                shown.addButton(request.cancelCaption, QMessageBox::RejectRole);
+            shown.setDefaultButton(action);
+            shown.show();
+            QCoreApplication::processEvents();
+            box = shown.grab().toImage();
+            shown.hide();
+            return platform::Dialogs::Response{platform::Dialogs::Button::Cancel, {}};
+        });
+        ask();
+        platform::Dialogs::setTestResponder({});
+        QImage shot = grab();
+        QPainter painter(&shot);
+        const qreal scale = shot.devicePixelRatio();
+        const QSize size = box.size() / box.devicePixelRatio();
+        const int width = int(shot.width() / scale);
+        const int left = (width - size.width()) / 2;
+        painter.fillRect(QRect(0, 0, width, int(shot.height() / scale)), QColor(0, 0, 0, 40));
+        painter.drawImage(QPoint(left, 0), box);
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        painter.drawRect(QRect(QPoint(left - 1, -1), size + QSize(1, 1)));
+        return shot;
+    }
+
+    WNDFTPUpload *window = nullptr;
+
+private:
+    SceneHome m_home;
+    QTemporaryDir m_site;
+    std::shared_ptr<TransportableDictionary> m_before;
+    std::shared_ptr<platform::MemorySecretStore> m_store;
+};
+
+QImage accounts()
+{
+    PublishScene scene;
+    return scene.grab();
+}
+
+// A run under way, staged through the run's own events: logged in, 3.1 of 7.4 MB sent, a page just uploaded.
+QImage running()
+{
+    PublishScene scene;
+    WNDFTPUpload *w = scene.window;
+    w->SetBytesMaximum(7'400'000);
+    emit w->mySocket->publishLoggedIn();
+    emit w->mySocket->updateStatus(QStringLiteral("Syncing files..."));
+    emit w->mySocket->updateProgress(3'100'000);
+    emit w->mySocket->updateStatus(QStringLiteral("File uploaded:/public_html/products/blue-widget-deluxe.html"));
+    return scene.grab();
+}
+
+QImage loginFailed()
+{
+    PublishScene scene;
+    WNDFTPUpload *w = scene.window;
+    w->LSTAccounts->setListIndex(1);
+    emit w->mySocket->publishLoggedIn();
+    emit w->mySocket->publishLoginFailed();
+    emit w->mySocket->updateStatus(QStringLiteral("Login Failed: Login incorrect."));
+    return scene.grab();
+}
+
+// The run's last page is up and the bar full when the box comes.
+QImage successBox()
+{
+    PublishScene scene;
+    WNDFTPUpload *w = scene.window;
+    w->SetBytesMaximum(7'400'000);
+    emit w->mySocket->publishLoggedIn();
+    emit w->mySocket->updateProgress(7'400'000);
+    emit w->mySocket->updateStatus(QStringLiteral("File uploaded:/public_html/index.html"));
+    return scene.withBox([] {
+        platform::Dialogs::messageBox(QStringLiteral("Your website has been successfully published to your server."),
+                                      QStringLiteral("Your optimized website has been published."));
+    });
+}
+
+QImage trustPrompt()
+{
+    PublishScene scene;
+    // Upload was pressed: the run waits for the answer before it sends the login.
+    scene.window->chkSecure->setValue(true);
+    emit scene.window->mySocket->publishLoggedIn();
+    scene.window->ShowStatus(QStringLiteral("Connecting..."));
+    return scene.withBox([] {
+        const QByteArray digest = QCryptographicHash::hash("staging.bluewidgets.example", QCryptographicHash::Sha256);
+        FTPCertificateTrust::Ask(QStringLiteral("staging.bluewidgets.example"), 2121, digest,
+                                 QStringLiteral("The certificate is self-signed and untrusted"));
+    });
+}
+
+} // namespace
+
+QList<ScreenshotScene> publishScenes()
+{
+    return {
+        {QStringLiteral("publish-accounts"),
+         QStringLiteral("The publishing window \"FTP Details\" with three saved FTP accounts, the first selected: its server, user "
+                        "name, masked password, folder and secure box in the fields; Upload enabled."),
+         [] { return accounts(); }, 472},
+        {QStringLiteral("publish-running"),
+         QStringLiteral("A run under way: the fields and Upload disabled, Stop enabled, the byte bar part-filled and the status naming "
+                        "the page just uploaded."),
+         [] { return running(); }, 472},
+        {QStringLiteral("publish-login-failed"),
+         QStringLiteral("A refused login: the server's reply after \"Login Failed: \", Upload and the fields enabled again."),
+         [] { return loginFailed(); }, 472},
+        {QStringLiteral("publish-success"),
+         QStringLiteral("The box after a finished run; the window closes once it is dismissed."), [] { return successBox(); }, 472},
+        {QStringLiteral("publish-trust-prompt"),
+         QStringLiteral("A secure account's server shows a certificate that cannot be verified: the prompt with its host, port, reason and "
+                        "SHA-256 fingerprint, Trust or Cancel."),
+         [] { return trustPrompt(); }, 472},
+    };
+}

@@ -1,0 +1,7 @@
+#include "PublishOpeners.h"
+
+PublishOpeners &PublishOpeners::instance()
+{
+    static PublishOpeners openers;
+    return openers;
+}

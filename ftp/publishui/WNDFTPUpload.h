@@ -1,0 +1,119 @@
+#pragma once
+
+// The publishing window "FTP Details": the saved FTP accounts (or one typed in), Upload of the open
+// project's site folder with its status texts and byte bar, and Stop. One shared window: asking for it
+// gives the open one; a closed window is gone, and the next one loads the account list again.
+//
+// The account rows hold working copies of the saved accounts (FTPAccounts::LoadCopy). The fields write
+// into the selected account when one of them loses the focus, the secure box is clicked or Upload is
+// pressed; the list reaches the settings (and the passwords the credential store) only when the window
+// closes, and then only its own changes (FTPAccounts::SaveEdits).
+
+#include <ftp/publish/FTPAccounts.h>
+
+#include <foundation/MessageReceiver.h>
+#include <platform/FolderItem.h>
+#include <ui/BorderWindow.h>
+
+#include <QPointer>
+
+#include <memory>
+
+class AddRemoveButtons;
+class FTPSync;
+class MegaListbox;
+class QProgressBar;
+class QPushButton;
+namespace platform {
+class CheckBox;
+class Label;
+class TextField;
+} // namespace platform
+
+class WNDFTPUpload : public SmoothWindow, public MessageReceiver
+{
+    Q_OBJECT
+
+public:
+    // The open window, or a new one (not yet shown).
+    static WNDFTPUpload *Instance();
+    static bool hasInstance();
+
+    // Keeps the site folder and shows the window, modeless; a further call only replaces the folder and
+    // brings the window forward.
+    void ShowMe(const platform::FolderItem &siteFolder, QWidget *caller = nullptr);
+    void ShowStatus(const QString &text);
+    // Writes the fields into the selected account (exactly one row selected), else nothing.
+    void UpdateFTPItem();
+    // "Directory_Path" (any letter case) shows the value in the directory field; other names are ignored.
+    QVariant ReceiveMessage(const QString &name, const QVariant &value) override;
+
+    platform::FolderItem SiteFolder;
+
+    // The run's byte count and the bar's maximum, in logical bytes (the bar shows them scaled to fit).
+    qint64 BytesSent() const { return m_bytesSent; }
+    qint64 BytesMaximum() const { return m_bytesMaximum; }
+    // Upload sets the maximum from the site folder's count; the bar keeps it from one run to the next.
+    void SetBytesMaximum(qint64 bytes);
+    // The account of a row (null for none).
+    FTPAccountItemPtr AccountOfRow(int row) const;
+
+    MegaListbox *LSTAccounts = nullptr;
+    AddRemoveButtons *AddRemoveButtons1 = nullptr;
+    platform::Label *StaticText2 = nullptr;
+    platform::Label *StaticText9 = nullptr;
+    platform::TextField *TXTServer = nullptr;
+    platform::Label *StaticText3 = nullptr;
+    platform::TextField *TXTName = nullptr;
+    platform::Label *StaticText4 = nullptr;
+    platform::TextField *TXTPass = nullptr;
+    platform::Label *StaticText5 = nullptr;
+    platform::TextField *TXTDir = nullptr;
+    QPushButton *BevelButton1 = nullptr;
+    platform::Label *StaticText6 = nullptr;
+    platform::CheckBox *chkSecure = nullptr;
+    platform::CheckBox *chkUploadAllFiles = nullptr;
+    QPushButton *PushButton2 = nullptr;
+    QPushButton *BTNUpload = nullptr;
+    platform::Label *StaticText8 = nullptr;
+    QPushButton *BTNStop = nullptr;
+    QProgressBar *PBBytesSent = nullptr;
+    QProgressBar *PBCurrentFile = nullptr;
+    platform::Label *TXTResponse = nullptr;
+    FTPSync *mySocket = nullptr;
+
+    // The handlers, as the controls raise them.
+    void LSTAccounts_Change();
+    void LSTAccounts_CellAction(int row, int column);
+    void AddRemoveButtons1_Add();
+    void AddRemoveButtons1_Remove();
+    void BevelButton1_Action();
+    void BTNUpload_Action();
+    void BTNStop_Action();
+
+protected:
+    explicit WNDFTPUpload(QWidget *parent = nullptr);
+    ~WNDFTPUpload() override;
+
+    void OpenEvent() override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void connectSocket();
+    void EnableControls(bool enabled);
+    void runDone(bool finished);
+    void setBytesSent(qint64 bytes);
+    void showBytes();
+    void saveAccounts();
+
+    qint64 m_bytesSent = 0;
+    qint64 m_bytesMaximum = 100;
+    std::shared_ptr<FTPAccounts> m_loaded;
+    std::shared_ptr<MessageReceiver> m_browseReceiver;
+    bool m_saved = false;
+    static QPointer<WNDFTPUpload> s_instance;
+};

@@ -1,0 +1,304 @@
+// The publishing window against servers on 127.0.0.1 that the tests start: a site published, then only
+// its changed page; Stop and a killed session halfway through a big file; a refused login; a walk the
+// server stops.
+#include "WindowFixture.h"
+
+#include <ftp/publish/PublishRules.h>
+
+#include <tests/ftppublish/PublishSite.h>
+#include <tests/support/Pyftpd.h>
+#include <tests/support/Vsftpd.h>
+
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <csignal>
+
+using testsupport::Pyftpd;
+using testsupport::Vsftpd;
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kSuccess = QStringLiteral("Your website has been successfully published to your server.");
+
+class PublishRunTest : public PublishWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        PublishWindowFixture::SetUp();
+        // What the user sees at the success box, read before the window closes.
+        onBox = [this](const platform::Dialogs::Request &r) {
+            if (r.message == kSuccess && WNDFTPUpload::hasInstance()) {
+                sentAtBox = WNDFTPUpload::Instance()->BytesSent();
+                maximumAtBox = WNDFTPUpload::Instance()->BytesMaximum();
+            }
+        };
+    }
+
+    // Types an account into the fields.
+    static void typeAccount(WNDFTPUpload *w, const QString &server, const QString &user, const QString &password, const QString &dir)
+    {
+        retype(w->TXTServer, server);
+        retype(w->TXTName, user);
+        retype(w->TXTPass, password);
+        retype(w->TXTDir, dir);
+    }
+    // Presses Upload and waits for the run's end; the statuses the run showed are kept.
+    bool upload(WNDFTPUpload *w, bool expectFinished = true)
+    {
+        statuses.clear();
+        const auto recording = QObject::connect(w->mySocket, &FTPSync::updateStatus, w, [this](const QString &s) { statuses << s; });
+        QSignalSpy done(w->mySocket, &FTPSync::done);
+        click(w->BTNUpload);
+        const bool ended = done.wait(60000);
+        if (WNDFTPUpload::hasInstance())
+            QObject::disconnect(recording);
+        if (!ended)
+            return false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return done.first().first().toBool() == expectFinished;
+    }
+    QString dump() const { return statuses.join(u'\n') + u'\n' + boxes.join(u'\n'); }
+
+    QStringList statuses;
+    qint64 sentAtBox = -1;
+    qint64 maximumAtBox = -1;
+};
+
+QStringList matching(const QStringList &commands, const QStringList &verbs)
+{
+    QStringList out;
+    for (const QString &c : commands)
+        for (const QString &v : verbs)
+            if (c.startsWith(v + u' '))
+                out << c;
+    return out;
+}
+
+// The session processes the test's vsftpd forked (children of the listener it started).
+QList<qint64> sessionProcesses(const Vsftpd &server)
+{
+    QList<qint64> ids;
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(server.processId()));
+    if (children.open(QIODevice::ReadOnly))
+        for (const QByteArray &id : children.readAll().split(' '))
+            if (!id.trimmed().isEmpty())
+                ids << id.trimmed().toLongLong();
+    return ids;
+}
+
+} // namespace
+
+// Published once, with the remote folders made; then an edited page is the only file stored and renamed;
+// "Publish Entire Site" then stores every file again. Each finished run shows the success box and closes.
+TEST_F(PublishRunTest, PublishesTheSiteThenOnlyTheChangedPage)
+{
+    if (!Vsftpd::available())
+        GTEST_SKIP() << "vsftpd is not installed";
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    const QString remote = server.rootPath() + QStringLiteral("/site");
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    const platform::FolderItem folder(site.site());
+
+    WNDFTPUpload *w = openWindow(folder);
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
+    clickAdd(w);
+    ASSERT_NE(w->LSTAccounts->ActiveCell(), nullptr);
+    QTest::keyClicks(w->LSTAccounts->ActiveCell(), QStringLiteral("Loopback"));
+    QTest::keyClick(w->LSTAccounts->ActiveCell(), Qt::Key_Return);
+    ASSERT_TRUE(upload(w)) << dump().toStdString();
+    EXPECT_FALSE(WNDFTPUpload::hasInstance()) << "the window closes after the success box";
+    EXPECT_EQ(boxes, QStringList{kSuccess});
+    ASSERT_GE(statuses.size(), 3);
+    EXPECT_EQ(statuses.mid(0, 3), QStringList({QStringLiteral("Connecting..."), QStringLiteral("Logged In"), QStringLiteral("Syncing files...")}));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Directory created:") + remote + QStringLiteral("/sub/deeper"))) << dump().toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("File uploaded:") + remote + QStringLiteral("/index.html"))) << dump().toStdString();
+    EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
+    EXPECT_EQ(leftoverParts(server.rootPath()), QStringList());
+    const qint64 logical = PublishRules::LogicalSize(folder);
+    EXPECT_EQ(sentAtBox, logical);
+    EXPECT_EQ(maximumAtBox, logical);
+    const int everyFile = static_cast<int>(matching(loggedFtpCommands(server.log()), {QStringLiteral("RNTO")}).size());
+
+    // An edited page: the saved account is picked from a new window's list.
+    site.write(QStringLiteral("sub/page.html"), "<p>page, with its title edited</p>\n");
+    qsizetype mark = server.log().size();
+    boxes.clear();
+    w = openWindow(folder);
+    ASSERT_EQ(rowNames(w), QStringList{QStringLiteral("Loopback")});
+    clickRow(w->LSTAccounts, 0);
+    EXPECT_EQ(w->TXTDir->text(), remote);
+    ASSERT_TRUE(upload(w)) << dump().toStdString();
+    const QStringList second = loggedFtpCommands(server.log(), mark);
+    QStringList stores = matching(second, {QStringLiteral("STOR"), QStringLiteral("RNTO")});
+    ASSERT_EQ(stores.size(), 3) << stores.join(u'\n').toStdString();
+    EXPECT_TRUE(stores[0].startsWith(QLatin1String("STOR .wd"))) << "the clock marker";
+    EXPECT_EQ(stores.mid(1), QStringList({QStringLiteral("STOR .page.html.orvanta-part"), QStringLiteral("RNTO ") + remote + QStringLiteral("/sub/page.html")}));
+    EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
+    EXPECT_EQ(sentAtBox, PublishRules::LogicalSize(folder)) << "skipped files advance the bar by their size";
+    EXPECT_EQ(maximumAtBox, PublishRules::LogicalSize(folder));
+
+    mark = server.log().size();
+    w = openWindow(folder);
+    clickRow(w->LSTAccounts, 0);
+    click(w->chkUploadAllFiles, QPoint(8, 10));
+    ASSERT_TRUE(upload(w)) << dump().toStdString();
+    EXPECT_EQ(matching(loggedFtpCommands(server.log(), mark), {QStringLiteral("RNTO")}).size(), everyFile);
+}
+
+// Stop halfway through an 8 MB file, and in another run a killed session: the real name keeps its old
+// bytes (a new file is absent or whole), the window is idle again, and a rerun makes the trees equal.
+TEST_F(PublishRunTest, StopOrACutSessionLeavesNoHalfFileUnderItsRealName)
+{
+    if (!Vsftpd::available())
+        GTEST_SKIP() << "vsftpd is not installed";
+    for (const bool killSession : {false, true}) {
+        SCOPED_TRACE(killSession ? "killed session" : "Stop");
+        boxes.clear();
+        Vsftpd server;
+        ASSERT_TRUE(server.started());
+        PublishSite site;
+        QByteArray big(8 * 1024 * 1024, 'b');
+        for (qsizetype i = 0; i < big.size(); i += 4096)
+            big[i] = static_cast<char>('a' + (i / 4096) % 26);
+        site.write(QStringLiteral("big.bin"), big);
+        site.write(QStringLiteral("sub/big2.bin"), big);
+        site.ageAll();
+        const QString remote = server.rootPath() + QStringLiteral("/site");
+        QDir(server.rootPath()).mkpath(QStringLiteral("site/sub"));
+        QFile old(remote + QStringLiteral("/sub/big2.bin"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old bytes");
+        old.close();
+
+        WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
+        typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
+        bool cut = false;
+        QObject::connect(w->mySocket, &FTPSync::updateProgress, w, [&] {
+            if (cut || w->BytesSent() < 4 * 1024 * 1024)
+                return;
+            cut = true;
+            if (killSession) {
+                for (qint64 id : sessionProcesses(server))
+                    ::kill(static_cast<pid_t>(id), SIGKILL);
+            } else {
+                QTimer::singleShot(0, w, [w] { click(w->BTNStop); });
+            }
+        });
+        click(w->BTNUpload);
+        EXPECT_TRUE(w->BTNStop->isEnabled());
+        EXPECT_FALSE(w->TXTServer->isEnabled());
+        ASSERT_TRUE(waitUntil([&] { return cut && w->BTNUpload->isEnabled(); }, 60000)) << w->TXTResponse->Text().toStdString();
+        EXPECT_FALSE(w->BTNStop->isEnabled());
+        for (QWidget *field : std::initializer_list<QWidget *>{w->TXTServer, w->TXTName, w->TXTPass, w->TXTDir})
+            EXPECT_TRUE(field->isEnabled());
+        EXPECT_FALSE(boxes.contains(kSuccess));
+        if (!killSession) {
+            EXPECT_EQ(w->TXTResponse->Text(), QString());
+            EXPECT_EQ(w->BytesSent(), 0);
+            EXPECT_EQ(w->PBBytesSent->value(), 0);
+            EXPECT_EQ(w->PBCurrentFile->value(), 0);
+            ASSERT_TRUE(waitUntil([&] { return loggedFtpCommands(server.log()).contains(QStringLiteral("QUIT")); }, 10000))
+                << "Stop ends the session with QUIT";
+        } else {
+            EXPECT_FALSE(w->TXTResponse->Text().isEmpty()) << "the status names what ended the run";
+        }
+        QFile kept(remote + QStringLiteral("/sub/big2.bin"));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("the old bytes"));
+        kept.close();
+        const QFileInfo first(remote + QStringLiteral("/big.bin"));
+        EXPECT_TRUE(!first.exists() || first.size() == big.size());
+
+        boxes.clear();
+        ASSERT_TRUE(upload(w)) << dump().toStdString();
+        EXPECT_EQ(boxes, QStringList{kSuccess});
+        EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
+        EXPECT_EQ(leftoverParts(server.rootPath()), QStringList());
+    }
+}
+
+// Password logins on pyftpdlib: a wrong password shows "Login Failed: " with the window idle again; the
+// right one publishes.
+TEST_F(PublishRunTest, AWrongPasswordShowsLoginFailedAndTheRightOnePublishes)
+{
+    if (!Pyftpd::available())
+        GTEST_SKIP() << "pyftpdlib is not installed";
+    Pyftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    QDir(server.root()).mkpath(QStringLiteral("site"));
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
+    typeAccount(w, QStringLiteral("ftp://127.0.0.1:%1/").arg(server.port()), QStringLiteral("bob"), QStringLiteral("wrong"),
+                QStringLiteral("/site"));
+    QSignalSpy failed(w->mySocket, &FTPSync::publishLoginFailed);
+    click(w->BTNUpload);
+    ASSERT_TRUE(failed.wait(30000));
+    EXPECT_TRUE(w->TXTResponse->Text().startsWith(QLatin1String("Login Failed: "))) << w->TXTResponse->Text().toStdString();
+    EXPECT_TRUE(w->BTNUpload->isEnabled());
+    EXPECT_FALSE(w->BTNStop->isEnabled());
+    EXPECT_TRUE(w->TXTPass->isEnabled());
+    EXPECT_FALSE(w->TXTResponse->Text().contains(QLatin1String("wrong")));
+
+    retype(w->TXTPass, QStringLiteral("s3cret"));
+    ASSERT_TRUE(upload(w)) << dump().toStdString();
+    EXPECT_EQ(treeDifference(site.site(), server.root() + QStringLiteral("/site")).toStdString(), std::string());
+}
+
+// A server that refuses every upload stops the walk: no success box, the status says why, and Upload can
+// be pressed again.
+TEST_F(PublishRunTest, AWalkTheServerStopsIsToldInTheStatus)
+{
+    if (!Vsftpd::available())
+        GTEST_SKIP() << "vsftpd is not installed";
+    Vsftpd server({}, {}, QStringLiteral("cmds_denied=STOR\n"));
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    const QString remote = server.rootPath() + QStringLiteral("/site");
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
+    ASSERT_TRUE(upload(w, false)) << dump().toStdString();
+    ASSERT_TRUE(WNDFTPUpload::hasInstance());
+    EXPECT_FALSE(boxes.contains(kSuccess)) << dump().toStdString();
+    EXPECT_TRUE(w->TXTResponse->Text().startsWith(QLatin1String("Publishing stopped: "))) << w->TXTResponse->Text().toStdString();
+    EXPECT_GT(w->TXTResponse->Text().size(), QStringLiteral("Publishing stopped: ").size());
+    EXPECT_TRUE(w->BTNUpload->isEnabled());
+    EXPECT_FALSE(w->BTNStop->isEnabled());
+}
+
+// Closing the window during a run asks nothing, ends the session and still saves the list.
+TEST_F(PublishRunTest, ClosingDuringARunEndsItAndSavesTheList)
+{
+    if (!Vsftpd::available())
+        GTEST_SKIP() << "vsftpd is not installed";
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    site.write(QStringLiteral("big.bin"), QByteArray(8 * 1024 * 1024, 'x'));
+    site.ageAll();
+    const QString remote = server.rootPath() + QStringLiteral("/site");
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QStringLiteral("anon-pass"), remote);
+    clickAdd(w);
+    QTest::keyClick(w->LSTAccounts->ActiveCell(), Qt::Key_Return);
+    QSignalSpy progress(w->mySocket, &FTPSync::updateProgress);
+    click(w->BTNUpload);
+    ASSERT_TRUE(progress.wait(30000));
+    click(w->PushButton2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(WNDFTPUpload::hasInstance());
+    EXPECT_TRUE(boxes.isEmpty()) << dump().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return sessionProcesses(server).isEmpty(); }, 10000)) << "the server's session has ended";
+    const auto saved = storedAccounts();
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->Count(), 1);
+    EXPECT_EQ(saved->Item(0)->directory, remote);
+    EXPECT_EQ(store->Read(saved->Item(0)->server, QString()).secret, QStringLiteral("anon-pass"));
+    EXPECT_FALSE(QFile::exists(remote + QStringLiteral("/big.bin")) && QFileInfo(remote + QStringLiteral("/big.bin")).size() != 8 * 1024 * 1024);
+}
