@@ -26,7 +26,9 @@
 #include <foundation/kCommonStrings.h>
 #include <foundation/myResources.h>
 #include <ftp/publish/FTPAccounts.h>
+#include <ftp/publishui/PublishOpeners.h>
 #include <ftp/publishui/WNDFTPUpload.h>
+#include <ftp/ui/RemoteFolderPicker.h>
 #include <local/window/LocalWindowOpeners.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
@@ -140,6 +142,14 @@ void App::Initialize()
     local.showInWeb = [this](const QString &url, const QString &message) { ShowInWeb(url, message); };
     // "Publish": the one publishing window, for the open project's site folder.
     local.publish = [](const platform::FolderItem &siteFolder, messenger &) { WNDFTPUpload::Instance()->ShowMe(siteFolder); };
+    // Its "Browse..." opens the one remote-folder picker. The picker answers the receiver it was last
+    // started with, so the receiver is kept until the next start has replaced it there.
+    PublishOpeners::instance().browseRemoteFolder = [](const PublishOpeners::RemoteFolderRequest &request,
+                                                       std::shared_ptr<MessageReceiver> receiver) {
+        static std::shared_ptr<MessageReceiver> answered;
+        RemoteFolderPicker::Open(request.host, request.port, request.user, request.password, request.secure, receiver.get());
+        answered = std::move(receiver);
+    };
 }
 
 bool App::Event_Open()

@@ -4,11 +4,14 @@
 
 #include <foundation/messenger.h>
 #include <ftp/publishui/WNDFTPUpload.h>
+#include <ftp/ui/SessionWin.h>
 #include <local/window/LocalWindowOpeners.h>
 #include <platform/SecretStore.h>
 #include <platform/ui/TextField.h>
 
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -40,5 +43,26 @@ TEST_F(ShellTest, PublishOpensOneWindowForTheSiteFolder)
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(WNDFTPUpload::hasInstance());
+    platform::SecretStore::Install(nullptr);
+}
+
+TEST_F(ShellTest, PublishBrowseOpensTheRemoteFolderPicker)
+{
+    platform::SecretStore::Install(std::make_shared<platform::MemorySecretStore>());
+    Preferences::TestSetup();
+    QTemporaryDir site;
+    NoMessages caller;
+    LocalWindowOpeners::instance().publish(platform::FolderItem(site.path()), caller);
+    WNDFTPUpload *window = WNDFTPUpload::Instance();
+    window->TXTServer->setText(QStringLiteral("127.0.0.1:9"));
+    window->TXTName->setText(QStringLiteral("site"));
+    ASSERT_TRUE(window->BevelButton1->isEnabled()) << "the application fills the picker's opener";
+    QTest::mouseClick(window->BevelButton1, Qt::LeftButton);
+    ASSERT_NE(SessionWin::existing(), nullptr);
+    EXPECT_TRUE(SessionWin::existing()->isVisible());
+    SessionWin::existing()->close();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(SessionWin::existing(), nullptr);
     platform::SecretStore::Install(nullptr);
 }
