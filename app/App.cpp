@@ -33,6 +33,9 @@
 #include <platform/text.h>
 #include <prefs/SiteProfile.h>
 #include <prefs/ui/WNDPreferences.h>
+#include <research/scripts/SESocket.h>
+#include <research/scriptsui/CaptchaPrompt.h>
+#include <research/scriptsui/WNDUpdateSearchEngines.h>
 #include <ui/WindowHelpers.h>
 #include <ui/WindowMenuWindow.h>
 
@@ -131,6 +134,11 @@ void App::Initialize()
     ShellWindows::Register(QString::fromLatin1(ShellWindows::kLocalDocuments),
                            [] { WNDLocalDocuments::instance()->ShowME(nullptr); });
     local.showInWeb = [this](const QString &url, const QString &message) { ShowInWeb(url, message); };
+    // The search-engine scripts: the updater (Help menu, local window) and the captcha windows of every query socket.
+    ShellWindows::Register(QString::fromLatin1(ShellWindows::kUpdateSearchEngines),
+                           [] { WNDUpdateSearchEngines::Instance()->Show(); });
+    local.scriptUpdater = [] { ShellWindows::Open(QString::fromLatin1(ShellWindows::kUpdateSearchEngines)); };
+    SESocket::setDefaultCaptchaPrompt(CaptchaPrompt::Windows());
 }
 
 bool App::Event_Open()

@@ -39,3 +39,5 @@ QList<ScreenshotScene> localWindowScenes();
 QList<ScreenshotScene> prefsScenes();
 // The project list and new-project wizard's scenes (ProjectListShots.cpp).
 QList<ScreenshotScene> projectListScenes();
+// The search-engine scripts' scenes (ScriptShots.cpp): captcha windows, script update window, engine list.
+QList<ScreenshotScene> scriptScenes();
