@@ -59,8 +59,7 @@ QString SEItem::Refusal() const
     if (ParseCode.toUtf8().size() > kMaxParseCodeBytes)
         return QStringLiteral("the parse code is longer than %1 bytes").arg(kMaxParseCodeBytes);
     try {
-        platform::RegEx regex = ThreadParseSEResult::ParseCodeRegEx(ParseCode);
-        const int groups = regex.CaptureCount();
+        const int groups = platform::RegEx::CheckPattern(ParseCode, ThreadParseSEResult::ParseCodeOptions());
         if (Type == QLatin1String("keyword") && groups < kMinKeywordGroups)
             return QStringLiteral("the parse code has %1 capture groups, a keyword script needs %2").arg(groups).arg(kMinKeywordGroups);
     } catch (const platform::RuntimeException &e) {

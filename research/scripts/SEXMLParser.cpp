@@ -4,8 +4,10 @@
 
 #include <db/DBGlobals.h>
 #include <db/DBInternal.h>
+#include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
 
+#include <QSet>
 #include <QStringDecoder>
 
 #include <libxml/parser.h>
@@ -229,11 +231,23 @@ bool SEXMLParser::UpdateDatabase()
     if (!db->BeginTransaction())
         return fail(databaseError(*db));
     Transaction transaction(*db);
+    // Which engines exist, read once inside the transaction (a look-up per item would scan the table
+    // per item). Names and types match exactly, as HasSearchEngine matches them.
+    QSet<std::pair<QString, QString>> installed;
+    {
+        std::unique_ptr<platform::RecordSet> rs = db->SQLSelect(QStringLiteral("SELECT name,type FROM searchengines"));
+        if (!rs)
+            return fail(databaseError(*db));
+        for (; !rs->Eof(); rs->MoveNext())
+            installed.insert({rs->IdxField(1).StringValue(), rs->IdxField(2).StringValue()});
+    }
     for (int i = 0; i <= Maximum; ++i) {
         const SEItem &item = Items.at(i);
         const QString type = onGetSEType ? onGetSEType() : QString();
         if (type.isEmpty() || item.Type.compare(type, Qt::CaseInsensitive) == 0) {
-            const bool exists = db->HasSearchEngine(item.Name, item.Type);
+            const std::pair<QString, QString> key{item.Name, item.Type};
+            const bool exists = installed.contains(key);
+            installed.insert(key);
             const SEStatement statement = exists ? item.GetUpdateSQL() : item.GetInsertSQL();
             if (!exists)
                 NewSearchEngines.append(item.Name);

@@ -41,10 +41,17 @@ void ThreadParseSEResult::Run()
     }
 }
 
+platform::RegExOptions ThreadParseSEResult::ParseCodeOptions()
+{
+    platform::RegExOptions options;
+    options.DotMatchAll = true;
+    return options;
+}
+
 platform::RegEx ThreadParseSEResult::ParseCodeRegEx(const QString &parseCode)
 {
     platform::RegEx regex(parseCode);
-    regex.Options().DotMatchAll = true;
+    regex.Options() = ParseCodeOptions();
     regex.SetMatchLimit(kParseMatchLimit);
     regex.SetDepthLimit(kParseDepthLimit);
     regex.CaptureCount(); // compiles now, so a bad pattern fails here

@@ -44,6 +44,7 @@ public:
     // defaults, and the match and depth limits, so a catastrophic pattern fails its page (RegExException)
     // instead of hanging. Throws RegExException when it does not compile.
     static platform::RegEx ParseCodeRegEx(const QString &parseCode);
+    static platform::RegExOptions ParseCodeOptions();
     static constexpr quint32 kParseMatchLimit = 5'000'000;
     static constexpr quint32 kParseDepthLimit = 100'000;
 

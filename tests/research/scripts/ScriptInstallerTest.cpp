@@ -270,3 +270,33 @@ TEST_F(ScriptInstallerTest, AKillDuringTheInstallationRollsItBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SuccessTextTest, SixNamesAreListedAndTheRestCounted)
+{
+    struct Case
+    {
+        int names;
+        QString tail; // what the text ends with
+    };
+    const QString updated = XMLUpdaterStrings::kXMLSearchEngineScriptsUpdated();
+    const QString added = QStringLiteral("\n\n") + XMLUpdaterStrings::kXMLAsWellSearchEngines() + QStringLiteral("\n\n");
+    const Case cases[] = {
+        {0, updated},
+        {6, added + QStringLiteral("N1\nN2\nN3\nN4\nN5\nN6\n")},
+        {7, added + QStringLiteral("N1\nN2\nN3\nN4\nN5\nN6\n1 more")},
+        {8, added + QStringLiteral("N1\nN2\nN3\nN4\nN5\nN6\n2 more")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.names);
+        QStringList names;
+        for (int i = 1; i <= c.names; ++i)
+            names << QStringLiteral("N%1").arg(i);
+        const QString text = XMLUpdaterStrings::SuccessText(names);
+        EXPECT_TRUE(text.startsWith(updated));
+        EXPECT_TRUE(text.endsWith(c.tail)) << text.toStdString();
+    }
+}
+
+} // namespace
