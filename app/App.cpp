@@ -34,7 +34,7 @@
 #include <prefs/SiteProfile.h>
 #include <prefs/ui/WNDPreferences.h>
 #include <research/scripts/SESocket.h>
-#include <research/scriptsui/CaptchaPrompt.h>
+#include <research/scriptsui/captchawindows.h>
 #include <research/scriptsui/WNDUpdateSearchEngines.h>
 #include <ui/WindowHelpers.h>
 #include <ui/WindowMenuWindow.h>
@@ -138,7 +138,7 @@ void App::Initialize()
     ShellWindows::Register(QString::fromLatin1(ShellWindows::kUpdateSearchEngines),
                            [] { WNDUpdateSearchEngines::Instance()->Show(); });
     local.scriptUpdater = [] { ShellWindows::Open(QString::fromLatin1(ShellWindows::kUpdateSearchEngines)); };
-    SESocket::setDefaultCaptchaPrompt(CaptchaPrompt::Windows());
+    SESocket::setDefaultCaptchaPrompt(CaptchaWindows::Prompt());
 }
 
 bool App::Event_Open()

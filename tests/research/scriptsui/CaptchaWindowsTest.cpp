@@ -224,4 +224,29 @@ TEST_F(CaptchaWindowsTest, YandexCaptchaReachedAfterAnAcceptedAnswerIsNoSuccess)
     EXPECT_TRUE(window.PBGo->isEnabled());
 }
 
+TEST_F(CaptchaWindowsTest, AYandexAnswerWhoseRedirectsNeverEndStallsAfterTen)
+{
+    LocalHttpServer server([](const HttpRequest &r) {
+        if (r.target.startsWith("/yandex/captcha.png"))
+            return HttpResponse::ok(picture(Qt::red));
+        return HttpResponse::redirect(302, "/loop?n=" + QByteArray::number(r.target.size()));
+    });
+    Preferences::setStringValue(QString::fromLatin1(PreferenceKeys::kYandexCaptchaHost), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    WNDYandexCaptcha window;
+    QSignalSpy finished(&window, &QDialog::finished);
+    window.ShowMe(server.url(QStringLiteral("/yandex/showcaptcha?retpath=first")),
+                  QStringLiteral("<form><img src=\"captcha.png\"></form>"), {}, {});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !window.picture().isNull(); }));
+    QTest::keyClicks(window.TextField1, QStringLiteral("code"));
+    QTest::mouseClick(window.PBGo, Qt::LeftButton);
+    // The answer and ten redirects, then nothing more.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.requests().size() == 1 + 1 + WNDYandexCaptcha::kMaxRedirects; }));
+    EXPECT_TRUE(testsupport::outlast(600));
+    EXPECT_EQ(server.requests().size(), 1 + 1 + WNDYandexCaptcha::kMaxRedirects);
+    EXPECT_EQ(finished.size(), 0);
+    EXPECT_FALSE(window.OK);
+    QTest::mouseClick(window.PushButton1, Qt::LeftButton);
+    EXPECT_EQ(finished.size(), 1);
+}
+
 } // namespace

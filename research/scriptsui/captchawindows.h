@@ -4,8 +4,8 @@
 
 // The captcha prompt of the application: a WNDCaptcha or WNDYandexCaptcha, modal to the front window,
 // per captcha page; when it hides itself its OK goes to the socket and the window is discarded.
-namespace CaptchaPrompt {
+namespace CaptchaWindows {
 
-SECaptchaPrompt Windows();
+SECaptchaPrompt Prompt();
 
-} // namespace CaptchaPrompt
+} // namespace CaptchaWindows

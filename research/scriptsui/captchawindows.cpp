@@ -1,13 +1,13 @@
-#include "CaptchaPrompt.h"
+#include "captchawindows.h"
 
 #include "WNDCaptcha.h"
 #include "WNDYandexCaptcha.h"
 
 #include <QApplication>
 
-namespace CaptchaPrompt {
+namespace CaptchaWindows {
 
-SECaptchaPrompt Windows()
+SECaptchaPrompt Prompt()
 {
     return [](const SECaptchaRequest &request, std::function<void(bool ok)> finished) {
         QWidget *parent = QApplication::activeWindow();
@@ -32,4 +32,4 @@ SECaptchaPrompt Windows()
     };
 }
 
-} // namespace CaptchaPrompt
+} // namespace CaptchaWindows
