@@ -94,6 +94,9 @@ TEST_F(ScriptInstallerTest, DocumentsInstallOrAreRefusedWhole)
     const QList<Case> cases = {
         {"two new engines, quotes kept", good, true, {quoted.name, second.name}, {}, false},
         {"no item", document({}), true, {}, {}, false},
+        {"names in capitals", QByteArray("<SearchEngines version=\"1.1\"><ITEM><Name>Caps</Name><URL>") + b64("https://caps.example/?q=[^0]").toLatin1()
+                                  + "</URL><ParseCode>" + b64(kPattern).toLatin1() + "</ParseCode><Type>keyword</Type></ITEM></SearchEngines>",
+         true, {"Caps"}, {}, false},
         {"version 1.0", document({quoted}, QStringLiteral("1.0")), false, {}, XMLUpdaterStrings::kXMLDialogVersionTooOld()},
         {"no version", QByteArray("<searchengines><item><name>A</name></item></searchengines>"), false, {},
          XMLUpdaterStrings::kXMLDialogVersionTooOld()},

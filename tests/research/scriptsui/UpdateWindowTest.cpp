@@ -80,20 +80,22 @@ TEST_F(UpdateWindowTest, DownloadFailuresAreTold)
     struct Case
     {
         const char *what;
-        bool refused;
+        QString server;
         QString status;
         bool updateEnabled;
     };
     LocalHttpServer missing([](const HttpRequest &) { return HttpResponse::withStatus(404); });
     testsupport::RefusingPort refused;
+    testsupport::UnansweredListener unanswered;
     const Case cases[] = {
-        {"404", false, QStringLiteral("Error downloading scripts: The requested URL could not be found."), false},
-        {"refused port", true, QStringLiteral("Connection Error: "), true},
+        {"404", missing.url(QString()), QStringLiteral("Error downloading scripts: The requested URL could not be found."), false},
+        {"refused port", QStringLiteral("http://127.0.0.1:%1").arg(refused.port()), QStringLiteral("Connection Error: "), true},
+        {"no connection within 5 s", QStringLiteral("http://127.0.0.1:%1").arg(unanswered.port()),
+         QStringLiteral("Connection timed out"), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Preferences::setStringValue(QString::fromLatin1(PreferenceKeys::kScriptServer),
-                                    c.refused ? QStringLiteral("http://127.0.0.1:%1").arg(refused.port()) : missing.url(QString()));
+        Preferences::setStringValue(QString::fromLatin1(PreferenceKeys::kScriptServer), c.server);
         WNDUpdateSearchEngines *window = WNDUpdateSearchEngines::Instance();
         window->ShowAndUpdate();
         ASSERT_TRUE(testsupport::waitUntil([&] { return window->LBLStatus->Text().startsWith(c.status.left(12)); }));
