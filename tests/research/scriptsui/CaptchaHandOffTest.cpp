@@ -1,7 +1,7 @@
 // The query socket with the application's captcha windows: a Google captcha page opens the window
 // modal to the front window, the socket waits without a loop of its own, and the answered window sends
 // the same query again with the new cookie.
-#include "ScriptsFixture.h"
+#include <tests/research/scripts/ScriptsFixture.h>
 
 #include <research/scripts/SESocket.h>
 #include <research/scriptsui/WNDCaptcha.h>

@@ -1,4 +1,4 @@
-#include "ScriptsFixture.h"
+#include <tests/research/scripts/ScriptsFixture.h>
 
 #include <research/scriptsui/WNDCaptcha.h>
 #include <research/scriptsui/WNDYandexCaptcha.h>
