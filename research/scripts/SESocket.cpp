@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace {

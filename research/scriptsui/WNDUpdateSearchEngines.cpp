@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <climits>
+
 namespace {
 
 QPointer<WNDUpdateSearchEngines> s_window;
