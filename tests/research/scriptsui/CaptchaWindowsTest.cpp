@@ -249,4 +249,20 @@ TEST_F(CaptchaWindowsTest, AYandexAnswerWhoseRedirectsNeverEndStallsAfterTen)
     EXPECT_EQ(finished.size(), 1);
 }
 
+TEST_F(CaptchaWindowsTest, AFailedRequestIsToldAndTheWindowStaysUsable)
+{
+    testsupport::RefusingPort refused;
+    Preferences::setStringValue(QString::fromLatin1(PreferenceKeys::kGoogleCaptchaHost), QStringLiteral("127.0.0.1:%1").arg(refused.port()));
+    WNDCaptcha window;
+    QSignalSpy finished(&window, &QDialog::finished);
+    window.ShowMe(QStringLiteral("http://www.google.com/search?q=x"), QStringLiteral("<img src=\"/sorry/image?id=1\">"), {});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dialogs.count() == 1; }));
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("An error occured while try to verify the CAPTCHA code."));
+    EXPECT_FALSE(dialogs.last().explanation.isEmpty());
+    EXPECT_TRUE(window.PBGo->isEnabled());
+    EXPECT_FALSE(window.ProgressWheel1->isVisible());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(finished.size(), 0);
+}
+
 } // namespace
