@@ -38,6 +38,9 @@
 #include <platform/text.h>
 #include <prefs/SiteProfile.h>
 #include <prefs/ui/WNDPreferences.h>
+#include <research/scripts/SESocket.h>
+#include <research/scriptsui/captchawindows.h>
+#include <research/scriptsui/WNDUpdateSearchEngines.h>
 #include <ui/WindowHelpers.h>
 #include <ui/WindowMenuWindow.h>
 
@@ -150,6 +153,11 @@ void App::Initialize()
         RemoteFolderPicker::Open(request.host, request.port, request.user, request.password, request.secure, receiver.get());
         answered = std::move(receiver);
     };
+    // The search-engine scripts: the updater (Help menu, local window) and the captcha windows of every query socket.
+    ShellWindows::Register(QString::fromLatin1(ShellWindows::kUpdateSearchEngines),
+                           [] { WNDUpdateSearchEngines::Instance()->Show(); });
+    local.scriptUpdater = [] { ShellWindows::Open(QString::fromLatin1(ShellWindows::kUpdateSearchEngines)); };
+    SESocket::setDefaultCaptchaPrompt(CaptchaWindows::Prompt());
 }
 
 bool App::Event_Open()

@@ -73,6 +73,18 @@ inline constexpr char kGoogleCookie[] = "Google_Cookie";           // text, empt
 inline constexpr char kYandexCookie[] = "Yandex_Cookie";
 inline constexpr char kGoogleCookieCache[] = "Google_Cookie_Cache"; // double: seconds, 0
 inline constexpr char kYandexCookieCache[] = "Yandex_Cookie_Cache";
+// Where the search-engine scripts and the captcha services are; tests point them at loopback servers.
+inline constexpr char kScriptServer[] = "SE_Script_Server";       // "http(s)://host[:port]"; missing: Web_Host
+inline constexpr char kGoogleCaptchaHost[] = "SE_Google_Captcha_Host"; // "host[:port]", plain HTTP
+inline constexpr char kGoogleCaptchaHostDefault[] = "ipv4.google.com";
+inline constexpr char kYandexCaptchaHost[] = "SE_Yandex_Captcha_Host"; // "host[:port]", plain HTTP
+inline constexpr char kYandexCaptchaHostDefault[] = "yandex.com";
+inline constexpr char kSearchReferer[] = "SE_Referer";             // the Referer of every result-page query
+inline constexpr char kSearchRefererDefault[] = "http://www.google.com";
+inline constexpr char kSearchYID[] = "SE_YID";                     // the value of "[^YID]" in templates
+inline constexpr char kSearchYIDDefault[] = "Hk4Rw8Lp_Qz7Tm1Nc5Vb.92JdE_rf6Ys3Ga0Ux8Wi2Oe5Kh7Pn1Lq4Mt9Zc6Bv--";
+inline constexpr char kSearchBID[] = "SE_BID";                     // the value of "[^BID]"
+inline constexpr char kSearchBIDDefault[] = "7A1C93E5F20B6D48A1C7E39F5B20D64C8E1A3F57";
 
 // Spell-checking text field.
 inline constexpr char kWebSearchHost[] = "Web_Search_Host";        // text: the host "Search in Google" opens

@@ -392,6 +392,24 @@ int RegEx::GroupLength(int group) const
     return ov[2 * group] == PCRE2_UNSET ? -1 : int(ov[2 * group + 1] - ov[2 * group]);
 }
 
+int RegEx::CheckPattern(const QString &pattern, const RegExOptions &options)
+{
+    RegExOptions relevant = options;
+    relevant.Utf8 = true;
+    const uint32_t flags = compileFlags(relevant) | PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    Owned<16, Pcre<16>::CompileContext> context(Pcre<16>::compileContext());
+    Pcre<16>::setNewline(context.get());
+    int error = 0;
+    PCRE2_SIZE errorOffset = 0;
+    Owned<16, Pcre<16>::Code> code(Pcre<16>::compile(reinterpret_cast<const Pcre<16>::Unit *>(pattern.utf16()),
+                                                     size_t(pattern.size()), flags, &error, &errorOffset, context.get()));
+    if (!code) {
+        throw RegExException(QStringLiteral("Invalid regular expression at offset %1: %2").arg(errorOffset).arg(Pcre<8>::message(error)),
+                             error);
+    }
+    return int(Pcre<16>::captureCount(code.get()));
+}
+
 int RegEx::CaptureCount()
 {
     d->engine16.prepare(d->pattern, d->options, d->matchLimit, d->depthLimit);

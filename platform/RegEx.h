@@ -117,6 +117,10 @@ public:
     // where available) if needed; throws RegExException when the pattern does not compile. Callers that
     // join patterns into one alternation number the groups with it instead of counting parentheses.
     int CaptureCount();
+    // Whether `pattern` compiles with `options` (as the QString form does), without keeping it or
+    // compiling it for JIT: the number of its capturing groups; throws RegExException when it does not
+    // compile. For checking many patterns that may never run (downloaded scripts).
+    static int CheckPattern(const QString &pattern, const RegExOptions &options);
 
     int LastErrorCode() const;
     QString LastErrorMessage() const;

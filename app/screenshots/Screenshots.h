@@ -45,3 +45,5 @@ QList<ScreenshotScene> mirrorScenes();
 QList<ScreenshotScene> spyFilterScenes();
 // The publishing window's scenes (PublishShots.cpp).
 QList<ScreenshotScene> publishScenes();
+// The search-engine scripts' scenes (ScriptShots.cpp): captcha windows, script update window, engine list.
+QList<ScreenshotScene> scriptScenes();

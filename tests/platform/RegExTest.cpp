@@ -262,3 +262,19 @@ TEST(RegEx, SearchViewReadsGroupsWithoutCopying)
     bad.SetMatchLimit(1000);
     EXPECT_THROW(bad.SearchView(QString(30, u'x') + QStringLiteral("ay"), 0), RegExException);
 }
+
+// The check without a JIT compile agrees with the compiled pattern: group counts, and refusals.
+TEST(RegEx, CheckPatternAgreesWithTheCompiledPattern)
+{
+    RegExOptions options;
+    options.DotMatchAll = true;
+    for (const QString &pattern : {QStringLiteral("<a href=\"([^\"]+)\">(.*?)</a>"), QStringLiteral("(?<url>x)(?:y)(z)"),
+                                  QStringLiteral("\\p{L}+ü"), QStringLiteral("")}) {
+        SCOPED_TRACE(pattern.toStdString());
+        RegEx compiled(pattern);
+        compiled.Options() = options;
+        EXPECT_EQ(RegEx::CheckPattern(pattern, options), compiled.CaptureCount());
+    }
+    EXPECT_THROW(RegEx::CheckPattern(QStringLiteral("(unclosed"), options), RegExException);
+    EXPECT_THROW(RegEx::CheckPattern(QStringLiteral("a{2,1}"), options), RegExException);
+}
