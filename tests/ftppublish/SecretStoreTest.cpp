@@ -52,7 +52,13 @@ TEST(SecretStore, KeychainStoreAgainstGnomeKeyring)
 
     {
         platform::KeychainSecretStore store(QStringLiteral("com.tolvik.orvanta.test"));
-        const auto written = store.Write(QStringLiteral("ftp.example.org"), QStringLiteral("webmaster"), QStringLiteral("pässwörd"));
+        // The daemon announces itself before it has unlocked the new login keyring: until then a write
+        // answers "locked", so the first write is tried again for a while.
+        platform::SecretStore::Result written;
+        testsupport::waitUntil([&] {
+            written = store.Write(QStringLiteral("ftp.example.org"), QStringLiteral("webmaster"), QStringLiteral("pässwörd"));
+            return written.ok() || !written.error.contains(QLatin1String("locked"));
+        }, 10000);
         ASSERT_TRUE(written.ok()) << written.error.toStdString();
         EXPECT_EQ(store.Read(QStringLiteral("ftp.example.org"), QStringLiteral("webmaster")).secret, QStringLiteral("pässwörd"));
         EXPECT_EQ(store.Read(QStringLiteral("ftp.example.org"), QStringLiteral("other")).status, platform::SecretStore::Status::NotFound);
