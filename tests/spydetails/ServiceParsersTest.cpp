@@ -102,7 +102,7 @@ TEST(ServiceParsersTest, AnswersGiveTheirFindingsInEventOrder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(lines(c.parse()), c.expected);
+        EXPECT_EQ(lines(c.parse()).join(QStringLiteral(" | ")).toStdString(), c.expected.join(QStringLiteral(" | ")).toStdString());
     }
 }
 
