@@ -25,6 +25,7 @@
 #include <foundation/myResources.h>
 #include <ftp/publish/FTPAccounts.h>
 #include <local/window/LocalWindowOpeners.h>
+#include <spy/detailsui/WNDGetOffPageDetails.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
 #include <platform/Dialogs.h>
@@ -131,6 +132,10 @@ void App::Initialize()
     ShellWindows::Register(QString::fromLatin1(ShellWindows::kLocalDocuments),
                            [] { WNDLocalDocuments::instance()->ShowME(nullptr); });
     local.showInWeb = [this](const QString &url, const QString &message) { ShowInWeb(url, message); };
+    // "SEO Details": the off-page details sheet on the local analysis window.
+    local.offPageDetails = [](DBAnalyze &db, messenger &window) {
+        WNDGetOffPageDetails::Instance()->ShowMe(db, dynamic_cast<QWidget *>(&window));
+    };
 }
 
 bool App::Event_Open()

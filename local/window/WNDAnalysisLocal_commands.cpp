@@ -106,7 +106,8 @@ void WNDAnalysisLocal::PushButton1_Action()
 
 void WNDAnalysisLocal::PushButton2_Open()
 {
-    PushButton2->setVisible(false);
+    // Shown once the application has the off-page details window to open.
+    PushButton2->setVisible(static_cast<bool>(LocalWindowOpeners::instance().offPageDetails));
 }
 
 void WNDAnalysisLocal::PushButton2_Action()
