@@ -39,3 +39,5 @@ QList<ScreenshotScene> localWindowScenes();
 QList<ScreenshotScene> prefsScenes();
 // The project list and new-project wizard's scenes (ProjectListShots.cpp).
 QList<ScreenshotScene> projectListScenes();
+// The off-page details window's scenes (DetailsShots.cpp).
+QList<ScreenshotScene> offPageDetailsScenes();

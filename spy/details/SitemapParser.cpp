@@ -25,8 +25,8 @@ struct Reader
     QString reason;
     bool isIndex = false;
     int depth = 0;
-    // The field being read: its name, its first child's text, whether it has a first child.
-    QByteArray field;
+    // The field being read: which one, its first child's text, whether it has a first child.
+    enum class Field { Other, Loc, Priority, Frequency, Modified } field = Field::Other;
     QByteArray value;
     bool hasFirstChild = false;
     bool collecting = false;
@@ -89,8 +89,13 @@ void onStart(void *ctx, const xmlChar *localname, const xmlChar *, const xmlChar
         r->frequency.clear();
         r->priority = 0;
     } else if (r->depth == 3) {
-        r->field = QByteArray(reinterpret_cast<const char *>(localname));
-        r->value.clear();
+        using F = Reader::Field;
+        r->field = named(localname, "loc") ? F::Loc
+            : named(localname, "priority") ? F::Priority
+            : named(localname, "changefreq") ? F::Frequency
+            : named(localname, "lastmod") ? F::Modified
+                                          : F::Other;
+        r->value.resize(0); // keeps its room for the next field
         r->hasFirstChild = false;
         r->collecting = true;
     } else if (r->depth == 4 && r->collecting) {
@@ -104,15 +109,14 @@ void onEnd(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
 {
     auto *r = static_cast<Reader *>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
     if (r->depth == 3 && r->hasFirstChild) {
-        const xmlChar *name = reinterpret_cast<const xmlChar *>(r->field.constData());
-        if (named(name, "loc"))
-            r->url = QString::fromUtf8(r->value);
-        else if (named(name, "priority"))
-            r->priority = leadingNumber(r->value);
-        else if (named(name, "changefreq"))
-            r->frequency = QString::fromUtf8(r->value);
-        else if (named(name, "lastmod"))
-            r->modified = QString::fromUtf8(r->value);
+        using F = Reader::Field;
+        switch (r->field) {
+        case F::Loc: r->url = QString::fromUtf8(r->value); break;
+        case F::Priority: r->priority = leadingNumber(r->value); break;
+        case F::Frequency: r->frequency = QString::fromUtf8(r->value); break;
+        case F::Modified: r->modified = QString::fromUtf8(r->value); break;
+        case F::Other: break;
+        }
     } else if (r->depth == 2) {
         if (r->maximumEntries <= 0 || static_cast<int>(r->items.size()) < r->maximumEntries)
             r->items.emplace_back(r->url, r->priority, r->modified, r->frequency);
@@ -124,7 +128,7 @@ void onEnd(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
 void onText(void *ctx, const xmlChar *chars, int length)
 {
     auto *r = static_cast<Reader *>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
-    if (r->depth != 3 || !r->collecting)
+    if (r->depth != 3 || !r->collecting || r->field == Reader::Field::Other)
         return;
     r->hasFirstChild = true;
     r->value.append(reinterpret_cast<const char *>(chars), length);
@@ -246,17 +250,28 @@ bool SitemapParser::LoadString(const QByteArray &text)
 
     Reader r;
     r.maximumEntries = MaximumEntries;
-    r.ctxt = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
+    // Plain text is parsed where it lies; gzip is inflated chunk by chunk into a push parser.
+    r.ctxt = gzip ? xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr)
+                  : xmlCreateMemoryParserCtxt(text.constData(), static_cast<int>(text.size()));
     if (!r.ctxt) {
         m_failure = QStringLiteral("the XML reader did not start");
         return false;
     }
+    if (!gzip) {
+        std::memcpy(r.ctxt->sax, &sax, sizeof sax);
+        r.ctxt->userData = r.ctxt;
+    }
     r.ctxt->_private = &r;
     // No network, no DTD loading, no entity substitution; the default size limits stay.
     xmlCtxtUseOptions(r.ctxt, XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
-    bool ok = gzip ? feedInflated(r, text, MaximumBytes) : feed(r, text.constData(), text.size());
-    if (ok && xmlParseChunk(r.ctxt, nullptr, 0, 1) != 0)
+    bool ok = true;
+    if (gzip) {
+        ok = feedInflated(r, text, MaximumBytes);
+        if (ok && xmlParseChunk(r.ctxt, nullptr, 0, 1) != 0)
+            ok = false;
+    } else if (xmlParseDocument(r.ctxt) != 0) {
         ok = false;
+    }
     ok = ok && !r.refused && r.ctxt->wellFormed;
     if (!ok && r.reason.isEmpty())
         r.reason = QStringLiteral("the text is not well-formed XML");
