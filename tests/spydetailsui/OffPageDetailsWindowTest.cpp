@@ -236,8 +236,35 @@ TEST_F(OffPageDetailsWindow, WithNoSitemapTheWindowStaysOpenAndAFailedPageShowsI
     EXPECT_EQ(pages, 3);
 }
 
-TEST_F(OffPageDetailsWindow, StopAsksFirst)
+TEST_F(OffPageDetailsWindow, AHungLastPageDoesNotStallTheRun)
 {
+    // One page never answers and no idle time-out comes first: the page's watchdog ends it.
+    Preferences::setIntegerValue(QString::fromLatin1(DetailsSettings::kIdleTimeout), 600);
+    m_window->SetWatchdogInterval(1500);
+    m_services.sitemapStatus = 404;
+    m_services.page = [](const HttpRequest &r) {
+        HttpResponse hang;
+        hang.mode = HttpResponse::Mode::Silent;
+        return r.target == "/docs/guide.html" ? hang : HttpResponse::ok("<title>Page</title>");
+    };
+    QSignalSpy ended(m_window.data(), &WNDGetOffPageDetails::runEnded);
+    QTest::mouseClick(m_window->PushButton2(), Qt::LeftButton);
+    ASSERT_TRUE(ended.wait(30000));
+    EXPECT_EQ(m_window->LSTWebpageFiles()->Cell(rowOf(m_ids.at(2)), 2).toStdString(), "Timed Out");
+    EXPECT_EQ(m_window->txtstatus()->text(), QStringLiteral("Done getting link details"));
+}
+
+TEST_F(OffPageDetailsWindow, StopAsksFirstCancelKeepsTheRunOKCloses)
+{
+    // The pages hang, so the run is in its page stage while the user answers.
+    m_services.page = [](const HttpRequest &r) {
+        HttpResponse hang;
+        hang.mode = HttpResponse::Mode::Silent;
+        return r.target.endsWith(".html") ? hang : HttpResponse::ok("<title>Home</title>");
+    };
+    QTest::mouseClick(m_window->PushButton2(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return m_window->AllSockets().size() == 5 && m_window->AllSockets().front()->Inuse(); }));
+
     platform::ScriptedDialogs dialogs;
     dialogs.answer(platform::Dialogs::Button::Cancel);
     clickStop();
@@ -246,6 +273,8 @@ TEST_F(OffPageDetailsWindow, StopAsksFirst)
     EXPECT_EQ(dialogs.last().explanation, QStringLiteral("Please confirm if you would like to stop scanning for website details."));
     ASSERT_TRUE(m_window);
     EXPECT_TRUE(m_window->isVisible());
+    EXPECT_TRUE(m_window->isRunning());
+    EXPECT_TRUE(m_window->AllSockets().front()->Inuse());
 
     dialogs.answer(platform::Dialogs::Button::Action);
     clickStop();
