@@ -1,8 +1,8 @@
 // The sitemap reader against libxml2's own streaming check: a generated 50,000-URL sitemap (about 10 MB,
 // fixed seed) and its gzip form, LoadString plus a HasURL of the last entry against
 // `xmllint --stream --noout` (and `gzip -dc | xmllint --stream --noout -`); warm cache, median of 5.
-// Also the peak memory of one load in a process of its own against the file size, and the time at twice
-// the entries against the time at n.
+// Also the peak memory of one load in a process of its own against the file size, and the best processor
+// time at twice the entries against that at n.
 #include "Comparison.h"
 
 #include <spy/details/SitemapParser.h>
@@ -15,6 +15,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -109,7 +110,7 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const int n = 50000;
+    const int n = qEnvironmentVariableIntValue("SITEMAP_N") > 0 ? qEnvironmentVariableIntValue("SITEMAP_N") : 50000;
     const QByteArray plain = makeSitemap(n);
     const QString plainFile = dir.filePath(QStringLiteral("sitemap.xml"));
     const QString gzFile = dir.filePath(QStringLiteral("sitemap.xml.gz"));
@@ -144,7 +145,7 @@ int main(int argc, char **argv)
     probe2.LoadString(doubled);
     const QString last2 = probe2.GetURL(probe2.Count() - 1);
     std::vector<double> t1, t2;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         t1.push_back(bench::timeHere([&] { loadAndFind(plainFile, last); }).cpu);
         t2.push_back(bench::timeHere([&] { loadAndFind(doubledFile, last2); }).cpu);
     }
@@ -158,6 +159,7 @@ int main(int argc, char **argv)
     bench::printRatio("sitemap-vs-xmllint-stream", flat.ours, flat.peer);
     bench::printRatio("sitemap-gz-vs-xmllint-stream", gz.ours, gz.peer);
     bench::printRatio("sitemap-memory-vs-file-size", double(peak - base), double(plain.size()));
-    bench::printRatio("sitemap-2n-vs-n", bench::median(t2), bench::median(t1));
+    // Best processor times of alternating rounds, as the other size-bound benchmarks take them.
+    bench::printRatio("sitemap-2n-vs-n", *std::min_element(t2.begin(), t2.end()), *std::min_element(t1.begin(), t1.end()));
     return 0;
 }

@@ -32,6 +32,20 @@ struct Reader
     bool collecting = false;
     // The entry being read.
     QString url, modified, frequency;
+    // The few change frequencies a sitemap repeats, shared rather than allocated per entry.
+    std::vector<std::pair<QByteArray, QString>> frequencies;
+
+    QString frequencyOf(const QByteArray &value)
+    {
+        for (const auto &known : frequencies) {
+            if (known.first == value)
+                return known.second;
+        }
+        QString text = QString::fromUtf8(value);
+        if (frequencies.size() < 16)
+            frequencies.emplace_back(value, text);
+        return text;
+    }
     float priority = 0;
 
     void refuse(const char *why)
@@ -113,7 +127,7 @@ void onEnd(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
         switch (r->field) {
         case F::Loc: r->url = QString::fromUtf8(r->value); break;
         case F::Priority: r->priority = leadingNumber(r->value); break;
-        case F::Frequency: r->frequency = QString::fromUtf8(r->value); break;
+        case F::Frequency: r->frequency = r->frequencyOf(r->value); break;
         case F::Modified: r->modified = QString::fromUtf8(r->value); break;
         case F::Other: break;
         }
