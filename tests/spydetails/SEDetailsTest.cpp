@@ -142,6 +142,29 @@ TEST_F(SEDetailsTest, CachedDomainReportsItsValuesFirstAndSendsSixRequests)
                   .toStdString());
 }
 
+TEST_F(SEDetailsTest, BareURLDropsAnySchemeAndWWW)
+{
+    // A stopped socket queues an item's requests and sends none: the queries can be read offline.
+    const QString base = m_server.url(QString());
+    const QString hashes = base + QStringLiteral("/v2/json/urlinfo/data?hash=") + StringFunctions::MD5Hex(QStringLiteral("http://example.com/a/"))
+        + QStringLiteral("&hash=") + StringFunctions::MD5Hex(QStringLiteral("http://www.example.com/a/"));
+    for (const char *url : {"http://example.com/a", "https://example.com/a", "http://www.example.com/a/", "https://WWW.example.com/a"}) {
+        SCOPED_TRACE(url);
+        SEDetails socket;
+        socket.Stop = true;
+        URLListItem item;
+        item.URL = QString::fromLatin1(url);
+        socket.GetNextItem(item, QString());
+        ASSERT_EQ(socket.QueuedKinds().mid(0, 6),
+                  (QStringList{"Website", "Tags", "PageRankURL", "Google Plus 1", "Facebook Info", "DMOZListing"}));
+        EXPECT_EQ(socket.QueuedURLs().at(1).toStdString(), hashes.toStdString());
+        EXPECT_TRUE(socket.QueuedURLs().at(5).endsWith(QStringLiteral("/search/?q=u%3Aexample.com%2F"))) << socket.QueuedURLs().at(5).toStdString();
+        EXPECT_TRUE(socket.QueuedURLs().at(7).endsWith(QStringLiteral("&url=") + platform::EncodeURLComponent(item.URL)));
+        EXPECT_TRUE(socket.Inuse());
+    }
+    EXPECT_TRUE(m_server.requests().isEmpty());
+}
+
 TEST_F(SEDetailsTest, BusySocketIgnoresAnotherItem)
 {
     m_services.page = [](const HttpRequest &) { HttpResponse r; r.mode = HttpResponse::Mode::Silent; return r; };
