@@ -59,6 +59,15 @@ TEST(SitemapParserTest, UrlsetEntries)
     }
 }
 
+TEST(SitemapParserTest, GzipFileReadsLikeItsText)
+{
+    SitemapParser p;
+    p.LoadFile(platform::FolderItem(QStringLiteral(ORVANTA_FIXTURES "/offpage/sitemap-urlset.xml.gz")));
+    EXPECT_EQ(p.LastError, 0);
+    ASSERT_EQ(p.Count(), 5);
+    EXPECT_FLOAT_EQ(p.GetPriority(1), 0.8f);
+}
+
 TEST(SitemapParserTest, IndexReadsOneEntryPerSitemap)
 {
     SitemapParser p;
