@@ -220,8 +220,8 @@ SEDetails *WNDGetOffPageDetails::makeSocket()
 
 void WNDGetOffPageDetails::ShowMe(DBAnalyze &db, QWidget *parent)
 {
-    if (cdb && cdb != &db && isVisible()) {
-        // One sheet at a time: the open run keeps its project.
+    if (cdb && (cdb != &db || m_running) && isVisible()) {
+        // One sheet at a time: the open sheet keeps its project, a run its queue.
         raise();
         activateWindow();
         return;
