@@ -47,7 +47,7 @@ public:
     ~WNDGetOffPageDetails() override;
 
     // Lists the project's pages and shows the sheet on parent. While the sheet is open on one project,
-    // a request for another is turned away (the open sheet is brought forward).
+    // a request for another, or any request during a run, is turned away (the open sheet comes forward).
     void ShowMe(DBAnalyze &db, QWidget *parent);
 
     // Controls, by their design names.
