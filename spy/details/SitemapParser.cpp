@@ -201,6 +201,11 @@ bool feedInflated(Reader &r, const QByteArray &gz, qint64 cap)
             ok = false;
             break;
         }
+        if (produced > 0 && std::memchr(out.constData(), 0, static_cast<size_t>(produced))) {
+            r.refuse("the document holds a NUL byte");
+            ok = false;
+            break;
+        }
         if (produced > 0 && !feed(r, out.constData(), produced)) {
             ok = false;
             break;
@@ -250,6 +255,11 @@ bool SitemapParser::LoadString(const QByteArray &text)
         m_failure = QStringLiteral("the document is larger than the limit");
         return false;
     }
+    // Sitemaps are UTF-8: a NUL byte is never part of one.
+    if (!gzip && std::memchr(text.constData(), 0, static_cast<size_t>(text.size()))) {
+        m_failure = QStringLiteral("the document holds a NUL byte");
+        return false;
+    }
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     sax.initialized = XML_SAX2_MAGIC;
@@ -264,28 +274,19 @@ bool SitemapParser::LoadString(const QByteArray &text)
 
     Reader r;
     r.maximumEntries = MaximumEntries;
-    // Plain text is parsed where it lies; gzip is inflated chunk by chunk into a push parser.
-    r.ctxt = gzip ? xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr)
-                  : xmlCreateMemoryParserCtxt(text.constData(), static_cast<int>(text.size()));
+    // One reader for both forms, so that plain text and its gzip form read alike: libxml2's push parser,
+    // fed the text (or what inflating gives) in chunks.
+    r.ctxt = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
     if (!r.ctxt) {
         m_failure = QStringLiteral("the XML reader did not start");
         return false;
     }
-    if (!gzip) {
-        std::memcpy(r.ctxt->sax, &sax, sizeof sax);
-        r.ctxt->userData = r.ctxt;
-    }
     r.ctxt->_private = &r;
     // No network, no DTD loading, no entity substitution; the default size limits stay.
     xmlCtxtUseOptions(r.ctxt, XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
-    bool ok = true;
-    if (gzip) {
-        ok = feedInflated(r, text, MaximumBytes);
-        if (ok && xmlParseChunk(r.ctxt, nullptr, 0, 1) != 0)
-            ok = false;
-    } else if (xmlParseDocument(r.ctxt) != 0) {
+    bool ok = gzip ? feedInflated(r, text, MaximumBytes) : feed(r, text.constData(), text.size());
+    if (ok && xmlParseChunk(r.ctxt, nullptr, 0, 1) != 0)
         ok = false;
-    }
     ok = ok && !r.refused && r.ctxt->wellFormed;
     if (!ok && r.reason.isEmpty())
         r.reason = QStringLiteral("the text is not well-formed XML");

@@ -91,6 +91,7 @@ TEST(SitemapParserTest, SmallDocuments)
         {"a later element wins", "<urlset><url><loc>a</loc><loc>b</loc></url></urlset>", true, 1},
         {"CDATA loc", "<urlset><url><loc><![CDATA[http://example.com/?a&b]]></loc></url></urlset>", true, 1},
         {"damaged gzip", QByteArray("\x1f\x8b\x08\x00garbage", 12), false, 0},
+        {"NUL bytes after the root", QByteArray("<urlset><url><loc>a</loc></url></urlset>\n\0\0", 43), false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
