@@ -30,6 +30,7 @@
 #include <ftp/publishui/WNDFTPUpload.h>
 #include <ftp/ui/RemoteFolderPicker.h>
 #include <local/window/LocalWindowOpeners.h>
+#include <spy/detailsui/WNDGetOffPageDetails.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
 #include <platform/Dialogs.h>
@@ -158,6 +159,10 @@ void App::Initialize()
                            [] { WNDUpdateSearchEngines::Instance()->Show(); });
     local.scriptUpdater = [] { ShellWindows::Open(QString::fromLatin1(ShellWindows::kUpdateSearchEngines)); };
     SESocket::setDefaultCaptchaPrompt(CaptchaWindows::Prompt());
+    // "SEO Details": the off-page details sheet on the local analysis window.
+    local.offPageDetails = [](DBAnalyze &db, messenger &window) {
+        WNDGetOffPageDetails::Instance()->ShowMe(db, dynamic_cast<QWidget *>(&window));
+    };
 }
 
 bool App::Event_Open()

@@ -63,6 +63,8 @@ def main():
             put(out, "htaccess_fuzz", bytes([first]) + read(path))
     for path in files("settings"):
         put(out, "settings_xml_fuzz", read(path))
+    for path in files("offpage", suffixes=(".xml", ".xml.gz")):
+        put(out, "spy_sitemap_fuzz", read(path))
 
     zip_seeds(out)
     icon_seeds(out)

@@ -47,3 +47,5 @@ QList<ScreenshotScene> spyFilterScenes();
 QList<ScreenshotScene> publishScenes();
 // The search-engine scripts' scenes (ScriptShots.cpp): captcha windows, script update window, engine list.
 QList<ScreenshotScene> scriptScenes();
+// The off-page details window's scenes (DetailsShots.cpp).
+QList<ScreenshotScene> offPageDetailsScenes();

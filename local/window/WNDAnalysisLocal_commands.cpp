@@ -106,7 +106,12 @@ void WNDAnalysisLocal::PushButton1_Action()
 
 void WNDAnalysisLocal::PushButton2_Open()
 {
-    PushButton2->setVisible(false);
+    // Shown once the application has the off-page details window to open, in the 12-pixel font of the
+    // bar's controls so that its caption fits the button.
+    PushButton2->setVisible(static_cast<bool>(LocalWindowOpeners::instance().offPageDetails));
+    QFont small = PushButton2->font();
+    small.setPixelSize(12);
+    PushButton2->setFont(small);
 }
 
 void WNDAnalysisLocal::PushButton2_Action()
