@@ -34,9 +34,13 @@
 #include <prefs/SiteProfile.h>
 #include <prefs/ui/WNDPreferences.h>
 #include <ui/WindowHelpers.h>
+#include <support/crash/CrashSignals.h>
+#include <support/crash/GlobalMethods.h>
 #include <ui/WindowMenuWindow.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -51,11 +55,6 @@ constexpr double kVersionCheckInterval = 518400; // six days, in seconds
 const char *const kAnalyzeTexts = "IP,Domain,URL PageRank,Domain PageRank,Links Back,Anchor Link,Anchor Text,"
                                   "Top Level Domain,Country,DMOZ Listing,Social Tags,FaceBook Likes,Facebook Shares,"
                                   "XML Sitemap,Search Engine,Status";
-
-QString lineBreaks()
-{
-    return platform::EndOfLine() + platform::EndOfLine();
-}
 
 } // namespace
 
@@ -72,6 +71,7 @@ App::~App()
         platform::MenuBar::instance().install(std::make_unique<platform::MenuItem>());
     }
     platform::setUnhandledExceptionHandler({});
+    CrashSignals::Uninstall();
     cDB::setQuitHandler({});
     Resources::setMissingFileHandler({});
     DBGlobals::SetMyDB(nullptr);
@@ -148,6 +148,7 @@ bool App::Event_Open()
         s_db->CreateSupportDB(QString::fromLatin1(AppIdentity::kProductName));
         if (m_quitRequested)
             return false;
+        installCrashRecords(); // in the data folder the database step made
         mAnalyze::LoadnonHTMLFileExtensions();                      // 9.
         fillViewMenus();                                            // 10. and 11.
         placeIPDatabaseFile();                                      // 12.
@@ -162,7 +163,21 @@ bool App::Event_Open()
     if (m_quitRequested)
         return false;
     m_open = true;
+    // The settings are read, so the reporter shows the name and e-mail given last time.
+    for (const QString &record : std::as_const(m_crashRecords))
+        QTimer::singleShot(0, this, [record] { GlobalMethods::ReportCrashRecord(record); });
+    m_crashRecords.clear();
     return true;
+}
+
+void App::installCrashRecords()
+{
+    // A run that died by a fatal signal left a record: taken now, reported once start-up is done.
+    const QString folder = CrashSignals::DefaultFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    m_crashRecords = CrashSignals::TakePendingRecords(folder);
+    CrashSignals::Install(folder);
 }
 
 void App::fillViewMenus()
@@ -245,21 +260,12 @@ bool App::Event_Close()
 
 bool App::Event_UnhandledException(std::exception_ptr exception)
 {
-    const QString text = platform::describeException(exception);
-    if (m_handlingException) {
-        fprintf(stderr, "%s\n", qPrintable(text));
-        return false;
-    }
-    m_handlingException = true;
-    RuntimeExceptionPlus::DebugLog(QStringLiteral("Unhandled exception: ") + text);
-    const auto answer = platform::Dialogs::messageBox(
-        QStringLiteral("Orvanta ran into an unexpected error."),
-        text + lineBreaks() + QStringLiteral("Quit Orvanta now? Continuing may leave a window in an unfinished state."),
-        platform::Dialogs::Icon::Stop, QStringLiteral("Quit"), QStringLiteral("Continue"));
-    m_handlingException = false;
-    if (answer == platform::Dialogs::Button::Action)
-        QCoreApplication::exit(1);
-    return true;
+    RuntimeExceptionPlus::DebugLog(QStringLiteral("Unhandled exception: ") + platform::describeException(exception));
+    if (GlobalMethods::HandleException(exception))
+        return true;
+    // A report is already under way: this one only reaches the console.
+    fprintf(stderr, "%s\n", qPrintable(platform::describeException(exception)));
+    return false;
 }
 
 bool App::_EditPreferences_Action()
