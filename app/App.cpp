@@ -5,7 +5,6 @@
 #include "IPDatabaseFile.h"
 #include "MenuBar1.h"
 #include "ShellWindows.h"
-#include "VersionCheck.h"
 #include "WNDBegin.h"
 
 #include <acquire/ui/WNDLocalDocuments.h>
@@ -35,6 +34,9 @@
 #include <prefs/ui/WNDPreferences.h>
 #include <ui/WindowHelpers.h>
 #include <support/crash/CrashSignals.h>
+#include <support/updater/UpdateInstaller.h>
+#include <support/updater/UpdaterTexts.h>
+#include <support/updater/ui/OnOpenVersionCheck.h>
 #include <support/crash/GlobalMethods.h>
 #include <ui/WindowMenuWindow.h>
 
@@ -124,6 +126,13 @@ void App::Initialize()
     AddMenuHandler(QStringLiteral("WindowAnalyseWebsite"), [this] { return _WindowAnalyseWebsite_Action(); });
     AddMenuHandler(QStringLiteral("WindowCompetitorAnalysis"), [this] { return _WindowCompetitorAnalysis_Action(); });
     AddMenuHandler(QStringLiteral("WindowVideoTutorials"), [this] { return _WindowVideoTutorials_Action(); });
+    // Help > Check For Update: a forced check (the skipped version is offered too, every outcome is told).
+    AddMenuHandler(QStringLiteral("HelpCheckForUpdate"), [] {
+        OnOpenVersionCheck::Start(VersionListURL(), AppIdentity::LongVersion(), true);
+        return true;
+    });
+    if (platform::MenuItem *check = platform::MenuBar::instance().item(QStringLiteral("HelpCheckForUpdate")))
+        check->onEnableMenu = [check] { check->setText(CheckVersionStrings::kCheckForUpdate()); };
 
     // What the local analysis window opens elsewhere: the project list and the browser question.
     LocalWindowOpeners &local = LocalWindowOpeners::instance();
@@ -235,8 +244,7 @@ void App::runVersionCheckWhenDue(bool settingsFileExisted)
     if (!due || !Preferences::BooleanValue(QString::fromLatin1(PreferenceKeys::kCheckVersion),
                                            PreferenceKeys::kCheckVersionDefault))
         return;
-    VersionCheck *check = VersionCheck::Start(VersionListURL(), AppIdentity::LongVersion());
-    check->SurpressMessages = true;
+    OnOpenVersionCheck::Start(VersionListURL(), AppIdentity::LongVersion(), false);
 }
 
 bool App::Event_Close()
@@ -251,10 +259,10 @@ bool App::Event_Close()
             platform::Dialogs::messageBox(QStringLiteral("Orvanta could not save its settings."),
                                           Preferences::LastSaveError(), platform::Dialogs::Icon::Caution);
     }
-    if (!ourUpdateFile.isNull())
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("An update at %1 is not launched: updates are not verified on "
-                                                      "this platform yet.")
-                                           .arg(ourUpdateFile.NativePath()));
+    // Set only by a verified install: the new copy starts as this one ends.
+    ourUpdateFile = UpdateInstaller::ourUpdateFile();
+    if (!ourUpdateFile.isNull() && ourUpdateFile.Exists() && !UpdateInstaller::Launch(ourUpdateFile))
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("The update at %1 could not be started.").arg(ourUpdateFile.NativePath()));
     return saved;
 }
 

@@ -61,8 +61,8 @@ public:
     // Items whose window no subsystem has registered yet are disabled.
     void EnableMenuItems() override;
 
-    // Set by the updater once a new version is in place; never launched here (no signature check on
-    // this platform, so nothing runs until the updater verifies a signed update).
+    // The installed update that starts at quit: taken from the updater, which sets it only after a verified
+    // install.
     platform::FolderItem ourUpdateFile;
     bool DoForceUpdateOnCheck = false;
 

@@ -188,7 +188,7 @@ TEST_F(ShellTest, TheFirstHandlerOfTheChainThatAnswersWinsAndUnansweredItemsAreD
     EXPECT_TRUE(item("WindowVideoTutorials").Enabled());
     EXPECT_TRUE(item("EditPreferences").Enabled()); // the preferences window registers at start
     EXPECT_TRUE(item("WindowAnalyseWebsite").Enabled()); // the project list is registered at start
-    EXPECT_FALSE(item("HelpCheckForUpdate").Enabled());
+    EXPECT_TRUE(item("HelpCheckForUpdate").Enabled()); // the updater answers it
     EXPECT_FALSE(item("EditCut").action()->isEnabled()); // the Qt action follows
 
     EXPECT_TRUE(bar().choose(item("EditCopy")));

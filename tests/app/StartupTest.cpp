@@ -4,7 +4,8 @@
 
 #include <app/IPDatabaseFile.h>
 #include <app/MenuBar1.h>
-#include <app/VersionCheck.h>
+#include <support/updater/ui/OnOpenVersionCheck.h>
+#include <support/updater/ui/WNDCheckNew.h>
 #include <db/DBGlobals.h>
 #include <db/GeoIP.h>
 #include <foundation/AppIdentity.h>
@@ -46,7 +47,7 @@ TEST_F(Startup, TheFirstStartRunsNoCheckAndWritesTheSettingsAtQuit)
     EXPECT_NE(DBGlobals::MyDB(), nullptr);
     EXPECT_TRUE(QFile::exists(home.dataPath() + QStringLiteral("/Orvanta/Orvanta")));
     EXPECT_TRUE(QFile::exists(home.dataPath() + QStringLiteral("/Orvanta/db.gldb")));
-    EXPECT_EQ(VersionCheck::StartedCount(), 0); // no check on a first start
+    EXPECT_EQ(OnOpenVersionCheck::StartedCount(), 0); // no check on a first start
     Preferences::setBooleanValue(QStringLiteral("Check_Version"), false);
     EXPECT_TRUE(app->Event_Close());
     EXPECT_TRUE(QFile::exists(settingsPath(home)));
@@ -99,7 +100,7 @@ TEST_F(Startup, TheVersionCheckRunsWhenDue)
     const Case cases[] = {{0, true, true},          {now - 518400, true, false}, {now - 518401, true, true},
                           {0, false, false},        {now - 518400, false, false}, {now - 518401, false, false}};
     int requests = 0;
-    const int startedBefore = VersionCheck::StartedCount();
+    const int startedBefore = OnOpenVersionCheck::StartedCount();
     for (const Case &c : cases) {
         restart();
         App::setClockForTests([now] { return now; });
@@ -117,20 +118,26 @@ TEST_F(Startup, TheVersionCheckRunsWhenDue)
             ASSERT_TRUE(testsupport::waitUntil([&] {
                 return Preferences::DoubleValue(QStringLiteral("Last_Update_Check"), 0) > c.last;
             }));
+            // The newer version is offered even by the silent check.
+            ASSERT_NE(WNDCheckNew::existing(), nullptr);
+            WNDCheckNew::existing()->close();
         } else {
             EXPECT_EQ(Preferences::DoubleValue(QStringLiteral("Last_Update_Check"), -1), c.last);
         }
-        EXPECT_EQ(VersionCheck::StartedCount() - startedBefore, requests) << c.last << " " << c.checkVersion;
+        EXPECT_EQ(OnOpenVersionCheck::StartedCount() - startedBefore, requests) << c.last << " " << c.checkVersion;
     }
 }
 
 TEST(VersionCheck, ReadsTheOfferedVersion)
 {
-    EXPECT_EQ(VersionCheck::OfferedVersion("<plist><dict><key>productName</key><string>Orvanta</string>"
-                                           "<key>productVersion</key><string> 1.2 </string></dict></plist>"),
-              QStringLiteral("1.2"));
-    EXPECT_EQ(VersionCheck::OfferedVersion("<plist><dict><key>other</key><string>1</string></dict></plist>"), QString());
-    EXPECT_EQ(VersionCheck::OfferedVersion("not xml"), QString());
+    // The scanner keeps what the element holds, blanks included; no "<?xml" or no version is a failure.
+    OnOpenVersionCheck *check = OnOpenVersionCheck::Start(QString(), QStringLiteral("1.0"), false);
+    EXPECT_EQ(check->ReadReply(200, "<?xml version=\"1.0\"?><plist><dict><key>productName</key><string>Orvanta</string>"
+                                    "<key>productVersion</key><string> 1.2 </string></dict></plist>"),
+              0);
+    EXPECT_EQ(check->NewVersion(), QStringLiteral(" 1.2 "));
+    EXPECT_EQ(check->ReadReply(200, "<?xml?><plist><dict><key>other</key><string>1</string></dict></plist>"), 4);
+    EXPECT_EQ(check->ReadReply(200, "not xml"), 3);
 }
 
 // The IP-to-country file: copied (never moved) when the installed copy is missing or older.
