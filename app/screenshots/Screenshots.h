@@ -39,3 +39,5 @@ QList<ScreenshotScene> localWindowScenes();
 QList<ScreenshotScene> prefsScenes();
 // The project list and new-project wizard's scenes (ProjectListShots.cpp).
 QList<ScreenshotScene> projectListScenes();
+// The crash reporter's and the updater's scenes (CrashShots.cpp).
+QList<ScreenshotScene> crashScenes();

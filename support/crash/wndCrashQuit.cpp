@@ -14,20 +14,21 @@ wndCrashQuit::wndCrashQuit() : WindowMenuWindow(MovableModal)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(475, 140);
+    setFont(platform::Font(QStringLiteral("System"))); // every control the system font unless it says otherwise
 
     cvsAppIcon = new cAppIconAnySize(this);
     cvsAppIcon->setGeometry(20, 14, 64, 64);
     cvsAppIcon->setFocusPolicy(Qt::NoFocus);
 
     lblBigBoldInfo = new platform::Label(this);
-    lblBigBoldInfo->setGeometry(96, 14, 359, 32);
+    lblBigBoldInfo->setGeometry(96, 12, 359, 48); // three lines of the bold system font
     lblBigBoldInfo->setFont(platform::Font(QStringLiteral("System"), 0, true));
     lblBigBoldInfo->setWordWrap(true);
     lblBigBoldInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblBigBoldInfo->setText(kTesselConstants::This_program_may_have_be());
 
     lblSmallInfo = new platform::Label(this);
-    lblSmallInfo->setGeometry(96, 54, 359, 26);
+    lblSmallInfo->setGeometry(96, 62, 359, 30);
     lblSmallInfo->setFont(platform::Font(QStringLiteral("SmallSystem")));
     lblSmallInfo->setWordWrap(true);
     lblSmallInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);

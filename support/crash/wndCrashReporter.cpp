@@ -53,6 +53,7 @@ wndCrashReporter::wndCrashReporter() : WindowMenuWindow(MovableModal)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(458, 472);
+    setFont(platform::Font(QStringLiteral("System"))); // every control the system font unless it says otherwise
     const QFont system = platform::Font(QStringLiteral("System"));
     const QFont bold = platform::Font(QStringLiteral("System"), 0, true);
     const QFont small = platform::Font(QStringLiteral("SmallSystem"));
@@ -100,7 +101,7 @@ wndCrashReporter::wndCrashReporter() : WindowMenuWindow(MovableModal)
     lblSmallBlueInfo1->setTextColor(QColor(0xFF, 0, 0));
 
     txtCrashReport = new TextAreaUndo(report);
-    txtCrashReport->setGeometry(onPage(108, 133 - 24, 318, 277 + 24));
+    txtCrashReport->setGeometry(onPage(108, 133, 318, 277));
     txtCrashReport->setReadOnly(true);
     txtCrashReport->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtCrashReport->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -62,6 +62,7 @@ WNDCheckNew::WNDCheckNew() : WindowMenuWindow(Document)
     setWindowTitle(CheckVersionStrings::kSoftwareUpdate());
     setMinimumSize(563, 350);
     resize(563, 350);
+    setFont(platform::Font(QStringLiteral("System"))); // every control the system font unless it says otherwise
     Canvas1 = new cAppIconAnySize(this);
     StaticText1 = new platform::Label(this);
     StaticText1->setFont(platform::Font(QStringLiteral("System"), 0, true));
@@ -84,6 +85,8 @@ WNDCheckNew::WNDCheckNew() : WindowMenuWindow(Document)
     PBRemindMeLater = new QPushButton(CheckVersionStrings::kRemindMeLater(), this);
     PBGetUpdate = new QPushButton(CheckVersionStrings::kInstallUpdate(), this);
     PBGetUpdate->setDefault(true);
+    for (QPushButton *button : {PBRemindMeLater, PBGetUpdate})
+        button->setFont(platform::Font(QStringLiteral("System"), 12));
     PBSkipThisVersion->setAutoDefault(false);
     PBRemindMeLater->setAutoDefault(false);
     connect(PBGetUpdate, &QPushButton::clicked, this, [this] { PBGetUpdate_Action(); });

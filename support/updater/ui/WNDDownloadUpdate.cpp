@@ -82,6 +82,7 @@ WNDDownloadUpdate::WNDDownloadUpdate() : WindowMenuWindow(Document)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     setMaximizeButton(false);
     setFixedSize(379, 111);
+    setFont(platform::Font(QStringLiteral("System"))); // every control the system font unless it says otherwise
     setWindowTitle(CheckVersionStrings::kUpdatingApp());
     cAppIcon1 = new cAppIconAnySize(this);
     cAppIcon1->setGeometry(20, 14, 64, 64);
