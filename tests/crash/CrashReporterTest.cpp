@@ -118,6 +118,8 @@ TEST_F(CrashReporter, FiveOutcomesOfASubmission)
         asked.clear();
         reply = c.reply;
         QPointer<wndCrashReporter> window = open();
+        // The reporter's own bound on a silent server; shortened here so the case ends quickly.
+        EXPECT_EQ(window->sktReport->IdleTimeout(), wndCrashReporter::kIdleTimeoutMs);
         window->sktReport->SetIdleTimeout(300);
         QTest::mouseClick(window->btnSubmitReport, Qt::LeftButton);
         EXPECT_TRUE(window->arwBusy->isVisible());
