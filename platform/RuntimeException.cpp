@@ -1,5 +1,7 @@
 #include "RuntimeException.h"
 
+#include <QRegularExpression>
+
 #include <cxxabi.h>
 #include <execinfo.h>
 
@@ -40,7 +42,7 @@ RuntimeException::RuntimeException(const QString &message, int errorNumber)
     recordStack();
 }
 
-void RuntimeException::recordStack()
+__attribute__((noinline)) void RuntimeException::recordStack()
 {
     m_frameCount = backtrace(m_frames.data(), kMaxFrames);
 }
@@ -53,8 +55,15 @@ QStringList RuntimeException::Stack() const
     std::unique_ptr<char *, decltype(&std::free)> symbols(backtrace_symbols(m_frames.data(), m_frameCount), &std::free);
     if (!symbols)
         return frames;
-    // Frames 0 and 1 are recordStack and the constructor.
-    for (int i = 2; i < m_frameCount; ++i)
+    // The first frames are recordStack and the constructors of the exception's classes (fewer when the
+    // compiler inlined them; under AddressSanitizer its backtrace interceptor comes first): left out, so the
+    // thrower comes first.
+    static const QRegularExpression own(
+        QStringLiteral("(^|::)recordStack\\(|\\b(\\w*Exception)::\\2\\(|libasan\\.so|backtrace"));
+    int first = 0;
+    while (first < m_frameCount && own.match(frameText(symbols.get()[first])).hasMatch())
+        ++first;
+    for (int i = first; i < m_frameCount; ++i)
         frames.append(frameText(symbols.get()[i]));
     return frames;
 }
