@@ -4,6 +4,9 @@
 
 #include <app/IPDatabaseFile.h>
 #include <app/MenuBar1.h>
+#include <support/crash/GlobalMethods.h>
+#include <support/crash/TextAreaUndo.h>
+#include <support/crash/wndCrashReporter.h>
 #include <support/updater/ui/OnOpenVersionCheck.h>
 #include <support/updater/ui/WNDCheckNew.h>
 #include <db/DBGlobals.h>
@@ -17,7 +20,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
+#include <QPointer>
 #include <QProcess>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -126,6 +133,48 @@ TEST_F(Startup, TheVersionCheckRunsWhenDue)
         }
         EXPECT_EQ(OnOpenVersionCheck::StartedCount() - startedBefore, requests) << c.last << " " << c.checkVersion;
     }
+}
+
+// A run that died by a signal left its record in the data folder: the next start shows it in the crash
+// reporter once it is open, without the quit dialog, and the record is gone.
+TEST_F(Startup, ACrashRecordOfAnEarlierRunIsReportedOnceStarted)
+{
+    const QString folder = home.dataPath() + QStringLiteral("/Orvanta");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString record = folder + QStringLiteral("/crash-999999999.log");
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Error Type: SIGSEGV\n\n-------\nframe\n\nError Message: Segmentation fault\nError Number: 11\n");
+    file.close();
+    testsupport::RefusingPort refusing;
+    QStringList shown;
+    QString text;
+    GlobalMethods::setShownHook([&](QWidget *w) {
+        shown.append(QString::fromLatin1(w->metaObject()->className()));
+        QPointer<QWidget> window(w);
+        QTimer::singleShot(0, w, [&text, window] {
+            if (auto *reporter = qobject_cast<wndCrashReporter *>(window.data())) {
+                text = reporter->txtCrashReport->Text();
+                QTest::keyClick(reporter, Qt::Key_Escape);
+            }
+        });
+    });
+    ASSERT_TRUE(open());
+    Preferences::setStringValue(QString::fromLatin1(wndCrashReporter::kServerKey),
+                                QStringLiteral("http://127.0.0.1:") + QString::number(refusing.port()));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !shown.isEmpty() && !GlobalMethods::appCrashed; }));
+    GlobalMethods::setShownHook({});
+    EXPECT_EQ(shown, QStringList({"wndCrashReporter"}));
+    EXPECT_TRUE(text.startsWith(QLatin1String("Error Type: SIGSEGV\n")));
+    EXPECT_FALSE(QFile::exists(record));
+    // This run's own record file is open and empty while all is well.
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("crash-*.log")}, QDir::Files).size(), 1);
+    EXPECT_TRUE(testsupport::waitUntil([] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<wndCrashReporter *>(w))
+                return false;
+        return true;
+    }));
 }
 
 TEST(VersionCheck, ReadsTheOfferedVersion)
