@@ -5,7 +5,6 @@
 #include "IPDatabaseFile.h"
 #include "MenuBar1.h"
 #include "ShellWindows.h"
-#include "VersionCheck.h"
 #include "WNDBegin.h"
 
 #include <acquire/ui/WNDLocalDocuments.h>
@@ -43,9 +42,16 @@
 #include <research/scriptsui/captchawindows.h>
 #include <research/scriptsui/WNDUpdateSearchEngines.h>
 #include <ui/WindowHelpers.h>
+#include <support/crash/CrashSignals.h>
+#include <support/updater/UpdateInstaller.h>
+#include <support/updater/UpdaterTexts.h>
+#include <support/updater/ui/OnOpenVersionCheck.h>
+#include <support/crash/GlobalMethods.h>
 #include <ui/WindowMenuWindow.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -60,11 +66,6 @@ constexpr double kVersionCheckInterval = 518400; // six days, in seconds
 const char *const kAnalyzeTexts = "IP,Domain,URL PageRank,Domain PageRank,Links Back,Anchor Link,Anchor Text,"
                                   "Top Level Domain,Country,DMOZ Listing,Social Tags,FaceBook Likes,Facebook Shares,"
                                   "XML Sitemap,Search Engine,Status";
-
-QString lineBreaks()
-{
-    return platform::EndOfLine() + platform::EndOfLine();
-}
 
 } // namespace
 
@@ -81,6 +82,7 @@ App::~App()
         platform::MenuBar::instance().install(std::make_unique<platform::MenuItem>());
     }
     platform::setUnhandledExceptionHandler({});
+    CrashSignals::Uninstall();
     cDB::setQuitHandler({});
     Resources::setMissingFileHandler({});
     DBGlobals::SetMyDB(nullptr);
@@ -135,6 +137,13 @@ void App::Initialize()
     AddMenuHandler(QStringLiteral("WindowAnalyseWebsite"), [this] { return _WindowAnalyseWebsite_Action(); });
     AddMenuHandler(QStringLiteral("WindowCompetitorAnalysis"), [this] { return _WindowCompetitorAnalysis_Action(); });
     AddMenuHandler(QStringLiteral("WindowVideoTutorials"), [this] { return _WindowVideoTutorials_Action(); });
+    // Help > Check For Update: a forced check (the skipped version is offered too, every outcome is told).
+    AddMenuHandler(QStringLiteral("HelpCheckForUpdate"), [] {
+        OnOpenVersionCheck::Start(VersionListURL(), AppIdentity::LongVersion(), true);
+        return true;
+    });
+    if (platform::MenuItem *check = platform::MenuBar::instance().item(QStringLiteral("HelpCheckForUpdate")))
+        check->onEnableMenu = [check] { check->setText(CheckVersionStrings::kCheckForUpdate()); };
 
     // What the local analysis window opens elsewhere: the project list and the browser question.
     LocalWindowOpeners &local = LocalWindowOpeners::instance();
@@ -180,6 +189,7 @@ bool App::Event_Open()
         s_db->CreateSupportDB(QString::fromLatin1(AppIdentity::kProductName));
         if (m_quitRequested)
             return false;
+        installCrashRecords(); // in the data folder the database step made
         mAnalyze::LoadnonHTMLFileExtensions();                      // 9.
         fillViewMenus();                                            // 10. and 11.
         placeIPDatabaseFile();                                      // 12.
@@ -194,7 +204,21 @@ bool App::Event_Open()
     if (m_quitRequested)
         return false;
     m_open = true;
+    // The settings are read, so the reporter shows the name and e-mail given last time.
+    for (const QString &record : std::as_const(m_crashRecords))
+        QTimer::singleShot(0, this, [record] { GlobalMethods::ReportCrashRecord(record); });
+    m_crashRecords.clear();
     return true;
+}
+
+void App::installCrashRecords()
+{
+    // A run that died by a fatal signal left a record: taken now, reported once start-up is done.
+    const QString folder = CrashSignals::DefaultFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    m_crashRecords = CrashSignals::TakePendingRecords(folder);
+    CrashSignals::Install(folder);
 }
 
 void App::fillViewMenus()
@@ -252,8 +276,7 @@ void App::runVersionCheckWhenDue(bool settingsFileExisted)
     if (!due || !Preferences::BooleanValue(QString::fromLatin1(PreferenceKeys::kCheckVersion),
                                            PreferenceKeys::kCheckVersionDefault))
         return;
-    VersionCheck *check = VersionCheck::Start(VersionListURL(), AppIdentity::LongVersion());
-    check->SurpressMessages = true;
+    OnOpenVersionCheck::Start(VersionListURL(), AppIdentity::LongVersion(), false);
 }
 
 bool App::Event_Close()
@@ -268,30 +291,21 @@ bool App::Event_Close()
             platform::Dialogs::messageBox(QStringLiteral("Orvanta could not save its settings."),
                                           Preferences::LastSaveError(), platform::Dialogs::Icon::Caution);
     }
-    if (!ourUpdateFile.isNull())
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("An update at %1 is not launched: updates are not verified on "
-                                                      "this platform yet.")
-                                           .arg(ourUpdateFile.NativePath()));
+    // Set only by a verified install: the new copy starts as this one ends.
+    ourUpdateFile = UpdateInstaller::ourUpdateFile();
+    if (!ourUpdateFile.isNull() && ourUpdateFile.Exists() && !UpdateInstaller::Launch(ourUpdateFile))
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("The update at %1 could not be started.").arg(ourUpdateFile.NativePath()));
     return saved;
 }
 
 bool App::Event_UnhandledException(std::exception_ptr exception)
 {
-    const QString text = platform::describeException(exception);
-    if (m_handlingException) {
-        fprintf(stderr, "%s\n", qPrintable(text));
-        return false;
-    }
-    m_handlingException = true;
-    RuntimeExceptionPlus::DebugLog(QStringLiteral("Unhandled exception: ") + text);
-    const auto answer = platform::Dialogs::messageBox(
-        QStringLiteral("Orvanta ran into an unexpected error."),
-        text + lineBreaks() + QStringLiteral("Quit Orvanta now? Continuing may leave a window in an unfinished state."),
-        platform::Dialogs::Icon::Stop, QStringLiteral("Quit"), QStringLiteral("Continue"));
-    m_handlingException = false;
-    if (answer == platform::Dialogs::Button::Action)
-        QCoreApplication::exit(1);
-    return true;
+    RuntimeExceptionPlus::DebugLog(QStringLiteral("Unhandled exception: ") + platform::describeException(exception));
+    if (GlobalMethods::HandleException(exception))
+        return true;
+    // A report is already under way: this one only reaches the console.
+    fprintf(stderr, "%s\n", qPrintable(platform::describeException(exception)));
+    return false;
 }
 
 bool App::_EditPreferences_Action()

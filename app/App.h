@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -29,8 +30,8 @@ public:
     // Quit: the IP-to-country database closed, the settings saved (a failure is told to the user).
     // False when the settings could not be saved.
     bool Event_Close();
-    // Shows the exception and asks whether to quit; true when handled. While one is being handled a
-    // second one is not shown (false).
+    // The crash reporter (GlobalMethods::HandleException); true when handled. While one report is under
+    // way a second exception is not shown (false).
     bool Event_UnhandledException(std::exception_ptr exception);
     // Floating windows are a Mac matter: nothing to show or hide here.
     void Event_Activate() {}
@@ -60,8 +61,8 @@ public:
     // Items whose window no subsystem has registered yet are disabled.
     void EnableMenuItems() override;
 
-    // Set by the updater once a new version is in place; never launched here (no signature check on
-    // this platform, so nothing runs until the updater verifies a signed update).
+    // The installed update that starts at quit: taken from the updater, which sets it only after a verified
+    // install.
     platform::FolderItem ourUpdateFile;
     bool DoForceUpdateOnCheck = false;
 
@@ -75,11 +76,13 @@ private:
     void placeIPDatabaseFile();
     void runVersionCheckWhenDue(bool settingsFileExisted);
     void fillViewMenus();
+    // Takes the records of crashed runs and installs the fatal-signal handler.
+    void installCrashRecords();
 
     bool m_open = false;
     bool m_settingsRead = false;    // the store holds what the settings file held (or there was none)
     bool m_quitRequested = false;   // a step asked the application to quit
-    bool m_handlingException = false;
+    QStringList m_crashRecords;     // left by runs that died by a fatal signal, reported after start-up
 };
 
 namespace AppStrings {

@@ -16,6 +16,7 @@ namespace {
 
 std::mutex s_logMutex;
 std::deque<QString> s_debugLog; // newest first, at most kDebugLogCapacity entries
+DebugLogListener s_listener = nullptr;
 
 // Rethrows `ex` when it is the exception being handled right now, so the original object (and its
 // dynamic type) travels on; returns when it is not.
@@ -72,6 +73,8 @@ void DebugLog(const QString &text)
     const QByteArray line = text.toUtf8();
     std::lock_guard lock(s_logMutex);
     std::fprintf(stderr, "%s\n", line.constData());
+    if (s_listener)
+        s_listener(line.constData(), static_cast<int>(line.size()));
     s_debugLog.push_front(text);
     while (s_debugLog.size() > static_cast<std::size_t>(kDebugLogCapacity))
         s_debugLog.pop_back();
@@ -85,6 +88,12 @@ QString GetDebugLog()
     for (const QString &entry : s_debugLog)
         entries.append(entry);
     return entries.join(platform::EndOfLine());
+}
+
+void setDebugLogListener(DebugLogListener listener)
+{
+    std::lock_guard lock(s_logMutex);
+    s_listener = listener;
 }
 
 void ClearDebugLog()

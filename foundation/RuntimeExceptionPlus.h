@@ -34,4 +34,9 @@ QString GetDebugLog();
 // Forgets the kept entries (tests, and a crash report that has shown them).
 void ClearDebugLog();
 
+// Hears every new entry (UTF-8, no line end) while the log's lock is held, so entries reach it one at a
+// time and in order. The crash signal handler's copy of the newest entries is kept this way. Null: none.
+using DebugLogListener = void (*)(const char *utf8, int length);
+void setDebugLogListener(DebugLogListener listener);
+
 } // namespace RuntimeExceptionPlus

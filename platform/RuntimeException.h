@@ -2,17 +2,21 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <exception>
 
 namespace platform {
 
 // The framework's exception family. Message, error number and the trace text travel inside the
 // object, so a handler far from the throw (the crash report, a Cascade that appends context) has them.
+// The call stack is recorded when the exception is made, which is where it is thrown: only the return
+// addresses, named when Stack() is asked (the crash report), so a throw that is caught stays cheap.
 class RuntimeException : public std::exception
 {
 public:
-    RuntimeException() = default;
+    RuntimeException();
     explicit RuntimeException(const QString &message, int errorNumber = 0);
     ~RuntimeException() override = default;
 
@@ -26,8 +30,16 @@ public:
     void setErrorNumber(int errorNumber) { m_errorNumber = errorNumber; }
     QString trace() const { return m_trace; }
     void setTrace(const QString &trace) { m_trace = trace; }
+    // One text per frame of the call stack where the exception was made, innermost first (the
+    // exception's own constructor left out): "function+offset (module)" as far as the symbols tell.
+    QStringList Stack() const;
 
 private:
+    void recordStack();
+
+    static constexpr int kMaxFrames = 48;
+    std::array<void *, kMaxFrames> m_frames{};
+    int m_frameCount = 0;
     QString m_message;
     int m_errorNumber = 0;
     QString m_trace;

@@ -40,7 +40,7 @@ const QList<ScreenshotScene> &extraScenes()
     static const QList<ScreenshotScene> scenes = drawnControlScenes() + windowBaseScenes() + shellScreenshotScenes() + siteSettingsScenes() +
                                                    editorScenes() + localWindowScenes()
                                                    + prefsScenes() + projectListScenes()
-                                                   + mirrorScenes() + spyFilterScenes() + publishScenes() + scriptScenes() + offPageDetailsScenes();
+                                                   + mirrorScenes() + spyFilterScenes() + publishScenes() + scriptScenes() + offPageDetailsScenes() + crashScenes();
     return scenes;
 }
 

@@ -49,3 +49,5 @@ QList<ScreenshotScene> publishScenes();
 QList<ScreenshotScene> scriptScenes();
 // The off-page details window's scenes (DetailsShots.cpp).
 QList<ScreenshotScene> offPageDetailsScenes();
+// The crash reporter's and the updater's scenes (CrashShots.cpp).
+QList<ScreenshotScene> crashScenes();

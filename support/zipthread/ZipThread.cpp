@@ -153,6 +153,10 @@ void ZipThread::decompressTask()
         return QStringLiteral("Extraction of \"") + e.RawPath() + QStringLiteral("\" failed: ") + why;
     };
     for (int i = 1; i <= count; ++i) {
+        if (m_abort) {
+            showError(QStringLiteral("Aborted"));
+            return;
+        }
         ZipEntry &e = *a.Entry(i);
         if (!e.IsFolder()) {
             const platform::FolderItem target = e.MakeDestination(base, false);
@@ -227,8 +231,10 @@ void ZipThread::ZipFileError(const platform::FolderItem &, int32_t code, const Q
 
 void ZipThread::ZipFileStarting(const platform::FolderItem &, bool &) {}
 
-void ZipThread::ZipProgress(ZipEntry *entry, int64_t total, int64_t done, bool &)
+void ZipThread::ZipProgress(ZipEntry *entry, int64_t total, int64_t done, bool &cancel)
 {
+    if (m_abort)
+        cancel = true;
     const double now = microseconds();
     if (now - lastUpdate > 10000) {
         lastUpdate = now;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -37,6 +38,10 @@ public:
     void Compress(std::shared_ptr<ZipArchive> archive, const QStringList &items, int mbMode,
                   ZipArchive::MacAliasHandling aliasHandling, bool includeInvisibles,
                   std::shared_ptr<messenger> receiver);
+
+    // Asks the running job to stop at its next entry or block; it then ends in error (the last message is
+    // "Error"), so the completion step still runs and the worker goes. Any thread.
+    void Abort() { m_abort = true; }
 
     void ZipProgress(ZipEntry *entry, int64_t total, int64_t done, bool &cancel) override;
     void ZipFileStarting(const platform::FolderItem &item, bool &abort) override;
@@ -82,4 +87,5 @@ private:
     bool errorSent = false;
     QString ErrorMsg;
     std::shared_ptr<const platform::Dictionary> data;
+    std::atomic<bool> m_abort{false};
 };

@@ -1,9 +1,18 @@
 #include "ShellFixture.h"
 
 #include <app/MenuBar1.h>
+#include <support/crash/GlobalMethods.h>
+#include <support/crash/TextAreaUndo.h>
+#include <support/crash/wndCrashQuit.h>
+#include <support/crash/wndCrashReporter.h>
+#include <tests/support/LocalHttpServer.h>
 #include <ui/WindowMenuWindow.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QKeySequence>
 #include <QSignalSpy>
 #include <QTest>
@@ -179,7 +188,7 @@ TEST_F(ShellTest, TheFirstHandlerOfTheChainThatAnswersWinsAndUnansweredItemsAreD
     EXPECT_TRUE(item("WindowVideoTutorials").Enabled());
     EXPECT_TRUE(item("EditPreferences").Enabled()); // the preferences window registers at start
     EXPECT_TRUE(item("WindowAnalyseWebsite").Enabled()); // the project list is registered at start
-    EXPECT_FALSE(item("HelpCheckForUpdate").Enabled());
+    EXPECT_TRUE(item("HelpCheckForUpdate").Enabled()); // the updater answers it
     EXPECT_FALSE(item("EditCut").action()->isEnabled()); // the Qt action follows
 
     EXPECT_TRUE(bar().choose(item("EditCopy")));
@@ -297,10 +306,26 @@ TEST_F(ShellTest, NewGroupsCaptionFollowsTheWindowActivatedLast)
     }
 }
 
-TEST_F(ShellTest, AThrowingHandlerReachesTheExceptionHookOnce)
+TEST_F(ShellTest, AThrowingHandlerReachesTheCrashReporterOnce)
 {
-    platform::ScriptedDialogs user;
-    user.answer(platform::Dialogs::Button::Cancel); // Continue
+    // The dismissed report goes to a loopback port that refuses it; its error closes the hidden window.
+    testsupport::RefusingPort refusing;
+    Preferences::setStringValue(QString::fromLatin1(wndCrashReporter::kServerKey),
+                                QStringLiteral("http://127.0.0.1:") + QString::number(refusing.port()));
+    QStringList shown;
+    QString crashText;
+    GlobalMethods::setShownHook([&](QWidget *w) {
+        shown.append(QString::fromLatin1(w->metaObject()->className()));
+        QPointer<QWidget> shownWindow(w);
+        QTimer::singleShot(0, w, [&crashText, shownWindow] {
+            if (auto *reporter = qobject_cast<wndCrashReporter *>(shownWindow.data())) {
+                crashText = reporter->txtCrashReport->Text();
+                QTest::keyClick(reporter, Qt::Key_Escape);
+            } else if (auto *quit = qobject_cast<wndCrashQuit *>(shownWindow.data())) {
+                QTest::mouseClick(quit->btnKeepOpen, Qt::LeftButton);
+            }
+        });
+    });
     FakeWindow window;
     window.AddMenuHandler(QStringLiteral("FilePrint"), []() -> bool { throw platform::RuntimeException(QStringLiteral("printer on fire")); });
     platform::MenuBar::instance().attach(&window, false);
@@ -308,10 +333,17 @@ TEST_F(ShellTest, AThrowingHandlerReachesTheExceptionHookOnce)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
-    ASSERT_EQ(user.count(), 1);
-    EXPECT_TRUE(user.last().explanation.contains(QStringLiteral("printer on fire")));
-    EXPECT_EQ(user.last().actionCaption, QStringLiteral("Quit"));
+    GlobalMethods::setShownHook({});
+    EXPECT_EQ(shown, QStringList({"wndCrashReporter", "wndCrashQuit"}));
+    EXPECT_TRUE(crashText.contains(QStringLiteral("Error Message: printer on fire"))) << crashText.toStdString();
+    EXPECT_FALSE(GlobalMethods::appCrashed);
     EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(testsupport::waitUntil([] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<wndCrashReporter *>(w))
+                return false;
+        return true;
+    }));
 }
 
 } // namespace

@@ -4,7 +4,11 @@
 
 #include <app/IPDatabaseFile.h>
 #include <app/MenuBar1.h>
-#include <app/VersionCheck.h>
+#include <support/crash/GlobalMethods.h>
+#include <support/crash/TextAreaUndo.h>
+#include <support/crash/wndCrashReporter.h>
+#include <support/updater/ui/OnOpenVersionCheck.h>
+#include <support/updater/ui/WNDCheckNew.h>
 #include <db/DBGlobals.h>
 #include <db/GeoIP.h>
 #include <foundation/AppIdentity.h>
@@ -16,7 +20,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
+#include <QPointer>
 #include <QProcess>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -46,7 +54,7 @@ TEST_F(Startup, TheFirstStartRunsNoCheckAndWritesTheSettingsAtQuit)
     EXPECT_NE(DBGlobals::MyDB(), nullptr);
     EXPECT_TRUE(QFile::exists(home.dataPath() + QStringLiteral("/Orvanta/Orvanta")));
     EXPECT_TRUE(QFile::exists(home.dataPath() + QStringLiteral("/Orvanta/db.gldb")));
-    EXPECT_EQ(VersionCheck::StartedCount(), 0); // no check on a first start
+    EXPECT_EQ(OnOpenVersionCheck::StartedCount(), 0); // no check on a first start
     Preferences::setBooleanValue(QStringLiteral("Check_Version"), false);
     EXPECT_TRUE(app->Event_Close());
     EXPECT_TRUE(QFile::exists(settingsPath(home)));
@@ -99,7 +107,7 @@ TEST_F(Startup, TheVersionCheckRunsWhenDue)
     const Case cases[] = {{0, true, true},          {now - 518400, true, false}, {now - 518401, true, true},
                           {0, false, false},        {now - 518400, false, false}, {now - 518401, false, false}};
     int requests = 0;
-    const int startedBefore = VersionCheck::StartedCount();
+    const int startedBefore = OnOpenVersionCheck::StartedCount();
     for (const Case &c : cases) {
         restart();
         App::setClockForTests([now] { return now; });
@@ -117,20 +125,68 @@ TEST_F(Startup, TheVersionCheckRunsWhenDue)
             ASSERT_TRUE(testsupport::waitUntil([&] {
                 return Preferences::DoubleValue(QStringLiteral("Last_Update_Check"), 0) > c.last;
             }));
+            // The newer version is offered even by the silent check.
+            ASSERT_NE(WNDCheckNew::existing(), nullptr);
+            WNDCheckNew::existing()->close();
         } else {
             EXPECT_EQ(Preferences::DoubleValue(QStringLiteral("Last_Update_Check"), -1), c.last);
         }
-        EXPECT_EQ(VersionCheck::StartedCount() - startedBefore, requests) << c.last << " " << c.checkVersion;
+        EXPECT_EQ(OnOpenVersionCheck::StartedCount() - startedBefore, requests) << c.last << " " << c.checkVersion;
     }
+}
+
+// A run that died by a signal left its record in the data folder: the next start shows it in the crash
+// reporter once it is open, without the quit dialog, and the record is gone.
+TEST_F(Startup, ACrashRecordOfAnEarlierRunIsReportedOnceStarted)
+{
+    const QString folder = home.dataPath() + QStringLiteral("/Orvanta");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString record = folder + QStringLiteral("/crash-999999999.log");
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Error Type: SIGSEGV\n\n-------\nframe\n\nError Message: Segmentation fault\nError Number: 11\n");
+    file.close();
+    testsupport::RefusingPort refusing;
+    QStringList shown;
+    QString text;
+    GlobalMethods::setShownHook([&](QWidget *w) {
+        shown.append(QString::fromLatin1(w->metaObject()->className()));
+        QPointer<QWidget> window(w);
+        QTimer::singleShot(0, w, [&text, window] {
+            if (auto *reporter = qobject_cast<wndCrashReporter *>(window.data())) {
+                text = reporter->txtCrashReport->Text();
+                QTest::keyClick(reporter, Qt::Key_Escape);
+            }
+        });
+    });
+    ASSERT_TRUE(open());
+    Preferences::setStringValue(QString::fromLatin1(wndCrashReporter::kServerKey),
+                                QStringLiteral("http://127.0.0.1:") + QString::number(refusing.port()));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !shown.isEmpty() && !GlobalMethods::appCrashed; }));
+    GlobalMethods::setShownHook({});
+    EXPECT_EQ(shown, QStringList({"wndCrashReporter"}));
+    EXPECT_TRUE(text.startsWith(QLatin1String("Error Type: SIGSEGV\n")));
+    EXPECT_FALSE(QFile::exists(record));
+    // This run's own record file is open and empty while all is well.
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("crash-*.log")}, QDir::Files).size(), 1);
+    EXPECT_TRUE(testsupport::waitUntil([] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<wndCrashReporter *>(w))
+                return false;
+        return true;
+    }));
 }
 
 TEST(VersionCheck, ReadsTheOfferedVersion)
 {
-    EXPECT_EQ(VersionCheck::OfferedVersion("<plist><dict><key>productName</key><string>Orvanta</string>"
-                                           "<key>productVersion</key><string> 1.2 </string></dict></plist>"),
-              QStringLiteral("1.2"));
-    EXPECT_EQ(VersionCheck::OfferedVersion("<plist><dict><key>other</key><string>1</string></dict></plist>"), QString());
-    EXPECT_EQ(VersionCheck::OfferedVersion("not xml"), QString());
+    // The scanner keeps what the element holds, blanks included; no "<?xml" or no version is a failure.
+    OnOpenVersionCheck *check = OnOpenVersionCheck::Start(QString(), QStringLiteral("1.0"), false);
+    EXPECT_EQ(check->ReadReply(200, "<?xml version=\"1.0\"?><plist><dict><key>productName</key><string>Orvanta</string>"
+                                    "<key>productVersion</key><string> 1.2 </string></dict></plist>"),
+              0);
+    EXPECT_EQ(check->NewVersion(), QStringLiteral(" 1.2 "));
+    EXPECT_EQ(check->ReadReply(200, "<?xml?><plist><dict><key>other</key><string>1</string></dict></plist>"), 4);
+    EXPECT_EQ(check->ReadReply(200, "not xml"), 3);
 }
 
 // The IP-to-country file: copied (never moved) when the installed copy is missing or older.
