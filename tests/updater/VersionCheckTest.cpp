@@ -74,8 +74,9 @@ TEST(VersionListScanner, Edges)
         SCOPED_TRACE(c.name);
         MacPADVersionCheckSocket check;
         EXPECT_EQ(check.ReadReply(c.status, c.body), c.code) << check.ErrorMessage().toStdString();
-        if (c.code >= 5 || c.code == 0)
+        if (c.code >= 5 || c.code == 0) {
             EXPECT_EQ(check.NewVersion(), c.version);
+        }
         QStringList urls;
         for (int i = 0; i < check.DownloadURLCount(); ++i)
             urls.append(check.DownloadURL(i));
