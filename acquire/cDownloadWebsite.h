@@ -1,0 +1,45 @@
+#pragma once
+
+#include <foundation/TimeOutSecureSocket.h>
+
+#include <QString>
+
+// One downloader of a site crawl: saves one page into a file (by way of HTTPSocket's own temporary file,
+// so a broken transfer leaves the target as it was), remembers the crawl row it fetches and keeps a busy
+// flag. Its outcome comes once per GetPage, as one of the signals of its bases (downloadCompleted,
+// errorOccurred, timedOut); the busy flag is cleared after that signal's handlers return. A stall is the
+// socket's idle time-out: the request is ended and timedOut is raised, once. Main thread only.
+class cDownloadWebsite final : public TimeOutSecureSocket
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultStallMs = 20000;
+
+    explicit cDownloadWebsite(QObject *parent = nullptr);
+
+    // Starts one GET of url into file; timeoutMs bounds the making of the connection. A request still
+    // under way is ended first, so none of its events can reach the new row.
+    void GetPage(const QString &url, const platform::FolderItem &file, int timeoutMs, int listID);
+
+    bool isDownloading() const { return m_busy; }
+    void setIsDownloading(bool busy) { m_busy = busy; }
+    // Whether the last errorOccurred was a body past MaximumFileSize.
+    bool lastErrorWasTooLarge() const { return m_tooLarge; }
+
+    int listID = -1;      // the crawl row being fetched; -1 before the first GetPage
+    QString currentURL;   // the address of the last request
+
+protected:
+    bool AuthenticationRequired(const platform::InternetHeaders &headers, QString &name, QString &password) override;
+    void DownloadComplete(const QString &url, int httpStatus, const platform::InternetHeaders &headers,
+                          const platform::FolderItem &file) override;
+    void Error(int code) override;
+    void PageReceived(const QString &url, int httpStatus, const platform::InternetHeaders &headers,
+                      const QByteArray &content) override;
+    void TimedOut() override;
+
+private:
+    bool m_busy = false;
+    bool m_tooLarge = false;
+};
