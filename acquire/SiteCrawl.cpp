@@ -126,7 +126,9 @@ bool SiteCrawl::addRow(const QString &url, const QString &referrer, const platfo
     row.file = file;
     m_rows.push_back(std::move(row));
     m_waiting.push_back(index);
+    ++m_known;
     m_view.rowAdded(index);
+    m_view.countersChanged(m_done, m_known);
     if (m_running)
         scheduleDispatch();
     return true;
@@ -137,11 +139,7 @@ bool SiteCrawl::listStartPage(const QString &url)
     if (m_siteFolder.isNull() && getSiteFolderLoc().isNull())
         return false;
     const platform::FolderItem file = m_siteFolder.Child(CrawlPaths::SafeComponent(m_defaultFileName));
-    if (file.isNull() || !addRow(url, url, file))
-        return false;
-    ++m_known;
-    m_view.countersChanged(m_done, m_known);
-    return true;
+    return !file.isNull() && addRow(url, url, file);
 }
 
 void SiteCrawl::makePool()
@@ -521,9 +519,9 @@ void SiteCrawl::AddPageToList(const QString &found, const QString &referrer, con
         return;
     if (int(m_rows.size()) >= m_settings.maxAddresses)
         return;
-    ++m_known;
     if (UrlMatchesFilter(url)) {
         m_index.insert(key, -1); // counted once, never listed
+        ++m_known;
         m_view.countersChanged(m_done, m_known);
         return;
     }
@@ -532,11 +530,9 @@ void SiteCrawl::AddPageToList(const QString &found, const QString &referrer, con
         = CrawlPaths::FileFor(m_siteFolder, CrawlPaths::LocalPath(url, fromPage, m_defaultFileName));
     if (file.isNull()) {
         m_index.insert(key, -1);
-        --m_known;
         return;
     }
     addRow(url, referrer, file);
-    m_view.countersChanged(m_done, m_known);
 }
 
 QStringList SiteCrawl::StyleSheetLinks(const QByteArray &sheet)

@@ -9,6 +9,8 @@
 #include "WNDBegin.h"
 
 #include <acquire/ui/WNDLocalDocuments.h>
+#include <acquire/ui/WNDUpdateWebPage.h>
+#include <acquire/ui/ccDownloadURL.h>
 #include <analysis/mAnalyze.h>
 #include <db/DBGlobals.h>
 #include <db/DBInternal.h>
@@ -131,6 +133,15 @@ void App::Initialize()
     ShellWindows::Register(QString::fromLatin1(ShellWindows::kLocalDocuments),
                            [] { WNDLocalDocuments::instance()->ShowME(nullptr); });
     local.showInWeb = [this](const QString &url, const QString &message) { ShowInWeb(url, message); };
+    // The wizard's URL tile crawls a site; File > Download Selected Web Pages... fetches pages again.
+    WNDLocalDocuments::setCrawlPaneFactory([](QWidget *page) { return std::make_unique<ccDownloadURL>(page); });
+    local.reDownload = [](const QString &siteURL, const QStringList &urls, const QList<platform::FolderItem> &files,
+                          messenger &window) {
+        auto *sheet = new WNDUpdateWebPage(dynamic_cast<QWidget *>(&window)); // closing deletes it
+        sheet->UpdateURLS(&window, siteURL, urls, files);
+        return true;
+    };
+    local.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
 }
 
 bool App::Event_Open()

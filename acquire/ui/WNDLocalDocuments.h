@@ -47,6 +47,8 @@ public:
     // Makes the panes of the two download pages; without one its tile stays disabled.
     using PaneFactory = std::function<std::unique_ptr<SiteDownloadPane>(QWidget *page)>;
     static void setPaneFactories(PaneFactory crawl, PaneFactory ftp);
+    // The crawl pane's factory alone; the FTP pane's stays as it is.
+    static void setCrawlPaneFactory(PaneFactory crawl);
 
     ~WNDLocalDocuments() override;
 
