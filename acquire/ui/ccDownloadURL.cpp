@@ -101,8 +101,8 @@ void ccDownloadURL::CreateControls()
     connect(&TBElapsedTime, &QTimer::timeout, this, [this] { lblElapsedTime->UpdateTime(); });
 
     PBProgress = new QProgressBar(this);
-    PBProgress->setRange(0, 0);
-    PBProgress->setMaximum(0);
+    PBProgress->setRange(0, 1);
+    PBProgress->setValue(0);
     PBProgress->setTextVisible(false);
     PBProgress->setMaximumHeight(14);
     lblFIles = new cLabelCounter(this);
@@ -313,7 +313,8 @@ void ccDownloadURL::countersChanged(int done, int known)
 {
     lblFIles->setMax(known);
     lblFIles->setCurrentCount(done);
-    PBProgress->setMaximum(known);
+    // A range of 0..0 would show Qt's busy indicator: an empty bar is 0 of 1.
+    PBProgress->setMaximum(qMax(1, known));
     PBProgress->setValue(qMin(done, known));
 }
 

@@ -39,7 +39,7 @@ const QList<ScreenshotScene> &extraScenes()
 {
     static const QList<ScreenshotScene> scenes = drawnControlScenes() + windowBaseScenes() + shellScreenshotScenes() + siteSettingsScenes() +
                                                    editorScenes() + localWindowScenes()
-                                                   + prefsScenes() + projectListScenes();
+                                                   + prefsScenes() + projectListScenes() + crawlScenes();
     return scenes;
 }
 

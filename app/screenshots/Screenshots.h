@@ -39,3 +39,5 @@ QList<ScreenshotScene> localWindowScenes();
 QList<ScreenshotScene> prefsScenes();
 // The project list and new-project wizard's scenes (ProjectListShots.cpp).
 QList<ScreenshotScene> projectListScenes();
+// The site crawl's scenes: the website download pane and the Update Webpage sheet (CrawlShots.cpp).
+QList<ScreenshotScene> crawlScenes();

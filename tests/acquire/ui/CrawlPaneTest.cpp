@@ -218,6 +218,7 @@ TEST_F(CrawlPane, ReDownloadedPagesReplaceTheirFilesAndAFailedOneStaysAsItWas)
     }
     EXPECT_EQ(sheet->ccDownloadURL1->lblFIles->Max(), 3);
     EXPECT_EQ(sheet->ccDownloadURL1->PBProgress->maximum(), 3);
+    EXPECT_EQ(sheet->ccDownloadURL1->PBProgress->value(), 0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !caller.messages.isEmpty(); }));
     ASSERT_TRUE(testsupport::deliverQueued());
     EXPECT_EQ(caller.messages, QStringList{QStringLiteral("Selected Pages Updated")});
