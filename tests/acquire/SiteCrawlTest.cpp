@@ -48,7 +48,9 @@ TEST_F(CrawlTest, ASiteIsCopiedAndOnlyItsOwnCompleteAnswersAreKept)
                         "<a href=\"moved.html\">4</a><a href=\"away.html\">5</a><a href=\"loop1.html\">6</a>"
                         "<a href=\"see.html\">7</a><a href=\"temp.html\">8</a><a href=\"perm.html\">9</a>"
                         "<a href=\"private/x.html\">p</a><a href=\"based.html\">b</a>"
-                        "<a href=\"http://127.0.0.1:" + QByteArray::number(port) + "/a.html#again\">a</a></body></html>");
+                        "<a href=\"http://127.0.0.1:" + QByteArray::number(port) + "/a.html#again\">a</a>"
+                        // Its host is a substring of the start address, but another host.
+                        "<a href=\"http://0.0.1:" + QByteArray::number(port) + "/x.html\">x</a></body></html>");
         if (t == "/a.html" || t == "/sub/" || t == "/a2.html" || t == "/s303.html" || t == "/s307.html" || t == "/s308.html")
             return html("<p>" + t + "</p><a href=\"/\">home</a>");
         if (t == "/s.css") {
@@ -367,6 +369,33 @@ TEST_F(CrawlTest, ASecondStartReusesTheDownloadersAndListedRowsNeedNoSiteFolder)
     EXPECT_EQ(two.readAll(), "fresh /two.html<a href=\"more.html\"></a>");
     EXPECT_EQ(hits(server, "/more.html"), 0); // links are not followed
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"one.html", "two.html"}));
+}
+
+TEST_F(CrawlTest, AnHTTPSSiteIsCrawledOverVerifiedTLS)
+{
+    const testsupport::TestCertificate certificate = testsupport::makeCertificate(QStringLiteral("crawl"));
+    ASSERT_TRUE(certificate.valid);
+    LocalHttpServer server([](const HttpRequest &r) {
+        return r.target == "/" ? html("<a href=\"a.html\"></a>") : html("secure " + r.target);
+    }, &certificate);
+    crawl.setCertificateAuthorityFile(certificate.certFile);
+    ASSERT_TRUE(server.url().startsWith(QStringLiteral("https://")));
+    ASSERT_TRUE(run(server.url()));
+    EXPECT_EQ(read(QStringLiteral("a.html")), "secure /a.html");
+
+    // Without the certificate's authority nothing is saved.
+    RecordingCrawlView otherView;
+    SiteCrawl untrusting(otherView);
+    CrawlSettings s;
+    s.dispatchIntervalMs = 0;
+    untrusting.setSettings(s);
+    untrusting.setStartAddress(server.url(QStringLiteral("/other/")));
+    ASSERT_TRUE(untrusting.addRow(server.url(QStringLiteral("/b.html")), server.url(QStringLiteral("/b.html")),
+                                  crawl.siteFolder().Child(QStringLiteral("b.html"))));
+    untrusting.StartDownloadingListedWebsites();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return otherView.finished == 1; }));
+    EXPECT_EQ(untrusting.row(0).state, CrawlRow::Failed);
+    EXPECT_FALSE(exists(QStringLiteral("b.html")));
 }
 
 TEST(CrawlStyleSheets, LinksOfAStyleSheet)
