@@ -9,6 +9,10 @@
 #include <acquire/ui/cLSTWebsiteList.h>
 #include <acquire/ui/ccDownloadURL.h>
 #include <foundation/PreferenceKeys.h>
+#include <foundation/TransportableDictionary.h>
+#include <platform/ui/MenuItem.h>
+#include <prefs/SiteProfile.h>
+#include <prefs/ui/WNDPreferences.h>
 #include <foundation/messenger.h>
 #include <platform/ui/Label.h>
 #include <platform/ui/TextField.h>
@@ -238,6 +242,58 @@ TEST_F(CrawlPane, ReDownloadedPagesReplaceTheirFilesAndAFailedOneStaysAsItWas)
     WNDUpdateWebPage::closeCurrent();
     settle();
     EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(CrawlPane, ProfilesComeFromTheSettingsAndEditProfilesOpensThePreferences)
+{
+    const auto store = [](const QStringList &names) {
+        auto profiles = std::make_shared<TransportableDictionary>();
+        for (const QString &name : names)
+            profiles->setValue(name, SiteProfiles::MakeSettings({}, {QStringLiteral("sid")}, QStringLiteral("default.htm"), false));
+        Preferences::setObjectValue(QString::fromLatin1(PreferenceKeys::kSiteProfiles), profiles);
+    };
+    store({QStringLiteral("Docs"), QStringLiteral("Shop")});
+    ccDownloadURL pane;
+    pane.resize(780, 380);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    TigerButton &popup = *pane.PopProfiles;
+    QStringList rows;
+    for (int i = 0; i < popup.ListCount(); ++i)
+        rows << popup.List(i);
+    EXPECT_EQ(rows, (QStringList{"Select Profile", "-", "Docs", "Shop", "-", "Edit Profiles..."}));
+
+    // The user picks "Shop" from the menu, then "Edit Profiles...".
+    const auto choose = [&popup](const QString &text) {
+        platform::MenuItem::setChooser([text](platform::MenuItem &menu, QPoint) -> platform::MenuItem * {
+            for (int i = 0; i < menu.Count(); ++i)
+                if (menu.Item(i)->Text() == text)
+                    return menu.Item(i);
+            return nullptr;
+        });
+        QTest::mouseClick(&popup, Qt::LeftButton, {}, QPoint(10, 9));
+        platform::MenuItem::setChooser({});
+    };
+    choose(QStringLiteral("Shop"));
+    EXPECT_EQ(popup.text, QStringLiteral("Shop"));
+    EXPECT_EQ(pane.crawl().defaultFileName(), QStringLiteral("default.htm"));
+    EXPECT_FALSE(pane.crawl().relinkFiles());
+    choose(QStringLiteral("Edit Profiles..."));
+    ASSERT_TRUE(WNDPreferences::hasInstance());
+    EXPECT_EQ(WNDPreferences::Instance()->currentPane(), 1);
+    EXPECT_EQ(popup.text, QStringLiteral("Shop"));
+    WNDPreferences::Instance()->close(); // closing deletes it
+    settle();
+
+    // Renamed in the preferences meanwhile: back at the window, the popup offers "Select Profile".
+    store({QStringLiteral("Docs"), QStringLiteral("Store")});
+    pane.Event_Activate();
+    EXPECT_EQ(popup.text, QStringLiteral("Select Profile"));
+    EXPECT_EQ(popup.ListCount(), 6);
+    store({QStringLiteral("Docs")});
+    choose(QStringLiteral("Docs"));
+    pane.Event_Activate();
+    EXPECT_EQ(popup.text, QStringLiteral("Docs"));
 }
 
 using CrawlListPainting = CrawlPane;
