@@ -8,7 +8,6 @@
 #include <foundation/FileCommands.h>
 #include <foundation/PreferenceKeys.h>
 #include <foundation/Preferences.h>
-#include <foundation/cCheckURLSocket.h>
 #include <foundation/mURLs.h>
 #include <foundation/myResources.h>
 #include <platform/TextEncoding.h>
@@ -108,9 +107,53 @@ QString SiteCrawl::keyOf(const QString &url)
     return url.left(end).toLower() + url.mid(end);
 }
 
+QString SiteCrawl::HostOf(QStringView url)
+{
+    // The host of an absolute web address as cCheckURLSocket::isSameDomain compares it: after "://", before
+    // the path, query, fragment or port, without user information, lower case, "www." aside. Taken apart
+    // by hand because it runs for every link of every page.
+    const qsizetype scheme = url.indexOf(QLatin1String("://"));
+    if (scheme <= 0)
+        return {};
+    const QStringView prefix = url.left(scheme);
+    if (prefix.compare(QLatin1String("http"), Qt::CaseInsensitive) != 0
+        && prefix.compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return {};
+    QStringView rest = url.mid(scheme + 3);
+    qsizetype end = 0;
+    while (end < rest.size() && rest.at(end) != u'/' && rest.at(end) != u'?' && rest.at(end) != u'#')
+        ++end;
+    QStringView authority = rest.left(end);
+    // Readers differ on a backslash in the authority ("a.example\\@b.example"): such an address is no one's.
+    if (authority.contains(u'\\') || authority.contains(u'%'))
+        return {};
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0)
+        authority = authority.mid(at + 1);
+    if (authority.startsWith(u'[')) {
+        const qsizetype close = authority.indexOf(u']');
+        authority = close < 0 ? QStringView() : authority.left(close + 1);
+    } else if (const qsizetype colon = authority.indexOf(u':'); colon >= 0) {
+        authority = authority.left(colon);
+    }
+    while (authority.endsWith(u'.'))
+        authority.chop(1);
+    QString host = authority.toString().toLower();
+    if (host.startsWith(QLatin1String("www.")))
+        host.remove(0, 4);
+    return host;
+}
+
 bool SiteCrawl::isOnSite(const QString &url) const
 {
-    return mURLs::GetURLTypeID(url) == mURLs::kWebLink && cCheckURLSocket::isSameDomain(m_startAddress, url);
+    if (m_siteHostFor != m_startAddress) {
+        m_siteHostFor = m_startAddress;
+        m_siteHost = HostOf(QStringLiteral("http://") + mURLs::GetDomainName(m_startAddress));
+    }
+    const QString host = HostOf(url);
+    if (host.isEmpty() || m_siteHost.isEmpty())
+        return false;
+    return host == m_siteHost
+        || (host.size() > m_siteHost.size() && host.endsWith(m_siteHost) && host.at(host.size() - m_siteHost.size() - 1) == u'.');
 }
 
 bool SiteCrawl::addRow(const QString &url, const QString &referrer, const platform::FolderItem &file)
@@ -155,12 +198,12 @@ void SiteCrawl::makePool()
         auto d = std::make_unique<cDownloadWebsite>();
         cDownloadWebsite *const raw = d.get();
         raw->SetIdleTimeout(m_settings.stallMs);
-        raw->SetMaximumFileSize(m_settings.maxFileBytes);
+        raw->SetMaximumBodySize(m_settings.maxFileBytes);
         if (!m_caFile.isEmpty())
             raw->SetCertificateAuthorityFile(m_caFile);
-        connect(raw, &HTTPSocketZorp::downloadCompleted, this,
+        connect(raw, &HTTPSocketZorp::pageReceived, this,
                 [this, raw](const QString &url, int status, const platform::InternetHeaders &headers,
-                            const platform::FolderItem &) { finishedDownload(*raw, url, status, headers); });
+                            const QByteArray &content) { finishedDownload(*raw, url, status, headers, content); });
         connect(raw, &HTTPSocketZorp::errorOccurred, this, [this, raw](int code) {
             failedDownload(*raw, raw->lastErrorWasTooLarge() ? CrawlRow::kTooLarge : code);
         });
@@ -175,7 +218,6 @@ void SiteCrawl::makePool()
         });
         m_pool.push_back(std::move(d));
     }
-    m_temporary.resize(m_pool.size());
 }
 
 void SiteCrawl::StartDownloadingListedWebsites()
@@ -311,36 +353,41 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
             continue;
         }
         m_fileRows.insert(path, index);
-        for (size_t i = 0; i < m_pool.size(); ++i) {
-            if (m_pool[i].get() == &d) {
-                m_temporary[i] = temporaryFor(d, row.file);
-                d.GetPage(request, m_temporary[i], m_settings.connectTimeoutMs, index);
-                return true;
-            }
-        }
-        return false;
+        d.GetPage(request, row.file, m_settings.connectTimeoutMs, index);
+        return true;
     }
     return false;
 }
 
-platform::FolderItem SiteCrawl::temporaryFor(const cDownloadWebsite &d, const platform::FolderItem &target) const
+bool SiteCrawl::savePage(const platform::FolderItem &file, const QByteArray &content)
 {
-    // Beside the target, so that putting it in place is one rename on the same file system; hidden, and
-    // removed on every outcome, at Stop and at close.
-    int slot = 0;
-    while (slot < int(m_pool.size()) && m_pool[size_t(slot)].get() != &d)
-        ++slot;
-    return target.Parent().Child(QStringLiteral(".orvanta-download-%1.part").arg(slot));
-}
-
-void SiteCrawl::dropTemporary(cDownloadWebsite &d)
-{
-    for (size_t i = 0; i < m_pool.size(); ++i) {
-        if (m_pool[i].get() == &d && !m_temporary[i].isNull()) {
-            QFile::remove(m_temporary[i].NativePath());
-            m_temporary[i] = platform::FolderItem();
+    const QString path = file.NativePath();
+    // A new file is written in place: there is no page to keep, and a failed write removes what it left.
+    // The exclusive create also refuses a link left where the page goes.
+    {
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (out.write(content) == content.size() && out.flush()) {
+                out.close();
+                return out.error() == QFileDevice::NoError;
+            }
+            out.close();
+            QFile::remove(path);
+            return false;
         }
     }
+    // An existing page is replaced in one step, by renaming a complete copy beside it over it (a link in
+    // its place is replaced, not followed); a failed write leaves it as it was.
+    const QString temporary = file.Parent().Child(QStringLiteral(".orvanta-download.part")).NativePath();
+    QFile out(temporary);
+    bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(content) == content.size()
+        && out.flush();
+    out.close();
+    written = written && out.error() == QFileDevice::NoError
+        && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
+    if (!written)
+        QFile::remove(temporary);
+    return written;
 }
 
 void SiteCrawl::settle(int index, int state, int code)
@@ -352,34 +399,21 @@ void SiteCrawl::settle(int index, int state, int code)
 }
 
 void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int status,
-                                 const platform::InternetHeaders &headers)
+                                 const platform::InternetHeaders &headers, const QByteArray &content)
 {
     const int index = d.listID;
-    platform::FolderItem temporary;
-    for (size_t i = 0; i < m_pool.size(); ++i) {
-        if (m_pool[i].get() == &d)
-            temporary = m_temporary[i];
-    }
-    if (index < 0 || index >= rowCount()) {
-        dropTemporary(d);
+    if (index < 0 || index >= rowCount())
         return;
-    }
     CrawlRow &row = m_rows[size_t(index)];
     if (status >= 200 && status < 300) {
-        // Renaming over the old page replaces it in one step; a failed rename leaves it as it was.
-        const bool placed = !temporary.isNull()
-            && std::rename(QFile::encodeName(temporary.NativePath()).constData(),
-                           QFile::encodeName(row.file.NativePath()).constData()) == 0;
-        dropTemporary(d);
-        if (!placed) {
+        if (!savePage(row.file, content)) {
             settle(index, CrawlRow::Failed, CrawlRow::kNotSaved);
             scheduleDispatch();
             return;
         }
         settle(index, CrawlRow::Done);
-        AnalyzeFile(row.file, headers.Value(QStringLiteral("content-type")), url);
+        AnalyzePage(row.file, content, headers.Value(QStringLiteral("content-type")), url);
     } else if (isRedirect(status)) {
-        dropTemporary(d);
         settle(index, CrawlRow::Done);
         const QString location = headers.Value(QStringLiteral("location")).trimmed();
         if (!location.isEmpty()) {
@@ -388,7 +422,6 @@ void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int st
         }
     } else {
         // An error page never becomes a page of the site, and never replaces one.
-        dropTemporary(d);
         settle(index, CrawlRow::Failed, status);
     }
     scheduleDispatch();
@@ -396,7 +429,6 @@ void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int st
 
 void SiteCrawl::failedDownload(cDownloadWebsite &d, int code)
 {
-    dropTemporary(d);
     const int index = d.listID;
     if (index >= 0 && index < rowCount() && m_rows[size_t(index)].state == CrawlRow::Fetching)
         settle(index, CrawlRow::Failed, code);
@@ -410,8 +442,6 @@ void SiteCrawl::endRequests()
         d->CloseZorp();
     if (!m_pool.empty())
         m_poolClosed = true;
-    for (auto &d : m_pool)
-        dropTemporary(*d);
     if (m_robotsSocket) {
         m_robotsSocket->CloseZorp();
         m_robotsSocket.reset();
@@ -582,10 +612,14 @@ bool SiteCrawl::AnalyzeFile(const platform::FolderItem &file, const QString &con
     QFile in(file.NativePath());
     if (!in.open(QIODevice::ReadOnly))
         return false;
+    return AnalyzePage(file, in.readAll(), contentType, url);
+}
+
+bool SiteCrawl::AnalyzePage(const platform::FolderItem &file, const QByteArray &original, const QString &contentType,
+                            const QString &url)
+{
     ++m_done;
     m_view.countersChanged(m_done, m_known);
-    const QByteArray original = in.readAll();
-    in.close();
 
     const int semicolon = contentType.indexOf(u';');
     const QString type = (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed();
@@ -608,16 +642,23 @@ bool SiteCrawl::AnalyzeFile(const platform::FolderItem &file, const QString &con
             encoding = platform::TextEncoding(name);
         }
     }
-    if (!encoding.IsValid())
-        encoding = FileCommands::GuessFileEncodingForPage(file);
+    if (!encoding.IsValid()) {
+        // As FileCommands::GuessFileEncodingForPage reads a page file, from the bytes at hand.
+        int bomLength = 0;
+        const QString bom = platform::TextEncoding::DetectBOM(original.left(4), &bomLength);
+        const platform::TextEncoding guessed = bom.isEmpty() ? platform::TextEncoding::UTF8() : platform::TextEncoding(bom);
+        if (guessed.IsValid())
+            encoding = FileCommands::GuessHTMLFileEncoding(guessed.Decode(original.mid(bomLength, 1000)), guessed);
+    }
     if (!encoding.IsValid())
         encoding = platform::TextEncoding::UTF8();
 
     // The page's own bytes are rewritten, in its own encoding: a relinked page keeps its charset.
     QByteArray page = original;
     QString base;
-    QStringList links = mAnalyze::GetAllExternalFilesAndRelinkFiles(page, FollowAllLinks, m_relinkFiles, url, base, encoding);
-    const QStringList resources = mAnalyze::GetAllExternalFiles(original, false, encoding);
+    QStringList resources;
+    const QStringList links
+        = mAnalyze::GetAllExternalFilesAndRelinkFiles(page, FollowAllLinks, m_relinkFiles, url, base, encoding, &resources);
     if (m_relinkFiles && page != original && !writeWhole(file, page))
         return false;
     const QString referrer = base.isEmpty() ? url : base;

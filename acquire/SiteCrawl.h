@@ -41,8 +41,9 @@ struct CrawlSettings
 // The crawl of one web site into its site folder, without widgets: the rows, their queue, six reused
 // downloaders, robots.txt, link discovery and the site profile's rules. It reports to a CrawlView. The
 // start host or its subdomains ("www." aside) is the site: nothing else is listed or fetched. A page is
-// put in place only by a complete 2xx answer, through a temporary file beside it; nothing is deleted
-// first, and no temporary file outlives Stop or close. Main thread only.
+// written only from a complete 2xx answer, held in memory until then; an existing page is replaced by
+// renaming a complete copy over it, so nothing is deleted first and a failed write leaves it. Main
+// thread only.
 class SiteCrawl final : public QObject
 {
     Q_OBJECT
@@ -96,12 +97,17 @@ public:
     void AddPageToList(const QString &link, const QString &referrer, const QString &contentType);
     // Reads a saved page for links (and relinks it); false when it could not be read.
     bool AnalyzeFile(const platform::FolderItem &file, const QString &contentType, const QString &url);
+    // The same for a page's bytes as saved in file.
+    bool AnalyzePage(const platform::FolderItem &file, const QByteArray &content, const QString &contentType,
+                     const QString &url);
     bool UrlMatchesFilter(const QString &url) const;
     // Character references of an attribute value decoded ("&amp;" and the numeric forms).
     static QString DecodeReferences(const QString &value);
     // The addresses a style sheet loads: url(...) and @import.
     static QStringList StyleSheetLinks(const QByteArray &sheet);
+    // Whether an absolute address is on the start host or one of its subdomains ("www." aside).
     bool isOnSite(const QString &url) const;
+    static QString HostOf(QStringView url);
 
     int rowCount() const { return int(m_rows.size()); }
     const CrawlRow &row(int index) const { return m_rows.at(size_t(index)); }
@@ -117,16 +123,18 @@ private:
     void scheduleDispatch();
     void DoneDownloading();
     void settle(int row, int state, int code = 0);
-    void finishedDownload(cDownloadWebsite &d, const QString &url, int status, const platform::InternetHeaders &headers);
+    void finishedDownload(cDownloadWebsite &d, const QString &url, int status, const platform::InternetHeaders &headers,
+                          const QByteArray &content);
     void failedDownload(cDownloadWebsite &d, int code);
-    platform::FolderItem temporaryFor(const cDownloadWebsite &d, const platform::FolderItem &target) const;
-    void dropTemporary(cDownloadWebsite &d);
+    static bool savePage(const platform::FolderItem &file, const QByteArray &content);
     void endRequests();
     static QString keyOf(const QString &url);
 
     CrawlView &m_view;
     CrawlSettings m_settings;
     QString m_startAddress;
+    mutable QString m_siteHostFor; // the start address m_siteHost was taken from
+    mutable QString m_siteHost;
     QString m_caFile;
     QString m_domain;
     platform::FolderItem m_siteFolder;
@@ -140,7 +148,6 @@ private:
     QHash<QString, int> m_fileRows;     // local path: the first row saved there
     std::deque<int> m_waiting;          // rows in state Waiting, in listing order
     std::vector<std::unique_ptr<cDownloadWebsite>> m_pool;
-    std::vector<platform::FolderItem> m_temporary; // per downloader: its temporary file, or nil
     std::unique_ptr<TimeOutSecureSocket> m_robotsSocket;
     HTTPRobots m_robots;
     bool m_robotsPending = false;

@@ -14,7 +14,8 @@ void cDownloadWebsite::GetPage(const QString &url, const platform::FolderItem &f
     m_tooLarge = false;
     currentURL = url;
     listID = row;
-    Get(url, file, timeoutMs);
+    m_target = file;
+    Get(url, platform::FolderItem(), timeoutMs);
 }
 
 bool cDownloadWebsite::AuthenticationRequired(const platform::InternetHeaders &, QString &, QString &)

@@ -4,11 +4,12 @@
 
 #include <QString>
 
-// One downloader of a site crawl: saves one page into a file (by way of HTTPSocket's own temporary file,
-// so a broken transfer leaves the target as it was), remembers the crawl row it fetches and keeps a busy
-// flag. Its outcome comes once per GetPage, as one of the signals of its bases (downloadCompleted,
-// errorOccurred, timedOut); the busy flag is cleared after that signal's handlers return. A stall is the
-// socket's idle time-out: the request is ended and timedOut is raised, once. Main thread only.
+// One downloader of a site crawl: fetches one page for a crawl row and keeps a busy flag. The body comes
+// whole, in memory (at most MaximumBodySize), so that the crawl decides from the status whether it is
+// written at all, and reads its links without reading the file back. Its outcome comes once per
+// GetPage, as one of the signals of its bases (pageReceived, errorOccurred, timedOut); the busy flag is
+// cleared after that signal's handlers return. A stall is the socket's idle time-out: the request is
+// ended and timedOut is raised, once. Main thread only.
 class cDownloadWebsite final : public TimeOutSecureSocket
 {
     Q_OBJECT
@@ -18,13 +19,14 @@ public:
 
     explicit cDownloadWebsite(QObject *parent = nullptr);
 
-    // Starts one GET of url into file; timeoutMs bounds the making of the connection. A request still
-    // under way is ended first, so none of its events can reach the new row.
+    // Starts one GET of url for the row whose page goes into file; timeoutMs bounds the making of the
+    // connection. A request still under way is ended first, so none of its events can reach the new row.
     void GetPage(const QString &url, const platform::FolderItem &file, int timeoutMs, int listID);
+    const platform::FolderItem &targetFile() const { return m_target; }
 
     bool isDownloading() const { return m_busy; }
     void setIsDownloading(bool busy) { m_busy = busy; }
-    // Whether the last errorOccurred was a body past MaximumFileSize.
+    // Whether the last errorOccurred was a body past MaximumBodySize.
     bool lastErrorWasTooLarge() const { return m_tooLarge; }
 
     int listID = -1;      // the crawl row being fetched; -1 before the first GetPage
@@ -40,6 +42,7 @@ protected:
     void TimedOut() override;
 
 private:
+    platform::FolderItem m_target;
     bool m_busy = false;
     bool m_tooLarge = false;
 };

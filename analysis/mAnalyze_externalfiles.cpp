@@ -83,7 +83,7 @@ QStringList GetAllExternalFiles(const QByteArray &page, bool includeLinks, const
 
 QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool relink,
                                               const QString &baseAddress, QString &foundBase,
-                                              const platform::TextEncoding &encoding)
+                                              const platform::TextEncoding &encoding, QStringList *resources)
 {
     foundBase.clear();
     QString base = baseAddress;
@@ -115,6 +115,8 @@ QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLink
             const QString key = platform::TextEquals(name, QStringLiteral("link")) ? QStringLiteral("href")
                                                                                    : QStringLiteral("src");
             const QString value = attribute(attributes, key);
+            if (resources != nullptr && !isBlank(value))
+                resources->append(value);
             if (relink && !value.isEmpty() && !mURLs::isFullURL(value)) {
                 attributes.Value(key, mURLs::ResolveRelativeURL(value, base));
                 const QByteArray rebuilt = encoding.Encode(parser.RecreateTag(attributes));

@@ -66,6 +66,7 @@ CurlMultiDriver::CurlMultiDriver(bool servedByRun)
         return;
     }
     m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { action(CURL_SOCKET_TIMEOUT, 0); });
     const bool set = curl_multi_setopt(m_multi.get(), CURLMOPT_SOCKETFUNCTION, &CurlMultiDriver::socketCallback) == CURLM_OK
         && curl_multi_setopt(m_multi.get(), CURLMOPT_SOCKETDATA, this) == CURLM_OK

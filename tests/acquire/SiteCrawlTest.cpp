@@ -398,6 +398,29 @@ TEST_F(CrawlTest, AnHTTPSSiteIsCrawledOverVerifiedTLS)
     EXPECT_FALSE(exists(QStringLiteral("b.html")));
 }
 
+TEST(CrawlSite, TheStartHostAndItsSubdomainsAreTheSite)
+{
+    RecordingCrawlView view;
+    SiteCrawl crawl(view);
+    crawl.setStartAddress(QStringLiteral("http://www.example.com/start/"));
+    struct Case
+    {
+        const char *url;
+        bool onSite;
+    };
+    for (const Case &c : {Case{"http://example.com/x", true}, Case{"HTTPS://WWW.Example.COM:8080/x", true},
+                          Case{"http://docs.example.com/", true}, Case{"http://example.com./x", true},
+                          Case{"http://user@example.com/", true}, Case{"http://ample.com/", false},
+                          Case{"http://myexample.com/", false}, Case{"http://example.com.evil.example/", false},
+                          Case{"http://evil.example/?u=example.com", false}, Case{"http://example.com@evil.example/", false},
+                          Case{"http://example.com\\@evil.example/", false}, Case{"http://ex%61mple.com/", false},
+                          Case{"ftp://example.com/", false}, Case{"mailto:me@example.com", false},
+                          Case{"javascript:go('http://example.com/')", false}}) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(crawl.isOnSite(QString::fromLatin1(c.url)), c.onSite);
+    }
+}
+
 TEST(CrawlStyleSheets, LinksOfAStyleSheet)
 {
     EXPECT_EQ(SiteCrawl::StyleSheetLinks("@import \"a.css\"; @import url('b.css'); x{background:url( c.png )}"

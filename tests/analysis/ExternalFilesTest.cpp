@@ -125,6 +125,19 @@ TEST(ExternalFilesTest, RelinkingKeepsEveryByteOutsideTheRewrittenTag)
     EXPECT_EQ(page, QByteArray("<p>Caf\xe9 \xff</p><img alt=\"Cr\xe8me\" src=\"http://example.com/cr\xe8me.png\"><p>\xe9</p>"));
 }
 
+TEST(ExternalFilesTest, OnePassGivesTheLoadedFilesBesideTheLinks)
+{
+    QByteArray page = "<link rel=stylesheet href=\"s.css\"><a href=\"p.html\"><img src=\"a.png\"></a>"
+                      "<script src=\"http://cdn.example/x.js\"></script><img src=\" \">";
+    QString foundBase;
+    QStringList resources;
+    const QStringList links = mAnalyze::GetAllExternalFilesAndRelinkFiles(
+        page, true, true, QStringLiteral("http://example.com/"), foundBase, platform::TextEncoding::UTF8(), &resources);
+    EXPECT_EQ(links, QStringList{QStringLiteral("p.html")});
+    // As written, before relinking rewrote them.
+    EXPECT_EQ(resources, (QStringList{"s.css", "a.png", "http://cdn.example/x.js"}));
+}
+
 TEST(ExternalFilesTest, RefreshAddress)
 {
     EXPECT_EQ(mAnalyze::RefreshAddress(QStringLiteral("5; URL=next.html")), QStringLiteral("next.html"));
