@@ -92,7 +92,8 @@ QStringList GetAllExternalFiles(const QByteArray &page, bool includeLinks,
 // foundBase gets that base tag's resolved address ("" without one). The bytes form keeps every byte
 // outside a rewritten tag; the page's charset decodes and encodes the tags. With resources, the same
 // pass also gives the "src" of img and script and the "href" of link tags as written (before relinking),
-// in page order: a crawl needs both lists and reads the page once.
+// and the files other tags load ("data" of object, "src" of embed, iframe, frame, source, video and
+// audio; not relinked), in page order: a crawl needs both lists and reads the page once.
 QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool relink,
                                               const QString &baseAddress, QString &foundBase,
                                               const platform::TextEncoding &encoding = platform::TextEncoding::UTF8(),

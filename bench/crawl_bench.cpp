@@ -238,13 +238,16 @@ int main(int argc, char **argv)
         Nginx nginx(root, root + QStringLiteral("-nginx"));
         std::vector<double> t;
         QString site;
+        int fetched = 0;
         for (int round = 0; round < rounds; ++round) {
             const QString base = work.path() + QStringLiteral("/g%1-%2").arg(pages).arg(round);
             t.push_back(crawlOnce(nginx.url(), base, site));
+            fetched = int(filesBelow(site).size());
             QDir(base).removeRecursively();
         }
         times.push_back(median(t));
-        std::printf("generated %d pages: %.2f s, %.0f pages/s\n", pages, times.back(), pages / times.back());
+        std::printf("generated %d pages: %d files fetched, %.2f s, %.0f pages/s\n", pages, fetched, times.back(),
+                    fetched / times.back());
     }
     std::printf("ratio: crawl_linear %.2f\n", times[1] / times[0]);
     return 0;
