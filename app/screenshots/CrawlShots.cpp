@@ -156,7 +156,11 @@ struct WizardCrawl
         if (pane != nullptr)
             pane->onDone = nullptr; // a crawl that ends makes no project here
     }
-    ~WizardCrawl() { delete WNDLocalDocuments::existing(); }
+    ~WizardCrawl()
+    {
+        delete WNDLocalDocuments::existing();
+        WNDLocalDocuments::setCrawlPaneFactory({}); // the other scenes show the wizard without the pane
+    }
     void start(const QString &profile)
     {
         if (pane == nullptr)
