@@ -203,7 +203,7 @@ TEST_F(CrawlTest, AFullDiskKeepsTheOldPage)
     crawl.ReadRobots = false;
     const QByteArray big(256 * 1024, 'x');
     LocalHttpServer server([&big](const HttpRequest &r) {
-        return r.target == "/" ? html("<a href=\"big.html\"></a>") : html(big);
+        return r.target == "/" ? html("<a href=\"big.html\"></a><a href=\"new.html\"></a>") : html(big);
     });
     crawl.setStartAddress(server.url());
     ASSERT_FALSE(crawl.getSiteFolderLoc().isNull());
@@ -225,6 +225,8 @@ TEST_F(CrawlTest, AFullDiskKeepsTheOldPage)
     ASSERT_GE(row, 0);
     EXPECT_EQ(crawl.row(row).state, CrawlRow::Failed);
     EXPECT_EQ(read(QStringLiteral("big.html")), "old page");
+    // A page that had no file leaves none, rather than a cut one.
+    EXPECT_EQ(crawl.row(rowOf(server.url(QStringLiteral("/new.html")))).state, CrawlRow::Failed);
     EXPECT_EQ(files(), (QStringList{"big.html", "index.html"}));
 }
 
