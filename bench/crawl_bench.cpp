@@ -130,18 +130,31 @@ double crawlOnce(const QString &start, const QString &downloads, QString &site)
 
 // wget ends with 8 when the server answered an error (the manual links a few missing files): that is a
 // finished mirror too.
-double peerOnce(const QString &program, const QStringList &options, const QString &start, const QString &target)
+// Under GNU time, whose -f %M reports the peer's own peak memory (the bench's children were forked from
+// this process, so its rusage would count our pages as theirs); its kilobytes go to peakKb.
+double peerOnce(const QString &program, const QStringList &options, const QString &start, const QString &target,
+                long &peakKb)
 {
+    const QString report = target + QStringLiteral(".time");
+    QDir().mkpath(QFileInfo(target).absolutePath());
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    process.start(program, options + QStringList{QStringLiteral("-q"), QStringLiteral("-P"), target, start});
+    process.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), report,
+                                                               program} + options
+                                                       + QStringList{QStringLiteral("-q"), QStringLiteral("-P"), target, start});
     if (!process.waitForFinished(1800000) || process.exitStatus() != QProcess::NormalExit
         || (process.exitCode() != 0 && process.exitCode() != 8))
         return -1;
-    return double(timer.nsecsElapsed()) / 1e9;
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    QFile kb(report);
+    if (kb.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = kb.readAll().trimmed().split('\n');
+        peakKb = qMax(peakKb, lines.isEmpty() ? 0L : lines.last().trimmed().toLong());
+    }
+    return seconds;
 }
 
 // Pages of 50 links each to other pages of the site (fixed seed), and the start page linking the first.
@@ -190,6 +203,7 @@ int main(int argc, char **argv)
             return 1;
         }
         std::vector<double> crawlTimes, wget2Times, wgetTimes;
+        long wget2Kb = 0, wgetKb = 0;
         QString site;
         QStringList ourFiles, wget2Files, wgetFiles;
         for (int round = 0; round < rounds; ++round) {
@@ -203,10 +217,10 @@ int main(int argc, char **argv)
             }
             wget2Times.push_back(peerOnce(QStringLiteral("wget2"),
                                           {QStringLiteral("--mirror"), QStringLiteral("--no-parent"), QStringLiteral("--max-threads=6")},
-                                          nginx.url(), base + QStringLiteral("/wget2")));
+                                          nginx.url(), base + QStringLiteral("/wget2"), wget2Kb));
             wget2Files = filesBelow(base + QStringLiteral("/wget2/127.0.0.1")); // wget2 leaves the port out
             wgetTimes.push_back(peerOnce(QStringLiteral("wget"), {QStringLiteral("--mirror"), QStringLiteral("--no-parent")},
-                                         nginx.url(), base + QStringLiteral("/wget")));
+                                         nginx.url(), base + QStringLiteral("/wget"), wgetKb));
             wgetFiles = filesBelow(base + QStringLiteral("/wget/") + nginx.host());
             QDir(base).removeRecursively();
         }
@@ -224,8 +238,8 @@ int main(int argc, char **argv)
                     ourFiles == wget2Files ? "yes" : "no", ourFiles == wgetFiles ? "yes" : "no");
         std::printf("crawl: %.2f s, %.0f pages/s; wget2: %.2f s, %.0f pages/s; wget: %.2f s, %.0f pages/s\n", ours,
                     ourFiles.size() / ours, w2, wget2Files.size() / w2, w1, wgetFiles.size() / w1);
-        std::printf("peak memory: ours %ld MB (the whole bench process), peers %ld MB (largest child)\n",
-                    peakKilobytes(RUSAGE_SELF) / 1024, peakKilobytes(RUSAGE_CHILDREN) / 1024);
+        std::printf("peak memory: ours %ld MB (the whole bench process), wget2 %ld MB, wget %ld MB\n",
+                    peakKilobytes(RUSAGE_SELF) / 1024, wget2Kb / 1024, wgetKb / 1024);
         std::printf("ratio: crawl_vs_wget2 %.2f\n", ours / w2);
         std::printf("ratio: crawl_vs_wget %.2f\n", ours / w1);
     }
