@@ -21,6 +21,7 @@
 #include <ui/cBeginButton.h>
 
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -88,6 +89,15 @@ TEST_F(CrawlPane, TheURLTileCrawlsTheSiteAndOpensTheProject)
     const QString site = downloads() + QStringLiteral("/Orvanta Websites/127.0.0.1;") + QString::number(server.port());
     for (const char *page : {"index.html", "a.html", "b.html"})
         EXPECT_TRUE(QFile::exists(site + u'/' + QLatin1String(page))) << page;
+    // The new project's window lists the crawled pages.
+    WNDAnalysisLocal *analysis = analysisWindows().first();
+    QSignalSpy loaded(analysis, &WNDAnalysisLocal::siteLoaded);
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
+    QStringList rows;
+    for (int row = 0; row < analysis->LSTWebPages->ListCount(); ++row)
+        rows << analysis->LSTWebPages->Cell(row, 0);
+    for (const char *page : {"index.html", "a.html", "b.html"})
+        EXPECT_TRUE(rows.contains(QLatin1String(page))) << page;
     settle();
     EXPECT_EQ(WNDLocalDocuments::existing(), nullptr);
 }
