@@ -406,13 +406,18 @@ void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int st
         return;
     CrawlRow &row = m_rows[size_t(index)];
     if (status >= 200 && status < 300) {
-        if (!savePage(row.file, content)) {
+        // Read (and relinked) before it is written, so that a page is written once.
+        QByteArray page = content;
+        const FoundLinks found = ReadPage(page, headers.Value(QStringLiteral("content-type")), url);
+        if (!savePage(row.file, page)) {
             settle(index, CrawlRow::Failed, CrawlRow::kNotSaved);
             scheduleDispatch();
             return;
         }
         settle(index, CrawlRow::Done);
-        AnalyzePage(row.file, content, headers.Value(QStringLiteral("content-type")), url);
+        ++m_done;
+        m_view.countersChanged(m_done, m_known);
+        listFound(found);
     } else if (isRedirect(status)) {
         settle(index, CrawlRow::Done);
         const QString location = headers.Value(QStringLiteral("location")).trimmed();
@@ -612,25 +617,37 @@ bool SiteCrawl::AnalyzeFile(const platform::FolderItem &file, const QString &con
     QFile in(file.NativePath());
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    return AnalyzePage(file, in.readAll(), contentType, url);
-}
-
-bool SiteCrawl::AnalyzePage(const platform::FolderItem &file, const QByteArray &original, const QString &contentType,
-                            const QString &url)
-{
+    const QByteArray original = in.readAll();
+    in.close();
+    QByteArray page = original;
+    const FoundLinks found = ReadPage(page, contentType, url);
     ++m_done;
     m_view.countersChanged(m_done, m_known);
+    if (page != original && !writeWhole(file, page))
+        return false;
+    listFound(found);
+    return true;
+}
 
+void SiteCrawl::listFound(const FoundLinks &found)
+{
+    for (const QString &link : found.links)
+        AddPageToList(link, found.referrer, found.type);
+}
+
+SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &contentType, const QString &url) const
+{
+    FoundLinks found;
+    found.referrer = url;
     const int semicolon = contentType.indexOf(u';');
-    const QString type = (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed();
-    if (type.compare(QLatin1String("text/css"), Qt::CaseInsensitive) == 0) {
+    found.type = (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed();
+    if (found.type.compare(QLatin1String("text/css"), Qt::CaseInsensitive) == 0) {
         // A copy without the pictures and imported sheets its style sheets name would not look like the site.
-        for (const QString &link : StyleSheetLinks(original))
-            AddPageToList(link, url, type);
-        return true;
+        found.links = StyleSheetLinks(page);
+        return found;
     }
-    if (type.compare(QLatin1String("text/html"), Qt::CaseInsensitive) != 0)
-        return true; // images and scripts are kept, not read
+    if (found.type.compare(QLatin1String("text/html"), Qt::CaseInsensitive) != 0)
+        return found; // images and scripts are kept, not read
     platform::TextEncoding encoding;
     if (semicolon >= 0) {
         const QString parameter = contentType.mid(semicolon + 1).section(u';', 0, 0).trimmed();
@@ -645,26 +662,21 @@ bool SiteCrawl::AnalyzePage(const platform::FolderItem &file, const QByteArray &
     if (!encoding.IsValid()) {
         // As FileCommands::GuessFileEncodingForPage reads a page file, from the bytes at hand.
         int bomLength = 0;
-        const QString bom = platform::TextEncoding::DetectBOM(original.left(4), &bomLength);
+        const QString bom = platform::TextEncoding::DetectBOM(page.left(4), &bomLength);
         const platform::TextEncoding guessed = bom.isEmpty() ? platform::TextEncoding::UTF8() : platform::TextEncoding(bom);
         if (guessed.IsValid())
-            encoding = FileCommands::GuessHTMLFileEncoding(guessed.Decode(original.mid(bomLength, 1000)), guessed);
+            encoding = FileCommands::GuessHTMLFileEncoding(guessed.Decode(page.mid(bomLength, 1000)), guessed);
     }
     if (!encoding.IsValid())
         encoding = platform::TextEncoding::UTF8();
 
     // The page's own bytes are rewritten, in its own encoding: a relinked page keeps its charset.
-    QByteArray page = original;
     QString base;
     QStringList resources;
     const QStringList links
         = mAnalyze::GetAllExternalFilesAndRelinkFiles(page, FollowAllLinks, m_relinkFiles, url, base, encoding, &resources);
-    if (m_relinkFiles && page != original && !writeWhole(file, page))
-        return false;
-    const QString referrer = base.isEmpty() ? url : base;
-    for (const QString &link : resources)
-        AddPageToList(link, referrer, type);
-    for (const QString &link : links)
-        AddPageToList(link, referrer, type);
-    return true;
+    if (!base.isEmpty())
+        found.referrer = base;
+    found.links = resources + links;
+    return found;
 }

@@ -95,11 +95,16 @@ public:
     bool SocketRunning() const;
     // Normalises a found link and lists it when it is on the site and new.
     void AddPageToList(const QString &link, const QString &referrer, const QString &contentType);
-    // Reads a saved page for links (and relinks it); false when it could not be read.
+    // Reads a saved page for links (and relinks it); false when it could not be read or written back.
     bool AnalyzeFile(const platform::FolderItem &file, const QString &contentType, const QString &url);
-    // The same for a page's bytes as saved in file.
-    bool AnalyzePage(const platform::FolderItem &file, const QByteArray &content, const QString &contentType,
-                     const QString &url);
+    // What a page of that type links to; relinks the page's bytes in place when the profile says so.
+    struct FoundLinks
+    {
+        QString type;      // the content type without its parameters
+        QString referrer;  // the page's base address, or its own
+        QStringList links; // as written: the files it loads, then its links
+    };
+    FoundLinks ReadPage(QByteArray &page, const QString &contentType, const QString &url) const;
     bool UrlMatchesFilter(const QString &url) const;
     // Character references of an attribute value decoded ("&amp;" and the numeric forms).
     static QString DecodeReferences(const QString &value);
@@ -127,6 +132,7 @@ private:
                           const QByteArray &content);
     void failedDownload(cDownloadWebsite &d, int code);
     static bool savePage(const platform::FolderItem &file, const QByteArray &content);
+    void listFound(const FoundLinks &found);
     void endRequests();
     static QString keyOf(const QString &url);
 
