@@ -90,10 +90,14 @@ QStringList GetAllExternalFiles(const QByteArray &page, bool includeLinks,
 // "href" of link tags are rewritten in place into absolute addresses against baseAddress ("http://"
 // put in front when it has no scheme), or against the page's "base" tag for the tags after it;
 // foundBase gets that base tag's resolved address ("" without one). The bytes form keeps every byte
-// outside a rewritten tag; the page's charset decodes and encodes the tags.
+// outside a rewritten tag; the page's charset decodes and encodes the tags. With resources, the same
+// pass also gives the "src" of img and script and the "href" of link tags as written (before relinking),
+// and the files other tags load ("data" of object, "src" of embed, iframe, frame, source, video and
+// audio; not relinked), in page order: a crawl needs both lists and reads the page once.
 QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool relink,
                                               const QString &baseAddress, QString &foundBase,
-                                              const platform::TextEncoding &encoding = platform::TextEncoding::UTF8());
+                                              const platform::TextEncoding &encoding = platform::TextEncoding::UTF8(),
+                                              QStringList *resources = nullptr);
 QStringList GetAllExternalFilesAndRelinkFiles(QString &page, bool includeLinks, bool relink, const QString &baseAddress,
                                               QString &foundBase);
 // The address a refresh meta tag's content names ("5; URL=next.html" gives "next.html").

@@ -15,6 +15,15 @@ QString attribute(const platform::Dictionary &attributes, const QString &name)
     return attributes.Lookup(name, QString()).toString();
 }
 
+// Tags that load a file into the page besides img and script: their addresses are resources too.
+bool isEmbeddedFileTag(const QString &name)
+{
+    for (const char *tag : {"object", "embed", "iframe", "frame", "source", "video", "audio"})
+        if (platform::TextEquals(name, QLatin1String(tag)))
+            return true;
+    return false;
+}
+
 bool isBlank(const QString &text)
 {
     return platform::Trim(text).isEmpty();
@@ -26,7 +35,9 @@ platform::RegEx &tagPattern(bool anyWhiteSpace)
 {
     // The last alternative is empty: "<" directly followed by the separator starts a match too.
     thread_local platform::RegEx listing(QStringLiteral("<(img|script|link|a|meta|) [^>]*>"));
-    thread_local platform::RegEx relinking(QStringLiteral("<(base|img|script|link|a|meta|)\\s[^>]*>"));
+    // The tags that load a file (object, iframe, ...) are matched for the crawl's list of loaded files only.
+    thread_local platform::RegEx relinking(
+        QStringLiteral("<(base|img|script|link|a|meta|object|embed|iframe|frame|source|video|audio|)\\s[^>]*>"));
     platform::RegEx &re = anyWhiteSpace ? relinking : listing;
     re.Options().Utf8 = false;
     re.Options().DotMatchAll = true;
@@ -83,7 +94,7 @@ QStringList GetAllExternalFiles(const QByteArray &page, bool includeLinks, const
 
 QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool relink,
                                               const QString &baseAddress, QString &foundBase,
-                                              const platform::TextEncoding &encoding)
+                                              const platform::TextEncoding &encoding, QStringList *resources)
 {
     foundBase.clear();
     QString base = baseAddress;
@@ -115,12 +126,19 @@ QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLink
             const QString key = platform::TextEquals(name, QStringLiteral("link")) ? QStringLiteral("href")
                                                                                    : QStringLiteral("src");
             const QString value = attribute(attributes, key);
+            if (resources != nullptr && !isBlank(value))
+                resources->append(value);
             if (relink && !value.isEmpty() && !mURLs::isFullURL(value)) {
                 attributes.Value(key, mURLs::ResolveRelativeURL(value, base));
                 const QByteArray rebuilt = encoding.Encode(parser.RecreateTag(attributes));
                 page.replace(start, length, rebuilt);
                 from = start + int(rebuilt.size()); // go on after the tag as it now stands
             }
+        } else if (resources != nullptr && isEmbeddedFileTag(name)) {
+            const QString value = attribute(attributes, platform::TextEquals(name, QStringLiteral("object"))
+                                                            ? QStringLiteral("data") : QStringLiteral("src"));
+            if (!isBlank(value))
+                resources->append(value);
         } else if (includeLinks && platform::TextEquals(name, QStringLiteral("a"))) {
             link = attribute(attributes, QStringLiteral("href"));
         } else if (includeLinks && platform::TextEquals(name, QStringLiteral("meta")) && isRefreshTag(attributes)) {

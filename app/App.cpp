@@ -9,6 +9,8 @@
 
 #include <acquire/ui/WNDLocalDocuments.h>
 #include <acquire/ui/ccFTPDownload.h>
+#include <acquire/ui/WNDUpdateWebPage.h>
+#include <acquire/ui/ccDownloadURL.h>
 #include <analysis/mAnalyze.h>
 #include <db/DBGlobals.h>
 #include <db/DBInternal.h>
@@ -172,6 +174,15 @@ void App::Initialize()
     local.offPageDetails = [](DBAnalyze &db, messenger &window) {
         WNDGetOffPageDetails::Instance()->ShowMe(db, dynamic_cast<QWidget *>(&window));
     };
+    // The wizard's URL tile crawls a site; File > Download Selected Web Pages... fetches pages again.
+    WNDLocalDocuments::setCrawlPaneFactory([](QWidget *page) { return std::make_unique<ccDownloadURL>(page); });
+    local.reDownload = [](const QString &siteURL, const QStringList &urls, const QList<platform::FolderItem> &files,
+                          messenger &window) {
+        auto *sheet = new WNDUpdateWebPage(dynamic_cast<QWidget *>(&window)); // closing deletes it
+        sheet->UpdateURLS(&window, siteURL, urls, files);
+        return true;
+    };
+    local.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
 }
 
 bool App::Event_Open()

@@ -28,6 +28,17 @@ inline constexpr int kFTPMaxMemoryBytesDefault = 64 * 1024 * 1024;
 inline constexpr char kFTPMaxListingEntries[] = "FTP_Max_Listing_Entries"; // integer: entries
 inline constexpr int kFTPMaxListingEntriesDefault = 1000000;
 
+// Site crawl: the pace of dispatch (0: a free downloader takes the next row at once) and the bounds a
+// hostile or broken site meets.
+inline constexpr char kCrawlDispatchInterval[] = "Crawl_Dispatch_Interval"; // integer: ms
+inline constexpr int kCrawlDispatchIntervalDefault = 1000;
+inline constexpr char kCrawlMaxFileBytes[] = "Crawl_Max_File_Bytes";         // integer: bytes of one file
+inline constexpr int kCrawlMaxFileBytesDefault = 64 * 1024 * 1024;
+inline constexpr char kCrawlMaxAddresses[] = "Crawl_Max_Addresses";          // integer: rows of one crawl
+inline constexpr int kCrawlMaxAddressesDefault = 100000;
+inline constexpr char kCrawlMaxURLLength[] = "Crawl_Max_URL_Length";         // integer: characters
+inline constexpr int kCrawlMaxURLLengthDefault = 4096;
+
 // Saved objects.
 inline constexpr char kFTPAccounts[] = "FTP_Accounts";             // element "Accounts"
 inline constexpr char kReportTemplates[] = "ReportTemplates";      // array of report templates

@@ -73,6 +73,9 @@ CurlMultiDriver::CurlMultiDriver(bool servedByRun)
         return;
     }
     m_timer.setSingleShot(true);
+    // curl asks for steps of 0 or 1 ms between connecting, sending and reading: a coarse timer would add
+    // milliseconds to every request (a third of a loopback crawl's time).
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { action(CURL_SOCKET_TIMEOUT, 0); });
     const bool set = curl_multi_setopt(m_multi.get(), CURLMOPT_SOCKETFUNCTION, &CurlMultiDriver::socketCallback) == CURLM_OK
         && curl_multi_setopt(m_multi.get(), CURLMOPT_SOCKETDATA, this) == CURLM_OK

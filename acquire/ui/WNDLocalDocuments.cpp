@@ -126,6 +126,11 @@ void WNDLocalDocuments::setFtpPaneFactory(PaneFactory ftp)
     s_ftpFactory = std::move(ftp);
 }
 
+void WNDLocalDocuments::setCrawlPaneFactory(PaneFactory crawl)
+{
+    s_crawlFactory = std::move(crawl);
+}
+
 WNDLocalDocuments::WNDLocalDocuments() : WindowMenuWindow(Document)
 {
     setAttribute(Qt::WA_DeleteOnClose);

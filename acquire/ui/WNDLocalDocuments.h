@@ -49,6 +49,8 @@ public:
     static void setPaneFactories(PaneFactory crawl, PaneFactory ftp);
     // The FTP page's alone, leaving the crawl's as it is.
     static void setFtpPaneFactory(PaneFactory ftp);
+    // The crawl pane's factory alone; the FTP pane's stays as it is.
+    static void setCrawlPaneFactory(PaneFactory crawl);
 
     ~WNDLocalDocuments() override;
 

@@ -51,3 +51,5 @@ QList<ScreenshotScene> scriptScenes();
 QList<ScreenshotScene> offPageDetailsScenes();
 // The crash reporter's and the updater's scenes (CrashShots.cpp).
 QList<ScreenshotScene> crashScenes();
+// The site crawl's scenes: the website download pane and the Update Webpage sheet (CrawlShots.cpp).
+QList<ScreenshotScene> crawlScenes();

@@ -125,6 +125,21 @@ TEST(ExternalFilesTest, RelinkingKeepsEveryByteOutsideTheRewrittenTag)
     EXPECT_EQ(page, QByteArray("<p>Caf\xe9 \xff</p><img alt=\"Cr\xe8me\" src=\"http://example.com/cr\xe8me.png\"><p>\xe9</p>"));
 }
 
+TEST(ExternalFilesTest, OnePassGivesTheLoadedFilesBesideTheLinks)
+{
+    QByteArray page = "<link rel=stylesheet href=\"s.css\"><a href=\"p.html\"><img src=\"a.png\"></a>"
+                      "<script src=\"http://cdn.example/x.js\"></script><img src=\" \">"
+                      "<object type=\"image/svg+xml\" data=\"chart.svg\"></object><iframe src=\"frame.html\"></iframe>";
+    QString foundBase;
+    QStringList resources;
+    const QStringList links = mAnalyze::GetAllExternalFilesAndRelinkFiles(
+        page, true, true, QStringLiteral("http://example.com/"), foundBase, platform::TextEncoding::UTF8(), &resources);
+    EXPECT_EQ(links, QStringList{QStringLiteral("p.html")});
+    // As written, before relinking rewrote them.
+    EXPECT_EQ(resources, (QStringList{"s.css", "a.png", "http://cdn.example/x.js", "chart.svg", "frame.html"}));
+    EXPECT_TRUE(page.contains("data=\"chart.svg\"")); // only img, script and link are relinked
+}
+
 TEST(ExternalFilesTest, RefreshAddress)
 {
     EXPECT_EQ(mAnalyze::RefreshAddress(QStringLiteral("5; URL=next.html")), QStringLiteral("next.html"));

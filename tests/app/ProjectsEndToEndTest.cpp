@@ -3,8 +3,14 @@
 // open in a local analysis window, and the list and menus afterwards.
 #include "ShellFixture.h"
 
+#include <tests/support/LocalHttpServer.h>
+
 #include <acquire/ProjectFiles.h>
 #include <acquire/ui/WNDLocalDocuments.h>
+#include <acquire/ui/WNDUpdateWebPage.h>
+#include <acquire/ui/ccDownloadURL.h>
+#include <foundation/messenger.h>
+#include <local/window/LocalWindowOpeners.h>
 #include <analysis/mAnalyze.h>
 #include <db/DBAnalyze.h>
 #include <foundation/FileCommands.h>
@@ -155,6 +161,55 @@ TEST_F(ProjectsRoad, FromTheStartTileToAnOpenProject)
     ASSERT_NE(WNDLocalDocuments::existing(), nullptr);
     EXPECT_TRUE(WNDLocalDocuments::existing()->isVisible());
     EXPECT_EQ(WNDLocalDocuments::existing()->LSTProjects->ListCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+struct ReDownloadCaller final : messenger
+{
+    bool SendMessage(const QString &name, const QVariant &) override
+    {
+        messages << name;
+        return true;
+    }
+    QStringList messages;
+};
+
+// What the application installs for site acquisition: the URL tile's pane and the re-download window.
+TEST_F(ProjectsRoad, TheApplicationGivesTheURLTileItsPaneAndFetchesPagesAgain)
+{
+    WNDLocalDocuments *list = WNDLocalDocuments::instance();
+    list->ShowME(nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    EXPECT_TRUE(list->cBeginButton3->isEnabled());
+    EXPECT_NE(dynamic_cast<ccDownloadURL *>(list->ccDownloadURL1), nullptr);
+
+    testsupport::LocalHttpServer server([](const testsupport::HttpRequest &) {
+        return testsupport::HttpResponse::ok("<html>fresh</html>");
+    });
+    const QString page = home.path() + QStringLiteral("/site/page.html");
+    QDir().mkpath(home.path() + QStringLiteral("/site"));
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html>old</html>");
+    }
+    ReDownloadCaller caller;
+    LocalWindowOpeners &open = LocalWindowOpeners::instance();
+    ASSERT_TRUE(open.reDownload && open.closeReDownload);
+    ASSERT_TRUE(open.reDownload(server.url(), {server.url(QStringLiteral("/page.html"))}, {platform::FolderItem(page)}, caller));
+    QPointer<WNDUpdateWebPage> sheet = WNDUpdateWebPage::current();
+    ASSERT_FALSE(sheet.isNull());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !caller.messages.isEmpty(); }));
+    EXPECT_EQ(caller.messages, QStringList{QStringLiteral("Selected Pages Updated")});
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "<html>fresh</html>");
+    open.closeReDownload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
 }
 
 } // namespace

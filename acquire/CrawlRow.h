@@ -1,0 +1,31 @@
+#pragma once
+
+#include <platform/FolderItem.h>
+
+#include <QString>
+
+// One address of a crawl and what became of it.
+struct CrawlRow
+{
+    enum State : int { Waiting = 0, Fetching = 1, Done = 2, Failed = 3 };
+
+    // Failure codes besides HTTP statuses and the socket's error codes.
+    static constexpr int kTimedOut = -1;
+    static constexpr int kTooLarge = -2;
+    static constexpr int kExcludedByRobots = -3;
+    static constexpr int kOffSite = -4;
+    static constexpr int kNotSaved = -5; // the download could not be put in place
+
+    QString url;               // as listed (profile variables not stripped): the row's key
+    QString referrer;          // the page (or its base) that linked here; the address itself otherwise
+    platform::FolderItem file; // where the page is saved
+    int state = Waiting;
+    int code = 0;              // Failed only
+    qint64 received = 0;       // bytes, while Fetching
+    qint64 total = 0;          // announced length; 0 when unknown
+
+    // The status column's text: "Downloading...", "received/total" (a tenth shown when no length came),
+    // or the failure's words.
+    QString statusText() const;
+    static QString failureText(int code);
+};

@@ -1,0 +1,682 @@
+#include "SiteCrawl.h"
+
+#include "CrawlPaths.h"
+#include "CrawlView.h"
+#include "cDownloadWebsite.h"
+
+#include <analysis/mAnalyze.h>
+#include <foundation/FileCommands.h>
+#include <foundation/PreferenceKeys.h>
+#include <foundation/Preferences.h>
+#include <foundation/mURLs.h>
+#include <foundation/myResources.h>
+#include <platform/TextEncoding.h>
+#include <prefs/SiteProfile.h>
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace {
+
+constexpr char kSiteFolderParent[] = "Orvanta Websites";
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool writeWhole(const platform::FolderItem &file, const QByteArray &bytes)
+{
+    QSaveFile out(file.NativePath());
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+}
+
+} // namespace
+
+CrawlSettings CrawlSettings::FromPreferences()
+{
+    CrawlSettings s;
+    s.dispatchIntervalMs = qMax(0, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlDispatchInterval),
+                                                              PreferenceKeys::kCrawlDispatchIntervalDefault));
+    s.maxFileBytes = qMax(1, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlMaxFileBytes),
+                                                       PreferenceKeys::kCrawlMaxFileBytesDefault));
+    s.maxAddresses = qMax(1, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlMaxAddresses),
+                                                       PreferenceKeys::kCrawlMaxAddressesDefault));
+    s.maxURLLength = qMax(16, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlMaxURLLength),
+                                                        PreferenceKeys::kCrawlMaxURLLengthDefault));
+    return s;
+}
+
+SiteCrawl::SiteCrawl(CrawlView &view, QObject *parent)
+    : QObject(parent)
+    , m_view(view)
+{
+    connect(&m_dispatch, &QTimer::timeout, this, &SiteCrawl::GetNextFile);
+}
+
+SiteCrawl::~SiteCrawl()
+{
+    close();
+}
+
+void SiteCrawl::applyProfile(const SiteProfileSettings &profile)
+{
+    clearProfileRules();
+    m_filters = profile.filters;
+    m_varsToStrip = profile.variables;
+    m_defaultFileName = profile.effectiveDefaultFileName();
+    m_relinkFiles = profile.relinkFiles;
+}
+
+void SiteCrawl::clearProfileRules()
+{
+    m_filters.clear();
+    m_varsToStrip.clear();
+}
+
+platform::FolderItem SiteCrawl::getSiteFolderLoc()
+{
+    const platform::FolderItem base = Preferences::FolderItemValue(QString::fromLatin1(PreferenceKeys::kWebsiteDirLocation),
+                                                                   myResources::GetDefaultDownloadedWebsiteFolder());
+    if (base.isNull() || !base.Exists())
+        return {};
+    platform::FolderItem parent = base.Child(QString::fromLatin1(kSiteFolderParent));
+    if (parent.isNull() || !parent.CreateAsFolder())
+        return {};
+    const QString domain = mURLs::GetDomainName(m_startAddress);
+    const QString name = CrawlPaths::SiteFolderName(domain);
+    platform::FolderItem folder = name.isEmpty() ? platform::FolderItem() : parent.Child(name);
+    if (folder.isNull() || !folder.CreateAsFolder() || !folder.IsFolder())
+        return {};
+    m_domain = domain;
+    m_siteFolder = folder;
+    return folder;
+}
+
+QString SiteCrawl::keyOf(const QString &url)
+{
+    // Scheme and host ignore letter case; the path and query are the server's and keep it.
+    const int scheme = url.indexOf(QLatin1String("://"));
+    if (scheme < 0)
+        return url;
+    int end = url.indexOf(u'/', scheme + 3);
+    if (end < 0)
+        end = int(url.size());
+    return url.left(end).toLower() + url.mid(end);
+}
+
+QString SiteCrawl::HostOf(QStringView url)
+{
+    // The host of an absolute web address as cCheckURLSocket::isSameDomain compares it: after "://", before
+    // the path, query, fragment or port, without user information, lower case, "www." aside. Taken apart
+    // by hand because it runs for every link of every page.
+    const qsizetype scheme = url.indexOf(QLatin1String("://"));
+    if (scheme <= 0)
+        return {};
+    const QStringView prefix = url.left(scheme);
+    if (prefix.compare(QLatin1String("http"), Qt::CaseInsensitive) != 0
+        && prefix.compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return {};
+    QStringView rest = url.mid(scheme + 3);
+    qsizetype end = 0;
+    while (end < rest.size() && rest.at(end) != u'/' && rest.at(end) != u'?' && rest.at(end) != u'#')
+        ++end;
+    QStringView authority = rest.left(end);
+    // Readers differ on a backslash in the authority ("a.example\\@b.example"): such an address is no one's.
+    if (authority.contains(u'\\') || authority.contains(u'%'))
+        return {};
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0)
+        authority = authority.mid(at + 1);
+    if (authority.startsWith(u'[')) {
+        const qsizetype close = authority.indexOf(u']');
+        authority = close < 0 ? QStringView() : authority.left(close + 1);
+    } else if (const qsizetype colon = authority.indexOf(u':'); colon >= 0) {
+        authority = authority.left(colon);
+    }
+    while (authority.endsWith(u'.'))
+        authority.chop(1);
+    QString host = authority.toString().toLower();
+    if (host.startsWith(QLatin1String("www.")))
+        host.remove(0, 4);
+    return host;
+}
+
+bool SiteCrawl::isOnSite(const QString &url) const
+{
+    if (m_siteHostFor != m_startAddress) {
+        m_siteHostFor = m_startAddress;
+        m_siteHost = HostOf(QStringLiteral("http://") + mURLs::GetDomainName(m_startAddress));
+    }
+    const QString host = HostOf(url);
+    if (host.isEmpty() || m_siteHost.isEmpty())
+        return false;
+    return host == m_siteHost
+        || (host.size() > m_siteHost.size() && host.endsWith(m_siteHost) && host.at(host.size() - m_siteHost.size() - 1) == u'.');
+}
+
+bool SiteCrawl::addRow(const QString &url, const QString &referrer, const platform::FolderItem &file)
+{
+    const QString key = keyOf(url);
+    if (m_index.contains(key))
+        return false;
+    const int index = int(m_rows.size());
+    m_index.insert(key, index);
+    CrawlRow row;
+    row.url = url;
+    row.referrer = referrer;
+    row.file = file;
+    m_rows.push_back(std::move(row));
+    m_waiting.push_back(index);
+    ++m_known;
+    m_view.rowAdded(index);
+    m_view.countersChanged(m_done, m_known);
+    if (m_running)
+        scheduleDispatch();
+    return true;
+}
+
+bool SiteCrawl::listStartPage(const QString &url)
+{
+    if (m_siteFolder.isNull() && getSiteFolderLoc().isNull())
+        return false;
+    const platform::FolderItem file = m_siteFolder.Child(CrawlPaths::SafeComponent(m_defaultFileName));
+    return !file.isNull() && addRow(url, url, file);
+}
+
+void SiteCrawl::makePool()
+{
+    if (m_poolClosed) {
+        // Closed downloaders stay silent for good: a crawl after Stop gets fresh ones.
+        for (auto &d : m_pool)
+            d.release()->deleteLater();
+        m_pool.clear();
+        m_poolClosed = false;
+    }
+    while (int(m_pool.size()) < m_settings.downloaders) {
+        auto d = std::make_unique<cDownloadWebsite>();
+        cDownloadWebsite *const raw = d.get();
+        raw->SetIdleTimeout(m_settings.stallMs);
+        raw->SetMaximumBodySize(m_settings.maxFileBytes);
+        if (!m_caFile.isEmpty())
+            raw->SetCertificateAuthorityFile(m_caFile);
+        connect(raw, &HTTPSocketZorp::pageReceived, this,
+                [this, raw](const QString &url, int status, const platform::InternetHeaders &headers,
+                            const QByteArray &content) { finishedDownload(*raw, url, status, headers, content); });
+        connect(raw, &HTTPSocketZorp::errorOccurred, this, [this, raw](int code) {
+            failedDownload(*raw, raw->lastErrorWasTooLarge() ? CrawlRow::kTooLarge : code);
+        });
+        connect(raw, &TimeOutSecureSocket::timedOut, this, [this, raw] { failedDownload(*raw, CrawlRow::kTimedOut); });
+        connect(raw, &HTTPSocketZorp::progressReceived, this, [this, raw](qint64 received, qint64 total, const QByteArray &) {
+            const int index = raw->listID;
+            if (index < 0 || index >= rowCount() || m_rows[size_t(index)].state != CrawlRow::Fetching)
+                return;
+            m_rows[size_t(index)].received = received;
+            m_rows[size_t(index)].total = qMax<qint64>(0, total);
+            m_view.rowChanged(index);
+        });
+        m_pool.push_back(std::move(d));
+    }
+}
+
+void SiteCrawl::StartDownloadingListedWebsites()
+{
+    makePool();
+    m_running = true;
+    m_paused = false;
+    if (ReadRobots && FollowAllLinks && !m_robotsPending && m_robots.Rules().empty())
+        startRobots();
+    if (m_settings.dispatchIntervalMs > 0)
+        m_dispatch.start(m_settings.dispatchIntervalMs);
+    else
+        scheduleDispatch();
+}
+
+void SiteCrawl::startRobots()
+{
+    const QString root = mURLs::GoToRoot(m_startAddress);
+    if (root.isEmpty())
+        return;
+    m_robotsSocket = std::make_unique<TimeOutSecureSocket>();
+    m_robotsSocket->SetIdleTimeout(m_settings.stallMs);
+    m_robotsSocket->SetMaximumBodySize(qint64(1) << 20);
+    if (!m_caFile.isEmpty())
+        m_robotsSocket->SetCertificateAuthorityFile(m_caFile);
+    connect(m_robotsSocket.get(), &HTTPSocketZorp::pageReceived, this,
+            [this](const QString &, int status, const platform::InternetHeaders &, const QByteArray &content) {
+                robotsAnswered(status, content);
+            });
+    connect(m_robotsSocket.get(), &HTTPSocketZorp::errorOccurred, this, [this](int) { robotsAnswered(0, {}); });
+    connect(m_robotsSocket.get(), &TimeOutSecureSocket::timedOut, this, [this] { robotsAnswered(0, {}); });
+    m_robotsPending = true;
+    m_robotsSocket->Get(mURLs::AddToURL(root, QStringLiteral("robots.txt")), m_settings.connectTimeoutMs);
+}
+
+void SiteCrawl::robotsAnswered(int status, const QByteArray &content)
+{
+    m_robotsPending = false;
+    if (status >= 200 && status < 300) {
+        m_robots.ParseRobots(QString::fromUtf8(content));
+        // The site's own file belongs to the copy (the project manages it); a fetch never changes a
+        // file the crawl did not list, so an existing one is replaced only by a complete answer.
+        if (!m_siteFolder.isNull()) {
+            const platform::FolderItem file = m_siteFolder.Child(QStringLiteral("robots.txt"));
+            if (!file.isNull() && m_siteFolder.Contains(file) && !m_fileRows.contains(file.NativePath()))
+                writeWhole(file, content);
+        }
+    }
+    if (m_robotsSocket)
+        m_robotsSocket.release()->deleteLater(); // its signal is on the stack
+    if (m_running)
+        scheduleDispatch();
+}
+
+void SiteCrawl::pause()
+{
+    if (!m_running)
+        return;
+    m_paused = true;
+    m_dispatch.stop();
+}
+
+void SiteCrawl::resume()
+{
+    if (!m_running)
+        return;
+    m_paused = false;
+    if (m_settings.dispatchIntervalMs > 0)
+        m_dispatch.start(m_settings.dispatchIntervalMs);
+    else
+        scheduleDispatch();
+}
+
+void SiteCrawl::scheduleDispatch()
+{
+    if (m_settings.dispatchIntervalMs > 0 || m_dispatchPosted || !m_running || m_paused)
+        return;
+    m_dispatchPosted = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_dispatchPosted = false;
+        GetNextFile();
+    }, Qt::QueuedConnection);
+}
+
+bool SiteCrawl::SocketRunning() const
+{
+    for (const auto &d : m_pool) {
+        if (d->isDownloading())
+            return true;
+    }
+    return false;
+}
+
+void SiteCrawl::GetNextFile()
+{
+    if (!m_running || m_paused || m_robotsPending)
+        return;
+    for (const auto &d : m_pool) {
+        if (d->isDownloading())
+            continue;
+        if (m_waiting.empty()) {
+            if (!SocketRunning())
+                DoneDownloading();
+            return;
+        }
+        if (dispatchTo(*d) && m_settings.dispatchIntervalMs > 0)
+            return; // one new request per tick
+    }
+}
+
+bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
+{
+    while (!m_waiting.empty()) {
+        const int index = m_waiting.front();
+        m_waiting.pop_front();
+        CrawlRow &row = m_rows[size_t(index)];
+        row.state = CrawlRow::Fetching;
+        row.received = row.total = 0;
+        m_view.rowChanged(index);
+        // Two addresses for one file (a folder and its default file): the first one fetched saves it.
+        const QString path = row.file.isNull() ? QString() : row.file.NativePath();
+        if (const auto it = m_fileRows.constFind(path); it != m_fileRows.constEnd() && it.value() != index) {
+            settle(index, CrawlRow::Done);
+            continue;
+        }
+        const QString request = m_varsToStrip.isEmpty() ? row.url : mURLs::StripVariables(row.url, m_varsToStrip);
+        if (!isOnSite(request) || row.file.isNull()) {
+            settle(index, CrawlRow::Failed, CrawlRow::kOffSite);
+            continue;
+        }
+        if (m_robots.Disallow(mURLs::GetURLPath(request, false))) {
+            settle(index, CrawlRow::Failed, CrawlRow::kExcludedByRobots);
+            continue;
+        }
+        m_fileRows.insert(path, index);
+        d.GetPage(request, row.file, m_settings.connectTimeoutMs, index);
+        return true;
+    }
+    return false;
+}
+
+bool SiteCrawl::savePage(const platform::FolderItem &file, const QByteArray &content)
+{
+    const QString path = file.NativePath();
+    // A new file is written in place: there is no page to keep, and a failed write removes what it left.
+    // The exclusive create also refuses a link left where the page goes.
+    {
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (out.write(content) == content.size() && out.flush()) {
+                out.close();
+                return out.error() == QFileDevice::NoError;
+            }
+            out.close();
+            QFile::remove(path);
+            return false;
+        }
+    }
+    // An existing page is replaced in one step, by renaming a complete copy beside it over it (a link in
+    // its place is replaced, not followed); a failed write leaves it as it was.
+    const QString temporary = file.Parent().Child(QStringLiteral(".orvanta-download.part")).NativePath();
+    QFile out(temporary);
+    bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(content) == content.size()
+        && out.flush();
+    out.close();
+    written = written && out.error() == QFileDevice::NoError
+        && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
+    if (!written)
+        QFile::remove(temporary);
+    return written;
+}
+
+void SiteCrawl::settle(int index, int state, int code)
+{
+    CrawlRow &row = m_rows[size_t(index)];
+    row.state = state;
+    row.code = code;
+    m_view.rowChanged(index);
+}
+
+void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int status,
+                                 const platform::InternetHeaders &headers, const QByteArray &content)
+{
+    const int index = d.listID;
+    if (index < 0 || index >= rowCount())
+        return;
+    CrawlRow &row = m_rows[size_t(index)];
+    if (status >= 200 && status < 300) {
+        // Read (and relinked) before it is written, so that a page is written once.
+        QByteArray page = content;
+        const FoundLinks found = ReadPage(page, headers.Value(QStringLiteral("content-type")), url);
+        if (!savePage(row.file, page)) {
+            settle(index, CrawlRow::Failed, CrawlRow::kNotSaved);
+            scheduleDispatch();
+            return;
+        }
+        settle(index, CrawlRow::Done);
+        ++m_done;
+        m_view.countersChanged(m_done, m_known);
+        listFound(found);
+    } else if (isRedirect(status)) {
+        settle(index, CrawlRow::Done);
+        const QString location = headers.Value(QStringLiteral("location")).trimmed();
+        if (!location.isEmpty()) {
+            const QString target = mURLs::isFullURL(location) ? location : mURLs::ResolveRelativeURL(location, url);
+            AddPageToList(target, target, QString());
+        }
+    } else {
+        // An error page never becomes a page of the site, and never replaces one.
+        settle(index, CrawlRow::Failed, status);
+    }
+    scheduleDispatch();
+}
+
+void SiteCrawl::failedDownload(cDownloadWebsite &d, int code)
+{
+    const int index = d.listID;
+    if (index >= 0 && index < rowCount() && m_rows[size_t(index)].state == CrawlRow::Fetching)
+        settle(index, CrawlRow::Failed, code);
+    scheduleDispatch();
+}
+
+void SiteCrawl::endRequests()
+{
+    m_dispatch.stop();
+    for (auto &d : m_pool)
+        d->CloseZorp();
+    if (!m_pool.empty())
+        m_poolClosed = true;
+    if (m_robotsSocket) {
+        m_robotsSocket->CloseZorp();
+        m_robotsSocket.reset();
+    }
+    m_robotsPending = false;
+}
+
+void SiteCrawl::stop()
+{
+    if (!m_running)
+        return;
+    endRequests();
+    DoneDownloading();
+}
+
+void SiteCrawl::close()
+{
+    endRequests();
+    m_running = false;
+    m_paused = false;
+}
+
+void SiteCrawl::DoneDownloading()
+{
+    if (!m_running)
+        return; // once per start
+    m_dispatch.stop();
+    m_running = false;
+    m_paused = false;
+    m_view.crawlFinished(m_domain, m_siteFolder); // may destroy this crawl: nothing after it
+}
+
+bool SiteCrawl::UrlMatchesFilter(const QString &url) const
+{
+    for (const FileFilterPtr &filter : m_filters) {
+        if (filter && filter->DoExcludeURL(url))
+            return true;
+    }
+    return false;
+}
+
+QString SiteCrawl::DecodeReferences(const QString &value)
+{
+    // An attribute's address as the browser reads it: "page.php?a=1&amp;b=2" asks for "?a=1&b=2".
+    if (!value.contains(u'&'))
+        return value;
+    static const std::pair<const char *, char16_t> named[] = {{"amp;", u'&'}, {"quot;", u'"'}, {"apos;", u'\''},
+                                                              {"lt;", u'<'}, {"gt;", u'>'}};
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value.at(i) != u'&') {
+            out += value.at(i);
+            continue;
+        }
+        bool decoded = false;
+        for (const auto &[name, ch] : named) {
+            const QLatin1String text(name);
+            if (value.mid(i + 1, text.size()).compare(text, Qt::CaseInsensitive) == 0) {
+                out += QChar(ch);
+                i += text.size();
+                decoded = true;
+                break;
+            }
+        }
+        if (!decoded && i + 2 < value.size() && value.at(i + 1) == u'#') {
+            const bool hex = value.at(i + 2) == u'x' || value.at(i + 2) == u'X';
+            const qsizetype from = i + (hex ? 3 : 2);
+            const qsizetype end = value.indexOf(u';', from);
+            bool ok = false;
+            const uint code = end > from && end - from <= 8 ? value.mid(from, end - from).toUInt(&ok, hex ? 16 : 10) : 0;
+            if (ok && code > 0 && code <= 0x10FFFF && QChar::isPrint(char32_t(code))) {
+                out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+                i = end;
+                decoded = true;
+            }
+        }
+        if (!decoded)
+            out += u'&';
+    }
+    return out;
+}
+
+void SiteCrawl::AddPageToList(const QString &found, const QString &referrer, const QString &contentType)
+{
+    const QString link = DecodeReferences(found.trimmed());
+    if (link.isEmpty() || link == QLatin1String("#") || link.size() > m_settings.maxURLLength)
+        return;
+    QString url;
+    if (mURLs::isFullURL(link)) {
+        if (!isOnSite(link))
+            return;
+        url = mURLs::StripAnchors(link);
+    } else {
+        const QString relative = mURLs::StripAnchors(link);
+        url = relative.isEmpty() ? referrer : mURLs::ResolveRelativeURL(relative, referrer);
+        // A base address on another host makes relative links off-site: never listed.
+        if (!isOnSite(url))
+            return;
+    }
+    if (url.size() > m_settings.maxURLLength)
+        return;
+    const QString key = keyOf(url);
+    if (m_index.contains(key))
+        return;
+    if (int(m_rows.size()) >= m_settings.maxAddresses)
+        return;
+    if (UrlMatchesFilter(url)) {
+        m_index.insert(key, -1); // counted once, never listed
+        ++m_known;
+        m_view.countersChanged(m_done, m_known);
+        return;
+    }
+    const bool fromPage = contentType.compare(QLatin1String("text/html"), Qt::CaseInsensitive) == 0;
+    const platform::FolderItem file
+        = CrawlPaths::FileFor(m_siteFolder, CrawlPaths::LocalPath(url, fromPage, m_defaultFileName));
+    if (file.isNull()) {
+        m_index.insert(key, -1);
+        return;
+    }
+    addRow(url, referrer, file);
+}
+
+QStringList SiteCrawl::StyleSheetLinks(const QByteArray &sheet)
+{
+    // url(...) in any of its three quotings, and @import "..." without url(). Comments are not skipped:
+    // a commented-out address is fetched, which costs a request and harms nothing.
+    QStringList links;
+    const auto take = [&links](const QByteArray &raw) {
+        const QByteArray value = raw.trimmed();
+        if (!value.isEmpty() && !value.startsWith("data:"))
+            links << QString::fromUtf8(value);
+    };
+    for (qsizetype at = sheet.indexOf("url("); at >= 0; at = sheet.indexOf("url(", at + 4)) {
+        qsizetype from = at + 4;
+        while (from < sheet.size() && (sheet.at(from) == ' ' || sheet.at(from) == '\t'))
+            ++from;
+        if (from >= sheet.size())
+            break;
+        const char quote = sheet.at(from);
+        if (quote == '"' || quote == '\'') {
+            const qsizetype end = sheet.indexOf(quote, from + 1);
+            if (end < 0)
+                break;
+            take(sheet.mid(from + 1, end - from - 1));
+        } else {
+            const qsizetype end = sheet.indexOf(')', from);
+            if (end < 0)
+                break;
+            take(sheet.mid(from, end - from));
+        }
+    }
+    for (qsizetype at = sheet.indexOf("@import"); at >= 0; at = sheet.indexOf("@import", at + 7)) {
+        qsizetype from = at + 7;
+        while (from < sheet.size() && (sheet.at(from) == ' ' || sheet.at(from) == '\t'))
+            ++from;
+        if (from >= sheet.size() || (sheet.at(from) != '"' && sheet.at(from) != '\''))
+            continue; // the url() form was taken above
+        const qsizetype end = sheet.indexOf(sheet.at(from), from + 1);
+        if (end > from)
+            take(sheet.mid(from + 1, end - from - 1));
+    }
+    return links;
+}
+
+bool SiteCrawl::AnalyzeFile(const platform::FolderItem &file, const QString &contentType, const QString &url)
+{
+    QFile in(file.NativePath());
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray original = in.readAll();
+    in.close();
+    QByteArray page = original;
+    const FoundLinks found = ReadPage(page, contentType, url);
+    ++m_done;
+    m_view.countersChanged(m_done, m_known);
+    if (page != original && !writeWhole(file, page))
+        return false;
+    listFound(found);
+    return true;
+}
+
+void SiteCrawl::listFound(const FoundLinks &found)
+{
+    for (const QString &link : found.links)
+        AddPageToList(link, found.referrer, found.type);
+}
+
+SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &contentType, const QString &url) const
+{
+    FoundLinks found;
+    found.referrer = url;
+    const int semicolon = contentType.indexOf(u';');
+    found.type = (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed();
+    if (found.type.compare(QLatin1String("text/css"), Qt::CaseInsensitive) == 0) {
+        // A copy without the pictures and imported sheets its style sheets name would not look like the site.
+        found.links = StyleSheetLinks(page);
+        return found;
+    }
+    if (found.type.compare(QLatin1String("text/html"), Qt::CaseInsensitive) != 0)
+        return found; // images and scripts are kept, not read
+    platform::TextEncoding encoding;
+    if (semicolon >= 0) {
+        const QString parameter = contentType.mid(semicolon + 1).section(u';', 0, 0).trimmed();
+        const int equals = parameter.indexOf(u'=');
+        if (equals >= 0) {
+            QString name = parameter.mid(equals + 1).trimmed();
+            if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+                name = name.mid(1, name.size() - 2);
+            encoding = platform::TextEncoding(name);
+        }
+    }
+    if (!encoding.IsValid()) {
+        // As FileCommands::GuessFileEncodingForPage reads a page file, from the bytes at hand.
+        int bomLength = 0;
+        const QString bom = platform::TextEncoding::DetectBOM(page.left(4), &bomLength);
+        const platform::TextEncoding guessed = bom.isEmpty() ? platform::TextEncoding::UTF8() : platform::TextEncoding(bom);
+        if (guessed.IsValid())
+            encoding = FileCommands::GuessHTMLFileEncoding(guessed.Decode(page.mid(bomLength, 1000)), guessed);
+    }
+    if (!encoding.IsValid())
+        encoding = platform::TextEncoding::UTF8();
+
+    // The page's own bytes are rewritten, in its own encoding: a relinked page keeps its charset.
+    QString base;
+    QStringList resources;
+    const QStringList links
+        = mAnalyze::GetAllExternalFilesAndRelinkFiles(page, FollowAllLinks, m_relinkFiles, url, base, encoding, &resources);
+    if (!base.isEmpty())
+        found.referrer = base;
+    found.links = resources + links;
+    return found;
+}

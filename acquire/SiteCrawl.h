@@ -1,0 +1,167 @@
+#pragma once
+
+#include "CrawlRow.h"
+
+#include <analysis/HTTPRobots.h>
+#include <platform/FolderItem.h>
+#include <prefs/FileFilter.h>
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+class CrawlView;
+class cDownloadWebsite;
+class TimeOutSecureSocket;
+struct SiteProfileSettings;
+namespace platform {
+class InternetHeaders;
+}
+
+// The bounds and pace of a crawl (settings, see PreferenceKeys).
+struct CrawlSettings
+{
+    int dispatchIntervalMs = 1000;    // one new request per tick; 0: a free downloader takes the next row at once
+    qint64 maxFileBytes = qint64(64) << 20;
+    int maxAddresses = 100000;
+    int maxURLLength = 4096;
+    int connectTimeoutMs = 5000;
+    int stallMs = 20000;              // a request silent this long is given up
+    int downloaders = 6;
+
+    static CrawlSettings FromPreferences();
+};
+
+// The crawl of one web site into its site folder, without widgets: the rows, their queue, six reused
+// downloaders, robots.txt, link discovery and the site profile's rules. It reports to a CrawlView. The
+// start host or its subdomains ("www." aside) is the site: nothing else is listed or fetched. A page is
+// written only from a complete 2xx answer, held in memory until then; an existing page is replaced by
+// renaming a complete copy over it, so nothing is deleted first and a failed write leaves it. Main
+// thread only.
+class SiteCrawl final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SiteCrawl(CrawlView &view, QObject *parent = nullptr);
+    ~SiteCrawl() override;
+    Q_DISABLE_COPY_MOVE(SiteCrawl)
+
+    void setSettings(const CrawlSettings &settings) { m_settings = settings; }
+    const CrawlSettings &settings() const { return m_settings; }
+    // The address field's text: the site is its host.
+    void setStartAddress(const QString &address) { m_startAddress = address; }
+    QString startAddress() const { return m_startAddress; }
+    // Trusted certificates in place of the system's (tests, pinned servers).
+    void setCertificateAuthorityFile(const QString &path) { m_caFile = path; }
+
+    // The profile's rules; an empty profile clears filters and variables and keeps the file name and relinking.
+    void applyProfile(const SiteProfileSettings &profile);
+    void clearProfileRules();
+    QString defaultFileName() const { return m_defaultFileName; }
+    bool relinkFiles() const { return m_relinkFiles; }
+    bool FollowAllLinks = true; // false: only the listed rows and the files their pages load
+    bool ReadRobots = true;     // read /robots.txt first (and keep it in the site folder)
+
+    // <Website_dir_location>/Orvanta Websites/<domain of the start address>, made when missing; nil when
+    // it cannot be. Sets domain() and siteFolder().
+    platform::FolderItem getSiteFolderLoc();
+    QString domain() const { return m_domain; }
+    platform::FolderItem siteFolder() const { return m_siteFolder; }
+
+    // Lists an address with its file, as a host that fills the list itself does; false when known.
+    bool addRow(const QString &url, const QString &referrer, const platform::FolderItem &file);
+    // Lists the start page (the site folder's defaultFileName); false without a site folder.
+    bool listStartPage(const QString &url);
+
+    void StartDownloadingListedWebsites();
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+    bool isRunning() const { return m_running; }
+    // Ends every request and raises crawlFinished once.
+    void stop();
+    // Ends every request without an event (the pane closes).
+    void close();
+
+    // One dispatch step (the timer's tick).
+    void GetNextFile();
+    bool SocketRunning() const;
+    // Normalises a found link and lists it when it is on the site and new.
+    void AddPageToList(const QString &link, const QString &referrer, const QString &contentType);
+    // Reads a saved page for links (and relinks it); false when it could not be read or written back.
+    bool AnalyzeFile(const platform::FolderItem &file, const QString &contentType, const QString &url);
+    // What a page of that type links to; relinks the page's bytes in place when the profile says so.
+    struct FoundLinks
+    {
+        QString type;      // the content type without its parameters
+        QString referrer;  // the page's base address, or its own
+        QStringList links; // as written: the files it loads, then its links
+    };
+    FoundLinks ReadPage(QByteArray &page, const QString &contentType, const QString &url) const;
+    bool UrlMatchesFilter(const QString &url) const;
+    // Character references of an attribute value decoded ("&amp;" and the numeric forms).
+    static QString DecodeReferences(const QString &value);
+    // The addresses a style sheet loads: url(...) and @import.
+    static QStringList StyleSheetLinks(const QByteArray &sheet);
+    // Whether an absolute address is on the start host or one of its subdomains ("www." aside).
+    bool isOnSite(const QString &url) const;
+    static QString HostOf(QStringView url);
+
+    int rowCount() const { return int(m_rows.size()); }
+    const CrawlRow &row(int index) const { return m_rows.at(size_t(index)); }
+    int done() const { return m_done; }
+    int known() const { return m_known; }
+    const std::vector<std::unique_ptr<cDownloadWebsite>> &downloaders() const { return m_pool; }
+
+private:
+    void makePool();
+    void startRobots();
+    void robotsAnswered(int status, const QByteArray &content);
+    bool dispatchTo(cDownloadWebsite &downloader);
+    void scheduleDispatch();
+    void DoneDownloading();
+    void settle(int row, int state, int code = 0);
+    void finishedDownload(cDownloadWebsite &d, const QString &url, int status, const platform::InternetHeaders &headers,
+                          const QByteArray &content);
+    void failedDownload(cDownloadWebsite &d, int code);
+    static bool savePage(const platform::FolderItem &file, const QByteArray &content);
+    void listFound(const FoundLinks &found);
+    void endRequests();
+    static QString keyOf(const QString &url);
+
+    CrawlView &m_view;
+    CrawlSettings m_settings;
+    QString m_startAddress;
+    mutable QString m_siteHostFor; // the start address m_siteHost was taken from
+    mutable QString m_siteHost;
+    QString m_caFile;
+    QString m_domain;
+    platform::FolderItem m_siteFolder;
+    QStringList m_varsToStrip;
+    std::vector<FileFilterPtr> m_filters;
+    QString m_defaultFileName = QStringLiteral("index.html");
+    bool m_relinkFiles = true;
+
+    std::vector<CrawlRow> m_rows;
+    QHash<QString, int> m_index;        // key of every address met: its row, or -1 when left out
+    QHash<QString, int> m_fileRows;     // local path: the first row saved there
+    std::deque<int> m_waiting;          // rows in state Waiting, in listing order
+    std::vector<std::unique_ptr<cDownloadWebsite>> m_pool;
+    std::unique_ptr<TimeOutSecureSocket> m_robotsSocket;
+    HTTPRobots m_robots;
+    bool m_robotsPending = false;
+    QTimer m_dispatch;
+    bool m_dispatchPosted = false;
+    bool m_running = false;
+    bool m_paused = false;
+    bool m_poolClosed = false;
+    int m_done = 0;
+    int m_known = 0;
+};

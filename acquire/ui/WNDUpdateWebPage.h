@@ -1,0 +1,48 @@
+#pragma once
+
+#include <platform/FolderItem.h>
+#include <platform/ui/Window.h>
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+class ccDownloadURL;
+class messenger;
+
+// "Update Webpage": fetches chosen pages of a project again from the live site into their own files,
+// through a website download pane that follows no links. A sheet over the caller's window (a
+// window-modal dialog on Linux) without a close button: the caller closes it once it has been told
+// "Selected Pages Updated", which is sent once, whether the pages were all fetched or Stop was pressed.
+class WNDUpdateWebPage final : public platform::Window
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 595;
+    static constexpr int kHeight = 420;
+
+    explicit WNDUpdateWebPage(QWidget *parent = nullptr);
+    ~WNDUpdateWebPage() override;
+
+    // The window that runs now (one at a time); null when none.
+    static WNDUpdateWebPage *current();
+    // Closes the running window, if any (its caller's answer to "Selected Pages Updated").
+    static void closeCurrent();
+
+    // Lists the pages with their files, starts the pane on them and shows the window. urls and files are
+    // parallel; caller receives the message and must outlive the run or close the window first.
+    void UpdateURLS(messenger *caller, const QString &siteURL, const QStringList &urls,
+                    const QList<platform::FolderItem> &files);
+    void ccDownloadURL1_DoneDownloadWebsite(const QString &domain, const platform::FolderItem &folder);
+
+    ccDownloadURL *ccDownloadURL1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    messenger *caller = nullptr;
+    bool m_closing = false; // closeCurrent: the one way the window goes
+};

@@ -1,0 +1,268 @@
+// The site crawl against wget2 and wget on nginx (127.0.0.1, from a generated configuration): a copy of
+// the PostgreSQL manual (postgresql-doc-15), each side into a fresh folder, median of 3 rounds, pages per
+// second, peak memory, and whether both sides fetched the same files. Our crawl runs with no dispatch
+// interval and six downloaders, relinking off (the files as served); wget2 with six threads, wget with
+// its one connection. Then generated sites of 2,000 and 4,000 pages of 50 links each (fixed seed), for
+// the crawl's growth with the site.
+//   crawl_bench [--quick | --ours]   (--quick: one round each; --ours: our crawl of the manual once, for a profiler)
+#include "Comparison.h"
+
+#include <acquire/CrawlView.h>
+#include <acquire/SiteCrawl.h>
+#include <foundation/PreferenceKeys.h>
+#include <foundation/Preferences.h>
+#include <platform/ui/Application.h>
+#include <prefs/SiteProfile.h>
+#include <tests/support/LoopbackPort.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+const QString kManual = QStringLiteral("/usr/share/doc/postgresql-doc-15/html");
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+long peakKilobytes(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_maxrss;
+}
+
+QStringList filesBelow(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// nginx in the foreground on a free port, everything it writes inside its own folder.
+class Nginx
+{
+public:
+    Nginx(const QString &root, const QString &work)
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        m_port = probe.serverPort();
+        probe.close();
+        QFile conf(work + QStringLiteral("/nginx.conf"));
+        conf.open(QIODevice::WriteOnly);
+        const QByteArray w = work.toUtf8();
+        conf.write("daemon off; master_process off; worker_processes 1; pid " + w + "/nginx.pid;\n"
+                   "error_log " + w + "/error.log;\nevents { worker_connections 1024; }\n"
+                   "http { include /etc/nginx/mime.types; access_log off; client_body_temp_path " + w + "/body;\n"
+                   "proxy_temp_path " + w + "/proxy; fastcgi_temp_path " + w + "/fastcgi; uwsgi_temp_path " + w
+                   + "/uwsgi; scgi_temp_path " + w + "/scgi;\n"
+                   "server { listen 127.0.0.1:" + QByteArray::number(m_port) + "; root " + root.toUtf8() + "; } }\n");
+        conf.close();
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("nginx"), {QStringLiteral("-c"), conf.fileName(), QStringLiteral("-p"), work});
+        m_ok = m_process.waitForStarted(10000) && testsupport::waitUntilListening(m_process, m_port, 10000);
+    }
+    ~Nginx()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(10000);
+    }
+    bool ok() const { return m_ok; }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+    bool m_ok = false;
+};
+
+struct Quiet final : CrawlView
+{
+    void rowAdded(int) override {}
+    void rowChanged(int) override {}
+    void countersChanged(int, int) override {}
+    void crawlFinished(const QString &, const platform::FolderItem &) override { finished = true; }
+    bool finished = false;
+};
+
+double s_lastCpu = 0; // processor seconds of the last crawl
+
+// One crawl into a fresh download folder; the wall time in seconds, and the site folder.
+double crawlOnce(const QString &start, const QString &downloads, QString &site)
+{
+    QDir().mkpath(downloads);
+    Preferences::setFolderItemValue(QString::fromLatin1(PreferenceKeys::kWebsiteDirLocation), platform::FolderItem(downloads));
+    Quiet view;
+    SiteCrawl crawl(view);
+    CrawlSettings settings;
+    settings.dispatchIntervalMs = 0;
+    crawl.setSettings(settings);
+    SiteProfileSettings asServed;
+    asServed.relinkFiles = false;
+    crawl.applyProfile(asServed);
+    const bench::Timing t = bench::timeHere([&] {
+        crawl.setStartAddress(start);
+        if (crawl.listStartPage(start)) {
+            crawl.StartDownloadingListedWebsites();
+            testsupport::waitUntil([&] { return view.finished; }, 1800000);
+        }
+    });
+    site = crawl.siteFolder().NativePath();
+    s_lastCpu = t.cpu;
+    return view.finished ? t.wall : -1;
+}
+
+// wget ends with 8 when the server answered an error (the manual links a few missing files): that is a
+// finished mirror too.
+// Under GNU time, whose -f %M reports the peer's own peak memory (the bench's children were forked from
+// this process, so its rusage would count our pages as theirs); its kilobytes go to peakKb.
+double peerOnce(const QString &program, const QStringList &options, const QString &start, const QString &target,
+                long &peakKb)
+{
+    const QString report = target + QStringLiteral(".time");
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), report,
+                                                               program} + options
+                                                       + QStringList{QStringLiteral("-q"), QStringLiteral("-P"), target, start});
+    if (!process.waitForFinished(1800000) || process.exitStatus() != QProcess::NormalExit
+        || (process.exitCode() != 0 && process.exitCode() != 8))
+        return -1;
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    QFile kb(report);
+    if (kb.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = kb.readAll().trimmed().split('\n');
+        peakKb = qMax(peakKb, lines.isEmpty() ? 0L : lines.last().trimmed().toLong());
+    }
+    return seconds;
+}
+
+// Pages of 50 links each to other pages of the site (fixed seed), and the start page linking the first.
+void generateSite(const QString &root, int pages)
+{
+    QDir().mkpath(root + QStringLiteral("/p"));
+    QRandomGenerator random(7);
+    for (int i = 0; i < pages; ++i) {
+        QByteArray page = "<html><head><title>Page " + QByteArray::number(i) + "</title></head><body><h1>Page "
+            + QByteArray::number(i) + "</h1>\n";
+        page += "<a href=\"/p/" + QByteArray::number((i + 1) % pages) + ".html\">next</a>\n";
+        for (int l = 1; l < 50; ++l)
+            page += "<a href=\"/p/" + QByteArray::number(random.bounded(pages)) + ".html\">link " + QByteArray::number(l)
+                + "</a>\n";
+        page += "<p>" + QByteArray(600, 'x') + "</p></body></html>\n";
+        QFile f(root + QStringLiteral("/p/%1.html").arg(i));
+        f.open(QIODevice::WriteOnly);
+        f.write(page);
+    }
+    QFile index(root + QStringLiteral("/index.html"));
+    index.open(QIODevice::WriteOnly);
+    index.write("<html><body><a href=\"/p/0.html\">start</a></body></html>\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::Application app(argc, argv);
+    const int rounds = argc > 1 && QByteArray(argv[1]) == "--quick" ? 1 : 3;
+    const bool oursOnly = argc > 1 && QByteArray(argv[1]) == "--ours"; // the crawl of the manual alone, for a profiler
+    QTemporaryDir work(QStringLiteral("/tmp/crawl-bench-XXXXXX"));
+    const QString served = work.path() + QStringLiteral("/manual");
+    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-rL"), kManual, served}) != 0) {
+        std::printf("postgresql-doc-15 is not installed\n");
+        return 1;
+    }
+    const int manualFiles = int(filesBelow(served).size());
+    QDir().mkpath(work.path() + QStringLiteral("/nginx"));
+    double ours = -1;
+    {
+        Nginx nginx(served, work.path() + QStringLiteral("/nginx"));
+        if (!nginx.ok()) {
+            std::printf("nginx did not start\n");
+            return 1;
+        }
+        std::vector<double> crawlTimes, wget2Times, wgetTimes;
+        long wget2Kb = 0, wgetKb = 0;
+        QString site;
+        QStringList ourFiles, wget2Files, wgetFiles;
+        for (int round = 0; round < rounds; ++round) {
+            const QString base = work.path() + QStringLiteral("/round%1").arg(round);
+            crawlTimes.push_back(crawlOnce(nginx.url(), base + QStringLiteral("/ours"), site));
+            ourFiles = filesBelow(site);
+            if (oursOnly) {
+                std::printf("crawl: %.2f s (%.2f s of processor time), %lld files\n", crawlTimes.back(), s_lastCpu,
+                            qsizetype(ourFiles.size()));
+                return 0;
+            }
+            wget2Times.push_back(peerOnce(QStringLiteral("wget2"),
+                                          {QStringLiteral("--mirror"), QStringLiteral("--no-parent"), QStringLiteral("--max-threads=6")},
+                                          nginx.url(), base + QStringLiteral("/wget2"), wget2Kb));
+            wget2Files = filesBelow(base + QStringLiteral("/wget2/127.0.0.1")); // wget2 leaves the port out
+            wgetTimes.push_back(peerOnce(QStringLiteral("wget"), {QStringLiteral("--mirror"), QStringLiteral("--no-parent")},
+                                         nginx.url(), base + QStringLiteral("/wget"), wgetKb));
+            wgetFiles = filesBelow(base + QStringLiteral("/wget/") + nginx.host());
+            QDir(base).removeRecursively();
+        }
+        ours = median(crawlTimes);
+        const double w2 = median(wget2Times);
+        const double w1 = median(wgetTimes);
+        for (const QString &f : wgetFiles)
+            if (!ourFiles.contains(f))
+                std::printf("only wget fetched: %s\n", qPrintable(f));
+        for (const QString &f : ourFiles)
+            if (!wgetFiles.contains(f))
+                std::printf("only ours fetched: %s\n", qPrintable(f));
+        std::printf("manual: %d files served; fetched: ours %lld, wget2 %lld, wget %lld; same files as wget2: %s, as wget: %s\n",
+                    manualFiles, qsizetype(ourFiles.size()), qsizetype(wget2Files.size()), qsizetype(wgetFiles.size()),
+                    ourFiles == wget2Files ? "yes" : "no", ourFiles == wgetFiles ? "yes" : "no");
+        std::printf("crawl: %.2f s, %.0f pages/s; wget2: %.2f s, %.0f pages/s; wget: %.2f s, %.0f pages/s\n", ours,
+                    ourFiles.size() / ours, w2, wget2Files.size() / w2, w1, wgetFiles.size() / w1);
+        std::printf("peak memory: ours %ld MB (the whole bench process), wget2 %ld MB, wget %ld MB\n",
+                    peakKilobytes(RUSAGE_SELF) / 1024, wget2Kb / 1024, wgetKb / 1024);
+        std::printf("ratio: crawl_vs_wget2 %.2f\n", ours / w2);
+        std::printf("ratio: crawl_vs_wget %.2f\n", ours / w1);
+    }
+
+    std::vector<double> times;
+    for (const int pages : {2000, 4000}) {
+        const QString root = work.path() + QStringLiteral("/generated%1").arg(pages);
+        generateSite(root, pages);
+        QDir().mkpath(root + QStringLiteral("-nginx"));
+        Nginx nginx(root, root + QStringLiteral("-nginx"));
+        std::vector<double> t;
+        QString site;
+        int fetched = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const QString base = work.path() + QStringLiteral("/g%1-%2").arg(pages).arg(round);
+            t.push_back(crawlOnce(nginx.url(), base, site));
+            fetched = int(filesBelow(site).size());
+            QDir(base).removeRecursively();
+        }
+        times.push_back(median(t));
+        std::printf("generated %d pages: %d files fetched, %.2f s, %.0f pages/s\n", pages, fetched, times.back(),
+                    fetched / times.back());
+    }
+    std::printf("ratio: crawl_linear %.2f\n", times[1] / times[0]);
+    return 0;
+}

@@ -1,0 +1,98 @@
+// Where crawled addresses land below the site folder: the table of ordinary addresses, the hostile ones
+// that try to climb or smuggle separators and control characters, and the checks on disk.
+#include <tests/support/TempHome.h>
+
+#include <acquire/CrawlPaths.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+TEST(CrawlPaths, AddressesMapBelowTheSiteFolder)
+{
+    const QString longQuery = QStringLiteral("?q=") + QString(300, u'x');
+    struct Case
+    {
+        const char *url;
+        bool onPage;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"http://h.example/", true, QStringLiteral("index.html")},
+        {"http://h.example", false, QStringLiteral("index.html")},
+        {"http://h.example/products/", true, QStringLiteral("products/index.html")},
+        {"http://h.example/products", true, QStringLiteral("products/index.html")},
+        {"http://h.example/products", false, QStringLiteral("products")},
+        {"http://h.example/a.b/intro", true, QStringLiteral("a.b/intro")},
+        {"http://h.example/shop.php?id=3", true, QStringLiteral("shop.php?id=3")},
+        {"http://h.example/go.php?to=/a:b", true, QStringLiteral("go.php?to=#47ab")},
+        {"http://h.example/dir/page.html#part", true, QStringLiteral("dir/page.html")},
+        {"http://h.example/?page=2", true, QStringLiteral("index.html?page=2")},
+        {"http://h.example/%C3%A9t%C3%A9.html", true, QStringLiteral("été.html")},
+        {"http://h.example/a:b.html", true, QStringLiteral("a;b.html")},
+        // Hostile: nothing climbs, nothing smuggles a separator or a control character.
+        {"http://h.example/../../etc/x", false, QStringLiteral("etc/x")},
+        {"http://h.example/%2e%2e/x", false, QStringLiteral("x")},
+        {"http://h.example/%2e%2e/%2E%2E/", false, QStringLiteral("index.html")},
+        {"http://h.example/a\\b", false, QStringLiteral("a%5Cb")},
+        {"http://h.example/a%5Cb", false, QStringLiteral("a%5Cb")},
+        {"http://h.example/%00", false, QStringLiteral("%00")},
+        {"http://h.example/x%0Ay.html", false, QStringLiteral("x%0Ay.html")},
+        {"http://h.example/a%2Fb.html", false, QStringLiteral("a/b.html")},
+        {"http://h.example//evil.example/x", false, QStringLiteral("evil.example/x")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(CrawlPaths::LocalPath(QString::fromUtf8(c.url), c.onPage, QStringLiteral("index.html")), c.expected);
+    }
+    EXPECT_EQ(CrawlPaths::LocalPath(QStringLiteral("http://h.example/docs/"), true, QStringLiteral("  ")),
+              QStringLiteral("docs/index.html"));
+    EXPECT_EQ(CrawlPaths::LocalPath(QStringLiteral("http://h.example/docs/"), true, QStringLiteral("default.htm")),
+              QStringLiteral("docs/default.htm"));
+
+    // A long part is cut to 255 bytes with a hash of its whole text: two long names stay two files.
+    const QString a = CrawlPaths::LocalPath(QStringLiteral("http://h.example/p.php") + longQuery, true, {});
+    const QString b = CrawlPaths::LocalPath(QStringLiteral("http://h.example/p.php") + longQuery + u'y', true, {});
+    EXPECT_EQ(a.toUtf8().size(), CrawlPaths::kMaxComponentBytes);
+    EXPECT_TRUE(a.startsWith(QStringLiteral("p.php?q=xxx")));
+    EXPECT_NE(a, b);
+    const QString wide = CrawlPaths::SafeComponent(QString(200, QChar(0x00e9))); // 400 bytes of two-byte letters
+    EXPECT_LE(wide.toUtf8().size(), CrawlPaths::kMaxComponentBytes);
+    EXPECT_TRUE(QString::fromUtf8(wide.toUtf8()) == wide); // no letter cut in half
+
+    EXPECT_EQ(CrawlPaths::SiteFolderName(QStringLiteral("127.0.0.1:8080")), QStringLiteral("127.0.0.1;8080"));
+    EXPECT_EQ(CrawlPaths::SiteFolderName(QStringLiteral("a/../b")), QStringLiteral("a%2F..%2Fb"));
+    EXPECT_EQ(CrawlPaths::SiteFolderName(QStringLiteral("..")), QString());
+}
+
+TEST(CrawlPaths, FilesStayInsideTheSiteFolderOnDisk)
+{
+    TempHome home;
+    const QString site = home.path() + QStringLiteral("/site");
+    const QString outside = home.path() + QStringLiteral("/outside");
+    QDir().mkpath(site);
+    QDir().mkpath(outside);
+    ASSERT_TRUE(QFile::link(outside, site + QStringLiteral("/out")));
+    QFile plain(site + QStringLiteral("/plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QDir().mkpath(site + QStringLiteral("/folder"));
+    const platform::FolderItem folder(site);
+
+    const platform::FolderItem made = CrawlPaths::FileFor(folder, QStringLiteral("a/b/c.html"));
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(made.NativePath(), site + QStringLiteral("/a/b/c.html"));
+    EXPECT_TRUE(QFileInfo(site + QStringLiteral("/a/b")).isDir());
+
+    EXPECT_TRUE(CrawlPaths::FileFor(folder, QStringLiteral("out/x.html")).isNull());
+    EXPECT_TRUE(CrawlPaths::FileFor(folder, QStringLiteral("out/sub/x.html")).isNull());
+    EXPECT_TRUE(QDir(outside).isEmpty());
+    EXPECT_TRUE(CrawlPaths::FileFor(folder, QStringLiteral("plain/x.html")).isNull());
+    EXPECT_TRUE(CrawlPaths::FileFor(folder, QStringLiteral("folder")).isNull());
+    EXPECT_TRUE(CrawlPaths::FileFor(platform::FolderItem(site + QStringLiteral("/missing")), QStringLiteral("x")).isNull());
+}
+
+} // namespace
