@@ -48,6 +48,8 @@ void fillQMenu(QMenu &qmenu, MenuItem &menu, std::vector<std::pair<QAction *, Me
 MenuItem *chooseWithQMenu(MenuItem &menu, QPoint at)
 {
     QMenu qmenu;
+    if (menu.PopUpFont)
+        qmenu.setFont(*menu.PopUpFont);
     std::vector<std::pair<QAction *, MenuItem *>> actions;
     fillQMenu(qmenu, menu, actions);
     QAction *chosen = qmenu.exec(at);
