@@ -1,7 +1,6 @@
 #include "App.h"
 
 #include "AboutWindow.h"
-#include "FileTypes1.h"
 #include "IPDatabaseFile.h"
 #include "MenuBar1.h"
 #include "ShellWindows.h"
@@ -16,6 +15,7 @@
 #include <db/records/mSPY.h>
 #include <foundation/AppIdentity.h>
 #include <foundation/Documents.h>
+#include <foundation/FileTypes1.h>
 #include <foundation/PreferenceKeys.h>
 #include <foundation/Preferences.h>
 #include <foundation/Resources.h>

@@ -120,6 +120,13 @@ void Listbox::setColumnWidthActual(int column, int width)
     Invalidate();
 }
 
+void Listbox::setColumnElide(int column, Qt::TextElideMode mode)
+{
+    checkColumn(column);
+    m_columns[static_cast<size_t>(column)].elide = mode;
+    Invalidate();
+}
+
 int Listbox::MinWidthActual(int column) const
 {
     checkColumn(column);
@@ -1099,7 +1106,7 @@ void Listbox::paintList(QPainter &painter, QRect area)
                 if (!CellTextPaint(g, row, c, x, baseline)) {
                     painter.setFont(g.font());
                     painter.setPen(g.ForeColor());
-                    const QString shown = metrics.elidedText(Cell(row, c), Qt::ElideRight, qMax(0, w - x - TextInset));
+                    const QString shown = metrics.elidedText(Cell(row, c), m_columns[static_cast<size_t>(c)].elide, qMax(0, w - x - TextInset));
                     painter.drawText(QPointF(x, baseline), shown);
                 }
             }

@@ -160,3 +160,22 @@ TEST_F(ListFixture, EditedCellIsStoredAndReported)
 }
 
 } // namespace
+
+// Addresses that differ only at their end stay apart in a column cut in the middle; the default cuts the end.
+TEST_F(ListFixture, AColumnCutInTheMiddleKeepsTheEndsOfLongTexts)
+{
+    fill(0);
+    list.AddRow({QStringLiteral("http://www.docs.example.org/sitemap-reference.xml"), {}});
+    list.AddRow({QStringLiteral("http://www.docs.example.org/sitemap-references.xml"), {}});
+    auto ink = [&](int row) {
+        const QImage shot = list.viewport()->grab().toImage();
+        QList<bool> dark;
+        for (int y = 21 + row * 20; y < 21 + row * 20 + 20; ++y)
+            for (int x = 0; x < 150; ++x)
+                dark << (shot.pixelColor(x, y).lightness() < 110);
+        return dark;
+    };
+    EXPECT_EQ(ink(0), ink(1));
+    list.setColumnElide(0, Qt::ElideMiddle);
+    EXPECT_NE(ink(0), ink(1));
+}
