@@ -13,6 +13,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QScrollBar>
 #include <QStyleHints>
 
@@ -1083,22 +1085,14 @@ void Listbox::paintList(QPainter &painter, QRect area)
                 }
                 const int type = CellType(row, c) != TypeDefault ? CellType(row, c) : m_columns[static_cast<size_t>(c)].type;
                 if (type == TypeCheckbox) {
-                    const QRect box(x, (rh - CheckboxSize) / 2, CheckboxSize, CheckboxSize);
-                    painter.setRenderHint(QPainter::Antialiasing);
-                    painter.setPen(QColor(0x8A, 0x8A, 0x8A));
-                    painter.setBrush(Qt::white);
-                    painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
+                    // The style's own check box, so a list's boxes look like the window's check boxes.
+                    QStyleOptionButton option;
+                    option.initFrom(this);
+                    option.rect = QRect(x, (rh - CheckboxSize) / 2, CheckboxSize, CheckboxSize);
                     const int state = CellState(row, c);
-                    if (state == 1) {
-                        QPen pen(QColor(0x1F, 0x5F, 0xC0), 2);
-                        painter.setPen(pen);
-                        painter.drawPolyline(QPolygonF({QPointF(box.left() + 2.5, box.top() + 6.0),
-                                                        QPointF(box.left() + 5.0, box.top() + 9.0),
-                                                        QPointF(box.left() + 9.5, box.top() + 3.0)}));
-                    } else if (state == 2) {
-                        painter.fillRect(box.adjusted(3, 5, -3, -5), QColor(0x1F, 0x5F, 0xC0));
-                    }
-                    painter.setRenderHint(QPainter::Antialiasing, false);
+                    option.state |= state == 1 ? QStyle::State_On : state == 2 ? QStyle::State_NoChange : QStyle::State_Off;
+                    option.state &= ~QStyle::State_HasFocus;
+                    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, this);
                     x += CheckboxSize + 4;
                 }
                 g.setForeColor(selected ? highlightedText : text);
