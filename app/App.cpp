@@ -22,9 +22,11 @@
 #include <foundation/RuntimeExceptionPlus.h>
 #include <foundation/VendorSite.h>
 #include <foundation/kCommonStrings.h>
+#include <foundation/messagenames.h>
 #include <foundation/myResources.h>
 #include <ftp/publish/FTPAccounts.h>
 #include <local/window/LocalWindowOpeners.h>
+#include <local/window/WNDAnalysisLocal.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
 #include <platform/Dialogs.h>
@@ -37,6 +39,7 @@
 #include <ui/WindowMenuWindow.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <memory>
@@ -328,6 +331,33 @@ void App::EnableMenuItems()
 QString App::ApplicationIdentifier() const
 {
     return AppIdentity::ApplicationIdentifier();
+}
+
+bool App::OpenProjectFile(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const platform::FolderItem file(absolute);
+    if (!file.Exists() || file.IsFolder()) {
+        platform::Dialogs::messageBox(QStringLiteral("The project file could not be found."),
+                                      QStringLiteral("\"%1\" does not exist or is not a file.").arg(absolute),
+                                      platform::Dialogs::Icon::Caution);
+        return false;
+    }
+    for (platform::Window *window : platform::Window::frontToBack())
+        if (auto *open = qobject_cast<WNDAnalysisLocal *>(window); open != nullptr && open->project().isDBOpened(file)) {
+            open->Show();
+            return true;
+        }
+    auto *window = new WNDAnalysisLocal; // closing destroys it
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->Show();
+    if (window->SendMessage(QString(MessageNames::kLoadLocalProject), QVariant::fromValue(file)))
+        return true;
+    window->close();
+    platform::Dialogs::messageBox(QStringLiteral("The project file could not be opened."),
+                                  QStringLiteral("\"%1\" is not an Orvanta project, or it is damaged.").arg(absolute),
+                                  platform::Dialogs::Icon::Caution);
+    return false;
 }
 
 void App::ShowInWeb(const QString &url, const QString &message)

@@ -86,4 +86,17 @@ TEST(RealApplication, TheDesktopEntryValidatesAndTheProjectTypeIsKnownOnceInstal
     }
 }
 
+TEST(RealApplication, HelpNamesTheProjectArgument)
+{
+    TempHome home;
+    QProcess app;
+    app.setProcessEnvironment(environmentFor(home));
+    app.start(QStringLiteral(ORVANTA_APP_BINARY), {QStringLiteral("--help")});
+    ASSERT_TRUE(app.waitForFinished(60000));
+    EXPECT_EQ(app.exitCode(), 0);
+    const QString help = QString::fromUtf8(app.readAllStandardOutput());
+    EXPECT_TRUE(help.contains(QStringLiteral("[project]"))) << qPrintable(help);
+    EXPECT_TRUE(help.contains(QStringLiteral("A project file (.orvp) to open"))) << qPrintable(help);
+}
+
 } // namespace
