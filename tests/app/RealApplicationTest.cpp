@@ -69,6 +69,15 @@ TEST(RealApplication, TheDesktopEntryValidatesAndTheProjectTypeIsKnownOnceInstal
     EXPECT_TRUE(lines.contains(QStringLiteral("Exec=\"" ORVANTA_APP_BINARY "\" %f"))) << qPrintable(lines.join(QLatin1Char('\n')));
     EXPECT_TRUE(QFile::exists(home.dataPath() + QStringLiteral("/icons/hicolor/256x256/apps/orvanta.png")));
     EXPECT_TRUE(QFile::exists(home.dataPath() + QStringLiteral("/icons/hicolor/16x16/apps/orvanta.png")));
+    // A scalable icon beside the sizes, and a 16-pixel one drawn for its size rather than the big one shrunk.
+    QFile svg(home.dataPath() + QStringLiteral("/icons/hicolor/scalable/apps/orvanta.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(svg.readAll().startsWith("<svg xmlns=\"http://www.w3.org/2000/svg\""));
+    const QImage small = QImage(home.dataPath() + QStringLiteral("/icons/hicolor/16x16/apps/orvanta.png")).convertToFormat(QImage::Format_ARGB32);
+    const QImage shrunk = QImage(home.dataPath() + QStringLiteral("/icons/hicolor/256x256/apps/orvanta.png"))
+                              .scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(small.size(), QSize(16, 16));
+    EXPECT_NE(small, shrunk);
 
     // The MIME database of this process is read on first use, from the home set up above.
     QFile project(home.path() + QStringLiteral("/Blue Widgets.orvp"));
