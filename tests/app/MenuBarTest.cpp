@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include <app/MenuBar1.h>
+#include <platform/ui/Speech.h>
 #include <ui/WindowMenuWindow.h>
 
 #include <QAction>
@@ -216,6 +217,31 @@ TEST_F(ShellTest, AQtTextFieldAnswersTheEditCommandsItself)
     EXPECT_EQ(field->selectedText(), QStringLiteral("blue widgets"));
     EXPECT_TRUE(bar().choose(item("EditClear")));
     EXPECT_EQ(field->text(), QString());
+}
+
+// Edit > Speech speaks the focused field's selection, else its whole text; off without a field (and, on a
+// system without a speech engine, always off).
+TEST_F(ShellTest, SpeechSpeaksTheFocusedFieldsSelectionOrItsText)
+{
+    QStringList spoken;
+    platform::Speech::setSpeakerForTests([&](const QString &text) { spoken << text; });
+    platform::Window window;
+    auto *field = new QLineEdit(&window);
+    field->setText(QStringLiteral("blue widgets"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    bar().enableItems();
+    EXPECT_FALSE(item("SpeechStartSpeaking").Enabled()) << "no text field has the focus";
+    field->setFocus();
+    bar().enableItems();
+    ASSERT_TRUE(item("SpeechStartSpeaking").Enabled());
+    EXPECT_TRUE(bar().choose(item("SpeechStartSpeaking")));
+    field->setSelection(5, 7);
+    EXPECT_TRUE(bar().choose(item("SpeechStartSpeaking")));
+    EXPECT_TRUE(bar().choose(item("SpeechStopSpeaking")));
+    platform::Speech::setSpeakerForTests({});
+    EXPECT_EQ(spoken, (QStringList{QStringLiteral("blue widgets"), QStringLiteral("widgets"), QString()}));
 }
 
 TEST_F(ShellTest, CloseIsOffWithTheStartWindowInFrontAndCtrlWLeavesItOpen)
