@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -226,11 +227,14 @@ TEST_F(ShellTest, SpeechSpeaksTheFocusedFieldsSelectionOrItsText)
     QStringList spoken;
     platform::Speech::setSpeakerForTests([&](const QString &text) { spoken << text; });
     platform::Window window;
+    auto *button = new QPushButton(QStringLiteral("Go"), &window);
     auto *field = new QLineEdit(&window);
+    field->move(0, 40);
     field->setText(QStringLiteral("blue widgets"));
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
     bar().enableItems();
     EXPECT_FALSE(item("SpeechStartSpeaking").Enabled()) << "no text field has the focus";
     field->setFocus();

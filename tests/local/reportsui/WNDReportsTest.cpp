@@ -111,7 +111,9 @@ TEST_F(WNDReportsTest, TabWalksTheControlsInTheWindowsOrderAndAllShareOneTextSiz
         EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
     }
     const int size = window->popReportType->fontInfo().pixelSize();
-    for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (child != window->HTMLPreview()->widget())
-            EXPECT_EQ(child->fontInfo().pixelSize(), size) << child->metaObject()->className();
+    for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child == window->HTMLPreview()->widget())
+            continue;
+        EXPECT_EQ(child->fontInfo().pixelSize(), size) << child->metaObject()->className();
+    }
 }
