@@ -1,9 +1,8 @@
 #include "Speech.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTextToSpeech>
-
-#include <memory>
-#include <optional>
 
 namespace platform::Speech {
 
@@ -17,11 +16,12 @@ std::function<void(const QString &)> &testSpeaker()
 
 QTextToSpeech *engine()
 {
-    // Made on first use: loading the engine's plug-in costs time the start does not need.
-    static std::unique_ptr<QTextToSpeech> made;
+    // Made on first use (loading the engine's plug-in costs time the start does not need), owned by the
+    // application object so that it goes before the application does.
+    static QPointer<QTextToSpeech> made;
     if (!made)
-        made = std::make_unique<QTextToSpeech>();
-    return made.get();
+        made = new QTextToSpeech(QCoreApplication::instance());
+    return made;
 }
 
 } // namespace
