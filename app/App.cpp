@@ -33,6 +33,7 @@
 #include <platform/SpecialFolder.h>
 #include <platform/UnhandledException.h>
 #include <platform/text.h>
+#include <platform/ui/Speech.h>
 #include <prefs/SiteProfile.h>
 #include <prefs/ui/WNDPreferences.h>
 #include <ui/WindowHelpers.h>
@@ -118,6 +119,12 @@ void App::Initialize()
     platform::MenuBar &bar = platform::MenuBar::instance();
     bar.install(MenuBar1::Constructor());
     bar.setApplicationTarget(this);
+    // Mac-only items in their Linux form: Speech only where the system can speak; the Mac's character palette
+    // has no counterpart here, so its item is left out rather than shown doing nothing.
+    if (platform::MenuItem *speech = bar.item(QStringLiteral("EditSpeech")))
+        speech->setVisible(platform::Speech::Available());
+    if (platform::MenuItem *characters = bar.item(QStringLiteral("EditSpecialCharacters")))
+        characters->setVisible(false);
     AddMenuHandler(QStringLiteral("EditPreferences"), [this] { return _EditPreferences_Action(); });
     AddMenuHandler(QStringLiteral("HelpUpdateSearchEngineScripts"), [this] { return _HelpUpdateSearchEngineScripts_Action(); });
     AddMenuHandler(QStringLiteral("WindowGatherWindows"), [this] { return _WindowGatherWindows_Action(); });

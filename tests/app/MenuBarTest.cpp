@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -246,6 +247,27 @@ TEST_F(ShellTest, SpeechSpeaksTheFocusedFieldsSelectionOrItsText)
     EXPECT_TRUE(bar().choose(item("SpeechStopSpeaking")));
     platform::Speech::setSpeakerForTests({});
     EXPECT_EQ(spoken, (QStringList{QStringLiteral("blue widgets"), QStringLiteral("widgets"), QString()}));
+}
+
+// The Mac-only items in their Linux form: Speech shown where the system can speak, the character palette absent.
+TEST_F(ShellTest, MacOnlyItemsAreShownOnlyWhereTheyWork)
+{
+    EXPECT_EQ(item("EditSpeech").Visible(), platform::Speech::Available());
+    EXPECT_FALSE(item("EditSpecialCharacters").Visible());
+    EXPECT_TRUE(item("WindowZoom").Visible());
+    QMenu *edit = nullptr;
+    platform::Window window;
+    platform::MenuBar::instance().attach(&window, true);
+    for (QMenu *menu : window.findChildren<QMenu *>())
+        if (menu->title().remove(u'&') == QLatin1String("Edit"))
+            edit = menu;
+    ASSERT_NE(edit, nullptr);
+    emit edit->aboutToShow();
+    for (QAction *action : edit->actions()) {
+        if (action->text().startsWith(QLatin1String("Special Characters"))) {
+            EXPECT_FALSE(action->isVisible());
+        }
+    }
 }
 
 TEST_F(ShellTest, CloseIsOffWithTheStartWindowInFrontAndCtrlWLeavesItOpen)
