@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -75,6 +76,9 @@ AboutWindow::AboutWindow() : platform::Window(Document)
     AddMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
     AddMenuHandler(QStringLiteral("FileCloseWindow"), [this] { return _FileCloseWindow_Action(); });
     platform::MenuBar::instance().attach(this, false); // its shortcuts (Ctrl+W) without a bar of its own
+    // A small box closes with Escape too, as dialogs do.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeightWithoutCredits) / 2);
@@ -105,6 +109,7 @@ void AboutWindow::_CreateControls0()
     m_credits->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_credits->setFont(systemFont(13));
     m_credits->document()->setDefaultFont(systemFont(13));
+    m_credits->document()->setDocumentMargin(8);
     m_credits->hide();
 
     m_copyright = new platform::Label(this);

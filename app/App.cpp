@@ -1,7 +1,6 @@
 #include "App.h"
 
 #include "AboutWindow.h"
-#include "FileTypes1.h"
 #include "IPDatabaseFile.h"
 #include "MenuBar1.h"
 #include "ShellWindows.h"
@@ -19,12 +18,14 @@
 #include <db/records/mSPY.h>
 #include <foundation/AppIdentity.h>
 #include <foundation/Documents.h>
+#include <foundation/FileTypes1.h>
 #include <foundation/PreferenceKeys.h>
 #include <foundation/Preferences.h>
 #include <foundation/Resources.h>
 #include <foundation/RuntimeExceptionPlus.h>
 #include <foundation/VendorSite.h>
 #include <foundation/kCommonStrings.h>
+#include <foundation/messagenames.h>
 #include <foundation/myResources.h>
 #include <ftp/publish/FTPAccounts.h>
 #include <ftp/publishui/PublishOpeners.h>
@@ -32,12 +33,14 @@
 #include <ftp/ui/RemoteFolderPicker.h>
 #include <local/window/LocalWindowOpeners.h>
 #include <spy/detailsui/WNDGetOffPageDetails.h>
+#include <local/window/WNDAnalysisLocal.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
 #include <platform/Dialogs.h>
 #include <platform/SpecialFolder.h>
 #include <platform/UnhandledException.h>
 #include <platform/text.h>
+#include <platform/ui/Speech.h>
 #include <prefs/SiteProfile.h>
 #include <prefs/ui/WNDPreferences.h>
 #include <research/scripts/SESocket.h>
@@ -130,6 +133,12 @@ void App::Initialize()
     platform::MenuBar &bar = platform::MenuBar::instance();
     bar.install(MenuBar1::Constructor());
     bar.setApplicationTarget(this);
+    // Mac-only items in their Linux form: Speech only where the system can speak; the Mac's character palette
+    // has no counterpart here, so its item is left out rather than shown doing nothing.
+    if (platform::MenuItem *speech = bar.item(QStringLiteral("EditSpeech")))
+        speech->setVisible(platform::Speech::Available());
+    if (platform::MenuItem *characters = bar.item(QStringLiteral("EditSpecialCharacters")))
+        characters->setVisible(false);
     AddMenuHandler(QStringLiteral("EditPreferences"), [this] { return _EditPreferences_Action(); });
     AddMenuHandler(QStringLiteral("HelpUpdateSearchEngineScripts"), [this] { return _HelpUpdateSearchEngineScripts_Action(); });
     AddMenuHandler(QStringLiteral("WindowGatherWindows"), [this] { return _WindowGatherWindows_Action(); });
@@ -385,6 +394,33 @@ void App::EnableMenuItems()
 QString App::ApplicationIdentifier() const
 {
     return AppIdentity::ApplicationIdentifier();
+}
+
+bool App::OpenProjectFile(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const platform::FolderItem file(absolute);
+    if (!file.Exists() || file.IsFolder()) {
+        platform::Dialogs::messageBox(QStringLiteral("The project file could not be found."),
+                                      QStringLiteral("\"%1\" does not exist or is not a file.").arg(absolute),
+                                      platform::Dialogs::Icon::Caution);
+        return false;
+    }
+    for (platform::Window *window : platform::Window::frontToBack())
+        if (auto *open = qobject_cast<WNDAnalysisLocal *>(window); open != nullptr && open->project().isDBOpened(file)) {
+            open->Show();
+            return true;
+        }
+    auto *window = new WNDAnalysisLocal; // closing destroys it
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->Show();
+    if (window->SendMessage(QString(MessageNames::kLoadLocalProject), QVariant::fromValue(file)))
+        return true;
+    window->close();
+    platform::Dialogs::messageBox(QStringLiteral("The project file could not be opened."),
+                                  QStringLiteral("\"%1\" is not an Orvanta project, or it is damaged.").arg(absolute),
+                                  platform::Dialogs::Icon::Caution);
+    return false;
 }
 
 void App::ShowInWeb(const QString &url, const QString &message)

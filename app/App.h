@@ -48,6 +48,10 @@ public:
     bool _WindowVideoTutorials_Action();
 
     QString ApplicationIdentifier() const;
+    // A project file named on the command line, opened as a double-click in the project list opens it
+    // (its window brought forward when it is open already). A missing or unreadable file gets a message
+    // naming it; false then.
+    bool OpenProjectFile(const QString &path);
     // Asks before opening a web address; the question names the address it opens, query included.
     void ShowInWeb(const QString &url, const QString &message = {});
     bool OKToDownloadUpdate(const QString &version) const { return true; }

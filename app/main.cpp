@@ -47,6 +47,9 @@ int main(int argc, char **argv)
     const QCommandLineOption checkOption(QStringLiteral("check-screenshots"),
                                          QStringLiteral("Check that the screenshots in <dir> decode and are not blank."),
                                          QStringLiteral("dir"));
+    parser.addPositionalArgument(QStringLiteral("project"),
+                                 QStringLiteral("A project file (.orvp) to open, as a double-click in the project list does."),
+                                 QStringLiteral("[project]"));
     parser.addOption(screenshotsOption);
     parser.addOption(withoutIndexOption);
     parser.addOption(checkOption);
@@ -70,12 +73,17 @@ int main(int argc, char **argv)
         // A step failed or asked to quit: no start window over half-made globals, no settings saved.
         return 1;
     }
-    WNDBegin *start = WNDBegin::instance();
-    if (parser.isSet(quitOption))
-        start->onFirstPaint = [] {
-            if (platform::MenuItem *quit = platform::MenuBar::instance().item(QStringLiteral("FileQuit")))
-                platform::MenuBar::instance().choose(*quit);
-        };
+    // A project named on the command line (the desktop entry's %f) opens in place of the start window;
+    // one that cannot be opened is named in a message and the start window comes up.
+    const QStringList projects = parser.positionalArguments();
+    if (projects.isEmpty() || parser.isSet(quitOption) || !shell.OpenProjectFile(projects.constFirst())) {
+        WNDBegin *start = WNDBegin::instance();
+        if (parser.isSet(quitOption))
+            start->onFirstPaint = [] {
+                if (platform::MenuItem *quit = platform::MenuBar::instance().item(QStringLiteral("FileQuit")))
+                    platform::MenuBar::instance().choose(*quit);
+            };
+    }
     const int code = platform::Application::exec();
     shell.Event_Close();
     delete WNDBegin::existing();

@@ -13,7 +13,7 @@ inline QString ApplicationIdentifier() { return QString::fromLatin1(kApplication
 
 // The long version text the application reports about itself. Databases keep it in their option
 // "version" and bring their schema up to date when it differs, so change it with every release.
-inline constexpr char kLongVersion[] = "Orvanta 0.1.0";
+inline constexpr char kLongVersion[] = "0.1.0"; // the About window reads "Version 0.1.0"
 inline QString LongVersion() { return QString::fromLatin1(kLongVersion); }
 
 } // namespace AppIdentity

@@ -2,17 +2,11 @@
 
 #include <QString>
 
-// The vendor's web addresses that messages quote. A build setting: pass
-// -DORVANTA_VENDOR_WEBSITE='"https://..."' (no trailing slash) to replace the placeholder.
+// The vendor's web addresses that messages quote. The site is the build setting ORVANTA_VENDOR_WEBSITE (a CMake
+// cache entry; its default is the placeholder "https://www.orvanta.example"), an address without a trailing slash.
 namespace VendorSite {
 
-#ifdef ORVANTA_VENDOR_WEBSITE
-inline constexpr char kWebSite[] = ORVANTA_VENDOR_WEBSITE;
-#else
-inline constexpr char kWebSite[] = "https://www.orvanta.example";
-#endif
-
-inline QString WebSite() { return QString::fromUtf8(kWebSite); }
+QString WebSite();
 inline QString SupportPage() { return WebSite() + QStringLiteral("/support/"); }
 inline QString ProductsPage() { return WebSite() + QStringLiteral("/products.php"); }
 

@@ -518,16 +518,18 @@ void FTPSocket::transferFailed(int code, const QString &reason, bool neverConnec
         return;
     const QString text = code ? QStringLiteral("the data connection failed (error %1: %2)").arg(code).arg(reason)
                               : QStringLiteral("the data connection failed: ") + reason;
-    FTPModule::Log(QStringLiteral("TransferSocket Error (%1):%2 on port: %3 %4")
-                       .arg(m_transfer->Upload() ? QStringLiteral("upload") : QStringLiteral("not upload"))
-                       .arg(code).arg(port).arg(reason));
+    const bool upload = m_transfer->Upload();
+    FTPModule::Log(QStringLiteral("TransferSocket Error (%1):%2 on port: %3")
+                       .arg(upload ? QStringLiteral("upload") : QStringLiteral("not upload"))
+                       .arg(code).arg(port));
+    FTPModule::Log(QStringLiteral("TransferSocket: ") + reason);
     const FTPResponse reply(0, text, false);
-    QMetaObject::invokeMethod(this, [this, reply, neverConnected, port, t = m_transfer] {
+    QMetaObject::invokeMethod(this, [this, reply, neverConnected, port, upload, t = m_transfer] {
         if (m_transfer != t)
             return;
         failTransfer(reply);
         if (neverConnected)
-            publishingError(port);
+            publishingError(port, upload);
     }, Qt::QueuedConnection);
 }
 
@@ -552,21 +554,24 @@ void FTPSocket::useUTF8()
         m_status->SetUTF8(true);
 }
 
-void FTPSocket::publishingError(int port)
+void FTPSocket::publishingError(int port, bool upload)
 {
     // Once per session: a queue of files must not raise a box per file.
     if (m_publishingErrorShown)
         return;
     m_publishingErrorShown = true;
+    FTPModule::Log(QStringLiteral("Toggle the Secure Publishing option in the Preferences and try again"));
     FTPModule::Log(QStringLiteral("Check that FTP connections work on this connection"));
     FTPModule::Log(QStringLiteral("Check that the server accepts Passive FTP connections"));
+    // The upload's advice quotes the option's name; the other form names it bare.
+    const QString secure = upload ? QStringLiteral("'Secure publishing'") : QStringLiteral("Secure publishing");
     platform::Dialogs::messageBox(
         QStringLiteral("Publishing error"),
-        QStringLiteral("Orvanta could not connect to port %1.\n\nTo solve this issue, turn %2 passive FTP connections "
-                       "for this account and try again; a firewall between here and the server may also stop data "
-                       "connections.")
+        QStringLiteral("Orvanta could not connect to port %1\n\nTo solve this issue, open the preferences and turn off %2 "
+                       "under the Accounts tab. Then, turn off 'Use passive FTP connections' under the General tab and "
+                       "try publishing again.")
             .arg(port)
-            .arg(m_passive ? QStringLiteral("off") : QStringLiteral("on")),
+            .arg(secure),
         platform::Dialogs::Icon::Caution);
 }
 

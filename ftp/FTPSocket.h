@@ -166,7 +166,7 @@ private:
     void startAction(std::shared_ptr<FTPAction> action);
     void endSequence();
     void abortCompleted();
-    void publishingError(int port);
+    void publishingError(int port, bool upload);
     friend class TransferSocket;
     void updateTransfer(qint64 transferred, qint64 step);
     void updateFile();

@@ -2,9 +2,9 @@
 
 #include "PageEdits.h"
 #include "ProgressSheet.h"
-#include "ReportView.h"
 
 #include <platform/FolderItem.h>
+#include <ui/htmlviewer/seam/ReportView.h>
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "Desktop.h"
 
+#include "Dialogs.h"
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -52,9 +54,13 @@ void setHelpTagHandler(HelpTagHandler handler)
 
 bool OpenURL(const QString &url)
 {
-    if (s_openURL)
-        return s_openURL(url);
-    return QDesktopServices::openUrl(QUrl::fromUserInput(url));
+    const bool opened = s_openURL ? s_openURL(url) : QDesktopServices::openUrl(QUrl::fromUserInput(url));
+    // Told, not silent: the user pressed something and would otherwise see nothing happen.
+    if (!opened)
+        Dialogs::messageBox(QStringLiteral("The address could not be opened."),
+                            QStringLiteral("No browser took \"%1\". You can copy the address into your browser.").arg(url),
+                            Dialogs::Icon::Caution);
+    return opened;
 }
 
 void setOpenURLHandler(std::function<bool(const QString &url)> handler)

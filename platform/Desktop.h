@@ -22,7 +22,8 @@ struct HelpTagHandler
 };
 void setHelpTagHandler(HelpTagHandler handler);
 
-// Opens a URL (or a file URL) in the user's browser or default application; false when it could not.
+// Opens a URL (or a file URL) in the user's browser or default application; false, after a message
+// naming the address, when it could not.
 bool OpenURL(const QString &url);
 void setOpenURLHandler(std::function<bool(const QString &url)> handler);
 

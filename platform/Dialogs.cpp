@@ -85,10 +85,11 @@ bool question(const QString &message, const QString &explanation, QWidget *paren
 }
 
 FolderItem chooseOpenFile(const QString &filters, const QString &title, const FolderItem &startFolder,
-                          QWidget *parent)
+                          QWidget *parent, const QString &prompt)
 {
     Request request;
     request.kind = Kind::OpenFile;
+    request.prompt = prompt;
     request.filters = filters;
     request.title = title;
     request.startFolder = startFolder;

@@ -42,6 +42,7 @@ struct Request
     QString filters;
     FolderItem startFolder;    // may be nil
     QString suggestedName;
+    QString prompt;            // a chooser's line above its files ("Select an image for ...")
     QWidget *parent = nullptr; // window to be modal in; nil: modal to the application
 };
 
@@ -74,8 +75,9 @@ Button messageBox(const QString &message, const QString &explanation = {}, Icon 
 bool question(const QString &message, const QString &explanation = {}, QWidget *parent = nullptr,
               const QString &yesCaption = QStringLiteral("Yes"), const QString &noCaption = QStringLiteral("No"));
 // File and folder choosers; a nil result means the user cancelled.
+// With a parent a chooser is a sheet of that window: modal to it alone.
 FolderItem chooseOpenFile(const QString &filters = {}, const QString &title = {},
-                          const FolderItem &startFolder = {}, QWidget *parent = nullptr);
+                          const FolderItem &startFolder = {}, QWidget *parent = nullptr, const QString &prompt = {});
 FolderItem chooseSaveFile(const QString &suggestedName, const QString &filters = {}, const QString &title = {},
                           const FolderItem &startFolder = {}, QWidget *parent = nullptr);
 FolderItem chooseFolder(const QString &title = {}, const FolderItem &startFolder = {}, QWidget *parent = nullptr);

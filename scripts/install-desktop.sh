@@ -26,8 +26,9 @@ trap 'rm -f "$entry"' EXIT
 sed "s|^Exec=orvanta |Exec=\"${executable//\"/\\\"}\" |" "$source/orvanta.desktop" > "$entry"
 put "$entry" "$data/applications/orvanta.desktop"
 put "$source/orvanta-project.xml" "$data/mime/packages/orvanta-project.xml"
-# The application's icons and the project type's (mimetypes/application-x-orvanta-project.png).
-for icon in "$source"/icons/hicolor/*/*/*.png; do
+# The application's icons (a PNG for each size and a scalable SVG) and the project type's
+# (mimetypes/application-x-orvanta-project.png).
+for icon in "$source"/icons/hicolor/*/*/*.png "$source"/icons/hicolor/scalable/*/*.svg; do
     put "$icon" "$data/icons/hicolor/${icon#"$source/icons/hicolor/"}"
 done
 

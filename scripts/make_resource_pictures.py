@@ -864,6 +864,53 @@ def desktop_pictures(out):
         save_png(project_type_icon(size), os.path.join(folder_, "application-x-orvanta-project.png"))
 
 
+def app_icon_16():
+    """The application's icon drawn for 16 pixels: the page, two whole-pixel lines and a glass whose rim
+    and handle fall on pixel edges, where the 128-unit drawing scaled down would blur to a smudge."""
+    c = Canvas(16, 16)
+    c.fill(rect(1, 0, 12, 16), rgb("8ea6c8"))
+    c.fill(rect(2, 1, 11, 15), rgb("ffffff"))
+    for y in (3, 5):
+        c.fill(rect(3, y, 9, y + 1), rgb("9fb4d6"))
+    c.fill(circle(9.5, 9, 4.5), rgb("1f4f8f"))
+    c.fill(circle(9.5, 9, 3), rgb("4d8fdc"))
+    c.fill(line(12.5, 12, 15.2, 14.7, 2.2), rgb("1f4f8f"))
+    return c
+
+
+def app_icon_svg():
+    """The application's icon as SVG, from the same shapes and colours as app_icon (128 units)."""
+    lines = "".join(
+        '<line x1="28" y1="%d" x2="%d" y2="%d" stroke="#9fb4d6" stroke-width="4" stroke-linecap="round"/>'
+        % (28 + 13 * i, 84 - (i % 3) * 12, 28 + 13 * i) for i in range(6))
+    return (
+        '<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="0 0 128 128">'
+        '<defs>'
+        '<linearGradient id="paper" x1="0" y1="0" x2="0" y2="1">'
+        '<stop offset="0" stop-color="#ffffff"/><stop offset="1" stop-color="#e7eef8"/></linearGradient>'
+        '<linearGradient id="glass" x1="0" y1="0" x2="0" y2="1">'
+        '<stop offset="0" stop-color="#7fb6ee"/><stop offset="1" stop-color="#2d72c4"/></linearGradient>'
+        '</defs>'
+        '<rect x="14" y="8" width="86" height="110" rx="10" fill="#c9d6ea"/>'
+        '<rect x="16" y="10" width="82" height="106" rx="9" fill="url(#paper)"/>'
+        + lines +
+        '<circle cx="78" cy="70" r="30" fill="#1f4f8f"/>'
+        '<circle cx="78" cy="70" r="23" fill="url(#glass)"/>'
+        '<line x1="99" y1="92" x2="118" y2="112" stroke="#1f4f8f" stroke-width="12" stroke-linecap="round"/>'
+        '</svg>\n')
+
+
+def desktop_app_icons(out):
+    # The application's own icon beside the sizes tools/shellpictures makes: the 16-pixel one drawn for
+    # its size, and a scalable one for desktops that draw icons at any size.
+    apps = os.path.join(out, "desktop", "icons", "hicolor")
+    os.makedirs(os.path.join(apps, "16x16", "apps"), exist_ok=True)
+    save_png(app_icon_16(), os.path.join(apps, "16x16", "apps", "orvanta.png"))
+    os.makedirs(os.path.join(apps, "scalable", "apps"), exist_ok=True)
+    with open(os.path.join(apps, "scalable", "apps", "orvanta.svg"), "w", encoding="utf-8") as f:
+        f.write(app_icon_svg())
+
+
 def project_list_pictures(out):
     # The project list's row icon (16 and 32 pixels) and the wizard's tiles (shown at 64 points).
     pictures = {
@@ -962,6 +1009,7 @@ def main():
     project_list_pictures(out)
     desktop_pictures(out)
     spy_filter_pictures(out)
+    desktop_app_icons(out)
 
 
 if __name__ == "__main__":

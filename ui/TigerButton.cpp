@@ -5,6 +5,7 @@
 #include "mGraphics.h"
 
 #include <foundation/StringFunctions.h>
+#include <platform/Fonts.h>
 #include <platform/RuntimeException.h>
 #include <platform/ui/Events.h>
 #include <platform/ui/FigureShape.h>
@@ -14,7 +15,11 @@
 
 using platform::MenuItem;
 
-TigerButton::TigerButton(QWidget *parent) : platform::Canvas(parent), MyMenu(std::make_unique<MenuItem>()) {}
+TigerButton::TigerButton(QWidget *parent) : platform::Canvas(parent), MyMenu(std::make_unique<MenuItem>())
+{
+    // The open menu reads in the caption's size, not the platform menu's larger one.
+    MyMenu->PopUpFont = platform::Font(QStringLiteral("SmallSystem"));
+}
 
 TigerButton::~TigerButton() = default;
 

@@ -1,6 +1,7 @@
 #include "WindowHelpers.h"
 
 #include "SystemInfo.h"
+#include "TBCocoaSearchField.h"
 
 #include <foundation/Resources.h>
 #include <platform/ui/Events.h>
@@ -44,6 +45,10 @@ TBMain::TBMain(QWidget *parent) : platform::Toolbar(parent)
         button->Enabled = true;
         if (item.icon != nullptr)
             button->Icon = Resources::GetPNGPicture(QString::fromLatin1(item.icon));
+        if (item.member == &TBMain::Search) {
+            SearchField = new TBCocoaSearchField(0, 0, 150, 22, this);
+            button->View = SearchField;
+        }
         this->*item.member = button.get();
         Append(std::move(button));
     }

@@ -23,6 +23,8 @@ void LoadResources();
 
 } // namespace GLobals
 
+class TBCocoaSearchField;
+
 // The competitor spy window's toolbar: its seven items, made in the constructor.
 class TBMain : public platform::Toolbar
 {
@@ -39,6 +41,8 @@ public:
     platform::ToolButton *ToolItem4 = nullptr;
     platform::ToolButton *ToolItem6 = nullptr;
     platform::ToolButton *Search = nullptr;
+    // What the Search item holds: the window's search field.
+    TBCocoaSearchField *SearchField = nullptr;
 };
 
 // Gives a drag the picture shown under the pointer while rows are dragged, the pointer holding the

@@ -197,7 +197,7 @@ QImage popupOpen()
     QPoint menuAt;
     platform::MenuItem::setChooser([&](platform::MenuItem &menu, QPoint at) -> platform::MenuItem * {
         QMenu qmenu;
-        qmenu.setFont(platform::Font(QStringLiteral("System")));
+        qmenu.setFont(menu.PopUpFont.value_or(platform::Font(QStringLiteral("System"))));
         for (int i = 0; i < menu.Count(); ++i) {
             platform::MenuItem *row = menu.Item(i);
             if (row->Text() == QLatin1String("-")) {

@@ -4,6 +4,7 @@
 
 #include <editor/model/TextLine.h>
 
+#include <platform/Fonts.h>
 #include <platform/ui/Events.h>
 
 #include <QRegularExpression>
@@ -91,6 +92,8 @@ void CustomEditField::AutocompleteManual()
     }
     retireSuggestionWindow();
     m_suggestionWindow = std::make_unique<SuggestionWindow>();
+    // The options read as the text they complete.
+    m_suggestionWindow->optionList().setFont(platform::Font(m_textFont, TextSize()));
     MessageCenter::registerForMessage(this, m_suggestionWindow.get());
     m_suggestionWindow->show(px, py);
 }

@@ -314,6 +314,8 @@ public:
     platform::Timer &dragScrollTimer() { return m_dragScrollTimer; }
 
 protected:
+    // s with its characters (code points) in reverse order: a search backwards runs forwards over it.
+    static QString Reverse(const QString &s);
     // Owned model objects, made on first use; never null.
     GapBuffer &TextStorage();
     LineManager &lines();

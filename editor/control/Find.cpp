@@ -8,6 +8,16 @@
 
 using platform::fire;
 
+QString CustomEditField::Reverse(const QString &s)
+{
+    if (s.size() < 2)
+        return s;
+    // By code point, so a character outside the BMP keeps its surrogate pair in order.
+    QList<uint> characters = s.toUcs4();
+    std::reverse(characters.begin(), characters.end());
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), characters.size());
+}
+
 int CustomEditField::Find(const QString &text, bool ignoreCase, bool wrap, bool redraw, int start)
 {
     if (text.isEmpty())

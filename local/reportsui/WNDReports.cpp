@@ -7,6 +7,7 @@
 #include <foundation/Resources.h>
 #include <local/reports/SiteReportPage.h>
 #include <platform/Dialogs.h>
+#include <platform/Fonts.h>
 
 #include <QPushButton>
 
@@ -47,6 +48,8 @@ WNDReports::WNDReports() : platform::Window(Document)
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
     resize(1019, 654);
+    // Every control in the system font at its standard size; the buttons inherit it.
+    setFont(platform::Font(QStringLiteral("System")));
 
     m_viewer = makeReportViewer(this);
     m_viewer->widget()->setGeometry(272, 57, 747, 577);
@@ -73,6 +76,12 @@ WNDReports::WNDReports() : platform::Window(Document)
     label(this, QRect(21, 266, 100, 20), QStringLiteral("Domain"));
     txtDomain = new platform::TextField(this);
     txtDomain->setGeometry(21, 298, 231, 22);
+
+    // Labels take no focus: the walk visits the controls in between.
+    const QList<QWidget *> order{m_viewer->widget(), popReportType, popKeywords, PushButton1, txtReportTitle,
+                                 PushButton2, chkIncludeCoverPage, txtDomain};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     cSiteAnalysis.Finished = [this](AnalyzeSite &sender, const std::vector<SiteSuggestion> &) { cSiteAnalysis_Finished(sender); };
 }

@@ -2,6 +2,7 @@
 
 #include <db/DBAnalyze.h>
 #include <foundation/FileCommands.h>
+#include <foundation/FileTypes1.h>
 #include <foundation/Preferences.h>
 #include <foundation/Resources.h>
 #include <local/icons/Favicon.h>
@@ -231,6 +232,7 @@ void WNDSiteSettings::buildControls()
     setUpList(*LSTBlockedPages, {QStringLiteral("Path"), QStringLiteral("Bot")});
     LSTBlockedPages->setColumnWidths(QStringLiteral("130,123"));
     LSTBlockedPages->setColumnType(0, platform::Listbox::TypeEditable);
+    LSTBlockedPages->setColumnElide(0, Qt::ElideMiddle);
     LSTBlockedPages->setColumnType(1, platform::Listbox::TypeEditable);
     LSTBlockedPages->setColumnOptions(
         1, std::make_shared<MegaListOptions>(std::make_shared<QStringList>(SiteSettingsStore::AgentOptions())));
@@ -250,6 +252,7 @@ void WNDSiteSettings::buildControls()
     LSTSitemaps->setGeometry(onPage(20, 65, 253, 213));
     setUpList(*LSTSitemaps, {QStringLiteral("Sitemap Location")});
     LSTSitemaps->setColumnType(0, platform::Listbox::TypeEditable);
+    LSTSitemaps->setColumnElide(0, Qt::ElideMiddle); // addresses differ at their ends
     LSTSitemaps->onDoubleClickRow = [this](int row) {
         if (row >= 0 && LSTSitemaps->pressedColumn() == 0)
             LSTSitemaps->doEditCell(row, 0);
@@ -285,6 +288,7 @@ void WNDSiteSettings::buildControls()
     PBApplyProg->setVisible(false);
     PBApplytoSite = drawnButton(code, onPage(136, 312, 136, 22), QStringLiteral("Apply to Entire Site"));
     PBApplytoSite->onAction = [this] { PBApplytoSite_Action(); };
+    PBApplytoSite->setToolTip(QStringLiteral("Writes the header and footer code into every page of the site folder now."));
     separator(code, onPage(20, 345, 252, 3));
     // The status belongs to no page: it stays in view on every tab once a walk has ended.
     lblAppleStatus = label(this, QRect(24, 336, 112, 27), QStringLiteral("<>"));
@@ -299,6 +303,7 @@ void WNDSiteSettings::buildControls()
 
     PBUpdate = drawnButton(this, QRect(173, 370, 100, 22), QStringLiteral("Update"));
     PBUpdate->onAction = [this] { UpdateOwner(); };
+    PBUpdate->setToolTip(QStringLiteral("Saves these settings and writes robots.txt, .htaccess and favicon.ico into the site folder."));
 }
 
 void WNDSiteSettings::Tabs1_Open()
@@ -530,7 +535,8 @@ void WNDSiteSettings::AddRemoveButtons2_Remove()
 void WNDSiteSettings::PBSelectFavicon_Action()
 {
     const platform::FolderItem file = platform::Dialogs::chooseOpenFile(
-        QStringLiteral("Image (*.jpeg *.jpg *.png *.gif *.ico *.JPEG *.JPG *.PNG *.GIF *.ICO)"), QStringLiteral("Select Favicon"), {}, this);
+        FileTypes1::Image().filter(), QStringLiteral("Select Favicon"), {}, this,
+        QStringLiteral("Select an image for your favicon..."));
     if (file.isNull())
         return;
     const Favicon::Picked picked = Favicon::ReadPickedFile(file.NativePath());

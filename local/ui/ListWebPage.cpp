@@ -216,7 +216,8 @@ bool ListWebPage::CellTextPaint(platform::Graphics &g, int row, int column, int 
     const int limit = ColumnWidthActual(0) - 55 - ColumnAlignmentOffset(0);
     const bool selected = Selected(row);
     g.setBold(selected);
-    const QString text = QFontMetrics(g.font()).elidedText(Cell(row, column), Qt::ElideRight, qMax(0, limit));
+    // Cut in the middle: the end of a name (a number, the extension) tells similar pages apart.
+    const QString text = QFontMetrics(g.font()).elidedText(Cell(row, column), Qt::ElideMiddle, qMax(0, limit));
     const int top = (GetRowHeight() - g.TextHeight()) / 2 + g.TextAscent();
     if (!selected) {
         g.setForeColor(Qt::black);

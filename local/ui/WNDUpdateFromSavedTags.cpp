@@ -55,7 +55,8 @@ WNDUpdateFromSavedTags::WNDUpdateFromSavedTags(QWidget *parent) : QDialog(parent
     m_selectAll = new QCheckBox(QStringLiteral("Select all pages"), this);
     m_selectAll->setGeometry(96, 97, 297, 20);
     m_selectAll->setFont(sized(11, false));
-    connect(m_selectAll, &QCheckBox::toggled, this, [this] { ChkSelectAll_Action(); });
+    // Any change of its state, the user's or ShowMe's; the counter's own updates are silent.
+    connect(m_selectAll, &QCheckBox::stateChanged, this, [this] { ChkSelectAll_Action(); });
 
     m_counter = new QLabel(QStringLiteral("0 of 0"), this);
     m_counter->setGeometry(480, 97, 100, 20);
@@ -129,12 +130,20 @@ void WNDUpdateFromSavedTags::UpdatedPagesChecked()
     for (int row = 0; row < m_list->ListCount(); ++row)
         checked += m_list->CellCheck(row, 0) ? 1 : 0;
     m_counter->setText(QStringLiteral("%1 of %2").arg(checked).arg(m_list->ListCount()));
+    // The box shows all, none or some; from some, a click checks all (the partial state is never clicked to).
+    const QSignalBlocker quiet(m_selectAll);
+    if (checked > 0 && checked < m_list->ListCount()) {
+        m_selectAll->setCheckState(Qt::PartiallyChecked);
+    } else {
+        m_selectAll->setTristate(false);
+        m_selectAll->setChecked(checked > 0);
+    }
 }
 
 void WNDUpdateFromSavedTags::ChkSelectAll_Action()
 {
     for (int row = 0; row < m_list->ListCount(); ++row)
-        m_list->setCellCheck(row, 0, m_selectAll->isChecked());
+        m_list->setCellCheck(row, 0, m_selectAll->checkState() == Qt::Checked);
     UpdatedPagesChecked();
 }
 

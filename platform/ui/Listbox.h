@@ -53,6 +53,9 @@ public:
     void setColumnType(int column, int type);
     int ColumnAlignmentOffset(int column) const;
     void setColumnAlignmentOffset(int column, int offset);
+    // Where a cell text too long for its column is cut (the end, unless set): addresses and file names
+    // that share a long start are told apart by their ends.
+    void setColumnElide(int column, Qt::TextElideMode mode);
     int ColumnSortDirection(int column) const;
     void setColumnSortDirection(int column, int direction);
     int SortedColumn() const { return m_sortedColumn; }
@@ -260,6 +263,7 @@ private:
         int type = TypeNormal;
         int alignmentOffset = 0;
         int sortDirection = 1;
+        Qt::TextElideMode elide = Qt::ElideRight;
     };
 
     void checkRow(int row) const;

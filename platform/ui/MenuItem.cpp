@@ -2,6 +2,7 @@
 
 #include "Control.h"
 #include "Events.h"
+#include "Speech.h"
 #include "Window.h"
 
 #include <platform/UnhandledException.h>
@@ -48,6 +49,8 @@ void fillQMenu(QMenu &qmenu, MenuItem &menu, std::vector<std::pair<QAction *, Me
 MenuItem *chooseWithQMenu(MenuItem &menu, QPoint at)
 {
     QMenu qmenu;
+    if (menu.PopUpFont)
+        qmenu.setFont(*menu.PopUpFont);
     std::vector<std::pair<QAction *, MenuItem *>> actions;
     fillQMenu(qmenu, menu, actions);
     QAction *chosen = qmenu.exec(at);
@@ -65,13 +68,31 @@ Control *controlOf(QWidget *widget)
     return nullptr;
 }
 
-// The Edit commands a focused Qt text field answers by itself.
+bool isSpeechCommand(const QString &name)
+{
+    return name.compare(QLatin1String("SpeechStartSpeaking"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("SpeechStopSpeaking"), Qt::CaseInsensitive) == 0;
+}
+
+// The Edit commands a focused Qt text field answers by itself; Speech only where the system can speak.
 bool isTextFieldCommand(const QString &name)
 {
     for (const char *edit : {"EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
         if (name.compare(QLatin1String(edit), Qt::CaseInsensitive) == 0)
             return true;
-    return false;
+    return isSpeechCommand(name) && Speech::Available();
+}
+
+// The field's selection, or its whole text when nothing is selected.
+QString spokenText(QWidget *field)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        return line->hasSelectedText() ? line->selectedText() : line->text();
+    if (auto *text = qobject_cast<QTextEdit *>(field))
+        return text->textCursor().hasSelection() ? text->textCursor().selectedText() : text->toPlainText();
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+        return plain->textCursor().hasSelection() ? plain->textCursor().selectedText() : plain->toPlainText();
+    return {};
 }
 
 QWidget *focusedTextField()
@@ -84,6 +105,13 @@ QWidget *focusedTextField()
 
 bool runInTextField(QWidget *field, const QString &name)
 {
+    if (isSpeechCommand(name)) {
+        if (name.compare(QLatin1String("SpeechStartSpeaking"), Qt::CaseInsensitive) == 0)
+            Speech::Speak(spokenText(field).replace(QChar::ParagraphSeparator, u'\n'));
+        else
+            Speech::Stop();
+        return true;
+    }
     if (name.compare(QLatin1String("EditClear"), Qt::CaseInsensitive) == 0) {
         if (auto *line = qobject_cast<QLineEdit *>(field))
             line->del();

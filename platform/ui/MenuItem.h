@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QKeySequence>
 #include <QList>
 #include <QPoint>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -89,6 +91,9 @@ public:
     MenuItem *PopUp();
     // The same with the menu's top-left corner at a global screen point.
     MenuItem *PopUp(QPoint at);
+
+    // The font PopUp shows this item's rows in (a drawn button's own); unset: the platform's menu font.
+    std::optional<QFont> PopUpFont;
 
     // Raised on the chosen item by PopUp, before it returns; true = handled.
     std::function<bool()> onAction;

@@ -3,6 +3,8 @@
 #include "Events.h"
 #include "Keys.h"
 
+#include <platform/Fonts.h>
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +16,8 @@ namespace platform {
 
 TextArea::TextArea(QWidget *parent) : QPlainTextEdit(parent), Control(this)
 {
+    // The framework's text area starts in the system font, as its labels do.
+    setFont(Font(QStringLiteral("System")));
     connect(this, &QPlainTextEdit::textChanged, this, [this] { TextChange(); });
     connect(this, &QPlainTextEdit::selectionChanged, this, [this] { SelChange(); });
 }

@@ -3,11 +3,17 @@
 #include "Events.h"
 #include "Keys.h"
 
+#include <platform/Fonts.h>
+
 #include <QKeyEvent>
 
 namespace platform {
 
-TextField::TextField(QWidget *parent) : QLineEdit(parent), Control(this) {}
+TextField::TextField(QWidget *parent) : QLineEdit(parent), Control(this)
+{
+    // The label beside a field and the field share one text size.
+    setFont(Font(QStringLiteral("System")));
+}
 
 int TextField::SelStart() const
 {

@@ -9,7 +9,7 @@ namespace platform {
 
 void ToolButton::refresh()
 {
-    if (m_action == nullptr)
+    if (m_action == nullptr || View != nullptr)
         return;
     m_action->setText(Caption);
     m_action->setToolTip(HelpTag.isEmpty() ? Caption : HelpTag);
@@ -54,6 +54,12 @@ ToolButton &Toolbar::Append(std::unique_ptr<ToolButton> item)
             spacer->setFixedWidth(kFixedSpaceWidth);
         button.m_spacer = spacer;
         button.m_action = addWidget(spacer);
+        return button;
+    }
+    if (button.View != nullptr) {
+        button.View->setObjectName(button.Name);
+        button.m_action = addWidget(button.View);
+        button.m_action->setToolTip(button.HelpTag.isEmpty() ? button.Caption : button.HelpTag);
         return button;
     }
     button.m_action = addAction(button.Caption);

@@ -28,6 +28,9 @@ public:
     bool Enabled = true;
     bool Pushed = false; // toggle buttons only
     QImage Icon;
+    // A control the item holds in place of a button (a search field); the toolbar shows it as it is.
+    // Set before the item is appended; the toolbar takes it over.
+    QWidget *View = nullptr;
 
     // What the toolbar shows for it, once appended: an action for a button, a spacer widget for a space.
     QAction *action() const { return m_action; }

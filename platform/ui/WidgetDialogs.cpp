@@ -4,8 +4,12 @@
 #include <platform/Dialogs.h>
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <vector>
 
 namespace platform::Dialogs {
 
@@ -78,6 +82,42 @@ FolderItem itemFor(const QString &path)
     return path.isEmpty() ? FolderItem() : FolderItem(path);
 }
 
+// An open-file chooser as a dialog of its own: window-modal to its parent (a sheet), and with the prompt
+// as a line above the files (Qt's own dialog: the desktop's native one has no place for it).
+FolderItem chooseOpenFile(const Request &request)
+{
+    QFileDialog dialog(request.parent, request.title, startPath(request), request.filters);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setWindowModality(request.parent ? Qt::WindowModal : Qt::ApplicationModal);
+    if (!request.prompt.isEmpty()) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
+            // Every item one row down, the prompt in the first row across the whole width.
+            struct Placed
+            {
+                QLayoutItem *item;
+                int row, column, rows, columns;
+            };
+            std::vector<Placed> placed;
+            while (grid->count() > 0) {
+                Placed p{nullptr, 0, 0, 0, 0};
+                grid->getItemPosition(0, &p.row, &p.column, &p.rows, &p.columns);
+                p.item = grid->takeAt(0);
+                placed.push_back(p);
+            }
+            for (const Placed &p : placed)
+                grid->addItem(p.item, p.row + 1, p.column, p.rows, p.columns);
+            auto *prompt = new QLabel(request.prompt, &dialog);
+            prompt->setObjectName(QStringLiteral("prompt"));
+            grid->addWidget(prompt, 0, 0, 1, grid->columnCount());
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return itemFor(dialog.selectedFiles().constFirst());
+}
+
 } // namespace
 
 Response showReal(const Request &request)
@@ -88,8 +128,7 @@ Response showReal(const Request &request)
         response.button = showMessageBox(request);
         break;
     case Kind::OpenFile:
-        response.item = itemFor(QFileDialog::getOpenFileName(request.parent, request.title, startPath(request),
-                                                             request.filters));
+        response.item = chooseOpenFile(request);
         break;
     case Kind::SaveFile:
         response.item = itemFor(QFileDialog::getSaveFileName(request.parent, request.title, startPath(request),

@@ -1,4 +1,4 @@
-#include <app/FileTypes1.h>
+#include <foundation/FileTypes1.h>
 
 #include <gtest/gtest.h>
 

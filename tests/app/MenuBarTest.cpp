@@ -6,6 +6,7 @@
 #include <support/crash/wndCrashQuit.h>
 #include <support/crash/wndCrashReporter.h>
 #include <tests/support/LocalHttpServer.h>
+#include <platform/ui/Speech.h>
 #include <ui/WindowMenuWindow.h>
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QKeySequence>
+#include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -225,6 +228,55 @@ TEST_F(ShellTest, AQtTextFieldAnswersTheEditCommandsItself)
     EXPECT_EQ(field->selectedText(), QStringLiteral("blue widgets"));
     EXPECT_TRUE(bar().choose(item("EditClear")));
     EXPECT_EQ(field->text(), QString());
+}
+
+// Edit > Speech speaks the focused field's selection, else its whole text; off without a field (and, on a
+// system without a speech engine, always off).
+TEST_F(ShellTest, SpeechSpeaksTheFocusedFieldsSelectionOrItsText)
+{
+    QStringList spoken;
+    platform::Speech::setSpeakerForTests([&](const QString &text) { spoken << text; });
+    platform::Window window;
+    auto *button = new QPushButton(QStringLiteral("Go"), &window);
+    auto *field = new QLineEdit(&window);
+    field->move(0, 40);
+    field->setText(QStringLiteral("blue widgets"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+    bar().enableItems();
+    EXPECT_FALSE(item("SpeechStartSpeaking").Enabled()) << "no text field has the focus";
+    field->setFocus();
+    bar().enableItems();
+    ASSERT_TRUE(item("SpeechStartSpeaking").Enabled());
+    EXPECT_TRUE(bar().choose(item("SpeechStartSpeaking")));
+    field->setSelection(5, 7);
+    EXPECT_TRUE(bar().choose(item("SpeechStartSpeaking")));
+    EXPECT_TRUE(bar().choose(item("SpeechStopSpeaking")));
+    platform::Speech::setSpeakerForTests({});
+    EXPECT_EQ(spoken, (QStringList{QStringLiteral("blue widgets"), QStringLiteral("widgets"), QString()}));
+}
+
+// The Mac-only items in their Linux form: Speech shown where the system can speak, the character palette absent.
+TEST_F(ShellTest, MacOnlyItemsAreShownOnlyWhereTheyWork)
+{
+    EXPECT_EQ(item("EditSpeech").Visible(), platform::Speech::Available());
+    EXPECT_FALSE(item("EditSpecialCharacters").Visible());
+    EXPECT_TRUE(item("WindowZoom").Visible());
+    QMenu *edit = nullptr;
+    platform::Window window;
+    platform::MenuBar::instance().attach(&window, true);
+    for (QMenu *menu : window.findChildren<QMenu *>())
+        if (menu->title().remove(u'&') == QLatin1String("Edit"))
+            edit = menu;
+    ASSERT_NE(edit, nullptr);
+    emit edit->aboutToShow();
+    for (QAction *action : edit->actions()) {
+        if (action->text().startsWith(QLatin1String("Special Characters"))) {
+            EXPECT_FALSE(action->isVisible());
+        }
+    }
 }
 
 TEST_F(ShellTest, CloseIsOffWithTheStartWindowInFrontAndCtrlWLeavesItOpen)

@@ -15,6 +15,7 @@
 #include <db/DBAnalyze.h>
 #include <foundation/FileCommands.h>
 #include <local/window/WNDAnalysisLocal.h>
+#include <platform/ScriptedDialogs.h>
 #include <platform/ui/TextField.h>
 #include <ui/Labels.h>
 #include <ui/MegaListbox.h>
@@ -161,6 +162,54 @@ TEST_F(ProjectsRoad, FromTheStartTileToAnOpenProject)
     ASSERT_NE(WNDLocalDocuments::existing(), nullptr);
     EXPECT_TRUE(WNDLocalDocuments::existing()->isVisible());
     EXPECT_EQ(WNDLocalDocuments::existing()->LSTProjects->ListCount(), 1);
+}
+
+// A project named on the command line: a real one opens in its window (once, however often it is named);
+// a missing or damaged one is named in a message and no window stays.
+TEST_F(ProjectsRoad, AProjectFileNamedOnTheCommandLineOpensOrIsNamedInAMessage)
+{
+    const QString site = home.path() + QStringLiteral("/sites/blue");
+    QDir().mkpath(site);
+    QFile page(site + QStringLiteral("/index.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>Blue widgets</title></head><body><h1>Blue</h1></body></html>");
+    page.close();
+    platform::FolderItem made;
+    ASSERT_EQ(ProjectFiles::Create(platform::FolderItem(home.path()), QStringLiteral("blue.example"), platform::FolderItem(site), made),
+              ProjectFiles::CreateResult::Created);
+    const QString good = made.NativePath();
+    const QString damaged = home.path() + QStringLiteral("/damaged.orvp");
+    QFile bytes(damaged);
+    ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
+    bytes.write(QByteArray("not a database at all, just some text").repeated(40));
+    bytes.close();
+
+    struct Case
+    {
+        QString path;
+        const char *message;
+    };
+    const Case failing[] = {{home.path() + QStringLiteral("/gone.orvp"), "The project file could not be found."},
+                            {home.path(), "The project file could not be found."},
+                            {damaged, "The project file could not be opened."}};
+    for (const Case &c : failing) {
+        SCOPED_TRACE(c.path.toStdString());
+        platform::ScriptedDialogs user;
+        EXPECT_FALSE(app->OpenProjectFile(c.path));
+        ASSERT_GE(user.count(), 1);
+        EXPECT_EQ(user.last().message, QString::fromLatin1(c.message));
+        EXPECT_TRUE(user.last().explanation.contains(c.path));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(analysisWindows().isEmpty());
+    }
+
+    platform::ScriptedDialogs user;
+    ASSERT_TRUE(app->OpenProjectFile(good)) << (user.count() ? user.last().message.toStdString() : std::string());
+    ASSERT_EQ(analysisWindows().size(), 1);
+    WNDAnalysisLocal *analysis = analysisWindows().first();
+    EXPECT_TRUE(analysis->project().isDBOpened(platform::FolderItem(good)));
+    ASSERT_TRUE(app->OpenProjectFile(good));
+    EXPECT_EQ(analysisWindows(), QList<WNDAnalysisLocal *>{analysis});
 }
 
 } // namespace

@@ -69,6 +69,15 @@ TEST(RealApplication, TheDesktopEntryValidatesAndTheProjectTypeIsKnownOnceInstal
     EXPECT_TRUE(lines.contains(QStringLiteral("Exec=\"" ORVANTA_APP_BINARY "\" %f"))) << qPrintable(lines.join(QLatin1Char('\n')));
     EXPECT_TRUE(QFile::exists(home.dataPath() + QStringLiteral("/icons/hicolor/256x256/apps/orvanta.png")));
     EXPECT_TRUE(QFile::exists(home.dataPath() + QStringLiteral("/icons/hicolor/16x16/apps/orvanta.png")));
+    // A scalable icon beside the sizes, and a 16-pixel one drawn for its size rather than the big one shrunk.
+    QFile svg(home.dataPath() + QStringLiteral("/icons/hicolor/scalable/apps/orvanta.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(svg.readAll().startsWith("<svg xmlns=\"http://www.w3.org/2000/svg\""));
+    const QImage small = QImage(home.dataPath() + QStringLiteral("/icons/hicolor/16x16/apps/orvanta.png")).convertToFormat(QImage::Format_ARGB32);
+    const QImage shrunk = QImage(home.dataPath() + QStringLiteral("/icons/hicolor/256x256/apps/orvanta.png"))
+                              .scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(small.size(), QSize(16, 16));
+    EXPECT_NE(small, shrunk);
 
     // The MIME database of this process is read on first use, from the home set up above.
     QFile project(home.path() + QStringLiteral("/Blue Widgets.orvp"));
@@ -84,6 +93,19 @@ TEST(RealApplication, TheDesktopEntryValidatesAndTheProjectTypeIsKnownOnceInstal
         const QString file = home.dataPath() + QStringLiteral("/icons/hicolor/%1x%1/mimetypes/%2.png").arg(size).arg(type.iconName());
         EXPECT_EQ(QImage(file).size(), QSize(size, size)) << qPrintable(file);
     }
+}
+
+TEST(RealApplication, HelpNamesTheProjectArgument)
+{
+    TempHome home;
+    QProcess app;
+    app.setProcessEnvironment(environmentFor(home));
+    app.start(QStringLiteral(ORVANTA_APP_BINARY), {QStringLiteral("--help")});
+    ASSERT_TRUE(app.waitForFinished(60000));
+    EXPECT_EQ(app.exitCode(), 0);
+    const QString help = QString::fromUtf8(app.readAllStandardOutput());
+    EXPECT_TRUE(help.contains(QStringLiteral("[project]"))) << qPrintable(help);
+    EXPECT_TRUE(help.contains(QStringLiteral("A project file (.orvp) to open"))) << qPrintable(help);
 }
 
 } // namespace

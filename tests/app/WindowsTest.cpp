@@ -2,11 +2,13 @@
 
 #include <app/MenuBar1.h>
 #include <platform/Desktop.h>
+#include <platform/ScriptedDialogs.h>
 #include <platform/ui/Label.h>
 #include <ui/IconCanvases.h>
 #include <ui/cBeginButton.h>
 #include <foundation/AppIdentity.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -143,7 +145,7 @@ TEST_F(ShellTest, AboutHasItsTwoLayouts)
     EXPECT_FALSE(about->EditAppCredits()->isVisible());
     EXPECT_EQ(about->StatAppCopyright()->y(), 132);
     EXPECT_EQ(about->StatAppName()->text(), QStringLiteral("Orvanta"));
-    EXPECT_EQ(about->StatAppVersion()->text(), QStringLiteral("Version ") + AppIdentity::LongVersion());
+    EXPECT_EQ(about->StatAppVersion()->text(), QStringLiteral("Version ") + QStringLiteral(ORVANTA_TEST_VERSION));
     EXPECT_EQ(about->StatAppCopyright()->text(), AboutWindow::Notice());
     EXPECT_FALSE(AboutWindow::Notice().isEmpty());
     EXPECT_EQ(about->cAppIcon1()->geometry(), QRect(110, 10, 64, 64));
@@ -162,6 +164,29 @@ TEST_F(ShellTest, AboutHasItsTwoLayouts)
     QTest::keyClick(about, Qt::Key_W, Qt::ControlModifier);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(AboutWindow::existing(), nullptr);
+
+    // The credits keep a margin from the box's edge; Escape closes the window too.
+    about = AboutWindow::instance();
+    about->Show(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+    EXPECT_GE(about->EditAppCredits()->document()->documentMargin(), 6);
+    about->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : about, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(AboutWindow::existing(), nullptr);
+}
+
+TEST_F(ShellTest, AnAddressNoBrowserTakesIsToldWithTheAddress)
+{
+    platform::Desktop::setOpenURLHandler([](const QString &) { return false; });
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Dialogs::Button::Action); // Yes, open it
+    app->ShowInWeb(QStringLiteral("https://www.orvanta.example/forum/"));
+    platform::Desktop::setOpenURLHandler({});
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("The address could not be opened."));
+    EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("https://www.orvanta.example/forum/")));
 }
 
 // The runs of a credits text: text, bold, italic, pixel size (0 = the area's own).

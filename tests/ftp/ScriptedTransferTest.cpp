@@ -435,31 +435,45 @@ TEST(ScriptedTransferTest, AnActiveListenerTakesOnlyTheControlPeer)
 
 TEST(ScriptedTransferTest, ADataConnectionThatNeverComesShowsOneBoxPerSession)
 {
-    Rig rig;
-    testsupport::RefusingPort refusing;
-    rig.script.other = [&](const QByteArray &line) {
-        if (line == "PASV")
-            return FtpAnswer::lines(pasv(refusing.port()));
-        if (line.startsWith("RETR"))
-            return FtpAnswer::lines("425 No data connection\r\n");
-        return FtpAnswer();
-    };
-    QList<platform::Dialogs::Request> shown;
-    platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &r) {
-        shown << r;
-        return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
-    });
-    ASSERT_TRUE(rig.login());
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_FALSE(rig.session.run([&] { return rig.session.socket.DownloadFile(QStringLiteral("f.bin"), QString(), false, false); }));
-        ASSERT_TRUE(testsupport::deliverQueued());
+    // The upload's advice quotes the option's name, the download's names it bare.
+    const std::pair<bool, const char *> cases[] = {{false, "turn off Secure publishing under"},
+                                                   {true, "turn off 'Secure publishing' under"}};
+    for (const auto &[upload, advice] : cases) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        Rig rig;
+        testsupport::RefusingPort refusing;
+        rig.script.other = [&](const QByteArray &line) {
+            if (line == "PASV")
+                return FtpAnswer::lines(pasv(refusing.port()));
+            if (line.startsWith("RETR") || line.startsWith("STOR"))
+                return FtpAnswer::lines("425 No data connection\r\n");
+            return FtpAnswer();
+        };
+        QList<platform::Dialogs::Request> shown;
+        platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &r) {
+            shown << r;
+            return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+        });
+        ASSERT_TRUE(rig.login());
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FALSE(rig.session.run([&] {
+                return upload ? rig.session.socket.UploadData(QByteArray("data"), QStringLiteral("f.bin"), false, false)
+                              : rig.session.socket.DownloadFile(QStringLiteral("f.bin"), QString(), false, false);
+            }));
+            ASSERT_TRUE(testsupport::deliverQueued());
+        }
+        platform::Dialogs::setTestResponder({});
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].message, QStringLiteral("Publishing error"));
+        EXPECT_TRUE(shown[0].explanation.startsWith(QStringLiteral("Orvanta could not connect to port %1\n\nTo solve this issue, "
+                                                                   "open the preferences and ").arg(refusing.port())))
+            << shown[0].explanation.toStdString();
+        EXPECT_TRUE(shown[0].explanation.contains(QString::fromLatin1(advice))) << shown[0].explanation.toStdString();
+        EXPECT_TRUE(shown[0].explanation.endsWith(QStringLiteral("Then, turn off 'Use passive FTP connections' under the "
+                                                                 "General tab and try publishing again.")));
+        // The 425 of the broken transfer reached no later command.
+        ASSERT_TRUE(rig.session.run([&] { return rig.session.socket.GetDirectory(); }));
     }
-    platform::Dialogs::setTestResponder({});
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].message, QStringLiteral("Publishing error"));
-    EXPECT_TRUE(shown[0].explanation.contains(QStringLiteral("Orvanta could not connect to port %1").arg(refusing.port())));
-    // The 425 of the broken transfer reached no later command.
-    ASSERT_TRUE(rig.session.run([&] { return rig.session.socket.GetDirectory(); }));
 }
 
 } // namespace

@@ -139,3 +139,29 @@ TEST_F(PageList, PaintsItsLookAtScaleOneAndTwo)
 }
 
 } // namespace
+
+TEST_F(PageList, LongNamesThatDifferAtTheirEndStayApart)
+{
+    // Cut at the end, both would read "transaction-isolation-lev...".
+    for (const char *name : {"transaction-isolation-levels-read.html", "transaction-isolation-levels-write.html"})
+        writeFile(QString::fromLatin1(name), page("Levels"));
+    list->setColumnWidths(QStringLiteral("200"));
+    list->setExpanded(0, true);
+    int first = -1;
+    for (int r = 0; r < list->ListCount(); ++r)
+        if (list->Cell(r, 0).endsWith(QStringLiteral("read.html")))
+            first = r;
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(list->Cell(first + 1, 0).endsWith(QStringLiteral("write.html")));
+    const QImage shot = list->viewport()->grab().toImage();
+    // The text's dark pixels, whatever the row's shade.
+    auto ink = [&](int r) {
+        QList<bool> dark;
+        const int top = r * list->GetRowHeight();
+        for (int y = top; y < top + list->GetRowHeight(); ++y)
+            for (int x = 18; x < 200 - 55; ++x)
+                dark << (shot.pixelColor(x, y).lightness() < 110);
+        return dark;
+    };
+    EXPECT_NE(ink(first), ink(first + 1));
+}

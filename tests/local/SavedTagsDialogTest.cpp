@@ -70,6 +70,28 @@ TEST_F(SavedTagsDialog, ListsTheChangedPagesAndCountsTheChecks)
     EXPECT_EQ(counter(), QStringLiteral("3 of 3"));
 }
 
+// "Select all pages" shows whether all, some or none of the pages are checked; from some, a click checks all.
+TEST_F(SavedTagsDialog, SelectAllShowsAPartialStateWhenSomePagesAreChecked)
+{
+    QCheckBox *all = dialog.ChkSelectAll();
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+    click(cell(1, 0));
+    EXPECT_EQ(counter(), QStringLiteral("2 of 3"));
+    EXPECT_EQ(all->checkState(), Qt::PartiallyChecked);
+    all->click();
+    EXPECT_EQ(counter(), QStringLiteral("3 of 3"));
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+    all->click();
+    EXPECT_EQ(counter(), QStringLiteral("0 of 3"));
+    EXPECT_EQ(all->checkState(), Qt::Unchecked);
+    click(cell(0, 0));
+    EXPECT_EQ(all->checkState(), Qt::PartiallyChecked);
+    for (int row : {1, 2})
+        click(cell(row, 0));
+    EXPECT_EQ(counter(), QStringLiteral("3 of 3"));
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+}
+
 TEST_F(SavedTagsDialog, ApplyRestoresTheCheckedPagesAndAsksForTheWholeSite)
 {
     click(cell(1, 0)); // b.html cleared

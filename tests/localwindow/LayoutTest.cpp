@@ -231,3 +231,12 @@ TEST_F(LayoutFixture, DoubleDensityIconsForTheSixCommands)
             EXPECT_GE(item.Icon.width(), 64) << i;
     }
 }
+
+// A field's text is the size of the label beside it.
+TEST_F(LayoutFixture, FieldsShareTheirLabelsTextSize)
+{
+    const std::pair<QWidget *, QWidget *> pairs[] = {{window->StaticText1, window->txtTitle},
+                                                     {window->StaticText3, window->txtDescription}};
+    for (const auto &[label, field] : pairs)
+        EXPECT_EQ(field->fontInfo().pixelSize(), label->fontInfo().pixelSize()) << field->objectName().toStdString();
+}

@@ -1,10 +1,14 @@
 #include <platform/Dialogs.h>
+#include <platform/FolderItem.h>
 #include <platform/ScriptedDialogs.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QPushButton>
 #include <QTimer>
@@ -120,6 +124,42 @@ TEST(Dialogs, EscapeAnswersTheActionButtonOnlyWhenAsked)
         request.escapeIsAction = escapeIsAction;
         EXPECT_EQ(Dialogs::ask(request).button, escapeIsAction ? Dialogs::Button::Action : Dialogs::Button::Alternate);
     }
+}
+
+// The real open-file chooser of a window: a sheet of it (modal to it alone) with the prompt above the files;
+// the file the user picks is the answer.
+TEST(Dialogs, RealOpenFileChooserIsASheetWithItsPrompt)
+{
+    ASSERT_FALSE(Dialogs::hasTestResponder());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile picture(folder.filePath(QStringLiteral("logo.png")));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.close();
+    QWidget window;
+    window.show();
+    QString prompt;
+    Qt::WindowModality modality = Qt::NonModal;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        timer.stop();
+        modality = dialog->windowModality();
+        if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("prompt")))
+            prompt = label->text();
+        dialog->selectFile(folder.filePath(QStringLiteral("logo.png")));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    timer.start();
+    const platform::FolderItem chosen = Dialogs::chooseOpenFile(QStringLiteral("image (*.png)"), QStringLiteral("Select Favicon"),
+                                                      platform::FolderItem(folder.path()), &window,
+                                                      QStringLiteral("Select an image for your favicon..."));
+    EXPECT_EQ(chosen.Name(), QStringLiteral("logo.png"));
+    EXPECT_EQ(prompt, QStringLiteral("Select an image for your favicon..."));
+    EXPECT_EQ(modality, Qt::WindowModal);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <ui/MacMenu.h>
 #include <ui/SearchFieldToolbarItem.h>
 #include <ui/SystemInfo.h>
+#include <ui/TBCocoaSearchField.h>
 #include <ui/WindowHelpers.h>
 
 #include <platform/RuntimeException.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -172,8 +174,26 @@ TEST(SpyToolbar, ItemsInOrder)
     EXPECT_LT(getLinks->x(), update->x());
     EXPECT_LT(update->x() + update->width() + 2 * platform::Toolbar::kFixedSpaceWidth, search->x());
     EXPECT_GT(search->x() + search->width(), 600);
-    static_cast<QToolButton *>(search)->click();
-    EXPECT_EQ(clicked, QStringLiteral("Search"));
+    static_cast<QToolButton *>(update)->click();
+    EXPECT_EQ(clicked, QStringLiteral("TIUpdate"));
+
+    // The Search item is the search field itself: typed text goes to the window as "SearchField".
+    ASSERT_EQ(search, bar->SearchField);
+    EXPECT_EQ(bar->SearchField->placeholderText(), QStringLiteral("Search"));
+    struct Receiver final : messenger
+    {
+        QStringList texts;
+        bool SendMessage(const QString &name, const QVariant &value) override
+        {
+            if (name == QLatin1String("SearchField"))
+                texts << value.toString();
+            return true;
+        }
+    } receiver;
+    bar->SearchField->w = &receiver;
+    QTest::keyClicks(bar->SearchField, QStringLiteral("spade"));
+    QTest::keyClick(bar->SearchField, Qt::Key_Return);
+    EXPECT_EQ(receiver.texts.value(0), QStringLiteral("spade"));
 }
 
 TEST(SmallHelpers, DragImageAndSharedPictures)

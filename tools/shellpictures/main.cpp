@@ -94,7 +94,7 @@ QImage logo(int scale)
     tagline.setPixelSize(15);
     p.setFont(tagline);
     p.setPen(QColor(0xE2, 0xE8, 0xF0));
-    p.drawText(QRectF(124, 90, 322, 26), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Search engine optimisation made clear"));
+    p.drawText(QRectF(124, 90, 322, 26), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Search engine optimization made clear"));
     return image;
 }
 
@@ -196,7 +196,8 @@ int main(int argc, char **argv)
     ok = save(globeCheckIcon(), out.filePath(QStringLiteral("globe check.png"))) && ok;
     ok = save(movieIcon(), out.filePath(QStringLiteral("movie.png"))) && ok;
     const QImage icon(out.filePath(QStringLiteral("AppIcon.png")));
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    // 16 pixels and the scalable icon are drawn by scripts/make_resource_pictures.py for their size.
+    for (int size : {22, 24, 32, 48, 64, 128, 256}) {
         const QString path = out.filePath(QStringLiteral("desktop/icons/hicolor/%1x%1/apps/orvanta.png").arg(size));
         ok = !icon.isNull() && save(icon.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation), path) && ok;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <local/ReportView.h>
+#include <ui/htmlviewer/seam/ReportView.h>
 #include <platform/ui/Control.h>
 
 #include <QByteArray>

@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include <platform/Fonts.h>
+
 #include <QListWidget>
 
 using AutocompleteTest = EditorFixture;
@@ -68,9 +70,13 @@ TEST_F(AutocompleteTest, ThePopupsMessages)
     };
 
     // Escape cancels and gives the focus back.
+    edit->setTextFont(QStringLiteral("DejaVu Sans Mono"));
     SuggestionWindow *popup = open();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->optionList().count(), 3);
+    // The options in the editor's own face and size.
+    EXPECT_TRUE(popup->optionList().fontInfo().fixedPitch());
+    EXPECT_EQ(popup->optionList().fontInfo().pixelSize(), platform::Font(edit->TextFont(), edit->TextSize()).pixelSize());
     EXPECT_EQ(edit->Text(), QStringLiteral("al")) << "the trigger key is not typed";
     QTest::keyClick(&popup->optionList(), Qt::Key_Escape);
     EXPECT_EQ(edit->currentSuggestionWindow(), nullptr);

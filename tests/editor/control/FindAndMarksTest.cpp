@@ -190,3 +190,23 @@ TEST_F(FindAndMarksTest, SymbolsFromTheJavaScriptDefinitionFollowEdits)
     ASSERT_EQ(edit->DocumentSymbols().size(), 1u);
     EXPECT_EQ(edit->DocumentSymbols()[0].Name, QStringLiteral("gamma"));
 }
+
+namespace {
+struct ReversingField : CustomEditField
+{
+    using CustomEditField::Reverse;
+};
+} // namespace
+
+TEST(CustomEditFieldReverse, TurnsTheCharactersAround)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("a"), QStringLiteral("a")},
+        {QStringLiteral("abc"), QStringLiteral("cba")},
+        {QStringLiteral("(a[b]c)"), QStringLiteral(")c]b[a(")},
+        {QString::fromUtf8("x\xF0\x9F\x98\x80y"), QString::fromUtf8("y\xF0\x9F\x98\x80x")}, // a pair stays a pair
+    };
+    for (const auto &[text, reversed] : cases)
+        EXPECT_EQ(ReversingField::Reverse(text), reversed) << text.toStdString();
+}

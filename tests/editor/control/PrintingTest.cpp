@@ -72,6 +72,40 @@ TEST_F(PrintingTest, FourHundredLinesChainAcrossPdfPagesWithNoLineLostOrTwice)
     EXPECT_EQ(pdfPages(path), firsts.size());
 }
 
+// The page is printed in the editor's own font: a fixed-pitch editor prints fixed-pitch.
+TEST_F(PrintingTest, ThePrintedPageUsesTheEditorsFont)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty())
+        GTEST_SKIP() << "pdffonts (poppler-utils) is not installed";
+    show();
+    edit->setTextFont(QStringLiteral("DejaVu Sans Mono"));
+    edit->setSyntaxDefinition(loadDefinition(QStringLiteral("html.xml")));
+    edit->setText(QStringLiteral("<p class=\"row\">A printed line</p>\n"));
+    highlightAll();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("font.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setResolution(72);
+        QPainter painter(&printer);
+        ASSERT_TRUE(painter.isActive());
+        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+        platform::Graphics g(painter, page.width(), page.height());
+        CustomEditFieldPrinter print = edit->makePrinter(g);
+        g.setTextSize(8); // a smaller size keeps the face
+        print.DrawBlock(0, 0, page.width(), page.height(), std::nullopt, true, true);
+    }
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {path});
+    ASSERT_TRUE(fonts.waitForFinished(30000));
+    const QByteArray listed = fonts.readAllStandardOutput();
+    EXPECT_TRUE(listed.contains("DejaVuSansMono")) << listed.toStdString();
+    // The line numbers are the editor's too; nothing proportional is left on the page.
+    EXPECT_FALSE(listed.contains("DejaVuSans ") || listed.contains("DejaVuSans-Bold ")) << listed.toStdString();
+}
+
 TEST_F(PrintingTest, BlocksAnswerTheirLastLine)
 {
     show();

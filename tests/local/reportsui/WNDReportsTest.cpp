@@ -6,6 +6,7 @@
 #include <platform/ScriptedDialogs.h>
 #include <tests/support/TempHome.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -92,4 +93,27 @@ TEST_F(WNDReportsTest, AProjectWithoutItsFolderGetsTheMessageAndNoWindow)
     EXPECT_EQ(dialogs.last().message, QStringLiteral("Your website folder could not be found."));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(WNDReports::hasInstance());
+}
+
+TEST_F(WNDReportsTest, TabWalksTheControlsInTheWindowsOrderAndAllShareOneTextSize)
+{
+    WNDReports *window = WNDReports::Instance();
+    ASSERT_TRUE(window->ShowME(db));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->HTMLPreview()->widget()->setFocusPolicy(Qt::StrongFocus);
+    window->HTMLPreview()->widget()->setFocus();
+    const QList<QWidget *> expected{window->popReportType, window->popKeywords,         window->PushButton1,
+                                    window->txtReportTitle, window->PushButton2,        window->chkIncludeCoverPage,
+                                    window->txtDomain,      window->HTMLPreview()->widget()};
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
+    }
+    const int size = window->popReportType->fontInfo().pixelSize();
+    for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child == window->HTMLPreview()->widget())
+            continue;
+        EXPECT_EQ(child->fontInfo().pixelSize(), size) << child->metaObject()->className();
+    }
 }

@@ -344,6 +344,9 @@ TEST_F(WNDSiteSettingsTest, APickedPictureBecomesTheFaviconAndADamagedIconLeaves
     ASSERT_NE(window->favicon(), nullptr);
     EXPECT_EQ(window->favicon()->Width(), 512);
     EXPECT_EQ(dialogs.last().title, QStringLiteral("Select Favicon"));
+    EXPECT_EQ(dialogs.last().prompt, QStringLiteral("Select an image for your favicon..."));
+    EXPECT_EQ(dialogs.last().parent, window) << "a sheet of the settings window";
+    EXPECT_EQ(dialogs.last().filters, QStringLiteral("image (*.jpeg *.JPEG *.jpg *.JPG *.png *.PNG *.gif *.GIF *.ico *.ICO)"));
     EXPECT_EQ(db->GetFaviconData().size(), QSize(512, 256));
     // The preview: 16 by 8, four pixels down.
     const QImage preview = window->CVFavIcon->grab().toImage();
@@ -453,4 +456,13 @@ TEST_F(WNDSiteSettingsTest, RowsShowGroupsByTheirAgentsAndFollowTheFileAfterUpda
     EXPECT_EQ(read(QStringLiteral("robots.txt")), QByteArray("User-agent: *\nDisallow: /\n\n"
                                                             "User-Agent:Bingbot\nDisallow: /private/\nDisallow: /tmp/\n\n"
                                                             "User-agent: Googlebot\nDisallow:\n"));
+}
+
+TEST_F(WNDSiteSettingsTest, TheTwoWritingButtonsSayWhatEachWrites)
+{
+    WNDSiteSettings *window = shown();
+    const std::pair<QWidget *, const char *> buttons[] = {{window->PBApplytoSite, "every page"},
+                                                          {window->PBUpdate, "robots.txt, .htaccess and favicon.ico"}};
+    for (const auto &[button, says] : buttons)
+        EXPECT_TRUE(button->toolTip().contains(QLatin1String(says))) << button->toolTip().toStdString();
 }

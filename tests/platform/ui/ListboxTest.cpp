@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace platform;
@@ -190,3 +191,47 @@ TEST_F(ListFixture, EditedCellIsStoredAndReported)
 }
 
 } // namespace
+
+// Addresses that differ only at their end stay apart in a column cut in the middle; the default cuts the end.
+TEST_F(ListFixture, AColumnCutInTheMiddleKeepsTheEndsOfLongTexts)
+{
+    fill(0);
+    list.AddRow({QStringLiteral("http://www.docs.example.org/sitemap-reference.xml"), {}});
+    list.AddRow({QStringLiteral("http://www.docs.example.org/sitemap-references.xml"), {}});
+    auto ink = [&](int row) {
+        const QImage shot = list.viewport()->grab().toImage();
+        QList<bool> dark;
+        for (int y = 21 + row * 20; y < 21 + row * 20 + 20; ++y)
+            for (int x = 0; x < 150; ++x)
+                dark << (shot.pixelColor(x, y).lightness() < 110);
+        return dark;
+    };
+    EXPECT_EQ(ink(0), ink(1));
+    list.setColumnElide(0, Qt::ElideMiddle);
+    EXPECT_NE(ink(0), ink(1));
+}
+
+// Columns that share the room fill the room the rows leave: when enough rows bring the vertical bar,
+// they narrow with it and no horizontal bar comes for the bar's own width.
+TEST_F(ListFixture, TheVerticalBarNarrowsSharedColumnsInsteadOfAddingAHorizontalOne)
+{
+    fill(3);
+    list.setColumnWidths(QStringLiteral("40%,"));
+    list.setScrollBarVertical(true);
+    list.setScrollBarHorizontal(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+    for (int r = 3; r < 40; ++r)
+        list.AddRow({QStringLiteral("row %1").arg(r), QString::number(100 - r)});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list.verticalScrollBar()->isVisible());
+    EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+    EXPECT_EQ(list.ColumnWidthActual(0) + list.ColumnWidthActual(1), list.viewport()->width());
+    // A column wider than the room does bring it.
+    list.setColumnWidths(QStringLiteral("400,100"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list.horizontalScrollBar()->isVisible());
+    EXPECT_EQ(list.horizontalScrollBar()->maximum(), 500 - list.viewport()->width());
+}

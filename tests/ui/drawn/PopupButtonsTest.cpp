@@ -8,6 +8,9 @@
 #include <platform/ui/MenuItem.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QSignalSpy>
 
 struct Tiger : DrawnFixture
@@ -219,4 +222,24 @@ TEST_F(Tiger, TheDotIsDrawnOnThePaintNotIntoThePicture)
     EXPECT_EQ(button->pictures()[0].image(), stored);
     EXPECT_EQ(first, second);
     EXPECT_COLOR(at(second, 11, 9), QColor(0xC0, 0x20, 0x20));
+}
+
+TEST_F(Tiger, TheOpenMenuShowsItsRowsInTheButtonsTextSize)
+{
+    show();
+    int shown = 0;
+    QStringList rows;
+    // The real menu: read while it is open, then dismissed as a user would with Escape.
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        shown = menu->fontInfo().pixelSize();
+        for (QAction *action : menu->actions())
+            rows << action->text();
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(20, 8));
+    EXPECT_EQ(rows, (QStringList{"Google", "Bing", "Yahoo"}));
+    EXPECT_EQ(shown, platform::Font(QStringLiteral("SmallSystem")).pixelSize());
 }

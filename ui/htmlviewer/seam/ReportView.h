@@ -6,8 +6,8 @@
 
 #include <utility>
 
-// The report view as the engine drives it: the HTMLViewer (ui/htmlviewer, Qt WebEngine) in the
-// window, a recording stand-in in tests. LoadPage replaces the page; relative addresses resolve
+// The report view as an engine drives it: the HTMLViewer (ui/htmlviewer, Qt WebEngine) in a window, a
+// recording stand-in in tests. LoadPage replaces the page; relative addresses resolve
 // against base. ExecuteJavaScript runs a script in the loaded page.
 class ReportView
 {
