@@ -138,7 +138,8 @@ QString wndCrashReporter::ServerAddress()
     if (!stored.isEmpty())
         return stored;
     QUrl site(VendorSite::WebSite());
-    site.setScheme(QStringLiteral("http")); // the report endpoint is plain HTTP on the default port
+    // The report carries the user's name, e-mail and what they were doing: by default it goes over HTTPS.
+    site.setScheme(QStringLiteral("https"));
     return site.toString(QUrl::RemovePath | QUrl::StripTrailingSlash);
 }
 

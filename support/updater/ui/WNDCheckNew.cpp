@@ -71,7 +71,8 @@ WNDCheckNew::WNDCheckNew() : WindowMenuWindow(Document)
     TxtINfo->setFont(platform::Font(QStringLiteral("System"), 11));
     TxtINfo->setWordWrap(true);
     TxtINfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    TxtINfo->setText(replaceFirst(CheckVersionStrings::kWhichVersion(), QStringLiteral("^1"), AppIdentity::LongVersion()));
+    TxtINfo->setText(replaceFirst(CheckVersionStrings::kWhichVersion(), QStringLiteral("^1"),
+                                  QString::fromLatin1(AppIdentity::kProductName) + QLatin1Char(' ') + AppIdentity::LongVersion()));
     s1 = new platform::Label(this);
     s1->setFont(platform::Font(QStringLiteral("System"), 11, true));
     s1->setText(CheckVersionStrings::kReleaseNotes());
