@@ -261,10 +261,16 @@ TEST_F(ScriptInstallerTest, AKillDuringTheInstallationRollsItBack)
     const QStringList before = engines();
     SEXMLParser parser;
     parser.onRun = [&doc](SEXMLParser &p) { p.ParseXML(doc); };
+    // Past the 20th item the install waits (a kill ends the wait), so the kill always lands mid-install.
+    parser.onGetSEType = [&parser] {
+        while (parser.progress >= 20)
+            platform::Thread::Sleep(20);
+        return QString();
+    };
     parser.Start();
-    ASSERT_TRUE(platform::waitUntil([&] { return parser.progress >= 20 || parser.State() != platform::Thread::ThreadState::Running; },
+    ASSERT_TRUE(platform::waitUntil([&] { return parser.progress >= 20 || parser.State() == platform::Thread::ThreadState::NotRunning; },
                                     QDeadlineTimer(30000)));
-    ASSERT_EQ(parser.State(), platform::Thread::ThreadState::Running) << "the installation ended before the kill";
+    ASSERT_NE(parser.State(), platform::Thread::ThreadState::NotRunning) << "the installation ended before the kill";
     parser.KillAndWait();
     EXPECT_FALSE(parser.Success);
     EXPECT_EQ(engines(), before);
