@@ -82,7 +82,10 @@ void prominenceRow(Page &page, const platform::Dictionary &links, int position, 
 {
     page.add(QStringLiteral("<tr class='") + page.rowClass() + QLatin1Char(' ') + typeClass + QStringLiteral("'>"), 1, 0);
     page.add(QStringLiteral("<td>"));
-    page.add(escaped(links.KeyRef(position)));
+    // The site's root page comes out of the mapping with its default file name cut off, as an empty path; a
+    // row without a name tells the user nothing, so it shows that file name.
+    const QString &key = links.KeyRef(position);
+    page.add(escaped(key.isEmpty() ? QString::fromLatin1(kRootPageName) : key));
     page.add(QStringLiteral("</td>"));
     page.add(QStringLiteral("<td>"));
     page.add(QString::number(links.ValueRef(position).toLongLong()));

@@ -143,6 +143,6 @@ void WNDReports::cSiteAnalysis_Finished(AnalyzeSite &sender)
     options.reportTitle = txtReportTitle->Text();
     options.domain = txtDomain->Text();
     const platform::Dictionary links
-        = cDB->ourWebsiteGetMostImportantPagesByIncomingLinks(cDB->GetDomainName(), QStringLiteral("index.html"));
+        = cDB->ourWebsiteGetMostImportantPagesByIncomingLinks(cDB->GetDomainName(), QString::fromLatin1(kRootPageName));
     m_viewer->LoadPage(BuildSiteReportPage(*sender.allSuggestions, links, options), Resources::GetResourceFolder());
 }

@@ -83,6 +83,18 @@ TEST(SiteReportPage, ProminenceTablesByLinkCount)
     EXPECT_TRUE(three.contains(QStringLiteral("\t<tr class='row2 '><td>/page0.html</td><td>1000</td></tr>")));
 }
 
+TEST(SiteReportPage, TheRootPageIsNamedByItsFileName)
+{
+    platform::Dictionary d;
+    d.Value(QStringLiteral("sql-commands.html"), 119);
+    d.Value(QString(), 197); // the root page, its "index.html" cut off by the mapping
+    const QString page = BuildSiteReportPage({}, d, {});
+    EXPECT_TRUE(page.contains(QStringLiteral("<td>index.html</td><td>197</td>"))) << page.right(400).toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("<td></td>")));
+    EXPECT_LT(page.indexOf(QStringLiteral("sql-commands.html")), page.indexOf(QStringLiteral("index.html")))
+        << "the mapping's order stays";
+}
+
 TEST(SiteReportPage, SectionsRowsAndShading)
 {
     cSuggestionCollection analysis;
