@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QTcpServer;
@@ -74,6 +75,8 @@ protected:
     TCPSocket(std::unique_ptr<QTcpSocket> socket, QObject *parent);
     QTcpSocket *socket() const { return m_socket.get(); }
     void reportError(int code, const QString &text);
+    // Runs `event` from the loop unless the connection has been replaced (Connect, an accepted one) by then.
+    void post(std::function<void()> event);
     // Called once the connection is usable; SSLSocket defers this until its handshake when implicit.
     virtual void connectionMade() { Event_Connected(); }
     virtual QString describeError() const;
@@ -107,6 +110,7 @@ private:
     int m_watch = -1;
     bool m_reset = false;
     bool m_errorReported = false; // once per connection
+    quint64 m_connection = 0;     // counts the connections made or taken; stamps their queued events
 };
 
 } // namespace platform
