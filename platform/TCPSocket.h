@@ -17,7 +17,8 @@ namespace platform {
 // local port and takes the first connection that arrives (optionally only from one peer), then stops
 // listening. Events are protected virtuals delivered from the event loop, never inside the call that
 // caused them, so a handler may write, close or destroy the socket. No event reaches an object after its
-// destruction has begun. Error codes are those of HTTPSocket; a peer that closes is Error(kLostConnection).
+// destruction has begun, nor one of a connection that Connect (or an accepted one) has replaced. Error
+// codes are those of HTTPSocket; a peer that closes is Error(kLostConnection).
 class TCPSocket : public QObject
 {
     Q_OBJECT
