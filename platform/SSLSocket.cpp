@@ -21,14 +21,16 @@ SSLSocket::SSLSocket(QObject *parent) : TCPSocket(std::make_unique<QSslSocket>()
         m_certificateFailure = reasons.join(QStringLiteral("; "));
     }, Qt::DirectConnection);
     connect(ssl(), &QSslSocket::encrypted, this, [this] {
-        m_peerCertificate = ssl()->peerCertificate();
-        if (m_starting) {
-            m_starting = false;
-            Event_Encrypted();
-        } else {
-            Event_Connected();
-        }
-    }, Qt::QueuedConnection);
+        post([this] {
+            m_peerCertificate = ssl()->peerCertificate();
+            if (m_starting) {
+                m_starting = false;
+                Event_Encrypted();
+            } else {
+                Event_Connected();
+            }
+        });
+    });
 }
 
 SSLSocket::~SSLSocket() = default;

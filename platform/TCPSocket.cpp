@@ -66,40 +66,59 @@ void TCPSocket::unwatch()
 void TCPSocket::wire(QTcpSocket *s)
 {
     // Queued: an event never runs inside the call that caused it, and the receiver (this) going away
-    // drops what is still queued.
+    // drops what is still queued. Each event is stamped with the connection it came from, so one still
+    // queued when Connect or Listen replaced that connection (a peer's drop read just before a new login)
+    // never reaches the new one.
     connect(s, &QTcpSocket::connected, this, [this] {
-        watchConnection();
-        connectionMade();
-    }, Qt::QueuedConnection);
+        post([this] {
+            watchConnection();
+            connectionMade();
+        });
+    });
     connect(s, &QTcpSocket::readyRead, this, [this] {
-        if (m_socket->bytesAvailable() > 0)
-            Event_DataAvailable();
-    }, Qt::QueuedConnection);
+        post([this] {
+            if (m_socket->bytesAvailable() > 0)
+                Event_DataAvailable();
+        });
+    });
     connect(s, &QTcpSocket::bytesWritten, this, [this](qint64 written) {
-        const qint64 left = m_socket->bytesToWrite();
-        Event_SendProgress(written, left);
-        if (left == 0)
-            Event_SendComplete(false);
-    }, Qt::QueuedConnection);
+        post([this, written] {
+            const qint64 left = m_socket->bytesToWrite();
+            Event_SendProgress(written, left);
+            if (left == 0)
+                Event_SendComplete(false);
+        });
+    });
     connect(s, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        if (m_closing)
-            return;
-        peerGone(codeFor(error), describeError(), error == QAbstractSocket::RemoteHostClosedError);
-    }, Qt::QueuedConnection);
+        post([this, error] {
+            if (m_closing)
+                return;
+            peerGone(codeFor(error), describeError(), error == QAbstractSocket::RemoteHostClosedError);
+        });
+    });
     // A TLS peer that ends with close_notify disconnects without an error: that is its close too.
     connect(s, &QTcpSocket::disconnected, this, [this] {
-        if (m_closing) {
-            // Our own close: Qt has sent what was queued and let go of its descriptor. The end of data
-            // goes out now (FIN) from the second descriptor, which stays until the object goes: closing a
-            // connection that still holds unread bytes (a TLS server's session tickets) would reset it,
-            // and the server would take the upload for a broken one.
-            if (m_watch >= 0)
-                ::shutdown(m_watch, SHUT_WR);
-            return;
-        }
-        // A late signal of a connection already replaced finds the socket connecting again: not ours.
-        if (!m_errorReported && m_socket->state() == QAbstractSocket::UnconnectedState)
-            peerGone(kLostConnection, QStringLiteral("The remote host closed the connection"), true);
+        post([this] {
+            if (m_closing) {
+                // Our own close: Qt has sent what was queued and let go of its descriptor. The end of data
+                // goes out now (FIN) from the second descriptor, which stays until the object goes: closing a
+                // connection that still holds unread bytes (a TLS server's session tickets) would reset it,
+                // and the server would take the upload for a broken one.
+                if (m_watch >= 0)
+                    ::shutdown(m_watch, SHUT_WR);
+                return;
+            }
+            if (!m_errorReported && m_socket->state() == QAbstractSocket::UnconnectedState)
+                peerGone(kLostConnection, QStringLiteral("The remote host closed the connection"), true);
+        });
+    });
+}
+
+void TCPSocket::post(std::function<void()> event)
+{
+    QMetaObject::invokeMethod(this, [this, event = std::move(event), connection = m_connection] {
+        if (connection == m_connection)
+            event();
     }, Qt::QueuedConnection);
 }
 
@@ -161,6 +180,7 @@ void TCPSocket::Connect()
     }
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort(); // a new connection replaces the old one
+    ++m_connection;
     m_socket->connectToHost(m_address, static_cast<quint16>(m_port));
 }
 
@@ -188,6 +208,7 @@ void TCPSocket::takeIncoming(qintptr descriptor)
         return;
     }
     m_server->close();
+    ++m_connection;
     if (!m_socket->setSocketDescriptor(descriptor)) {
         ::close(static_cast<int>(descriptor));
         QMetaObject::invokeMethod(this, [this] { reportError(kOpenDriverError, m_socket->errorString()); },

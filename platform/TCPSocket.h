@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QTcpServer;
@@ -16,7 +17,8 @@ namespace platform {
 // local port and takes the first connection that arrives (optionally only from one peer), then stops
 // listening. Events are protected virtuals delivered from the event loop, never inside the call that
 // caused them, so a handler may write, close or destroy the socket. No event reaches an object after its
-// destruction has begun. Error codes are those of HTTPSocket; a peer that closes is Error(kLostConnection).
+// destruction has begun, nor one of a connection that Connect (or an accepted one) has replaced. Error
+// codes are those of HTTPSocket; a peer that closes is Error(kLostConnection).
 class TCPSocket : public QObject
 {
     Q_OBJECT
@@ -74,6 +76,8 @@ protected:
     TCPSocket(std::unique_ptr<QTcpSocket> socket, QObject *parent);
     QTcpSocket *socket() const { return m_socket.get(); }
     void reportError(int code, const QString &text);
+    // Runs `event` from the loop unless the connection has been replaced (Connect, an accepted one) by then.
+    void post(std::function<void()> event);
     // Called once the connection is usable; SSLSocket defers this until its handshake when implicit.
     virtual void connectionMade() { Event_Connected(); }
     virtual QString describeError() const;
@@ -107,6 +111,7 @@ private:
     int m_watch = -1;
     bool m_reset = false;
     bool m_errorReported = false; // once per connection
+    quint64 m_connection = 0;     // counts the connections made or taken; stamps their queued events
 };
 
 } // namespace platform

@@ -351,6 +351,53 @@ TEST(FTPSocketTest, ReLoginKeepsTheCredentials)
     EXPECT_EQ(server.commands().count("PASS s3cret"), 2);
 }
 
+// Reruns the login on another server at the first event that reaches the socket once its connection is
+// gone: the old connection's drop is then still on its way, as when a user presses Upload again the
+// moment a run ends.
+struct RerunBeforeTheDrop : QObject {
+    FTPSocket &socket;
+    quint16 port;
+    bool armed = false;
+    bool rerun = false;
+    RerunBeforeTheDrop(FTPSocket &s, quint16 p) : socket(s), port(p) { s.installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (armed && e->type() == QEvent::MetaCall && !socket.IsConnected()) {
+            armed = false;
+            rerun = true;
+            socket.Login(QStringLiteral("127.0.0.1"), port, QStringLiteral("bob"), QStringLiteral("s3cret"));
+        }
+        return false;
+    }
+};
+
+TEST(FTPSocketTest, ALateDropOfTheOldConnectionNeverReachesTheNextLogin)
+{
+    ScriptedFtpServer first({"220 Ready\r\n"}, [](const QByteArray &line) {
+        if (line == "NOOP")
+            return FtpAnswer{{"200 OK\r\n"}, false, true};
+        return loginScript(line);
+    });
+    ScriptedFtpServer second({"220 Ready\r\n"}, loginScript);
+    FTPSocket socket;
+    Events events(socket);
+    login(socket, first);
+    ASSERT_TRUE(waitUntil([&] { return events.ended; }));
+    RerunBeforeTheDrop rerun(socket, second.port());
+    auto noop = std::make_shared<OneCommand>(std::make_shared<FTPCommand>(QStringLiteral("NOOP"), false));
+    QObject::connect(&socket, &FTPSocket::operationCompleted, &rerun, [&] { rerun.armed = !rerun.rerun; });
+    events.log.clear();
+    events.ended = false;
+    ASSERT_TRUE(socket.Perform(noop));
+    ASSERT_TRUE(waitUntil([&] { return events.ended; }));
+    EXPECT_TRUE(rerun.rerun);
+    EXPECT_EQ(events.log, (QStringList{QStringLiteral("completed"), QStringLiteral("disconnected"), QStringLiteral("loggedIn"),
+                                       QStringLiteral("completed")}))
+        << events.log.join(u',').toStdString();
+    EXPECT_TRUE(socket.LoggedIn());
+    EXPECT_EQ(second.commands(), (QList<QByteArray>{"USER bob", "PASS s3cret", "FEAT", "PWD"}));
+}
+
 } // namespace
 
 namespace {
