@@ -192,22 +192,6 @@ TEST_F(PublishVsftpdTest, AStalePartIsReplacedAndTheRealNameKeptUntilTheRename)
     EXPECT_EQ(partFiles(server.rootPath()), QStringList());
 }
 
-namespace {
-
-// The session processes the test's vsftpd forked (children of the listener it started).
-QList<qint64> sessionProcesses(const Vsftpd &server)
-{
-    QList<qint64> ids;
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(server.processId()));
-    if (children.open(QIODevice::ReadOnly))
-        for (const QByteArray &id : children.readAll().split(' '))
-            if (!id.trimmed().isEmpty())
-                ids << id.trimmed().toLongLong();
-    return ids;
-}
-
-} // namespace
-
 // A cut run leaves the real name as it was: an older copy keeps its bytes, a new file is absent. A
 // rerun makes the trees equal and leaves no part behind.
 TEST_F(PublishVsftpdTest, ACutUploadNeverLeavesAHalfFileUnderItsRealName)
@@ -236,7 +220,7 @@ TEST_F(PublishVsftpdTest, ACutUploadNeverLeavesAHalfFileUnderItsRealName)
                 return;
             cut = true;
             if (killSession) {
-                for (qint64 id : sessionProcesses(server))
+                for (qint64 id : server.sessionProcesses())
                     ::kill(static_cast<pid_t>(id), SIGKILL);
             } else {
                 run.sync.DisconnectFromServer();  // Stop

@@ -77,18 +77,6 @@ QStringList matching(const QStringList &commands, const QStringList &verbs)
     return out;
 }
 
-// The session processes the test's vsftpd forked (children of the listener it started).
-QList<qint64> sessionProcesses(const Vsftpd &server)
-{
-    QList<qint64> ids;
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(server.processId()));
-    if (children.open(QIODevice::ReadOnly))
-        for (const QByteArray &id : children.readAll().split(' '))
-            if (!id.trimmed().isEmpty())
-                ids << id.trimmed().toLongLong();
-    return ids;
-}
-
 } // namespace
 
 // Published once, with the remote folders made; then an edited page is the only file stored and renamed;
@@ -183,7 +171,7 @@ TEST_F(PublishRunTest, StopOrACutSessionLeavesNoHalfFileUnderItsRealName)
                 return;
             cut = true;
             if (killSession) {
-                for (qint64 id : sessionProcesses(server))
+                for (qint64 id : server.sessionProcesses())
                     ::kill(static_cast<pid_t>(id), SIGKILL);
             } else {
                 QTimer::singleShot(0, w, [w] { click(w->BTNStop); });
@@ -294,7 +282,7 @@ TEST_F(PublishRunTest, ClosingDuringARunEndsItAndSavesTheList)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(WNDFTPUpload::hasInstance());
     EXPECT_TRUE(boxes.isEmpty()) << dump().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return sessionProcesses(server).isEmpty(); }, 10000)) << "the server's session has ended";
+    EXPECT_TRUE(waitUntil([&] { return server.sessionProcesses().isEmpty(); }, 10000)) << "the server's session has ended";
     const auto saved = storedAccounts();
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->Count(), 1);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -64,6 +65,17 @@ public:
     bool started() const { return m_started; }
     // The listener's process id: each session runs in a child of it.
     qint64 processId() const { return m_process.processId(); }
+    // The session processes the listener has forked, for tests that cut a session from the server's side.
+    QList<qint64> sessionProcesses() const
+    {
+        QList<qint64> ids;
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(processId()));
+        if (children.open(QIODevice::ReadOnly))
+            for (const QByteArray &id : children.readAll().split(' '))
+                if (!id.trimmed().isEmpty())
+                    ids << id.trimmed().toLongLong();
+        return ids;
+    }
     int port() const { return m_port; }
     QString rootPath() const { return m_dir.filePath(QStringLiteral("root")); }
     QString logPath() const { return m_dir.filePath(QStringLiteral("protocol.log")); }
