@@ -1,0 +1,385 @@
+#include "CSVParser.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <array>
+#include <stdexcept>
+
+namespace {
+
+constexpr qsizetype BlockBytes = 1 << 20;
+constexpr int NoChar = -1;
+
+// windows-1252 differs from Latin-1 only in 0x80..0x9F; the five unassigned bytes keep their code.
+constexpr std::array<char16_t, 32> Cp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void appendCp1252(const QByteArray &bytes, QString &out)
+{
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size());
+    QChar *dst = out.data() + start;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *dst++ = QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
+    }
+}
+
+} // namespace
+
+// Where the characters come from: a whole string, or a file decoded block by block.
+class CSVParser::Source
+{
+public:
+    virtual ~Source() = default;
+    // Appends the next characters; false once nothing is left.
+    virtual bool read(QString &out) = 0;
+    virtual void rewind() = 0;
+    QString error;
+};
+
+namespace {
+
+class TextSource final : public CSVParser::Source
+{
+public:
+    explicit TextSource(QString text) : m_text(std::move(text))
+    {
+        if (m_text.startsWith(QChar(0xFEFF)))
+            m_text.remove(0, 1);
+    }
+    bool read(QString &out) override
+    {
+        if (m_done)
+            return false;
+        m_done = true;
+        out += m_text;
+        return !m_text.isEmpty();
+    }
+    void rewind() override { m_done = false; }
+
+private:
+    QString m_text;
+    bool m_done = false;
+};
+
+class FileSource final : public CSVParser::Source
+{
+public:
+    explicit FileSource(const QString &path) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("The file \"%1\" could not be opened: %2").arg(path, m_file.errorString());
+            return;
+        }
+        detectEncoding();
+        rewind();
+    }
+
+    bool read(QString &out) override
+    {
+        if (!m_file.isOpen())
+            return false;
+        const QByteArray bytes = m_file.read(BlockBytes);
+        if (bytes.isEmpty()) {
+            if (m_file.error() != QFileDevice::NoError && error.isEmpty())
+                error = m_file.errorString();
+            return false;
+        }
+        if (m_cp1252)
+            appendCp1252(bytes, out);
+        else
+            out += m_decoder.decode(bytes);
+        return true;
+    }
+
+    void rewind() override
+    {
+        if (!m_file.isOpen())
+            return;
+        m_file.seek(m_bomBytes);
+        if (!m_cp1252)
+            m_decoder = QStringDecoder(m_encoding, QStringConverter::Flag::Default);
+    }
+
+private:
+    void detectEncoding()
+    {
+        const QByteArray head = m_file.peek(3);
+        if (head.startsWith("\xEF\xBB\xBF")) {
+            m_bomBytes = 3;
+        } else if (head.startsWith("\xFF\xFE")) {
+            m_encoding = QStringConverter::Utf16LE;
+            m_bomBytes = 2;
+        } else if (head.startsWith("\xFE\xFF")) {
+            m_encoding = QStringConverter::Utf16BE;
+            m_bomBytes = 2;
+        } else {
+            m_cp1252 = !isValidUtf8();
+        }
+    }
+
+    // One pass over the file before reading it: the choice of decoder must hold from the first byte.
+    bool isValidUtf8()
+    {
+        int pending = 0; // continuation bytes still owed by the last lead byte
+        bool valid = true;
+        while (valid) {
+            const QByteArray bytes = m_file.read(BlockBytes);
+            if (bytes.isEmpty())
+                break;
+            for (const char c : bytes) {
+                const auto b = static_cast<unsigned char>(c);
+                if (pending > 0) {
+                    valid = (b & 0xC0) == 0x80;
+                    --pending;
+                } else if (b >= 0x80) {
+                    pending = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : -1;
+                    valid = pending > 0;
+                }
+                if (!valid)
+                    break;
+            }
+        }
+        m_file.seek(0);
+        return valid && pending == 0;
+    }
+
+    QFile m_file;
+    QStringConverter::Encoding m_encoding = QStringConverter::Utf8;
+    QStringDecoder m_decoder;
+    qint64 m_bomBytes = 0;
+    bool m_cp1252 = false;
+};
+
+} // namespace
+
+CSVParser::CSVParser(std::unique_ptr<Source> source, bool useFirstLine, QChar separator)
+    : m_source(std::move(source)), m_separator(separator), m_useFirstLine(useFirstLine)
+{
+    m_lastError = m_source->error;
+    start();
+}
+
+CSVParser::CSVParser(const QString &text, bool useFirstLine, QChar separator)
+    : CSVParser(std::make_unique<TextSource>(text), useFirstLine, separator)
+{
+}
+
+CSVParser CSVParser::fromFile(const QString &path, bool useFirstLine, QChar separator)
+{
+    return CSVParser(std::make_unique<FileSource>(path), useFirstLine, separator);
+}
+
+CSVParser::~CSVParser() = default;
+CSVParser::CSVParser(CSVParser &&) noexcept = default;
+CSVParser &CSVParser::operator=(CSVParser &&) noexcept = default;
+
+void CSVParser::start()
+{
+    m_buffer.clear();
+    m_pos = 0;
+    m_sourceDone = false;
+    m_eof = false;
+    m_onFirstLine = true;
+    m_fields.clear();
+    if (m_useFirstLine)
+        parseNextLine();
+    parseNextLine();
+}
+
+void CSVParser::MoveNext()
+{
+    parseNextLine();
+}
+
+void CSVParser::MoveFirst()
+{
+    m_source->rewind();
+    const QStringList names = m_fieldNames;
+    start();
+    m_fieldNames = names;
+}
+
+const CSVField &CSVParser::IdxField(int index) const
+{
+    if (index < 1 || index > FieldCount())
+        throw std::out_of_range("CSV field index out of range");
+    return m_fields[size_t(index - 1)];
+}
+
+const CSVField *CSVParser::Field(const QString &name) const
+{
+    for (const CSVField &field : m_fields)
+        if (field.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &field;
+    return nullptr;
+}
+
+bool CSVParser::ensure(qsizetype count)
+{
+    while (m_buffer.size() - m_pos < count && !m_sourceDone) {
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+        if (!m_source->read(m_buffer)) {
+            m_sourceDone = true;
+            if (m_lastError.isEmpty())
+                m_lastError = m_source->error;
+        }
+    }
+    return m_buffer.size() - m_pos >= count;
+}
+
+int CSVParser::at(qsizetype ahead) const
+{
+    const qsizetype i = m_pos + ahead;
+    return i < m_buffer.size() ? int(m_buffer.at(i).unicode()) : NoChar;
+}
+
+void CSVParser::stopOnLongRecord()
+{
+    m_lastError = QStringLiteral("A record of the CSV file is longer than 16 MB (is a quote left open?). "
+                                 "The import stopped there.");
+    m_fields.clear();
+    m_buffer.clear();
+    m_pos = 0;
+    m_sourceDone = true;
+    m_eof = true;
+}
+
+void CSVParser::parseNextLine()
+{
+    if (!ensure(1)) {
+        m_eof = true;
+        return;
+    }
+    m_fields.clear();
+    constexpr int Quote = '"';
+    constexpr int CR = '\r';
+    constexpr int LF = '\n';
+    const int sep = m_separator.unicode();
+    qsizetype recordChars = 0;
+    int column = 0;
+    bool endRecord = false;
+    while (!endRecord && ensure(1)) {
+        bool quoted = false;
+        QString value;
+        for (int c = at(0); c != NoChar; c = ensure(1) ? at(0) : NoChar) {
+            if (c == ' ' || c == '\t') {
+                ++m_pos;
+            } else if (c == Quote && !quoted) {
+                quoted = true;
+                ++m_pos;
+            } else {
+                break;
+            }
+            ++recordChars;
+        }
+        bool fieldEnd = false;
+        while (!fieldEnd && !endRecord && ensure(1)) {
+            // Ordinary characters go over in one run; only the four that steer the scan are looked at.
+            const QChar *data = m_buffer.constData();
+            qsizetype run = m_pos;
+            for (; run < m_buffer.size(); ++run) {
+                const char16_t u = data[run].unicode();
+                if (u == Quote || u == sep || u == CR || u == LF)
+                    break;
+            }
+            if (run > m_pos) {
+                value.append(data + m_pos, run - m_pos);
+                recordChars += run - m_pos;
+                m_pos = run;
+                if (recordChars > MaxRecordChars)
+                    return stopOnLongRecord();
+                continue;
+            }
+            if (++recordChars > MaxRecordChars)
+                return stopOnLongRecord();
+            ensure(3);
+            const int ch = at(0);
+            ++m_pos;
+            const int nx = at(0);
+            if (ch == Quote) {
+                if (nx == Quote) {
+                    value += QChar(Quote);
+                    ++m_pos;
+                } else if (nx == sep) {
+                    fieldEnd = true;
+                    ++m_pos;
+                } else if (nx == CR || nx == LF) {
+                    ++m_pos;
+                    if (nx == CR && at(0) == LF)
+                        ++m_pos;
+                    fieldEnd = endRecord = true;
+                } else if (nx == NoChar) {
+                    fieldEnd = true;
+                } else {
+                    value += QChar(Quote);
+                }
+            } else if (ch == sep) {
+                if (quoted)
+                    value += QChar(ch);
+                else
+                    fieldEnd = true;
+            } else if (ch == CR || ch == LF) {
+                if (quoted) {
+                    value += QChar(ch);
+                } else {
+                    endRecord = true;
+                    if (ch == CR && nx == LF)
+                        ++m_pos;
+                }
+            } else {
+                value += QChar(char16_t(ch));
+            }
+        }
+        if (m_useFirstLine && m_onFirstLine) {
+            m_fieldNames.append(value);
+        } else {
+            ++column;
+            QString name = m_fieldNames.size() >= column ? m_fieldNames.at(column - 1)
+                                                         : QStringLiteral("field%1").arg(column);
+            m_fields.emplace_back(std::move(name), std::move(value));
+        }
+    }
+    if (endRecord)
+        m_onFirstLine = false;
+}
+
+QChar CSVParser::separatorForLine(QStringView firstLine)
+{
+    bool inQuotes = false;
+    bool semicolon = false;
+    for (const QChar c : firstLine) {
+        if (c == u'"')
+            inQuotes = !inQuotes;
+        else if (!inQuotes && c == u',')
+            return u',';
+        else if (!inQuotes && c == u';')
+            semicolon = true;
+    }
+    return semicolon ? u';' : u'\t';
+}
+
+QChar CSVParser::separatorForFile(const QString &path)
+{
+    FileSource source(path);
+    if (!source.error.isEmpty())
+        return u',';
+    QString text;
+    bool inQuotes = false;
+    qsizetype scanned = 0;
+    while (scanned < MaxRecordChars && source.read(text)) {
+        for (; scanned < text.size(); ++scanned) {
+            const QChar c = text.at(scanned);
+            if (c == u'"')
+                inQuotes = !inQuotes;
+            else if (!inQuotes && (c == u'\r' || c == u'\n'))
+                return separatorForLine(QStringView(text).left(scanned));
+        }
+    }
+    return separatorForLine(text);
+}
