@@ -53,3 +53,5 @@ QList<ScreenshotScene> offPageDetailsScenes();
 QList<ScreenshotScene> crashScenes();
 // The site crawl's scenes: the website download pane and the Update Webpage sheet (CrawlShots.cpp).
 QList<ScreenshotScene> crawlScenes();
+// The CSV field-mapping sheet's scene (CsvShots.cpp).
+QList<ScreenshotScene> csvScenes();

@@ -32,7 +32,8 @@ ImportCSVWindow::ImportCSVWindow(QWidget *parent) : ResizableSheet(parent)
     BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     LBFieldMapping = new MegaListbox(this);
     LBFieldMapping->setColumnCount(2);
-    LBFieldMapping->setColumnWidths(QStringLiteral("50%,51%"));
+    // Even halves: a 51% second column pushed its option arrows past the list's edge.
+    LBFieldMapping->setColumnWidths(QStringLiteral("50%,50%"));
     LBFieldMapping->setHasHeading(true);
     LBFieldMapping->setHeading(0, QStringLiteral("CSV Field Name"));
     LBFieldMapping->setHeading(1, QStringLiteral("Domain Info"));
