@@ -261,4 +261,7 @@ TEST(CSVParser, StreamsA400MBFileInLittleMemory)
     }
     EXPECT_EQ(count, records);
     EXPECT_LT(peakRssKb() - before, 64 * 1024);
+    reader.MoveFirst();
+    ASSERT_FALSE(reader.Eof());
+    EXPECT_EQ(reader.IdxField(2).Value, "Title, with comma");
 }
