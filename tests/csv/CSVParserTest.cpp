@@ -154,6 +154,7 @@ TEST(CSVParser, NamesFieldsFromTheHeaderOrByColumn)
 
     EXPECT_TRUE(CSVParser(QStringLiteral("only,a,header\n"), true).Eof());
     EXPECT_TRUE(CSVParser(QString(), false).Eof());
+    EXPECT_EQ(CSVParser(QChar(0xFEFF) + QStringLiteral("a,b"), false).IdxField(1).Value, "a");
 }
 
 TEST(CSVParser, IndexBoundsEndAndMoveFirst)
