@@ -261,7 +261,12 @@ TEST(CSVParser, StreamsA400MBFileInLittleMemory)
         reader.MoveNext();
     }
     EXPECT_EQ(count, records);
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's quarantine keeps freed blocks resident, so only a plain build measures this.
     EXPECT_LT(peakRssKb() - before, 64 * 1024);
+#else
+    (void)before;
+#endif
     reader.MoveFirst();
     ASSERT_FALSE(reader.Eof());
     EXPECT_EQ(reader.IdxField(2).Value, "Title, with comma");
