@@ -238,12 +238,13 @@ qint64 peakRssKb()
 
 } // namespace
 
-TEST(CSVParser, StreamsA400MBFileInLittleMemory)
+TEST(CSVParser, StreamsAFileFourTimesItsMemoryBound)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.csv");
     const std::string record = "http://example.com/page,\"Title, with comma\",\"say \"\"hi\"\"\",12345,abcdefghijklmno\r\n";
-    const qint64 records = 400LL * 1024 * 1024 / qint64(record.size());
+    // 64 MB against a 16 MB bound: a reader that kept the file, or even a quarter of it, would cross it.
+    const qint64 records = 64LL * 1024 * 1024 / qint64(record.size());
     {
         std::ofstream out(path.toStdString(), std::ios::binary);
         for (int i = 0; i < records; ++i)
@@ -263,7 +264,7 @@ TEST(CSVParser, StreamsA400MBFileInLittleMemory)
     EXPECT_EQ(count, records);
 #if !defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer's quarantine keeps freed blocks resident, so only a plain build measures this.
-    EXPECT_LT(peakRssKb() - before, 64 * 1024);
+    EXPECT_LT(peakRssKb() - before, 16 * 1024);
 #else
     (void)before;
 #endif
