@@ -4,46 +4,29 @@
 
 #include <ftp/FTPModule.h>
 #include <platform/Fonts.h>
+#include <platform/ui/CautionIcon.h>
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
-#include <QPainter>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 
 #include <climits>
 
 namespace {
 
-QLabel *makeLabel(QWidget *parent, int size, bool bold, QRect geometry)
+platform::Label *makeLabel(QWidget *parent, int size, bool bold, QRect geometry)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new platform::Label(parent);
     label->setFont(platform::Font(QStringLiteral("System"), size, bold));
     label->setGeometry(geometry);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
 
-// The system's caution icon at the canvas's top left.
-class CautionIcon final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this);
-        icon.paint(&painter, QRect(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop);
-    }
-};
-
 } // namespace
 
-ProgressWin::ProgressWin(QWidget *parent) : QDialog(parent)
+ProgressWin::ProgressWin(QWidget *parent) : platform::Window(Sheet, parent)
 {
     setWindowTitle(QStringLiteral("Progress"));
     // A sheet: no close, minimise or zoom buttons, no resizing.
@@ -115,7 +98,7 @@ void ProgressWin::Transfer(double bytes, double total, double)
 
 void ProgressWin::Hide()
 {
-    QDialog::hide();
+    hide();
     AbortButton->setEnabled(true);
     TaskField->clear();
     ProgressField->clear();
@@ -124,10 +107,14 @@ void ProgressWin::Hide()
     TransferDetails->clear();
 }
 
-void ProgressWin::reject()
+void ProgressWin::keyPressEvent(QKeyEvent *event)
 {
     // Escape presses Abort; the sheet stays until the picker hides it.
-    AbortButton->click();
+    if (event->key() == Qt::Key_Escape) {
+        AbortButton->click();
+        return;
+    }
+    platform::Window::keyPressEvent(event);
 }
 
 void ProgressWin::AbortButton_Action()
@@ -140,16 +127,16 @@ void ProgressWin::closeEvent(QCloseEvent *event)
 {
     m_closed = true;
     m_parent.clear();
-    QDialog::closeEvent(event);
+    platform::Window::closeEvent(event);
 }
 
-ErrorWin::ErrorWin(QWidget *parent) : QDialog(parent)
+ErrorWin::ErrorWin(QWidget *parent) : platform::Window(Sheet, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Error"));
     resize(303, 105);
     setMinimumSize(64, 64);
-    IconCanvas = new CautionIcon(this);
+    IconCanvas = new platform::CautionIcon(this);
     IconCanvas->setGeometry(13, 10, 48, 48);
     IconCanvas->setFocusPolicy(Qt::NoFocus);
     OKButton = new QPushButton(QStringLiteral("OK"), this);
@@ -157,7 +144,7 @@ ErrorWin::ErrorWin(QWidget *parent) : QDialog(parent)
     OKButton->setGeometry(214, 72, 69, 20);
     OKButton->setDefault(true);
     OKButton->setAutoDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(OKButton, &QPushButton::clicked, this, &QWidget::close);
     TitleField = makeLabel(this, 13, true, QRect(73, 10, 210, 19));
     MessageField = makeLabel(this, 11, false, QRect(73, 30, 210, 28));
     MessageField->setWordWrap(true);
@@ -172,4 +159,18 @@ void ErrorWin::Set(QWidget *window, const QString &title, const QString &message
         setParent(window, windowFlags());
     setWindowModality(window != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     show();
+}
+
+void ErrorWin::keyPressEvent(QKeyEvent *event)
+{
+    // Return, Enter and Escape press OK.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        OKButton->click();
+        return;
+    default:
+        platform::Window::keyPressEvent(event);
+    }
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include <platform/ui/Label.h>
+#include <platform/ui/Window.h>
+
 #include <QPointer>
 
-class QLabel;
 class QProgressBar;
 class QPushButton;
 class SessionWin;
@@ -11,7 +12,7 @@ class SessionWin;
 // The sheet over the remote-folder picker that shows what its connection does: a bold task line, a
 // detail line, a bar with a byte count, and Abort (also Escape), which hands the abort back to the picker.
 // A window-modal dialog on Linux; shown without blocking, so the connection's events go on.
-class ProgressWin final : public QDialog
+class ProgressWin final : public platform::Window
 {
     Q_OBJECT
 
@@ -27,16 +28,16 @@ public:
     // Hides the sheet and empties it for the next report.
     void Hide();
 
-    QLabel *TaskField = nullptr;
-    QLabel *ProgressField = nullptr;
+    platform::Label *TaskField = nullptr;
+    platform::Label *ProgressField = nullptr;
     QProgressBar *TransferBar = nullptr;
-    QLabel *TransferDetails = nullptr;
+    platform::Label *TransferDetails = nullptr;
     QPushButton *AbortButton = nullptr;
 
     SessionWin *picker() const { return m_parent.data(); }
 
 protected:
-    void reject() override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -49,7 +50,7 @@ private:
 
 // One failure over a window: the caution icon, a bold title, the message and OK (Return, Enter and
 // Escape press it). Made for each failure; it deletes itself when closed.
-class ErrorWin final : public QDialog
+class ErrorWin final : public platform::Window
 {
     Q_OBJECT
 
@@ -61,6 +62,9 @@ public:
 
     QWidget *IconCanvas = nullptr;
     QPushButton *OKButton = nullptr;
-    QLabel *TitleField = nullptr;
-    QLabel *MessageField = nullptr;
+    platform::Label *TitleField = nullptr;
+    platform::Label *MessageField = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
