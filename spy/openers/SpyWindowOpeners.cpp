@@ -1,0 +1,7 @@
+#include "SpyWindowOpeners.h"
+
+SpyWindowOpeners &SpyWindowOpeners::instance()
+{
+    static SpyWindowOpeners openers;
+    return openers;
+}
