@@ -1,6 +1,6 @@
 #include "TextAreaUndo.h"
 
-#include "Speech.h"
+#include <platform/ui/Speech.h>
 
 #include <platform/Desktop.h>
 #include <platform/ui/Events.h>
@@ -32,11 +32,11 @@ TextAreaUndo::TextAreaUndo(QWidget *parent)
         return true;
     });
     AddMenuHandler(QStringLiteral("SpeechStartSpeaking"), [this] {
-        Speech::Speak(SelLength() > 0 ? SelText() : Text(), true);
+        platform::Speech::Speak(SelLength() > 0 ? SelText() : Text());
         return true;
     });
     AddMenuHandler(QStringLiteral("SpeechStopSpeaking"), [] {
-        Speech::Speak(QStringLiteral(" "), true);
+        platform::Speech::Stop();
         return true;
     });
 }
@@ -186,10 +186,10 @@ void TextAreaUndo::RunPopupCommand(UndoPopup::Command command)
         selectAll();
         break;
     case C::StartSpeaking:
-        Speech::Speak(SelLength() > 0 ? SelText() : Text(), true);
+        platform::Speech::Speak(SelLength() > 0 ? SelText() : Text());
         break;
     case C::StopSpeaking:
-        Speech::Speak(QStringLiteral(" "), true);
+        platform::Speech::Stop();
         break;
     case C::None:
         break;

@@ -1,6 +1,6 @@
 #include "TextFieldUndo.h"
 
-#include "Speech.h"
+#include <platform/ui/Speech.h>
 
 #include <platform/Desktop.h>
 #include <platform/ui/Events.h>
@@ -36,11 +36,11 @@ TextFieldUndo::TextFieldUndo(QWidget *parent)
         return true;
     });
     AddMenuHandler(QStringLiteral("SpeechStartSpeaking"), [this] {
-        Speech::Speak(SelLength() > 0 ? selectedText() : Text(), true);
+        platform::Speech::Speak(SelLength() > 0 ? selectedText() : Text());
         return true;
     });
     AddMenuHandler(QStringLiteral("SpeechStopSpeaking"), [] {
-        Speech::Speak(QStringLiteral(" "), true);
+        platform::Speech::Stop();
         return true;
     });
 }
@@ -219,10 +219,10 @@ void TextFieldUndo::RunPopupCommand(UndoPopup::Command command)
         selectAll();
         break;
     case C::StartSpeaking:
-        Speech::Speak(SelLength() > 0 ? selectedText() : Text(), true);
+        platform::Speech::Speak(SelLength() > 0 ? selectedText() : Text());
         break;
     case C::StopSpeaking:
-        Speech::Speak(QStringLiteral(" "), true);
+        platform::Speech::Stop();
         break;
     case C::None:
         break;

@@ -1,6 +1,6 @@
 // The undo history, its grouping timer and the undo text controls.
 #include <support/crash/GlobalMethods.h>
-#include <support/crash/Speech.h>
+#include <platform/ui/Speech.h>
 #include <support/crash/TextAreaUndo.h>
 #include <support/crash/TextFieldUndo.h>
 #include <support/crash/UndoHistory.h>
@@ -303,7 +303,7 @@ TEST(UndoControls, ChosenPopupItemsAct)
     QString clipboard;
     platform::Desktop::setClipboardHandler({[&] { return clipboard; }, [&](const QString &t) { clipboard = t; }});
     QStringList spoken;
-    Speech::setSpeaker([&](const QString &text, bool interrupt) { spoken.append(text + (interrupt ? "!" : "")); });
+    platform::Speech::setSpeakerForTests([&](const QString &text) { spoken.append(text); });
     TextAreaUndo area;
     area.setText(QStringLiteral("hello world"));
     area.setSelStart(6);
@@ -318,8 +318,8 @@ TEST(UndoControls, ChosenPopupItemsAct)
     EXPECT_EQ(area.Text(), QStringLiteral("hello world"));
     area.RunPopupCommand(UndoPopup::Command::StartSpeaking);
     area.RunPopupCommand(UndoPopup::Command::StopSpeaking);
-    EXPECT_EQ(spoken, QStringList({"hello world!", " !"}));
-    Speech::setSpeaker({});
+    EXPECT_EQ(spoken, QStringList({"hello world", ""})); // an empty text only stops
+    platform::Speech::setSpeakerForTests({});
     platform::Desktop::setClipboardHandler({});
 }
 
