@@ -62,7 +62,8 @@ std::shared_ptr<DBAnalyze> makeProject(const QTemporaryDir &dir)
         const QString domain = hosts.at(random.bounded(hosts.size())) + QString::number(i % 53) + QLatin1Char('.')
                                + tlds.at(random.bounded(tlds.size()));
         // Strong pages are rare, as they are on the web.
-        const int rank = random.bounded(100) < 4 ? 5 + random.bounded(3) : random.bounded(5);
+        const int pick = random.bounded(1000);
+        const int rank = pick < 6 ? 7 : pick < 40 ? 5 + random.bounded(2) : random.bounded(5);
         db->SQLExecute(QStringLiteral("INSERT INTO urls (url, domain, title, country, pageRank, alexaRank) VALUES (?,?,?,?,?,?)"),
                        {QStringLiteral("http://www.") + domain + QStringLiteral("/posts/") + QString::number(i), domain,
                         titles.at(random.bounded(titles.size())), countries.at(random.bounded(100) < 90 ? random.bounded(4) : 4),
@@ -104,10 +105,10 @@ QImage reportWindow()
 
     WNDSpyReports *window = WNDSpyReports::Instance();
     window->ShowMe(db);
-    window->AddFilterToList(section("Strong pages", "pageRank  > 5", "url,pageRank,alexaRank"));
+    window->AddFilterToList(section("Strong pages", "pageRank  > 6", "url,pageRank,alexaRank"));
+    window->AddFilterToList(section("Tomato articles", "title  LIKE '%tomato%' AND pageRank  = 6", "url,title"));
     window->AddFilterToList(section("Links from Austria", "country  = 'Österreich'", "url,domain,country"));
-    window->AddFilterToList(section("Tomato articles", "title  LIKE '%tomato%' AND pageRank  > 5", "url,title"));
-    window->LSTFilters->setListIndex(1);
+    window->LSTFilters->setListIndex(2);
 #ifdef ORVANTA_WEB_REPORT_VIEW
     bool loaded = false;
     auto *web = dynamic_cast<HTMLViewer *>(window->HTMLViewer1());
