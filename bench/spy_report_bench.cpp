@@ -64,7 +64,7 @@ void reportBuild(const QTemporaryDir &dir)
     }
     const QString style = SpyReport::DefaultStyleSheet();
     QString page;
-    auto build = [&] { page = SpyReport::Join(SpyReport::BuildLines(&db, sections, style)); };
+    auto build = [&] { page = SpyReport::BuildPage(&db, sections, style); };
 
     bench::StatementRecorder::instance().start();
     build();

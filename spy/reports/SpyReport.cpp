@@ -6,6 +6,8 @@
 #include <platform/text.h>
 #include <spy/filters/SpyQuery.h>
 
+#include <algorithm>
+
 namespace SpyReport {
 
 QString DefaultStyleSheet()
@@ -24,6 +26,13 @@ QString DefaultStyleSheet()
 
 QString EscapeHTML(const QString &text)
 {
+    // Most values hold nothing to escape: they are passed on as they are, without a copy.
+    const auto special = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == '&' || u == '<' || u == '>' || u == '"' || u == '\'';
+    };
+    if (std::none_of(text.cbegin(), text.cend(), special))
+        return text;
     QString out;
     out.reserve(text.size() + text.size() / 8);
     for (const QChar c : text) {
@@ -45,17 +54,28 @@ QString EscapeStyleSheet(const QString &text)
     return out.replace(QLatin1String("</"), QLatin1String("<\\/"));
 }
 
-QStringList BuildLines(DBAnalyze *db, const QList<Section> &sections, const QString &styleSheet, const QDate &today)
+namespace {
+
+// The page's lines, one at a time, to a sink: a list for callers that look at lines, or the joined
+// text itself, which saves a list of a million lines on a large report.
+template <typename Sink>
+void buildPage(DBAnalyze *db, const QList<Section> &sections, const QString &styleSheet, const QDate &today, Sink &&put)
 {
-    QStringList lines;
-    lines << QStringLiteral("<html>") << QStringLiteral("<head>") << QStringLiteral("<style>")
-          << EscapeStyleSheet(styleSheet) << QStringLiteral("</style>") << QStringLiteral("</head>")
-          << QStringLiteral("<body>");
-    const QString td1 = QStringLiteral("<td class='row1'>");
-    const QString td2 = QStringLiteral("<td class='row2'>");
-    const QString tdEnd = QStringLiteral("</td>");
-    const QString trStart = QStringLiteral("<tr>");
-    const QString trEnd = QStringLiteral("</tr>");
+    static const QString html = QStringLiteral("<html>"), head = QStringLiteral("<head>"), style = QStringLiteral("<style>"),
+                         styleEnd = QStringLiteral("</style>"), headEnd = QStringLiteral("</head>"), body = QStringLiteral("<body>"),
+                         h1 = QStringLiteral("<h1>"), h1End = QStringLiteral("</h1>"),
+                         table = QStringLiteral("<table width='100' cellspacing='0' cellpadding='5'>"),
+                         tableEnd = QStringLiteral("</table>"), th = QStringLiteral("<th nowrap='nowrap'>"),
+                         thEnd = QStringLiteral("</th>"), td1 = QStringLiteral("<td class='row1'>"),
+                         td2 = QStringLiteral("<td class='row2'>"), tdEnd = QStringLiteral("</td>"), tr = QStringLiteral("<tr>"),
+                         trEnd = QStringLiteral("</tr>"), bodyEnd = QStringLiteral("</body>"), htmlEnd = QStringLiteral("</html>");
+    put(html);
+    put(head);
+    put(style);
+    put(EscapeStyleSheet(styleSheet));
+    put(styleEnd);
+    put(headEnd);
+    put(body);
     qint64 stripe = 0;
     for (const Section &section : sections) {
         // A section without a condition has nothing to select: the editor never makes one.
@@ -65,26 +85,59 @@ QStringList BuildLines(DBAnalyze *db, const QList<Section> &sections, const QStr
         std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*db, query.section(section.filter->myColumns));
         if (!rs || rs->RecordCount() == 0)
             continue;
-        lines << QStringLiteral("<h1>") << EscapeHTML(section.title) << QStringLiteral("</h1>");
-        lines << QStringLiteral("<table width='100' cellspacing='0' cellpadding='5'>") << trStart;
+        put(h1);
+        put(EscapeHTML(section.title));
+        put(h1End);
+        put(table);
+        put(tr);
         const int fields = rs->FieldCount();
-        for (int f = 1; f <= fields; ++f)
-            lines << QStringLiteral("<th nowrap='nowrap'>")
-                  << EscapeHTML(mSPY::GetColumnHeaderForDBHeader(rs->IdxField(f).Name())) << QStringLiteral("</th>");
-        lines << trEnd;
-        lines.reserve(lines.size() + qsizetype(rs->RecordCount()) * (2 + 3 * fields) + 2);
+        for (int f = 1; f <= fields; ++f) {
+            put(th);
+            put(EscapeHTML(mSPY::GetColumnHeaderForDBHeader(rs->IdxField(f).Name())));
+            put(thEnd);
+        }
+        put(trEnd);
         for (; !rs->Eof(); rs->MoveNext()) {
             ++stripe;
             const QString &cell = (stripe % 2) ? td1 : td2;
-            lines << trStart;
-            for (int f = 1; f <= fields; ++f)
-                lines << cell << EscapeHTML(rs->IdxField(f).StringValue()) << tdEnd;
-            lines << trEnd;
+            put(tr);
+            for (int f = 1; f <= fields; ++f) {
+                put(cell);
+                put(EscapeHTML(rs->IdxField(f).StringValue()));
+                put(tdEnd);
+            }
+            put(trEnd);
         }
-        lines << QStringLiteral("</table>");
+        put(tableEnd);
     }
-    lines << QStringLiteral("</body>") << QStringLiteral("</html>");
+    put(bodyEnd);
+    put(htmlEnd);
+}
+
+} // namespace
+
+QStringList BuildLines(DBAnalyze *db, const QList<Section> &sections, const QString &styleSheet, const QDate &today)
+{
+    QStringList lines;
+    buildPage(db, sections, styleSheet, today, [&lines](const QString &line) { lines << line; });
     return lines;
+}
+
+QString BuildPage(DBAnalyze *db, const QList<Section> &sections, const QString &styleSheet, const QDate &today)
+{
+    const QString end = platform::EndOfLine();
+    QString page;
+    page.reserve(4096);
+    bool first = true;
+    buildPage(db, sections, styleSheet, today, [&](const QString &line) {
+        if (!first)
+            page += end;
+        first = false;
+        if (page.capacity() - page.size() < line.size() + end.size())
+            page.reserve(page.capacity() * 2 + line.size());
+        page += line;
+    });
+    return page;
 }
 
 QString Join(const QStringList &lines)

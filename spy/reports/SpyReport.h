@@ -35,6 +35,9 @@ QStringList BuildLines(DBAnalyze *db, const QList<Section> &sections, const QStr
                        const QDate &today = QDate::currentDate());
 // The lines joined with the platform's line end.
 QString Join(const QStringList &lines);
+// The same page as Join(BuildLines(...)), written straight into one text.
+QString BuildPage(DBAnalyze *db, const QList<Section> &sections, const QString &styleSheet,
+                  const QDate &today = QDate::currentDate());
 
 // "&", "<", ">", '"' and "'" as character references.
 QString EscapeHTML(const QString &text);

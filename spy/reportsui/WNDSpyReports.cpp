@@ -233,7 +233,7 @@ void WNDSpyReports::PushButton2_Action()
 
 void WNDSpyReports::CreateReport()
 {
-    m_page = SpyReport::Join(SpyReport::BuildLines(cDb.get(), sections(), txtStyledText->Text()));
+    m_page = SpyReport::BuildPage(cDb.get(), sections(), txtStyledText->Text());
     m_pane.view->LoadPage(m_page, platform::FolderItem());
 }
 
