@@ -55,6 +55,7 @@ TEST_F(SpyReportPage, NoSectionOrNoMatchGivesTheNineLineFrame)
 {
     const QString style = SpyReport::DefaultStyleSheet();
     EXPECT_EQ(build({}, style), frame(style));
+    EXPECT_EQ(SpyReport::BuildPage(m_db.get(), {}, style), SpyReport::Join(frame(style)));
     addUrl({{QStringLiteral("url"), QStringLiteral("http://a.example/")}, {QStringLiteral("pageRank"), 1}});
     const QStringList lines = build({section(QStringLiteral("Strong"), QStringLiteral("pageRank  > 4"), QStringLiteral("url"))}, style);
     EXPECT_EQ(lines.size(), 9);
@@ -95,6 +96,11 @@ TEST_F(SpyReportPage, TwoSectionsGiveExactTablesWithStripesRunningOn)
     body << head({QString(), QStringLiteral("URL")}) << row("row2", {n.arg(b), QStringLiteral("http://b.example/")})
          << row("row1", {n.arg(c), QStringLiteral("http://c.example/")}) << QStringLiteral("</table>");
     EXPECT_EQ(lines, frame(QStringLiteral("b{}"), body));
+    // The window's one-text build writes the same page.
+    EXPECT_EQ(SpyReport::BuildPage(m_db.get(), {section(QStringLiteral("Strong"), QStringLiteral("pageRank  > 4"), QStringLiteral("url,pageRank")),
+                                                section(QStringLiteral("Top two"), QStringLiteral("pageRank  > 5"), QStringLiteral("url"))},
+                                   QStringLiteral("b{}"), QDate(2026, 12, 19)),
+              SpyReport::Join(lines));
     EXPECT_EQ(rowClasses(lines), (QStringList{QStringLiteral("row1"), QStringLiteral("row2"), QStringLiteral("row1"),
                                               QStringLiteral("row2"), QStringLiteral("row1")}));
 }
