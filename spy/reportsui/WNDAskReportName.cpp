@@ -18,14 +18,15 @@ QPointer<WNDAskReportName> &shared()
 
 WNDAskReportName *WNDAskReportName::Instance()
 {
-    if (!shared())
+    // A closed window is on its way out (closing deletes it later): the next request makes a fresh one.
+    if (!shared() || shared()->isClosed())
         shared() = new WNDAskReportName(); // deletes itself when it closes
     return shared();
 }
 
 bool WNDAskReportName::hasInstance()
 {
-    return !shared().isNull();
+    return shared() && !shared()->isClosed();
 }
 
 WNDAskReportName::WNDAskReportName(QWidget *parent) : platform::Window(Sheet, parent)

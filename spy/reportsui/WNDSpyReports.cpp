@@ -30,18 +30,6 @@ QPointer<WNDSpyReports> &shared()
     return instance;
 }
 
-// The name sheet for one use: a fresh one when the last was closed (closing deletes it later).
-WNDAskReportName *nameSheet()
-{
-    WNDAskReportName *sheet = WNDAskReportName::Instance();
-    if (sheet->isClosed()) {
-        sheet->setAttribute(Qt::WA_DeleteOnClose, false);
-        sheet->deleteLater();
-        sheet = new WNDAskReportName(); // deletes itself when it closes
-    }
-    return sheet;
-}
-
 constexpr int kMargin = 20;
 constexpr int kViewLeft = kMargin + WNDSpyReports::kColumn + 16;
 
@@ -89,7 +77,8 @@ WNDSpyReports::WNDSpyReports(QWidget *parent) : WindowMenuWindow(Document, paren
     LSTFilters->setHasHeading(true);
     LSTFilters->setHeading(0, QStringLiteral("Section Title"));
     LSTFilters->setSelectionType(0);
-    LSTFilters->setHierarchical(true);
+    // Flat: the list control reorders by drag only when not hierarchical, and folder rows have no use yet.
+    LSTFilters->setHierarchical(false);
     LSTFilters->setDefaultRowHeight(22);
     LSTFilters->setEnableDragReorder(true);
     LSTFilters->setGeometry(kMargin, y, kColumn, 300);
@@ -371,7 +360,7 @@ void WNDSpyReports::ReportSave(int index)
         name = target->ReportName;
     } else {
         target = std::make_shared<ReportTemplate>(*CurrentReportTemplate);
-        sheet = nameSheet();
+        sheet = WNDAskReportName::Instance();
         sheet->ShowMe(this);
         name = sheet->ReportName;
     }
@@ -417,7 +406,7 @@ void WNDSpyReports::ReportDelete(int index)
 void WNDSpyReports::ReportRename(int index)
 {
     if (const ReportTemplatePtr target = templateAt(index)) {
-        WNDAskReportName *sheet = nameSheet();
+        WNDAskReportName *sheet = WNDAskReportName::Instance();
         sheet->ShowMe(this);
         if (!sheet->ReportName.isEmpty()) {
             target->ReportName = sheet->ReportName;

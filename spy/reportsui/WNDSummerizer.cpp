@@ -15,14 +15,15 @@ QPointer<WNDSummerizer> &shared()
 
 WNDSummerizer *WNDSummerizer::Instance()
 {
-    if (!shared())
+    // A closed window is on its way out (closing deletes it later): the next request makes a fresh one.
+    if (!shared() || shared()->isClosed())
         shared() = new WNDSummerizer(); // deletes itself when it closes
     return shared();
 }
 
 bool WNDSummerizer::hasInstance()
 {
-    return !shared().isNull();
+    return shared() && !shared()->isClosed();
 }
 
 WNDSummerizer::WNDSummerizer(QWidget *parent) : platform::Window(Document, parent)

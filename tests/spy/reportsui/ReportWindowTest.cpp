@@ -210,6 +210,26 @@ TEST_F(ReportWindowTest, ShowMeFromAnotherProjectKeepsSectionsAndReadsThatProjec
     w.close();
 }
 
+TEST_F(ReportWindowTest, ADragReordersTheSectionsForTheNextRebuild)
+{
+    WNDSpyReports &w = open(projectA);
+    answerEditor(QStringLiteral("A"), QStringLiteral("a.example"));
+    pressAdd(w);
+    answerEditor(QStringLiteral("B"), QStringLiteral("b.example"));
+    pressAdd(w);
+    const QString before = w.pageSource();
+    QWidget *rows = w.LSTFilters->viewport();
+    QTest::mousePress(rows, Qt::LeftButton, {}, rowPoint(w, 1));
+    QTest::mouseMove(rows, rowPoint(w, 1) - QPoint(0, 8));
+    QTest::mouseMove(rows, rowPoint(w, 0));
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, rowPoint(w, 0));
+    EXPECT_EQ(titles(w), (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+    EXPECT_EQ(w.pageSource(), before);
+    EXPECT_LT(w.pageSource().indexOf(QStringLiteral("a.example")), w.pageSource().indexOf(QStringLiteral("b.example")));
+    w.CreateReport();
+    EXPECT_GT(w.pageSource().indexOf(QStringLiteral("a.example")), w.pageSource().indexOf(QStringLiteral("b.example")));
+}
+
 TEST_F(ReportWindowTest, ClosingForgetsSectionsStyleAndPage)
 {
     WNDSpyReports &w = open(projectA);
