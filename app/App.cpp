@@ -33,6 +33,9 @@
 #include <ftp/ui/RemoteFolderPicker.h>
 #include <local/window/LocalWindowOpeners.h>
 #include <spy/detailsui/WNDGetOffPageDetails.h>
+#include <spy/openers/SpyWindowOpeners.h>
+#include <spy/reports/ReportTemplate.h>
+#include <spy/reportsui/WNDSpyReports.h>
 #include <local/window/WNDAnalysisLocal.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
@@ -192,6 +195,13 @@ void App::Initialize()
         return true;
     };
     local.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
+
+    // The spy report window, opened by the spy window's "Reports"; its templates ("ReportTemplate") are read
+    // from the settings file.
+    ReportTemplate::RegisterDecoder();
+    SpyWindowOpeners::instance().reports = [](std::shared_ptr<DBAnalyze> db, QWidget *) {
+        WNDSpyReports::Instance()->ShowMe(std::move(db));
+    };
 }
 
 bool App::Event_Open()

@@ -10,6 +10,7 @@
 #ifdef ORVANTA_WEB_REPORT_VIEW
 #include <local/reportsweb/WebEngineSandbox.h>
 #include <local/reportsweb/WebReportViewer.h>
+#include <spy/reportsweb/WebSpyReportView.h>
 #endif
 
 #include <QApplication>
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
     // Before the first web view: as root Chromium starts only without its sandbox.
     prepareWebEngineSandbox();
     installWebReportViewer();
+    installWebSpyReportView(); // the spy report's page, with JavaScript off
 #endif
 
     QCommandLineParser parser;

@@ -128,6 +128,11 @@ void TigerButton::DisableRow(int index)
     row(index, "DisableRow").setEnabled(false);
 }
 
+bool TigerButton::RowEnabled(int index) const
+{
+    return row(index, "RowEnabled").Enabled();
+}
+
 void TigerButton::CheckRow(int index, bool checked)
 {
     if (MenuItem *item = MyMenu->Item(index))

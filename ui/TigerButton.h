@@ -47,6 +47,7 @@ public:
     void SetText(const QString &text);
     void EnableRow(int index);
     void DisableRow(int index);
+    bool RowEnabled(int index) const;
     void CheckRow(int index, bool checked);
     QVariant RowTag(int index) const;
     void setRowTag(int index, const QVariant &tag);

@@ -80,6 +80,12 @@ SpyQuery::Statement SpyQuery::results(const QString &columns) const
             m_runnable};
 }
 
+SpyQuery::Statement SpyQuery::section(const QString &columns) const
+{
+    return {QStringLiteral("SELECT urls.urlid,") + platform::sqlNameList(columns) + m_from + where(), m_binds, m_stored,
+            m_runnable};
+}
+
 SpyQuery::Statement SpyQuery::count() const
 {
     return {QStringLiteral("SELECT count(urls.urlid)") + m_from + where(), m_binds, m_stored, m_runnable};

@@ -44,6 +44,9 @@ public:
     // "Default_Columns").
     Statement results(const QString &columns = {}) const;
     Statement count() const;
+    // A report section's rows: "urls.urlid" and exactly the listed columns (each name through
+    // sqlNameList, so an odd name fails this statement alone), no default list, no order.
+    Statement section(const QString &columns) const;
     // One row per value of a catalogue column: the value and its count, grouped ignoring case.
     Statement analysis(const QString &column) const;
 

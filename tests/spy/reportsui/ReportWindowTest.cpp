@@ -1,0 +1,424 @@
+// The spy report window driven as a user drives it, over real spy projects, with the static page view.
+#include <tests/spy/SpyProject.h>
+
+#include <spy/reportsui/WNDAskReportName.h>
+#include <spy/reportsui/WNDSpyReports.h>
+#include <spy/reportsui/WNDSummerizer.h>
+
+#include <foundation/RuntimeExceptionPlus.h>
+#include <foundation/TransportManager.h>
+#include <foundation/TransportableString.h>
+#include <platform/ui/Listbox.h>
+#include <platform/text.h>
+#include <spy/filtersui/WNDFilterWindow.h>
+#include <spy/filtersui/cLibraryListbox.h>
+#include <ui/AddRemoveButtons.h>
+#include <ui/EnhancedControls.h>
+#include <ui/MegaListbox.h>
+#include <ui/SpellCheckEditField.h>
+#include <ui/TigerButton.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// What the name sheet gets: the text typed, then Return (or Cancel when null).
+void answerName(const char *name)
+{
+    platform::Window::setModalRunner([name](platform::Window &sheet) {
+        auto *ask = dynamic_cast<WNDAskReportName *>(&sheet);
+        ASSERT_NE(ask, nullptr);
+        EXPECT_TRUE(ask->txtName->Text().isEmpty());
+        if (!name) {
+            QTest::mouseClick(ask->PushButton2, Qt::LeftButton);
+            return;
+        }
+        QTest::keyClicks(ask->txtName, QString::fromUtf8(name));
+        QTest::keyClick(ask->txtName, Qt::Key_Return);
+    });
+}
+
+// A new section in the filter editor: URL contains `value`, showing the URL, under that name.
+void answerEditor(const QString &name, const QString &value, bool ok = true)
+{
+    platform::Window::setModalRunner([=](platform::Window &sheet) {
+        auto *editor = dynamic_cast<WNDFilterWindow *>(&sheet);
+        ASSERT_NE(editor, nullptr);
+        if (!ok) {
+            QTest::mouseClick(editor->PushButton2, Qt::LeftButton);
+            return;
+        }
+        QTest::mouseClick(editor->BevelButton1, Qt::LeftButton); // URL to the shown columns
+        for (int i = 0; i < editor->popType(0)->ListCount(); ++i)
+            if (editor->popType(0)->List(i) == QLatin1String("Contains"))
+                editor->popType(0)->setListIndex(i);
+        editor->txtContent(0)->setText(value);
+        editor->txtFilterName->setText(name);
+        QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+    });
+}
+
+class ReportWindowTest : public SpyProject
+{
+protected:
+    void SetUp() override
+    {
+        SpyProject::SetUp();
+        FilterDetails::RegisterDecoder();
+        ReportTemplate::RegisterDecoder();
+        projectA = std::shared_ptr<DBAnalyze>(m_db.get(), [](DBAnalyze *) {});
+        addUrl({{QStringLiteral("url"), QStringLiteral("http://a.example/1")}});
+        addUrl({{QStringLiteral("url"), QStringLiteral("http://a.example/2")}});
+        addUrl({{QStringLiteral("url"), QStringLiteral("http://b.example/1")}});
+    }
+    void TearDown() override
+    {
+        platform::Window::setModalRunner({});
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<platform::Window *>(w))
+                w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SpyProject::TearDown();
+    }
+
+    WNDSpyReports &open(const std::shared_ptr<DBAnalyze> &db)
+    {
+        WNDSpyReports *window = WNDSpyReports::Instance();
+        window->ShowMe(db);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return *window;
+    }
+    static void pressAdd(WNDSpyReports &w) { QTest::mouseClick(w.AddRemoveButtons1, Qt::LeftButton, {}, QPoint(10, 10)); }
+    static void pressRemove(WNDSpyReports &w) { QTest::mouseClick(w.AddRemoveButtons1, Qt::LeftButton, {}, QPoint(33, 10)); }
+    static QPoint rowPoint(WNDSpyReports &w, int row)
+    {
+        return {40, w.LSTFilters->HeaderHeight() + row * w.LSTFilters->GetRowHeight() + 5};
+    }
+    static QStringList titles(WNDSpyReports &w)
+    {
+        QStringList out;
+        for (int r = 0; r < w.LSTFilters->ListCount(); ++r)
+            out << w.LSTFilters->Cell(r, 0);
+        return out;
+    }
+    static QStringList popup(WNDSpyReports &w)
+    {
+        QStringList out;
+        for (int r = 0; r < w.popTemplates->ListCount(); ++r)
+            out << w.popTemplates->List(r) + (w.popTemplates->RowEnabled(r) ? QString() : QStringLiteral(" (off)"));
+        return out;
+    }
+    static int headings(const QString &page, const QString &title)
+    {
+        return page.count(QStringLiteral("<h1>") + platform::EndOfLine() + title + platform::EndOfLine() + QStringLiteral("</h1>"));
+    }
+    static ReportTemplatePtr storedTemplate(const QString &name, const QStringList &sections)
+    {
+        auto item = std::make_shared<ReportTemplate>();
+        item->ReportName = name;
+        for (const QString &s : sections)
+            item->AddFilter(std::make_shared<FilterDetails>(s, true, QStringList{QStringLiteral("url")},
+                                                            QStringLiteral("url  LIKE '%") + s + QStringLiteral("%'")));
+        return item;
+    }
+
+    std::shared_ptr<DBAnalyze> projectA;
+};
+
+} // namespace
+
+TEST_F(ReportWindowTest, SectionsComeFromTheEditorAndRebuildOnlyOnOk)
+{
+    WNDSpyReports &w = open(projectA);
+    EXPECT_EQ(w.Title(), QStringLiteral("Reports"));
+    EXPECT_EQ(w.txtStyledText->Text(), QString(SpyReport::DefaultStyleSheet()).replace(u'\r', u'\n'));
+    EXPECT_TRUE(w.pageSource().isEmpty());
+    EXPECT_TRUE(w.AddRemoveButtons1->AddEnabled());
+    EXPECT_FALSE(w.AddRemoveButtons1->RemoveEnabled());
+
+    answerEditor(QStringLiteral("Cancelled"), QStringLiteral("a.example"), false);
+    pressAdd(w);
+    EXPECT_EQ(w.LSTFilters->ListCount(), 0);
+    EXPECT_TRUE(w.pageSource().isEmpty());
+
+    answerEditor(QStringLiteral("A links"), QStringLiteral("a.example"));
+    pressAdd(w);
+    answerEditor(QStringLiteral("B links"), QStringLiteral("b.example"));
+    pressAdd(w);
+    EXPECT_EQ(titles(w), (QStringList{QStringLiteral("A links"), QStringLiteral("B links")}));
+    EXPECT_EQ(w.LSTFilters->ListIndex(), -1);
+    EXPECT_EQ(headings(w.pageSource(), QStringLiteral("A links")), 1);
+    EXPECT_EQ(headings(w.pageSource(), QStringLiteral("B links")), 1);
+    EXPECT_EQ(w.pageSource().count(QStringLiteral("http://a.example/")), 2);
+
+    // Selecting enables remove; removing leaves the page as it was until the next rebuild.
+    QTest::mouseClick(w.LSTFilters->viewport(), Qt::LeftButton, {}, rowPoint(w, 0));
+    EXPECT_TRUE(w.AddRemoveButtons1->RemoveEnabled());
+    pressRemove(w);
+    EXPECT_EQ(titles(w), QStringList{QStringLiteral("B links")});
+    EXPECT_EQ(headings(w.pageSource(), QStringLiteral("A links")), 1);
+    // A style-sheet edit shows at the next rebuild only.
+    w.txtStyledText->setText(QStringLiteral("h1 {color: red;}"));
+    EXPECT_FALSE(w.pageSource().contains(QStringLiteral("color: red")));
+}
+
+TEST_F(ReportWindowTest, EditingASectionRenamesItsRowAndHeadingAndADoubleClickBelowDoesNothing)
+{
+    WNDSpyReports &w = open(projectA);
+    answerEditor(QStringLiteral("A links"), QStringLiteral("a.example"));
+    pressAdd(w);
+    bool shown = false;
+    platform::Window::setModalRunner([&shown](platform::Window &) { shown = true; });
+    QTest::mouseDClick(w.LSTFilters->viewport(), Qt::LeftButton, {}, rowPoint(w, 5));
+    EXPECT_FALSE(shown);
+
+    platform::Window::setModalRunner([](platform::Window &sheet) {
+        auto &editor = dynamic_cast<WNDFilterWindow &>(sheet);
+        EXPECT_EQ(editor.txtContent(0)->Text(), QStringLiteral("a.example"));
+        editor.txtContent(0)->setText(QStringLiteral("b.example"));
+        editor.txtFilterName->setText(QStringLiteral("Only B"));
+        QTest::mouseClick(editor.PushButton1, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.LSTFilters->viewport(), Qt::LeftButton, {}, rowPoint(w, 0));
+    QTest::mouseDClick(w.LSTFilters->viewport(), Qt::LeftButton, {}, rowPoint(w, 0));
+    EXPECT_EQ(titles(w), QStringList{QStringLiteral("Only B")});
+    EXPECT_EQ(headings(w.pageSource(), QStringLiteral("Only B")), 1);
+    EXPECT_FALSE(w.pageSource().contains(QStringLiteral("http://a.example/")));
+}
+
+TEST_F(ReportWindowTest, ShowMeFromAnotherProjectKeepsSectionsAndReadsThatProjectNext)
+{
+    WNDSpyReports &w = open(projectA);
+    answerEditor(QStringLiteral("Example"), QStringLiteral("example"));
+    pressAdd(w);
+    const QString pageA = w.pageSource();
+    EXPECT_EQ(pageA.count(QStringLiteral("example/")), 3);
+
+    QTemporaryDir other;
+    auto projectB = std::make_shared<DBAnalyze>();
+    projectB->NewDB(QStringLiteral("b.orvp"), platform::FolderItem(other.path()));
+    projectB->SQLExecute(QStringLiteral("INSERT INTO urls (url) VALUES (?)"), {QStringLiteral("http://z.example/")});
+    WNDSpyReports &again = open(projectB);
+    EXPECT_EQ(&again, &w);
+    EXPECT_EQ(titles(w), QStringList{QStringLiteral("Example")});
+    EXPECT_EQ(w.pageSource(), pageA);
+    answerEditor(QStringLiteral("Z"), QStringLiteral("z.example"));
+    pressAdd(w);
+    EXPECT_EQ(w.pageSource().count(QStringLiteral("example/")), 2); // z under both sections
+    w.close();
+}
+
+TEST_F(ReportWindowTest, ADragReordersTheSectionsForTheNextRebuild)
+{
+    WNDSpyReports &w = open(projectA);
+    answerEditor(QStringLiteral("A"), QStringLiteral("a.example"));
+    pressAdd(w);
+    answerEditor(QStringLiteral("B"), QStringLiteral("b.example"));
+    pressAdd(w);
+    const QString before = w.pageSource();
+    QWidget *rows = w.LSTFilters->viewport();
+    QTest::mousePress(rows, Qt::LeftButton, {}, rowPoint(w, 1));
+    QTest::mouseMove(rows, rowPoint(w, 1) - QPoint(0, 8));
+    QTest::mouseMove(rows, rowPoint(w, 0));
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, rowPoint(w, 0));
+    EXPECT_EQ(titles(w), (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+    EXPECT_EQ(w.pageSource(), before);
+    EXPECT_LT(w.pageSource().indexOf(QStringLiteral("a.example")), w.pageSource().indexOf(QStringLiteral("b.example")));
+    w.CreateReport();
+    EXPECT_GT(w.pageSource().indexOf(QStringLiteral("a.example")), w.pageSource().indexOf(QStringLiteral("b.example")));
+}
+
+TEST_F(ReportWindowTest, ClosingForgetsSectionsStyleAndPage)
+{
+    WNDSpyReports &w = open(projectA);
+    answerEditor(QStringLiteral("A"), QStringLiteral("a.example"));
+    pressAdd(w);
+    w.txtStyledText->setText(QStringLiteral("x"));
+    w.close();
+    WNDSpyReports &fresh = open(projectA);
+    EXPECT_NE(&fresh, &w);
+    EXPECT_EQ(fresh.LSTFilters->ListCount(), 0);
+    EXPECT_EQ(fresh.txtStyledText->Text(), QString(SpyReport::DefaultStyleSheet()).replace(u'\r', u'\n'));
+    EXPECT_TRUE(fresh.pageSource().isEmpty());
+}
+
+TEST_F(ReportWindowTest, PopupWithoutTemplatesOffersOnlySaveAs)
+{
+    WNDSpyReports &w = open(projectA);
+    EXPECT_EQ(popup(w), (QStringList{QStringLiteral("Custom"), QStringLiteral("-"), QStringLiteral("-"),
+                                     QStringLiteral("Save (off)"), QStringLiteral("Save As..."), QStringLiteral("Rename (off)"),
+                                     QStringLiteral("Delete (off)")}));
+    EXPECT_EQ(w.popTemplates->ListIndex(), 0);
+    w.close();
+    const auto stored = std::dynamic_pointer_cast<TransportableArray>(Preferences::ObjectValue(QStringLiteral("ReportTemplates")));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Count(), 0);
+}
+
+TEST_F(ReportWindowTest, SaveAsStoresTheSectionsAndIsWrittenAtClose)
+{
+    WNDSpyReports &w = open(projectA);
+    answerEditor(QStringLiteral("A"), QStringLiteral("a.example"));
+    pressAdd(w);
+    answerEditor(QStringLiteral("B"), QStringLiteral("b.example"));
+    pressAdd(w);
+    answerName("Links");
+    w.chooseTemplateRow(4);
+    EXPECT_EQ(popup(w), (QStringList{QStringLiteral("Custom"), QStringLiteral("-"), QStringLiteral("Links"), QStringLiteral("-"),
+                                     QStringLiteral("Save"), QStringLiteral("Save As..."), QStringLiteral("Rename"),
+                                     QStringLiteral("Delete")}));
+    EXPECT_EQ(w.popTemplates->ListIndex(), 2);
+    const ReportTemplatePtr saved = w.popupTemplates().value(0);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->filterCount(), 2);
+    EXPECT_EQ(saved->GetFilter(1)->Name, QStringLiteral("B"));
+    EXPECT_EQ(saved->Header, nullptr);
+    EXPECT_EQ(saved->Footer, nullptr);
+    w.close();
+    const TransportableItemPtr value = Preferences::ObjectValue(QStringLiteral("ReportTemplates"));
+    ASSERT_TRUE(value);
+    const QByteArray xml = TransportManager::SaveUtf8(*value);
+    EXPECT_TRUE(xml.contains("<ReportName>TGlua3M=</ReportName>")) << xml.constData();
+}
+
+TEST_F(ReportWindowTest, CancelledSaveAsSelectsTheRowChosenBefore)
+{
+    ReportTemplates::Save({storedTemplate(QStringLiteral("Kept"), {QStringLiteral("a.example")})});
+    WNDSpyReports &w = open(projectA);
+    answerName(nullptr);
+    w.chooseTemplateRow(5); // Save As... from Custom
+    EXPECT_EQ(w.popTemplates->ListIndex(), 0);
+    w.chooseTemplateRow(2);
+    answerName("");
+    w.chooseTemplateRow(5); // Save As... from the template, OK with no name
+    EXPECT_EQ(w.popTemplates->ListIndex(), 2);
+    EXPECT_EQ(w.popupTemplates().size(), 1);
+}
+
+TEST_F(ReportWindowTest, TemplatesAreAppliedByTheirRowEvenWhenNamedLikeACommand)
+{
+    const ReportTemplatePtr save = storedTemplate(QStringLiteral("Save"), {QStringLiteral("a.example"), QStringLiteral("b.example")});
+    save->Header = std::make_shared<StyledText>(StyledText{QStringLiteral("{\\rtf1 Head}")});
+    ReportTemplates::Save({save, storedTemplate(QStringLiteral("Delete"), {QStringLiteral("b.example")})});
+    WNDSpyReports &w = open(projectA);
+    answerEditor(QStringLiteral("Dropped"), QStringLiteral("example"));
+    pressAdd(w);
+    w.chooseTemplateRow(2);
+    EXPECT_EQ(titles(w), (QStringList{QStringLiteral("a.example"), QStringLiteral("b.example")}));
+    EXPECT_EQ(w.CurrentReportTemplate, save);
+    EXPECT_TRUE(w.chkUseHeader->Value());
+    EXPECT_FALSE(w.chkUseFooter->Value());
+    EXPECT_EQ(headings(w.pageSource(), QStringLiteral("b.example")), 1);
+    EXPECT_EQ(popup(w).mid(5), (QStringList{QStringLiteral("Save"), QStringLiteral("Save As..."), QStringLiteral("Rename"),
+                                            QStringLiteral("Delete")}));
+    // The list holds copies: editing a section leaves the template's own filter alone.
+    w.LSTFilters->CellTag(0, 0).value<FilterDetailsPtr>()->Name = QStringLiteral("changed");
+    EXPECT_EQ(save->GetFilter(0)->Name, QStringLiteral("a.example"));
+    // The header box rebuilds the page while a header is held.
+    w.txtStyledText->setText(QStringLiteral("h1 {color: red;}"));
+    QTest::mouseClick(w.chkUseHeader, Qt::LeftButton);
+    EXPECT_TRUE(w.pageSource().contains(QStringLiteral("color: red")));
+
+    w.chooseTemplateRow(3); // "Delete", the template
+    EXPECT_EQ(titles(w), QStringList{QStringLiteral("b.example")});
+    EXPECT_EQ(w.popupTemplates().size(), 2);
+}
+
+TEST_F(ReportWindowTest, SaveSharesTheListsSectionsAndCopiesTheHeldHeader)
+{
+    const ReportTemplatePtr item = storedTemplate(QStringLiteral("T"), {QStringLiteral("a.example")});
+    item->Header = std::make_shared<StyledText>(StyledText{QStringLiteral("{\\rtf1 Head}")});
+    ReportTemplates::Save({item});
+    WNDSpyReports &w = open(projectA);
+    w.chooseTemplateRow(2);
+    answerEditor(QStringLiteral("Added"), QStringLiteral("b.example"));
+    pressAdd(w);
+    w.chooseTemplateRow(4); // Save
+    EXPECT_EQ(w.popTemplates->ListIndex(), 2);
+    ASSERT_EQ(item->filterCount(), 2);
+    EXPECT_EQ(item->GetFilter(1), w.LSTFilters->CellTag(1, 0).value<FilterDetailsPtr>());
+    ASSERT_TRUE(item->Header);
+    EXPECT_NE(item->Header, w.header());
+    EXPECT_EQ(item->Header->RTF, QStringLiteral("{\\rtf1 Head}"));
+    EXPECT_EQ(item->Footer, nullptr);
+}
+
+TEST_F(ReportWindowTest, ShowMeAgainKeepsOneBlockAndTheTemplatesSavedMeanwhile)
+{
+    WNDSpyReports &w = open(projectA);
+    answerName("Links");
+    w.chooseTemplateRow(4);
+    open(projectA);
+    EXPECT_EQ(popup(w), (QStringList{QStringLiteral("Custom"), QStringLiteral("-"), QStringLiteral("Links"), QStringLiteral("-"),
+                                     QStringLiteral("Save (off)"), QStringLiteral("Save As..."), QStringLiteral("Rename (off)"),
+                                     QStringLiteral("Delete (off)")}));
+    w.close();
+    EXPECT_EQ(ReportTemplates::Load().size(), 1);
+}
+
+TEST_F(ReportWindowTest, DeleteAsksAndRenameTakesOnlyANonEmptyName)
+{
+    ReportTemplates::Save({storedTemplate(QStringLiteral("One"), {}), storedTemplate(QStringLiteral("Two"), {})});
+    WNDSpyReports &w = open(projectA);
+    w.chooseTemplateRow(3);
+    answerName("");
+    w.chooseTemplateRow(w.popTemplates->ListCount() - 2); // Rename, empty
+    EXPECT_EQ(w.popTemplates->List(3), QStringLiteral("Two"));
+    EXPECT_EQ(w.popTemplates->ListIndex(), 3);
+    answerName("Zwei");
+    w.chooseTemplateRow(w.popTemplates->ListCount() - 2);
+    EXPECT_EQ(w.popTemplates->List(3), QStringLiteral("Zwei"));
+    EXPECT_EQ(w.popupTemplates().value(1)->ReportName, QStringLiteral("Zwei"));
+
+    m_answers = {platform::Dialogs::Button::Cancel};
+    w.chooseTemplateRow(w.popTemplates->ListCount() - 1);
+    EXPECT_EQ(w.popupTemplates().size(), 2);
+    EXPECT_EQ(w.popTemplates->ListIndex(), 0);
+    ASSERT_FALSE(m_asked.empty());
+    EXPECT_EQ(m_asked.back().message, QStringLiteral("Are you sure you want to permanently delete this report template?"));
+    w.chooseTemplateRow(2);
+    m_answers = {platform::Dialogs::Button::Action};
+    w.chooseTemplateRow(w.popTemplates->ListCount() - 1);
+    ASSERT_EQ(w.popupTemplates().size(), 1);
+    EXPECT_EQ(w.popupTemplates().value(0)->ReportName, QStringLiteral("Zwei"));
+    EXPECT_EQ(w.popTemplates->ListIndex(), 0);
+}
+
+TEST_F(ReportWindowTest, ADamagedSectionEntryIsSkippedWithALogLine)
+{
+    const ReportTemplatePtr item = storedTemplate(QStringLiteral("Odd"), {QStringLiteral("a.example")});
+    item->AddFilter(std::make_shared<TransportableString>(QStringLiteral("not a filter")));
+    item->AddFilter(std::make_shared<FilterDetails>(QStringLiteral("b.example"), true, QStringList{QStringLiteral("url")},
+                                                    QStringLiteral("url  LIKE '%b.example%'")));
+    ReportTemplates::Save({item});
+    WNDSpyReports &w = open(projectA);
+    w.chooseTemplateRow(2);
+    EXPECT_EQ(titles(w), (QStringList{QStringLiteral("a.example"), QStringLiteral("b.example")}));
+    EXPECT_TRUE(RuntimeExceptionPlus::GetDebugLog().contains(QStringLiteral("section 2 could not be read")));
+}
+
+TEST_F(ReportWindowTest, UntitledOpensTheOneSummaryTable)
+{
+    WNDSpyReports &w = open(projectA);
+    QTest::mouseClick(w.PushButton2, Qt::LeftButton);
+    ASSERT_TRUE(WNDSummerizer::hasInstance());
+    WNDSummerizer *table = WNDSummerizer::Instance();
+    EXPECT_EQ(table->Title(), QStringLiteral("Create Summary Table"));
+    platform::Listbox *list = table->LSTSummaryTable();
+    ASSERT_EQ(list->ListCount(), 1);
+    EXPECT_EQ(list->ColumnCount(), 4);
+    EXPECT_EQ(list->CellType(0, 0), platform::Listbox::TypeEditable);
+    EXPECT_NE(list->CellType(0, 1), platform::Listbox::TypeEditable);
+    list->setCell(0, 0, QStringLiteral("typed"));
+    EXPECT_TRUE(table->AddRemoveButtons1()->RemoveEnabled());
+    QTest::mouseClick(w.PushButton2, Qt::LeftButton);
+    EXPECT_EQ(WNDSummerizer::Instance(), table);
+    EXPECT_EQ(list->Cell(0, 0), QStringLiteral("typed"));
+    list->setListIndex(0);
+    EXPECT_FALSE(table->AddRemoveButtons1()->RemoveEnabled());
+    EXPECT_TRUE(table->AddRemoveButtons1()->AddEnabled());
+    list->setListIndex(-1);
+    EXPECT_FALSE(table->AddRemoveButtons1()->RemoveEnabled());
+}
