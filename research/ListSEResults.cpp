@@ -170,7 +170,7 @@ bool ListSEResults::CellTextPaint(platform::Graphics &g, int row, int column, in
         return false;
     MegaListbox::CellTextPaint(g, row, column, x, y);
     const int W = ColumnWidthActual(column);
-    const int RH = DefaultRowHeight();
+    const int RH = RowHeight(); // the default height, or the font's when none is set
     const bool selected = Selected(row);
     const QString text = Cell(row, column);
     bool headingCell = false;
@@ -252,7 +252,7 @@ ListSEResults::Badge ListSEResults::BadgeFor(const QString &heading, const QStri
 void ListSEResults::drawBadge(platform::Graphics &g, int row, int column)
 {
     const int W = ColumnWidthActual(column);
-    const int RH = DefaultRowHeight();
+    const int RH = RowHeight(); // the default height, or the font's when none is set
     g.setBold(true);
     const Badge badge = BadgeFor(Heading(column), Cell(row, column), Selected(row));
     const double s = retinaScaleFactor > 0 ? retinaScaleFactor : 1.0;
