@@ -181,7 +181,8 @@ bool ListSEResults::CellTextPaint(platform::Graphics &g, int row, int column, in
         g.setTextSize(0);
         g.setTextFont(QStringLiteral("System"));
         g.setForeColor(selected ? QColor(Qt::black) : QColor(Qt::white));
-        g.DrawString(condensed(g, text, ColumnWidthActual(0) - 4), 0, (RH - g.TextHeight()) / 2 + g.TextAscent() + 1);
+        // At the list's own text left, one point lower than the list draws it: the embossed heading.
+        g.DrawString(condensed(g, text, ColumnWidthActual(0) - 4 - x), x, (RH - g.TextHeight()) / 2 + g.TextAscent() + 1);
         g.setForeColor(selected ? QColor(Qt::white) : QColor(Qt::black));
         headingCell = true;
     } else if (same(tag, QLatin1String("<b>"))) {

@@ -194,9 +194,11 @@ void WNDUpdateSEResults::ShowMe(messenger &feedback, qint64 pageId, DBAnalyze &d
         pageKeywords << piece.trimmed();
     LSTKeywords->DeleteAllRows();
     for (const QString &keyword : db.GetDistinctKeywords()) {
+        const QString text = keyword.trimmed();
+        if (text.isEmpty())
+            continue;
         LSTKeywords->AddRow(QString());
         const int row = LSTKeywords->LastIndex();
-        const QString text = keyword.trimmed();
         LSTKeywords->setCell(row, 1, text);
         if (pageKeywords.contains(text, Qt::CaseInsensitive))
             LSTKeywords->setCellCheck(row, 0, true);
