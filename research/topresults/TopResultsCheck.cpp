@@ -27,7 +27,6 @@ QString queueContext(const QKeywords *query)
 
 TopResultsCheck::TopResultsCheck(QObject *parent) : QObject(parent)
 {
-    LookupSocket.setParent(this);
     connect(&LookupSocket, &SESocket::finishedScan, this, [this](std::shared_ptr<QKeywords> query) {
         if (!m_aborted)
             Parsers.AddQueue(std::move(query));

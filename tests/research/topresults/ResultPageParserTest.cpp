@@ -107,6 +107,32 @@ TEST(ResultPageParser, RanksStopAtTenOrAtAFailedStore)
     EXPECT_EQ(parse(QString(), pattern, 0).used, 0);
 }
 
+TEST(ResultPageParser, RedirectLinksOnAPageAreStoredAsTheirTargets)
+{
+    QKeywords query;
+    query.Content = QStringLiteral(
+        "<a href=\"/url?q=http://one.example/a&amp;sa=U&amp;ei=Zx1&amp;ved=0A&amp;usg=AF\">One</a>"
+        "<a href=\"/url?q=http://two.example/b?id=5&amp;sa=U&amp;ei=Zx2&amp;ved=0B&amp;usg=AG\">Two</a>");
+    platform::RegEx regex = ThreadParseSEResult::ParseCodeRegEx(QStringLiteral("<a href=\"/url\\?q=([^\"]*)\">(.*?)</a>"));
+    QList<cFoundURL> found;
+    QStringList stored;
+    const QStringList vars{QStringLiteral("sa"), QStringLiteral("ei"), QStringLiteral("ved"), QStringLiteral("usg")};
+    ResultPageParser::Parse(query, regex, vars, found, [&](const QString &url, const QString &title, qint32 rank) {
+        stored << QStringLiteral("%1 %2 %3").arg(rank).arg(url, title);
+        return true;
+    });
+    EXPECT_EQ(stored, (QStringList{"1 http://one.example/a One", "2 http://two.example/b?id=5 Two"}));
+}
+
+TEST(ResultPageParser, ALargePageIsScannedOnce)
+{
+    // 2 MB of markup before the results: the walk still finds them, in order, within the limits.
+    const QString page = QString(2 * 1024 * 1024, u'x') + links(12);
+    ParseRun run = parse(page, QStringLiteral("<a href=\"([^\"]*)\">(.*?)</a>"), 0);
+    EXPECT_EQ(run.stored.size(), 10);
+    EXPECT_EQ(run.found.first().URL, QStringLiteral("http://s1.example/"));
+}
+
 TEST(ResultPageParser, AnEmptyMatchMovesOnAndEnds)
 {
     // Matches empty text everywhere: the walk moves one character on each time, so it ends.
