@@ -268,7 +268,8 @@ TEST(StatsList, OneRowPerPageThatOpensToItsTitleFigures)
 {
     listStats list;
     list.AddRow(QStringLiteral("left over"));
-    cMultiPageAnalysis &comparison = *analysis();
+    const auto kept = analysis();
+    cMultiPageAnalysis &comparison = *kept;
     htmlTitle shoes;
     shoes.title = QStringLiteral("Red shoes");
     shoes.Count = 2;
