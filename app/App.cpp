@@ -32,6 +32,7 @@
 #include <ftp/publishui/WNDFTPUpload.h>
 #include <ftp/ui/RemoteFolderPicker.h>
 #include <local/window/LocalWindowOpeners.h>
+#include <research/topresultsui/WNDUpdateSEResults.h>
 #include <spy/detailsui/WNDGetOffPageDetails.h>
 #include <spy/openers/SpyWindowOpeners.h>
 #include <spy/reports/ReportTemplate.h>
@@ -186,6 +187,11 @@ void App::Initialize()
     local.offPageDetails = [](DBAnalyze &db, messenger &window) {
         WNDGetOffPageDetails::Instance()->ShowMe(db, dynamic_cast<QWidget *>(&window));
     };
+    // The top results sheet of a page's keywords, which answers "SR_Done"; the receiver closes it.
+    local.topResults = [](qint64 pageId, const QString &keyword, DBAnalyze &db, messenger &window) {
+        WNDUpdateSEResults::Instance()->ShowMe(window, pageId, db, keyword, dynamic_cast<QWidget *>(&window));
+    };
+    local.closeTopResults = [] { WNDUpdateSEResults::CloseCurrent(); };
     // The wizard's URL tile crawls a site; File > Download Selected Web Pages... fetches pages again.
     WNDLocalDocuments::setCrawlPaneFactory([](QWidget *page) { return std::make_unique<ccDownloadURL>(page); });
     local.reDownload = [](const QString &siteURL, const QStringList &urls, const QList<platform::FolderItem> &files,

@@ -102,6 +102,8 @@ public:
     {
         Q_UNUSED(row) Q_UNUSED(engineText) Q_UNUSED(analysis)
     }
+    // The title statistics list, page by page, of the comparison just made or found again.
+    virtual void ShowTitleStats(const cMultiPageAnalysis &analysis) { Q_UNUSED(analysis) }
 
     // Keyword research's windows (later issues).
     virtual void OpenTopResults(qint64 pageId, const QString &keyword) { Q_UNUSED(pageId) Q_UNUSED(keyword) }

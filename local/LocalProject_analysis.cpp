@@ -33,6 +33,7 @@ void LocalProject::AnalyzePage(const QString &url, const QString &keyword, qint6
                 m_window.CacheAnalysis(row, engine, analysis);
         }
         cSiteAnalysis->multiParser = analysis;
+        m_window.ShowTitleStats(*analysis);
     }
     cSiteAnalysis->Analyze(pageId, cDB.get());
 }

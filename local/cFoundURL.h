@@ -3,16 +3,14 @@
 #include <QMetaType>
 #include <QString>
 
-// One top-ranking result page that keyword research found for a keyword; the competitor download
-// fetches them one by one. (Keyword research owns the record once it exists; its fields here are
-// those the local project passes on.)
+// One URL that ranked for a keyword on a search engine: the result-page parsing makes one per stored
+// result, the top results window collects them and hands them on with "SR_Done", and the competitor
+// download fetches them one by one.
 struct cFoundURL
 {
-    QString URL;
-    QString Title;
-    qint32 Rank = 0;
-    qint64 seId = 0;
-    QString KeywordPhrase;
+    QString URL;     // the cleaned result URL
+    qint64 seID = 0; // the engine's row in the application table "searchengines"
+    QString Keyword; // the keyword that was queried
 };
 Q_DECLARE_METATYPE(cFoundURL)
 

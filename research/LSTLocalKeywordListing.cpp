@@ -2,6 +2,16 @@
 
 #include <analysis/cMultiPageAnalysis.h>
 
+namespace {
+
+// Keys ignore letter case, as the design's dictionary does.
+QString folded(const QString &text)
+{
+    return text.toCaseFolded();
+}
+
+} // namespace
+
 LSTLocalKeywordListing::LSTLocalKeywordListing(QWidget *parent) : MegaListbox(parent) {}
 
 LSTLocalKeywordListing::~LSTLocalKeywordListing() = default;
@@ -9,6 +19,7 @@ LSTLocalKeywordListing::~LSTLocalKeywordListing() = default;
 void LSTLocalKeywordListing::Open()
 {
     multiParsers.clear();
+    AutoHideScrollBarLion = true;
     MegaListbox::Open();
 }
 
@@ -16,7 +27,7 @@ std::shared_ptr<cMultiPageAnalysis> LSTLocalKeywordListing::GetMultieParser(int 
 {
     if (row < 0 || row >= ListCount())
         return nullptr;
-    const auto it = multiParsers.find({Cell(row, 0), engine});
+    const auto it = multiParsers.find({folded(Cell(row, 0)), folded(engine)});
     return it == multiParsers.end() ? nullptr : it->second;
 }
 
@@ -24,14 +35,14 @@ void LSTLocalKeywordListing::AssignMultiParser(int row, const QString &engine, s
 {
     if (row < 0 || row >= ListCount())
         return;
-    multiParsers[{Cell(row, 0), engine}] = std::move(analysis);
+    multiParsers[{folded(Cell(row, 0)), folded(engine)}] = std::move(analysis);
 }
 
 void LSTLocalKeywordListing::ClearMultiParser(int row)
 {
     if (row < 0 || row >= ListCount())
         return;
-    const QString keyword = Cell(row, 0);
+    const QString keyword = folded(Cell(row, 0));
     for (auto it = multiParsers.lower_bound({keyword, QString()}); it != multiParsers.end() && it->first.first == keyword;)
         it = multiParsers.erase(it);
 }

@@ -13,7 +13,8 @@ class cMultiPageAnalysis;
 // The keyword list of the local analysis window: one row per keyword, the keyword's stored id in
 // column 0's cell tag (0 for one not stored yet). It keeps the competitor statistics per keyword and
 // engine, so that selecting a keyword again reuses them. The key is the pair (keyword, engine) rather
-// than the two joined by "-", so a keyword holding "-" never shares statistics with another.
+// than the two joined by "-", so a keyword holding "-" never shares statistics with another; both
+// halves ignore letter case.
 class LSTLocalKeywordListing : public MegaListbox
 {
     Q_OBJECT

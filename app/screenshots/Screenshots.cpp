@@ -37,10 +37,24 @@ struct Shot
 // The scenes kept in their own files, in index order after the list's own.
 const QList<ScreenshotScene> &extraScenes()
 {
-    static const QList<ScreenshotScene> scenes = drawnControlScenes() + windowBaseScenes() + shellScreenshotScenes() + siteSettingsScenes() +
-                                                   editorScenes() + localWindowScenes()
-                                                   + prefsScenes() + projectListScenes()
-                                                   + mirrorScenes() + spyFilterScenes() + spyReportScenes() + publishScenes() + scriptScenes() + offPageDetailsScenes() + crashScenes() + crawlScenes() + csvScenes();
+    static const QList<ScreenshotScene> scenes = drawnControlScenes()
+                                                 + windowBaseScenes()
+                                                 + shellScreenshotScenes()
+                                                 + siteSettingsScenes()
+                                                 + editorScenes()
+                                                 + localWindowScenes()
+                                                 + prefsScenes()
+                                                 + projectListScenes()
+                                                 + mirrorScenes()
+                                                 + spyFilterScenes()
+                                                 + spyReportScenes()
+                                                 + publishScenes()
+                                                 + scriptScenes()
+                                                 + offPageDetailsScenes()
+                                                 + crashScenes()
+                                                 + crawlScenes()
+                                                 + csvScenes()
+                                                 + topResultsScenes();
     return scenes;
 }
 

@@ -57,3 +57,5 @@ QList<ScreenshotScene> crashScenes();
 QList<ScreenshotScene> crawlScenes();
 // The CSV field-mapping sheet's scene (CsvShots.cpp).
 QList<ScreenshotScene> csvScenes();
+// The top results sheet and the keyword-research lists' scenes (TopResultsShots.cpp).
+QList<ScreenshotScene> topResultsScenes();

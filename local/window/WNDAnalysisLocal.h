@@ -303,6 +303,7 @@ public:
     QString SelectedEngineText() const override;
     std::shared_ptr<cMultiPageAnalysis> CachedAnalysis(int row, const QString &engineText) const override;
     void CacheAnalysis(int row, const QString &engineText, std::shared_ptr<cMultiPageAnalysis> analysis) override;
+    void ShowTitleStats(const cMultiPageAnalysis &analysis) override;
     // commands.cpp
     void OpenTopResults(qint64 pageId, const QString &keyword) override;
     void CloseTopResults() override;

@@ -279,3 +279,8 @@ void WNDAnalysisLocal::CacheAnalysis(int row, const QString &engineText, std::sh
 {
     LStkeywords->AssignMultiParser(row, engineText, std::move(analysis));
 }
+
+void WNDAnalysisLocal::ShowTitleStats(const cMultiPageAnalysis &analysis)
+{
+    LSTTitleStats->ShowStatsFor(analysis);
+}

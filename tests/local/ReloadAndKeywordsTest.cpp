@@ -126,7 +126,7 @@ TEST_F(SelectedPages, FoundPagesDownloadLastFirstAndCommitOnce)
     window.keywordRow = 0;
     QList<cFoundURL> found;
     for (const char *url : {"http://a.example/", "http://b.example/", "http://c.example/"})
-        found << cFoundURL{QString::fromLatin1(url), {}, 0, 0, QStringLiteral("spades")};
+        found << cFoundURL{QString::fromLatin1(url), 0, QStringLiteral("spades")};
     project.SendMessage(QString(MessageNames::kSRDone), QVariant::fromValue(found));
     EXPECT_EQ(window.downloadMaximum, 3);
     for (int i = 0; i < 3; ++i) {
