@@ -53,6 +53,8 @@
 #include <support/updater/ui/OnOpenVersionCheck.h>
 #include <support/crash/GlobalMethods.h>
 #include <ui/WindowMenuWindow.h>
+#include <spy/gatherui/WNDGatherLinks.h>
+#include <spy/openers/SpyWindowOpeners.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -192,6 +194,11 @@ void App::Initialize()
         return true;
     };
     local.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
+    // The spy window's scan and update commands: the gather-links sheet's shared instance.
+    SpyWindowOpeners::instance().gatherLinks = [](std::shared_ptr<DBAnalyze> db, QWidget *parent,
+                                                  std::optional<QList<URLListItem>> urls, messenger &window) {
+        WNDGatherLinks::Instance()->ShowMe(std::move(db), parent, std::move(urls), window);
+    };
 }
 
 bool App::Event_Open()

@@ -55,3 +55,5 @@ QList<ScreenshotScene> crashScenes();
 QList<ScreenshotScene> crawlScenes();
 // The CSV field-mapping sheet's scene (CsvShots.cpp).
 QList<ScreenshotScene> csvScenes();
+// The gather-links sheet's scenes (GatherShots.cpp).
+QList<ScreenshotScene> gatherLinksScenes();

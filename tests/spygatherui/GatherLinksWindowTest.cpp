@@ -296,6 +296,22 @@ TEST_F(GatherLinksWindow, TheScanPagesThroughTheEnginesStoresThePagesThenDetails
     EXPECT_LE(trafficRequests, 5) << "at most one per socket before the cache held the domain";
 }
 
+TEST_F(GatherLinksWindow, TheScanStoresNoMoreThanTheLinksAskedFor)
+{
+    // Ten links asked for; two engines answer twelve each.
+    results = [](const QString &engine, int start) {
+        return (engine == QLatin1String("alexa") || engine == QLatin1String("google")) && start == 0 ? 12 : -1;
+    };
+    open();
+    ASSERT_TRUE(m_window && m_window->isVisible());
+    m_window->Slider1()->setValue(1);
+    QTest::keyClicks(m_window->txtUrl(), QStringLiteral("http://example.com/"));
+    QTest::mouseClick(m_window->PBOk(), Qt::LeftButton);
+    ASSERT_TRUE(closedAndGone());
+    EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM urls")), QStringLiteral("10"));
+    EXPECT_EQ(m_asks.filter(QStringLiteral("@12")), QStringList()) << "both engines finished at the limit";
+}
+
 TEST_F(GatherLinksWindow, LinkDetailsModeDetailsTheGivenURLsAtOnce)
 {
     // No analysed site: what earlier runs found about links back stays.
