@@ -138,7 +138,6 @@ QImage linkDetails()
         list->setCell(row, 1, QString::fromLatin1(statuses[row]));
     w->txtNumLinks()->setCurrentCount(1);
     w->PbStatus()->setValue(1);
-    w->txtStatus()->setText(QStringLiteral("Getting link details..."));
     w->txtElapsedTime()->setText(QStringLiteral("0:07"));
     w->txtRemaingTime()->setText(QStringLiteral("0:12"));
     return scene.grab();

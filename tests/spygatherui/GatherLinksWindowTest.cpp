@@ -201,6 +201,10 @@ TEST_F(GatherLinksWindow, AFixedProjectURLShowsAsALabelInTheFieldsPlace)
     EXPECT_EQ(m_window->PagePanel1()->currentIndex(), 0);
     EXPECT_EQ(m_window->size(), QSize(519, 310));
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Gather Links"));
+    // File > Close closes it like the close button, and says it handled the command.
+    EXPECT_TRUE(m_window->MenuCommand(QStringLiteral("FileClose")));
+    EXPECT_TRUE(closedAndGone(5000));
+    EXPECT_TRUE(m_messenger.names.isEmpty());
 }
 
 TEST_F(GatherLinksWindow, TheURLFieldEnablesOKPastFourBytesAndDropsPastedLineEnds)
