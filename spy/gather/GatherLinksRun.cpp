@@ -269,7 +269,6 @@ void GatherLinksRun::SEBacklinkSocket_FinishedScan(SEBacklinks *socket, QKeyword
         m_queries.append(query);
         m_view.AdvanceProgress(1);
     }
-    emit pageHandled(query.seId, n, finished);
     SetRandomTimerMode();
 }
 

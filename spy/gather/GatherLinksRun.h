@@ -134,11 +134,6 @@ public:
     // decoded, with "http://" put in front when it has no scheme within its first ten characters.
     static QString FoundURL(const QString &group1, const QString &group2);
 
-signals:
-    // A result page was handled (for tests and logs): the engine, the matches handled and whether the
-    // engine is finished.
-    void pageHandled(qint64 seId, int matches, bool finished);
-
 private:
     SEBacklinks *makeBacklinkSocket();
     SEDetails *makeDetailsSocket();
