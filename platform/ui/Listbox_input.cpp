@@ -322,8 +322,6 @@ void Listbox::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     layoutColumns();
-    // The visible rows changed with the size: the bars' range and page are recomputed even when no row did.
-    m_scrollBarsDirty = true;
     applyScrollBars();
     if (m_editor)
         m_editor->setGeometry(editorGeometry());
