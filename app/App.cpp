@@ -57,6 +57,8 @@
 #include <support/updater/ui/OnOpenVersionCheck.h>
 #include <support/crash/GlobalMethods.h>
 #include <ui/WindowMenuWindow.h>
+#include <spy/gatherui/WNDGatherLinks.h>
+#include <spy/openers/SpyWindowOpeners.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -207,6 +209,12 @@ void App::Initialize()
     ReportTemplate::RegisterDecoder();
     SpyWindowOpeners::instance().reports = [](std::shared_ptr<DBAnalyze> db, QWidget *) {
         WNDSpyReports::Instance()->ShowMe(std::move(db));
+    };
+
+    // The spy window's scan and update commands: the gather-links sheet's shared instance.
+    SpyWindowOpeners::instance().gatherLinks = [](std::shared_ptr<DBAnalyze> db, QWidget *parent,
+                                                  std::optional<QList<URLListItem>> urls, messenger &window) {
+        WNDGatherLinks::Instance()->ShowMe(std::move(db), parent, std::move(urls), window);
     };
 }
 

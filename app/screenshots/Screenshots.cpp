@@ -54,7 +54,8 @@ const QList<ScreenshotScene> &extraScenes()
                                                  + crashScenes()
                                                  + crawlScenes()
                                                  + csvScenes()
-                                                 + topResultsScenes();
+                                                 + topResultsScenes()
+                                                 + gatherLinksScenes();
     return scenes;
 }
 

@@ -59,3 +59,5 @@ QList<ScreenshotScene> crawlScenes();
 QList<ScreenshotScene> csvScenes();
 // The top results sheet and the keyword-research lists' scenes (TopResultsShots.cpp).
 QList<ScreenshotScene> topResultsScenes();
+// The gather-links sheet's scenes (GatherShots.cpp).
+QList<ScreenshotScene> gatherLinksScenes();

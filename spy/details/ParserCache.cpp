@@ -17,7 +17,7 @@ struct Tables
     QHash<QString, bool> hasSitemap;
     QHash<QString, double> domainCreation;
     QHash<QString, QString> alexaEmails;
-    QHash<QString, int> inLinks;
+    QHash<QString, qint64> inLinks;
     QHash<QString, bool> dmozListing;
 };
 
@@ -71,13 +71,13 @@ void AddAlexaRank(const QString &url, int value) { writable().alexaRanks.insert(
 void AddSitemap(const QString &url, bool value) { writable().hasSitemap.insert(hostKey(url), value); }
 void AddDomainCreation(const QString &url, double seconds) { writable().domainCreation.insert(key(url), seconds); }
 void AddAlexaEmail(const QString &url, const QString &email) { writable().alexaEmails.insert(key(url), email); }
-void AddInLinks(const QString &url, int value) { writable().inLinks.insert(key(url), value); }
+void AddInLinks(const QString &url, qint64 value) { writable().inLinks.insert(key(url), value); }
 void AddDMOZListing(const QString &url, bool listed) { writable().dmozListing.insert(key(url), listed); }
 
 int GetPageRank(const QString &url) { return lookup(&Tables::pageRanks, key(url), -1); }
 int GetAlexaRank(const QString &url) { return lookup(&Tables::alexaRanks, key(url), -1); }
 double GetDomainCreation(const QString &url) { return lookup(&Tables::domainCreation, key(url), 0.0); }
-int GetInLinks(const QString &url) { return lookup(&Tables::inLinks, key(url), -1); }
+qint64 GetInLinks(const QString &url) { return lookup(&Tables::inLinks, key(url), qint64(-1)); }
 QString GetAlexaEmail(const QString &url) { return lookup(&Tables::alexaEmails, key(url), QStringLiteral("N/A")); }
 
 int GetSitemap(const QString &url)

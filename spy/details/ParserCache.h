@@ -19,7 +19,7 @@ void AddAlexaRank(const QString &url, int value);
 void AddSitemap(const QString &url, bool value);
 void AddDomainCreation(const QString &url, double seconds);
 void AddAlexaEmail(const QString &url, const QString &email);
-void AddInLinks(const QString &url, int value);
+void AddInLinks(const QString &url, qint64 value);
 void AddDMOZListing(const QString &url, bool listed);
 
 // -1 when nothing is stored (also before the cache exists, for every getter below).
@@ -29,7 +29,7 @@ int GetAlexaRank(const QString &url);
 int GetSitemap(const QString &url);
 // 0 when nothing is stored.
 double GetDomainCreation(const QString &url);
-int GetInLinks(const QString &url);
+qint64 GetInLinks(const QString &url);
 // "N/A" when nothing is stored.
 QString GetAlexaEmail(const QString &url);
 // -1 nothing stored, else 1 or 0 (no caller reads it back yet; tests do).

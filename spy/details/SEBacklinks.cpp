@@ -77,7 +77,7 @@ void SEBacklinks::PageReceived(const QString &url, int httpStatus, const platfor
         if (httpStatus == 301 || httpStatus == 302) {
             const QString location = headers.Value(QStringLiteral("location")).trimmed();
             if (location.isEmpty() || m_redirects >= kMaximumRedirects) {
-                mInUse = false;
+                drop();
                 return;
             }
             ++m_redirects;
@@ -93,7 +93,7 @@ void SEBacklinks::PageReceived(const QString &url, int httpStatus, const platfor
             mInUse = false;
             return;
         }
-        mInUse = false;
+        drop();
     } catch (platform::RuntimeException &e) {
         mInUse = false;
         e.setMessage(QStringLiteral("HTTPStatus: ") + QString::number(httpStatus));
@@ -109,10 +109,18 @@ void SEBacklinks::PageReceived(const QString &url, int httpStatus, const platfor
 
 void SEBacklinks::Error(int)
 {
-    mInUse = false;
+    drop();
 }
 
 void SEBacklinks::TimedOut()
 {
+    drop();
+}
+
+void SEBacklinks::drop()
+{
+    const bool wasInUse = mInUse;
     mInUse = false;
+    if (wasInUse)
+        emit failedScan(MyQueueItem);
 }

@@ -6,7 +6,8 @@
 // Fetches one backlink result page for a queued query: fills the engine's URL template (the first
 // occurrence of each placeholder), sends one GET, follows up to 10 redirects, brings the page to UTF-8,
 // stores it in the query's Content and raises finishedScan. A time-out, an error, another status or an
-// empty page frees the socket without an event.
+// empty page frees the socket and raises failedScan, so an owner that paces its pool by the answers
+// goes on.
 class SEBacklinks : public TimeOutSocket
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
 signals:
     // Raised before the socket is free again; the owner may change the query and requeue it.
     void finishedScan(QKeywords &query);
+    // The query was dropped (time-out, error, a status other than 200, an empty page); the socket is free.
+    void failedScan(const QKeywords &query);
 
 protected:
     void PageReceived(const QString &url, int httpStatus, const platform::InternetHeaders &headers,
@@ -40,6 +43,8 @@ protected:
     void TimedOut() override;
 
 private:
+    void drop();
+
     bool mInUse = false;
     int m_redirects = 0;
     QString m_current;

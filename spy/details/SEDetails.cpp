@@ -133,7 +133,7 @@ void SEDetails::GetNextItem(const URLListItem &item, const QString &analyzedSite
         if (created > 0)
             emit gotDomainCreation(m_domain, platform::Date::fromTotalSeconds(created));
         emit gotEmailAddress(m_domain, ParserCache::GetAlexaEmail(m_domain));
-        emit gotGoogleBacklinks(m_domain, static_cast<qint64>(ParserCache::GetInLinks(m_domain)));
+        emit gotGoogleBacklinks(m_domain, ParserCache::GetInLinks(m_domain));
     }
 
     const int sitemap = ParserCache::GetSitemap(m_domain);

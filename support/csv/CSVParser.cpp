@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -131,8 +132,22 @@ private:
             const QByteArray bytes = m_file.read(BlockBytes);
             if (bytes.isEmpty())
                 break;
-            for (const char c : bytes) {
-                const auto b = static_cast<unsigned char>(c);
+            const char *data = bytes.constData();
+            const qsizetype size = bytes.size();
+            for (qsizetype i = 0; i < size; ++i) {
+                // Runs of ASCII between characters go by eight bytes at a time.
+                if (pending == 0) {
+                    while (i + 8 <= size) {
+                        quint64 word;
+                        std::memcpy(&word, data + i, sizeof word);
+                        if (word & 0x8080808080808080ULL)
+                            break;
+                        i += 8;
+                    }
+                    if (i >= size)
+                        break;
+                }
+                const auto b = static_cast<unsigned char>(data[i]);
                 if (pending > 0) {
                     valid = (b & 0xC0) == 0x80;
                     --pending;
@@ -340,9 +355,10 @@ void CSVParser::parseNextLine()
             m_fieldNames.append(value);
         } else {
             ++column;
-            QString name = m_fieldNames.size() >= column ? m_fieldNames.at(column - 1)
-                                                         : QStringLiteral("field%1").arg(column);
-            m_fields.emplace_back(std::move(name), std::move(value));
+            while (m_fieldNames.size() < column && m_defaultNames.size() < column)
+                m_defaultNames.append(QStringLiteral("field%1").arg(m_defaultNames.size() + 1));
+            m_fields.emplace_back(m_fieldNames.size() >= column ? m_fieldNames.at(column - 1) : m_defaultNames.at(column - 1),
+                                  std::move(value));
         }
     }
     if (endRecord)

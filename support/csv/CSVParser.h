@@ -69,6 +69,7 @@ private:
     bool m_sourceDone = false;
     QChar m_separator;
     QStringList m_fieldNames;
+    QStringList m_defaultNames; // "field1", "field2", ...: made once, not for every record
     std::vector<CSVField> m_fields;
     bool m_useFirstLine = false;
     bool m_onFirstLine = true;

@@ -29,15 +29,15 @@ TEST_F(ParserCacheTest, KeysMeetAcrossSchemesAndWWWButNotAcrossTrailingSlashes)
     ParserCache::AddAlexaRank(QStringLiteral("https://example.com/"), 812);
     ParserCache::AddDomainCreation(QStringLiteral("http://example.com/"), 3.1e9);
     ParserCache::AddAlexaEmail(QStringLiteral("http://example.com/"), QStringLiteral("a@example.com"));
-    ParserCache::AddInLinks(QStringLiteral("http://example.com/"), 55);
+    ParserCache::AddInLinks(QStringLiteral("http://example.com/"), 3000000000LL);
     ParserCache::AddSitemap(QStringLiteral("http://www.example.com/docs/deep/page.html"), true);
     ParserCache::AddSitemap(QStringLiteral("http://other.example/x"), false);
-    struct Case { const char *why; int got; int expected; };
+    struct Case { const char *why; qint64 got; qint64 expected; };
     const Case cases[] = {
         {"www. and http:// meet https:// (a stored 0 is a value)", ParserCache::GetPageRank(QStringLiteral("https://EXAMPLE.com/")), 0},
         {"without the trailing / another key", ParserCache::GetPageRank(QStringLiteral("https://example.com")), -1},
         {"traffic rank", ParserCache::GetAlexaRank(QStringLiteral("http://www.example.com/")), 812},
-        {"in-links", ParserCache::GetInLinks(QStringLiteral("http://example.com/")), 55},
+        {"in-links, past 32 bits", ParserCache::GetInLinks(QStringLiteral("http://example.com/")), 3000000000LL},
         {"sitemap under the host: page URL in, site root out", ParserCache::GetSitemap(QStringLiteral("http://example.com/")), 1},
         {"false reads 0", ParserCache::GetSitemap(QStringLiteral("https://other.example/")), 0},
     };

@@ -41,6 +41,7 @@ protected:
     {
         Preferences::TestSetup();
         QObject::connect(&m_socket, &SEBacklinks::finishedScan, [this](QKeywords &q) { m_pages << q.Content; });
+        QObject::connect(&m_socket, &SEBacklinks::failedScan, [this](const QKeywords &) { ++m_failures; });
     }
     void TearDown() override { Preferences::Reset(); }
 
@@ -55,6 +56,7 @@ protected:
 
     SEBacklinks m_socket;
     QStringList m_pages;
+    int m_failures = 0;
 };
 
 TEST_F(SEBacklinksSocketTest, AnswersAndFailures)
@@ -85,8 +87,11 @@ TEST_F(SEBacklinksSocketTest, AnswersAndFailures)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         m_pages.clear();
+        m_failures = 0;
         ASSERT_TRUE(fetch(c.url));
         EXPECT_EQ(m_pages, c.pages);
+        // Every query ends with exactly one of the two events.
+        EXPECT_EQ(m_failures, c.pages.isEmpty() ? 1 : 0);
     }
     EXPECT_EQ(server.requests().at(0).target, QByteArray("/moved?u=http%3A%2F%2Fexample.com%2F"));
     EXPECT_EQ(server.requests().at(1).target, QByteArray("/found?x=1"));
@@ -98,6 +103,7 @@ TEST_F(SEBacklinksSocketTest, RedirectLoopEndsAfterTenFollows)
     ASSERT_TRUE(fetch(server.url(QStringLiteral("/loop"))));
     EXPECT_EQ(server.requests().size(), 11);
     EXPECT_TRUE(m_pages.isEmpty());
+    EXPECT_EQ(m_failures, 1);
 }
 
 } // namespace
