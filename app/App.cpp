@@ -33,6 +33,8 @@
 #include <ftp/ui/RemoteFolderPicker.h>
 #include <local/window/LocalWindowOpeners.h>
 #include <spy/detailsui/WNDGetOffPageDetails.h>
+#include <spy/openers/SpyWindowOpeners.h>
+#include <spy/windowui/WNDSEOSpy.h>
 #include <local/window/WNDAnalysisLocal.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
@@ -192,6 +194,9 @@ void App::Initialize()
         return true;
     };
     local.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
+
+    // The spy window of a project: the open one of that project to the front, else a new one.
+    SpyWindowOpeners::instance().spyWindow = [](std::shared_ptr<DBAnalyze> db) { WNDSEOSpy::OpenProject(std::move(db)); };
 }
 
 bool App::Event_Open()
