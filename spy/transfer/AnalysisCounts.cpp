@@ -2,23 +2,6 @@
 
 namespace spytransfer {
 
-SpyQuery analysisQuery(const FilterDetails *group, const spyfilters::FilterCriteria &search, const QDate &today)
-{
-    SpyQuery query(group, today);
-    if (!search.rows.isEmpty())
-        query.narrow(search);
-    return query;
-}
-
-SpyQuery narrowedQuery(const FilterDetails *group, const spyfilters::FilterCriteria &search, const QString &column,
-                       const QVariantList &values, const QDate &today)
-{
-    SpyQuery query = analysisQuery(group, search, today);
-    if (!values.isEmpty())
-        query.narrow(column, values);
-    return query;
-}
-
 PieData pieData(const QStringList &labels, const QList<qint64> &counts)
 {
     PieData data;
