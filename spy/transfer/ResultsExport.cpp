@@ -45,8 +45,7 @@ QByteArray elementName(const QString &heading)
     for (QChar &c : name)
         if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.')))
             c = QLatin1Char('_');
-    if (name.isEmpty() || !(name.at(0).isLetter() || name.at(0) == QLatin1Char('_'))
-        || name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive))
+    if (name.isEmpty() || !(name.at(0).isLetter() || name.at(0) == QLatin1Char('_')))
         name.prepend(QLatin1Char('_'));
     return name.toUtf8();
 }

@@ -95,8 +95,11 @@ public:
         tooLong = false;
         for (;;) {
             if (m_pos >= m_block.size()) {
-                if (!fill())
-                    return !line.isEmpty() || tooLong || m_pendingEnd;
+                if (!fill()) {
+                    const bool last = m_pendingEnd;
+                    m_pendingEnd = false;
+                    return last;
+                }
             }
             if (m_skipLF) {
                 m_skipLF = false;
