@@ -80,7 +80,9 @@ void fill(DBAnalyze &db, int urls, quint32 seed, const QDateTime &now, const QSt
         const int likes = random.bounded(20000);
         const int shares = random.bounded(5000);
         const int plus = random.bounded(900);
-        const QDateTime checked = now.addSecs(-qint64(random.bounded(30 * 24)) * 3600 - random.bounded(3600));
+        // A quarter checked within the last two days, the rest within a month.
+        const int hoursAgo = random.bounded(4) == 0 ? random.bounded(40) : random.bounded(30 * 24);
+        const QDateTime checked = now.addSecs(-qint64(hoursAgo) * 3600 - random.bounded(3600));
         const QDateTime found = now.addSecs(-qint64(random.bounded(400 * 24)) * 3600);
         const double created = double(epoch.secsTo(now)) - double(1 + random.bounded(6000)) * 86400.0;
         db.SQLExecute(sql, {url, pageRank, previous(pageRank), domainRank, previous(domainRank), alexa, previous(alexa),
