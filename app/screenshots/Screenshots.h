@@ -43,6 +43,8 @@ QList<ScreenshotScene> projectListScenes();
 QList<ScreenshotScene> mirrorScenes();
 // The spy filter controls' scenes (SpyFilterShots.cpp).
 QList<ScreenshotScene> spyFilterScenes();
+// The spy window's scenes (SpyWindowShots.cpp).
+QList<ScreenshotScene> spyWindowScenes();
 // The publishing window's scenes (PublishShots.cpp).
 QList<ScreenshotScene> publishScenes();
 // The search-engine scripts' scenes (ScriptShots.cpp): captcha windows, script update window, engine list.

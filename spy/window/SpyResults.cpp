@@ -48,8 +48,9 @@ Rows load(DBAnalyze &db, const SpyQuery::Statement &statement)
         return rows;
     rows.ok = true;
     const int fields = rs->FieldCount();
-    for (int f = 2; f <= fields; ++f) {
-        QString name = rs->IdxField(f).Name();
+    const QStringList names = rs->ColumnNames();
+    for (int f = 2; f <= fields && f <= names.size(); ++f) {
+        QString name = names.at(f - 1);
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         if (dot >= 0)
             name = name.mid(dot + 1);

@@ -9,7 +9,6 @@
 #include <spy/window/SpyResults.h>
 #include <ui/WindowHelpers.h>
 
-#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
@@ -19,11 +18,24 @@ bool sameText(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Draws a text cut with an ellipsis to the width.
+// Draws a text cut with an ellipsis to the width, measured in the drawing's own font.
 void drawCondensed(platform::Graphics &g, const QString &text, int x, int y, int width)
 {
-    const QFontMetrics metrics(g.painter().font());
-    g.DrawString(metrics.elidedText(text, Qt::ElideRight, qMax(0, width)), x, y);
+    if (g.StringWidth(text) <= width) {
+        g.DrawString(text, x, y);
+        return;
+    }
+    const QString ellipsis = QStringLiteral("\u2026");
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (g.StringWidth(text.left(mid) + ellipsis) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    g.DrawString(text.left(low) + ellipsis, x, y);
 }
 
 } // namespace
@@ -175,7 +187,7 @@ bool ResultsList::CellTextPaint(platform::Graphics &g, int row, int column, int 
         const QImage &arrow = direction == 0 ? mSPY::picNoChangeArrow() : direction > 0 ? mSPY::picUpArrow() : mSPY::picDownArrow();
         if (!arrow.isNull())
             g.DrawImage(arrow, width - arrow.width() - 10, (rowHeight - arrow.height()) / 2);
-        drawCondensed(g, displayText(row, column), 0, baseline, width - 26);
+        drawCondensed(g, displayText(row, column), x, baseline, width - x - 26);
         return true;
     }
     if (isLinkHeading(heading)) {
@@ -184,18 +196,18 @@ bool ResultsList::CellTextPaint(platform::Graphics &g, int row, int column, int 
             const platform::Picture &arrow = Selected(row) ? GLobals::GoToSelected : GLobals::GoToNormal;
             g.DrawPicture(arrow, width - 22, (rowHeight - 12) / 2);
         }
-        drawCondensed(g, text, 0, baseline, width - 26);
+        drawCondensed(g, text, x, baseline, width - x - 26);
         return true;
     }
     if (sameText(heading, QStringLiteral("Link Last Found")) || sameText(heading, QStringLiteral("Date Checked"))) {
-        drawCondensed(g, displayText(row, column), 0, baseline, width - 4);
+        drawCondensed(g, displayText(row, column), x, baseline, width - x - 4);
         return true;
     }
     if (sameText(heading, QStringLiteral("Domain Age"))) {
         const QString age = SpyResults::domainAge(Cell(row, column), now());
         if (age.isEmpty())
             return MegaListbox::CellTextPaint(g, row, column, x, y);
-        drawCondensed(g, age, 0, baseline, width - 4);
+        drawCondensed(g, age, x, baseline, width - x - 4);
         return true;
     }
     return MegaListbox::CellTextPaint(g, row, column, x, y);

@@ -406,7 +406,8 @@ void WNDSEOSpy::OpenEvent()
     if (top != -1 && left != -1) {
         move(left, pos().y());
         move(pos().x(), top);
-        resize(width(), Preferences::IntegerValue(QStringLiteral("WNDSpy_Height"), 406));
+        // The stored height is the content's, below the menu bar and toolbar, as the framework counts it.
+        resize(width(), Preferences::IntegerValue(QStringLiteral("WNDSpy_Height"), 406) + contentTop());
         resize(Preferences::IntegerValue(QStringLiteral("WNDSpy_Width"), 632), height());
     }
     oldHeight = height();
@@ -431,7 +432,7 @@ void WNDSEOSpy::Close()
     Preferences::setIntegerValue(QStringLiteral("WNDSpy_Top"), pos().y());
     Preferences::setIntegerValue(QStringLiteral("WNDSpy_Left"), pos().x());
     Preferences::setIntegerValue(QStringLiteral("WNDSpy_Width"), width());
-    Preferences::setIntegerValue(QStringLiteral("WNDSpy_Height"), height());
+    Preferences::setIntegerValue(QStringLiteral("WNDSpy_Height"), height() - contentTop());
     QStringList widths;
     for (int i = 0; i < LSTResults->ColumnCount(); ++i)
         widths << QString::number(LSTResults->ColumnWidthActual(i));

@@ -72,7 +72,7 @@ void WNDSEOSpy::cListHeaders1_ColumnStartDrag(int column)
     }
     ghost.setDevicePixelRatio(W > 0 ? double(ghost.width()) / W : 1.0);
     m_ghost = ghost;
-    Canvas1->onPaint = [this](platform::Graphics &g) { g.DrawImage(m_ghost, 0, 0, Canvas1->width(), Canvas1->height()); };
+    Canvas1->onPaint = [this](platform::Graphics &g) { g.painter().drawImage(0, 0, m_ghost); };
     Canvas1->setVisible(true);
     Canvas1->raise();
     Canvas1->update();

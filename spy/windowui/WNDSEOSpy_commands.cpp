@@ -70,7 +70,7 @@ void WNDSEOSpy::TBMain1_Open()
     if (GeneralAppMethods::ScalingFactor(this) <= 1.0f)
         return;
     const std::pair<platform::ToolButton *, const char *> sharp[] = {
-        {TBMain1->Item(0), "play2x.png"}, {TBMain1->TIUpdate, "reload.png"}, {tlreports, "reports-toolbar@2x.png"}};
+        {TBMain1->Item(0), "play2x.png"}, {TBMain1->TIUpdate, "reload2x.png"}, {tlreports, "reports-toolbar@2x.png"}};
     for (const auto &[item, file] : sharp) {
         if (item == nullptr)
             continue;
