@@ -41,7 +41,7 @@ const QList<ScreenshotScene> &extraScenes()
                                                    editorScenes() + localWindowScenes()
                                                    + prefsScenes() + projectListScenes()
                                                    + mirrorScenes() + spyFilterScenes() + publishScenes() + scriptScenes() + offPageDetailsScenes() + crashScenes() + crawlScenes() + csvScenes()
-                                                   + spyWindowScenes();
+                                                   + spyWindowScenes() + spyTransferScenes();
     return scenes;
 }
 

@@ -100,6 +100,8 @@ bool WNDSEOSpy::LSTResults_AddRowToXML(int row, xmlNodePtr &parent, XmlDocument 
 
 bool WNDSEOSpy::_ImportCSV_Action()
 {
+    if (noProject(this, cDB.get()))
+        return true;
     const platform::FolderItem file = platform::Dialogs::chooseOpenFile(
         kCSVFilter, QString(), {}, this, QStringLiteral("Select a CSV file to import urls"));
     if (!file.isNull())
