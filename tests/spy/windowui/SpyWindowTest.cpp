@@ -233,8 +233,11 @@ TEST_F(SpyWindowTest, ChangeArrowsAndPreviousValuesAreFetchedOnce)
     list.repaint();
     list.repaint();
     EXPECT_EQ(list.previousValueQueries() - queries, 0) << "painting again asks for nothing";
-    // Painting asks only for the rows on view.
-    EXPECT_LT(list.previousValueQueries(), 8 * 30);
+    // Painting asks once for the rows on view, all their history columns in one statement.
+    EXPECT_LE(list.previousValueQueries(), 3);
+    list.setScrollPosition(200);
+    list.repaint();
+    EXPECT_LE(list.previousValueQueries(), 4);
 }
 
 TEST_F(SpyWindowTest, DraggedRowsJoinAPlainGroupOnce)
