@@ -9,7 +9,6 @@
 #include <platform/RecordSet.h>
 
 #include <QLocale>
-#include <QSet>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -85,35 +84,20 @@ QList<qint64> parseDragIds(const QString &text)
 
 int addToGroup(DBAnalyze &db, qint64 groupId, const QList<qint64> &ids)
 {
-    // A savepoint, so that a failure takes back only this drop's rows.
-    const QString savepoint = QStringLiteral("spy_group_drop");
-    if (!db.SQLExecute(QStringLiteral("SAVEPOINT ") + savepoint))
+    if (ids.isEmpty())
+        return 0;
+    // One statement for the whole drop: the ids travel as one bound JSON array, each pair is added once.
+    QStringList numbers;
+    numbers.reserve(ids.size());
+    for (qint64 id : ids)
+        numbers << QString::number(id);
+    const QString list = QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']');
+    if (!db.SQLExecute(QStringLiteral("INSERT INTO groupRelations (groupId,urlid) SELECT DISTINCT ?1, value FROM json_each(?2) "
+                                      "WHERE NOT EXISTS (SELECT 1 FROM groupRelations WHERE urlid = value AND groupId = ?1)"),
+                       {groupId, list}))
         return -1;
-    int added = 0;
-    bool failed = false;
-    QSet<qint64> seen;
-    for (qint64 id : ids) {
-        if (seen.contains(id))
-            continue;
-        seen.insert(id);
-        if (!db.SQLExecute(QStringLiteral("INSERT INTO groupRelations (groupId,urlid) SELECT ?,? WHERE NOT EXISTS "
-                                          "(SELECT 1 FROM groupRelations WHERE urlid=? AND groupId=?)"),
-                           {groupId, id, id, groupId})) {
-            failed = true;
-            break;
-        }
-        std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT changes()"));
-        if (rs && !rs->Eof())
-            added += rs->IdxField(1).IntegerValue();
-    }
-    if (failed) {
-        const int code = db.LastErrorCode();
-        db.SQLExecute(QStringLiteral("ROLLBACK TO ") + savepoint);
-        db.SQLExecute(QStringLiteral("RELEASE ") + savepoint);
-        Q_UNUSED(code);
-        return -1;
-    }
-    db.SQLExecute(QStringLiteral("RELEASE ") + savepoint);
+    std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT changes()"));
+    const int added = rs && !rs->Eof() ? rs->IdxField(1).IntegerValue() : 0;
     db.CommitDB();
     return added;
 }

@@ -5,6 +5,7 @@
 #include <db/DBAnalyze.h>
 #include <db/records/mSPY.h>
 #include <foundation/mLocalization.h>
+#include <platform/RecordSet.h>
 #include <platform/ui/Graphics.h>
 #include <spy/window/SpyResults.h>
 #include <ui/WindowHelpers.h>
@@ -98,6 +99,25 @@ bool ResultsList::isHistoryHeading(const QString &heading)
     return mSPY::isHistoryColumn(mSPY::GetDBHeaderForColumnHeader(heading));
 }
 
+ResultsList::CellKind ResultsList::kindOf(const QString &heading) const
+{
+    // Asked for every painted cell: the heading's kind is worked out once.
+    auto found = m_kinds.constFind(heading);
+    if (found != m_kinds.constEnd())
+        return found.value();
+    CellKind kind = CellKind::Plain;
+    if (isHistoryHeading(heading))
+        kind = CellKind::History;
+    else if (isLinkHeading(heading))
+        kind = CellKind::Link;
+    else if (sameText(heading, QStringLiteral("Link Last Found")) || sameText(heading, QStringLiteral("Date Checked")))
+        kind = CellKind::RelativeDate;
+    else if (sameText(heading, QStringLiteral("Domain Age")))
+        kind = CellKind::Age;
+    m_kinds.insert(heading, kind);
+    return kind;
+}
+
 bool ResultsList::inGoToZone(int x, int column) const
 {
     const int right = ColumnLeft(column) + ColumnWidthActual(column) - ScrollPositionX();
@@ -114,15 +134,19 @@ bool ResultsList::SortColumn(int column)
 
 bool ResultsList::CompareRows(int row1, int row2, int column, int &result)
 {
-    if (!mSPY::isIntegerColumn(mSPY::GetDBHeaderForColumnHeader(Heading(column))))
-        return false;
-    // Rows keep their indexes while one sort compares them: the keys are made once for it.
+    // Rows keep their indexes while one sort compares them: the column's kind and the keys are made
+    // once for it.
     if (m_sortKeysColumn != column || m_sortKeys.size() != size_t(ListCount())) {
-        m_sortKeys.resize(size_t(ListCount()));
-        for (int r = 0; r < ListCount(); ++r)
-            m_sortKeys[size_t(r)] = SpyResults::leadingNumber(Cell(r, column));
         m_sortKeysColumn = column;
+        m_sortNumeric = mSPY::isIntegerColumn(mSPY::GetDBHeaderForColumnHeader(Heading(column)));
+        m_sortKeys.assign(m_sortNumeric ? size_t(ListCount()) : 0, 0.0);
+        for (int r = 0; m_sortNumeric && r < ListCount(); ++r)
+            m_sortKeys[size_t(r)] = SpyResults::leadingNumber(Cell(r, column));
+        if (!m_sortNumeric)
+            m_sortKeys.resize(size_t(ListCount()));
     }
+    if (!m_sortNumeric)
+        return false;
     const double a = m_sortKeys[size_t(row1)];
     const double b = m_sortKeys[size_t(row2)];
     // Reversed: in the ascending direction the largest number comes first.
@@ -139,13 +163,50 @@ qint32 ResultsList::previousValue(int row, int column)
     auto found = m_previous.constFind(key);
     if (found != m_previous.constEnd())
         return found.value();
-    qint32 value = 0;
-    if (DBAnalyze *db = GetDB()) {
-        ++m_previousQueries;
-        value = db->GetPreDataFromURLs(key.first, name);
+    fetchPreviousValues(row);
+    found = m_previous.constFind(key);
+    return found != m_previous.constEnd() ? found.value() : 0;
+}
+
+void ResultsList::fetchPreviousValues(int row)
+{
+    // One statement for every history column of the rows on view (and this one): a paint asks for
+    // the visible rows' previous values only, and only once.
+    QStringList columns;
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (isHistoryHeading(Heading(c)))
+            columns << mSPY::GetDBHeaderForColumnHeader(Heading(c));
+    const int rowHeight = qMax(1, GetRowHeight());
+    const int first = qMin(row, ScrollPosition());
+    const int last = qMax(row, qMin(ListCount() - 1, ScrollPosition() + viewport()->height() / rowHeight + 1));
+    QVariantList ids;
+    QStringList marks;
+    for (int r = first; r <= last; ++r) {
+        if (r != row && (r < ScrollPosition() || m_previous.contains({GetID(r), columns.value(0)})))
+            continue;
+        ids << GetID(r);
+        marks << QStringLiteral("?");
     }
-    m_previous.insert(key, value);
-    return value;
+    // Ids without a row in urls read 0.
+    for (const QVariant &id : ids)
+        for (const QString &name : columns)
+            m_previous.insert({id.toLongLong(), name}, 0);
+    DBAnalyze *db = GetDB();
+    if (db == nullptr || columns.isEmpty() || ids.isEmpty())
+        return;
+    QStringList selected;
+    for (const QString &name : columns)
+        selected << QStringLiteral("pre_") + name;
+    ++m_previousQueries;
+    std::unique_ptr<platform::RecordSet> rs
+        = db->SQLSelect(QStringLiteral("SELECT urlid,") + selected.join(QLatin1Char(',')) + QStringLiteral(" FROM urls WHERE urlid IN (")
+                            + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                        ids);
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+        const qint64 id = rs->IdxField(1).Int64Value();
+        for (int i = 0; i < columns.size(); ++i)
+            m_previous.insert({id, columns[i]}, rs->IdxField(i + 2).IntegerValue());
+    }
 }
 
 int ResultsList::changeDirection(int row, int column)
@@ -161,28 +222,33 @@ int ResultsList::changeDirection(int row, int column)
 
 QString ResultsList::displayText(int row, int column) const
 {
-    const QString heading = Heading(column);
     const QString text = Cell(row, column);
-    if (isHistoryHeading(heading))
+    switch (kindOf(Heading(column))) {
+    case CellKind::History:
         return SpyResults::thousands(qint32(SpyResults::leadingNumber(text)));
-    if (sameText(heading, QStringLiteral("Link Last Found")) || sameText(heading, QStringLiteral("Date Checked")))
+    case CellKind::RelativeDate:
         return SpyResults::relativeDate(text, ColumnWidthActual(column), now());
-    if (sameText(heading, QStringLiteral("Domain Age"))) {
+    case CellKind::Age: {
         const QString age = SpyResults::domainAge(text, now());
         return age.isEmpty() ? text : age;
     }
-    return text;
+    default:
+        return text;
+    }
 }
 
 bool ResultsList::CellTextPaint(platform::Graphics &g, int row, int column, int x, int y)
 {
     if (row >= ListCount() || (DraggingColumn() >= 0 && column == DraggingColumn()))
         return MegaListbox::CellTextPaint(g, row, column, x, y);
-    const QString heading = Heading(column);
+    const CellKind kind = kindOf(Heading(column));
+    if (kind == CellKind::Plain)
+        return MegaListbox::CellTextPaint(g, row, column, x, y);
     const int width = ColumnWidthActual(column);
     const int rowHeight = DefaultRowHeight() > 0 ? DefaultRowHeight() : GetRowHeight();
     const int baseline = (rowHeight - g.TextHeight()) / 2 + g.TextAscent() + 1;
-    if (isHistoryHeading(heading)) {
+    switch (kind) {
+    case CellKind::History: {
         const int direction = changeDirection(row, column);
         const QImage &arrow = direction == 0 ? mSPY::picNoChangeArrow() : direction > 0 ? mSPY::picUpArrow() : mSPY::picDownArrow();
         if (!arrow.isNull())
@@ -190,7 +256,7 @@ bool ResultsList::CellTextPaint(platform::Graphics &g, int row, int column, int 
         drawCondensed(g, displayText(row, column), x, baseline, width - x - 26);
         return true;
     }
-    if (isLinkHeading(heading)) {
+    case CellKind::Link: {
         const QString text = Cell(row, column);
         if (!text.isEmpty()) {
             const platform::Picture &arrow = Selected(row) ? GLobals::GoToSelected : GLobals::GoToNormal;
@@ -199,18 +265,19 @@ bool ResultsList::CellTextPaint(platform::Graphics &g, int row, int column, int 
         drawCondensed(g, text, x, baseline, width - x - 26);
         return true;
     }
-    if (sameText(heading, QStringLiteral("Link Last Found")) || sameText(heading, QStringLiteral("Date Checked"))) {
+    case CellKind::RelativeDate:
         drawCondensed(g, displayText(row, column), x, baseline, width - x - 4);
         return true;
-    }
-    if (sameText(heading, QStringLiteral("Domain Age"))) {
+    case CellKind::Age: {
         const QString age = SpyResults::domainAge(Cell(row, column), now());
         if (age.isEmpty())
             return MegaListbox::CellTextPaint(g, row, column, x, y);
         drawCondensed(g, age, x, baseline, width - x - 4);
         return true;
     }
-    return MegaListbox::CellTextPaint(g, row, column, x, y);
+    default:
+        return MegaListbox::CellTextPaint(g, row, column, x, y);
+    }
 }
 
 bool ResultsList::CellBackgroundPaint(platform::Graphics &g, int row, int column)

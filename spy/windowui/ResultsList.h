@@ -37,7 +37,7 @@ public:
     static bool isLinkHeading(const QString &heading);
     static bool isHistoryHeading(const QString &heading);
 
-    // How many previous values painting asked the database for (the cache keeps each one).
+    // How many statements painting ran for previous values (the cache keeps each value).
     int previousValueQueries() const { return m_previousQueries; }
 
     // The text a cell shows (the raw text where the list draws it itself), for tests and the bench.
@@ -55,13 +55,18 @@ protected:
     bool CellBackgroundPaint(platform::Graphics &g, int row, int column) override;
 
 private:
+    enum class CellKind { Plain, History, Link, RelativeDate, Age };
+    CellKind kindOf(const QString &heading) const;
     QDateTime now() const;
     qint32 previousValue(int row, int column);
+    void fetchPreviousValues(int row);
 
     // Previous values by urlid and database column: they move with their column and row.
     QHash<QPair<qint64, QString>, qint32> m_previous;
     int m_previousQueries = 0;
+    mutable QHash<QString, CellKind> m_kinds; // by heading
     // Numeric sort keys, made once per sort (row indexes stay put while a sort compares).
     std::vector<double> m_sortKeys;
     int m_sortKeysColumn = -1;
+    bool m_sortNumeric = false;
 };

@@ -359,9 +359,7 @@ void WNDSEOSpy::placeChrome()
         m_contentSize = now;
         Event_Resizing();
         applyLocks(old, now);
-        GraphCan->Update();
-        oldHeight = height();
-        oldWidth = width();
+        Event_Resized();
     }
 }
 

@@ -28,6 +28,8 @@ void drawBarLine(platform::Graphics &g, bool active)
 void WNDSEOSpy::Splitter1_Open()
 {
     Splitter1->AvoidControls = {cListHeaders2, GradientCanvas1};
+    // The bar's limit counts from the window's top, and the content starts below the menu bar and toolbar.
+    Splitter1->Minimum = 150 + contentTop();
 }
 
 void WNDSEOSpy::Splitter1_Split()

@@ -43,6 +43,21 @@ void installViewMenus()
     platform::MenuBar::instance().install(std::move(root));
 }
 
+// The mouse position is the bar's own: after each step the bar has moved, so a drag by d is a move of
+// d relative to where the press was, less what the bar moved already.
+void dragBy(QWidget &bar, int dx, int dy)
+{
+    const QPoint start(bar.width() / 2, bar.height() / 2);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, start);
+    const QPoint origin = bar.pos();
+    const int steps = 4;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint moved = bar.pos() - origin;
+        QTest::mouseMove(&bar, start + QPoint(dx * i / steps, dy * i / steps) - moved);
+    }
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, start);
+}
+
 struct GatherCall
 {
     std::optional<QList<URLListItem>> urls;
@@ -233,8 +248,11 @@ TEST_F(SpyWindowTest, ChangeArrowsAndPreviousValuesAreFetchedOnce)
     list.repaint();
     list.repaint();
     EXPECT_EQ(list.previousValueQueries() - queries, 0) << "painting again asks for nothing";
-    // Painting asks only for the rows on view.
-    EXPECT_LT(list.previousValueQueries(), 8 * 30);
+    // Painting asks once for the rows on view, all their history columns in one statement.
+    EXPECT_LE(list.previousValueQueries(), 3);
+    list.setScrollPosition(200);
+    list.repaint();
+    EXPECT_LE(list.previousValueQueries(), 4);
 }
 
 TEST_F(SpyWindowTest, DraggedRowsJoinAPlainGroupOnce)
@@ -433,6 +451,65 @@ TEST_F(SpyWindowTest, ResizingSharesTheHeightAndWidthAsDesigned)
     EXPECT_GE(m_window->LSTAnalyze->width(), 191);
     EXPECT_LT(m_window->GraphCan->width(), 270);
     EXPECT_EQ(m_window->GraphCan->x() + m_window->GraphCan->width(), m_window->content()->width());
+}
+
+TEST_F(SpyWindowTest, SplitBarsKeepTheirLimits)
+{
+    open();
+    WNDSEOSpy &w = *m_window;
+    const int contentHeight = w.content()->height();
+    dragBy(*w.Splitter1, 0, -400);
+    EXPECT_EQ(w.Splitter1->y(), 150);
+    dragBy(*w.Splitter1, 0, 600);
+    EXPECT_EQ(w.Splitter1->y() + w.Splitter1->height(), contentHeight - 150);
+    // Splitter3 keeps the count list at least 150 wide after its first step.
+    dragBy(*w.Splitter3, -20, 0);
+    EXPECT_EQ(w.Splitter3->x(), 600);
+    dragBy(*w.Splitter3, -900, 0);
+    EXPECT_EQ(w.Splitter3->x(), w.LSTGroups->x() + w.LSTGroups->width() + 150);
+    // Splitter2: its limit becomes a quarter of the window's width once it has moved.
+    dragBy(*w.Splitter2, 30, 0);
+    EXPECT_EQ(w.Splitter2->x(), 226);
+    EXPECT_EQ(w.Splitter2->Maximum, int(w.width() - w.width() * 3.0 / 4.0));
+    dragBy(*w.Splitter2, 900, 0);
+    EXPECT_LE(w.Splitter2->x() + w.Splitter2->width(), w.width() - w.Splitter2->Maximum);
+}
+
+TEST_F(SpyWindowTest, GroupButtonsAndNewGroups)
+{
+    open();
+    const int rows = m_window->LSTGroups->ListCount();
+    QTest::mouseClick(m_window->CBAdd1, Qt::LeftButton, {}, QPoint(8, 8));
+    ASSERT_EQ(m_window->LSTGroups->ListCount(), rows + 1);
+    const FilterDetailsPtr added = m_window->LSTGroups->GetGroup(rows);
+    EXPECT_EQ(added->Name, QStringLiteral("New Group7"));
+    EXPECT_TRUE(added->SQL.isEmpty());
+    EXPECT_GT(added->ID, 0);
+    EXPECT_EQ(m_window->LSTGroups->ListIndex(), 0) << "the new row is not selected";
+    // The filter editor cancelled: no group.
+    platform::Window::setModalRunner([](platform::Window &sheet) { sheet.hide(); });
+    QTest::mouseClick(m_window->CBAdd1, Qt::LeftButton, Qt::AltModifier, QPoint(8, 8));
+    platform::Window::setModalRunner({});
+    EXPECT_EQ(m_window->LSTGroups->ListCount(), rows + 1);
+    // Remove takes the selected group.
+    m_window->LSTGroups->setListIndex(rows);
+    QTest::mouseClick(m_window->CBRemove, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(m_window->LSTGroups->ListCount(), rows);
+}
+
+TEST_F(SpyWindowTest, HeaderMenuIsACopyOfViewColumns)
+{
+    open();
+    platform::ScriptedMenus menus;
+    menus.choose(21); // Domain, shown: hidden afterwards
+    m_window->cListHeaders1_ConstructContextualMenu(10, 5);
+    ASSERT_EQ(menus.shown(), 1);
+    EXPECT_EQ(menus.lastTexts().size(), 28);
+    EXPECT_LT(m_window->LSTResults->GetColumnFromHeader(QStringLiteral("Domain")), 0);
+    EXPECT_EQ(m_window->LSTResults->ColumnCount(), 27);
+    menus.choose(21);
+    m_window->cListHeaders1_ConstructContextualMenu(10, 5);
+    EXPECT_GE(m_window->LSTResults->GetColumnFromHeader(QStringLiteral("Domain")), 0);
 }
 
 TEST_F(SpyWindowTest, GeometryAndWidthsAreStoredAtClose)
