@@ -186,7 +186,7 @@ QList<int> defaultMapping(int fieldCount, const ImportTargets &targets)
 QString refusal(const QString &line)
 {
     for (const QChar c : line)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c.category() == QChar::Other_Control) // C0, DEL and C1
             return c.unicode() == 0 ? QStringLiteral("holds a NUL character") : QStringLiteral("holds a control character");
     if (!mURLs::isFullURL(line))
         return QStringLiteral("not a full address");
