@@ -147,7 +147,12 @@ protected:
 
 TEST_F(SpyWindowTest, OpensOnTheLibraryWithEveryUrl)
 {
+    // Another window named the shared item for itself; activation names it back.
+    platform::MenuBar::instance().item(QStringLiteral("FileNewGroup"))->setText(QStringLiteral("New Keyword"));
     open();
+    m_window->activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->isActiveWindow(); }, 5000));
+    EXPECT_EQ(platform::MenuBar::instance().item(QStringLiteral("FileNewGroup"))->Text(), QStringLiteral("New Group"));
     EXPECT_EQ(m_window->Title(), QStringLiteral("Off Page Optimizations"));
     EXPECT_EQ(m_window->LSTGroups->ListIndex(), 0);
     EXPECT_EQ(m_window->LSTResults->ListCount(), 300);
@@ -445,6 +450,15 @@ TEST_F(SpyWindowTest, ColumnsMenuAndHeaderDragsAreStoredPerGroup)
         ASSERT_EQ(list.GetID(r), list.Cell(r, 0).toLongLong() + 1);
     Q_UNUSED(hl);
     EXPECT_FALSE(Preferences::StringValue(QStringLiteral("Default_Columns"), {}).startsWith(QStringLiteral("incoming")));
+
+    // Past the bar's right end the list scrolls right, by half of how far the column's edge lies beyond it.
+    clickGroup(0);
+    const int before = list.ScrollPositionX();
+    const int barWidth = m_window->cListHeaders1->width();
+    m_window->cListHeaders1_ColumnStartDrag(2);
+    m_window->cListHeaders1_ColumnDragging(barWidth + 5, barWidth - 50, 2, list.ColumnLeft(2));
+    EXPECT_EQ(list.ScrollPositionX(), before + std::abs((barWidth - 50 + m_window->Canvas1->width() - barWidth) / 2));
+    m_window->cListHeaders1_ColumnEndDrag(2);
 }
 
 TEST_F(SpyWindowTest, ChecksFollowTheFrontmostWindow)
