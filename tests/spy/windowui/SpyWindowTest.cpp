@@ -147,7 +147,12 @@ protected:
 
 TEST_F(SpyWindowTest, OpensOnTheLibraryWithEveryUrl)
 {
+    // Another window named the shared item for itself; activation names it back.
+    platform::MenuBar::instance().item(QStringLiteral("FileNewGroup"))->setText(QStringLiteral("New Keyword"));
     open();
+    m_window->activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->isActiveWindow(); }, 5000));
+    EXPECT_EQ(platform::MenuBar::instance().item(QStringLiteral("FileNewGroup"))->Text(), QStringLiteral("New Group"));
     EXPECT_EQ(m_window->Title(), QStringLiteral("Off Page Optimizations"));
     EXPECT_EQ(m_window->LSTGroups->ListIndex(), 0);
     EXPECT_EQ(m_window->LSTResults->ListCount(), 300);
@@ -253,6 +258,45 @@ TEST_F(SpyWindowTest, ChangeArrowsAndPreviousValuesAreFetchedOnce)
     list.setScrollPosition(200);
     list.repaint();
     EXPECT_LE(list.previousValueQueries(), 4);
+}
+
+// Whether the cell's area holds a pixel of that colour, in the list's own drawing.
+bool cellHas(ResultsList &list, int row, int column, QRgb colour)
+{
+    const QImage shot = list.viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const int left = list.ColumnLeft(column) - list.ScrollPositionX();
+    const int top = (row - list.ScrollPosition()) * list.GetRowHeight();
+    for (int y = int(top * ratio); y < int((top + list.GetRowHeight()) * ratio) && y < shot.height(); ++y)
+        for (int x = int(left * ratio); x < int((left + list.ColumnWidthActual(column)) * ratio) && x < shot.width(); ++x)
+            if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                return true;
+    return false;
+}
+
+TEST_F(SpyWindowTest, ArrowsAndTheEmptyListAreDrawn)
+{
+    db().SQLExecute(QStringLiteral("UPDATE urls SET alexaRank=900, pre_alexaRank=1200, facebookLikes=900, "
+                                   "pre_facebookLikes=1200, socialTags=5, pre_socialTags=-1 WHERE urlid=1"));
+    db().CommitDB();
+    Preferences::setStringValue(QStringLiteral("Default_Columns"), QStringLiteral("url,alexaRank,facebookLikes,socialTags"));
+    open();
+    ResultsList &list = *m_window->LSTResults;
+    constexpr QRgb green = 0x11EE11, red = 0xEE1111;
+    EXPECT_TRUE(cellHas(list, 0, 1, green));
+    EXPECT_FALSE(cellHas(list, 0, 1, red));
+    EXPECT_TRUE(cellHas(list, 0, 2, red));
+    EXPECT_FALSE(cellHas(list, 0, 2, green));
+    EXPECT_FALSE(cellHas(list, 0, 3, red) || cellHas(list, 0, 3, green));
+    // An empty list says so in its first cell.
+    search(QStringLiteral("no-such-address"));
+    ASSERT_EQ(list.ListCount(), 0);
+    const QImage empty = list.viewport()->grab().toImage();
+    bool dark = false;
+    for (int y = 0; y < int(22 * empty.devicePixelRatio()) && !dark; ++y)
+        for (int x = 0; x < int(200 * empty.devicePixelRatio()) && !dark; ++x)
+            dark = qGray(empty.pixel(x, y)) < 60;
+    EXPECT_TRUE(dark) << "\"No Rank Data Found\" is drawn";
 }
 
 TEST_F(SpyWindowTest, DraggedRowsJoinAPlainGroupOnce)
@@ -406,6 +450,15 @@ TEST_F(SpyWindowTest, ColumnsMenuAndHeaderDragsAreStoredPerGroup)
         ASSERT_EQ(list.GetID(r), list.Cell(r, 0).toLongLong() + 1);
     Q_UNUSED(hl);
     EXPECT_FALSE(Preferences::StringValue(QStringLiteral("Default_Columns"), {}).startsWith(QStringLiteral("incoming")));
+
+    // Past the bar's right end the list scrolls right, by half of how far the column's edge lies beyond it.
+    clickGroup(0);
+    const int before = list.ScrollPositionX();
+    const int barWidth = m_window->cListHeaders1->width();
+    m_window->cListHeaders1_ColumnStartDrag(2);
+    m_window->cListHeaders1_ColumnDragging(barWidth + 5, barWidth - 50, 2, list.ColumnLeft(2));
+    EXPECT_EQ(list.ScrollPositionX(), before + std::abs((barWidth - 50 + m_window->Canvas1->width() - barWidth) / 2));
+    m_window->cListHeaders1_ColumnEndDrag(2);
 }
 
 TEST_F(SpyWindowTest, ChecksFollowTheFrontmostWindow)
