@@ -54,9 +54,11 @@ public:
             result.imported = 0;
             return;
         }
-        m_db.SQLExecute(QStringLiteral("RELEASE ") + kSavepoint);
-        m_db.CommitDB();
-        if (m_db.LastErrorCode() != 0) {
+        // Releasing the outermost savepoint is the commit itself; a failure there is a failed import.
+        const bool released = m_db.SQLExecute(QStringLiteral("RELEASE ") + kSavepoint);
+        if (released)
+            m_db.CommitDB();
+        if (!released || m_db.LastErrorCode() != 0) {
             result.failed = true;
             result.error = reason();
             result.imported = 0;

@@ -1,3 +1,4 @@
+#include <tests/db/FaultyVfs.h>
 #include <tests/spy/SpyProject.h>
 
 #include <spy/transfer/UrlImport.h>
@@ -241,5 +242,35 @@ TEST_F(UrlImport, FailureMidImportTakesBackOnlyTheImportsRows)
     EXPECT_EQ(urls(), (QStringList{"http://committed.example/", "http://pending.example/"}));
 
     m_db->RollBackDB();
+    EXPECT_EQ(dump(), before);
+}
+
+TEST_F(UrlImport, WritesFailingMidImportLeaveTheProjectFileAsItWas)
+{
+    addUrl({{QStringLiteral("url"), QStringLiteral("http://committed.example/")}});
+    m_db->CommitDB();
+    // The project again, on a file system whose writes fail once the import has begun.
+    m_db.reset();
+    FaultyVfs vfs;
+    m_db = std::make_unique<DBAnalyze>();
+    m_db->NewDB(QStringLiteral("spy.orvp"), platform::FolderItem(m_dir.path()));
+    ASSERT_EQ(m_db->LastErrorCode(), 0);
+    m_db->CommitDB();
+    const QString before = dump();
+    ASSERT_TRUE(m_db->SQLExecute(QStringLiteral("PRAGMA cache_size=10")));
+    QByteArray lines;
+    for (int i = 0; i < 5000; ++i)
+        lines += "http://many" + QByteArray::number(i) + ".example/a-longer-path-so-that-pages-fill-up\n";
+    const QString path = write(QStringLiteral("many.txt"), lines);
+    vfs.failWrites(-1, 20); // the journal and the first spilled pages go through
+    const ImportResult result = importText(*m_db, path, platform::Date(2024, 1, 2, 3, 4, 5));
+    vfs.failWrites(0);
+    EXPECT_GT(vfs.failedWrites(), 0);
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(result.imported, 0);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_TRUE(importMessage(result).explanation.endsWith(QStringLiteral("Nothing of the file was imported.")));
+    m_db->RollBackDB();
+    m_db.reset();
     EXPECT_EQ(dump(), before);
 }
