@@ -119,6 +119,11 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     window.LSTGroups_DroppedOnRow(plain, item);
-    std::printf("drop_1000_rows: %.1f ms (under 100)\n", double(timer.nsecsElapsed()) / 1e6);
+    std::printf("drop_1000_rows: %.1f ms (under 100; the groups list's recount on its repaint included)\n",
+                double(timer.nsecsElapsed()) / 1e6);
+    // The membership rows alone, onto the other plain group.
+    timer.restart();
+    const int added = SpyResults::addToGroup(*db, window.LSTGroups->GetGroupID(4), SpyResults::parseDragIds(ids));
+    std::printf("drop_1000_rows_store: %.1f ms, %d rows added\n", double(timer.nsecsElapsed()) / 1e6, added);
     return 0;
 }
