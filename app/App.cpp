@@ -37,6 +37,7 @@
 #include <spy/openers/SpyWindowOpeners.h>
 #include <spy/reports/ReportTemplate.h>
 #include <spy/reportsui/WNDSpyReports.h>
+#include <spy/windowui/WNDSEOSpy.h>
 #include <local/window/WNDAnalysisLocal.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
@@ -216,6 +217,8 @@ void App::Initialize()
                                                   std::optional<QList<URLListItem>> urls, messenger &window) {
         WNDGatherLinks::Instance()->ShowMe(std::move(db), parent, std::move(urls), window);
     };
+    // The spy window of a project: the open one of that project to the front, else a new one.
+    SpyWindowOpeners::instance().spyWindow = [](std::shared_ptr<DBAnalyze> db) { WNDSEOSpy::OpenProject(std::move(db)); };
 }
 
 bool App::Event_Open()

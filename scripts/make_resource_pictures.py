@@ -945,6 +945,22 @@ def spy_filter_pictures(out):
         save_png(canvas, os.path.join(out, name))
 
 
+# The spy window's "Reports" toolbar item: a report sheet with a small bar chart, 32 and 64 pixels.
+def spy_window_reports_pictures(out):
+    def reports_icon(size):
+        c = Canvas(size, size)
+        s = size / 32
+        c.fill(rounded(6 * s, 3 * s, 26 * s, 29 * s, 2 * s), rgb("8a8a8a"))
+        c.fill(rounded(7 * s, 4 * s, 25 * s, 28 * s, 1.5 * s), rgb("ffffff"))
+        for i, (height, colour) in enumerate(((7, "3a8a2a"), (12, "2f6fc4"), (9, "e08a1e"), (15, "c43b3b"))):
+            x0 = (9.5 + i * 3.8) * s
+            c.fill(rect(x0, (25 - height) * s, x0 + 2.6 * s, 25 * s), rgb(colour))
+        c.fill(rect(8.5 * s, 25 * s, 23.5 * s, 25.8 * s), rgb("555555"))
+        return c
+    save_png(reports_icon(32), os.path.join(out, "reports-toolbar.png"))
+    save_png(reports_icon(64), os.path.join(out, "reports-toolbar@2x.png"))
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources")
     os.makedirs(out, exist_ok=True)
@@ -1010,6 +1026,7 @@ def main():
     desktop_pictures(out)
     spy_filter_pictures(out)
     desktop_app_icons(out)
+    spy_window_reports_pictures(out)
 
 
 if __name__ == "__main__":

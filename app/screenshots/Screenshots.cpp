@@ -55,7 +55,9 @@ const QList<ScreenshotScene> &extraScenes()
                                                  + crawlScenes()
                                                  + csvScenes()
                                                  + topResultsScenes()
-                                                 + gatherLinksScenes();
+                                                 + gatherLinksScenes()
+                                                 + spyWindowScenes()
+                                                 + spyTransferScenes();
     return scenes;
 }
 

@@ -45,6 +45,10 @@ QList<ScreenshotScene> mirrorScenes();
 QList<ScreenshotScene> spyFilterScenes();
 // The spy report window's, name sheet's and summary table's scenes (SpyReportShots.cpp).
 QList<ScreenshotScene> spyReportScenes();
+// The spy window's scenes (SpyWindowShots.cpp).
+QList<ScreenshotScene> spyWindowScenes();
+// The spy window's analysis picks and CSV import (SpyTransferShots.cpp).
+QList<ScreenshotScene> spyTransferScenes();
 // The publishing window's scenes (PublishShots.cpp).
 QList<ScreenshotScene> publishScenes();
 // The search-engine scripts' scenes (ScriptShots.cpp): captcha windows, script update window, engine list.

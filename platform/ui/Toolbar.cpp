@@ -73,6 +73,25 @@ ToolButton &Toolbar::Append(std::unique_ptr<ToolButton> item)
     return button;
 }
 
+ToolButton &Toolbar::InsertButton(int index, std::unique_ptr<ToolButton> item)
+{
+    if (index < 0 || index >= Count())
+        return Append(std::move(item));
+    ToolButton &button = *item;
+    QAction *before = m_items[static_cast<size_t>(index)]->m_action;
+    m_items.insert(m_items.begin() + index, std::move(item));
+    button.m_action = new QAction(button.Caption, this);
+    button.m_action->setObjectName(button.Name);
+    insertAction(before, button.m_action);
+    button.refresh();
+    connect(button.m_action, &QAction::triggered, this, [this, &button](bool checked) {
+        if (button.isToggle())
+            button.Pushed = checked;
+        Action(button);
+    });
+    return button;
+}
+
 void Toolbar::Action(ToolButton &item)
 {
     fire(onAction, item);

@@ -63,6 +63,8 @@ public:
     int Count() const { return static_cast<int>(m_items.size()); }
     ToolButton *Item(int index) const; // nil outside
     ToolButton &Append(std::unique_ptr<ToolButton> item);
+    // A push button placed before the item at index (at the end for an index past the last).
+    ToolButton &InsertButton(int index, std::unique_ptr<ToolButton> item);
 
     std::function<void(ToolButton &item)> onAction;
 

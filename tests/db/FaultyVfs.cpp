@@ -6,6 +6,9 @@ namespace {
 
 std::atomic<int> s_readsToFail{0};
 std::atomic<int> s_failedReads{0};
+std::atomic<int> s_writesToFail{0};
+std::atomic<int> s_writesToPass{0};
+std::atomic<int> s_failedWrites{0};
 sqlite3_vfs *s_real = nullptr;
 
 struct FaultyFile
@@ -33,6 +36,15 @@ int xRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
 }
 int xWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset)
 {
+    const int left = s_writesToFail.load();
+    if (left != 0 && s_writesToPass.load() > 0) {
+        s_writesToPass.fetch_sub(1);
+    } else if (left != 0) {
+        if (left > 0)
+            s_writesToFail.fetch_sub(1);
+        s_failedWrites.fetch_add(1);
+        return SQLITE_IOERR_WRITE;
+    }
     return real(f)->pMethods->xWrite(real(f), buffer, amount, offset);
 }
 int xTruncate(sqlite3_file *f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
@@ -77,6 +89,8 @@ FaultyVfs::FaultyVfs()
     s_real = m_real;
     s_readsToFail = 0;
     s_failedReads = 0;
+    s_writesToFail = 0;
+    s_failedWrites = 0;
     m_vfs.iVersion = 1;
     m_vfs.szOsFile = int(sizeof(FaultyFile)) + m_real->szOsFile;
     m_vfs.mxPathname = m_real->mxPathname;
@@ -96,6 +110,7 @@ FaultyVfs::FaultyVfs()
 FaultyVfs::~FaultyVfs()
 {
     s_readsToFail = 0;
+    s_writesToFail = 0;
     sqlite3_vfs_unregister(&m_vfs);
     sqlite3_vfs_register(m_real, 1);
 }
@@ -108,4 +123,15 @@ void FaultyVfs::failReads(int count)
 int FaultyVfs::failedReads() const
 {
     return s_failedReads.load();
+}
+
+void FaultyVfs::failWrites(int count, int after)
+{
+    s_writesToPass = after;
+    s_writesToFail = count;
+}
+
+int FaultyVfs::failedWrites() const
+{
+    return s_failedWrites.load();
 }

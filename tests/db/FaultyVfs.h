@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-// A test VFS over SQLite's default one that fails file reads with a disk I/O error on demand.
+// A test VFS over SQLite's default one that fails file reads or writes with a disk I/O error on demand.
 // While an object exists it is the default VFS, so every connection opened meanwhile uses it.
 class FaultyVfs final
 {
@@ -15,6 +15,10 @@ public:
     // The next `count` reads fail (a negative count: every read until set again).
     void failReads(int count);
     int failedReads() const;
+    // The same for writes (the database file, its journal and temporary files), after `after` more
+    // writes have gone through.
+    void failWrites(int count, int after = 0);
+    int failedWrites() const;
 
 private:
     sqlite3_vfs m_vfs{};

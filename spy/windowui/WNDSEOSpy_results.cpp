@@ -1,0 +1,244 @@
+// The result list's handlers and the results query: group selection, the search, new groups and
+// result rows dropped onto a plain group.
+#include "WNDSEOSpy.h"
+
+#include <db/DBAnalyze.h>
+#include <db/records/mSPY.h>
+#include <foundation/Resources.h>
+#include <platform/Desktop.h>
+#include <platform/Dialogs.h>
+#include <platform/ui/Picture.h>
+#include <spy/filtersui/WNDFilterWindow.h>
+#include <ui/TBCocoaSearchField.h>
+
+#include <QPainter>
+
+namespace {
+
+bool sameText(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Result list
+
+DBAnalyze *WNDSEOSpy::LSTResults_GetDB()
+{
+    return cDB.get();
+}
+
+bool WNDSEOSpy::LSTResults_DragRow(platform::DragItem &item, int row)
+{
+    const int selected = LSTResults->SelCount();
+    const int rowHeight = LSTResults->GetRowHeight();
+    platform::Picture picture;
+    int top = 0;
+    if (selected >= 20) {
+        picture = platform::Picture(Resources::GetPNGPicture(QStringLiteral("Globe.png")));
+    } else {
+        int first = row;
+        int last = row;
+        if (selected > 1) {
+            first = -1;
+            for (int r = 0; r < LSTResults->ListCount(); ++r) {
+                if (!LSTResults->Selected(r))
+                    continue;
+                if (first < 0)
+                    first = r;
+                last = r;
+            }
+        }
+        const int height = qMax(1, qMin(LSTResults->height(), (last - first + 1) * rowHeight));
+        QImage image(qMax(1, LSTResults->width()), height, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        picture = platform::Picture(image);
+        top = first * rowHeight;
+    }
+    QString ids;
+    QImage text = picture.image();
+    QPainter painter;
+    if (selected < 20 && painter.begin(&text)) {
+        painter.setPen(Qt::black);
+        painter.setFont(LSTResults->font());
+    }
+    for (int r = 0; r < LSTResults->ListCount(); ++r) {
+        if (!LSTResults->Selected(r))
+            continue;
+        ids += QString::number(LSTResults->GetID(r)) + QLatin1Char(',');
+        if (selected < 20) {
+            const int y = r * rowHeight - top;
+            if (y < text.height())
+                painter.drawText(0, y + painter.fontMetrics().ascent(), LSTResults->Cell(r, 0));
+            else
+                platform::Desktop::Beep();
+        }
+    }
+    if (painter.isActive())
+        painter.end();
+    if (selected < 20)
+        picture = platform::Picture(text);
+    // The platform's drag carries one data of a type: the last item's, which holds every id.
+    item.addRawData(QStringLiteral("QDRG"), ids.toUtf8());
+    const int x = LSTResults->mapFromGlobal(QCursor::pos()).x();
+    const int y = (selected < 20 ? row * rowHeight - top : 0);
+    DragImage(item, qMax(0, x), qMax(0, y), picture);
+    return true;
+}
+
+bool WNDSEOSpy::LSTResults_MouseDown(int x, int y)
+{
+    const int row = LSTResults->RowFromXY(x, y);
+    const int column = LSTResults->ColumnFromXY(x, y);
+    if (row < 0 || column < 0)
+        return false;
+    return ResultsList::isLinkHeading(LSTResults->Heading(column)) && LSTResults->inGoToZone(x, column);
+}
+
+void WNDSEOSpy::LSTResults_MouseUp(int x, int y)
+{
+    const int row = LSTResults->RowFromXY(x, y);
+    const int column = LSTResults->ColumnFromXY(x, y);
+    if (row < 0 || column < 0 || !ResultsList::isLinkHeading(LSTResults->Heading(column))
+        || !LSTResults->inGoToZone(x, column))
+        return;
+    const QString link = LSTResults->Cell(row, column);
+    // Cell texts come from outside: only web addresses go to the browser.
+    if (SpyResults::isOpenableLink(link))
+        platform::Desktop::OpenURL(link.trimmed());
+    else
+        platform::Desktop::Beep();
+}
+
+void WNDSEOSpy::LSTResults_scrolledX(int)
+{
+    cListHeaders1->Invalidate();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Group selection and the results query
+
+QString WNDSEOSpy::GetFilterString() const
+{
+    TBCocoaSearchField *field = searchField();
+    QString text = field != nullptr ? field->stringValue() : QString();
+    text.remove(QChar(0));
+    return text;
+}
+
+SpyQuery WNDSEOSpy::resultsQuery(const FilterDetails *group, const AnalysisPick &pick) const
+{
+    return SpyResults::query(group, pick, GetFilterString());
+}
+
+void WNDSEOSpy::mGroupSelected(const FilterDetailsPtr &group, const AnalysisPick &pick)
+{
+    if (!cDB) {
+        platform::Dialogs::messageBox(QStringLiteral("Please create a new profile or open an existing one."),
+                                      QStringLiteral("A profile must first be created before you can select a group."),
+                                      platform::Dialogs::Icon::Note, QStringLiteral("OK"), QString(), this);
+        return;
+    }
+    m_lastStatement = resultsQuery(group.get(), pick).results();
+    SpyResults::Rows rows = SpyResults::load(*cDB, m_lastStatement);
+
+    QString sortHeading;
+    int sortDirection = 0;
+    if (LSTResults->SortedColumn() > 0) {
+        sortHeading = LSTResults->Heading(LSTResults->SortedColumn());
+        sortDirection = LSTResults->ColumnSortDirection(LSTResults->SortedColumn());
+    }
+    for (int c = 0; c < LSTResults->ColumnCount(); ++c)
+        if (LSTResults->ColumnWidthActual(c) > 0 && !LSTResults->Heading(c).isEmpty())
+            m_widths.insert(LSTResults->Heading(c).toCaseFolded(), LSTResults->ColumnWidthActual(c));
+    LSTResults->RemoveAllRows();
+    if (!rows.ok)
+        return;
+
+    LSTResults->setColumnCount(qMax(int(rows.columns.size()), 1));
+    QStringList widths;
+    for (int c = 0; c < rows.columns.size(); ++c) {
+        const QString heading = mSPY::GetColumnHeaderForDBHeader(rows.columns[c]);
+        LSTResults->setHeading(c, heading);
+        int width = m_widths.value(heading.toCaseFolded(), -1);
+        if (width < 0) {
+            const int at = int(mSPY::DBColumns().indexOf(rows.columns[c]));
+            width = at >= 0 && at < mSPY::ColumnWidths().size() ? mSPY::ColumnWidths().at(at) : 100;
+        }
+        widths << QString::number(qMax(50, width));
+    }
+    LSTResults->setColumnWidths(widths.join(QLatin1Char(',')));
+    for (int c = 0; c < LSTResults->ColumnCount(); ++c)
+        LSTResults->setMinWidthActual(c, 50);
+    LSTResults->setColumnsResizable(true);
+    cListHeaders1->Invalidate();
+
+    const int first = LSTResults->ListCount();
+    LSTResults->AddRows(std::move(rows.cells));
+    for (size_t i = 0; i < rows.ids.size(); ++i)
+        LSTResults->SetID(first + int(i), rows.ids[i]);
+
+    if (LSTResults->SortedColumn() > 0) {
+        const int column = LSTResults->GetColumnFromHeader(sortHeading);
+        LSTResults->setSortedColumn(column);
+        if (column >= 0) {
+            LSTResults->setColumnSortDirection(column, sortDirection);
+            LSTResults->Sort();
+        }
+    }
+}
+
+void WNDSEOSpy::FilterFieldAction()
+{
+    mGroupSelected(LSTGroups->GetSelectedGroup());
+    AnalyzeLinks(QString());
+}
+
+void WNDSEOSpy::CreateGroup(bool smart)
+{
+    if (!smart) {
+        auto group = std::make_shared<FilterDetails>(SpyResults::newGroupName(LSTGroups->ListCount()), false,
+                                                     QStringList(), QString());
+        LSTGroups->AddGroup(group, true);
+        return;
+    }
+    auto editor = std::make_unique<WNDFilterWindow>();
+    editor->ShowModalWithin(this);
+    if (sameText(editor->ButtonPressed, QStringLiteral("OK"))) {
+        auto group = std::make_shared<FilterDetails>(editor->FilterName, true, editor->Columns, editor->MySQL);
+        group->mType = 1;
+        LSTGroups->AddGroup(group, true);
+    }
+    editor->close();
+}
+
+void WNDSEOSpy::LSTGroups_GroupSelected(const FilterDetailsPtr &group)
+{
+    AnalyzeLinks(SelectedColumnNameToAnalyze);
+    mGroupSelected(group);
+}
+
+void WNDSEOSpy::LSTGroups_DroppedOnRow(int row, platform::DragItem &item)
+{
+    if (row < 0 || !cDB)
+        return;
+    const QString text = item.RawDataAvailable(QStringLiteral("QDRG"))
+                             ? QString::fromUtf8(item.RawData(QStringLiteral("QDRG")))
+                             : QString();
+    const FilterDetailsPtr group = LSTGroups->GetGroup(row);
+    if (!group || !group->SQL.isEmpty())
+        return;
+    const QList<qint64> ids = SpyResults::parseDragIds(text);
+    if (ids.isEmpty())
+        return;
+    if (SpyResults::addToGroup(*cDB, group->ID, ids) < 0)
+        platform::Desktop::Beep();
+    LSTGroups->GroupCountNeedsUpdate();
+}
+
+DBAnalyze *WNDSEOSpy::LSTGroups_GetDb()
+{
+    return cDB.get();
+}

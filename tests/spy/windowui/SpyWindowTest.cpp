@@ -1,0 +1,582 @@
+#include "../SpyProject.h"
+
+#include <spy/openers/SpyWindowOpeners.h>
+#include <spy/windowui/WNDSEOSpy.h>
+#include <tests/support/LocalHttpServer.h>
+
+#include <platform/Desktop.h>
+#include <platform/ui/MenuItem.h>
+#include <platform/ui/Toolbar.h>
+#include <ui/TBCocoaSearchField.h>
+
+#include <QTest>
+
+namespace {
+
+// The View menu as the application fills it at start.
+void installViewMenus()
+{
+    auto root = std::make_unique<platform::MenuItem>();
+    platform::MenuItem &file = root->Append(QStringLiteral("File"));
+    file.setName(QStringLiteral("FileMenu"));
+    file.Append(QStringLiteral("New Group")).setName(QStringLiteral("FileNewGroup"));
+    platform::MenuItem &view = root->Append(QStringLiteral("View"));
+    view.setName(QStringLiteral("ViewMenu"));
+    platform::MenuItem &analyze = view.Append(QStringLiteral("Analyze"));
+    analyze.setName(QStringLiteral("ViewAnalyze"));
+    const QStringList analyses = QStringLiteral("IP,Domain,URL PageRank,Domain PageRank,Links Back,Anchor Link,Anchor Text,"
+                                                "Top Level Domain,Country,DMOZ Listing,Social Tags,FaceBook Likes,"
+                                                "Facebook Shares,XML Sitemap,Search Engine,Status")
+                                     .split(QLatin1Char(','));
+    for (int i = 0; i < analyses.size(); ++i) {
+        platform::MenuItem &item = analyze.Append(analyses[i]);
+        item.setName(QStringLiteral("AnalyzeAnalyze"));
+        item.setIndex(i);
+    }
+    platform::MenuItem &columns = view.Append(QStringLiteral("Columns"));
+    columns.setName(QStringLiteral("ViewColumns"));
+    for (int i = 0; i < mSPY::HeaderNames().size(); ++i) {
+        platform::MenuItem &item = columns.Append(mSPY::HeaderNames()[i], mSPY::DBColumns()[i]);
+        item.setName(QStringLiteral("ColumnsColumns"));
+        item.setIndex(i);
+    }
+    platform::MenuBar::instance().install(std::move(root));
+}
+
+// The mouse position is the bar's own: after each step the bar has moved, so a drag by d is a move of
+// d relative to where the press was, less what the bar moved already.
+void dragBy(QWidget &bar, int dx, int dy)
+{
+    const QPoint start(bar.width() / 2, bar.height() / 2);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, start);
+    const QPoint origin = bar.pos();
+    const int steps = 4;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint moved = bar.pos() - origin;
+        QTest::mouseMove(&bar, start + QPoint(dx * i / steps, dy * i / steps) - moved);
+    }
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, start);
+}
+
+struct GatherCall
+{
+    std::optional<QList<URLListItem>> urls;
+    messenger *window = nullptr;
+};
+
+// A project of 300 URLs (Incoming Links 0..299, every third in Germany) and six groups: three plain,
+// three smart; fake openers record what the window hands them.
+class SpyWindowTest : public SpyProject
+{
+protected:
+    void SetUp() override
+    {
+        SpyProject::SetUp();
+        installViewMenus();
+        m_db->BeginTransaction();
+        for (int i = 0; i < 300; ++i)
+            addUrl({{QStringLiteral("url"), QStringLiteral("http://site%1.example/page").arg(i)},
+                    {QStringLiteral("incomingLinks"), i},
+                    {QStringLiteral("pre_incomingLinks"), i % 2 ? i - 1 : i},
+                    {QStringLiteral("title"), QStringLiteral("Title %1").arg(QChar(u'A' + i % 26))},
+                    {QStringLiteral("country"), i % 3 == 0 ? QStringLiteral("Germany") : QStringLiteral("France")}});
+        m_db->CommitDB();
+        for (const auto &[name, sql] : std::initializer_list<std::pair<const char *, const char *>>{
+                 {"Plain A", ""}, {"Plain B", ""}, {"Plain C", ""},
+                 {"Germans", "country  = 'Germany'"}, {"Big", "incomingLinks  > 250"}, {"Tens", "url  LIKE '%site1%'"}})
+            ASSERT_TRUE(m_db->GroupInsert(QString::fromLatin1(name), QString::fromLatin1(sql), QStringLiteral("url,incomingLinks,title")));
+        m_db->CommitDB();
+        m_shared = std::shared_ptr<DBAnalyze>(std::move(m_db));
+        SpyWindowOpeners &open = SpyWindowOpeners::instance();
+        open.gatherLinks = [this](std::shared_ptr<DBAnalyze>, QWidget *, std::optional<QList<URLListItem>> urls,
+                                  messenger &window) { m_gather.push_back({urls, &window}); };
+        open.reports = [this](std::shared_ptr<DBAnalyze>, QWidget *) { ++m_reports; };
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        SpyWindowOpeners::instance() = SpyWindowOpeners();
+        m_db = nullptr;
+        m_shared.reset();
+        SpyProject::TearDown();
+    }
+    DBAnalyze &db() { return *m_shared; }
+
+    void open()
+    {
+        m_window = std::make_unique<WNDSEOSpy>(m_shared);
+        m_window->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->LSTResults->ListCount() > 0; }, 5000));
+    }
+    void clickGroup(int row)
+    {
+        QTest::mouseClick(m_window->LSTGroups->viewport(), Qt::LeftButton, {},
+                          QPoint(60, row * m_window->LSTGroups->GetRowHeight() + 5));
+    }
+    int groupRow(const QString &name)
+    {
+        for (int r = 0; r < m_window->LSTGroups->ListCount(); ++r)
+            if (m_window->LSTGroups->GetGroup(r) && m_window->LSTGroups->GetGroup(r)->Name == name)
+                return r;
+        return -1;
+    }
+    QStringList column(const QString &heading)
+    {
+        QStringList out;
+        const int c = m_window->LSTResults->GetColumnFromHeader(heading);
+        for (int r = 0; c >= 0 && r < m_window->LSTResults->ListCount(); ++r)
+            out << m_window->LSTResults->Cell(r, c);
+        return out;
+    }
+    void search(const QString &text)
+    {
+        TBCocoaSearchField *field = m_window->searchField();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        if (text.isEmpty())
+            field->clear();
+        field->typingPause().fire();
+    }
+
+    std::shared_ptr<DBAnalyze> m_shared;
+    std::unique_ptr<WNDSEOSpy> m_window;
+    std::vector<GatherCall> m_gather;
+    int m_reports = 0;
+};
+
+TEST_F(SpyWindowTest, OpensOnTheLibraryWithEveryUrl)
+{
+    // Another window named the shared item for itself; activation names it back.
+    platform::MenuBar::instance().item(QStringLiteral("FileNewGroup"))->setText(QStringLiteral("New Keyword"));
+    open();
+    m_window->activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->isActiveWindow(); }, 5000));
+    EXPECT_EQ(platform::MenuBar::instance().item(QStringLiteral("FileNewGroup"))->Text(), QStringLiteral("New Group"));
+    EXPECT_EQ(m_window->Title(), QStringLiteral("Off Page Optimizations"));
+    EXPECT_EQ(m_window->LSTGroups->ListIndex(), 0);
+    EXPECT_EQ(m_window->LSTResults->ListCount(), 300);
+    EXPECT_EQ(m_window->LSTResults->ColumnCount(), 28);
+    EXPECT_EQ(m_window->LSTResults->Heading(0), QStringLiteral("URL"));
+    EXPECT_EQ(m_window->LSTResults->ColumnWidthActual(0), 250);
+    EXPECT_EQ(m_window->LSTResults->GetID(0), 1);
+    EXPECT_EQ(m_window->LSTResults->GetRowWithID(300), 299);
+    EXPECT_EQ(m_window->LSTResults->GetRowWithID(999), -1);
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(0), QStringLiteral("300"));
+    EXPECT_TRUE(m_gather.empty()) << "a project with URLs opens no scan";
+    // The toolbar: Get Links, a space, Update Links, then Reports.
+    EXPECT_EQ(m_window->TBMain1->Item(2)->Name, QStringLiteral("TIUpdate"));
+    EXPECT_EQ(m_window->TBMain1->Item(3)->Name, QStringLiteral("tlreports"));
+    m_window->tlreports->action()->trigger();
+    EXPECT_EQ(m_reports, 1);
+}
+
+TEST_F(SpyWindowTest, AnEmptyProjectOpensItsFirstScan)
+{
+    db().SQLExecute(QStringLiteral("DELETE FROM urls"));
+    db().CommitDB();
+    m_window = std::make_unique<WNDSEOSpy>(m_shared);
+    m_window->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    ASSERT_EQ(m_gather.size(), 1u);
+    EXPECT_FALSE(m_gather[0].urls.has_value());
+    EXPECT_EQ(m_window->LSTGroups->ListIndex(), 0);
+}
+
+TEST_F(SpyWindowTest, SmartGroupSearchAndNoProject)
+{
+    open();
+    clickGroup(groupRow(QStringLiteral("Big")));
+    EXPECT_EQ(m_window->LSTResults->ListCount(), 49);
+    EXPECT_EQ(m_window->LSTResults->ColumnCount(), 3);
+    EXPECT_TRUE(column(QStringLiteral("URL")).contains(QStringLiteral("http://site299.example/page")));
+
+    // The search narrows the selected group; a quote is only text.
+    search(QStringLiteral("site29"));
+    EXPECT_EQ(column(QStringLiteral("URL")).size(), 10); // 290..299
+    search(QStringLiteral("' OR 1=1 --"));
+    EXPECT_EQ(m_window->LSTResults->ListCount(), 0);
+    search(QString());
+    EXPECT_EQ(m_window->LSTResults->ListCount(), 49);
+
+    clickGroup(0);
+    search(QStringLiteral("site1_"));
+    EXPECT_EQ(m_window->LSTResults->ListCount(), 111); // "_" is a wildcard: site1., site10..site199
+
+    // Without a project a selection and a scan only say so.
+    WNDSEOSpy none(nullptr);
+    m_asked.clear();
+    none.mGroupSelected(nullptr);
+    none.ScanLinks();
+    ASSERT_EQ(m_asked.size(), 2u);
+    EXPECT_EQ(m_asked[0].message, QStringLiteral("Please create a new profile or open an existing one."));
+    EXPECT_EQ(m_asked[1].message, QStringLiteral("No project is currently opened."));
+    EXPECT_TRUE(m_gather.empty());
+}
+
+TEST_F(SpyWindowTest, SortingKeepsIdsAndReloadsResort)
+{
+    open();
+    clickGroup(groupRow(QStringLiteral("Tens")));
+    ResultsList &list = *m_window->LSTResults;
+    const int incoming = list.GetColumnFromHeader(QStringLiteral("Incoming Links"));
+    list.PressHeader(incoming);
+    // Ascending on an integer column: the largest first.
+    EXPECT_EQ(list.Cell(0, incoming), QStringLiteral("199"));
+    EXPECT_EQ(list.Cell(list.ListCount() - 1, incoming), QStringLiteral("1"));
+    for (int r = 0; r < list.ListCount(); ++r)
+        ASSERT_EQ(list.GetID(r), list.Cell(r, incoming).toLongLong() + 1);
+    // A text column sorts A to Z.
+    const int title = list.GetColumnFromHeader(QStringLiteral("Title"));
+    list.PressHeader(title);
+    EXPECT_LE(list.Cell(0, title), list.Cell(list.ListCount() - 1, title));
+    // A reload sorts on the same heading again.
+    search(QStringLiteral("site1"));
+    EXPECT_EQ(list.SortedColumn(), list.GetColumnFromHeader(QStringLiteral("Title")));
+    EXPECT_LE(list.Cell(0, title), list.Cell(list.ListCount() - 1, title));
+}
+
+TEST_F(SpyWindowTest, ChangeArrowsAndPreviousValuesAreFetchedOnce)
+{
+    db().SQLExecute(QStringLiteral("UPDATE urls SET alexaRank=900, pre_alexaRank=1200, facebookLikes=900, "
+                                   "pre_facebookLikes=1200, socialTags=1234567, pre_socialTags=-1 WHERE urlid=1"));
+    db().CommitDB();
+    open();
+    ResultsList &list = *m_window->LSTResults;
+    EXPECT_EQ(list.changeDirection(0, list.GetColumnFromHeader(QStringLiteral("Alexa Rank"))), 1);
+    EXPECT_EQ(list.changeDirection(0, list.GetColumnFromHeader(QStringLiteral("Facebook Likes"))), -1);
+    const int social = list.GetColumnFromHeader(QStringLiteral("Social Tags"));
+    EXPECT_EQ(list.changeDirection(0, social), 0);
+    EXPECT_EQ(list.displayText(0, social), QStringLiteral("1,234,567"));
+    const int queries = list.previousValueQueries();
+    list.changeDirection(0, social);
+    list.repaint();
+    list.repaint();
+    EXPECT_EQ(list.previousValueQueries() - queries, 0) << "painting again asks for nothing";
+    // Painting asks once for the rows on view, all their history columns in one statement.
+    EXPECT_LE(list.previousValueQueries(), 3);
+    list.setScrollPosition(200);
+    list.repaint();
+    EXPECT_LE(list.previousValueQueries(), 4);
+}
+
+// Whether the cell's area holds a pixel of that colour, in the list's own drawing.
+bool cellHas(ResultsList &list, int row, int column, QRgb colour)
+{
+    const QImage shot = list.viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const int left = list.ColumnLeft(column) - list.ScrollPositionX();
+    const int top = (row - list.ScrollPosition()) * list.GetRowHeight();
+    for (int y = int(top * ratio); y < int((top + list.GetRowHeight()) * ratio) && y < shot.height(); ++y)
+        for (int x = int(left * ratio); x < int((left + list.ColumnWidthActual(column)) * ratio) && x < shot.width(); ++x)
+            if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                return true;
+    return false;
+}
+
+TEST_F(SpyWindowTest, ArrowsAndTheEmptyListAreDrawn)
+{
+    db().SQLExecute(QStringLiteral("UPDATE urls SET alexaRank=900, pre_alexaRank=1200, facebookLikes=900, "
+                                   "pre_facebookLikes=1200, socialTags=5, pre_socialTags=-1 WHERE urlid=1"));
+    db().CommitDB();
+    Preferences::setStringValue(QStringLiteral("Default_Columns"), QStringLiteral("url,alexaRank,facebookLikes,socialTags"));
+    open();
+    ResultsList &list = *m_window->LSTResults;
+    constexpr QRgb green = 0x11EE11, red = 0xEE1111;
+    EXPECT_TRUE(cellHas(list, 0, 1, green));
+    EXPECT_FALSE(cellHas(list, 0, 1, red));
+    EXPECT_TRUE(cellHas(list, 0, 2, red));
+    EXPECT_FALSE(cellHas(list, 0, 2, green));
+    EXPECT_FALSE(cellHas(list, 0, 3, red) || cellHas(list, 0, 3, green));
+    // An empty list says so in its first cell.
+    search(QStringLiteral("no-such-address"));
+    ASSERT_EQ(list.ListCount(), 0);
+    const QImage empty = list.viewport()->grab().toImage();
+    bool dark = false;
+    for (int y = 0; y < int(22 * empty.devicePixelRatio()) && !dark; ++y)
+        for (int x = 0; x < int(200 * empty.devicePixelRatio()) && !dark; ++x)
+            dark = qGray(empty.pixel(x, y)) < 60;
+    EXPECT_TRUE(dark) << "\"No Rank Data Found\" is drawn";
+}
+
+TEST_F(SpyWindowTest, DraggedRowsJoinAPlainGroupOnce)
+{
+    open();
+    ResultsList &list = *m_window->LSTResults;
+    for (int row : {3, 5, 8})
+        list.setSelected(row, true);
+    platform::DragItem item;
+    ASSERT_TRUE(m_window->LSTResults_DragRow(item, 3));
+    EXPECT_EQ(QString::fromUtf8(item.RawData(QStringLiteral("QDRG"))), QStringLiteral("4,6,9,"));
+    EXPECT_FALSE(item.dragPicture().isNull());
+    const int plain = groupRow(QStringLiteral("Plain B"));
+    m_window->LSTGroups_DroppedOnRow(plain, item);
+    m_window->LSTGroups_DroppedOnRow(plain, item);
+    const qint64 id = m_window->LSTGroups->GetGroupID(plain);
+    std::unique_ptr<platform::RecordSet> rs
+        = db().SQLSelect(QStringLiteral("SELECT urlid FROM groupRelations WHERE groupId=? ORDER BY urlid"), {id});
+    EXPECT_EQ(ids(std::move(rs)), (QList<qint64>{4, 6, 9}));
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(plain), QStringLiteral("3"));
+    // The Library, a smart group and no row take nothing.
+    for (int row : {0, groupRow(QStringLiteral("Big")), -1})
+        m_window->LSTGroups_DroppedOnRow(row, item);
+    EXPECT_EQ(db().SQLSelect(QStringLiteral("SELECT count(*) FROM groupRelations"))->IdxField(1).IntegerValue(), 3);
+    // Twenty-five rows: the globe.
+    for (int row = 0; row < 25; ++row)
+        list.setSelected(row, true);
+    platform::DragItem many;
+    ASSERT_TRUE(m_window->LSTResults_DragRow(many, 0));
+    EXPECT_TRUE(QString::fromUtf8(many.RawData(QStringLiteral("QDRG"))).startsWith(QStringLiteral("1,2,3,")));
+}
+
+TEST_F(SpyWindowTest, UpdateLinksHandsTheSelectedRowsInListOrder)
+{
+    open();
+    ResultsList &list = *m_window->LSTResults;
+    for (int row : {20, 5, 9})
+        list.setSelected(row, true);
+    m_window->TBMain1->TIUpdate->action()->trigger();
+    ASSERT_EQ(m_gather.size(), 1u);
+    ASSERT_TRUE(m_gather[0].urls.has_value());
+    const QList<URLListItem> &urls = *m_gather[0].urls;
+    ASSERT_EQ(urls.size(), 3);
+    EXPECT_EQ(urls[0].URLID, 6);
+    EXPECT_EQ(urls[0].URL, QStringLiteral("http://site5.example/page"));
+    EXPECT_EQ(urls[2].URLID, 21);
+
+    // With the URL column hidden the URLs still come from the project, by id.
+    m_window->ColumnsColumns_Action(0);
+    ASSERT_LT(list.GetColumnFromHeader(QStringLiteral("URL")), 0);
+    list.setSelected(1, true);
+    m_window->ScanSelectedURLS();
+    ASSERT_EQ(m_gather.size(), 2u);
+    EXPECT_EQ(m_gather[1].urls->at(0).URL, QStringLiteral("http://site1.example/page"));
+
+    // Nothing selected: every row; an empty list: an empty list, not none.
+    list.setListIndex(-1);
+    m_window->ScanSelectedURLS();
+    EXPECT_EQ(m_gather.back().urls->size(), 300);
+    search(QStringLiteral("nothing-like-this"));
+    m_window->ScanSelectedURLS();
+    ASSERT_TRUE(m_gather.back().urls.has_value());
+    EXPECT_TRUE(m_gather.back().urls->isEmpty());
+}
+
+TEST_F(SpyWindowTest, CheckDoneSelectsTheLibraryAndReachesNothingAfterClose)
+{
+    open();
+    m_window->ScanLinks();
+    ASSERT_EQ(m_gather.size(), 1u);
+    messenger *kept = m_gather[0].window;
+    clickGroup(groupRow(QStringLiteral("Germans")));
+    EXPECT_EQ(m_window->LSTResults->ListCount(), 100);
+    db().SQLExecute(QStringLiteral("INSERT INTO urls (url, country) VALUES ('http://late.example/', 'Germany')"));
+    db().CommitDB();
+    kept->SendMessage(QStringLiteral("CHECK-DONE"), QString());
+    EXPECT_EQ(m_window->LSTGroups->ListIndex(), 0);
+    EXPECT_EQ(m_window->LSTResults->ListCount(), 301);
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Germans"))), QStringLiteral("101"));
+    EXPECT_FALSE(kept->SendMessage(QStringLiteral("db-created"), QStringLiteral("x")));
+    m_window.reset();
+    EXPECT_FALSE(kept->SendMessage(QStringLiteral("check-done"), QString()));
+}
+
+TEST_F(SpyWindowTest, GoToArrowOpensOnlyWebAddressesAndKeepsTheSelection)
+{
+    db().SQLExecute(QStringLiteral("UPDATE urls SET url='javascript:alert(1)' WHERE urlid=2"));
+    db().CommitDB();
+    open();
+    QStringList opened;
+    int beeps = 0;
+    platform::Desktop::setOpenURLHandler([&](const QString &url) { opened << url; return true; });
+    platform::Desktop::setBeepHandler([&] { ++beeps; });
+    ResultsList &list = *m_window->LSTResults;
+    list.setListIndex(5);
+    const int right = list.ColumnWidthActual(0);
+    const int rowHeight = list.GetRowHeight();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(right - 10, rowHeight / 2));
+    EXPECT_EQ(list.ListIndex(), 5) << "a click on the arrow leaves the selection";
+    EXPECT_EQ(opened, QStringList{QStringLiteral("http://site0.example/page")});
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(right - 10, rowHeight + rowHeight / 2));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(beeps, 1);
+    // Elsewhere in the cell the click selects and opens nothing.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(40, rowHeight / 2));
+    EXPECT_EQ(list.ListIndex(), 0);
+    EXPECT_EQ(opened.size(), 1);
+    platform::Desktop::setOpenURLHandler({});
+    platform::Desktop::setBeepHandler({});
+}
+
+TEST_F(SpyWindowTest, ColumnsMenuAndHeaderDragsAreStoredPerGroup)
+{
+    open();
+    ResultsList &list = *m_window->LSTResults;
+    // View > Columns on the Library: "Default_Columns".
+    m_window->EnableMenuItems();
+    platform::MenuItem *title = platform::MenuBar::instance().member(QStringLiteral("ColumnsColumns"), 6);
+    EXPECT_TRUE(title->Checked());
+    m_window->ColumnsColumns_Action(6);
+    EXPECT_LT(list.GetColumnFromHeader(QStringLiteral("Title")), 0);
+    EXPECT_FALSE(Preferences::StringValue(QStringLiteral("Default_Columns"), {}).contains(QStringLiteral("title")));
+    m_window->EnableMenuItems();
+    EXPECT_FALSE(title->Checked());
+
+    // A smart group: its own columns, added in catalogue order.
+    clickGroup(groupRow(QStringLiteral("Big")));
+    m_window->ColumnsColumns_Action(21); // Domain
+    QStringList headings;
+    for (int c = 0; c < list.ColumnCount(); ++c)
+        headings << list.Heading(c);
+    EXPECT_EQ(headings, (QStringList{QStringLiteral("URL"), QStringLiteral("Incoming Links"), QStringLiteral("Title"),
+                                     QStringLiteral("Domain")}));
+    const qint64 id = m_window->LSTGroups->GetSelectedGroupID();
+    EXPECT_EQ(db().GroupsGetColumns(id).section(QLatin1Char(','), 1), QStringLiteral("url,incomingLinks,title,domain"));
+
+    // A heading dragged left past the middle of the column before it swaps them; stored in groups.columns.
+    const int w0 = list.ColumnWidthActual(0);
+    m_window->cListHeaders1_ColumnStartDrag(1);
+    EXPECT_TRUE(m_window->Canvas1->isVisible());
+    EXPECT_EQ(list.DraggingColumn(), 1);
+    const int hl = m_window->cListHeaders1->x();
+    m_window->cListHeaders1_ColumnDragging(w0 / 2, w0 / 2 - 20, 1, w0);
+    EXPECT_EQ(list.Heading(0), QStringLiteral("Incoming Links"));
+    EXPECT_EQ(m_window->OverColumn(), 0);
+    m_window->cListHeaders1_ColumnEndDrag(1);
+    EXPECT_FALSE(m_window->Canvas1->isVisible());
+    EXPECT_EQ(m_window->OverColumn(), -1);
+    EXPECT_EQ(db().GroupsGetColumns(id).section(QLatin1Char(','), 1), QStringLiteral("incomingLinks,url,title,domain"));
+    for (int r = 0; r < list.ListCount(); ++r)
+        ASSERT_EQ(list.GetID(r), list.Cell(r, 0).toLongLong() + 1);
+    Q_UNUSED(hl);
+    EXPECT_FALSE(Preferences::StringValue(QStringLiteral("Default_Columns"), {}).startsWith(QStringLiteral("incoming")));
+
+    // Past the bar's right end the list scrolls right, by half of how far the column's edge lies beyond it.
+    clickGroup(0);
+    const int before = list.ScrollPositionX();
+    const int barWidth = m_window->cListHeaders1->width();
+    m_window->cListHeaders1_ColumnStartDrag(2);
+    m_window->cListHeaders1_ColumnDragging(barWidth + 5, barWidth - 50, 2, list.ColumnLeft(2));
+    EXPECT_EQ(list.ScrollPositionX(), before + std::abs((barWidth - 50 + m_window->Canvas1->width() - barWidth) / 2));
+    m_window->cListHeaders1_ColumnEndDrag(2);
+}
+
+TEST_F(SpyWindowTest, ChecksFollowTheFrontmostWindow)
+{
+    open();
+    auto second = std::make_unique<WNDSEOSpy>(m_shared);
+    second->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second.get()));
+    second->AnalyzeAnalyze_Action(1); // Domain
+    second->EnableMenuItems();
+    platform::MenuBar &bar = platform::MenuBar::instance();
+    EXPECT_TRUE(bar.member(QStringLiteral("AnalyzeAnalyze"), 1)->Checked());
+    EXPECT_FALSE(bar.member(QStringLiteral("AnalyzeAnalyze"), 6)->Checked());
+    m_window->EnableMenuItems();
+    EXPECT_TRUE(bar.member(QStringLiteral("AnalyzeAnalyze"), 6)->Checked()); // "Anchor Text"
+    EXPECT_FALSE(bar.member(QStringLiteral("AnalyzeAnalyze"), 1)->Checked());
+    // The same project is found open; another file is not.
+    EXPECT_TRUE(m_window->isDBOpened(db()));
+    EXPECT_EQ(WNDSEOSpy::OpenProject(m_shared), WNDSEOSpy::openWindows().first());
+}
+
+TEST_F(SpyWindowTest, ResizingSharesTheHeightAndWidthAsDesigned)
+{
+    open();
+    const int chrome = m_window->height() - m_window->content()->height();
+    ASSERT_EQ(m_window->content()->height(), WNDSEOSpy::kDesignHeight);
+    // Shrinking: the results down to 150 first, then the analysis panel.
+    for (int h = WNDSEOSpy::kDesignHeight; h >= WNDSEOSpy::kMinimumHeight; h -= 7)
+        m_window->resize(m_window->width(), h + chrome);
+    EXPECT_LE(m_window->LSTResults->height(), 150);
+    EXPECT_GE(m_window->LSTResults->height(), 143);
+    EXPECT_LT(m_window->LSTAnalyze->height(), 175);
+    EXPECT_EQ(m_window->LSTResults->y() + m_window->LSTResults->height(), m_window->content()->height() - 30);
+    // Growing again goes to the results.
+    const int analysis = m_window->LSTAnalyze->height();
+    m_window->resize(m_window->width(), m_window->height() + 40);
+    EXPECT_EQ(m_window->LSTAnalyze->height(), analysis);
+    EXPECT_GE(m_window->LSTResults->height(), 183);
+    // Narrowing: the analysis list down to 200, then the chart.
+    for (int w = WNDSEOSpy::kDesignWidth; w >= WNDSEOSpy::kMinimumWidth; w -= 9)
+        m_window->resize(w, m_window->height());
+    EXPECT_LE(m_window->LSTAnalyze->width(), 200);
+    EXPECT_GE(m_window->LSTAnalyze->width(), 191);
+    EXPECT_LT(m_window->GraphCan->width(), 270);
+    EXPECT_EQ(m_window->GraphCan->x() + m_window->GraphCan->width(), m_window->content()->width());
+}
+
+TEST_F(SpyWindowTest, SplitBarsKeepTheirLimits)
+{
+    open();
+    WNDSEOSpy &w = *m_window;
+    const int contentHeight = w.content()->height();
+    dragBy(*w.Splitter1, 0, -400);
+    EXPECT_EQ(w.Splitter1->y(), 150);
+    dragBy(*w.Splitter1, 0, 600);
+    EXPECT_EQ(w.Splitter1->y() + w.Splitter1->height(), contentHeight - 150);
+    // Splitter3 keeps the count list at least 150 wide after its first step.
+    dragBy(*w.Splitter3, -20, 0);
+    EXPECT_EQ(w.Splitter3->x(), 600);
+    dragBy(*w.Splitter3, -900, 0);
+    EXPECT_EQ(w.Splitter3->x(), w.LSTGroups->x() + w.LSTGroups->width() + 150);
+    // Splitter2: its limit becomes a quarter of the window's width once it has moved.
+    dragBy(*w.Splitter2, 30, 0);
+    EXPECT_EQ(w.Splitter2->x(), 226);
+    EXPECT_EQ(w.Splitter2->Maximum, int(w.width() - w.width() * 3.0 / 4.0));
+    dragBy(*w.Splitter2, 900, 0);
+    EXPECT_LE(w.Splitter2->x() + w.Splitter2->width(), w.width() - w.Splitter2->Maximum);
+}
+
+TEST_F(SpyWindowTest, GroupButtonsAndNewGroups)
+{
+    open();
+    const int rows = m_window->LSTGroups->ListCount();
+    QTest::mouseClick(m_window->CBAdd1, Qt::LeftButton, {}, QPoint(8, 8));
+    ASSERT_EQ(m_window->LSTGroups->ListCount(), rows + 1);
+    const FilterDetailsPtr added = m_window->LSTGroups->GetGroup(rows);
+    EXPECT_EQ(added->Name, QStringLiteral("New Group7"));
+    EXPECT_TRUE(added->SQL.isEmpty());
+    EXPECT_GT(added->ID, 0);
+    EXPECT_EQ(m_window->LSTGroups->ListIndex(), 0) << "the new row is not selected";
+    // The filter editor cancelled: no group.
+    platform::Window::setModalRunner([](platform::Window &sheet) { sheet.hide(); });
+    QTest::mouseClick(m_window->CBAdd1, Qt::LeftButton, Qt::AltModifier, QPoint(8, 8));
+    platform::Window::setModalRunner({});
+    EXPECT_EQ(m_window->LSTGroups->ListCount(), rows + 1);
+    // Remove takes the selected group.
+    m_window->LSTGroups->setListIndex(rows);
+    QTest::mouseClick(m_window->CBRemove, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(m_window->LSTGroups->ListCount(), rows);
+}
+
+TEST_F(SpyWindowTest, HeaderMenuIsACopyOfViewColumns)
+{
+    open();
+    platform::ScriptedMenus menus;
+    menus.choose(21); // Domain, shown: hidden afterwards
+    m_window->cListHeaders1_ConstructContextualMenu(10, 5);
+    ASSERT_EQ(menus.shown(), 1);
+    EXPECT_EQ(menus.lastTexts().size(), 28);
+    EXPECT_LT(m_window->LSTResults->GetColumnFromHeader(QStringLiteral("Domain")), 0);
+    EXPECT_EQ(m_window->LSTResults->ColumnCount(), 27);
+    menus.choose(21);
+    m_window->cListHeaders1_ConstructContextualMenu(10, 5);
+    EXPECT_GE(m_window->LSTResults->GetColumnFromHeader(QStringLiteral("Domain")), 0);
+}
+
+TEST_F(SpyWindowTest, GeometryAndWidthsAreStoredAtClose)
+{
+    Preferences::setIntegerValue(QStringLiteral("WNDSpy_Top"), 80);
+    Preferences::setIntegerValue(QStringLiteral("WNDSpy_Left"), 90);
+    open();
+    EXPECT_EQ(m_window->content()->height(), 406);
+    EXPECT_EQ(m_window->width(), 632);
+    m_window->close();
+    const QStringList widths = Preferences::StringValue(QStringLiteral("Default_Column_Widths"), {}).split(QLatin1Char(','));
+    EXPECT_EQ(widths.size(), 28);
+    EXPECT_EQ(widths.first(), QStringLiteral("250"));
+    EXPECT_EQ(Preferences::IntegerValue(QStringLiteral("WNDSpy_Width"), 0), 632);
+}
+
+} // namespace
