@@ -55,3 +55,5 @@ QList<ScreenshotScene> crashScenes();
 QList<ScreenshotScene> crawlScenes();
 // The CSV field-mapping sheet's scene (CsvShots.cpp).
 QList<ScreenshotScene> csvScenes();
+// The competitor download sheet's and the keyword suggestion window's scenes (KeywordToolsShots.cpp).
+QList<ScreenshotScene> keywordToolsScenes();

@@ -3,6 +3,7 @@
 #include <research/competitors/cPageDownloader.h>
 
 #include <local/cFoundURL.h>
+#include <platform/Fonts.h>
 #include <platform/ui/Label.h>
 #include <platform/ui/Listbox.h>
 #include <ui/IconCanvases.h>
@@ -61,6 +62,7 @@ WNDDownloadingTopSites::WNDDownloadingTopSites(QWidget *parent)
 
     PushButton1 = new QPushButton(QStringLiteral("Cancel"), this);
     PushButton1->setGeometry(355, 128, 80, 20);
+    PushButton1->setFont(platform::Font(QStringLiteral("System")));
     PushButton1->setAutoDefault(false);
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
 

@@ -5,6 +5,7 @@
 #include <foundation/mLocalization.h>
 #include <platform/Dialogs.h>
 #include <platform/FolderItem.h>
+#include <platform/Fonts.h>
 #include <platform/ui/Label.h>
 #include <platform/ui/PopupMenu.h>
 #include <support/csv/CSVParser.h>
@@ -139,6 +140,12 @@ WNDKeywordSuggest::WNDKeywordSuggest(QWidget *parent)
     TigerButton1 = new TigerButton(this);
     TigerButton1->setCaption(QStringLiteral("Update"));
     TigerButton1->onAction = [this] { TigerButton1_Action(); };
+
+    const QFont system = platform::Font(QStringLiteral("System"));
+    for (QWidget *control : std::initializer_list<QWidget *>{PushButton1, popMinWords, popMaxWords, PushButton2})
+        control->setFont(system);
+    Label1->setTextFont(QStringLiteral("System"));
+    Label2->setTextFont(QStringLiteral("System"));
 
     setTabOrder(LStkeywords, PushButton1);
     setTabOrder(PushButton1, popMinWords);
