@@ -211,7 +211,7 @@ void WNDAnalysisLocal::OpenScriptUpdater()
 
 std::unique_ptr<TopSitesDownload> WNDAnalysisLocal::NewTopSitesDownload()
 {
-    return std::make_unique<TopSitesDownloadSheet>(this, this);
+    return std::make_unique<TopSitesDownloadSheet>(this, this, ProgressBar1);
 }
 
 void WNDAnalysisLocal::OpenSiteSettings()

@@ -126,8 +126,8 @@ void WNDDownloadingTopSites::keyPressEvent(QKeyEvent *event)
     platform::Window::keyPressEvent(event);
 }
 
-TopSitesDownloadSheet::TopSitesDownloadSheet(QWidget *parent, messenger *receiver)
-    : m_window(new WNDDownloadingTopSites(parent)), m_receiver(receiver)
+TopSitesDownloadSheet::TopSitesDownloadSheet(QWidget *parent, messenger *receiver, QProgressBar *openerBar)
+    : m_window(new WNDDownloadingTopSites(parent)), m_receiver(receiver), m_openerBar(openerBar)
 {
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     m_window->Show();
@@ -143,16 +143,31 @@ bool TopSitesDownloadSheet::IsOpen() const
     return !m_window.isNull() && !m_window->isClosed();
 }
 
+namespace {
+
+void advance(QProgressBar *bar)
+{
+    bar->setValue(qMin(qMax(bar->value(), 0) + 1, bar->maximum()));
+}
+
+} // namespace
+
 void TopSitesDownloadSheet::SetMaximum(int maximum)
 {
+    if (m_openerBar) {
+        m_openerBar->setRange(0, qMax(maximum, 0));
+        m_openerBar->setValue(0);
+    }
     if (IsOpen())
         m_window->ProgressBar1->setMaximum(qMax(maximum, 0));
 }
 
 void TopSitesDownloadSheet::Advance()
 {
+    if (m_openerBar)
+        advance(m_openerBar);
     if (IsOpen())
-        m_window->ProgressBar1->setValue(qMin(m_window->ProgressBar1->value() + 1, m_window->ProgressBar1->maximum()));
+        advance(m_window->ProgressBar1);
 }
 
 void TopSitesDownloadSheet::Download(const cFoundURL &page)

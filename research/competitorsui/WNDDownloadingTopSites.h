@@ -59,8 +59,9 @@ private:
 class TopSitesDownloadSheet final : public TopSitesDownload
 {
 public:
-    // Makes and shows the sheet over parent; every page's "CA_Done" goes to receiver.
-    TopSitesDownloadSheet(QWidget *parent, messenger *receiver);
+    // Makes and shows the sheet over parent; every page's "CA_Done" goes to receiver. The opener's own
+    // bar, when given, follows the sheet's.
+    TopSitesDownloadSheet(QWidget *parent, messenger *receiver, QProgressBar *openerBar = nullptr);
     ~TopSitesDownloadSheet() override;
 
     bool IsOpen() const override;
@@ -74,4 +75,5 @@ public:
 private:
     QPointer<WNDDownloadingTopSites> m_window;
     messenger *m_receiver;
+    QPointer<QProgressBar> m_openerBar;
 };

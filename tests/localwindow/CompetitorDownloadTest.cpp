@@ -69,8 +69,14 @@ TEST_F(CompetitorDownloadTest, EveryPageIsStoredAndTheLastClosesTheSheet)
     QStringList log;
     QObject::connect(shown->downloadSocket, &cPageDownloader::updateLog, [&log](const QString &l) { log << l; });
 
+    QList<int> own;
+    QObject::connect(window->ProgressBar1, &QProgressBar::valueChanged, [&own](int v) { own << v; });
+    EXPECT_EQ(window->ProgressBar1->maximum(), 2);
+
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown.isNull() || shown->isClosed(); }));
+    // Each page moves both bars.
     EXPECT_EQ(values, (QList<int>{1, 2}));
+    EXPECT_EQ(own, (QList<int>{1, 2}));
     // The last found URL goes first.
     EXPECT_EQ(log.value(0), QStringLiteral("Downloading: ") + m_server.url(QStringLiteral("/b.html")) + QStringLiteral(": 200"));
     const cCompetitorPageInfo stored = window->project().Database()->competitorsGetCompetitorInfoforURL(m_server.url(QStringLiteral("/a.html")));
