@@ -61,6 +61,7 @@ protected:
     {
         if (WNDKeywordSuggest::existing())
             WNDKeywordSuggest::existing()->close();
+        EXPECT_TRUE(windowGone());
         platform::Window::setModalRunner({});
     }
 
