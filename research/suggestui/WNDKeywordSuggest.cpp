@@ -162,8 +162,17 @@ void WNDKeywordSuggest::restoreFrame()
 {
     const int left = Preferences::IntegerValue(kLeft, kNoFrame);
     const int top = Preferences::IntegerValue(kTop, kNoFrame);
-    if (left == kNoFrame)
+    if (left == kNoFrame) {
+        // The designed place: centred on the screen of the window it was opened from.
+        const QWidget *opener = QApplication::activeWindow();
+        const QScreen *screen = opener != nullptr ? opener->screen() : QGuiApplication::primaryScreen();
+        if (screen != nullptr) {
+            QRect frame(QPoint(), size());
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
         return;
+    }
     const int width = qMax(Preferences::IntegerValue(kWidth, kMinimumWidth), kMinimumWidth);
     const int height = qMax(Preferences::IntegerValue(kHeight, kMinimumHeight), kMinimumHeight);
     setGeometry(onAScreen(QRect(left, top, width, height)));
