@@ -1,11 +1,15 @@
 #include "SEOString.h"
 
+#include <foundation/ArrayFunctions.h>
 #include <foundation/StringFunctions.h>
 #include <platform/Dialogs.h>
 #include <platform/RegEx.h>
 #include <platform/RuntimeException.h>
 
+#include <QSet>
+
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace SEOString {
@@ -90,6 +94,105 @@ bool GetKeywordDensity(const QString &keyword, const QString &text, int &count, 
     if (count > 0)
         prominence = 100.0 - (double(first) / double(nT)) * 100.0;
     return true;
+}
+
+QStringList ExtractKeywords(const QString &text, int minWords, int maxWords, ExtractOutcome *outcome)
+{
+    const auto tell = [outcome](ExtractOutcome why) {
+        if (outcome)
+            *outcome = why;
+    };
+    tell(ExtractOutcome::Phrases);
+    QStringList result;
+    if (text.isEmpty()) {
+        tell(ExtractOutcome::EmptyText);
+        return result;
+    }
+    const std::optional<QStringList> words = StringFunctions::SplitWords(text.toLower());
+    if (!words || words->isEmpty()) {
+        tell(ExtractOutcome::NoWords);
+        return result;
+    }
+    const QString normalised = words->join(u' ');
+
+    const std::optional<platform::Dictionary> counts = StringFunctions::WordDensity(normalised, true);
+    if (!counts || counts->isEmpty()) {
+        tell(ExtractOutcome::NoWords);
+        return result;
+    }
+
+    // The threshold is the ceiling of the mean count of the words seen more than twice; with none of
+    // them there is no mean, and no word stands out enough to propose.
+    qint64 sum = 0;
+    int frequent = 0;
+    for (int i = 0; i < counts->Count(); ++i) {
+        const int count = counts->ValueRef(i).toInt();
+        if (count > 2) {
+            sum += count;
+            ++frequent;
+        }
+    }
+    if (frequent == 0) {
+        tell(ExtractOutcome::NoTopWords);
+        return result;
+    }
+    const int threshold = std::max(2, static_cast<int>(std::ceil(double(sum) / double(frequent))));
+    QStringList top = ArrayFunctions::ReverseSortOrder(StringFunctions::WordDensitySortByCount(*counts, threshold));
+    if (top.isEmpty()) {
+        tell(ExtractOutcome::NoTopWords);
+        return result;
+    }
+    if (top.size() > 11)
+        top = top.mid(0, 11);
+
+    if (maxWords < minWords)
+        minWords = maxWords - 1;
+    if (maxWords < 1) {
+        tell(ExtractOutcome::NoTopWords);
+        return result;
+    }
+    if (maxWords == 1)
+        return top;
+
+    const QString group = QStringLiteral("(") + top.join(u'|') + QStringLiteral(")");
+    QString pattern;
+    switch (maxWords) {
+    case 2:
+        pattern = group + QStringLiteral(R"(+ (\w+ ))");
+        break;
+    case 3:
+        pattern = group + QStringLiteral(R"(+ (\w+ ){%1,2})").arg(std::max(0, minWords - 1));
+        break;
+    case 4:
+        pattern = group + QStringLiteral(R"(+ (\w+ ){0,2})") + group + u'?';
+        break;
+    default:
+        pattern = group + QStringLiteral(R"(+ (\w+ ){%1,%2})").arg(std::max(0, minWords - 2)).arg(maxWords - 2) + group
+            + u'?';
+        break;
+    }
+    // (*UCP): \w is the word rule of the split above, so a phrase never cuts a word the split kept whole.
+    platform::RegEx regex(QStringLiteral("(*UCP)") + pattern);
+    QSet<QString> seen;
+    const QStringView subject(normalised);
+    int position = 0;
+    try {
+        while (position < subject.size() && regex.SearchView(subject, position)) {
+            const int start = regex.GroupStart(0);
+            const QString phrase = subject.mid(start, regex.GroupLength(0)).toString();
+            if (!seen.contains(phrase)) {
+                seen.insert(phrase);
+                result.append(phrase);
+            }
+            // Every start yields its own match: search again one character on (a surrogate pair is one).
+            position = start + (subject.at(start).isHighSurrogate() && start + 1 < subject.size() ? 2 : 1);
+        }
+    } catch (const platform::RegExException &) {
+        // A top word list cannot make a bad pattern; a limit hit on a huge text keeps what was found.
+    }
+    if (result.isEmpty())
+        tell(ExtractOutcome::NoTopWords);
+    return result;
 }
 
 } // namespace SEOString

@@ -24,4 +24,16 @@ std::optional<QStringList> SearchEngineFormat(const QString &text, bool removeSt
 // False, with all three 0, when the text or the phrase has no word; otherwise true, also for count 0.
 bool GetKeywordDensity(const QString &keyword, const QString &text, int &count, double &density, double &prominence);
 
+// Why ExtractKeywords proposed nothing, for a caller that tells the user.
+enum class ExtractOutcome { Phrases, EmptyText, NoWords, NoTopWords };
+
+// Keyword phrases drawn from text: its words lower-cased and joined by single spaces; the top words
+// are the (at most 11) words, stop words left out, counted at least the ceiling of the mean count of
+// the words seen more than twice, most frequent first. With maxWords 1 the top words themselves;
+// otherwise every piece of the joined text that starts with a top word and runs over the number of
+// words the range allows (greedy, ending in a space or a final top word), in the order of their
+// starts, each once. minWords above maxWords becomes maxWords - 1. No phrase when no word is seen
+// more than twice; outcome says why nothing came back. Shows nothing: the caller tells the user.
+QStringList ExtractKeywords(const QString &text, int minWords, int maxWords, ExtractOutcome *outcome = nullptr);
+
 } // namespace SEOString

@@ -51,6 +51,7 @@
 #include <research/scripts/SESocket.h>
 #include <research/scriptsui/captchawindows.h>
 #include <research/scriptsui/WNDUpdateSearchEngines.h>
+#include <research/suggestui/WNDKeywordSuggest.h>
 #include <ui/WindowHelpers.h>
 #include <support/crash/CrashSignals.h>
 #include <support/updater/UpdateInstaller.h>
@@ -186,6 +187,10 @@ void App::Initialize()
                            [] { WNDUpdateSearchEngines::Instance()->Show(); });
     local.scriptUpdater = [] { ShellWindows::Open(QString::fromLatin1(ShellWindows::kUpdateSearchEngines)); };
     SESocket::setDefaultCaptchaPrompt(CaptchaWindows::Prompt());
+    // "Suggest Keywords": the one keyword suggestion window, for the page selected in the local window.
+    local.keywordSuggest = [](qint64 pageId, DBAnalyze &db, messenger &window) {
+        WNDKeywordSuggest::Instance()->ShowMe(pageId, db, window);
+    };
     // "SEO Details": the off-page details sheet on the local analysis window.
     local.offPageDetails = [](DBAnalyze &db, messenger &window) {
         WNDGetOffPageDetails::Instance()->ShowMe(db, dynamic_cast<QWidget *>(&window));

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -43,15 +44,30 @@ template <typename OnWord>
 void scanWords(const QString &text, OnWord &&onWord)
 {
     platform::RegEx &pattern = wordPattern();
+    const QStringView subject(text);
     int position = 0;
-    for (;;) {
-        const platform::RegExMatch match = pattern.Search(text, position);
-        if (match.isNull())
-            return;
-        const int start = match.SubExpressionStartB(0);
-        const int length = match.SubExpressionLength(0);
+    // The view search makes no match object per word: a word count runs once per word of a page.
+    while (pattern.SearchView(subject, position)) {
+        const int start = pattern.GroupStart(0);
+        const int length = pattern.GroupLength(0);
         onWord(start, length);
         position = start + std::max(length, 1);
+    }
+}
+
+// key = word folded as platform::Dictionary folds its keys; ASCII words (nearly all) by a table,
+// into the caller's buffer, so that counting a known word allocates nothing.
+void foldWord(QStringView word, QString &key)
+{
+    key.resize(word.size());
+    QChar *out = key.data();
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = word[i].unicode();
+        if (c >= 128) {
+            key = word.toString().toCaseFolded();
+            return;
+        }
+        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
     }
 }
 
@@ -323,14 +339,39 @@ std::optional<platform::Dictionary> WordDensity(const QString &text, bool skipSt
     if (!Stopwords)
         Stopwords = std::make_shared<platform::Dictionary>();
     const std::shared_ptr<const platform::Dictionary> stopwords = Stopwords;
+    // Counted in a plain hash of folded words and moved into the dictionary once, in the order of
+    // first sight: the dictionary's own lookup folds the key again on every call. A word is tested
+    // against the stop words once, when first seen.
+    struct Entry
+    {
+        QString spelling;
+        int count = 0;
+        bool stop = false;
+    };
+    std::vector<Entry> entries;
+    QHash<QString, int> index;
+    QString key;
+    const QStringView view(text);
     const bool finished = forEachWord(text, [&](int start, int length) {
-        const QString word = text.mid(start, length);
-        if (skipStopWords && stopwords->HasKey(word))
-            return;
-        frequencies.Value(word, frequencies.Lookup(word, 0).toInt() + 1);
+        const QStringView word = view.mid(start, length);
+        foldWord(word, key);
+        auto found = index.constFind(key);
+        if (found == index.constEnd()) {
+            Entry entry{word.toString(), 0, false};
+            entry.stop = skipStopWords && stopwords->HasKey(entry.spelling);
+            found = index.insert(key, static_cast<int>(entries.size()));
+            entries.push_back(std::move(entry));
+        }
+        Entry &entry = entries[static_cast<size_t>(found.value())];
+        if (!entry.stop)
+            ++entry.count;
     });
     if (!finished)
         return std::nullopt;
+    for (Entry &entry : entries) {
+        if (!entry.stop)
+            frequencies.Value(entry.spelling, entry.count);
+    }
     return frequencies;
 }
 

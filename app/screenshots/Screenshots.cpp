@@ -57,7 +57,8 @@ const QList<ScreenshotScene> &extraScenes()
                                                  + topResultsScenes()
                                                  + gatherLinksScenes()
                                                  + spyWindowScenes()
-                                                 + spyTransferScenes();
+                                                 + spyTransferScenes()
+                                                 + keywordToolsScenes();
     return scenes;
 }
 

@@ -65,3 +65,5 @@ QList<ScreenshotScene> csvScenes();
 QList<ScreenshotScene> topResultsScenes();
 // The gather-links sheet's scenes (GatherShots.cpp).
 QList<ScreenshotScene> gatherLinksScenes();
+// The competitor download sheet's and the keyword suggestion window's scenes (KeywordToolsShots.cpp).
+QList<ScreenshotScene> keywordToolsScenes();

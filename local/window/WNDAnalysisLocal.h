@@ -308,6 +308,8 @@ public:
     void OpenTopResults(qint64 pageId, const QString &keyword) override;
     void CloseTopResults() override;
     void OpenScriptUpdater() override;
+    // The competitor download sheet over this window; its pages answer this window with "CA_Done".
+    std::unique_ptr<TopSitesDownload> NewTopSitesDownload() override;
     void OpenSiteSettings() override;
     bool StartReDownload(const QString &siteURL, const QStringList &urls, const QList<platform::FolderItem> &files) override;
     void CloseReDownload() override;

@@ -12,6 +12,7 @@
 #include <local/sitesettingsui/WNDSiteSettings.h>
 #include <platform/Dialogs.h>
 #include <platform/ui/MenuItem.h>
+#include <research/competitorsui/WNDDownloadingTopSites.h>
 
 #include <QPushButton>
 
@@ -206,6 +207,11 @@ void WNDAnalysisLocal::OpenScriptUpdater()
 {
     if (LocalWindowOpeners::instance().scriptUpdater)
         LocalWindowOpeners::instance().scriptUpdater();
+}
+
+std::unique_ptr<TopSitesDownload> WNDAnalysisLocal::NewTopSitesDownload()
+{
+    return std::make_unique<TopSitesDownloadSheet>(this, this, ProgressBar1);
 }
 
 void WNDAnalysisLocal::OpenSiteSettings()
