@@ -83,8 +83,8 @@ void cPageDownloader::GetDetails(const cFoundURL &page, messenger *receiver)
     my_url = page.URL;
     pageInfo = cCompetitorPageInfo();
     pageInfo.URL = page.URL;
-    pageInfo.seId = page.seId;
-    pageInfo.KeywordPhrase = page.KeywordPhrase;
+    pageInfo.seId = page.seID;
+    pageInfo.KeywordPhrase = page.Keyword;
     numRedirects = 0;
     setStatus(1);
     currentURL = my_url;

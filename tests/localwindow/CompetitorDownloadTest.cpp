@@ -22,17 +22,17 @@ protected:
     QList<cFoundURL> found(const QStringList &paths)
     {
         QList<cFoundURL> pages;
-        int rank = 0;
+        int rank = 0; // the order found
         for (const QString &path : paths) {
+            ++rank;
             cFoundURL page;
             page.URL = m_server.url(path);
-            page.seId = 3;
-            page.KeywordPhrase = QStringLiteral("bread");
-            page.Rank = ++rank;
+            page.seID = 3;
+            page.Keyword = QStringLiteral("bread");
             pages << page;
             EXPECT_TRUE(window->project().Database()->SQLExecute(
                 QStringLiteral("INSERT INTO seResults (keyword, seId, rank, url, title) VALUES(?, ?, ?, ?, ?)"),
-                {page.KeywordPhrase, page.seId, rank, page.URL, QStringLiteral("as found")}));
+                {page.Keyword, page.seID, rank, page.URL, QStringLiteral("as found")}));
         }
         return pages;
     }

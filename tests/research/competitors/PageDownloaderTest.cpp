@@ -88,8 +88,8 @@ protected:
         QObject::connect(socket, &cPageDownloader::updateLog, [this](const QString &line) { m_log << line; });
         cFoundURL found;
         found.URL = m_server.url(path);
-        found.seId = 7;
-        found.KeywordPhrase = QStringLiteral("coffee");
+        found.seID = 7;
+        found.Keyword = QStringLiteral("coffee");
         const int before = static_cast<int>(m_receiver.pages.size());
         socket->GetDetails(found, &m_receiver);
         EXPECT_TRUE(testsupport::waitUntil([&] { return m_receiver.pages.size() > before; }));

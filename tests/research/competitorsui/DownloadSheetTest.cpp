@@ -35,8 +35,8 @@ cFoundURL found(const QString &url)
 {
     cFoundURL page;
     page.URL = url;
-    page.seId = 1;
-    page.KeywordPhrase = QStringLiteral("coffee");
+    page.seID = 1;
+    page.Keyword = QStringLiteral("coffee");
     return page;
 }
 
