@@ -1,5 +1,8 @@
 #include "ResultsExport.h"
 
+#include <platform/RuntimeException.h>
+#include <support/xslt/XSLsamples.h>
+
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -85,7 +88,7 @@ bool appendResultRow(xmlDocPtr doc, xmlNodePtr parent, const QStringList &headin
     return true;
 }
 
-QByteArray toXML(const ExportTable &table)
+QByteArray toXML(const ExportTable &table, QString *error)
 {
     xmlDocPtr doc = xmlNewDoc(xml(QByteArrayLiteral("1.0")));
     if (!doc)
@@ -106,11 +109,14 @@ QByteArray toXML(const ExportTable &table)
     }
     QByteArray bytes;
     if (ok) {
-        xmlChar *text = nullptr;
-        int size = 0;
-        xmlDocDumpFormatMemoryEnc(doc, &text, &size, "UTF-8", 1);
-        bytes = QByteArray(reinterpret_cast<const char *>(text), size);
-        xmlFree(text);
+        try {
+            bytes = XSLsamples::xmlcleanUtf8(doc);
+        } catch (const platform::XmlException &e) {
+            if (error)
+                *error = e.message();
+        }
+    } else if (error) {
+        *error = QStringLiteral("The XML document could not be built.");
     }
     xmlFreeDoc(doc);
     return bytes;

@@ -37,8 +37,9 @@ struct ExportTable
     QList<QStringList> rows; // raw cell texts, one list per row
 };
 
-// The whole XML document, indented by libxml2, with its UTF-8 declaration.
-QByteArray toXML(const ExportTable &table);
+// The whole XML document, re-indented by the xmlclean transform, with its UTF-8 declaration. Empty when the
+// document could not be built or transformed; then error (when given) says why.
+QByteArray toXML(const ExportTable &table, QString *error = nullptr);
 // Every field quoted, quotes doubled, CR LF after every line (the last too): reads back as RFC 4180.
 QByteArray toCSV(const ExportTable &table);
 // Fields separated by tabs; a tab, CR or LF inside a field becomes a blank; LF after every line.

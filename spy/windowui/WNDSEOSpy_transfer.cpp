@@ -10,6 +10,8 @@
 #include <spy/transfer/UrlImport.h>
 #include <support/csv/CSVParser.h>
 #include <support/csvui/ImportCSVWindow.h>
+#include <support/xslt/XSLsamples.h>
+#include <platform/RuntimeException.h>
 #include <ui/ListCellRecords.h>
 
 #include <QApplication>
@@ -64,7 +66,12 @@ void WNDSEOSpy::ExportAs(int kind)
         std::unique_ptr<XmlDocument> document = LSTResults->AsXML();
         if (!document)
             return; // AsXML has said why
-        bytes = document->toString(true);
+        try {
+            bytes = XSLsamples::xmlcleanUtf8(document->doc());
+        } catch (const platform::XmlException &e) {
+            tell(this, spytransfer::exportFailureHeadline(file.NativePath()), e.message(), Icon::Stop);
+            return; // nothing is written
+        }
     } else {
         spytransfer::ExportTable table;
         for (int c = 0; c < LSTResults->ColumnCount(); ++c)
