@@ -95,8 +95,11 @@ WNDBegin::WNDBegin() : BorderWindow(Document)
 
     cRetinaCanvas1 = new cRetinaCanvas(Canvas1);
     cRetinaCanvas1->setGeometry(121, 14, 449, 127);
-    cRetinaCanvas1->picNormal = picture("splash-text-source@1x.png");
-    cRetinaCanvas1->picRetina = picture("splash-text-source@2x.png");
+    // As the background: only the picture the canvas draws is decoded.
+    if (GeneralAppMethods::ScalingFactor() > 1.0f)
+        cRetinaCanvas1->picRetina = picture("splash-text-source@2x.png");
+    else
+        cRetinaCanvas1->picNormal = picture("splash-text-source@1x.png");
 
     AddMenuHandler(QStringLiteral("fileclose"), [this] { return _fileclose_Action(); });
 
