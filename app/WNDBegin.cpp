@@ -35,7 +35,26 @@ const Tile kTiles[] = {
      "movie.png"},
 };
 
+// The background and the title at the main display's scale, as the canvases draw them.
+const char *backgroundPicture()
+{
+    return GeneralAppMethods::ScalingFactor() > 1.0f ? "Splash Window-grey- @2x.png" : "Splash Window-grey-.png";
+}
+
+const char *titlePicture()
+{
+    return GeneralAppMethods::ScalingFactor() > 1.0f ? "splash-text-source@2x.png" : "splash-text-source@1x.png";
+}
+
 } // namespace
+
+void WNDBegin::prefetchPictures()
+{
+    QStringList names{QString::fromLatin1(backgroundPicture()), QString::fromLatin1(titlePicture())};
+    for (const Tile &tile : kTiles)
+        names << QString::fromLatin1(tile.icon);
+    DrawnPictures::Prefetch(names);
+}
 
 WNDBegin *WNDBegin::instance()
 {
@@ -72,9 +91,9 @@ WNDBegin::WNDBegin() : BorderWindow(Document)
     // The background at its own size on a display of scale 1 (scaling the double one down at every start
     // cost more than the rest of the window), at double resolution above.
     if (GeneralAppMethods::ScalingFactor() > 1.0f) // as the canvas decides
-        Canvas1->picRetina = picture("Splash Window-grey- @2x.png");
+        Canvas1->picRetina = picture(backgroundPicture());
     else
-        Canvas1->picNormal = picture("Splash Window-grey-.png");
+        Canvas1->picNormal = picture(backgroundPicture());
 
     cBeginButton *tiles[3] = {};
     const int tops[3] = {153, 247, 341};
@@ -95,8 +114,11 @@ WNDBegin::WNDBegin() : BorderWindow(Document)
 
     cRetinaCanvas1 = new cRetinaCanvas(Canvas1);
     cRetinaCanvas1->setGeometry(121, 14, 449, 127);
-    cRetinaCanvas1->picNormal = picture("splash-text-source@1x.png");
-    cRetinaCanvas1->picRetina = picture("splash-text-source@2x.png");
+    // As the background: only the picture the canvas draws is decoded.
+    if (GeneralAppMethods::ScalingFactor() > 1.0f)
+        cRetinaCanvas1->picRetina = picture(titlePicture());
+    else
+        cRetinaCanvas1->picNormal = picture(titlePicture());
 
     AddMenuHandler(QStringLiteral("fileclose"), [this] { return _fileclose_Action(); });
 

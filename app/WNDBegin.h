@@ -25,6 +25,8 @@ public:
     static WNDBegin *instance();
     // The open start window; null when none.
     static WNDBegin *existing();
+    // Starts decoding the window's pictures on other threads, so that they are ready when it is made.
+    static void prefetchPictures();
 
     cRetinaCanvas *Canvas1 = nullptr;
     cRetinaCanvas *cRetinaCanvas1 = nullptr;

@@ -68,6 +68,9 @@ int main(int argc, char **argv)
         return renderScreenshots(parser.value(screenshotsOption), !parser.isSet(withoutIndexOption));
     }
 
+    // The start window's pictures decode while the shell starts.
+    if (parser.positionalArguments().isEmpty())
+        WNDBegin::prefetchPictures();
     QApplication::setStyle(new ShellStyle); // the application takes it over
     App shell;
     shell.Initialize();

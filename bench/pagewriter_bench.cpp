@@ -1,5 +1,6 @@
 // Page element lists and writers over a generated 1 MB page, including pages whose headings and
 // anchors are never closed: the time must grow with the page's size, not with its square.
+// The growth lines time n, 2n and 4n in turn, five rounds, and compare the medians.
 #include <analysis/HTMLFileParser.h>
 #include <analysis/HTMLParse.h>
 #include <analysis/PageElements.h>
@@ -12,9 +13,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -141,31 +144,38 @@ QByteArray unclosedQuotes(int count)
     return page + "<img src=\"never closes>";
 }
 
-// The best of nine runs of work(input), each after its own untimed prepare(input).
+// One run of work(input) after its own untimed prepare(input), in seconds.
 template <typename Prepared>
-double bestSeconds(const QByteArray &input, const std::function<Prepared(const QByteArray &)> &prepare,
-                   const std::function<void(Prepared &)> &work)
+double runSeconds(const QByteArray &input, const std::function<Prepared(const QByteArray &)> &prepare,
+                  const std::function<void(Prepared &)> &work)
 {
-    double best = 1e9;
-    for (int i = 0; i < 9; ++i) {
-        Prepared prepared = prepare(input);
-        QElapsedTimer timer;
-        timer.start();
-        work(prepared);
-        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e9);
-    }
-    return best;
+    Prepared prepared = prepare(input);
+    QElapsedTimer timer;
+    timer.start();
+    work(prepared);
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
-// Time for twice the input over time for the input: linear work stays near 2.
+// The input at n, 2n and 4n, five rounds in turn (n, 2n, 4n, n, ...), and the medians: linear work gives
+// 2 and 4, quadratic 4 and 16, so a cost that grows faster than the page shows as such on a loaded machine.
 template <typename Prepared>
 void printGrowth(const char *what, QByteArray (*make)(int), int count,
                  const std::function<Prepared(const QByteArray &)> &prepare, const std::function<void(Prepared &)> &work)
 {
-    const double one = bestSeconds(make(count), prepare, work);
-    const double two = bestSeconds(make(2 * count), prepare, work);
-    std::printf("%s: %.3f ms, twice the input %.3f ms\n", what, one * 1e3, two * 1e3);
-    std::printf("ratio: %s %.2f\n", what, two / one);
+    const QByteArray inputs[3] = {make(count), make(2 * count), make(4 * count)};
+    std::vector<double> times[3];
+    for (int round = 0; round < 5; ++round)
+        for (int i = 0; i < 3; ++i)
+            times[i].push_back(runSeconds(inputs[i], prepare, work));
+    double medians[3];
+    for (int i = 0; i < 3; ++i) {
+        std::sort(times[i].begin(), times[i].end());
+        medians[i] = times[i][2];
+    }
+    std::printf("%s: n %.3f ms, 2n %.3f ms, 4n %.3f ms (medians of 5 runs)\n", what, medians[0] * 1e3,
+                medians[1] * 1e3, medians[2] * 1e3);
+    std::printf("ratio: %s-2x-input %.2f\n", what, medians[1] / medians[0]);
+    std::printf("ratio: %s-4x-input %.2f\n", what, medians[2] / medians[0]);
 }
 
 std::unique_ptr<HTMLFileParser> loaded(const QByteArray &page)
@@ -190,10 +200,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printGrowth<std::unique_ptr<HTMLFileParser>>("code-block-finder-stray-markers-2x-input", strayMarkers, 20000,
+    printGrowth<std::unique_ptr<HTMLFileParser>>("code-block-finder-stray-markers", strayMarkers, 20000,
                                                  loaded, setCodeBlocks);
     printGrowth<QByteArray>(
-        "tag-scan-unclosed-quotes-2x-input", unclosedQuotes, 50000,
+        "tag-scan-unclosed-quotes", unclosedQuotes, 50000,
         [](const QByteArray &page) {
             static int run = 0; // other bytes each run: the last page's scan is kept per thread
             return page + QByteArray::number(++run);

@@ -2,7 +2,7 @@
 // home: settings, application database and the IP-to-country file made) and a later start (the same
 // home), beside a bare Qt program that shows one empty 702 x 467 window. Each process quits once its
 // window has painted, so a run is start-up, one paint and quit. Runs alternate; medians compared.
-//     startup_bench [rounds]
+//     startup_bench [rounds] [program]   (program: another build's orvanta, e.g. to compare with a former one)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 9;
     const QString self = QCoreApplication::applicationFilePath();
-    const QString orvanta = QStringLiteral(ORVANTA_APP_BINARY);
+    const QString orvanta = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(ORVANTA_APP_BINARY);
     QTemporaryDir kept; // the later starts' home
     run(orvanta, {QStringLiteral("--quit-after-start")}, kept.path());
     std::vector<double> first, later, plain;

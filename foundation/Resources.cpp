@@ -48,17 +48,23 @@ QImage readPicture(const QString &name, const char *format)
     const FolderItem file = GetFile(name, true);
     if (!FileCommands::FileIsOK(file))
         return blankPicture(32);
-    // The format is known: without format detection Qt asks only the handler of that format, instead of
-    // loading every image-format plugin to ask each about the file (a third of the start window's time).
-    QImageReader reader(file.NativePath(), format);
-    reader.setAutoDetectImageFormat(false);
-    QImage picture;
-    if (!reader.read(&picture))
-        return blankPicture(10);
-    return picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_ARGB32) : picture;
+    const QImage picture = DecodePicture(file.NativePath(), format);
+    return picture.isNull() ? blankPicture(10) : picture;
 }
 
 } // namespace
+
+QImage DecodePicture(const QString &path, const char *format)
+{
+    // The format is known: without format detection Qt asks only the handler of that format, instead of
+    // loading every image-format plugin to ask each about the file (a third of the start window's time).
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    QImage picture;
+    if (!reader.read(&picture))
+        return {};
+    return picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_ARGB32) : picture;
+}
 
 FolderItem GetResourceFolder()
 {

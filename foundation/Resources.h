@@ -21,6 +21,9 @@ platform::FolderItem GetFile(const QString &name, bool showMissingMessage);
 QImage GetPNGPicture(const QString &name);
 // A TIFF picture, with the same blank pictures for a missing or unreadable file.
 QImage GetTiffPicture(const QString &name);
+// The picture of a file in a known format ("PNG", "TIFF"), as the two above read it; a null image when
+// it can't be read. Any thread: it shows nothing.
+QImage DecodePicture(const QString &path, const char *format);
 
 // Runs after the missing-file message. The message tells the user that the application quits: the
 // application shell installs a handler that quits; none is installed by default, so that tests and

@@ -58,6 +58,9 @@ CurlMultiDriver::CurlMultiDriver(bool servedByRun)
 {
     if (!m_multi)
         return;
+    // The connections kept for reuse (HTTPSocket): bounded per thread, the longest idle closed first;
+    // one kept longer than libcurl's two minutes is not reused.
+    curl_multi_setopt(m_multi.get(), CURLMOPT_MAXCONNECTS, 16L);
     if (m_servedByRun) {
         Thread::RunControl *run = detail::currentRunControl();
         std::shared_ptr<Thread::RunControl> control = run->shared_from_this();

@@ -382,10 +382,11 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_FOLLOWLOCATION, 0L);
     set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    // One connection per request: Connected then means what it says, and no reply can leak into the
-    // next request of another socket.
-    set(CURLOPT_FRESH_CONNECT, 1L);
-    set(CURLOPT_FORBID_REUSE, 1L);
+    // Connections are kept by the thread's multi handle and reused for the next request to the same host
+    // where the server allows it (HTTP/1.1 without "Connection: close"); see CurlMultiDriver. libcurl
+    // reuses only a connection whose reply was read to its end, with the same proxy and TLS settings, and
+    // retries once on a fresh one when a kept connection turns out closed. Connected comes for each
+    // request, on a new or a reused connection, just before the request is sent.
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));

@@ -3,6 +3,7 @@
 #include <platform/ui/Picture.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -12,5 +13,10 @@
 namespace DrawnPictures {
 
 std::shared_ptr<platform::Picture> Named(const QString &fileName);
+// Starts decoding pictures that Named will soon be asked for, each on a thread of its own, so that the
+// decoding overlaps the work before they are needed (the start window's, during the shell's start).
+// Named then takes the decoded picture, the same as it would have read; a missing or unreadable file is
+// left to Named, which tells of it as usual.
+void Prefetch(const QStringList &fileNames);
 
 } // namespace DrawnPictures

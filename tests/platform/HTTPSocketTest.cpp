@@ -263,6 +263,49 @@ TEST(HTTPSocket, ConnectTimeOutEndsAnUnansweredConnection)
     EXPECT_EQ(seq(log.events), "TimedOut");
 }
 
+// A server that keeps its connections serves a socket's requests, and the next socket's, on one
+// connection; a reply cut off before its end (its body never comes; the socket disconnects) never leaves
+// its connection for the next request; a server that closes gets a connection per request. Each request
+// gets its own reply, whole.
+TEST(HTTPSocket, ConnectionsAreReusedWhereTheServerKeepsThem)
+{
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "keep-alive" : "close");
+        LocalHttpServer server([keep](const HttpRequest &request) {
+            HttpResponse r = HttpResponse::ok(request.target.mid(1).repeated(20000));
+            r.keepAlive = keep;
+            if (request.target == "/d")
+                r.mode = HttpResponse::Mode::HeadersOnly; // the body never comes
+            return r;
+        });
+        RecordingSocket::Log firstLog, secondLog;
+        RecordingSocket first(firstLog), second(secondLog);
+        const auto fetch = [&](RecordingSocket &socket, RecordingSocket::Log &log, const char *path) {
+            log = {};
+            socket.Get(server.url(u'/' + QString::fromLatin1(path)));
+            return waitUntil([&] { return log.ended(); });
+        };
+        for (const char *path : {"a", "b"}) {
+            ASSERT_TRUE(fetch(first, firstLog, path));
+            EXPECT_EQ(seq(firstLog.events), "Connected,Headers 200,Page 200");
+            EXPECT_EQ(firstLog.content, QByteArray(path).repeated(20000));
+        }
+        ASSERT_TRUE(fetch(second, secondLog, "c"));
+        EXPECT_EQ(secondLog.content, QByteArray("c").repeated(20000));
+        EXPECT_EQ(server.connectionCount(), keep ? 1 : 3);
+
+        // Cut off inside its reply: that connection is not kept, the next request gets a new one and a whole reply.
+        first.onHeaders = [](RecordingSocket *s) { s->Disconnect(); };
+        firstLog = {};
+        first.Get(server.url(QStringLiteral("/d")));
+        ASSERT_TRUE(waitUntil([&] { return firstLog.events.size() == 2; }));
+        ASSERT_TRUE(fetch(second, secondLog, "e"));
+        EXPECT_EQ(seq(secondLog.events), "Connected,Headers 200,Page 200");
+        EXPECT_EQ(secondLog.content, QByteArray("e").repeated(20000));
+        EXPECT_EQ(server.connectionCount(), keep ? 2 : 5);
+    }
+}
+
 TEST(HTTPSocket, NoEventAfterDisconnectOrDestruction)
 {
     LocalHttpServer server([](const HttpRequest &) { return HttpResponse::ok("body"); });

@@ -3,7 +3,7 @@
 // A small HTTP/1.1 server (and its HTTPS twin) on 127.0.0.1 for the socket tests. It runs on the
 // test's own Qt event loop: a test starts a request and then waits with waitUntil(), which runs the
 // loop (blocking, the lock given up while idle) until the condition holds or a generous bound passes.
-// One reply per connection, then close.
+// One reply per connection, then close, unless a reply asks to keep the connection for the next request.
 
 #include <platform/MainThread.h>
 
@@ -87,6 +87,7 @@ struct HttpResponse {
     QByteArray body;
     Mode mode = Mode::Answer;
     bool announceLength = true; // false: no Content-Length, the body ends when the connection closes
+    bool keepAlive = false;     // true (with the length announced): no "Connection: close", the connection stays
 
     static HttpResponse ok(const QByteArray &body) { HttpResponse r; r.body = body; return r; }
     static HttpResponse redirect(int status, const QByteArray &location)
@@ -183,13 +184,14 @@ private:
         });
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
             *buffer += socket->readAll();
-            const int end = buffer->indexOf("\r\n\r\n");
-            if (end < 0 || buffer->isEmpty())
-                return;
-            HttpRequest request = parse(buffer->left(end));
-            buffer->clear();
-            m_requests.append(request);
-            answer(socket, request, m_handler(request));
+            // The tests' requests carry no body: each ends with its head.
+            for (int end = buffer->indexOf("\r\n\r\n"); end >= 0; end = buffer->indexOf("\r\n\r\n")) {
+                HttpRequest request = parse(buffer->left(end));
+                buffer->remove(0, end + 4);
+                m_requests.append(request);
+                if (!answer(socket, request, m_handler(request)))
+                    break;
+            }
         });
     }
 
@@ -209,30 +211,34 @@ private:
         return request;
     }
 
-    static void answer(QTcpSocket *socket, const HttpRequest &request, const HttpResponse &response)
+    // True when the connection stays open for a further request.
+    static bool answer(QTcpSocket *socket, const HttpRequest &request, const HttpResponse &response)
     {
         using Mode = HttpResponse::Mode;
         if (response.mode == Mode::Silent)
-            return;
+            return false;
         if (response.mode == Mode::Drop) {
             socket->abort();
             socket->deleteLater();
-            return;
+            return false;
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
         for (const auto &h : response.headers)
             out += h.first + ": " + h.second + "\r\n";
         if (response.announceLength)
             out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-        out += "Connection: close\r\n\r\n";
+        const bool keep = response.keepAlive && response.announceLength && response.mode == Mode::Answer;
+        out += keep ? "\r\n" : "Connection: close\r\n\r\n";
         if (response.mode == Mode::HeadersOnly) {
             socket->write(out);
-            return;
+            return false;
         }
         if (request.method != "HEAD")
             out += response.body;
         socket->write(out);
-        socket->disconnectFromHost();
+        if (!keep)
+            socket->disconnectFromHost();
+        return keep;
     }
 
     Handler m_handler;

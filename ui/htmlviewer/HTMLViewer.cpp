@@ -1,168 +1,126 @@
 #include "HTMLViewer.h"
 
+#include <foundation/RuntimeExceptionPlus.h>
 #include <platform/ui/MenuItem.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
-
-#include <atomic>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
-const QByteArray kScheme = QByteArrayLiteral("orvanta-report");
-
-// Schemes must be known before the application object exists: done at program start, by the
-// library that every user of the view links.
-struct SchemeRegistration
+// Qt WebEngine shares OpenGL contexts with the application, which it can only ask for before the
+// application object exists: set at program start by the library every user of the view links, while the
+// engine itself comes later with the module.
+struct ShareContexts
 {
-    SchemeRegistration()
-    {
-        QWebEngineUrlScheme scheme(kScheme);
-        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-        scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
-        QWebEngineUrlScheme::registerScheme(scheme);
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    }
+    ShareContexts() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
 };
-const SchemeRegistration registration;
+const ShareContexts shareContexts;
 
-// Serves the current page and the report pictures; nothing else exists under the scheme.
-class ReportSchemeHandler final : public QWebEngineUrlSchemeHandler
+const QByteArray kSchemeBytes(webview::kScheme);
+
+// The process's one attempt: the entry point, or the reason there is none.
+struct Module
 {
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-    QByteArray page;
-    QString pagePath;
-    QString pictures; // the base folder's "reportimages", or empty
-
-    void requestStarted(QWebEngineUrlRequestJob *job) override
-    {
-        const QString path = job->requestUrl().path();
-        if (path == pagePath) {
-            reply(job, "text/html;charset=utf-8", page);
-            return;
-        }
-        static const QString prefix = QStringLiteral("/reportimages/");
-        const QString name = path.startsWith(prefix) ? path.mid(prefix.size()) : QString();
-        // A plain file name of that folder: no "/" or ".." leads anywhere else.
-        if (pictures.isEmpty() || name.isEmpty() || name.contains(u'/') || name.startsWith(u'.')) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        QFile file(QDir(pictures).filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        reply(job, name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? "image/png" : "application/octet-stream",
-              file.readAll());
-    }
-
-private:
-    static void reply(QWebEngineUrlRequestJob *job, const QByteArray &type, const QByteArray &bytes)
-    {
-        auto *buffer = new QBuffer(job); // owned by the job
-        buffer->setData(bytes);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(type, buffer);
-    }
+    webview::CreateView create = nullptr;
+    QString error;
 };
 
-// Refuses every request that is not of the report's own scheme.
-class OnlyOwnScheme final : public QWebEngineUrlRequestInterceptor
+const Module &module()
 {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-    std::atomic<int> refused{0};
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        if (info.requestUrl().scheme().toLatin1() != kScheme) {
-            info.block(true);
-            ++refused;
-        }
-    }
-};
-
-// No navigation away from the page the view loaded, no new windows.
-class ReportPage final : public QWebEnginePage
-{
-public:
-    ReportPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {}
-    QUrl allowed;
-    int *refused = nullptr;
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
-    {
-        const bool ok = isMainFrame && url == allowed;
-        if (!ok && refused)
-            ++*refused;
-        return ok;
-    }
-    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
-};
+    static const Module loaded = [] {
+        Module m;
+        m.create = webview::loadModule(HTMLViewer::moduleCandidates(), m.error);
+        if (m.create == nullptr)
+            RuntimeExceptionPlus::DebugLog(QStringLiteral("The report view is not available: %1").arg(m.error));
+        return m;
+    }();
+    return loaded;
+}
 
 } // namespace
 
-struct HTMLViewer::Private
+webview::CreateView webview::loadModule(const QStringList &candidates, QString &error)
 {
-    std::unique_ptr<QWebEngineProfile> profile;
-    ReportSchemeHandler *handler = nullptr;
-    OnlyOwnScheme *interceptor = nullptr;
-    std::unique_ptr<ReportPage> page; // after the profile: it goes first
-    int refusedNavigations = 0;
-    quint64 loads = 0;
-};
+    QStringList tried;
+    for (const QString &path : candidates) {
+        if (!QFileInfo(path).isFile()) {
+            tried << QStringLiteral("%1 (missing)").arg(path);
+            continue;
+        }
+        QLibrary library(path);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        if (!library.load()) {
+            tried << library.errorString();
+            continue;
+        }
+        if (auto create = reinterpret_cast<CreateView>(library.resolve(kEntryPoint))) {
+            error.clear();
+            return create;
+        }
+        tried << QStringLiteral("%1 (no %2: a module of another build)").arg(path, QString::fromLatin1(kEntryPoint));
+    }
+    error = tried.isEmpty() ? QStringLiteral("no place to look for %1").arg(QString::fromLatin1(kModuleName))
+                            : tried.join(QStringLiteral("; "));
+    return nullptr;
+}
 
-HTMLViewer::HTMLViewer(QWidget *parent) : QWebEngineView(parent), platform::Control(this), d(std::make_unique<Private>())
+QStringList HTMLViewer::moduleCandidates()
 {
-    // Off the record: nothing of a report is kept on disk.
-    d->profile = std::make_unique<QWebEngineProfile>();
-    d->handler = new ReportSchemeHandler(d->profile.get());
-    d->interceptor = new OnlyOwnScheme(d->profile.get());
-    d->profile->installUrlSchemeHandler(kScheme, d->handler);
-    d->profile->setUrlRequestInterceptor(d->interceptor);
-    d->page = std::make_unique<ReportPage>(d->profile.get(), nullptr);
-    d->page->refused = &d->refusedNavigations;
-    QWebEngineSettings *settings = d->page->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-    // Reports ask for Arial; where it is missing Chromium takes no stand-in and falls back to its serif
-    // standard font. The desktop's sans font reads as the reports were drawn.
-    settings->setFontFamily(QWebEngineSettings::StandardFont, font().family());
-    settings->setFontFamily(QWebEngineSettings::SansSerifFont, font().family());
-    setPage(d->page.get());
-    connect(d->page.get(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        emit documentComplete(ok);
-        if (onDocumentComplete)
-            onDocumentComplete(ok);
-    });
-    const std::pair<const char *, QWebEnginePage::WebAction> edits[] = {{"EditCopy", QWebEnginePage::Copy},
-                                                                        {"EditCut", QWebEnginePage::Cut},
-                                                                        {"EditPaste", QWebEnginePage::Paste},
-                                                                        {"EditSelectAll", QWebEnginePage::SelectAll}};
-    for (const auto &[name, action] : edits)
-        AddMenuHandler(QString::fromLatin1(name), [this, action = action] {
-            d->page->triggerAction(action);
-            return true;
+    const QString name = QString::fromLatin1(webview::kModuleName);
+    QStringList candidates;
+    // Beside the executable, then where an install puts it, then where this build made it.
+    const QString dir = QCoreApplication::applicationDirPath();
+    if (!dir.isEmpty())
+        candidates << dir + u'/' + name << dir + QStringLiteral("/../lib/orvanta/") + name;
+#ifdef ORVANTA_WEBVIEW_BUILT
+    candidates << QStringLiteral(ORVANTA_WEBVIEW_BUILT);
+#endif
+    return candidates;
+}
+
+HTMLViewer::HTMLViewer(QWidget *parent) : QWidget(parent), platform::Control(this)
+{
+    auto *layout = new QVBoxLayout(this); // owned by the widget
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (const webview::CreateView create = module().create) {
+        m_view.reset(create(this));
+        QWidget *view = m_view->widget();
+        layout->addWidget(view);
+        setFocusProxy(view);
+        m_view->loaded = [this](bool ok) { completed(ok); };
+    } else {
+        m_loadError = module().error;
+    }
+
+    const std::pair<const char *, webview::EditCommand> edits[] = {{"EditCopy", webview::EditCommand::Copy},
+                                                                   {"EditCut", webview::EditCommand::Cut},
+                                                                   {"EditPaste", webview::EditCommand::Paste},
+                                                                   {"EditSelectAll", webview::EditCommand::SelectAll},
+                                                                   {"EditClear", webview::EditCommand::Delete}};
+    for (const auto &[name, command] : edits)
+        AddMenuHandler(QString::fromLatin1(name), [this, command = command] {
+            if (m_view)
+                m_view->edit(command);
+            return m_view != nullptr;
         });
-    // The page has no delete action of its own; in an editable part of a page the editor's command does it.
-    AddMenuHandler(QStringLiteral("EditClear"), [this] {
-        d->page->runJavaScript(QStringLiteral("document.execCommand('delete')"));
-        return true;
-    });
+}
+
+HTMLViewer::~HTMLViewer()
+{
+    if (m_view)
+        m_view->loaded = nullptr;
+}
+
+void HTMLViewer::completed(bool ok)
+{
+    emit documentComplete(ok);
+    if (onDocumentComplete)
+        onDocumentComplete(ok);
 }
 
 void HTMLViewer::EnableMenuItems()
@@ -170,41 +128,71 @@ void HTMLViewer::EnableMenuItems()
     platform::MenuBar &bar = platform::MenuBar::instance();
     for (const char *name : {"EditCopy", "EditCut"})
         if (platform::MenuItem *item = bar.item(QString::fromLatin1(name)))
-            item->setEnabled(d->page->hasSelection());
-}
-
-HTMLViewer::~HTMLViewer()
-{
-    // The page goes before its profile (Private's members are freed in reverse order).
-    setPage(nullptr);
+            item->setEnabled(hasSelection());
 }
 
 const QByteArray &HTMLViewer::scheme()
 {
-    return kScheme;
+    return kSchemeBytes;
 }
 
 void HTMLViewer::LoadPage(const QString &html, const platform::FolderItem &base)
 {
-    d->handler->page = html.toUtf8();
-    d->handler->pagePath = QStringLiteral("/report-%1.html").arg(++d->loads);
-    d->handler->pictures = base.isNull() ? QString() : base.NativePath() + QStringLiteral("/reportimages");
-    const QUrl url(QString::fromLatin1(kScheme) + QStringLiteral("://report") + d->handler->pagePath);
-    d->page->allowed = url;
-    d->page->load(url);
+    if (!m_view) {
+        // As a page that failed to load, after the caller has returned (as a real load reports).
+        QTimer::singleShot(0, this, [this] { completed(false); });
+        return;
+    }
+    m_view->load(html.toUtf8(), base.isNull() ? QString() : base.NativePath() + QStringLiteral("/reportimages"));
 }
 
 void HTMLViewer::ExecuteJavaScript(const QString &script)
 {
-    d->page->runJavaScript(script);
+    if (m_view)
+        m_view->run(script, {});
 }
 
 void HTMLViewer::ExecuteJavaScript(const QString &script, const std::function<void(const QVariant &)> &result)
 {
-    d->page->runJavaScript(script, result);
+    if (m_view)
+        m_view->run(script, result);
+    else if (result)
+        QTimer::singleShot(0, this, [result] { result(QVariant()); });
 }
 
 int HTMLViewer::refusedRequests() const
 {
-    return d->interceptor->refused + d->refusedNavigations;
+    return m_view ? m_view->refusedRequests() : 0;
+}
+
+QUrl HTMLViewer::url() const
+{
+    return m_view ? m_view->url() : QUrl();
+}
+
+bool HTMLViewer::hasSelection() const
+{
+    return m_view && m_view->hasSelection();
+}
+
+QString HTMLViewer::selectedText() const
+{
+    return m_view ? m_view->selectedText() : QString();
+}
+
+QString HTMLViewer::loadError() const
+{
+    return m_loadError;
+}
+
+void HTMLViewer::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_view)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().base());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
+                     QStringLiteral("The report view could not be loaded.\n%1").arg(m_loadError));
 }
