@@ -3,14 +3,12 @@
 #include <spy/reportsui/SpyReportView.h>
 #include <ui/htmlviewer/HTMLViewer.h>
 
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
 
 void installWebSpyReportView()
 {
     setSpyReportPaneFactory([](QWidget *parent) {
         auto *view = new HTMLViewer(parent);
-        view->page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        view->setJavaScriptEnabled(false); // the page holds outside texts: none of it may run
         return SpyReportPane{view, view};
     });
 }

@@ -170,6 +170,25 @@ QUrl HTMLViewer::url() const
     return m_view ? m_view->url() : QUrl();
 }
 
+void HTMLViewer::setJavaScriptEnabled(bool on)
+{
+    if (m_view)
+        m_view->setScriptsEnabled(on);
+}
+
+bool HTMLViewer::javaScriptEnabled() const
+{
+    return m_view && m_view->scriptsEnabled();
+}
+
+void HTMLViewer::pageText(bool markup, const std::function<void(const QString &)> &done)
+{
+    if (m_view)
+        m_view->pageText(markup, done);
+    else if (done)
+        done(QString());
+}
+
 bool HTMLViewer::hasSelection() const
 {
     return m_view && m_view->hasSelection();

@@ -42,6 +42,11 @@ public:
     QUrl url() const;
     bool hasSelection() const;
     QString selectedText() const;
+    // The page's own scripts (on by default); a page of outside texts is shown with them off.
+    void setJavaScriptEnabled(bool on);
+    bool javaScriptEnabled() const;
+    // The shown page as markup (toHtml) or visible text (toPlainText); done gets an empty text without a view.
+    void pageText(bool markup, const std::function<void(const QString &)> &done);
     // Why the WebEngine view is missing; empty while it is there.
     QString loadError() const;
 

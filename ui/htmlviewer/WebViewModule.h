@@ -16,7 +16,7 @@ namespace webview {
 
 // The module's entry point. The number goes up whenever this interface changes, so a module of another
 // build is refused by name instead of being called with the wrong layout.
-inline constexpr char kEntryPoint[] = "orvanta_webview_create_1";
+inline constexpr char kEntryPoint[] = "orvanta_webview_create_2";
 // The module's file name, next to the executable, under ../lib/orvanta or in the build tree.
 inline constexpr char kModuleName[] = "liborvanta_webview.so";
 inline constexpr char kScheme[] = "orvanta-report";
@@ -39,6 +39,11 @@ public:
     virtual QUrl url() const = 0;
     // Requests and navigations refused since the view was made.
     virtual int refusedRequests() const = 0;
+    // Whether the page's own scripts run (run() works either way); on until switched off.
+    virtual void setScriptsEnabled(bool on) = 0;
+    virtual bool scriptsEnabled() const = 0;
+    // The shown page as markup or as its visible text, handed to done when the page has it.
+    virtual void pageText(bool markup, const std::function<void(const QString &)> &done) = 0;
 
     // Set by the caller: a page finished loading.
     std::function<void(bool ok)> loaded;

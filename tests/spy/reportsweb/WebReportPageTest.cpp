@@ -10,8 +10,6 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
 
 namespace {
 
@@ -41,10 +39,7 @@ protected:
             out = text;
             done = true;
         };
-        if (html)
-            view->page()->toHtml(take);
-        else
-            view->page()->toPlainText(take);
+        view->pageText(html, take);
         platform::waitUntil([&] { return done; }, QDeadlineTimer(30000));
         return out;
     }
@@ -60,7 +55,7 @@ TEST_F(WebReportPage, HostileTitlesValuesAndStylesShowAsTextAndRunNothing)
     w->ShowMe(std::shared_ptr<DBAnalyze>(m_db.get(), [](DBAnalyze *) {}));
     auto *view = dynamic_cast<HTMLViewer *>(w->HTMLViewer1());
     ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(view->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    EXPECT_FALSE(view->javaScriptEnabled());
     w->AddFilterToList(FilterDetails(hostile, true, {QStringLiteral("title")}, QStringLiteral("url  LIKE '%example%'")));
     w->txtStyledText->setText(QStringLiteral("h1 {color: #333;} ") + hostile);
     bool loaded = false;
@@ -79,7 +74,7 @@ TEST_F(WebReportPage, HostileTitlesValuesAndStylesShowAsTextAndRunNothing)
     html.remove(styleAt, styleEnd - styleAt);
     EXPECT_FALSE(html.contains(QStringLiteral("<script"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("<img"))) << html.toStdString();
-    EXPECT_NE(view->page()->title(), QStringLiteral("ran"));
-    EXPECT_NE(view->page()->title(), QStringLiteral("img"));
+    // A script that ran would have set the title, which the page's markup then holds.
+    EXPECT_FALSE(html.contains(QStringLiteral("<title>ran</title>")) || html.contains(QStringLiteral("<title>img</title>")));
     EXPECT_EQ(view->refusedRequests(), 0);
 }

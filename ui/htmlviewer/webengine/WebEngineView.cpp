@@ -194,6 +194,21 @@ public:
     QString selectedText() const override { return m_page->selectedText(); }
     QUrl url() const override { return m_page->url(); }
     int refusedRequests() const override { return m_interceptor->refused + m_refusedNavigations; }
+    void setScriptsEnabled(bool on) override
+    {
+        m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, on);
+    }
+    bool scriptsEnabled() const override
+    {
+        return m_page->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled);
+    }
+    void pageText(bool markup, const std::function<void(const QString &)> &done) override
+    {
+        if (markup)
+            m_page->toHtml(done);
+        else
+            m_page->toPlainText(done);
+    }
 
 private:
     std::unique_ptr<QWebEngineProfile> m_profile;
@@ -206,10 +221,10 @@ private:
 
 } // namespace
 
-static_assert(std::string_view(webview::kEntryPoint) == "orvanta_webview_create_1", "the entry point's name and the interface's");
+static_assert(std::string_view(webview::kEntryPoint) == "orvanta_webview_create_2", "the entry point's name and the interface's");
 
 // The module's one entry point; the view belongs to its parent widget (and to whoever deletes it first).
-extern "C" Q_DECL_EXPORT webview::View *orvanta_webview_create_1(QWidget *parent)
+extern "C" Q_DECL_EXPORT webview::View *orvanta_webview_create_2(QWidget *parent)
 {
     return std::make_unique<WebEngineView>(parent).release();
 }
