@@ -21,6 +21,12 @@ DragItem::DragItem(const QMimeData &data)
             addRawData(format.mid(prefix.size()), data.data(format));
 }
 
+void DragItem::writeRawData(QMimeData &data) const
+{
+    for (const auto &[type, bytes] : m_raw)
+        data.setData(QStringLiteral("application/x-orvanta-") + type, bytes);
+}
+
 bool DragItem::TextAvailable() const
 {
     return m_current < m_items.size() && !m_items[m_current].text.isEmpty();

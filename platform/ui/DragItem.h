@@ -34,6 +34,8 @@ public:
     void addRawData(const QString &type, const QByteArray &data);
     bool RawDataAvailable(const QString &type) const;
     QByteArray RawData(const QString &type) const;
+    // Puts the private data into a drag's MIME data, as application/x-orvanta-<type>.
+    void writeRawData(QMimeData &data) const;
 
     // The picture shown under the pointer while the drag runs, and the point of it the pointer holds.
     void setDragPicture(const QImage &picture, QPoint hotSpot);

@@ -146,6 +146,7 @@ void Listbox::mouseMoveEvent(QMouseEvent *event)
             return;
         auto *data = new QMimeData;
         data->setText(texts.join(QLatin1Char('\n')));
+        item.writeRawData(*data); // the owner's private data (the spy result rows' "QDRG")
         QDrag drag(this); // QDrag takes the mime data
         drag.setMimeData(data);
         if (!item.dragPicture().isNull()) {

@@ -60,8 +60,21 @@ Rows load(DBAnalyze &db, const SpyQuery::Statement &statement)
         QStringList cells;
         cells.reserve(fields - 1);
         for (int f = 2; f <= fields; ++f) {
-            const platform::DatabaseField field = rs->IdxField(f);
-            cells << (field.IsNull() ? QString() : field.StringValue());
+            // One look at the value: text as it is, numbers as plain decimals, NULL as "".
+            const QVariant value = rs->IdxField(f).Value();
+            switch (value.typeId()) {
+            case QMetaType::QString:
+                cells << value.toString();
+                break;
+            case QMetaType::LongLong:
+                cells << QString::number(value.toLongLong());
+                break;
+            case QMetaType::UnknownType:
+                cells << QString();
+                break;
+            default:
+                cells << rs->IdxField(f).StringValue();
+            }
         }
         rows.cells.push_back(std::move(cells));
     }

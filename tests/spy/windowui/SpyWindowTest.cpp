@@ -9,6 +9,7 @@
 #include <platform/ui/Toolbar.h>
 #include <ui/TBCocoaSearchField.h>
 
+#include <QMimeData>
 #include <QTest>
 
 namespace {
@@ -310,7 +311,11 @@ TEST_F(SpyWindowTest, DraggedRowsJoinAPlainGroupOnce)
     EXPECT_EQ(QString::fromUtf8(item.RawData(QStringLiteral("QDRG"))), QStringLiteral("4,6,9,"));
     EXPECT_FALSE(item.dragPicture().isNull());
     const int plain = groupRow(QStringLiteral("Plain B"));
-    m_window->LSTGroups_DroppedOnRow(plain, item);
+    // As the drag carries it: the list's MIME data, read back by the drop target.
+    QMimeData mime;
+    item.writeRawData(mime);
+    platform::DragItem dropped(mime);
+    m_window->LSTGroups_DroppedOnRow(plain, dropped);
     m_window->LSTGroups_DroppedOnRow(plain, item);
     const qint64 id = m_window->LSTGroups->GetGroupID(plain);
     std::unique_ptr<platform::RecordSet> rs
