@@ -33,6 +33,7 @@
 #include <ftp/ui/RemoteFolderPicker.h>
 #include <local/window/LocalWindowOpeners.h>
 #include <spy/detailsui/WNDGetOffPageDetails.h>
+#include <spy/projectsui/WNDSpyProjects.h>
 #include <local/window/WNDAnalysisLocal.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
@@ -192,6 +193,8 @@ void App::Initialize()
         return true;
     };
     local.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
+    // The spy project chooser: Window > Competitor Analysis and the start window's second tile.
+    ShellWindows::Register(QString::fromLatin1(ShellWindows::kSpyProjects), [] { WNDSpyProjects::instance()->Show(); });
 }
 
 bool App::Event_Open()
