@@ -40,7 +40,8 @@ const QList<ScreenshotScene> &extraScenes()
     static const QList<ScreenshotScene> scenes = drawnControlScenes() + windowBaseScenes() + shellScreenshotScenes() + siteSettingsScenes() +
                                                    editorScenes() + localWindowScenes()
                                                    + prefsScenes() + projectListScenes()
-                                                   + mirrorScenes() + spyFilterScenes() + publishScenes() + scriptScenes() + offPageDetailsScenes() + crashScenes() + crawlScenes() + csvScenes();
+                                                   + mirrorScenes() + spyFilterScenes() + publishScenes() + scriptScenes() + offPageDetailsScenes() + crashScenes() + crawlScenes() + csvScenes()
+                                                   + spyChooserScenes();
     return scenes;
 }
 

@@ -55,3 +55,5 @@ QList<ScreenshotScene> crashScenes();
 QList<ScreenshotScene> crawlScenes();
 // The CSV field-mapping sheet's scene (CsvShots.cpp).
 QList<ScreenshotScene> csvScenes();
+// The spy project chooser's scene (SpyChooserShots.cpp).
+QList<ScreenshotScene> spyChooserScenes();
