@@ -61,8 +61,12 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents();
                 rows = window->LSTProjects->ListCount();
             });
-            delete WNDSpyProjects::existing(); // closing (the order saved, the databases let go) is not timed
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // Closing (the order saved, the databases let go, each writing its options) is not compared.
+            const bench::Timing closing = bench::timeHere([] {
+                delete WNDSpyProjects::existing();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            });
+            std::printf("chooser close: %.3f s\n", closing.wall);
             return t;
         },
         [&] { return bench::timeCommand(QStringLiteral("sqlite3"), {QStringLiteral("-batch")}, {}, script); });

@@ -7,6 +7,8 @@
 #include <platform/Localization.h>
 #include <spy/projects/SpyProjectStore.h>
 
+#include <utility>
+
 namespace {
 
 constexpr int kIdColumn = 0;
@@ -62,14 +64,33 @@ void ProjectsList::Open()
 
 void ProjectsList::Close()
 {
+    saveOrder();
+    DeleteAllRows(); // the rows' databases go with them unless a spy window holds one
+    MegaListbox::Close();
+}
+
+void ProjectsList::saveOrder()
+{
     QList<qint64> ids;
     ids.reserve(ListCount());
     for (int row = 0; row < ListCount(); ++row)
         ids << GetProjectId(row);
     if (!ids.isEmpty())
         store().SaveOrder(ids);
-    DeleteAllRows(); // the rows' databases go with them unless a spy window holds one
-    MegaListbox::Close();
+}
+
+bool ProjectsList::DragReorderRows(int newPosition, int parentRow)
+{
+    const bool refused = MegaListbox::DragReorderRows(newPosition, parentRow);
+    m_reordered = m_reordered || !refused;
+    return refused;
+}
+
+void ProjectsList::MouseUp(int x, int y)
+{
+    MegaListbox::MouseUp(x, y); // the list has moved the row by now
+    if (std::exchange(m_reordered, false))
+        saveOrder();
 }
 
 void ProjectsList::AddProject(const QString &name, std::shared_ptr<DBAnalyze> db, qint64 id)

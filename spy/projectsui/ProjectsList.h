@@ -20,8 +20,8 @@ Q_DECLARE_METATYPE(ProjectDBTag)
 
 // The spy project chooser's list: one row per registered spy project, in the saved order. Column 0
 // holds the project's id as its tag, column 1 the name and, as its tag, the project's database, opened
-// when the list opens. The list makes, renames and unregisters projects and saves the order when it
-// closes; its messages go to the user through the dialog service. The application database is
+// when the list opens. The list makes, renames and unregisters projects and saves the order when a
+// drag has changed it (a quit with the chooser open loses nothing) and when it closes; its messages go to the user through the dialog service. The application database is
 // DBGlobals::MyDB (none: an empty list that makes nothing).
 class ProjectsList final : public MegaListbox
 {
@@ -54,9 +54,14 @@ protected:
     void Open() override;
     void Close() override;
     void CellAction(int row, int column) override;
+    bool DragReorderRows(int newPosition, int parentRow) override;
+    void MouseUp(int x, int y) override;
 
 private:
     SpyProjectStore store() const;
+    void saveOrder();
     // The row's database file when it is there; a message says so otherwise (not for a row without a database).
     platform::FolderItem existingFile(int row);
+
+    bool m_reordered = false; // a drag moved a row; its order is saved when the drag ends
 };

@@ -114,6 +114,12 @@ TEST_F(ChooserTest, ADraggedOrderIsTheOrderOfTheNextChooser)
     const std::shared_ptr<DBAnalyze> moved = list.GetDB(0);
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->DataBaseFile().Name(), QStringLiteral("New Project 3")); // the row moved whole
+    // Saved at once too, so a quit with the chooser open keeps it.
+    QStringList stored;
+    QList<platform::FolderItem> files;
+    QList<qint64> ids;
+    registry->ProjectsLoad(stored, files, ids);
+    EXPECT_EQ(stored, (QStringList{"Delta", "Alpha", "Beta", "Gamma"}));
 
     closeChooser();
     EXPECT_EQ(names(showChooser()), (QStringList{"Delta", "Alpha", "Beta", "Gamma"}));
