@@ -218,6 +218,7 @@ void DBAnalyze::DBOpened()
     SQLExecute(QStringLiteral("PRAGMA cache_size=-65536"));
     // First, so that no failed step below leaves the link writers without their column.
     addLinkKeyColumn();
+    // The steps below share one look at each table's columns; it goes when they end, however they end.
     m_openColumns.emplace();
     const struct Forget
     {

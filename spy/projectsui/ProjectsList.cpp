@@ -65,7 +65,10 @@ void ProjectsList::Open()
 void ProjectsList::Close()
 {
     saveOrder();
-    DeleteAllRows(); // the rows' databases go with them unless a spy window holds one
+    // The rows' databases go with them unless a spy window holds one. No selection change is raised: the
+    // owner may be half destroyed by now.
+    NoChange = true;
+    DeleteAllRows();
     MegaListbox::Close();
 }
 

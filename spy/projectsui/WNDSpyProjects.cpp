@@ -77,7 +77,13 @@ WNDSpyProjects::WNDSpyProjects() : WindowMenuWindow(Document)
     // WindowMinimize, WindowZoom and WindowNextWindow are answered by the base.
 }
 
-WNDSpyProjects::~WNDSpyProjects() = default;
+WNDSpyProjects::~WNDSpyProjects()
+{
+    // The list outlives this part of the window and closes later: it must not call back into it.
+    LSTProjects->onChange = {};
+    LSTProjects->onKeyDown = {};
+    LSTProjects->onDoubleClick = {};
+}
 
 void WNDSpyProjects::CreateControls()
 {
