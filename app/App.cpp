@@ -38,6 +38,7 @@
 #include <spy/reports/ReportTemplate.h>
 #include <spy/reportsui/WNDSpyReports.h>
 #include <spy/windowui/WNDSEOSpy.h>
+#include <spy/projectsui/WNDSpyProjects.h>
 #include <local/window/WNDAnalysisLocal.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
@@ -224,6 +225,8 @@ void App::Initialize()
     };
     // The spy window of a project: the open one of that project to the front, else a new one.
     SpyWindowOpeners::instance().spyWindow = [](std::shared_ptr<DBAnalyze> db) { WNDSEOSpy::OpenProject(std::move(db)); };
+    // The spy project chooser: Window > Competitor Analysis and the start window's second tile.
+    ShellWindows::Register(QString::fromLatin1(ShellWindows::kSpyProjects), [] { WNDSpyProjects::instance()->Show(); });
 }
 
 bool App::Event_Open()

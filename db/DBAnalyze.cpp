@@ -156,18 +156,36 @@ void DBAnalyze::CreateTables()
     CommitDB();
 }
 
+bool DBAnalyze::hasColumn(const QString &table, const QString &column)
+{
+    if (!m_openColumns || !LinksDb())
+        return HasColumnForTable(table, column);
+    const QString key = table.toLower();
+    auto found = m_openColumns->find(key);
+    if (found == m_openColumns->end())
+        found = m_openColumns->insert(key, LinksDb()->FieldNames(table));
+    return found->contains(column, Qt::CaseInsensitive);
+}
+
 bool DBAnalyze::addColumnIfMissing(const QString &table, const QString &column, const QString &type)
 {
-    if (HasColumnForTable(table, column))
+    if (hasColumn(table, column))
         return true;
     AddColumnToTable(table, column, type);
-    return LastErrorCode() == 0;
+    if (LastErrorCode() != 0)
+        return false;
+    if (m_openColumns)
+        (*m_openColumns)[table.toLower()].append(column);
+    return true;
 }
 
 void DBAnalyze::createTableIfMissing(const QString &table)
 {
-    if (!HasTable(table))
-        CreateTable(table, CreatedColumns(table));
+    if (HasTable(table))
+        return;
+    CreateTable(table, CreatedColumns(table));
+    if (m_openColumns)
+        m_openColumns->remove(table.toLower());
 }
 
 void DBAnalyze::VersionUpdated()
@@ -200,6 +218,13 @@ void DBAnalyze::DBOpened()
     SQLExecute(QStringLiteral("PRAGMA cache_size=-65536"));
     // First, so that no failed step below leaves the link writers without their column.
     addLinkKeyColumn();
+    // The steps below share one look at each table's columns; it goes when they end, however they end.
+    m_openColumns.emplace();
+    const struct Forget
+    {
+        std::optional<QHash<QString, QStringList>> &columns;
+        ~Forget() { columns.reset(); }
+    } forget{m_openColumns};
     const QString ourWebsite = QStringLiteral("ourWebsite");
     addColumnIfMissing(ourWebsite, QStringLiteral("modifiedOutside"), QStringLiteral("integer"));
 
@@ -226,7 +251,7 @@ void DBAnalyze::createMissingIndexes()
     const QStringList existing = LinksDb() ? LinksDb()->IndexNames() : QStringList();
     for (const auto &[table, column] : indexedColumns()) {
         const QString name = indexName(table, column);
-        if (existing.contains(name, Qt::CaseInsensitive) || !HasColumnForTable(QLatin1String(table), QLatin1String(column)))
+        if (existing.contains(name, Qt::CaseInsensitive) || !hasColumn(QLatin1String(table), QLatin1String(column)))
             continue;
         SQLExecute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
                        .arg(name, QLatin1String(table), QLatin1String(column)));

@@ -5,6 +5,7 @@
 #include <platform/Dictionary.h>
 #include <platform/FolderItem.h>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,7 @@
 #include "records/QKeywords.h"
 #include "records/cCompetitorPageInfo.h"
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Records of the page, site-report and edit operations (helper db2).
@@ -81,6 +83,11 @@ protected:
 private:
     // Adds the column unless the table has it already; false when the addition failed.
     bool addColumnIfMissing(const QString &table, const QString &column, const QString &type);
+    bool hasColumn(const QString &table, const QString &column);
+    // Column names by lower-cased table name (none: no such table), read once per table while DBOpened
+    // runs, which asks some twenty times at every open, and kept current by its own additions. Unset
+    // outside DBOpened, where every question reads the file.
+    std::optional<QHash<QString, QStringList>> m_openColumns;
     void createTableIfMissing(const QString &table);
     void createMissingIndexes();
     // Open step: anchors.linkKey (see AnchorKey.h), added when missing and filled where NULL, in

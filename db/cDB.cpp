@@ -89,11 +89,16 @@ void cDB::AddOption(const QString &key, const QString &value)
     if (key.isEmpty())
         return;
     if (value.isEmpty()) {
-        if (m_siteOptions->HasKey(key))
+        if (m_siteOptions->HasKey(key)) {
             m_siteOptions->Remove(key);
+            m_optionsChanged = true;
+        }
         return;
     }
+    if (m_siteOptions->HasKey(key) && m_siteOptions->Value(key).toString() == value)
+        return;
     m_siteOptions->Value(key, value);
+    m_optionsChanged = true;
 }
 
 QString cDB::GetOption(const QString &key) const
@@ -117,6 +122,9 @@ void cDB::ReadOptionsFromDB()
         return;
     if (!m_siteOptions)
         m_siteOptions.emplace();
+    // Read into nothing of its own, memory is what the file holds; otherwise what memory held stays to be written.
+    if (m_siteOptions->Count() == 0)
+        m_optionsChanged = false;
     for (; !rs->Eof(); rs->MoveNext()) {
         m_siteOptions->Value(rs->IdxField(1).StringValue(), rs->IdxField(2).StringValue());
         platform::Thread::YieldToNext();
@@ -128,6 +136,13 @@ void cDB::WriteOptionsToDB()
 {
     if (m_preventDBWriting || !m_linksDb || !m_siteOptions)
         return;
+    // Options the file holds already are not written again: a release of an unchanged project would
+    // otherwise rewrite (and sync) its file. What is pending is committed all the same.
+    if (!m_optionsChanged) {
+        if (m_linksDb->IsConnected())
+            CommitDB();
+        return;
+    }
     DBConnect();
     if (m_lastErrorCode != 0)
         return;
@@ -157,6 +172,8 @@ void cDB::WriteOptionsToDB()
         return;
     }
     WriteDB();
+    if (m_lastErrorCode == 0)
+        m_optionsChanged = false;
 }
 
 // --- Files and connection ---

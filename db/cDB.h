@@ -70,6 +70,7 @@ public:
     // Opens an existing file; does nothing at all when it is missing (never creates one).
     void NewDB(const platform::FolderItem &file);
     void ReadOptionsFromDB();
+    // Writes the options in memory over the file's, when they changed since they were read or written.
     void WriteOptionsToDB();
     // Both return LastErrorCode() == 0 (SQLExecute) or the record set (null on failure).
     bool SQLExecute(const QString &sql, const QVariantList &binds = {});
@@ -171,6 +172,7 @@ private:
 
     std::unique_ptr<platform::SQLiteDatabase> m_linksDb;
     std::optional<platform::Dictionary> m_siteOptions; // created by the first AddOption or ReadOptionsFromDB
+    bool m_optionsChanged = false; // memory differs from the file's options: WriteOptionsToDB has work
     int m_lastErrorCode = 0;
     platform::FolderItem m_dataBaseFile;
     bool m_preventDBWriting = false;

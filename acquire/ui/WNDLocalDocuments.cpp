@@ -15,6 +15,7 @@
 #include <platform/ui/Label.h>
 #include <platform/ui/MenuItem.h>
 #include <platform/ui/TextField.h>
+#include <ui/DeleteQuestion.h>
 #include <ui/DrawnPictures.h>
 #include <ui/IconCanvases.h>
 #include <ui/Labels.h>
@@ -562,16 +563,8 @@ void WNDLocalDocuments::DeleteSelectedProject(int row)
         platform::Desktop::Beep();
         return;
     }
-    // "No" is the default and answers Escape too; only the destructive "Yes" deletes.
-    platform::Dialogs::Request question;
-    question.message = kDeleteQuestion();
-    question.explanation = kDeleteExplanation();
-    question.icon = platform::Dialogs::Icon::Caution;
-    question.actionCaption = text("kNo", QStringLiteral("No"));
-    question.alternateCaption = text("kYes", QStringLiteral("Yes"));
-    question.escapeIsAction = true;
-    question.parent = this;
-    if (platform::Dialogs::ask(question).button != platform::Dialogs::Button::Alternate)
+    if (!DeleteQuestion::Ask(kDeleteQuestion(), kDeleteExplanation(), text("kNo", QStringLiteral("No")),
+                             text("kYes", QStringLiteral("Yes")), this))
         return;
     const platform::FolderItem file = rowFile(row);
     if (file.isNull()) {

@@ -58,7 +58,8 @@ const QList<ScreenshotScene> &extraScenes()
                                                  + gatherLinksScenes()
                                                  + spyWindowScenes()
                                                  + spyTransferScenes()
-                                                 + keywordToolsScenes();
+                                                 + keywordToolsScenes()
+                                                 + spyChooserScenes();
     return scenes;
 }
 

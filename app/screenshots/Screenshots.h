@@ -67,3 +67,5 @@ QList<ScreenshotScene> topResultsScenes();
 QList<ScreenshotScene> gatherLinksScenes();
 // The competitor download sheet's and the keyword suggestion window's scenes (KeywordToolsShots.cpp).
 QList<ScreenshotScene> keywordToolsScenes();
+// The spy project chooser's scene (SpyChooserShots.cpp).
+QList<ScreenshotScene> spyChooserScenes();

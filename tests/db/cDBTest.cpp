@@ -5,6 +5,8 @@
 #include <platform/SQLiteDatabase.h>
 #include <platform/text.h>
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -168,6 +170,35 @@ TEST_F(cDBTest, OptionsInMemoryAndTheirRoundTrip)
     db.NewDB(platform::FolderItem(path(QStringLiteral("project.db"))));
     EXPECT_EQ(db.GetOption(QStringLiteral("domain")), quoted);
     EXPECT_EQ(committedValue(QStringLiteral("project.db"), QStringLiteral("SELECT count(*) FROM options")).toInt(), 2);
+}
+
+TEST_F(cDBTest, UnchangedOptionsAreNotWrittenAgainButAChangeIs)
+{
+    createFile();
+    const QString file = path(QStringLiteral("project.db"));
+    const QDateTime written = QFileInfo(file).lastModified();
+    const auto bytes = [&file] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    {
+        // Opened, read, the same value set again and released: the file stays as it was.
+        RecordingDB db;
+        db.NewDB(platform::FolderItem(file));
+        db.AddOption(QStringLiteral("version"), db.GetOption(QStringLiteral("version")));
+    }
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(QFileInfo(file).lastModified(), written);
+    {
+        RecordingDB db;
+        db.NewDB(platform::FolderItem(file));
+        db.AddOption(QStringLiteral("domain"), QStringLiteral("example.com"));
+        db.SQLExecute(QStringLiteral("INSERT INTO pages (name) VALUES ('p')"));
+    }
+    EXPECT_EQ(committedValue(QStringLiteral("project.db"), QStringLiteral("SELECT keyvalue FROM options WHERE key='domain'")).toString(),
+              QStringLiteral("example.com"));
+    EXPECT_EQ(committedValue(QStringLiteral("project.db"), QStringLiteral("SELECT count(*) FROM pages")).toInt(), 1);
 }
 
 TEST_F(cDBTest, PreventDBWritingKeepsTheOptionsTableButSaveStillCommits)

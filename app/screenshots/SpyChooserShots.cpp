@@ -1,0 +1,71 @@
+// The spy project chooser's screenshot scene: six spy projects, one of them being renamed. The projects
+// and the application database live in a temporary data folder, never the user's.
+#include "Screenshots.h"
+
+#include <db/DBGlobals.h>
+#include <db/DBInternal.h>
+#include <platform/ui/TextField.h>
+#include <spy/projectsui/ProjectsList.h>
+#include <spy/projectsui/WNDSpyProjects.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+QImage chooserRenaming()
+{
+    QTemporaryDir dir;
+    std::optional<QByteArray> savedData;
+    if (qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+        savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
+    DBInternal *const before = DBGlobals::MyDB();
+    auto registry = std::make_unique<DBInternal>();
+    registry->CreateSupportDB(QStringLiteral("Orvanta"));
+    DBGlobals::SetMyDB(registry.get());
+
+    QImage shot;
+    {
+        delete WNDSpyProjects::existing();
+        WNDSpyProjects *window = WNDSpyProjects::instance();
+        ProjectsList &list = *window->LSTProjects;
+        const char *const names[] = {"bluewidgets.example (own site)", "Garden Tools Direct", "Maria's Bakery",
+                                     "Riverside Dental Practice and Orthodontics", "Shop Blue Widgets", "New Project 5"};
+        for (const char *name : names) {
+            list.NewProject();
+            list.setCell(list.LastIndex(), 1, QString::fromUtf8(name));
+        }
+        window->Show();
+        showActive(*window);
+        // The newest project being named, as after the add button.
+        list.setListIndex(list.ListCount() - 1);
+        window->btnEditName_Action();
+        if (platform::TextField *cell = list.ActiveCell())
+            cell->setText(QStringLiteral("Competitor: Tuincentrum"));
+        QCoreApplication::processEvents();
+        shot = window->grab().toImage();
+        delete WNDSpyProjects::existing();
+    }
+
+    DBGlobals::SetMyDB(before);
+    registry.reset();
+    if (savedData)
+        qputenv("XDG_DATA_HOME", *savedData);
+    else
+        qunsetenv("XDG_DATA_HOME");
+    return shot;
+}
+
+} // namespace
+
+QList<ScreenshotScene> spyChooserScenes()
+{
+    return {{QStringLiteral("spy-project-chooser"),
+             QStringLiteral("The spy project chooser with six projects, the last being renamed in its cell: "
+                            "the rename, remove and \"Analyze...\" buttons enabled for the selected row."),
+             chooserRenaming, 295}};
+}

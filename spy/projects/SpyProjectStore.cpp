@@ -1,0 +1,141 @@
+#include "SpyProjectStore.h"
+
+#include <db/DBAnalyze.h>
+#include <db/DBInternal.h>
+#include <foundation/AppIdentity.h>
+#include <foundation/FileCommands.h>
+
+#include <QFile>
+
+namespace {
+
+// Whether anything of that name is in the folder. FolderItem::Exists does not follow a link, so a
+// dangling link counts as taken too and no database is ever made through one.
+bool taken(const platform::FolderItem &folder, const QString &name)
+{
+    return folder.Child(name).Exists();
+}
+
+// Takes away a database file made a moment ago and whatever SQLite left beside it.
+void discard(std::shared_ptr<DBAnalyze> &db, const platform::FolderItem &file)
+{
+    if (db) {
+        db->setPreventDBWriting(true); // nothing more goes into a file about to go
+        db->Destructor();
+        db.reset();
+    }
+    if (file.isNull())
+        return;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(file.NativePath() + QLatin1String(suffix));
+}
+
+} // namespace
+
+SpyProjectStore::SpyProjectStore(DBInternal *registry) : m_registry(registry)
+{
+}
+
+std::vector<SpyProject> SpyProjectStore::Load() const
+{
+    std::vector<SpyProject> projects;
+    if (m_registry == nullptr)
+        return projects;
+    QStringList names;
+    QList<platform::FolderItem> files;
+    QList<qint64> ids;
+    m_registry->ProjectsLoad(names, files, ids);
+    projects.reserve(static_cast<size_t>(ids.size()));
+    for (qsizetype i = 0; i < ids.size() && i < names.size() && i < files.size(); ++i)
+        projects.push_back({ids[i], names[i], Open(files[i])});
+    return projects;
+}
+
+std::shared_ptr<DBAnalyze> SpyProjectStore::Open(const platform::FolderItem &file)
+{
+    auto db = std::make_shared<DBAnalyze>();
+    db->NewDB(file); // does nothing for a missing file
+    return db;
+}
+
+QString SpyProjectStore::FreeName(const platform::FolderItem &folder)
+{
+    const QString base = QString::fromLatin1(kBaseName);
+    if (folder.isNull() || !taken(folder, base))
+        return base;
+    for (int n = 1;; ++n) {
+        const QString candidate = base + u' ' + QString::number(n);
+        if (!taken(folder, candidate))
+            return candidate;
+    }
+}
+
+platform::FolderItem SpyProjectStore::ProjectsFolder(int &fileError)
+{
+    fileError = 0;
+    const platform::FolderItem product = FileCommands::GetApplicationSupportFolder(QString::fromLatin1(AppIdentity::kProductName));
+    if (product.isNull())
+        return {};
+    platform::FolderItem folder = product.Child(QString::fromLatin1(kFolderName));
+    if (folder.Exists() && !folder.IsFolder()) {
+        fileError = platform::FolderItem::kErrorInvalidName;
+        return {};
+    }
+    if (!folder.Exists() && !folder.CreateAsFolder()) {
+        fileError = folder.LastErrorCode() != 0 ? folder.LastErrorCode() : platform::FolderItem::kErrorInvalidName;
+        return {};
+    }
+    return folder;
+}
+
+SpyProjectStore::Creation SpyProjectStore::Create() const
+{
+    Creation made;
+    if (m_registry == nullptr)
+        return made;
+    const platform::FolderItem folder = ProjectsFolder(made.fileError);
+    if (folder.isNull()) {
+        made.outcome = made.fileError != 0 ? Outcome::FolderFailed : Outcome::NoProductFolder;
+        return made;
+    }
+    const QString name = FreeName(folder);
+    const platform::FolderItem file = folder.Child(name);
+    auto db = std::make_shared<DBAnalyze>();
+    db->NewDB(name, folder);
+    if (db->LastErrorCode() != 0) {
+        discard(db, file);
+        made.outcome = Outcome::DatabaseFailed;
+        return made;
+    }
+    const qint64 id = m_registry->ProjectsAddNew(name, file, kNewSortOrder);
+    if (id < 0) {
+        // An unregistered file would only keep its name taken; a row without an id would be renamed
+        // in another project's place.
+        discard(db, file);
+        made.outcome = Outcome::NotRegistered;
+        return made;
+    }
+    made.outcome = Outcome::Created;
+    made.project = {id, name, std::move(db)};
+    return made;
+}
+
+bool SpyProjectStore::Rename(qint64 id, const QString &name) const
+{
+    return m_registry != nullptr && id >= 0 && m_registry->ProjectsChangeName(id, name);
+}
+
+QString SpyProjectStore::StoredName(qint64 id) const
+{
+    return m_registry != nullptr ? m_registry->ProjectsGetName(id) : QString();
+}
+
+bool SpyProjectStore::Remove(qint64 id) const
+{
+    return m_registry != nullptr && m_registry->ProjectsDelete(id);
+}
+
+bool SpyProjectStore::SaveOrder(const QList<qint64> &ids) const
+{
+    return m_registry != nullptr && m_registry->ProjectsSaveSortOrders(ids);
+}
