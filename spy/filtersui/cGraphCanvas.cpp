@@ -1,5 +1,7 @@
 #include "cGraphCanvas.h"
 
+#include <algorithm>
+
 #include <platform/Thread.h>
 #include <ui/SystemInfo.h>
 
@@ -46,7 +48,11 @@ void cGraphCanvas::RenderGraph(const QStringList &labels, const QList<double> &v
     const bool twice = f > 1;
     const int w = qMax(1, twice ? 2 * width() : width());
     const int h = qMax(1, twice ? 2 * height() : height());
-    m_radius = twice ? 200 : 100;
+    // The designed radius where the control has room for it and for a pulled-out slice; a smaller
+    // control gets a smaller pie rather than a clipped one.
+    const int designed = twice ? 200 : 100;
+    const int room = int(std::min(w, h) / 2 - kExplodeDistance * (twice ? 2 : 1)) - (twice ? 2 : 1);
+    m_radius = std::max(1, std::min(designed, room));
     m_center = QPointF(w / 2.0, h / 2.0);
 
     QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);

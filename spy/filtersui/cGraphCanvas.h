@@ -9,7 +9,8 @@
 
 // A pie chart of labelled values with one slice optionally pulled out, rendered once per change into
 // a picture that every paint copies. Drawn with QPainter: the pie is centred in the control with
-// radius 100 (rendered at twice the size with radius 200 on a double-resolution window), the first
+// radius 100 (rendered at twice the size with radius 200 on a double-resolution window), less where
+// the control cannot hold that pie and a pulled-out slice, so nothing is clipped; the first
 // slice starts 35 degrees clockwise from twelve o'clock and the slices follow clockwise; each label
 // (the slice's share) sits 25 pixels inside the rim, or on the rim for a slice under 6 per cent.
 class cGraphCanvas : public platform::Canvas

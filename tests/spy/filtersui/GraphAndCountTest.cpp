@@ -25,7 +25,7 @@ protected:
 TEST_F(GraphCanvasTest, SlicesStartAt35DegreesClockwiseAndSmallLabelsSitOnTheRim)
 {
     cGraphCanvas graph;
-    graph.resize(270, 194);
+    graph.resize(270, 240);
     graph.scaleOverride = 1;
     graph.Update(); // nothing rendered yet: an empty pie
     ASSERT_FALSE(graph.graphPicture.isNull());
@@ -55,10 +55,28 @@ TEST_F(GraphCanvasTest, SlicesStartAt35DegreesClockwiseAndSmallLabelsSitOnTheRim
     EXPECT_FALSE(graph.slices()[1].onRim);
 }
 
-TEST_F(GraphCanvasTest, TheExplodedSliceMovesOutAlongItsMiddle)
+TEST_F(GraphCanvasTest, AControlTooLowForThePieGetsASmallerOneThatIsNotClipped)
 {
     cGraphCanvas graph;
     graph.resize(270, 194);
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        graph.scaleOverride = scale;
+        graph.RenderGraph({QStringLiteral("a"), QStringLiteral("b")}, {70, 30}, {}, QStringLiteral("a"));
+        const double f = scale > 1 ? 2 : 1;
+        EXPECT_LT(graph.radius(), 100 * f);
+        // The pulled-out slice's rim stays inside the picture, with a pixel to spare.
+        for (const cGraphCanvas::Slice &s : graph.slices()) {
+            EXPECT_GE(s.center.y() - graph.radius(), 0.0);
+            EXPECT_LE(s.center.y() + graph.radius(), graph.graphPicture.height() - 1.0);
+        }
+    }
+}
+
+TEST_F(GraphCanvasTest, TheExplodedSliceMovesOutAlongItsMiddle)
+{
+    cGraphCanvas graph;
+    graph.resize(270, 240);
     graph.scaleOverride = 1;
     graph.RenderGraph({QStringLiteral("a"), QStringLiteral("b")}, {50, 50}, {}, QStringLiteral("b"));
     const cGraphCanvas::Slice &b = graph.slices()[1];
@@ -76,13 +94,13 @@ TEST_F(GraphCanvasTest, TheExplodedSliceMovesOutAlongItsMiddle)
 TEST_F(GraphCanvasTest, AtScaleTwoTheChartRendersTwiceAsLargeAndPaintsAtTheControlsSize)
 {
     cGraphCanvas graph;
-    graph.resize(270, 194);
+    graph.resize(270, 240);
     graph.scaleOverride = 2;
     graph.RenderGraph({QStringLiteral("a"), QStringLiteral("b")}, {70, 30}, {}, {});
-    EXPECT_EQ(graph.graphPicture.size(), QSize(540, 388));
+    EXPECT_EQ(graph.graphPicture.size(), QSize(540, 480));
     EXPECT_EQ(graph.radius(), 200);
     const QImage shown = graph.grab().toImage();
-    EXPECT_EQ(shown.size(), QSize(270, 194));
+    EXPECT_EQ(shown.size(), QSize(270, 240));
     // The pie fills the control: its centre holds slice colour.
     EXPECT_NE(qAlpha(shown.pixel(135, 60)), 0);
 }
