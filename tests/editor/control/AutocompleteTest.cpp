@@ -3,6 +3,7 @@
 #include <platform/Fonts.h>
 
 #include <QListWidget>
+#include <QPointer>
 
 using AutocompleteTest = EditorFixture;
 
@@ -82,7 +83,9 @@ TEST_F(AutocompleteTest, ThePopupsMessages)
     EXPECT_EQ(edit->currentSuggestionWindow(), nullptr);
     EXPECT_TRUE(popup->answered());
     EXPECT_EQ(edit->Text(), QStringLiteral("al"));
-    QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), 5000);
+    // The retired popup is freed once it has hidden, possibly while the wait spins the event loop.
+    const QPointer<SuggestionWindow> closing(popup);
+    QTRY_VERIFY_WITH_TIMEOUT(!closing || !closing->isVisible(), 5000);
 
     // A typed key goes to the editor and the list is reloaded; Space submits the selected row.
     popup = open();
