@@ -379,9 +379,14 @@ void TextLine::measureRuns(const GapBuffer &buffer, platform::Graphics &g, bool 
     m_runEnds.reserve(m_words.size());
     // A page's runs repeat (tag names, punctuation, spaces): each text is shaped once per style here.
     std::array<QHash<QString, double>, 8> measured;
+    // The font key is compared and stored once per run: over a long line's runs that walk is the cost.
+    const QString font = g.TextFont();
+    const int size = sizeKey(g.TextSize());
+    const bool sameInvisibles = showInvisibles == m_showInvisible;
     double end = 0;
     for (const auto &s : m_words) {
-        if (fontDiffers(*s, g) || showInvisibles != m_showInvisible || s->width < 0) {
+        const bool keyed = s->lastSize == size && s->lastFont == font;
+        if (!keyed || !sameInvisibles || s->width < 0) {
             const bool b = s->bold || bold, u = s->underline || underline, i = s->italic || italic;
             if (g.Bold() != b)
                 g.setBold(b);
@@ -394,7 +399,10 @@ void TextLine::measureRuns(const GapBuffer &buffer, platform::Graphics &g, bool 
             const auto it = known.constFind(text);
             s->width = it != known.cend() ? *it : *known.insert(text, g.StringWidth(text));
         }
-        setFontOf(*s, g);
+        if (!keyed) {
+            s->lastFont = font;
+            s->lastSize = size;
+        }
         end += s->width;
         m_runEnds.push_back(end);
     }
@@ -485,10 +493,32 @@ void TextLine::setTabWidth(int value)
 
 void TextLine::AppendHighlightedWords(std::vector<std::shared_ptr<CharSelection>> &list, int lineIndex) const
 {
-    for (const auto &s : m_words) {
-        if (s->hasBackgroundColor)
-            list.push_back(std::make_shared<CharSelection>(offset() + s->offset(), s->length(), lineIndex, lineIndex,
-                                                           s->backgroundColor));
+    appendBackgrounds(list, lineIndex, 0, m_words.size());
+}
+
+void TextLine::AppendHighlightedWords(std::vector<std::shared_ptr<CharSelection>> &list, int lineIndex,
+                                      const platform::Graphics &g, bool showInvisibles, double left,
+                                      double right) const
+{
+    if (!runEndsCurrent(g, showInvisibles)) {
+        AppendHighlightedWords(list, lineIndex);
+        return;
+    }
+    const auto from = std::lower_bound(m_runEnds.begin(), m_runEnds.end(), left);
+    const auto to = std::upper_bound(from, m_runEnds.end(), right);
+    // The run that reaches past right starts inside the window too.
+    const size_t last = to == m_runEnds.end() ? m_words.size() : size_t(to - m_runEnds.begin()) + 1;
+    appendBackgrounds(list, lineIndex, size_t(from - m_runEnds.begin()), last);
+}
+
+void TextLine::appendBackgrounds(std::vector<std::shared_ptr<CharSelection>> &list, int lineIndex, size_t from,
+                                 size_t to) const
+{
+    for (size_t k = from; k < to && k < m_words.size(); ++k) {
+        const TextSegment &s = *m_words[k];
+        if (s.hasBackgroundColor)
+            list.push_back(std::make_shared<CharSelection>(offset() + s.offset(), s.length(), lineIndex, lineIndex,
+                                                           s.backgroundColor));
     }
 }
 

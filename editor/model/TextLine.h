@@ -88,6 +88,10 @@ public:
     int PrinterPaint(const GapBuffer &buffer, platform::Graphics &g, double x, double y, int width, EditorColor color,
                      bool showInvisibles, bool wrap);
     void AppendHighlightedWords(std::vector<std::shared_ptr<CharSelection>> &list, int lineIndex) const;
+    // Only the runs that reach into [left, right] (pixels from the line's left edge) when the runs are
+    // measured for g's font; else every run.
+    void AppendHighlightedWords(std::vector<std::shared_ptr<CharSelection>> &list, int lineIndex,
+                                const platform::Graphics &g, bool showInvisibles, double left, double right) const;
 
     std::shared_ptr<TextPlaceholder> PlaceholderForOffset(int offset) const;
     bool HasPlaceholders() const { return !m_placeholders.empty(); }
@@ -121,6 +125,8 @@ private:
     bool runEndsCurrent(const platform::Graphics &g, bool showInvisibles) const;
     void measureRuns(const GapBuffer &buffer, platform::Graphics &g, bool showInvisibles);
     bool runEndsKeyed(const platform::Graphics &g, bool showInvisibles) const;
+    void appendBackgrounds(std::vector<std::shared_ptr<CharSelection>> &list, int lineIndex, size_t from,
+                           size_t to) const;
     void forgetRunEnds()
     {
         m_runEnds.clear();
