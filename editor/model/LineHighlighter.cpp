@@ -112,8 +112,9 @@ void LineHighlighter::HighlightLine(int line, QSet<int> *done)
         // Shown at once with its runs moved; a part done of its old text is of no use.
         if (m_long && m_long->line == edited)
             m_long.reset();
+        // Repainted, but not reported as highlighted: its symbols come with the highlight in parts.
         m_changedLines.AddRange(std::make_shared<ModifiedLineRange>(line, 1));
-        send(KindLineHighlighted, line);
+        owner->InvalidateLine(line);
         start();
         return;
     }
