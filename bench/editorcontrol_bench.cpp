@@ -2,7 +2,8 @@
 // joined into 5 MB and 10 MB texts, and a 1 MB one-line page): keystroke to the end of its repaint, p50 and
 // p99, with Return, a distant bracket and Page Down among the keys; opening the 10 MB page to first paint
 // (and to highlighting complete); a click on the one-line page with its repaint; the same keys on 5, 10 and
-// 20 MB pages (a key should cost the same on any size). Offscreen. Prints one "ratio: <what> <value>" line
+// 20 MB pages (a key should cost the same on any size); keys on the one-line page once its highlighting has
+// settled, and how long the settling takes (the line is highlighted again in steps after a key). Offscreen. Prints one "ratio: <what> <value>" line
 // per comparison (ours over QPlainTextEdit's, or the 20 MB page's median key over the 5 MB page's).
 // "editorcontrol_bench oneline" runs only the one-line page.
 
