@@ -87,6 +87,7 @@ TEST_F(HighlightingTest, KeysOnAVeryLongLineSettleToTheFreshView)
     const auto shot = [&] {
         edit->repaint();
         QImage image = edit->grab().toImage();
+        image.setDevicePixelRatio(1); // the caret's place is in backing pixels
         int x = 0, y = 0;
         edit->XYAtCharPos(caret, x, y);
         QPainter(&image).fillRect(QRect(x - 3 * s(), 0, 6 * s(), image.height()), Qt::white);
