@@ -2,7 +2,8 @@
 // joined into 5 MB and 10 MB texts, and a 1 MB one-line page): keystroke to the end of its repaint, p50 and
 // p99, with Return, a distant bracket and Page Down among the keys; opening the 10 MB page to first paint
 // (and to highlighting complete); a click on the one-line page with its repaint; the same keys on 5, 10 and
-// 20 MB pages (a key should cost the same on any size). Offscreen. Prints one "ratio: <what> <value>" line
+// 20 MB pages (a key should cost the same on any size); keys on the one-line page once its highlighting has
+// settled, and how long the settling takes (the line is highlighted again in steps after a key). Offscreen. Prints one "ratio: <what> <value>" line
 // per comparison (ours over QPlainTextEdit's, or the 20 MB page's median key over the 5 MB page's).
 // "editorcontrol_bench oneline" runs only the one-line page.
 
@@ -234,5 +235,41 @@ int main(int argc, char **argv)
     const Percentiles typedKeys = percentiles(typed);
     printf("key on a 1 MB line with its repaint: p50 %.2f ms, p99 %.2f ms (target 16 ms)\n", typedKeys.p50,
            typedKeys.p99);
+    // The keys above show with the line's runs fitted to them; the highlighter then does the line again in
+    // parts, each a step of the event loop's slices. Then keys that each come once the line has settled,
+    // with the settling after each timed on its own.
+    const auto settle = [&](double &longest) {
+        QElapsedTimer step;
+        while (LineHighlighter *h = edit->currentHighlighter()) {
+            step.start();
+            const bool more = h->step();
+            longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+            if (!more)
+                break;
+        }
+        step.start();
+        edit->repaint(); // the settled line's first paint measures its new runs
+        longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+    };
+    double longestSettleStep = 0;
+    timer.start();
+    settle(longestSettleStep);
+    const double settled = double(timer.nsecsElapsed()) / 1e6;
+    std::vector<double> afterSettle;
+    std::vector<double> settleTimes;
+    for (int i = 0; i < 20; ++i) {
+        timer.start();
+        key(edit, Qt::Key_A, QString(QChar(u'a' + i % 26)));
+        edit->repaint();
+        afterSettle.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.start();
+        settle(longestSettleStep);
+        settleTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    const Percentiles settledKeys = percentiles(afterSettle);
+    const Percentiles settling = percentiles(settleTimes);
+    printf("key on a settled 1 MB line with its repaint: p50 %.2f ms, p99 %.2f ms (target 16 ms); settling the "
+           "line after the 40 keys %.1f ms, after one key p50 %.1f ms; longest step or paint while settling %.2f ms\n",
+           settledKeys.p50, settledKeys.p99, settled, settling.p50, longestSettleStep);
     return 0;
 }

@@ -134,7 +134,8 @@ void CustomEditField::DrawContents(platform::Graphics &g)
             bg.FillRect(gutter, top, bufferWidth - gutter, rowH);
 
             std::vector<std::shared_ptr<CharSelection>> ranges = m_highlightedRanges.SelectionsForLine(i);
-            line->AppendHighlightedWords(ranges, i);
+            // Only the coloured runs in view: a long line holds hundreds of thousands of runs.
+            line->AppendHighlightedWords(ranges, i, bg, m_displayInvisible, gutter - x0, bufferWidth - x0);
             ranges.push_back(std::make_shared<CharSelection>(selection));
             if (m_matchingBlockHighlight)
                 ranges.push_back(m_matchingBlockHighlight);

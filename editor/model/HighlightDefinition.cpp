@@ -4,6 +4,7 @@
 #include <platform/RuntimeException.h>
 
 #include <algorithm>
+#include <limits>
 
 HighlightDefinition::HighlightDefinition()
 {
@@ -56,30 +57,47 @@ void HighlightDefinition::compile()
 HighlightContextPtr HighlightDefinition::highlight(const QString &line, SegmentList &words, PlaceholderList &placeholders,
                                                    const HighlightContextPtr &openContext)
 {
-    const QStringView text(line);
-    HighlightContextPtr result;
-    int lastEnd = 0;
-    int from = 0;
-    const auto defaultRun = [&](int offset, int length) {
-        words.push_back(std::make_shared<TextSegment>(offset, length, TextSegment::Word, m_defaultColor, 0, false, false, false));
-    };
+    HighlightScan scan;
+    beginScan(line, scan, words, placeholders, openContext);
+    continueScan(line, scan, words, placeholders, std::numeric_limits<int>::max());
+    return scan.open;
+}
+
+void HighlightDefinition::beginScan(QStringView text, HighlightScan &scan, SegmentList &words,
+                                    PlaceholderList &placeholders, const HighlightContextPtr &openContext)
+{
+    scan = {};
     if (openContext) {
         // The line starts inside a region left open by the line above.
         bool open = false;
-        lastEnd = openContext->highlight(text, 0, 0, 0, words, placeholders, &open);
+        scan.lastEnd = openContext->highlight(text, 0, 0, 0, words, placeholders, &open);
         if (open)
-            result = openContext;
-        from = lastEnd;
+            scan.open = openContext;
+        scan.from = scan.lastEnd;
     }
-    while (!result && from <= text.size() && m_scanner.SearchView(text, from)) {
+}
+
+bool HighlightDefinition::continueScan(QStringView text, HighlightScan &scan, SegmentList &words,
+                                       PlaceholderList &placeholders, int maxMatches)
+{
+    if (scan.done)
+        return true;
+    const auto defaultRun = [&](int offset, int length) {
+        words.push_back(std::make_shared<TextSegment>(offset, length, TextSegment::Word, m_defaultColor, 0, false, false, false));
+    };
+    for (int matches = 0; !scan.open && scan.from <= text.size(); ++matches) {
+        if (matches == maxMatches)
+            return false;
+        if (!m_scanner.SearchView(text, scan.from))
+            break;
         const int k = contextForMatch(m_scanner, m_subExpressionIndex);
         if (k < 0)
             break;
         const int ms = m_scanner.GroupStart(0);
         const int ml = m_scanner.GroupLength(0);
-        if (ms > lastEnd)
-            defaultRun(lastEnd, ms - lastEnd);
-        lastEnd = ms;
+        if (ms > scan.lastEnd)
+            defaultRun(scan.lastEnd, ms - scan.lastEnd);
+        scan.lastEnd = ms;
         const HighlightContextPtr &context = m_subContexts[size_t(k)];
         int end = ms + ml;
         if (context->isPlaceholder) {
@@ -89,15 +107,16 @@ HighlightContextPtr HighlightDefinition::highlight(const QString &line, SegmentL
             bool open = false;
             end = context->highlight(text, ms, ml, 0, words, placeholders, &open);
             if (open)
-                result = context;
+                scan.open = context;
         }
-        lastEnd = std::max(lastEnd, end);
+        scan.lastEnd = std::max(scan.lastEnd, end);
         // Never match twice at one place: an empty match moves the search on by one character.
-        from = lastEnd > ms ? lastEnd : ms + 1;
+        scan.from = scan.lastEnd > ms ? scan.lastEnd : ms + 1;
     }
-    if (text.size() > lastEnd)
-        defaultRun(lastEnd, int(text.size()) - lastEnd);
-    return result;
+    if (text.size() > scan.lastEnd)
+        defaultRun(scan.lastEnd, int(text.size()) - scan.lastEnd);
+    scan.done = true;
+    return true;
 }
 
 std::vector<HighlightContextPtr> HighlightDefinition::Contexts() const

@@ -10,6 +10,17 @@
 #include <utility>
 #include <vector>
 
+// Where a top-level pass over one line stands between two of its matches: highlight() is one pass run to
+// the end; a long line can be done in bounded parts (beginScan, then continueScan until it says done) over
+// the same text, which gives the same runs, since each part resumes exactly where the loop stood.
+struct HighlightScan
+{
+    int lastEnd = 0;
+    int from = 0;
+    HighlightContextPtr open; // the region open at the end of the line, once done
+    bool done = false;
+};
+
 // A syntax definition: the top-level contexts (the built-in whitespace context first), the code-block
 // markers and the symbol kinds. Built once by loadFromXml, which compiles every pattern; then only read.
 // Not reentrant (its matchers keep search state): one line at a time, main thread.
@@ -24,6 +35,11 @@ public:
     // Runs for one line (with the CR the line appends); returns the region still open at its end, or null.
     HighlightContextPtr highlight(const QString &text, SegmentList &words, PlaceholderList &placeholders,
                                   const HighlightContextPtr &openContext);
+    void beginScan(QStringView text, HighlightScan &scan, SegmentList &words, PlaceholderList &placeholders,
+                   const HighlightContextPtr &openContext);
+    // At most maxMatches top-level matches; true once the line is done.
+    bool continueScan(QStringView text, HighlightScan &scan, SegmentList &words, PlaceholderList &placeholders,
+                      int maxMatches);
 
     // False when the document is refused or any pattern does not compile (PCRE2's message is logged).
     bool loadFromXml(const QString &text);

@@ -31,6 +31,7 @@ void LineHighlighter::kill()
     m_timer.setMode(platform::Timer::ModeOff);
     m_range.reset();
     m_prop = {};
+    m_long.reset();
 }
 
 void LineHighlighter::runSlice()
@@ -65,6 +66,10 @@ bool LineHighlighter::step()
         kill();
         return false;
     }
+    if (m_long) {
+        advanceLongLine(*owner);
+        return true;
+    }
     if (m_prop.active) {
         propagateOne(*owner);
         return true;
@@ -85,7 +90,7 @@ bool LineHighlighter::step()
     }
     ModifiedLineRange &visible = owner->VisibleLineRange();
     if (visible.NextIndex()) {
-        highlightLine(visible.CurrentIndex(), &m_done, *owner);
+        highlightLine(visible.CurrentIndex(), &m_done, *owner, true);
         m_onScreen = true;
         return true;
     }
@@ -93,7 +98,7 @@ bool LineHighlighter::step()
         m_onScreen = false;
         send(KindScreenLinesDone);
     }
-    highlightLine(m_range->CurrentIndex(), &m_done, *owner);
+    highlightLine(m_range->CurrentIndex(), &m_done, *owner, true);
     return true;
 }
 
@@ -102,6 +107,17 @@ void LineHighlighter::HighlightLine(int line, QSet<int> *done)
     const std::shared_ptr<iLineHighlighterOwner> owner = m_owner.lock();
     if (!owner)
         return;
+    const TextLinePtr edited = m_lines.getLine(line);
+    if (edited && definition && edited->length() >= TextLine::LongLineLength && edited->fitRunsToEdit(m_buffer)) {
+        // Shown at once with its runs moved; a part done of its old text is of no use.
+        if (m_long && m_long->line == edited)
+            m_long.reset();
+        // Repainted, but not reported as highlighted: its symbols come with the highlight in parts.
+        m_changedLines.AddRange(std::make_shared<ModifiedLineRange>(line, 1));
+        owner->InvalidateLine(line);
+        start();
+        return;
+    }
     // A walk already under way resumes later from a range of its own.
     if (m_prop.active)
         m_changedLines.AddRange(std::make_shared<ModifiedLineRange>(m_prop.line, 1));
@@ -113,16 +129,68 @@ void LineHighlighter::HighlightLine(int line, QSet<int> *done)
         start();
 }
 
-void LineHighlighter::highlightLine(int i, QSet<int> *done, iLineHighlighterOwner &owner)
+void LineHighlighter::highlightLine(int i, QSet<int> *done, iLineHighlighterOwner &owner, bool inParts)
 {
-    const bool foldings = owner.EnableLineFoldings();
     const TextLinePtr line = m_lines.getLine(i);
     if (!line || (done && done->contains(i)))
         return;
     const TextLinePtr above = m_lines.getLine(i - 1);
     const HighlightContextPtr incoming = above ? above->Context : nullptr;
+    if (inParts && definition && line->length() >= TextLine::LongLineLength) {
+        m_long = std::make_unique<LongLine>();
+        m_long->line = line;
+        m_long->index = i;
+        m_long->useDone = done == &m_done;
+        m_long->pending = line->beginHighlight(*definition, m_buffer, incoming);
+        return;
+    }
     const HighlightContextPtr oldEnd = line->Context;
     const HighlightContextPtr carried = line->Highlight(definition.get(), m_buffer, incoming, 0);
+    afterHighlight(i, line, oldEnd, carried, done, owner);
+}
+
+int LineHighlighter::findLine(const TextLinePtr &line, int near) const
+{
+    // Lines added or removed above it move it a little; look near where it was first.
+    const int count = m_lines.Count();
+    for (int d = 0; d < count; ++d) {
+        if (near - d < 0 && near + d >= count)
+            break;
+        if (m_lines.getLine(near + d) == line)
+            return near + d;
+        if (d > 0 && m_lines.getLine(near - d) == line)
+            return near - d;
+    }
+    return -1;
+}
+
+void LineHighlighter::advanceLongLine(iLineHighlighterOwner &owner)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!TextLine::advanceHighlight(*definition, *m_long->pending, LongLineMatches)) {
+        if (clock.elapsed() >= LongLinePartMilliseconds)
+            return;
+    }
+    const std::unique_ptr<LongLine> job = std::move(m_long);
+    const int i = findLine(job->line, job->index);
+    if (i < 0)
+        return; // gone (joined into another line, which has a range of its own)
+    const TextLinePtr above = m_lines.getLine(i - 1);
+    const HighlightContextPtr incoming = above ? above->Context : nullptr;
+    const HighlightContextPtr oldEnd = job->line->Context;
+    if (incoming != job->pending->start || !job->line->finishHighlight(*definition, m_buffer, *job->pending)) {
+        // Its text or the context it starts in changed meanwhile: done again from a range of its own.
+        m_changedLines.AddRange(std::make_shared<ModifiedLineRange>(i, 1));
+        return;
+    }
+    afterHighlight(i, job->line, oldEnd, job->line->Context, job->useDone ? &m_done : nullptr, owner);
+}
+
+void LineHighlighter::afterHighlight(int i, const TextLinePtr &line, const HighlightContextPtr &oldEnd,
+                                     const HighlightContextPtr &carried, QSet<int> *done, iLineHighlighterOwner &owner)
+{
+    const bool foldings = owner.EnableLineFoldings();
     if (done)
         done->insert(i);
     // Fold repair: a folded line whose block end shows, an open one whose end is hidden, or a folded line

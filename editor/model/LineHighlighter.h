@@ -2,6 +2,7 @@
 
 #include "HighlightDefinition.h"
 #include "Ranges.h"
+#include "TextLine.h"
 
 #include <platform/Timer.h>
 
@@ -34,6 +35,9 @@ class LineHighlighter
 public:
     enum : int { KindDone = 0, KindLineHighlighted = 1, KindScreenLinesDone = 2 };
     static constexpr int SliceMilliseconds = 4;
+    // A part of a long line's highlight: this many top-level matches between two looks at the clock.
+    static constexpr int LongLineMatches = 256;
+    static constexpr int LongLinePartMilliseconds = 2;
 
     // Starts at once, as the control expects of a new highlighter.
     LineHighlighter(std::weak_ptr<iLineHighlighterOwner> owner, HighlightDefinitionPtr definition,
@@ -49,7 +53,8 @@ public:
     bool step();
 
     // Highlights one line now and, when its end context changed, carries that down the following lines
-    // (in later steps; started if need be). done: the lines already done in this pass, or null.
+    // (in later steps; started if need be). done: the lines already done in this pass, or null. A key on a
+    // very long line only fits its runs to the edit now; the steps then highlight it in parts.
     void HighlightLine(int line, QSet<int> *done = nullptr);
 
     HighlightDefinitionPtr definition;
@@ -65,7 +70,20 @@ private:
         bool useDone = false;
     };
 
-    void highlightLine(int line, QSet<int> *done, iLineHighlighterOwner &owner);
+    // A very long line is done in parts (one part a step); the walk waits for it.
+    struct LongLine
+    {
+        TextLinePtr line;
+        int index = 0;
+        bool useDone = false;
+        std::unique_ptr<TextLine::PendingHighlight> pending;
+    };
+
+    void highlightLine(int line, QSet<int> *done, iLineHighlighterOwner &owner, bool inParts = false);
+    void afterHighlight(int i, const TextLinePtr &line, const HighlightContextPtr &oldEnd,
+                        const HighlightContextPtr &carried, QSet<int> *done, iLineHighlighterOwner &owner);
+    void advanceLongLine(iLineHighlighterOwner &owner);
+    int findLine(const TextLinePtr &line, int near) const;
     void propagateOne(iLineHighlighterOwner &owner);
     void runSlice();
     void send(int kind, int line = -1, bool queued = false);
@@ -80,4 +98,5 @@ private:
     QSet<int> m_done;
     bool m_onScreen = false;
     Propagation m_prop;
+    std::unique_ptr<LongLine> m_long;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HighlightContext.h"
+#include "HighlightDefinition.h"
 #include "SymbolsDefinition.h"
 #include "TextSegment.h"
 
@@ -11,7 +12,6 @@
 #include <vector>
 
 class GapBuffer;
-class HighlightDefinition;
 
 namespace platform {
 class Graphics;
@@ -37,6 +37,33 @@ public:
     // measure the whole line again. A second edit before that forgets what the first told.
     void noteEdit(int at, int removed, int inserted);
     void noteUnknownEdit() { m_editNote = EditNote::Unknown; }
+
+    // A very long line is highlighted in bounded parts (a whole pass over a megabyte takes a hundred
+    // milliseconds): a key on it first fits the runs it has to the noted edit (fitRunsToEdit), so the key
+    // shows at once, and the pending highlight then gives exactly the runs of a fresh Highlight.
+    static constexpr int LongLineLength = 65536;
+    // The edited word run grows or shrinks (or a one-character run goes) and the runs after it move; the
+    // context, block marks and symbols stay as they were until the pending highlight is installed. False,
+    // and nothing changed, when the note is not one insertion or deletion inside one word run (or a space).
+    bool fitRunsToEdit(const GapBuffer &buffer);
+    // Runs made by fitRunsToEdit and not yet replaced by a highlight.
+    bool isProvisional() const { return m_provisional; }
+    struct PendingHighlight
+    {
+        QString withCr;
+        HighlightContextPtr start;
+        HighlightScan scan;
+        SegmentList words;
+        PlaceholderList placeholders;
+        bool failed = false; // a pattern hit the engine's limits: the line is left plain
+    };
+    std::unique_ptr<PendingHighlight> beginHighlight(HighlightDefinition &definition, const GapBuffer &buffer,
+                                                     const HighlightContextPtr &context) const;
+    // At most maxMatches top-level matches more; true once done.
+    static bool advanceHighlight(HighlightDefinition &definition, PendingHighlight &pending, int maxMatches);
+    // Installs a done pending highlight as Highlight would have; false (nothing changed) when the line's
+    // text is no longer the text it read.
+    bool finishHighlight(HighlightDefinition &definition, const GapBuffer &buffer, PendingHighlight &pending);
     // Whether the line was last highlighted starting inside exactly this context.
     bool startedIn(const HighlightContextPtr &context) const { return m_startKnown && m_startContext == context; }
     HighlightContextPtr startContext() const { return m_startContext; }
@@ -61,6 +88,10 @@ public:
     int PrinterPaint(const GapBuffer &buffer, platform::Graphics &g, double x, double y, int width, EditorColor color,
                      bool showInvisibles, bool wrap);
     void AppendHighlightedWords(std::vector<std::shared_ptr<CharSelection>> &list, int lineIndex) const;
+    // Only the runs that reach into [left, right] (pixels from the line's left edge) when the runs are
+    // measured for g's font; else every run.
+    void AppendHighlightedWords(std::vector<std::shared_ptr<CharSelection>> &list, int lineIndex,
+                                const platform::Graphics &g, bool showInvisibles, double left, double right) const;
 
     std::shared_ptr<TextPlaceholder> PlaceholderForOffset(int offset) const;
     bool HasPlaceholders() const { return !m_placeholders.empty(); }
@@ -93,9 +124,22 @@ private:
     // are made again (an edited line is highlighted again) or the tab width changes.
     bool runEndsCurrent(const platform::Graphics &g, bool showInvisibles) const;
     void measureRuns(const GapBuffer &buffer, platform::Graphics &g, bool showInvisibles);
-    void forgetRunEnds() { m_runEnds.clear(); }
-    // Gives the new runs the widths of the old runs with the same text and style, by the noted edit.
-    void keepWidths(const SegmentList &old);
+    bool runEndsKeyed(const platform::Graphics &g, bool showInvisibles) const;
+    void appendBackgrounds(std::vector<std::shared_ptr<CharSelection>> &list, int lineIndex, size_t from,
+                           size_t to) const;
+    void forgetRunEnds()
+    {
+        m_runEnds.clear();
+        m_staleRun = -1;
+    }
+    struct NotedEdit
+    {
+        int at = 0, removed = 0, inserted = 0;
+    };
+    // Gives the new runs the widths of the old runs with the same text and style, by the edit.
+    void keepWidths(const SegmentList &old, const NotedEdit &edit);
+    void installHighlight(HighlightDefinition &definition, QStringView text, HighlightContextPtr open);
+    void leavePlain(const GapBuffer &buffer, EditorColor color);
     void applyRunStyle(platform::Graphics &g, const TextSegment &s, EditorColor color, const QColor &invisible) const;
     void paintRun(const GapBuffer &buffer, platform::Graphics &g, const TextSegment &s, double x, double y,
                   bool showInvisibles, int selStart, int selLength) const;
@@ -103,11 +147,11 @@ private:
                             int selStart, int selLength) const;
 
     SegmentList m_words;
-    struct NotedEdit
-    {
-        int at = 0, removed = 0, inserted = 0;
-    };
     NotedEdit m_edit;
+    bool m_provisional = false;
+    // The run whose text fitRunsToEdit changed while the run ends were current: only it is measured again.
+    int m_staleRun = -1;
+    double m_staleWidth = 0;
     enum class EditNote : unsigned char { None, One, Unknown } m_editNote = EditNote::None;
     PlaceholderList m_placeholders;
     bool m_showInvisible = false;

@@ -6,9 +6,14 @@
 #include <editor/model/MessageCenter.h>
 
 #include <platform/MainThread.h>
+#include <platform/ui/Graphics.h>
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -193,4 +198,105 @@ TEST_F(Highlighting, RunsFromTheEventLoopAndStopsWhenTheOwnerGoes)
     owner.reset();
     EXPECT_FALSE(highlighter->step());
     EXPECT_TRUE(trace.got.empty());
+}
+
+// Keys on a line too long to highlight at once: each shows with the runs fitted to it, the steps then
+// highlight the line in parts, and a key arriving while a part is under way makes that part useless. With
+// random keys (tags, quotes, comment marks, spaces), random amounts of work between them and some edits
+// that go round the key path, the settled line must have exactly the runs, widths, end context and block
+// marks of a fresh highlight, and the line below must have been carried on from that end context.
+TEST_F(Highlighting, ALongLineSettlesToAFreshHighlight)
+{
+    QString longLine = syntaxFile(QStringLiteral("html.xml"));
+    ASSERT_FALSE(longLine.isEmpty());
+    while (longLine.size() < TextLine::LongLineLength + 4000)
+        longLine += longLine;
+    longLine.replace(u'\n', u' ').replace(u'\r', u' ').replace(u'\t', u' ');
+    load(QStringLiteral("<p class=\"a\">x</p>\n") + longLine + QStringLiteral("\ntail <b>y</b>\n<i>z</i>"));
+    ASSERT_EQ(lines.Count(), 4);
+    owner->visible = ModifiedLineRange(0, 4);
+
+    QImage image(200, 40, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    platform::Graphics g(painter, image.width(), image.height(), &image);
+    g.setTextFont(QStringLiteral("DejaVu Sans")); // proportional: a run given another's width shows
+    g.setTextSize(12);
+    TextLinePtr edited = lines.getLine(1);
+    ASSERT_FALSE(edited->isProvisional());
+    edited->TextWidth(buffer, g, false, -1);
+
+    const auto widths = [](const TextLine &l) {
+        std::vector<double> out;
+        for (const auto &s : l.words())
+            out.push_back(s->width);
+        return out;
+    };
+    const auto expectFresh = [&](int step) {
+        drain();
+        const TextLinePtr line = lines.getLine(1);
+        ASSERT_EQ(line, edited);
+        ASSERT_FALSE(line->isProvisional()) << "step " << step;
+        TextLine fresh(line->offset(), line->length(), line->delimiterLength, 4);
+        const HighlightContextPtr end = fresh.Highlight(html.get(), buffer, lines.getLine(0)->Context, 0);
+        ASSERT_EQ(runsOf(line->words()), runsOf(fresh.words())) << "step " << step;
+        EXPECT_EQ(line->Context, end) << "step " << step;
+        EXPECT_EQ(line->isBlockStart, fresh.isBlockStart);
+        EXPECT_EQ(line->isBlockEnd, fresh.isBlockEnd);
+        EXPECT_EQ(line->placeholders().size(), fresh.placeholders().size());
+        EXPECT_TRUE(lines.getLine(2)->startedIn(end)) << "step " << step;
+        ASSERT_FLOAT_EQ(line->TextWidth(buffer, g, false, line->length()),
+                        fresh.TextWidth(buffer, g, false, fresh.length()))
+            << "step " << step;
+        ASSERT_EQ(widths(*line), widths(fresh)) << "step " << step;
+    };
+
+    std::mt19937 rng(11);
+    const QString keys = QStringLiteral("ab <>\"=/-!x&;");
+    const auto randomKey = [&] { return QString(keys[std::uniform_int_distribution<int>(0, int(keys.size()) - 1)(rng)]); };
+    bool fitted = false;
+    for (int step = 0; step < 120; ++step) {
+        const int start = edited->offset();
+        const auto randomPlace = [&] { return start + std::uniform_int_distribution<int>(0, edited->length() - 2)(rng); };
+        const int at = randomPlace();
+        if (step % 10 == 7) {
+            // Two edits that leave the length as it was, past the key path (as an undo goes): a part done
+            // of the text before them must not be installed.
+            const QString key = randomKey();
+            buffer.insert(at, key);
+            lines.insert(at, key);
+            const int other = randomPlace();
+            buffer.remove(other, 1);
+            lines.remove(other, 1);
+            changed.AddRange(std::make_shared<ModifiedLineRange>(1, 1));
+        } else if (step % 10 == 3) {
+            // A replacement takes the table's general path, which makes the line anew.
+            const QString key = randomKey();
+            buffer.replace(at, 1, key);
+            lines.replace(at, 1, key);
+            changed.AddRange(std::make_shared<ModifiedLineRange>(1, 1));
+            edited = lines.getLine(1);
+        } else {
+            if (step % 3 == 2) {
+                buffer.remove(at, 1);
+                lines.remove(at, 1);
+            } else {
+                const QString key = randomKey();
+                buffer.insert(at, key);
+                lines.insert(at, key);
+            }
+            highlighter->HighlightLine(1);
+            fitted = fitted || edited->isProvisional();
+            if (step % 2 == 0) // the paint that shows the key
+                edited->TextWidth(buffer, g, false, -1);
+        }
+        highlighter->start();
+        for (int n = std::uniform_int_distribution<int>(0, 4)(rng); n > 0 && highlighter->step(); --n) {
+        }
+        if (step % 15 == 14)
+            expectFresh(step);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_TRUE(fitted);
+    expectFresh(-1);
 }

@@ -341,3 +341,34 @@ TEST_F(Lines, HighlightedPagePicture)
     EXPECT_TRUE(page.save(path));
     std::printf("highlighted page: %s\n", qPrintable(path));
 }
+
+// The paint asks only for the coloured runs in view: they are the coloured runs of the whole line that
+// reach into the window, and before the runs are measured every coloured run comes.
+TEST_F(Lines, BackgroundsInViewAreThoseOfTheWholeLineInTheWindow)
+{
+    const HighlightDefinitionPtr html = loadSyntax(QStringLiteral("html.xml"));
+    ASSERT_TRUE(html);
+    TextLine l = line(QStringLiteral("<!-- TODO a HACK b --> <p>x</p> ").repeated(200));
+    l.Highlight(html.get(), buffer, nullptr, 0);
+    std::vector<std::shared_ptr<CharSelection>> all;
+    l.AppendHighlightedWords(all, 0);
+    ASSERT_GT(all.size(), 100u);
+    std::vector<std::shared_ptr<CharSelection>> unmeasured;
+    l.AppendHighlightedWords(unmeasured, 0, *g, false, 0, 10 * w);
+    EXPECT_EQ(unmeasured.size(), all.size());
+    l.TextWidth(buffer, *g, false, -1);
+    for (const auto &[left, right] : std::vector<std::pair<double, double>>{{0, 0}, {1000.5 * w, 1100 * w}, {-5, 3 * w}, {5000 * w, 1e9}}) {
+        std::vector<std::pair<int, int>> expected, got;
+        for (const auto &b : all) {
+            const double from = l.TextWidth(buffer, *g, false, b->offset());
+            const double to = l.TextWidth(buffer, *g, false, b->EndOffset());
+            if (to >= left && from <= right)
+                expected.emplace_back(b->offset(), b->length());
+        }
+        std::vector<std::shared_ptr<CharSelection>> windowed;
+        l.AppendHighlightedWords(windowed, 0, *g, false, left, right);
+        for (const auto &b : windowed)
+            got.emplace_back(b->offset(), b->length());
+        EXPECT_EQ(got, expected) << left << " .. " << right;
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <editor/model/MessageCenter.h>
 
+#include <QPainter>
+
 using HighlightingTest = EditorFixture;
 
 TEST_F(HighlightingTest, TheHighlighterColoursTheLinesAndReportsCompletion)
@@ -61,4 +63,42 @@ TEST_F(HighlightingTest, TheLineBeingTypedInIsColouredAtOnce)
                 coloured = shot.pixelColor(x, py).saturation() > 80;
         EXPECT_TRUE(coloured) << (busy ? "worker busy" : "worker idle");
     }
+}
+
+// Keys on a line too long to highlight at once show straight away and, once the highlighter has done the
+// line in its steps, the view is the one a freshly highlighted copy of the text shows.
+TEST_F(HighlightingTest, KeysOnAVeryLongLineSettleToTheFreshView)
+{
+    show();
+    edit->setSyntaxDefinition(loadDefinition(QStringLiteral("html.xml")));
+    QString text;
+    for (int i = 0; text.size() < TextLine::LongLineLength + 1000; ++i)
+        text += QStringLiteral("<div class=\"r%1\">row <!-- c --> &amp; \"q\"</div> ").arg(i);
+    edit->setText(text);
+    highlightAll();
+    edit->setCaretPos(40);
+    type(QStringLiteral("<b>\"x"));
+    key(Qt::Key_Backspace);
+    edit->repaint();
+    ASSERT_EQ(edit->Text().mid(40, 4), QStringLiteral("<b>\""));
+    highlightAll();
+    const int caret = edit->CaretPos();
+    // The caret and its blink are no part of the comparison: its column is blanked in both shots.
+    const auto shot = [&] {
+        edit->repaint();
+        QImage image = edit->grab().toImage();
+        image.setDevicePixelRatio(1); // the caret's place is in backing pixels
+        int x = 0, y = 0;
+        edit->XYAtCharPos(caret, x, y);
+        QPainter(&image).fillRect(QRect(x - 3 * s(), 0, 6 * s(), image.height()), Qt::white);
+        return image;
+    };
+    const QImage settled = shot();
+
+    const QString typed = edit->Text();
+    edit->setText(typed);
+    highlightAll();
+    edit->setCaretPos(caret);
+    const QImage fresh = shot();
+    EXPECT_EQ(fresh, settled);
 }
