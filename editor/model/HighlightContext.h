@@ -82,7 +82,8 @@ public:
     void setPlaceholderContextDef(const std::shared_ptr<HighlightContext> &context);
     bool isPlaceholder = false;
 
-    bool isRegion() const { return !m_startRegex.trimmed().isEmpty() && !m_endRegex.isEmpty(); }
+    // Asked for every run: a view's trim makes no string.
+    bool isRegion() const { return !m_endRegex.isEmpty() && !QStringView(m_startRegex).trimmed().isEmpty(); }
     bool caseSensitive() const { return m_scanner.Options().CaseSensitive; }
     // The end pattern follows the case rule of the level that finds the context.
     void setEndCaseSensitive(bool on) { m_endScanner.Options().CaseSensitive = on; }
