@@ -159,7 +159,7 @@ void WNDAnalysisLocal::place(QWidget *control, int left, int top, int width, int
         top -= kPanelTop;
     }
     control->setGeometry(left, top, width, height);
-    m_locks.insert(control, locks);
+    m_locks.setLocks(control, locks);
 }
 
 void WNDAnalysisLocal::applyListLook(MegaListbox &list)
@@ -751,26 +751,7 @@ void WNDAnalysisLocal::placeChrome()
 
 void WNDAnalysisLocal::applyLocks(QWidget *container, QSize oldSize, QSize newSize)
 {
-    const int dw = newSize.width() - oldSize.width();
-    const int dh = newSize.height() - oldSize.height();
-    if (dw == 0 && dh == 0)
-        return;
-    for (QObject *child : container->children()) {
-        auto *control = qobject_cast<QWidget *>(child);
-        if (control == nullptr || !m_locks.contains(control))
-            continue;
-        const unsigned lock = m_locks.value(control);
-        QRect r = control->geometry();
-        if ((lock & LockLeft) && (lock & LockRight))
-            r.setWidth(qMax(0, r.width() + dw));
-        else if (lock & LockRight)
-            r.moveLeft(r.x() + dw);
-        if ((lock & LockTop) && (lock & LockBottom))
-            r.setHeight(qMax(0, r.height() + dh));
-        else if (lock & LockBottom)
-            r.moveTop(r.y() + dh);
-        control->setGeometry(r);
-    }
+    m_locks.apply(container, oldSize, newSize);
     if (container == m_content && PagePanel1->size() != m_panelSize)
         panelResized();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ui/EdgeLocks.h>
+
 #include "TBLocalAnalysis.h"
 
 #include <editor/control/CustomEditField.h>
@@ -155,8 +157,8 @@ public:
     AnalyzeSite &cSiteAnalysis() { return m_project->Advisor(); }
 
     // The lock of a control of the window (or of a detail page); Event_Resizing changes three of them.
-    unsigned locks(const QWidget *control) const { return m_locks.value(control, LockNone); }
-    void setLocks(QWidget *control, unsigned locks) { m_locks.insert(control, locks); }
+    unsigned locks(const QWidget *control) const { return m_locks.locks(control); }
+    void setLocks(QWidget *control, unsigned locks) { m_locks.setLocks(control, locks); }
 
     // ----- handlers of the page list (WNDAnalysisLocal_list.cpp) -----
     void LSTWebPages_SelectPage(const QString &text, qint64 id);
@@ -351,7 +353,7 @@ private:
     QWidget *m_content = nullptr;
     LocalReportPane *m_reportPane = nullptr;
     ReportView *m_report = nullptr;
-    QHash<const QWidget *, unsigned> m_locks;
+    EdgeLocks m_locks;
     QSize m_contentSize; // as the locks last placed the controls
     QSize m_panelSize;
     QWidget *m_contentPage = nullptr; // the "Content" detail page

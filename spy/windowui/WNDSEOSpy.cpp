@@ -143,7 +143,7 @@ int WNDSEOSpy::contentTop() const
 void WNDSEOSpy::place(QWidget *control, int left, int top, int width, int height, unsigned locks)
 {
     control->setGeometry(left, top, width, height);
-    m_locks.insert(control, locks);
+    m_locks.setLocks(control, locks);
 }
 
 void WNDSEOSpy::applyListLook(MegaListbox &list)
@@ -365,26 +365,7 @@ void WNDSEOSpy::placeChrome()
 
 void WNDSEOSpy::applyLocks(QSize oldSize, QSize newSize)
 {
-    const int dw = newSize.width() - oldSize.width();
-    const int dh = newSize.height() - oldSize.height();
-    if (dw == 0 && dh == 0)
-        return;
-    for (QObject *child : m_content->children()) {
-        auto *control = qobject_cast<QWidget *>(child);
-        if (control == nullptr || !m_locks.contains(control))
-            continue;
-        const unsigned lock = m_locks.value(control);
-        QRect r = control->geometry();
-        if ((lock & LockLeft) && (lock & LockRight))
-            r.setWidth(qMax(0, r.width() + dw));
-        else if (lock & LockRight)
-            r.moveLeft(r.x() + dw);
-        if ((lock & LockTop) && (lock & LockBottom))
-            r.setHeight(qMax(0, r.height() + dh));
-        else if (lock & LockBottom)
-            r.moveTop(r.y() + dh);
-        control->setGeometry(r);
-    }
+    m_locks.apply(m_content, oldSize, newSize);
 }
 
 void WNDSEOSpy::resizeEvent(QResizeEvent *event)

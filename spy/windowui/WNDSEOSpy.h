@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ui/EdgeLocks.h>
+
 #include "ResultsList.h"
 
 #include <foundation/messenger.h>
@@ -87,8 +89,8 @@ public:
 
     // Edge locks of the content's controls (Lock* of SpyLocks).
     enum Lock : unsigned { LockNone = 0, LockLeft = 1, LockTop = 2, LockRight = 4, LockBottom = 8 };
-    unsigned locks(const QWidget *control) const { return m_locks.value(control, LockNone); }
-    void setLocks(QWidget *control, unsigned locks) { m_locks.insert(control, locks); }
+    unsigned locks(const QWidget *control) const { return m_locks.locks(control); }
+    void setLocks(QWidget *control, unsigned locks) { m_locks.setLocks(control, locks); }
 
     // ----- layout and panes (WNDSEOSpy_layout.cpp) -----
     void Splitter1_Open();
@@ -186,7 +188,7 @@ private:
     std::shared_ptr<DBAnalyze> cDB;
     QWidget *m_content = nullptr;
     QSize m_contentSize;
-    QHash<const QWidget *, unsigned> m_locks;
+    EdgeLocks m_locks;
     SpyQuery::Statement m_lastStatement;
     // Column widths by folded heading, kept across reloads while the window is open.
     QHash<QString, int> m_widths;
