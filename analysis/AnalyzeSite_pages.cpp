@@ -179,7 +179,9 @@ void AnalyzeSite::AnalyzePages(const QList<qint64> &pageIds, DBAnalyze *database
     m_linkingNames.clear();
     m_linkTargets.clear();
     m_ahead = &ahead;
-    {
+    // Every stored link is read once when the run judges a good share of the site's pages; for a
+    // few pages of a large site each page's query reads less.
+    if (pageIds.size() * 4 >= db().PageCount()) {
         const cDB::ReadScope reads(db());
         m_incoming = db().MakeIncomingLinkIndex(db().GetWebsiteFolder());
     }

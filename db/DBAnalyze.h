@@ -151,6 +151,8 @@ public:
     // links to each page are found without a query each. It answers exactly as GetLinksToURL does
     // while the database is as it was when it was built; after any change, or where the links have
     // no keys yet, GetLinksToURL itself answers.
+    // The number of pages of the project (rows of ourWebsite); 0 when it cannot be read.
+    qint64 PageCount();
     std::shared_ptr<IncomingLinkIndex> MakeIncomingLinkIndex(const platform::FolderItem &siteFolder);
     QList<LinkItem> GetLinksToURL(const QString &target, const platform::FolderItem &siteFolder,
                                   IncomingLinkIndex *index);

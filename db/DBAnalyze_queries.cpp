@@ -207,6 +207,12 @@ public:
     QHash<QString, std::vector<qsizetype>> byKey; // row places by link key, ascending
 };
 
+qint64 DBAnalyze::PageCount()
+{
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("SELECT count(*) FROM ourWebsite"));
+    return rs && LastErrorCode() == 0 && !rs->Eof() ? rs->IdxField(1).Int64Value() : 0;
+}
+
 std::shared_ptr<IncomingLinkIndex> DBAnalyze::MakeIncomingLinkIndex(const platform::FolderItem &siteFolder)
 {
     if (!m_linkKeys)
@@ -226,12 +232,22 @@ std::shared_ptr<IncomingLinkIndex> DBAnalyze::MakeIncomingLinkIndex(const platfo
     const bool haveFolder = FileCommands::FileIsOK(siteFolder);
     const QString folderURL = haveFolder ? siteFolder.URLPath() : QString();
     const QString sourceFolderURL = SiteFolderURL();
+    QString lastURL;
+    QString source;
+    QHash<QString, QString> resolvedTargets; // one copy of each target, shared by the rows
     for (; !rs->Eof(); rs->MoveNext()) {
         IncomingLinkIndex::Row row;
-        const QString source = sourceFolderURL + rs->IdxField(1).StringValue();
+        // A page's links are mostly neighbours in id order: they share one copy of its URL.
+        const QString url = rs->IdxField(1).StringValue();
+        if (url != lastURL || source.isEmpty()) {
+            lastURL = url;
+            source = sourceFolderURL + url;
+        }
         const QString link = rs->IdxField(5).StringValue();
         row.link = link.toUtf8();
-        row.resolved = resolveLink(link, source, haveFolder, folderURL);
+        const QString resolved = resolveLink(link, source, haveFolder, folderURL);
+        const auto known = resolvedTargets.constFind(resolved);
+        row.resolved = known != resolvedTargets.constEnd() ? *known : *resolvedTargets.insert(resolved, resolved);
         row.item.URL(source);
         row.item.Anchor(rs->IdxField(3).StringValue());
         row.item.Title(rs->IdxField(4).StringValue());
