@@ -18,6 +18,7 @@
 #include <vector>
 
 class DBAnalyze;
+class IncomingLinkIndex;
 class HTTPRobots;
 namespace AnalyzeSiteRules {
 struct ContentFacts;
@@ -144,5 +145,7 @@ private:
     // Whether a relative link leads to a file of the site, during AnalyzePages: by the folder it
     // starts from, the site folder and the link. A site's pages share most of their links.
     QHash<QString, bool> m_linkTargets;
+    // The links to each page during AnalyzePages, built once from every stored link.
+    std::shared_ptr<IncomingLinkIndex> m_incoming;
     cCompetitorPageInfo pageinfo; // the competitor row stored for URL; no rule reads it
 };

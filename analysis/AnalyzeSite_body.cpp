@@ -5,6 +5,7 @@
 #include "AnalyzeSite_content.h"
 #include "AnalyzeSite_p.h"
 #include "TextStatistics.h"
+#include "TidyLibrary.h"
 #include "mAnalyze.h"
 
 #include <db/DBAnalyze.h>
@@ -13,15 +14,12 @@
 #include <platform/numbertext.h>
 #include <platform/text.h>
 
-#include <tidy/tidy.h>
-#include <tidy/tidybuffio.h>
 
 #include <QByteArray>
 #include <QStringList>
 
 #include <functional>
 #include <future>
-#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -29,31 +27,34 @@ using namespace AnalyzeSiteRules;
 
 namespace {
 
-// One HTML Tidy document with its diagnostics collected as text.
+// One HTML Tidy document of one leased copy of the library, with its diagnostics collected as text.
 class TidyCheck final
 {
 public:
-    TidyCheck() : m_doc(tidyCreate()) { tidyBufInit(&m_errors); }
+    explicit TidyCheck(const analysis::TidyFunctions &tidy) : m_tidy(tidy), m_doc(tidy.create())
+    {
+        m_tidy.bufInit(&m_errors);
+    }
     ~TidyCheck()
     {
-        tidyBufFree(&m_errors);
-        tidyRelease(m_doc);
+        m_tidy.bufFree(&m_errors);
+        m_tidy.release(m_doc);
     }
     TidyCheck(const TidyCheck &) = delete;
     TidyCheck &operator=(const TidyCheck &) = delete;
 
-    void SetInlineTags(const char *names) { tidyOptSetValue(m_doc, TidyInlineTags, names); }
-    void SetBlockTags(const char *names) { tidyOptSetValue(m_doc, TidyBlockTags, names); }
-    void InstallErrorBuffer() { tidySetErrorBuffer(m_doc, &m_errors); }
+    void SetInlineTags(const char *names) { m_tidy.optSetValue(m_doc, TidyInlineTags, names); }
+    void SetBlockTags(const char *names) { m_tidy.optSetValue(m_doc, TidyBlockTags, names); }
+    void InstallErrorBuffer() { m_tidy.setErrorBuffer(m_doc, &m_errors); }
     // The page source reaches Tidy as UTF-8, which is how it is read back.
     void ParseString(const QByteArray &utf8)
     {
-        tidySetInCharEncoding(m_doc, "utf8");
-        tidyParseString(m_doc, utf8.constData());
+        m_tidy.setInCharEncoding(m_doc, "utf8");
+        m_tidy.parseString(m_doc, utf8.constData());
     }
-    void RunDiagnostics() { tidyRunDiagnostics(m_doc); }
-    uint ErrorCount() const { return tidyErrorCount(m_doc); }
-    uint WarningCount() const { return tidyWarningCount(m_doc); }
+    void RunDiagnostics() { m_tidy.runDiagnostics(m_doc); }
+    uint ErrorCount() const { return m_tidy.errorCount(m_doc); }
+    uint WarningCount() const { return m_tidy.warningCount(m_doc); }
     QString ErrorBuffer() const
     {
         if (!m_errors.bp)
@@ -62,6 +63,7 @@ public:
     }
 
 private:
+    const analysis::TidyFunctions &m_tidy;
     TidyDoc m_doc;
     TidyBuffer m_errors{};
 };
@@ -78,14 +80,15 @@ void addHTML5Tags(TidyCheck &check)
 }
 
 // Touches nothing of the system but its own Tidy document and the bytes it is given, so it may run
-// on a helper thread without the cooperative lock. libtidy itself (5.6) shares state between its
-// documents: checks running at once on several threads give each other's pages diagnostics that
-// differ from a check on its own. One check at a time in the process, then.
+// on a helper thread without the cooperative lock. libtidy's documents share the tag table of
+// their copy of the library, so each check leases a copy of its own (TidyLibrary.h); checks on
+// several threads then give each page the diagnostics of a check on its own.
 TidyOutcome runTidy(const QByteArray &utf8)
 {
-    static std::mutex oneAtATime;
-    const std::lock_guard guard(oneAtATime);
-    TidyCheck check;
+    const analysis::TidyLease lease;
+    if (!lease.valid())
+        return {};
+    TidyCheck check(lease.functions());
     addHTML5Tags(check);
     check.InstallErrorBuffer();
     check.ParseString(utf8);

@@ -254,7 +254,8 @@ void AnalyzeSite::AnalyzeLinks()
         }
     }
 
-    const QList<LinkItem> incoming = database.GetLinksToURL(pageURL, false, siteFolder);
+    const QList<LinkItem> incoming = m_incoming ? database.GetLinksToURL(pageURL, siteFolder, m_incoming.get())
+                                                : database.GetLinksToURL(pageURL, false, siteFolder);
     const qint64 incomingCount = incoming.size();
     if (incoming.isEmpty()) {
         heading.AddSuggestion(kWarning, topic, noIncomingLinks());

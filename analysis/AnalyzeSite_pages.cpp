@@ -167,16 +167,24 @@ void AnalyzeSite::AnalyzePages(const QList<qint64> &pageIds, DBAnalyze *database
         ContentAhead *&slot;
         QHash<QString, QString> &names;
         QHash<QString, bool> &targets;
+        std::shared_ptr<IncomingLinkIndex> &incoming;
         ~Attach()
         {
             slot = nullptr;
             names.clear();
             targets.clear();
+            incoming.reset();
         }
-    } attach{m_ahead, m_linkingNames, m_linkTargets};
+    } attach{m_ahead, m_linkingNames, m_linkTargets, m_incoming};
     m_linkingNames.clear();
     m_linkTargets.clear();
     m_ahead = &ahead;
+    // Every stored link is read once when the run judges a good share of the site's pages; for a
+    // few pages of a large site each page's query reads less.
+    if (pageIds.size() * 4 >= db().PageCount()) {
+        const cDB::ReadScope reads(db());
+        m_incoming = db().MakeIncomingLinkIndex(db().GetWebsiteFolder());
+    }
 
     // A few pages per helper in flight keep them busy while bounding the sources held.
     const qsizetype inFlight = 3 * static_cast<qsizetype>(ahead.Helpers());

@@ -336,6 +336,20 @@ void compareWithTidy(Project &p)
         incoming += p.db->GetLinksToURL(id, false, siteFolder).size();
     std::printf("%s: the incoming-link query alone over the same pages %lld ms (%lld links found)\n",
                 qPrintable(p.name), static_cast<long long>(query.elapsed()), static_cast<long long>(incoming));
+    // The same links as a run over many pages finds them: from every stored link, read once.
+    query.restart();
+    qint64 indexed = 0;
+    {
+        const cDB::ReadScope reads(*p.db);
+        const std::shared_ptr<IncomingLinkIndex> index = p.db->MakeIncomingLinkIndex(siteFolder);
+        const qint64 built = query.elapsed();
+        for (const qint64 id : p.judged)
+            indexed += p.db->GetLinksToURL(p.db->GetFoundURLForId(id), siteFolder, index.get()).size();
+        std::printf("%s: the same links from every stored link read once %lld ms, of which reading %lld ms (%lld links "
+                    "found)\n",
+                    qPrintable(p.name), static_cast<long long>(query.elapsed()), static_cast<long long>(built),
+                    static_cast<long long>(indexed));
+    }
     std::printf("%s: %lld pages on %u cores, advisor %.0f ms (%.2f ms a page, cpu %.0f ms), tidy -q -e %.0f ms "
                 "(cpu %.0f ms); tidy in one process %.0f ms (cpu %.0f ms)\n",
                 qPrintable(p.name), static_cast<long long>(p.judged.size()), cores, a.wall * 1e3,

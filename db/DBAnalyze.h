@@ -35,6 +35,8 @@
 //   DBAnalyze_site.cpp   site folder and full URLs
 //   DBAnalyze_pages.cpp  page and URL rows
 // Used by one thread at a time (the window that owns it, or its worker).
+class IncomingLinkIndex; // DBAnalyze::MakeIncomingLinkIndex
+
 class DBAnalyze final : public cDB
 {
 public:
@@ -152,6 +154,15 @@ public:
     QList<LinkItem> GetLinksToURL(qint64 pageId, bool distinct, const platform::FolderItem &siteFolder);
     // The same for a caller that already holds the page's GetFoundURLForId.
     QList<LinkItem> GetLinksToURL(const QString &target, bool distinct, const platform::FolderItem &siteFolder);
+    // Every stored link with its target resolved, built once for a run over many pages, so that the
+    // links to each page are found without a query each. It answers exactly as GetLinksToURL does
+    // while the database is as it was when it was built; after any change, or where the links have
+    // no keys yet, GetLinksToURL itself answers.
+    // The number of pages of the project (rows of ourWebsite); 0 when it cannot be read.
+    qint64 PageCount();
+    std::shared_ptr<IncomingLinkIndex> MakeIncomingLinkIndex(const platform::FolderItem &siteFolder);
+    QList<LinkItem> GetLinksToURL(const QString &target, const platform::FolderItem &siteFolder,
+                                  IncomingLinkIndex *index);
     // The trimmed captions of the page's "keywords" meta rows joined with ",".
     QString GetKeywordsForURL(qint64 pageId);
     QString GetDescriptionForURL(qint64 pageId);

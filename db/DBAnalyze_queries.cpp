@@ -9,6 +9,13 @@
 #include <platform/Thread.h>
 #include <platform/text.h>
 
+#include <QHash>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QString firstText(std::unique_ptr<platform::RecordSet> rs)
@@ -82,21 +89,65 @@ QList<LinkItem> DBAnalyze::GetLinksToURL(qint64 pageId, bool distinct, const pla
     return GetLinksToURL(GetFoundURLForId(pageId), distinct, siteFolder);
 }
 
+namespace {
+
+// What a query for the links to one page asks of a stored link, from the page's URL.
+struct TargetPattern
+{
+    QString fileName;
+    QString parentName;
+    bool folderLinksCount = false;
+};
+
+TargetPattern targetPattern(const QString &target)
+{
+    TargetPattern t;
+    t.fileName = mURLs::GetURLFileName(target);
+    t.parentName = mURLs::GetParentDirectory(target);
+    const QString baseName = FileCommands::NameWithoutExtension(t.fileName);
+    t.folderLinksCount
+        = platform::TextEquals(baseName, QStringLiteral("index")) || platform::TextEquals(baseName, QStringLiteral("main"));
+    return t;
+}
+
+// Where a stored link on the page at source leads.
+QString resolveLink(const QString &link, const QString &source, bool haveFolder, const QString &folderURL)
+{
+    return (haveFolder && link.startsWith(QLatin1Char('/'))) ? folderURL + link.mid(1)
+                                                             : mURLs::ResolveRelativeURL(link, source);
+}
+
+bool leadsTo(const QString &resolved, const QString &target, const QString &fileName)
+{
+    return platform::TextEquals(resolved, target) || platform::TextEquals(resolved + fileName, target);
+}
+
+// The change count of this connection, the schema's version and other connections' commits: equal
+// marks, equal data.
+QString changeMark(DBAnalyze &db)
+{
+    std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(
+        QStringLiteral("SELECT total_changes()||' '||(SELECT schema_version FROM pragma_schema_version)||' '||"
+                       "(SELECT data_version FROM pragma_data_version)"));
+    if (!rs || db.LastErrorCode() != 0 || rs->Eof())
+        return {};
+    return rs->IdxField(1).StringValue();
+}
+
+} // namespace
+
 QList<LinkItem> DBAnalyze::GetLinksToURL(const QString &target, bool distinct, const platform::FolderItem &siteFolder)
 {
     QList<LinkItem> links;
     if (target.isEmpty())
         return links;
-    const QString fileName = mURLs::GetURLFileName(target);
-    const QString parentName = mURLs::GetParentDirectory(target);
+    const TargetPattern t = targetPattern(target);
+    const QString &fileName = t.fileName;
 
     // The patterns only narrow the candidates (LIKE ignores ASCII case and treats "%" and "_" in the
     // name as wildcards); the resolved comparison below decides. The link keys find the rows by index;
     // the patterns then keep exactly the rows they always kept, in the order of a scan of anchors.
-    const QString baseName = FileCommands::NameWithoutExtension(fileName);
-    const bool folderLinksCount
-        = platform::TextEquals(baseName, QStringLiteral("index")) || platform::TextEquals(baseName, QStringLiteral("main"));
-    const QStringList keys = m_linkKeys ? AnchorKey::ForPage(fileName, parentName, folderLinksCount) : QStringList();
+    const QStringList keys = m_linkKeys ? AnchorKey::ForPage(fileName, t.parentName, t.folderLinksCount) : QStringList();
     QString sql = QStringLiteral("SELECT ourWebsite.url,ourWebsite.urlid,anchors.anchor,anchors.title,anchors.link "
                                  "FROM anchors JOIN ourWebsite ON anchors.urlid=ourWebsite.urlid WHERE ");
     QVariantList binds;
@@ -110,9 +161,9 @@ QList<LinkItem> DBAnalyze::GetLinksToURL(const QString &target, bool distinct, c
     // pattern (it might serve an index when it has no leading wildcard, which these never lack); as
     // an expression of the same text it is prepared once and kept.
     binds << QStringLiteral("%") + fileName;
-    if (folderLinksCount) {
+    if (t.folderLinksCount) {
         sql += QStringLiteral("(anchors.link LIKE ?||'' OR anchors.link LIKE ?||'')");
-        binds << QStringLiteral("%") + parentName + QStringLiteral("/");
+        binds << QStringLiteral("%") + t.parentName + QStringLiteral("/");
     } else {
         sql += QStringLiteral("anchors.link LIKE ?||''");
     }
@@ -127,11 +178,8 @@ QList<LinkItem> DBAnalyze::GetLinksToURL(const QString &target, bool distinct, c
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString source = sourceFolderURL + rs->IdxField(1).StringValue();
         const QString link = rs->IdxField(5).StringValue();
-        const QString resolved = (haveFolder && link.startsWith(QLatin1Char('/')))
-            ? folderURL + link.mid(1)
-            : mURLs::ResolveRelativeURL(link, source);
-        const bool leadsHere = platform::TextEquals(resolved, target) || platform::TextEquals(resolved + fileName, target);
-        if (leadsHere && !(distinct && mAnalyze::InLinkItemArray(links, source))) {
+        if (leadsTo(resolveLink(link, source, haveFolder, folderURL), target, fileName)
+            && !(distinct && mAnalyze::InLinkItemArray(links, source))) {
             LinkItem item;
             item.URL(source);
             item.Anchor(rs->IdxField(3).StringValue());
@@ -139,6 +187,109 @@ QList<LinkItem> DBAnalyze::GetLinksToURL(const QString &target, bool distinct, c
             item.ID(rs->IdxField(2).Int64Value());
             links << item;
         }
+        platform::Thread::YieldToNext();
+    }
+    return links;
+}
+
+class IncomingLinkIndex
+{
+public:
+    struct Row
+    {
+        LinkItem item;      // the linking page's URL, the anchor, the title and the page's id
+        QByteArray link;    // as stored, for the LIKE patterns
+        QString resolved;   // where it leads
+    };
+    QString folderPath;     // the site folder it was built for
+    QString mark;           // changeMark when it was built
+    std::vector<Row> rows;  // in anchors.id order
+    QHash<QString, std::vector<qsizetype>> byKey; // row places by link key, ascending
+};
+
+qint64 DBAnalyze::PageCount()
+{
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("SELECT count(*) FROM ourWebsite"));
+    return rs && LastErrorCode() == 0 && !rs->Eof() ? rs->IdxField(1).Int64Value() : 0;
+}
+
+std::shared_ptr<IncomingLinkIndex> DBAnalyze::MakeIncomingLinkIndex(const platform::FolderItem &siteFolder)
+{
+    if (!m_linkKeys)
+        return nullptr;
+    auto index = std::make_shared<IncomingLinkIndex>();
+    index->mark = changeMark(*this);
+    if (index->mark.isEmpty())
+        return nullptr;
+    index->folderPath = siteFolder.isNull() ? QString() : siteFolder.NativePath();
+    // NULL links or keys never pass the query's LIKE or IN; the rows come in the query's order.
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(
+        QStringLiteral("SELECT ourWebsite.url,ourWebsite.urlid,anchors.anchor,anchors.title,anchors.link,anchors.linkKey "
+                       "FROM anchors JOIN ourWebsite ON anchors.urlid=ourWebsite.urlid "
+                       "WHERE anchors.link IS NOT NULL AND anchors.linkKey IS NOT NULL ORDER BY anchors.id"));
+    if (!rs || LastErrorCode() != 0)
+        return nullptr;
+    const bool haveFolder = FileCommands::FileIsOK(siteFolder);
+    const QString folderURL = haveFolder ? siteFolder.URLPath() : QString();
+    const QString sourceFolderURL = SiteFolderURL();
+    QString lastURL;
+    QString source;
+    QHash<QString, QString> resolvedTargets; // one copy of each target, shared by the rows
+    for (; !rs->Eof(); rs->MoveNext()) {
+        IncomingLinkIndex::Row row;
+        // A page's links are mostly neighbours in id order: they share one copy of its URL.
+        const QString url = rs->IdxField(1).StringValue();
+        if (url != lastURL || source.isEmpty()) {
+            lastURL = url;
+            source = sourceFolderURL + url;
+        }
+        const QString link = rs->IdxField(5).StringValue();
+        row.link = link.toUtf8();
+        const QString resolved = resolveLink(link, source, haveFolder, folderURL);
+        const auto known = resolvedTargets.constFind(resolved);
+        row.resolved = known != resolvedTargets.constEnd() ? *known : *resolvedTargets.insert(resolved, resolved);
+        row.item.URL(source);
+        row.item.Anchor(rs->IdxField(3).StringValue());
+        row.item.Title(rs->IdxField(4).StringValue());
+        row.item.ID(rs->IdxField(2).Int64Value());
+        index->byKey[rs->IdxField(6).StringValue()].push_back(static_cast<qsizetype>(index->rows.size()));
+        index->rows.push_back(std::move(row));
+        platform::Thread::YieldToNext();
+    }
+    // The mark again: a change while the rows were read (code this thread yielded to) spoils them.
+    if (changeMark(*this) != index->mark)
+        return nullptr;
+    return index;
+}
+
+QList<LinkItem> DBAnalyze::GetLinksToURL(const QString &target, const platform::FolderItem &siteFolder,
+                                         IncomingLinkIndex *index)
+{
+    const TargetPattern t = targetPattern(target);
+    const QStringList keys = index && !target.isEmpty() ? AnchorKey::ForPage(t.fileName, t.parentName, t.folderLinksCount)
+                                                        : QStringList();
+    if (keys.isEmpty() || index->folderPath != (siteFolder.isNull() ? QString() : siteFolder.NativePath())
+        || changeMark(*this) != index->mark)
+        return GetLinksToURL(target, false, siteFolder);
+
+    // The rows of the page's keys, in anchors.id order, through the query's own LIKE.
+    std::vector<qsizetype> places;
+    for (const QString &key : keys) {
+        const auto found = index->byKey.constFind(key);
+        if (found != index->byKey.constEnd())
+            places.insert(places.end(), found->begin(), found->end());
+    }
+    std::sort(places.begin(), places.end());
+    const QByteArray filePattern = (QStringLiteral("%") + t.fileName).toUtf8();
+    const QByteArray folderPattern
+        = t.folderLinksCount ? (QStringLiteral("%") + t.parentName + QStringLiteral("/")).toUtf8() : QByteArray();
+    QList<LinkItem> links;
+    for (const qsizetype place : places) {
+        const IncomingLinkIndex::Row &row = index->rows[static_cast<size_t>(place)];
+        const bool like = sqlite3_strlike(filePattern.constData(), row.link.constData(), 0) == 0
+            || (t.folderLinksCount && sqlite3_strlike(folderPattern.constData(), row.link.constData(), 0) == 0);
+        if (like && leadsTo(row.resolved, target, t.fileName))
+            links << row.item;
         platform::Thread::YieldToNext();
     }
     return links;

@@ -164,3 +164,33 @@ TEST_F(IncomingLinksByKeyTest, LinksThatClimbAboveARemoteRoot)
 }
 
 } // namespace
+
+// The index of every stored link, read once for a run over many pages, gives each page the query's
+// list; after a change to the links it answers through the query again.
+TEST_F(IncomingLinksByKeyTest, IndexReadOnceGivesTheQueryListOfEveryPage)
+{
+    const std::shared_ptr<IncomingLinkIndex> index = m_db->MakeIncomingLinkIndex(siteFolder());
+    ASSERT_NE(index, nullptr);
+    auto compare = [&] {
+        int found = 0;
+        for (const qint64 page : m_pages) {
+            const QString target = m_db->GetFoundURLForId(page);
+            SCOPED_TRACE(target.toStdString());
+            const QStringList expected = described(m_db->GetLinksToURL(page, false, siteFolder()));
+            EXPECT_EQ(described(m_db->GetLinksToURL(target, siteFolder(), index.get())), expected);
+            found += int(expected.size());
+        }
+        return found;
+    };
+    EXPECT_GT(compare(), 20);
+    // Another site folder than the one it was read for: the query answers.
+    const QString target = m_db->GetFoundURLForId(m_pages[3]);
+    EXPECT_EQ(described(m_db->GetLinksToURL(target, platform::FolderItem(path(QStringLiteral("elsewhere"))), index.get())),
+              described(m_db->GetLinksToURL(target, false, platform::FolderItem(path(QStringLiteral("elsewhere"))))));
+
+    ASSERT_TRUE(m_db->InsertAnchorForURL(m_pages[2], QStringLiteral("page.html"), QStringLiteral("new"),
+                                         QStringLiteral("page.html"), false, 999));
+    const int before = int(m_db->GetLinksToURL(m_pages[3], false, siteFolder()).size());
+    EXPECT_GT(compare(), 20);
+    EXPECT_EQ(int(m_db->GetLinksToURL(target, siteFolder(), index.get()).size()), before);
+}
