@@ -191,6 +191,10 @@ protected:
     virtual void DoubleClick();
     virtual bool SortColumn(int column);
     virtual bool CompareRows(int row1, int row2, int column, int &result);
+    // Numbers to sort a column by, one per row (keys arrives sized to ListCount), made once per sort:
+    // True sorts by them, the smaller first in the ascending direction, equal ones in their order;
+    // CompareRows is then not asked.
+    virtual bool ColumnSortKeys(int column, std::vector<double> &keys);
     virtual void ExpandRow(int row);
     virtual void CollapseRow(int row);
     virtual bool MouseDown(int x, int y);

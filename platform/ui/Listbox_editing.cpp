@@ -9,6 +9,7 @@
 #include <platform/RuntimeException.h>
 
 #include <QApplication>
+#include <QHash>
 #include <QDrag>
 #include <QPixmap>
 #include <QFontMetricsF>
@@ -106,6 +107,60 @@ void Listbox::finishEditing(bool keep)
 
 // ----- sorting -----
 
+namespace {
+
+// Each text's place among the distinct case-folded texts (0 the first): equal ranks are equal texts
+// ignoring case, and ranks order as the folded texts do. The folded texts share one buffer and are
+// sorted once each, so a sort of many rows with few distinct texts compares numbers only.
+std::vector<quint32> foldedRanks(const std::vector<const QString *> &texts)
+{
+    QString pool;
+    pool.reserve(qsizetype(texts.size()) * 16);
+    std::vector<std::pair<qsizetype, qsizetype>> spans(texts.size()); // start, length in pool
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const QString &text = *texts[i];
+        const qsizetype start = pool.size();
+        const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii) {
+            // The same as toCaseFolded for ASCII, without a string per row.
+            for (const QChar c : text)
+                pool.append(c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + 32) : c);
+        } else {
+            pool.append(text.toCaseFolded());
+        }
+        spans[i] = {start, pool.size() - start};
+    }
+    const QStringView all(pool);
+    auto view = [&](size_t i) { return all.mid(spans[i].first, spans[i].second); };
+    QHash<QStringView, quint32> distinctIndex;
+    distinctIndex.reserve(qsizetype(std::min<size_t>(texts.size(), 1 << 16)));
+    std::vector<size_t> distinct; // the first text of each distinct value
+    std::vector<quint32> ranks(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const QStringView key = view(i);
+        const auto found = distinctIndex.constFind(key);
+        if (found != distinctIndex.constEnd()) {
+            ranks[i] = found.value();
+        } else {
+            ranks[i] = quint32(distinct.size());
+            distinctIndex.insert(key, ranks[i]);
+            distinct.push_back(i);
+        }
+    }
+    std::vector<quint32> byText(distinct.size());
+    std::iota(byText.begin(), byText.end(), 0u);
+    std::sort(byText.begin(), byText.end(),
+              [&](quint32 a, quint32 b) { return view(distinct[a]).compare(view(distinct[b]), Qt::CaseSensitive) < 0; });
+    std::vector<quint32> rankOf(distinct.size());
+    for (size_t r = 0; r < byText.size(); ++r)
+        rankOf[byText[r]] = quint32(r);
+    for (quint32 &rank : ranks)
+        rank = rankOf[rank];
+    return ranks;
+}
+
+} // namespace
+
 void Listbox::Sort()
 {
     if (m_sortedColumn < 0 || m_sortedColumn >= ColumnCount() || m_rows.size() < 2)
@@ -122,29 +177,51 @@ void Listbox::Sort()
         groups.emplace_back(r, count);
         r += count;
     }
-    const bool ownCompare = static_cast<bool>(onCompareRows);
-    // Case-folded keys once per row: comparing them is the case-insensitive order, many times faster.
-    std::vector<QString> keys(m_rows.size());
-    for (const auto &[first, count] : groups) {
-        const auto &cells = m_rows[static_cast<size_t>(first)].cells;
-        if (static_cast<size_t>(column) < cells.size())
-            keys[static_cast<size_t>(first)] = cells[static_cast<size_t>(column)].text.toCaseFolded();
-    }
-    auto less = [&](const std::pair<int, int> &a, const std::pair<int, int> &b) {
-        int result = 0;
-        if (!ownCompare || !CompareRows(a.first, b.first, column, result)) {
-            const QString &ka = keys[static_cast<size_t>(a.first)];
-            const QString &kb = keys[static_cast<size_t>(b.first)];
-            result = ka < kb ? -1 : (kb < ka ? 1 : 0);
+    // The keys are made once per sort; the comparisons then touch only them. A descending sort keeps
+    // equal rows in their order too, so it reverses the comparison, not the result.
+    std::vector<int> order(groups.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<double> numbers(m_rows.size(), 0.0);
+    if (ColumnSortKeys(column, numbers) && numbers.size() == m_rows.size()) {
+        std::vector<double> keys(groups.size());
+        for (size_t g = 0; g < groups.size(); ++g)
+            keys[g] = numbers[static_cast<size_t>(groups[g].first)];
+        if (direction < 0)
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(b)] < keys[size_t(a)]; });
+        else
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    } else {
+        // By the texts ignoring case: their ranks among the distinct folded texts.
+        std::vector<const QString *> texts(groups.size());
+        for (size_t g = 0; g < groups.size(); ++g)
+            texts[g] = &cellText(groups[g].first, column);
+        const std::vector<quint32> ranks = foldedRanks(texts);
+        auto textOrder = [&](int a, int b) {
+            const quint32 ra = ranks[size_t(a)];
+            const quint32 rb = ranks[size_t(b)];
+            return ra < rb ? -1 : (rb < ra ? 1 : 0);
+        };
+        if (onCompareRows) {
+            // The owner may decide any pair: asked for each comparison.
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                int result = 0;
+                if (!CompareRows(groups[size_t(a)].first, groups[size_t(b)].first, column, result))
+                    result = textOrder(a, b);
+                return direction < 0 ? result > 0 : result < 0;
+            });
+        } else if (direction < 0) {
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ranks[size_t(b)] < ranks[size_t(a)]; });
+        } else {
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ranks[size_t(a)] < ranks[size_t(b)]; });
         }
-        return direction < 0 ? result > 0 : result < 0;
-    };
-    std::stable_sort(groups.begin(), groups.end(), less);
+    }
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
-    for (const auto &[first, count] : groups)
+    for (const int g : order) {
+        const auto &[first, count] = groups[size_t(g)];
         for (int i = 0; i < count; ++i)
             sorted.push_back(std::move(m_rows[static_cast<size_t>(first + i)]));
+    }
     m_rows = std::move(sorted);
     Invalidate();
 }
@@ -214,6 +291,11 @@ bool Listbox::SortColumn(int column)
 bool Listbox::CompareRows(int row1, int row2, int column, int &result)
 {
     return onCompareRows ? onCompareRows(row1, row2, column, result) : false;
+}
+
+bool Listbox::ColumnSortKeys(int, std::vector<double> &)
+{
+    return false;
 }
 
 void Listbox::ExpandRow(int row)
