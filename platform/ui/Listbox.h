@@ -83,6 +83,9 @@ public:
     QString Cell(int row, int column) const;
     // The cell's text without a copy, for passes over many rows; an empty text for a cell never written.
     const QString &cellText(int row, int column) const;
+    // For such a pass: asks the memory for the texts of the cells some rows below, so that the pass
+    // does not wait on each row's text in turn.
+    void prefetchCellText(int row, int column) const;
     void setCell(int row, int column, const QString &text);
     QVariant CellTag(int row, int column) const;
     void setCellTag(int row, int column, const QVariant &tag);

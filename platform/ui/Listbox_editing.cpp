@@ -110,21 +110,26 @@ void Listbox::finishEditing(bool keep)
 namespace {
 
 // Each text's place among the distinct case-folded texts (0 the first): equal ranks are equal texts
-// ignoring case, and ranks order as the folded texts do. The folded texts share one buffer and are
-// sorted once each, so a sort of many rows with few distinct texts compares numbers only.
-std::vector<quint32> foldedRanks(const std::vector<const QString *> &texts)
+// ignoring case, and ranks order as the folded texts do. The folded texts share one buffer and each
+// distinct one is sorted once, so rows with few distinct texts are then ordered by number alone.
+// textAt(i) gives the i-th text; prefetch(i) asks for the texts a little ahead of it.
+template <class TextAt, class Prefetch>
+std::vector<quint32> foldedRanks(size_t count, TextAt textAt, Prefetch prefetch, quint32 &distinctCount)
 {
     QString pool;
-    pool.reserve(qsizetype(texts.size()) * 16);
-    std::vector<std::pair<qsizetype, qsizetype>> spans(texts.size()); // start, length in pool
-    for (size_t i = 0; i < texts.size(); ++i) {
-        const QString &text = *texts[i];
+    pool.reserve(qsizetype(count) * 16);
+    std::vector<std::pair<qsizetype, qsizetype>> spans(count); // start, length in pool
+    for (size_t i = 0; i < count; ++i) {
+        prefetch(i);
+        const QString &text = textAt(i);
         const qsizetype start = pool.size();
         const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
         if (ascii) {
-            // The same as toCaseFolded for ASCII, without a string per row.
+            // What toCaseFolded gives for ASCII, without a string per row.
+            pool.resize(start + text.size());
+            QChar *out = pool.data() + start;
             for (const QChar c : text)
-                pool.append(c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + 32) : c);
+                *out++ = c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + 32) : c;
         } else {
             pool.append(text.toCaseFolded());
         }
@@ -133,10 +138,9 @@ std::vector<quint32> foldedRanks(const std::vector<const QString *> &texts)
     const QStringView all(pool);
     auto view = [&](size_t i) { return all.mid(spans[i].first, spans[i].second); };
     QHash<QStringView, quint32> distinctIndex;
-    distinctIndex.reserve(qsizetype(std::min<size_t>(texts.size(), 1 << 16)));
     std::vector<size_t> distinct; // the first text of each distinct value
-    std::vector<quint32> ranks(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
+    std::vector<quint32> ranks(count);
+    for (size_t i = 0; i < count; ++i) {
         const QStringView key = view(i);
         const auto found = distinctIndex.constFind(key);
         if (found != distinctIndex.constEnd()) {
@@ -156,7 +160,22 @@ std::vector<quint32> foldedRanks(const std::vector<const QString *> &texts)
         rankOf[byText[r]] = quint32(r);
     for (quint32 &rank : ranks)
         rank = rankOf[rank];
+    distinctCount = quint32(distinct.size());
     return ranks;
+}
+
+// The indexes ordered by rank, equal ranks in index order: a counting sort.
+std::vector<int> orderByRank(const std::vector<quint32> &ranks, quint32 distinctCount, bool descending)
+{
+    auto key = [&](quint32 rank) { return descending ? distinctCount - 1 - rank : rank; };
+    std::vector<size_t> next(size_t(distinctCount) + 1, 0);
+    for (const quint32 rank : ranks)
+        ++next[key(rank) + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    std::vector<int> order(ranks.size());
+    for (size_t i = 0; i < ranks.size(); ++i)
+        order[next[key(ranks[i])]++] = int(i);
+    return order;
 }
 
 } // namespace
@@ -180,39 +199,38 @@ void Listbox::Sort()
     // The keys are made once per sort; the comparisons then touch only them. A descending sort keeps
     // equal rows in their order too, so it reverses the comparison, not the result.
     std::vector<int> order(groups.size());
-    std::iota(order.begin(), order.end(), 0);
     std::vector<double> numbers(m_rows.size(), 0.0);
     if (ColumnSortKeys(column, numbers) && numbers.size() == m_rows.size()) {
-        std::vector<double> keys(groups.size());
+        // Key and index side by side: the sort reads one array.
+        std::vector<std::pair<double, int>> keyed(groups.size());
         for (size_t g = 0; g < groups.size(); ++g)
-            keys[g] = numbers[static_cast<size_t>(groups[g].first)];
+            keyed[g] = {numbers[static_cast<size_t>(groups[g].first)], int(g)};
         if (direction < 0)
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(b)] < keys[size_t(a)]; });
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return b.first < a.first; });
         else
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (size_t g = 0; g < keyed.size(); ++g)
+            order[g] = keyed[g].second;
     } else {
         // By the texts ignoring case: their ranks among the distinct folded texts.
-        std::vector<const QString *> texts(groups.size());
-        for (size_t g = 0; g < groups.size(); ++g)
-            texts[g] = &cellText(groups[g].first, column);
-        const std::vector<quint32> ranks = foldedRanks(texts);
-        auto textOrder = [&](int a, int b) {
-            const quint32 ra = ranks[size_t(a)];
-            const quint32 rb = ranks[size_t(b)];
-            return ra < rb ? -1 : (rb < ra ? 1 : 0);
-        };
+        quint32 distinctCount = 0;
+        const std::vector<quint32> ranks = foldedRanks(
+            groups.size(), [&](size_t g) -> const QString & { return cellText(groups[g].first, column); },
+            [&](size_t g) { prefetchCellText(groups[g].first, column); }, distinctCount);
         if (onCompareRows) {
             // The owner may decide any pair: asked for each comparison.
+            std::iota(order.begin(), order.end(), 0);
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
                 int result = 0;
-                if (!CompareRows(groups[size_t(a)].first, groups[size_t(b)].first, column, result))
-                    result = textOrder(a, b);
+                if (!CompareRows(groups[size_t(a)].first, groups[size_t(b)].first, column, result)) {
+                    const quint32 ra = ranks[size_t(a)];
+                    const quint32 rb = ranks[size_t(b)];
+                    result = ra < rb ? -1 : (rb < ra ? 1 : 0);
+                }
                 return direction < 0 ? result > 0 : result < 0;
             });
-        } else if (direction < 0) {
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ranks[size_t(b)] < ranks[size_t(a)]; });
         } else {
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ranks[size_t(a)] < ranks[size_t(b)]; });
+            order = orderByRank(ranks, distinctCount, direction < 0);
         }
     }
     std::vector<Row> sorted;
@@ -291,6 +309,19 @@ bool Listbox::SortColumn(int column)
 bool Listbox::CompareRows(int row1, int row2, int column, int &result)
 {
     return onCompareRows ? onCompareRows(row1, row2, column, result) : false;
+}
+
+void Listbox::prefetchCellText(int row, int column) const
+{
+    // Two steps: a text's header well ahead, then its characters (read through that header) nearer.
+    constexpr int far = 16;
+    constexpr int near = 8;
+    if (row + far < ListCount())
+        if (const CellData *data = cellIfAny(row + far, column))
+            __builtin_prefetch(data);
+    if (row + near < ListCount())
+        if (const CellData *data = cellIfAny(row + near, column))
+            __builtin_prefetch(data->text.constData());
 }
 
 bool Listbox::ColumnSortKeys(int, std::vector<double> &)

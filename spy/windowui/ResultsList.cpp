@@ -127,8 +127,10 @@ bool ResultsList::ColumnSortKeys(int column, std::vector<double> &keys)
     if (!mSPY::isIntegerColumn(mSPY::GetDBHeaderForColumnHeader(Heading(column))))
         return false;
     // Negated: in the ascending direction the largest number comes first.
-    for (int r = 0; r < ListCount(); ++r)
+    for (int r = 0; r < ListCount(); ++r) {
+        prefetchCellText(r, column);
         keys[size_t(r)] = -SpyResults::leadingNumber(cellText(r, column));
+    }
     return true;
 }
 
