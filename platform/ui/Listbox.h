@@ -83,6 +83,9 @@ public:
     QString Cell(int row, int column) const;
     // The cell's text without a copy, for passes over many rows; an empty text for a cell never written.
     const QString &cellText(int row, int column) const;
+    // For such a pass: asks the memory for the texts of the cells some rows below, so that the pass
+    // does not wait on each row's text in turn.
+    void prefetchCellText(int row, int column) const;
     void setCell(int row, int column, const QString &text);
     QVariant CellTag(int row, int column) const;
     void setCellTag(int row, int column, const QVariant &tag);
@@ -191,6 +194,10 @@ protected:
     virtual void DoubleClick();
     virtual bool SortColumn(int column);
     virtual bool CompareRows(int row1, int row2, int column, int &result);
+    // Numbers to sort a column by, one per row (keys arrives sized to ListCount), made once per sort:
+    // True sorts by them, the smaller first in the ascending direction, equal ones in their order;
+    // CompareRows is then not asked.
+    virtual bool ColumnSortKeys(int column, std::vector<double> &keys);
     virtual void ExpandRow(int row);
     virtual void CollapseRow(int row);
     virtual bool MouseDown(int x, int y);

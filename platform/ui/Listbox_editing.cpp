@@ -9,6 +9,7 @@
 #include <platform/RuntimeException.h>
 
 #include <QApplication>
+#include <QHash>
 #include <QDrag>
 #include <QPixmap>
 #include <QFontMetricsF>
@@ -106,6 +107,79 @@ void Listbox::finishEditing(bool keep)
 
 // ----- sorting -----
 
+namespace {
+
+// Each text's place among the distinct case-folded texts (0 the first): equal ranks are equal texts
+// ignoring case, and ranks order as the folded texts do. The folded texts share one buffer and each
+// distinct one is sorted once, so rows with few distinct texts are then ordered by number alone.
+// textAt(i) gives the i-th text; prefetch(i) asks for the texts a little ahead of it.
+template <class TextAt, class Prefetch>
+std::vector<quint32> foldedRanks(size_t count, TextAt textAt, Prefetch prefetch, quint32 &distinctCount)
+{
+    QString pool;
+    pool.reserve(qsizetype(count) * 16);
+    std::vector<std::pair<qsizetype, qsizetype>> spans(count); // start, length in pool
+    for (size_t i = 0; i < count; ++i) {
+        prefetch(i);
+        const QString &text = textAt(i);
+        const qsizetype start = pool.size();
+        const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii) {
+            // What toCaseFolded gives for ASCII, without a string per row.
+            pool.resize(start + text.size());
+            QChar *out = pool.data() + start;
+            for (const QChar c : text)
+                *out++ = c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + 32) : c;
+        } else {
+            pool.append(text.toCaseFolded());
+        }
+        spans[i] = {start, pool.size() - start};
+    }
+    const QStringView all(pool);
+    auto view = [&](size_t i) { return all.mid(spans[i].first, spans[i].second); };
+    QHash<QStringView, quint32> distinctIndex;
+    std::vector<size_t> distinct; // the first text of each distinct value
+    std::vector<quint32> ranks(count);
+    for (size_t i = 0; i < count; ++i) {
+        const QStringView key = view(i);
+        const auto found = distinctIndex.constFind(key);
+        if (found != distinctIndex.constEnd()) {
+            ranks[i] = found.value();
+        } else {
+            ranks[i] = quint32(distinct.size());
+            distinctIndex.insert(key, ranks[i]);
+            distinct.push_back(i);
+        }
+    }
+    std::vector<quint32> byText(distinct.size());
+    std::iota(byText.begin(), byText.end(), 0u);
+    std::sort(byText.begin(), byText.end(),
+              [&](quint32 a, quint32 b) { return view(distinct[a]).compare(view(distinct[b]), Qt::CaseSensitive) < 0; });
+    std::vector<quint32> rankOf(distinct.size());
+    for (size_t r = 0; r < byText.size(); ++r)
+        rankOf[byText[r]] = quint32(r);
+    for (quint32 &rank : ranks)
+        rank = rankOf[rank];
+    distinctCount = quint32(distinct.size());
+    return ranks;
+}
+
+// The indexes ordered by rank, equal ranks in index order: a counting sort.
+std::vector<int> orderByRank(const std::vector<quint32> &ranks, quint32 distinctCount, bool descending)
+{
+    auto key = [&](quint32 rank) { return descending ? distinctCount - 1 - rank : rank; };
+    std::vector<size_t> next(size_t(distinctCount) + 1, 0);
+    for (const quint32 rank : ranks)
+        ++next[key(rank) + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    std::vector<int> order(ranks.size());
+    for (size_t i = 0; i < ranks.size(); ++i)
+        order[next[key(ranks[i])]++] = int(i);
+    return order;
+}
+
+} // namespace
+
 void Listbox::Sort()
 {
     if (m_sortedColumn < 0 || m_sortedColumn >= ColumnCount() || m_rows.size() < 2)
@@ -122,29 +196,50 @@ void Listbox::Sort()
         groups.emplace_back(r, count);
         r += count;
     }
-    const bool ownCompare = static_cast<bool>(onCompareRows);
-    // Case-folded keys once per row: comparing them is the case-insensitive order, many times faster.
-    std::vector<QString> keys(m_rows.size());
-    for (const auto &[first, count] : groups) {
-        const auto &cells = m_rows[static_cast<size_t>(first)].cells;
-        if (static_cast<size_t>(column) < cells.size())
-            keys[static_cast<size_t>(first)] = cells[static_cast<size_t>(column)].text.toCaseFolded();
-    }
-    auto less = [&](const std::pair<int, int> &a, const std::pair<int, int> &b) {
-        int result = 0;
-        if (!ownCompare || !CompareRows(a.first, b.first, column, result)) {
-            const QString &ka = keys[static_cast<size_t>(a.first)];
-            const QString &kb = keys[static_cast<size_t>(b.first)];
-            result = ka < kb ? -1 : (kb < ka ? 1 : 0);
+    // The keys are made once per sort; the comparisons then touch only them. A descending sort keeps
+    // equal rows in their order too, so it reverses the comparison, not the result.
+    std::vector<int> order(groups.size());
+    std::vector<double> numbers(m_rows.size(), 0.0);
+    if (ColumnSortKeys(column, numbers) && numbers.size() == m_rows.size()) {
+        // Key and index side by side: the sort reads one array.
+        std::vector<std::pair<double, int>> keyed(groups.size());
+        for (size_t g = 0; g < groups.size(); ++g)
+            keyed[g] = {numbers[static_cast<size_t>(groups[g].first)], int(g)};
+        if (direction < 0)
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return b.first < a.first; });
+        else
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (size_t g = 0; g < keyed.size(); ++g)
+            order[g] = keyed[g].second;
+    } else {
+        // By the texts ignoring case: their ranks among the distinct folded texts.
+        quint32 distinctCount = 0;
+        const std::vector<quint32> ranks = foldedRanks(
+            groups.size(), [&](size_t g) -> const QString & { return cellText(groups[g].first, column); },
+            [&](size_t g) { prefetchCellText(groups[g].first, column); }, distinctCount);
+        if (onCompareRows) {
+            // The owner may decide any pair: asked for each comparison.
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                int result = 0;
+                if (!CompareRows(groups[size_t(a)].first, groups[size_t(b)].first, column, result)) {
+                    const quint32 ra = ranks[size_t(a)];
+                    const quint32 rb = ranks[size_t(b)];
+                    result = ra < rb ? -1 : (rb < ra ? 1 : 0);
+                }
+                return direction < 0 ? result > 0 : result < 0;
+            });
+        } else {
+            order = orderByRank(ranks, distinctCount, direction < 0);
         }
-        return direction < 0 ? result > 0 : result < 0;
-    };
-    std::stable_sort(groups.begin(), groups.end(), less);
+    }
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
-    for (const auto &[first, count] : groups)
+    for (const int g : order) {
+        const auto &[first, count] = groups[size_t(g)];
         for (int i = 0; i < count; ++i)
             sorted.push_back(std::move(m_rows[static_cast<size_t>(first + i)]));
+    }
     m_rows = std::move(sorted);
     Invalidate();
 }
@@ -214,6 +309,24 @@ bool Listbox::SortColumn(int column)
 bool Listbox::CompareRows(int row1, int row2, int column, int &result)
 {
     return onCompareRows ? onCompareRows(row1, row2, column, result) : false;
+}
+
+void Listbox::prefetchCellText(int row, int column) const
+{
+    // Two steps: a text's header well ahead, then its characters (read through that header) nearer.
+    constexpr int far = 16;
+    constexpr int near = 8;
+    if (row + far < ListCount())
+        if (const CellData *data = cellIfAny(row + far, column))
+            __builtin_prefetch(data);
+    if (row + near < ListCount())
+        if (const CellData *data = cellIfAny(row + near, column))
+            __builtin_prefetch(data->text.constData());
+}
+
+bool Listbox::ColumnSortKeys(int, std::vector<double> &)
+{
+    return false;
 }
 
 void Listbox::ExpandRow(int row)

@@ -179,6 +179,16 @@ void cLibraryListbox::GroupCountNeedsUpdate()
     Refresh();
 }
 
+void cLibraryListbox::GroupCountNeedsUpdate(qint64 groupId)
+{
+    // Smart groups filter the urls alone, so a plain group's membership counts for no other group.
+    m_groupCounts.remove(groupId);
+    for (int row = 0; row < ListCount(); ++row)
+        if (GetGroupID(row) == groupId)
+            InvalidateCell(row, 0);
+    Refresh();
+}
+
 void cLibraryListbox::RelistSelectedGroup()
 {
     if (onGroupSelected)

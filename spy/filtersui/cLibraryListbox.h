@@ -57,6 +57,8 @@ public:
     void UpdateGroup(const FilterDetailsPtr &group, int row, const QString &condition, const QString &columns,
                      const QString &name);
     void GroupCountNeedsUpdate();
+    // Only this group's count changed (rows dropped onto a plain group): the other counts are kept.
+    void GroupCountNeedsUpdate(qint64 groupId);
     void RelistSelectedGroup();
     // Moves a group row, as dragging it does; refused (false) for row 0 and to position 0.
     bool MoveRow(int from, int to);

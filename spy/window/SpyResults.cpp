@@ -177,7 +177,18 @@ double leadingNumber(const QString &text)
     }
     if (!digits)
         return 0;
-    return text.mid(start, i - start).toDouble();
+    // Up to 15 digits and no fraction: exact as a double, read without the conversion's copy (sorts
+    // read a number from every row).
+    const QStringView number = QStringView(text).mid(start, i - start);
+    const bool sign = number.front() == u'-' || number.front() == u'+';
+    const QStringView digitsOnly = sign ? number.mid(1) : number;
+    if (digitsOnly.size() <= 15 && !digitsOnly.contains(u'.')) {
+        double value = 0;
+        for (const QChar c : digitsOnly)
+            value = value * 10 + (c.unicode() - u'0');
+        return number.front() == u'-' ? -value : value;
+    }
+    return number.toDouble();
 }
 
 QString thousands(qint64 value)

@@ -43,8 +43,6 @@ void drawCondensed(platform::Graphics &g, const QString &text, int x, int y, int
 
 ResultsList::ResultsList(QWidget *parent) : MegaListbox(parent)
 {
-    // The base list asks CompareRows only while an owner's comparison is set.
-    onCompareRows = [](int, int, int, int &) { return false; };
 }
 
 qint64 ResultsList::GetID(int row) const
@@ -75,8 +73,6 @@ void ResultsList::RemoveAllRows()
 {
     DeleteAllRows();
     m_previous.clear();
-    m_sortKeys.clear();
-    m_sortKeysColumn = -1;
 }
 
 DBAnalyze *ResultsList::GetDB()
@@ -126,31 +122,15 @@ bool ResultsList::inGoToZone(int x, int column) const
 
 // ----- sorting -----
 
-bool ResultsList::SortColumn(int column)
+bool ResultsList::ColumnSortKeys(int column, std::vector<double> &keys)
 {
-    m_sortKeysColumn = -1;
-    return MegaListbox::SortColumn(column);
-}
-
-bool ResultsList::CompareRows(int row1, int row2, int column, int &result)
-{
-    // Rows keep their indexes while one sort compares them: the column's kind and the keys are made
-    // once for it.
-    if (m_sortKeysColumn != column || m_sortKeys.size() != size_t(ListCount())) {
-        m_sortKeysColumn = column;
-        m_sortNumeric = mSPY::isIntegerColumn(mSPY::GetDBHeaderForColumnHeader(Heading(column)));
-        m_sortKeys.assign(m_sortNumeric ? size_t(ListCount()) : 0, 0.0);
-        for (int r = 0; m_sortNumeric && r < ListCount(); ++r)
-            m_sortKeys[size_t(r)] = SpyResults::leadingNumber(Cell(r, column));
-        if (!m_sortNumeric)
-            m_sortKeys.resize(size_t(ListCount()));
-    }
-    if (!m_sortNumeric)
+    if (!mSPY::isIntegerColumn(mSPY::GetDBHeaderForColumnHeader(Heading(column))))
         return false;
-    const double a = m_sortKeys[size_t(row1)];
-    const double b = m_sortKeys[size_t(row2)];
-    // Reversed: in the ascending direction the largest number comes first.
-    result = a < b ? 1 : a > b ? -1 : 0;
+    // Negated: in the ascending direction the largest number comes first.
+    for (int r = 0; r < ListCount(); ++r) {
+        prefetchCellText(r, column);
+        keys[size_t(r)] = -SpyResults::leadingNumber(cellText(r, column));
+    }
     return true;
 }
 

@@ -49,8 +49,7 @@ public:
 
 protected:
     virtual DBAnalyze *GetDB();
-    bool CompareRows(int row1, int row2, int column, int &result) override;
-    bool SortColumn(int column) override;
+    bool ColumnSortKeys(int column, std::vector<double> &keys) override;
     bool CellTextPaint(platform::Graphics &g, int row, int column, int x, int y) override;
     bool CellBackgroundPaint(platform::Graphics &g, int row, int column) override;
 
@@ -65,8 +64,4 @@ private:
     QHash<QPair<qint64, QString>, qint32> m_previous;
     int m_previousQueries = 0;
     mutable QHash<QString, CellKind> m_kinds; // by heading
-    // Numeric sort keys, made once per sort (row indexes stay put while a sort compares).
-    std::vector<double> m_sortKeys;
-    int m_sortKeysColumn = -1;
-    bool m_sortNumeric = false;
 };

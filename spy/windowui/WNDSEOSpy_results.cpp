@@ -235,7 +235,7 @@ void WNDSEOSpy::LSTGroups_DroppedOnRow(int row, platform::DragItem &item)
         return;
     if (SpyResults::addToGroup(*cDB, group->ID, ids) < 0)
         platform::Desktop::Beep();
-    LSTGroups->GroupCountNeedsUpdate();
+    LSTGroups->GroupCountNeedsUpdate(group->ID);
 }
 
 DBAnalyze *WNDSEOSpy::LSTGroups_GetDb()

@@ -81,6 +81,14 @@ TEST_F(LibraryListTest, RowsAndBadgesCountEachKindOfGroup)
     EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("4"));
     EXPECT_EQ(m_list->GetCountForGroup(0), QStringLiteral("11"));
 
+    // A drop onto the plain group recounts that group alone.
+    m_db->GroupAddDomainToGroup(4, m_plain);
+    addUrl({{QStringLiteral("url"), QStringLiteral("http://newer.example/")}, {QStringLiteral("pageRank"), 8}});
+    m_list->GroupCountNeedsUpdate(m_plain);
+    EXPECT_EQ(m_list->GetCountForGroup(1), QStringLiteral("4"));
+    EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("4"));
+    EXPECT_EQ(m_list->GetCountForGroup(0), QStringLiteral("11"));
+
     clickRow(2);
     clickRow(0);
     EXPECT_EQ(m_selected, (std::vector<QString>{QStringLiteral("Strong"), QStringLiteral("<library>")}));

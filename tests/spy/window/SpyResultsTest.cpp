@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 namespace {
 
 using namespace SpyResults;
@@ -102,6 +104,14 @@ TEST(SpyCellTexts, LinksNumbersAndAges)
     EXPECT_EQ(leadingNumber(QStringLiteral("12abc")), 12);
     EXPECT_EQ(leadingNumber(QStringLiteral("abc")), 0);
     EXPECT_EQ(leadingNumber(QStringLiteral(" -3.5x")), -3.5);
+    // Short integers are read digit by digit, the rest by the conversion: the same numbers either way.
+    const std::pair<const char *, double> numbers[] = {
+        {"1,234", 1}, {"+8", 8}, {"007", 7}, {"123456789012345", 123456789012345.0},
+        {"12345678901234567890", 12345678901234567890.0}, {"-999999999999999", -999999999999999.0},
+        {"12.", 12}, {".5", 0.5}, {"-", 0}, {"  42 links", 42}};
+    for (const auto &[text, value] : numbers)
+        EXPECT_EQ(leadingNumber(QString::fromLatin1(text)), value) << text;
+    EXPECT_TRUE(std::signbit(leadingNumber(QStringLiteral("-0"))));
 
     const QDateTime now(QDate(2026, 6, 15), QTime(16, 0));
     const double nowSeconds = double(QDateTime(QDate(1904, 1, 1), QTime(0, 0)).secsTo(now));
