@@ -2,6 +2,8 @@
 // edge locks that place them on a resize, and the engine's view of the window.
 #include "WNDAnalysisLocal.h"
 
+#include <ui/WindowFrame.h>
+
 #include <foundation/messagenames.h>
 #include <local/ui/WNDLoadingProgress.h>
 #include <local/ui/WNDUpdateFromSavedTags.h>
@@ -120,23 +122,13 @@ void WNDAnalysisLocal::Layout()
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     // The menu bar shows in the window; the toolbar under it; the design's content area below both.
-    QMenuBar *bar = platform::MenuBar::instance().attach(this, true);
-    if (bar != nullptr)
-        bar->setParent(this);
-    m_content = new QWidget(this);
-    m_content->setObjectName(QStringLiteral("content"));
-    m_content->setGeometry(0, 0, kDesignWidth, kDesignHeight);
+    m_content = WindowFrame::makeContent(this, QSize(kDesignWidth, kDesignHeight));
     m_contentSize = QSize(kDesignWidth, kDesignHeight);
 }
 
 int WNDAnalysisLocal::contentTop() const
 {
-    int top = 0;
-    if (auto *bar = findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly))
-        top += bar->sizeHint().height();
-    if (TBLocalAnalysis1 != nullptr)
-        top += TBLocalAnalysis1->sizeHint().height();
-    return top;
+    return WindowFrame::contentTop(this, TBLocalAnalysis1);
 }
 
 void WNDAnalysisLocal::CreateControls()

@@ -2,6 +2,8 @@
 // locks, the messages it takes and the scans it hands to the gathering window.
 #include "WNDSEOSpy.h"
 
+#include <ui/WindowFrame.h>
+
 #include <db/DBAnalyze.h>
 #include <db/records/mSPY.h>
 #include <foundation/Preferences.h>
@@ -121,23 +123,13 @@ void WNDSEOSpy::Layout()
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(0xDC, 0xDC, 0xDC));
     setPalette(palette);
-    QMenuBar *bar = platform::MenuBar::instance().attach(this, true);
-    if (bar != nullptr)
-        bar->setParent(this);
-    m_content = new QWidget(this);
-    m_content->setObjectName(QStringLiteral("content"));
-    m_content->setGeometry(0, 0, kDesignWidth, kDesignHeight);
+    m_content = WindowFrame::makeContent(this, QSize(kDesignWidth, kDesignHeight));
     m_contentSize = QSize(kDesignWidth, kDesignHeight);
 }
 
 int WNDSEOSpy::contentTop() const
 {
-    int top = 0;
-    if (auto *bar = findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly))
-        top += bar->sizeHint().height();
-    if (TBMain1 != nullptr)
-        top += TBMain1->sizeHint().height();
-    return top;
+    return WindowFrame::contentTop(this, TBMain1);
 }
 
 void WNDSEOSpy::place(QWidget *control, int left, int top, int width, int height, unsigned locks)
