@@ -3,6 +3,7 @@
 // as File > Import > CSV... shows it over the window.
 #include "../MenuBar1.h"
 #include "Screenshots.h"
+#include "SpyScene.h"
 
 #include <db/DBAnalyze.h>
 #include <db/records/mSPY.h>
@@ -24,65 +25,12 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-// The application's menu bar with View > Analyze filled as at start.
-void installMenus()
-{
-    platform::MenuBar::instance().install(MenuBar1::Constructor());
-    const QStringList analyses = QStringLiteral("IP,Domain,URL PageRank,Domain PageRank,Links Back,Anchor Link,Anchor Text,"
-                                                "Top Level Domain,Country,DMOZ Listing,Social Tags,FaceBook Likes,"
-                                                "Facebook Shares,XML Sitemap,Search Engine,Status")
-                                     .split(QLatin1Char(','));
-    for (int i = 0; i < analyses.size(); ++i) {
-        platform::MenuItem *item = AnalyzeAnalyze(i);
-        if (item == nullptr)
-            item = MenuBar1::AddArrayMember(QStringLiteral("AnalyzeAnalyze"));
-        if (item != nullptr)
-            item->setText(analyses.at(i));
-    }
-    platform::MenuBar::instance().syncActions();
-}
-
-// A generated project of 2,000 URLs (seed 22), countries from iso-codes.
-struct TransferScene
-{
-    TransferScene()
-    {
-        if (mSPY::DBColumns().isEmpty()) {
-            mSPY::CreateHeadingMaps();
-            mSPY::CreateListBoxChangeArrows();
-        }
-        GLobals::LoadResources();
-        installMenus();
-        db = std::make_shared<DBAnalyze>();
-        db->NewDB(QStringLiteral("competitors.orvp"), platform::FolderItem(dir.path()));
-        SpySampleProject::fill(*db, 2000, 22, QDateTime::currentDateTime(), SpySampleProject::isoCountries());
-        window = std::make_unique<WNDSEOSpy>(db);
-        window->resize(1100, 680);
-        showActive(*window);
-        settle();
-    }
-    ~TransferScene()
-    {
-        platform::Window::setModalRunner({});
-        window.reset();
-        db.reset();
-        platform::MenuBar::instance().install(std::make_unique<platform::MenuItem>());
-    }
-
-    QTemporaryDir dir;
-    std::shared_ptr<DBAnalyze> db;
-    std::unique_ptr<WNDSEOSpy> window;
-};
+using spyscenes::SpyScene;
+using spyscenes::settle;
 
 QImage countryPicksScene()
 {
-    TransferScene scene;
+    SpyScene scene(22);
     WNDSEOSpy &w = *scene.window;
     w.AnalyzeAnalyze_Action(8); // View > Analyze > Country
     // Two countries picked, as a Ctrl-click on each does.
@@ -95,7 +43,7 @@ QImage countryPicksScene()
 
 QImage csvSheetScene()
 {
-    TransferScene scene;
+    SpyScene scene(22);
     WNDSEOSpy &w = *scene.window;
     const QString path = scene.dir.filePath(QStringLiteral("competitor-links.csv"));
     QFile file(path);
