@@ -115,11 +115,17 @@ QImage reportWindow()
     if (web)
         QObject::connect(web, &HTMLViewer::documentComplete, web, [&loaded](bool) { loaded = true; });
     window->CreateReport();
+    // The page paints in pieces after it has loaded: wait until three grabs in a row are the same picture.
     const QDeadlineTimer deadline(60000);
-    while (web != nullptr && !deadline.hasExpired() && !(loaded && varied(web->grab().toImage()))) {
+    QImage previous;
+    int steady = 0;
+    while (web != nullptr && !deadline.hasExpired() && steady < 3) {
         QEventLoop pause;
         QTimer::singleShot(50, &pause, &QEventLoop::quit);
         pause.exec();
+        const QImage now = web->grab().toImage();
+        steady = loaded && varied(now) && now == previous ? steady + 1 : 0;
+        previous = now;
     }
     if (web != nullptr && !varied(web->grab().toImage()))
         fprintf(stderr, "orvanta: the spy report view showed nothing\n");
