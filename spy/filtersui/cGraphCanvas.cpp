@@ -1,11 +1,13 @@
 #include "cGraphCanvas.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include <platform/Thread.h>
 #include <ui/SystemInfo.h>
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -98,9 +100,23 @@ void cGraphCanvas::RenderGraph(const QStringList &labels, const QList<double> &v
     }
     painter.setFont(font);
     painter.setPen(Qt::black);
-    for (const Slice &s : m_slices) {
+    // Labels of the larger slices first; a small slice's label that would cover one already drawn is
+    // left out, as the thin slices next to each other on a many-valued pie would otherwise blur.
+    QList<qsizetype> order(m_slices.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) { return m_slices[a].sweep > m_slices[b].sweep; });
+    const QFontMetricsF metrics(font, &picture);
+    QList<QRectF> taken;
+    for (const qsizetype i : order) {
+        Slice &s = m_slices[i];
         const QRectF box(s.labelAt.x() - 40 * f, s.labelAt.y() - 10 * f, 80 * f, 20 * f);
+        QRectF ink = metrics.boundingRect(box, Qt::AlignCenter, s.label);
+        const bool free = std::none_of(taken.cbegin(), taken.cend(), [&ink](const QRectF &r) { return r.intersects(ink); });
+        if (s.sweep <= 0 || !free)
+            continue;
         painter.drawText(box, Qt::AlignCenter, s.label);
+        s.labelShown = true;
+        taken << ink.adjusted(-f, 0, f, 0);
         platform::Thread::YieldToNext();
     }
     painter.end();

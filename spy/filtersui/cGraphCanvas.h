@@ -39,6 +39,7 @@ public:
         QPointF labelAt;       // the label's centre
         QString label;
         bool onRim = false;
+        bool labelShown = false; // false where a larger slice's label already holds the place
         QRgb color = 0;
     };
     const QList<Slice> &slices() const { return m_slices; }

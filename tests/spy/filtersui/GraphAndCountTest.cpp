@@ -5,6 +5,7 @@
 #include <spy/filtersui/cLSTAnalyze.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QtMath>
 
@@ -70,6 +71,40 @@ TEST_F(GraphCanvasTest, AControlTooLowForThePieGetsASmallerOneThatIsNotClipped)
             EXPECT_GE(s.center.y() - graph.radius(), 0.0);
             EXPECT_LE(s.center.y() + graph.radius(), graph.graphPicture.height() - 1.0);
         }
+    }
+}
+
+TEST_F(GraphCanvasTest, SmallSlicesNextToEachOtherShowNoLabelsOverEachOther)
+{
+    cGraphCanvas graph;
+    graph.resize(270, 240);
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        graph.scaleOverride = scale;
+        // The country count's long tail: a few large slices, then a run of thin ones on the rim.
+        QStringList labels;
+        QList<double> values = {389, 307, 256, 191, 138, 99, 26, 8, 7, 7, 6, 5, 4, 3, 2, 1, 0};
+        for (qsizetype i = 0; i < values.size(); ++i)
+            labels << QString::number(i);
+        graph.RenderGraph(labels, values, {}, {});
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(qRound(8 * scale * 4.0 / 3.0));
+        const QFontMetricsF metrics(font, &graph.graphPicture);
+        QList<QRectF> shown;
+        for (const cGraphCanvas::Slice &s : graph.slices()) {
+            if (!s.labelShown)
+                continue;
+            const QRectF ink = metrics.boundingRect(QRectF(s.labelAt - QPointF(40 * scale, 10 * scale), QSizeF(80 * scale, 20 * scale)),
+                                                    Qt::AlignCenter, s.label);
+            for (const QRectF &other : shown)
+                EXPECT_FALSE(other.intersects(ink)) << s.label.toStdString();
+            shown << ink;
+        }
+        // Every slice of a visible size keeps its label; an empty slice shows none.
+        for (int i = 0; i < 7; ++i)
+            EXPECT_TRUE(graph.slices()[i].labelShown) << i;
+        EXPECT_FALSE(graph.slices().last().labelShown);
+        EXPECT_LT(shown.size(), values.size() - 1);
     }
 }
 
