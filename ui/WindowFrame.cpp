@@ -27,4 +27,22 @@ int contentTop(const QWidget *window, const QWidget *toolbar)
     return top;
 }
 
+QSize place(QWidget *window, QWidget *toolbar, QWidget *content)
+{
+    int top = 0;
+    if (auto *bar = window->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const int h = bar->sizeHint().height();
+        bar->setGeometry(0, 0, window->width(), h);
+        top += h;
+    }
+    if (toolbar != nullptr) {
+        const int h = toolbar->sizeHint().height();
+        toolbar->setGeometry(0, top, window->width(), h);
+        top += h;
+    }
+    const QSize size(window->width(), qMax(0, window->height() - top));
+    content->setGeometry(0, top, size.width(), size.height());
+    return size;
+}
+
 } // namespace WindowFrame

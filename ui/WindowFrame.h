@@ -12,5 +12,8 @@ namespace WindowFrame {
 QWidget *makeContent(QWidget *window, QSize design);
 // The height that the menu bar and the toolbar (may be null) take above the content area.
 int contentTop(const QWidget *window, const QWidget *toolbar);
+// Lays the menu bar, the toolbar and the content area out over the window's width, top to bottom, and
+// answers the content area's new size.
+QSize place(QWidget *window, QWidget *toolbar, QWidget *content);
 
 } // namespace WindowFrame

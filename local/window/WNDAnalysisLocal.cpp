@@ -14,7 +14,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -721,17 +720,7 @@ void WNDAnalysisLocal::bindEvents()
 
 void WNDAnalysisLocal::placeChrome()
 {
-    int top = 0;
-    if (auto *bar = findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly)) {
-        const int h = bar->sizeHint().height();
-        bar->setGeometry(0, 0, width(), h);
-        top += h;
-    }
-    const int toolbarHeight = TBLocalAnalysis1->sizeHint().height();
-    TBLocalAnalysis1->setGeometry(0, top, width(), toolbarHeight);
-    top += toolbarHeight;
-    const QSize now(width(), qMax(0, height() - top));
-    m_content->setGeometry(0, top, now.width(), now.height());
+    const QSize now = WindowFrame::place(this, TBLocalAnalysis1, m_content);
     if (now != m_contentSize) {
         const QSize old = m_contentSize;
         m_contentSize = now;

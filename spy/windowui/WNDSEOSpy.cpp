@@ -15,7 +15,6 @@
 #include <ui/TBCocoaSearchField.h>
 
 #include <QCoreApplication>
-#include <QMenuBar>
 #include <QResizeEvent>
 
 namespace {
@@ -335,17 +334,7 @@ void WNDSEOSpy::bindEvents()
 
 void WNDSEOSpy::placeChrome()
 {
-    int top = 0;
-    if (auto *bar = findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly)) {
-        const int h = bar->sizeHint().height();
-        bar->setGeometry(0, 0, width(), h);
-        top += h;
-    }
-    const int toolbarHeight = TBMain1->sizeHint().height();
-    TBMain1->setGeometry(0, top, width(), toolbarHeight);
-    top += toolbarHeight;
-    const QSize now(width(), qMax(0, height() - top));
-    m_content->setGeometry(0, top, now.width(), now.height());
+    const QSize now = WindowFrame::place(this, TBMain1, m_content);
     if (now != m_contentSize) {
         const QSize old = m_contentSize;
         m_contentSize = now;
