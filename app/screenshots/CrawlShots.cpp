@@ -15,7 +15,6 @@
 #include <foundation/messenger.h>
 #include <platform/Fonts.h>
 #include <platform/MainThread.h>
-#include <platform/ui/MenuItem.h>
 #include <platform/ui/TextField.h>
 #include <prefs/SiteProfile.h>
 #include <ui/TigerButton.h>
@@ -24,9 +23,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTcpServer>
@@ -207,37 +204,13 @@ QImage profilePopup()
         return wizard.grab();
     wizard.pane->txtURL->setText(QStringLiteral("http://www.postgresql.org/docs/15/"));
     wizard.pane->PopProfiles->SetListIndex(wizard.pane->PopProfiles->GetRowByText(QStringLiteral("PostgreSQL manual")), true);
-    QImage menuPicture;
-    QPoint menuAt;
-    platform::MenuItem::setChooser([&](platform::MenuItem &menu, QPoint at) -> platform::MenuItem * {
-        QMenu qmenu;
-        qmenu.setFont(platform::Font(QStringLiteral("System")));
-        for (int i = 0; i < menu.Count(); ++i) {
-            platform::MenuItem *row = menu.Item(i);
-            if (row->Text() == QLatin1String("-")) {
-                qmenu.addSeparator();
-                continue;
-            }
-            QAction *action = qmenu.addAction(row->Text());
-            action->setCheckable(row->Checked());
-            action->setChecked(row->Checked());
-        }
-        qmenu.popup(at);
-        QCoreApplication::processEvents();
-        menuPicture = qmenu.grab().toImage();
-        menuAt = wizard.window->mapFromGlobal(at);
-        qmenu.hide();
-        return nullptr;
+    const OpenedMenu menu = captureOpenedMenu(*wizard.window, [&wizard] {
+        TigerButton *popup = wizard.pane->PopProfiles;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 9), popup->mapToGlobal(QPointF(10, 9)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(popup, &press);
     });
-    TigerButton *popup = wizard.pane->PopProfiles;
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 9), popup->mapToGlobal(QPointF(10, 9)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(popup, &press);
-    platform::MenuItem::setChooser({});
-    QImage image = wizard.grab();
-    QPainter painter(&image);
-    painter.drawImage(QRectF(menuAt, menuPicture.deviceIndependentSize()), menuPicture);
-    return image;
+    return withMenu(wizard.grab(), menu);
 }
 
 struct NoCaller final : messenger

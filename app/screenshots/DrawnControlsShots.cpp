@@ -16,13 +16,10 @@
 
 #include <platform/Fonts.h>
 #include <platform/ui/Canvas.h>
-#include <platform/ui/MenuItem.h>
 #include <platform/ui/Window.h>
 
 #include <QApplication>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 
 namespace {
 
@@ -193,35 +190,9 @@ QImage popupOpen()
     caption->AlignCaption = 2;
     caption->text = QStringLiteral("Get Competitors...");
     scene.show();
-    QImage menuPicture;
-    QPoint menuAt;
-    platform::MenuItem::setChooser([&](platform::MenuItem &menu, QPoint at) -> platform::MenuItem * {
-        QMenu qmenu;
-        qmenu.setFont(menu.PopUpFont.value_or(platform::Font(QStringLiteral("System"))));
-        for (int i = 0; i < menu.Count(); ++i) {
-            platform::MenuItem *row = menu.Item(i);
-            if (row->Text() == QLatin1String("-")) {
-                qmenu.addSeparator();
-                continue;
-            }
-            QAction *action = qmenu.addAction(row->Text());
-            action->setCheckable(row->Checked());
-            action->setChecked(row->Checked());
-        }
-        qmenu.popup(at);
-        QCoreApplication::processEvents();
-        menuPicture = qmenu.grab().toImage();
-        menuAt = scene.window->mapFromGlobal(at);
-        qmenu.hide();
-        return nullptr;
-    });
-    press(keyword, {20, 8});
-    platform::MenuItem::setChooser({});
+    const OpenedMenu menu = captureOpenedMenu(*scene.window, [&] { press(keyword, {20, 8}); });
     keyword->setValue(true);
-    QImage image = scene.grab();
-    QPainter painter(&image);
-    painter.drawImage(QRectF(menuAt, menuPicture.deviceIndependentSize()), menuPicture);
-    return image;
+    return withMenu(scene.grab(), menu);
 }
 
 QImage segmentedBars()

@@ -3,6 +3,8 @@
 #include "LocalScreenshots.h"
 
 #include <platform/FolderItem.h>
+#include <platform/Fonts.h>
+#include <platform/ui/MenuItem.h>
 #include <platform/ui/Canvas.h>
 #include <platform/ui/Listbox.h>
 #include <platform/ui/Picture.h>
@@ -13,11 +15,14 @@
 #include <ui/MegaListbox.h>
 #include <ui/cListHeaders.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -433,6 +438,43 @@ void showActive(QWidget &window)
     while (!window.isActiveWindow() && waited.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents();
+}
+
+OpenedMenu captureOpenedMenu(const QWidget &window, const std::function<void()> &open)
+{
+    OpenedMenu shown;
+    platform::MenuItem::setChooser([&](platform::MenuItem &menu, QPoint at) -> platform::MenuItem * {
+        QMenu qmenu;
+        qmenu.setFont(menu.PopUpFont.value_or(platform::Font(QStringLiteral("System"))));
+        for (int i = 0; i < menu.Count(); ++i) {
+            platform::MenuItem *row = menu.Item(i);
+            if (row->Text() == QLatin1String("-")) {
+                qmenu.addSeparator();
+                continue;
+            }
+            QAction *action = qmenu.addAction(row->Text());
+            action->setEnabled(row->Enabled());
+            action->setCheckable(row->Checked());
+            action->setChecked(row->Checked());
+        }
+        qmenu.popup(at);
+        QCoreApplication::processEvents();
+        shown.picture = qmenu.grab().toImage();
+        shown.at = window.mapFromGlobal(at);
+        qmenu.hide();
+        return nullptr;
+    });
+    open();
+    platform::MenuItem::setChooser({});
+    return shown;
+}
+
+QImage withMenu(QImage image, const OpenedMenu &menu)
+{
+    QPainter painter(&image);
+    painter.drawImage(QRectF(menu.at, menu.picture.deviceIndependentSize()), menu.picture);
+    painter.end();
+    return image;
 }
 
 int renderScreenshots(const QString &folder, bool writeIndexFile)

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -16,6 +17,18 @@ class QWidget;
 // Shows a scene's window and waits (at most 2 s) until it is the active window, so controls draw their
 // active look, then lets pending events run.
 void showActive(QWidget &window);
+
+// A popup menu as a user sees it, for scenes that show one open: `open` clicks the control whose menu goes
+// through the platform's menu chooser; the menu is pictured where it opens, in `window`'s points, and
+// nothing is chosen.
+struct OpenedMenu
+{
+    QImage picture;
+    QPoint at;
+};
+OpenedMenu captureOpenedMenu(const QWidget &window, const std::function<void()> &open);
+// `image` (a grab of the menu's window) with the menu drawn over it.
+QImage withMenu(QImage image, const OpenedMenu &menu);
 
 // A scene of the mode kept in its own file: its file name, caption, maker and width in points.
 struct ScreenshotScene

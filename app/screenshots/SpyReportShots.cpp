@@ -13,7 +13,6 @@
 #include <platform/Fonts.h>
 #include <platform/FolderItem.h>
 #include <platform/ui/Listbox.h>
-#include <platform/ui/MenuItem.h>
 #include <ui/MegaListbox.h>
 #include <ui/SpellCheckEditField.h>
 #include <ui/TigerButton.h>
@@ -21,13 +20,10 @@
 #include <ui/htmlviewer/HTMLViewer.h>
 #endif
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -134,39 +130,13 @@ QImage reportWindow()
 #endif
     settle();
     // The popup open: the menu a user sees, drawn where it opens.
-    QImage menuPicture;
-    QPoint menuAt;
-    platform::MenuItem::setChooser([&](platform::MenuItem &menu, QPoint at) -> platform::MenuItem * {
-        QMenu qmenu;
-        qmenu.setFont(menu.PopUpFont.value_or(platform::Font(QStringLiteral("System"))));
-        for (int i = 0; i < menu.Count(); ++i) {
-            platform::MenuItem *row = menu.Item(i);
-            if (row->Text() == QLatin1String("-")) {
-                qmenu.addSeparator();
-                continue;
-            }
-            QAction *action = qmenu.addAction(row->Text());
-            action->setEnabled(row->Enabled());
-            action->setCheckable(row->Checked());
-            action->setChecked(row->Checked());
-        }
-        qmenu.popup(at);
-        QCoreApplication::processEvents();
-        menuPicture = qmenu.grab().toImage();
-        menuAt = window->mapFromGlobal(at);
-        qmenu.hide();
-        return nullptr;
+    const OpenedMenu menu = captureOpenedMenu(*window, [window] {
+        const QPoint inside(20, 8);
+        QMouseEvent press(QEvent::MouseButtonPress, inside, window->popTemplates->mapToGlobal(inside), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->popTemplates, &press);
     });
-    const QPoint inside(20, 8);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, window->popTemplates->mapToGlobal(inside), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window->popTemplates, &press);
-    platform::MenuItem::setChooser({});
-    QImage full = window->grab().toImage();
-    {
-        QPainter painter(&full);
-        painter.drawImage(QRectF(menuAt, menuPicture.deviceIndependentSize()), menuPicture);
-    }
+    const QImage full = withMenu(window->grab().toImage(), menu);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // 959 points wide: shown whole, scaled to the screenshots' 760 points.
