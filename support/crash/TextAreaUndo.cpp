@@ -10,6 +10,24 @@
 #include <QKeySequence>
 
 namespace {
+
+// The area as the shared edit commands see it.
+struct AreaEdits
+{
+    TextAreaUndo &area;
+    bool readOnly() const { return area.ReadOnly(); }
+    static bool masked() { return false; }
+    QString text() const { return area.Text(); }
+    QString selection() const { return area.SelText(); }
+    void select(int at, int length)
+    {
+        area.setSelStart(at);
+        area.setSelLength(length);
+    }
+    void replaceSelection(const QString &text) { area.setSelText(text); }
+    void selectAll() { area.selectAll(); }
+};
+
 constexpr int kGroupingMs = 500;
 }
 
@@ -160,66 +178,18 @@ void TextAreaUndo::ShowPopup()
 
 void TextAreaUndo::RunPopupCommand(UndoPopup::Command command)
 {
-    using C = UndoPopup::Command;
-    switch (command) {
-    case C::Undo:
+    if (command == UndoPopup::Command::Undo)
         UndoAction();
-        break;
-    case C::Cut:
-        if (!ReadOnly()) {
-            platform::Desktop::SetClipboardText(SelText());
-            setSelText(QString());
-        }
-        break;
-    case C::Copy:
-        platform::Desktop::SetClipboardText(SelText());
-        break;
-    case C::Paste:
-        if (!ReadOnly())
-            setSelText(platform::Desktop::ClipboardText());
-        break;
-    case C::Delete:
-        if (!ReadOnly())
-            setSelText(QString());
-        break;
-    case C::SelectAll:
-        selectAll();
-        break;
-    case C::StartSpeaking:
-        platform::Speech::Speak(SelLength() > 0 ? SelText() : Text());
-        break;
-    case C::StopSpeaking:
-        platform::Speech::Stop();
-        break;
-    case C::None:
-        break;
-    }
+    else
+        UndoPopup::runEdit(command, AreaEdits{*this});
 }
 
 void TextAreaUndo::StyleReplace(const QString &find, const QString &replacement)
 {
-    if (ReadOnly() || find.isEmpty())
-        return;
-    const qsizetype at = Text().indexOf(find, 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return;
-    setSelStart(int(at));
-    setSelLength(int(find.size()));
-    setSelText(replacement);
+    UndoPopup::replaceText(AreaEdits{*this}, find, replacement, false);
 }
 
 void TextAreaUndo::StyleReplaceAll(const QString &find, const QString &replacement)
 {
-    if (ReadOnly() || find.isEmpty())
-        return;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = Text().indexOf(find, from, Qt::CaseInsensitive);
-        if (at < 0)
-            return;
-        setSelStart(int(at));
-        setSelLength(int(find.size()));
-        setSelText(replacement);
-        from = at + replacement.size(); // resume after the inserted text: it is never searched again
-    }
+    UndoPopup::replaceText(AreaEdits{*this}, find, replacement, true);
 }

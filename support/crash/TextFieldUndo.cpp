@@ -10,6 +10,20 @@
 #include <QKeySequence>
 
 namespace {
+
+// The field as the shared edit commands see it.
+struct FieldEdits
+{
+    TextFieldUndo &field;
+    bool readOnly() const { return field.ReadOnly(); }
+    bool masked() const { return field.Password(); }
+    QString text() const { return field.Text(); }
+    QString selection() const { return field.selectedText(); }
+    void select(int at, int length) { field.setSelection(at, length); }
+    void replaceSelection(const QString &text) { field.insert(text); } // replaces the selection, as typing would
+    void selectAll() { field.selectAll(); }
+};
+
 constexpr int kGroupingMs = 500;
 }
 
@@ -185,72 +199,20 @@ void TextFieldUndo::ShowPopup()
         RunPopupCommand(UndoPopup::commandOf(chosen->Text()));
 }
 
-void TextFieldUndo::replaceSelection(const QString &text)
-{
-    insert(text); // replaces the selection, as typing would
-}
-
 void TextFieldUndo::RunPopupCommand(UndoPopup::Command command)
 {
-    using C = UndoPopup::Command;
-    switch (command) {
-    case C::Undo:
+    if (command == UndoPopup::Command::Undo)
         UndoAction();
-        break;
-    case C::Cut:
-        if (!ReadOnly() && !Password()) {
-            platform::Desktop::SetClipboardText(selectedText());
-            replaceSelection(QString());
-        }
-        break;
-    case C::Copy:
-        if (!Password())
-            platform::Desktop::SetClipboardText(selectedText());
-        break;
-    case C::Paste:
-        if (!ReadOnly())
-            replaceSelection(platform::Desktop::ClipboardText());
-        break;
-    case C::Delete:
-        if (!ReadOnly())
-            replaceSelection(QString());
-        break;
-    case C::SelectAll:
-        selectAll();
-        break;
-    case C::StartSpeaking:
-        platform::Speech::Speak(SelLength() > 0 ? selectedText() : Text());
-        break;
-    case C::StopSpeaking:
-        platform::Speech::Stop();
-        break;
-    case C::None:
-        break;
-    }
+    else
+        UndoPopup::runEdit(command, FieldEdits{*this});
 }
 
 void TextFieldUndo::StyleReplace(const QString &find, const QString &replacement)
 {
-    if (ReadOnly() || find.isEmpty())
-        return;
-    const qsizetype at = Text().indexOf(find, 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return;
-    setSelection(int(at), int(find.size()));
-    replaceSelection(replacement);
+    UndoPopup::replaceText(FieldEdits{*this}, find, replacement, false);
 }
 
 void TextFieldUndo::StyleReplaceAll(const QString &find, const QString &replacement)
 {
-    if (ReadOnly() || find.isEmpty())
-        return;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = Text().indexOf(find, from, Qt::CaseInsensitive);
-        if (at < 0)
-            return;
-        setSelection(int(at), int(find.size()));
-        replaceSelection(replacement);
-        from = at + replacement.size();
-    }
+    UndoPopup::replaceText(FieldEdits{*this}, find, replacement, true);
 }

@@ -61,7 +61,6 @@ private:
     void UndoAction() { m_history.undo(); }
     void RedoAction() { m_history.redo(); }
     void dropTimer();
-    void replaceSelection(const QString &text);
 
     UndoHistory m_history;
     std::unique_ptr<TMRUndoTimer> myUndoTimer;
