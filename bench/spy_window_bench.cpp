@@ -44,9 +44,7 @@ double frame(const std::function<void()> &work, WNDSEOSpy &window)
     QElapsedTimer timer;
     timer.start();
     work();
-    fprintf(stderr, "TMP work %lld\n", timer.nsecsElapsed()/1000);
     window.LSTResults->viewport()->repaint();
-    fprintf(stderr, "TMP paint %lld\n", timer.nsecsElapsed()/1000);
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
