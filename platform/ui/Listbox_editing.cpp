@@ -22,6 +22,8 @@
 #include <QStyleHints>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <numeric>
 
 namespace platform {
@@ -178,6 +180,35 @@ std::vector<int> orderByRank(const std::vector<quint32> &ranks, quint32 distinct
     return order;
 }
 
+// The indexes ordered by key, equal keys in index order: an LSD radix sort over the keys' bits made
+// to order as unsigned numbers, a byte a pass, passes in which every key has the same byte skipped.
+std::vector<int> orderByNumber(const std::vector<double> &keys, bool descending)
+{
+    const size_t n = keys.size();
+    std::vector<std::pair<quint64, int>> items(n), spare(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double key = keys[i] == 0 ? 0.0 : keys[i]; // -0 and 0 are one value
+        quint64 bits = std::bit_cast<quint64>(key);
+        bits = (bits >> 63) != 0 ? ~bits : bits | (quint64(1) << 63);
+        items[i] = {descending ? ~bits : bits, int(i)};
+    }
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<size_t, 257> next{};
+        for (const auto &item : items)
+            ++next[((item.first >> shift) & 0xFF) + 1];
+        if (std::any_of(next.cbegin() + 1, next.cend(), [n](size_t count) { return count == n; }))
+            continue; // every key has this byte: the order stands
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        for (const auto &item : items)
+            spare[next[(item.first >> shift) & 0xFF]++] = item;
+        items.swap(spare);
+    }
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = items[i].second;
+    return order;
+}
+
 } // namespace
 
 void Listbox::Sort()
@@ -201,16 +232,10 @@ void Listbox::Sort()
     std::vector<int> order(groups.size());
     std::vector<double> numbers(m_rows.size(), 0.0);
     if (ColumnSortKeys(column, numbers) && numbers.size() == m_rows.size()) {
-        // Key and index side by side: the sort reads one array.
-        std::vector<std::pair<double, int>> keyed(groups.size());
+        std::vector<double> keys(groups.size());
         for (size_t g = 0; g < groups.size(); ++g)
-            keyed[g] = {numbers[static_cast<size_t>(groups[g].first)], int(g)};
-        if (direction < 0)
-            std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return b.first < a.first; });
-        else
-            std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (size_t g = 0; g < keyed.size(); ++g)
-            order[g] = keyed[g].second;
+            keys[g] = numbers[static_cast<size_t>(groups[g].first)];
+        order = orderByNumber(keys, direction < 0);
     } else {
         // By the texts ignoring case: their ranks among the distinct folded texts.
         quint32 distinctCount = 0;

@@ -65,7 +65,8 @@ TEST(ResultsListSort, MatchesTheComparisonOrderOnGeneratedRows)
     const QStringList numbers{QString(), QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("1,234"),
                               QStringLiteral("1,000,000"), QStringLiteral("1234"), QStringLiteral("-5"),
                               QStringLiteral(" 42"), QStringLiteral("3.5"), QStringLiteral("-0"),
-                              QStringLiteral("n/a"), QStringLiteral("12abc"), QStringLiteral("+8")};
+                              QStringLiteral("n/a"), QStringLiteral("12abc"), QStringLiteral("+8"),
+                              QStringLiteral("98765432109876543210"), QStringLiteral("0.001"), QStringLiteral("-123456789")};
     const QStringList words{QString(), QStringLiteral("apple"), QStringLiteral("Apple"), QStringLiteral("APPLE"),
                             QStringLiteral("apples"), QStringLiteral("appl"), QStringLiteral("app"),
                             QStringLiteral("Banana split"), QStringLiteral("banana Split"), QStringLiteral("Straße"),
