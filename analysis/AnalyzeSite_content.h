@@ -7,6 +7,10 @@
 
 #include <optional>
 
+namespace platform {
+class Dictionary;
+}
+
 namespace AnalyzeSiteRules {
 
 // What the rule needs of one Tidy run: whether it counted any error or warning, and then its
@@ -23,14 +27,21 @@ struct ContentFacts
     bool hasAddress = false; // "<address" anywhere, letter case ignored
     QString plain;           // StringFunctions::StripHTMLTags(source, true)
     QString haystack;        // StringFunctions::PhraseHaystack(plain, the phrase-split set)
-    std::optional<QStringList> words; // StringFunctions::SplitWords(plain)
+    // The plain text's words (StringFunctions::SplitWords) counted, and those that offensiveWords
+    // holds, in order; no count when the word pattern gave up.
+    std::optional<int> wordCount;
+    QStringList offensive;
+    // Which list offensive was found with (the caller's mark, compared by the rule) and its size.
+    const void *offensiveList = nullptr;
+    int offensiveListCount = 0;
     TidyOutcome tidy;
     double grade = 0;        // TextStatistics::flesch_kincaid_grade_level(source)
 };
 
-// Pure computation over the source and nothing else: no database, settings, word list, dialog or
-// cooperative yield, so any thread may run it without the cooperative lock. Throws what its parts
-// throw (a pattern that hits its limits in the reading grade).
-ContentFacts makeContentFacts(const QString &source);
+// Pure computation over the source and the given word list (a private copy, or null for none)
+// and nothing else: no database, settings, shared list, dialog or cooperative yield, so any thread
+// may run it without the cooperative lock. Throws what its parts throw (a pattern that hits its
+// limits in the reading grade).
+ContentFacts makeContentFacts(const QString &source, const platform::Dictionary *offensiveWords = nullptr);
 
 } // namespace AnalyzeSiteRules

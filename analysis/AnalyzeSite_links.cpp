@@ -262,8 +262,11 @@ void AnalyzeSite::AnalyzeLinks()
     } else {
         // Anchors that differ only in letter case are one entry, spelled as first seen.
         platform::Dictionary tally;
+        QStringList engineAnchors; // each link's, stripped once
+        engineAnchors.reserve(incoming.size());
         for (const LinkItem &link : incoming) {
             const QString text = link.GetSearchEngineAnchor();
+            engineAnchors << text;
             tally.Value(text, tally.Lookup(text, 0).toInt() + 1);
             platform::Thread::YieldToNext();
         }
@@ -273,8 +276,9 @@ void AnalyzeSite::AnalyzeLinks()
             fileRung(heading, kOnlyIncomingAnchor, MyKeywords.HasKey(text) ? 1 : 0,
                      {text, num(tally.ValueAt(0).toInt())});
         } else {
-            for (const LinkItem &link : incoming) {
-                if (keywordPhrases(link.GetSearchEngineAnchor()) == 0) {
+            for (qsizetype i = 0; i < incoming.size(); ++i) {
+                const LinkItem &link = incoming.at(i);
+                if (keywordPhrases(engineAnchors.at(i)) == 0) {
                     heading.AddSuggestion(kTip, topic, fill(incomingWithoutKeyword(),
                                                             {linkingPageName(siteFolder, link.GetURL()), link.GetAnchor()}));
                 }

@@ -3,9 +3,11 @@
 #include "AnalyzeSite.h"
 
 #include "AnalyzeSite_content.h"
+#include "mAnalyze.h"
 
 #include <db/DBAnalyze.h>
 #include <platform/CooperativeLock.h>
+#include <platform/Dictionary.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -35,7 +37,11 @@ int helperCount()
 class AnalyzeSite::ContentAhead final
 {
 public:
-    explicit ContentAhead(int helpers)
+    // offensiveWords: the shared offensive-word list as the run begins (may be null); the helpers
+    // look words up in a copy of it made here, under the cooperative lock.
+    ContentAhead(int helpers, std::shared_ptr<platform::Dictionary> offensiveWords)
+        : m_offensiveSource(std::move(offensiveWords)),
+          m_offensiveCopy(m_offensiveSource ? std::make_unique<const platform::Dictionary>(*m_offensiveSource) : nullptr)
     {
         m_helpers.reserve(static_cast<size_t>(helpers));
         try {
@@ -131,7 +137,10 @@ private:
             guard.unlock();
             std::shared_ptr<const ContentFacts> facts;
             try {
-                facts = std::make_shared<const ContentFacts>(AnalyzeSiteRules::makeContentFacts(job->source));
+                ContentFacts made = AnalyzeSiteRules::makeContentFacts(job->source, m_offensiveCopy.get());
+                made.offensiveList = m_offensiveSource.get();
+                made.offensiveListCount = m_offensiveCopy ? m_offensiveCopy->Count() : 0;
+                facts = std::make_shared<const ContentFacts>(std::move(made));
             } catch (...) {
                 // The rule makes the facts itself and meets the same failure where it can report it.
             }
@@ -142,6 +151,9 @@ private:
         }
     }
 
+    // Held so that no other list can take its address during the run.
+    const std::shared_ptr<platform::Dictionary> m_offensiveSource;
+    const std::unique_ptr<const platform::Dictionary> m_offensiveCopy; // read by the helpers only
     std::mutex m_mutex;
     std::condition_variable m_wake; // a page waits, or stop
     std::condition_variable m_made; // a page's facts are made
@@ -154,7 +166,7 @@ private:
 void AnalyzeSite::AnalyzePages(const QList<qint64> &pageIds, DBAnalyze *database)
 {
     // One page, one core, or no thread to be had: page runs one after another.
-    ContentAhead ahead(pageIds.size() < 2 ? 0 : helperCount());
+    ContentAhead ahead(pageIds.size() < 2 ? 0 : helperCount(), mAnalyze::swearWords);
     if (ahead.Helpers() == 0) {
         for (const qint64 id : pageIds)
             Analyze(id, database);

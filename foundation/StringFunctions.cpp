@@ -436,14 +436,28 @@ QString RemoveOnlyCharset(const QString &text, const QString &charSet)
 {
     if (charSet.isEmpty() || text.isEmpty())
         return text;
-    const QSet<uint> removed = foldedCharacters(charSet);
     // Folded ASCII members as a bit set: the sets callers pass are punctuation, and most of a
-    // text's characters are ASCII.
-    bool asciiRemoved[128] = {};
-    for (const uint c : removed) {
-        if (c < 128)
-            asciiRemoved[c] = true;
+    // text's characters are ASCII. Callers pass the same few sets for many short texts (anchors,
+    // titles), so the last set's tables are kept per thread.
+    struct Tables
+    {
+        QString charSet;
+        QSet<uint> removed;
+        bool asciiRemoved[128] = {};
+    };
+    thread_local Tables last;
+    if (last.charSet != charSet) {
+        Tables made;
+        made.charSet = charSet;
+        made.removed = foldedCharacters(charSet);
+        for (const uint c : std::as_const(made.removed)) {
+            if (c < 128)
+                made.asciiRemoved[c] = true;
+        }
+        last = std::move(made);
     }
+    const QSet<uint> &removed = last.removed;
+    const bool *asciiRemoved = last.asciiRemoved;
     QString result;
     result.reserve(text.size());
     const qsizetype n = text.size();
