@@ -116,6 +116,44 @@ TEST_F(AdvisorPagesTest, EveryPageGetsThePageRunsResultInOrder)
     EXPECT_TRUE(m_asked.empty()) << "the advisor showed a dialog";
 }
 
+// The helpers look offensive words up in a copy of the list the run began with: a list put in
+// place during the run (as loading the word lists does) judges the later pages, as in page runs.
+TEST_F(AdvisorPagesTest, AnOffensiveWordListReplacedDuringTheRunJudgesTheLaterPages)
+{
+    const QList<qint64> ids = buildSite();
+    auto otherList = std::make_shared<platform::Dictionary>();
+    otherList->Value(QStringLiteral("CAT"), QString());
+    const qsizetype swapAt = ids.size() / 3;
+    const qsizetype clearAt = 2 * ids.size() / 3;
+    auto listFor = [&](qsizetype page, const std::shared_ptr<platform::Dictionary> &first) {
+        return page < swapAt ? first : page < clearAt ? otherList : nullptr;
+    };
+    const std::shared_ptr<platform::Dictionary> firstList = mAnalyze::swearWords;
+
+    QStringList expected;
+    AnalyzeSite single;
+    single.Finished = [&](AnalyzeSite &sender, const std::vector<SiteSuggestion> &) {
+        expected << dump(*sender.allSuggestions);
+    };
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        mAnalyze::swearWords = listFor(i, firstList);
+        single.Analyze(ids.at(i), m_db.get());
+    }
+
+    mAnalyze::swearWords = firstList;
+    QStringList actual;
+    AnalyzeSite many;
+    many.Finished = [&](AnalyzeSite &sender, const std::vector<SiteSuggestion> &) {
+        actual << dump(*sender.allSuggestions);
+        mAnalyze::swearWords = listFor(actual.size(), firstList);
+    };
+    many.AnalyzePages(ids, m_db.get());
+    ASSERT_EQ(actual.size(), expected.size());
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(actual.at(i).toStdString(), expected.at(i).toStdString()) << "page " << i;
+    EXPECT_TRUE(expected.join(QLatin1Char('\n')).contains(QLatin1String("offensive words used are; Cat")));
+}
+
 // A rule set without the content rule never takes what was made ahead.
 TEST_F(AdvisorPagesTest, ARunWithoutTheContentRuleMatchesToo)
 {
