@@ -218,15 +218,7 @@ ContentFacts makeContentFacts(const QString &source, const platform::Dictionary 
     facts.tidy = runTidy(source.toUtf8());
     facts.plain = StringFunctions::StripHTMLTags(source, true);
     facts.haystack = StringFunctions::PhraseHaystack(facts.plain, AnalyzeSite::PhraseSplitSet());
-    if (const std::optional<QStringList> words = StringFunctions::SplitWords(facts.plain)) {
-        facts.wordCount = static_cast<int>(words->size());
-        if (offensiveWords && offensiveWords->Count() > 0) {
-            for (const QString &word : *words) {
-                if (offensiveWords->HasKey(word))
-                    facts.offensive.append(word);
-            }
-        }
-    }
+    StringFunctions::CountWordsInString(facts.plain, offensiveWords, facts.offensive, facts.wordCount);
     TextStatistics statistics;
     facts.grade = statistics.flesch_kincaid_grade_level(source);
     return facts;
@@ -268,9 +260,9 @@ void AnalyzeSite::AnalyzeBody()
     int offensive = 0;
     // The words were split and looked up ahead in a copy of the list the run began with; the lists
     // are replaced whole, never edited in place, so the same list object of the same size is that list.
-    if (ahead && ahead->wordCount && ahead->offensiveList == badWords.get()
+    if (ahead && ahead->offensiveList == badWords.get()
         && ahead->offensiveListCount == (badWords ? badWords->Count() : 0)) {
-        wordCount = *ahead->wordCount;
+        wordCount = ahead->wordCount;
         found = ahead->offensive;
         offensive = static_cast<int>(found.size());
     } else {

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 
 namespace platform {
 class Dictionary;
@@ -27,9 +26,9 @@ struct ContentFacts
     bool hasAddress = false; // "<address" anywhere, letter case ignored
     QString plain;           // StringFunctions::StripHTMLTags(source, true)
     QString haystack;        // StringFunctions::PhraseHaystack(plain, the phrase-split set)
-    // The plain text's words (StringFunctions::SplitWords) counted, and those that offensiveWords
-    // holds, in order; no count when the word pattern gave up.
-    std::optional<int> wordCount;
+    // StringFunctions::CountWordsInString(plain, offensiveWords, offensive, wordCount), as the rule
+    // counts a page's words and offensive words on its own.
+    int wordCount = 0;
     QStringList offensive;
     // Which list offensive was found with (the caller's mark, compared by the rule) and its size.
     const void *offensiveList = nullptr;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using AnalyzeSiteRules::ContentFacts;
@@ -68,18 +69,27 @@ public:
     ContentAhead(const ContentAhead &) = delete;
     ContentAhead &operator=(const ContentAhead &) = delete;
 
-    // position: the page's place in the run.
-    void Add(qsizetype position, const QString &source)
+    // Pages by their place in the run, with their sources. Pages come a batch at a time, and the
+    // helpers are woken once for each batch: a wake-up per page cost this thread more than the rest
+    // of a page's bookkeeping.
+    void Add(std::vector<std::pair<qsizetype, QString>> pages)
     {
-        auto job = std::make_shared<Job>();
-        job->position = position;
-        job->source = source;
+        if (pages.empty())
+            return;
         {
             const std::lock_guard guard(m_mutex);
-            m_pages.push_back(job);
-            m_waiting.push_back(std::move(job));
+            for (auto &[position, source] : pages) {
+                auto job = std::make_shared<Job>();
+                job->position = position;
+                job->source = std::move(source);
+                m_pages.push_back(job);
+                m_waiting.push_back(std::move(job));
+            }
         }
-        m_wake.notify_one();
+        if (pages.size() == 1)
+            m_wake.notify_one();
+        else
+            m_wake.notify_all();
     }
 
     // The facts of the page at position, once made; null when it was not submitted or was dropped,
@@ -198,14 +208,20 @@ void AnalyzeSite::AnalyzePages(const QList<qint64> &pageIds, DBAnalyze *database
         m_incoming = db().MakeIncomingLinkIndex(db().GetWebsiteFolder());
     }
 
-    // A few pages per helper in flight keep them busy while bounding the sources held.
-    const qsizetype inFlight = 3 * static_cast<qsizetype>(ahead.Helpers());
+    // A few pages per helper in flight keep them busy while bounding the sources held; the next
+    // batch goes out once a helper's share has been judged.
+    const qsizetype helpers = static_cast<qsizetype>(ahead.Helpers());
+    const qsizetype inFlight = 3 * helpers;
     qsizetype submitted = 0;
     for (qsizetype i = 0; i < pageIds.size(); ++i) {
         // The page's reads share one read transaction.
         const cDB::ReadScope reads(db());
-        for (; submitted < pageIds.size() && submitted <= i + inFlight; ++submitted)
-            ahead.Add(submitted, db().GetBodyContent(pageIds.at(submitted)));
+        if (submitted <= i + inFlight - helpers) {
+            std::vector<std::pair<qsizetype, QString>> batch;
+            for (; submitted < pageIds.size() && submitted <= i + inFlight; ++submitted)
+                batch.emplace_back(submitted, db().GetBodyContent(pageIds.at(submitted)));
+            ahead.Add(std::move(batch));
+        }
         MySuggestions.clear();
         myId = pageIds.at(i);
         m_aheadPosition = i;

@@ -248,9 +248,10 @@ QString closingTagsToPeriods(const QString &text, const QStringList &tags)
 
 // Whether cleaning gives text back unchanged: no character that a step replaces or removes (tags,
 // references, line ends, tabs, the punctuation turned into spaces or periods, "/." that could start
-// a slashed run), nothing to trim, a final period, one space between words, none before a period
-// and exactly one after every period but the last. Spacing the periods then doubles only the
-// spaces after them, and the trim and the collapse of spaces take back exactly what it added.
+// a slashed run), nothing to trim, a final period, single spaces, exactly one space after every
+// period but the last and a space before a period only after another period (". ." as the first
+// cleaning leaves a run of periods). Spacing the periods then only doubles spaces after them or
+// moves one within ". .", and the trim and the collapse of spaces take back exactly what it added.
 bool isCleaned(const QString &text)
 {
     const qsizetype n = text.size();
@@ -274,7 +275,7 @@ bool isCleaned(const QString &text)
         case u'?':
             return false;
         case u' ':
-            if (i + 1 < n && (in[i + 1] == u' ' || in[i + 1] == u'.'))
+            if (i + 1 < n && (in[i + 1] == u' ' || (in[i + 1] == u'.' && in[i - 1] != u'.')))
                 return false;
             break;
         case u'.':

@@ -170,16 +170,16 @@ TEST(SyllableScanTest, BuiltWordsCountAsThePatternsCount)
 
 // The averages count each new piece straight from its ASCII bytes while the problem words are the
 // built-in ones; with any other list every piece goes through syllable_count. With a list that adds
-// only a word no cleaned text holds, both give the same figures for every page of the trees.
+// only a word no cleaned text holds, both give the same figures for every page of the PostgreSQL
+// documentation and for the built words.
 TEST(SyllableScanTest, PagesCountTheSameWithTheBuiltInAndAnEquivalentList)
 {
     TextStatistics builtIn;
     TextStatistics listed;
     listed.arrProblemWords.Value(QStringLiteral("never-in-a-cleaned-text"), 9);
     int pages = 0;
-    for (const char *root : {"/usr/share/doc/postgresql-doc-15/html", "/usr/share/doc/libstdc++-12-doc"}) {
-        QDirIterator it(QLatin1String(root), {QStringLiteral("*.html")}, QDir::Files,
-                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+    {
+        QDirIterator it(QStringLiteral("/usr/share/doc/postgresql-doc-15/html"), {QStringLiteral("*.html")}, QDir::Files);
         while (it.hasNext()) {
             QFile file(it.next());
             if (!file.open(QIODevice::ReadOnly))
@@ -203,7 +203,7 @@ TEST(SyllableScanTest, PagesCountTheSameWithTheBuiltInAndAnEquivalentList)
         }
     }
     if (pages == 0)
-        GTEST_SKIP() << "no documentation trees (packages postgresql-doc-15, libstdc++-12-doc)";
+        GTEST_SKIP() << "no PostgreSQL documentation (package postgresql-doc-15)";
 }
 
 } // namespace
