@@ -69,9 +69,10 @@ public:
     ContentAhead(const ContentAhead &) = delete;
     ContentAhead &operator=(const ContentAhead &) = delete;
 
-    // Pages by their place in the run, with their sources. Pages come a batch at a time, and the
-    // helpers are woken once for each batch: a wake-up per page cost this thread more than the rest
-    // of a page's bookkeeping.
+    // Pages by their place in the run, with their sources. Pages come a batch at a time and this
+    // thread wakes one helper per batch; a helper that takes a page and finds more wakes the next
+    // one. Waking the helpers here, one per page or all at once, cost this thread (the run's bound)
+    // more than the rest of a page's bookkeeping.
     void Add(std::vector<std::pair<qsizetype, QString>> pages)
     {
         if (pages.empty())
@@ -86,10 +87,7 @@ public:
                 m_waiting.push_back(std::move(job));
             }
         }
-        if (pages.size() == 1)
-            m_wake.notify_one();
-        else
-            m_wake.notify_all();
+        m_wake.notify_one();
     }
 
     // The facts of the page at position, once made; null when it was not submitted or was dropped,
@@ -144,7 +142,10 @@ private:
                 return;
             const std::shared_ptr<Job> job = std::move(m_waiting.front());
             m_waiting.pop_front();
+            const bool more = !m_waiting.empty();
             guard.unlock();
+            if (more)
+                m_wake.notify_one();
             std::shared_ptr<const ContentFacts> facts;
             try {
                 ContentFacts made = AnalyzeSiteRules::makeContentFacts(job->source, m_offensiveCopy.get());
