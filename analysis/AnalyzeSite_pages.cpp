@@ -187,20 +187,21 @@ void AnalyzeSite::AnalyzePages(const QList<qint64> &pageIds, DBAnalyze *database
     DB = database;
     struct Attach
     {
-        ContentAhead *&slot;
-        QHash<QString, QString> &names;
-        QHash<QString, bool> &targets;
-        std::shared_ptr<IncomingLinkIndex> &incoming;
+        AnalyzeSite &advisor;
         ~Attach()
         {
-            slot = nullptr;
-            names.clear();
-            targets.clear();
-            incoming.reset();
+            advisor.m_ahead = nullptr;
+            advisor.m_linkingNames.clear();
+            advisor.m_linkTargets.clear();
+            advisor.m_incoming.reset();
+            advisor.m_anchorFacts.clear();
+            advisor.m_anchorStopwords.reset();
         }
-    } attach{m_ahead, m_linkingNames, m_linkTargets, m_incoming};
+    } attach{*this};
     m_linkingNames.clear();
     m_linkTargets.clear();
+    m_anchorFacts.clear();
+    m_anchorStopwords.reset();
     m_ahead = &ahead;
     // Every stored link is read once when the run judges a good share of the site's pages; for a
     // few pages of a large site each page's query reads less.
