@@ -147,5 +147,19 @@ private:
     QHash<QString, bool> m_linkTargets;
     // The links to each page during AnalyzePages, built once from every stored link.
     std::shared_ptr<IncomingLinkIndex> m_incoming;
+    // What the link rule takes from an anchor text alone, during AnalyzePages, by the anchor as
+    // stored (markup included): a site's pages repeat most of their anchors.
+    struct AnchorFacts
+    {
+        QString engineAnchor;  // LinkItem::GetSearchEngineAnchor()
+        int words = 0;         // StringFunctions::GetWordCount(engineAnchor)
+        int stopwords = 0;     // StringFunctions::CountWordsInString(engineAnchor, the stop words, found)
+        QString stopwordsFound; // found, joined by ", "
+        QString haystack;      // StringFunctions::PhraseHaystack(engineAnchor, PhraseSplitSet())
+    };
+    QHash<QString, AnchorFacts> m_anchorFacts;
+    // The stop-word list m_anchorFacts was made with, held so that no other list takes its address.
+    std::shared_ptr<platform::Dictionary> m_anchorStopwords;
+    int m_anchorStopwordCount = 0;
     cCompetitorPageInfo pageinfo; // the competitor row stored for URL; no rule reads it
 };

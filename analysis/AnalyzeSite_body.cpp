@@ -210,7 +210,7 @@ const Rung kGrade[] = {
 
 namespace AnalyzeSiteRules {
 
-ContentFacts makeContentFacts(const QString &source)
+ContentFacts makeContentFacts(const QString &source, const platform::Dictionary *offensiveWords)
 {
     ContentFacts facts;
     facts.source = source;
@@ -218,7 +218,7 @@ ContentFacts makeContentFacts(const QString &source)
     facts.tidy = runTidy(source.toUtf8());
     facts.plain = StringFunctions::StripHTMLTags(source, true);
     facts.haystack = StringFunctions::PhraseHaystack(facts.plain, AnalyzeSite::PhraseSplitSet());
-    facts.words = StringFunctions::SplitWords(facts.plain);
+    StringFunctions::CountWordsInString(facts.plain, offensiveWords, facts.offensive, facts.wordCount);
     TextStatistics statistics;
     facts.grade = statistics.flesch_kincaid_grade_level(source);
     return facts;
@@ -258,15 +258,12 @@ void AnalyzeSite::AnalyzeBody()
     const std::shared_ptr<platform::Dictionary> badWords = mAnalyze::swearWords;
     int wordCount = 0;
     int offensive = 0;
-    if (ahead && ahead->words) {
-        // The words were split ahead; the shared list is looked up here, under the lock.
-        wordCount = static_cast<int>(ahead->words->size());
-        if (badWords && badWords->Count() > 0) {
-            for (const QString &word : *ahead->words) {
-                if (badWords->HasKey(word))
-                    found.append(word);
-            }
-        }
+    // The words were split and looked up ahead in a copy of the list the run began with; the lists
+    // are replaced whole, never edited in place, so the same list object of the same size is that list.
+    if (ahead && ahead->offensiveList == badWords.get()
+        && ahead->offensiveListCount == (badWords ? badWords->Count() : 0)) {
+        wordCount = ahead->wordCount;
+        found = ahead->offensive;
         offensive = static_cast<int>(found.size());
     } else {
         offensive = StringFunctions::CountWordsInString(plain, badWords.get(), found, wordCount);

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
+
+namespace platform {
+class Dictionary;
+}
 
 namespace AnalyzeSiteRules {
 
@@ -23,14 +26,21 @@ struct ContentFacts
     bool hasAddress = false; // "<address" anywhere, letter case ignored
     QString plain;           // StringFunctions::StripHTMLTags(source, true)
     QString haystack;        // StringFunctions::PhraseHaystack(plain, the phrase-split set)
-    std::optional<QStringList> words; // StringFunctions::SplitWords(plain)
+    // StringFunctions::CountWordsInString(plain, offensiveWords, offensive, wordCount), as the rule
+    // counts a page's words and offensive words on its own.
+    int wordCount = 0;
+    QStringList offensive;
+    // Which list offensive was found with (the caller's mark, compared by the rule) and its size.
+    const void *offensiveList = nullptr;
+    int offensiveListCount = 0;
     TidyOutcome tidy;
     double grade = 0;        // TextStatistics::flesch_kincaid_grade_level(source)
 };
 
-// Pure computation over the source and nothing else: no database, settings, word list, dialog or
-// cooperative yield, so any thread may run it without the cooperative lock. Throws what its parts
-// throw (a pattern that hits its limits in the reading grade).
-ContentFacts makeContentFacts(const QString &source);
+// Pure computation over the source and the given word list (a private copy, or null for none)
+// and nothing else: no database, settings, shared list, dialog or cooperative yield, so any thread
+// may run it without the cooperative lock. Throws what its parts throw (a pattern that hits its
+// limits in the reading grade).
+ContentFacts makeContentFacts(const QString &source, const platform::Dictionary *offensiveWords = nullptr);
 
 } // namespace AnalyzeSiteRules

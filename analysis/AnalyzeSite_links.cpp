@@ -198,6 +198,36 @@ void AnalyzeSite::AnalyzeLinks()
     std::vector<cSuggestion> missingDetails;
     std::vector<cSuggestion> keywordDetails;
 
+    // In a run over many pages an anchor's facts are made once while the stop words stay the same
+    // list (lists are replaced whole, never edited in place).
+    if (m_ahead && (stopwords != m_anchorStopwords || (stopwords ? stopwords->Count() : 0) != m_anchorStopwordCount)) {
+        m_anchorFacts.clear();
+        m_anchorStopwords = stopwords;
+        m_anchorStopwordCount = stopwords ? stopwords->Count() : 0;
+    }
+    QStringList foundStopwords;
+    auto makeAnchorFacts = [&](const LinkItem &link) {
+        AnchorFacts facts;
+        facts.engineAnchor = link.GetSearchEngineAnchor();
+        facts.words = StringFunctions::GetWordCount(facts.engineAnchor);
+        facts.stopwords = StringFunctions::CountWordsInString(facts.engineAnchor, stopwords.get(), foundStopwords);
+        facts.stopwordsFound = foundStopwords.join(QStringLiteral(", "));
+        facts.haystack = StringFunctions::PhraseHaystack(facts.engineAnchor, splitSet);
+        return facts;
+    };
+    AnchorFacts pageRunFacts;
+    auto anchorFacts = [&](const LinkItem &link) -> const AnchorFacts & {
+        if (!m_ahead) {
+            pageRunFacts = makeAnchorFacts(link);
+            return pageRunFacts;
+        }
+        const QString anchor = link.GetAnchor();
+        auto known = m_anchorFacts.constFind(anchor);
+        if (known == m_anchorFacts.constEnd())
+            known = m_anchorFacts.insert(anchor, makeAnchorFacts(link));
+        return *known;
+    };
+
     if (linkTotal > 0) {
         const QList<LinkItem> links = database.GetLinksForURL(pageId());
         const FolderItem pageFile = FolderItem::fromURLPath(pageURL);
@@ -206,7 +236,6 @@ void AnalyzeSite::AnalyzeLinks()
         const bool canLookUp = FileCommands::FileIsOK(siteFolder) && !pageFile.isNull()
             && isInside(pageFile, siteFolder.NativePath());
         QStringList reportedMissing;
-        QStringList foundStopwords;
         // In a run over many pages each link is looked up once from each folder.
         const QString lookUpKey = canLookUp && m_ahead
             ? pageFile.Parent().NativePath() + QLatin1Char('\n') + siteFolder.NativePath() + QLatin1Char('\n')
@@ -226,7 +255,7 @@ void AnalyzeSite::AnalyzeLinks()
         for (const LinkItem &link : links) {
             const QString url = link.GetURL();
             const QString anchor = link.GetAnchor();
-            const QString engineAnchor = link.GetSearchEngineAnchor();
+            const AnchorFacts &facts = anchorFacts(link);
 
             // "//host/path" names another host with the page's own scheme: not a file of this site.
             const bool relative = !mURLs::isFullURL(url) && !url.startsWith(QLatin1String("//"));
@@ -236,15 +265,19 @@ void AnalyzeSite::AnalyzeLinks()
                 reportedMissing << url;
             }
 
-            const int words = StringFunctions::GetWordCount(engineAnchor);
-            const Rung &wordRung = rungFor(kAnchorWords, words);
+            const Rung &wordRung = rungFor(kAnchorWords, facts.words);
             if (wordRung.type != kNothing)
-                lengthDetails.push_back(detailRow(wordRung.type, topic, fill(wordRung.text, {url, anchor, num(words)})));
+                lengthDetails.push_back(
+                    detailRow(wordRung.type, topic, fill(wordRung.text, {url, anchor, num(facts.words)})));
 
-            const int stopwordCount = StringFunctions::CountWordsInString(engineAnchor, stopwords.get(), foundStopwords);
-            fileRung(heading, kAnchorStopWords, stopwordCount, {url, foundStopwords.join(QStringLiteral(", "))});
+            fileRung(heading, kAnchorStopWords, facts.stopwords, {url, facts.stopwordsFound});
 
-            if (keywordPhrases(engineAnchor) == 0) {
+            // CountPhrasesInString over the stripped anchor, which counts nothing in an empty text.
+            scratch.clear();
+            const int phrases = facts.engineAnchor.isEmpty()
+                ? 0
+                : StringFunctions::CountPhrasesInHaystack(facts.haystack, &MyKeywords, scratch);
+            if (phrases == 0) {
                 keywordDetails.push_back(detailRow(
                     kTip, topic,
                     fill(u"The anchor text for the outgoing link '{}' is '{}' which does not contain any of your keywords.",
@@ -262,8 +295,11 @@ void AnalyzeSite::AnalyzeLinks()
     } else {
         // Anchors that differ only in letter case are one entry, spelled as first seen.
         platform::Dictionary tally;
+        QStringList engineAnchors; // each link's, stripped once
+        engineAnchors.reserve(incoming.size());
         for (const LinkItem &link : incoming) {
             const QString text = link.GetSearchEngineAnchor();
+            engineAnchors << text;
             tally.Value(text, tally.Lookup(text, 0).toInt() + 1);
             platform::Thread::YieldToNext();
         }
@@ -273,8 +309,9 @@ void AnalyzeSite::AnalyzeLinks()
             fileRung(heading, kOnlyIncomingAnchor, MyKeywords.HasKey(text) ? 1 : 0,
                      {text, num(tally.ValueAt(0).toInt())});
         } else {
-            for (const LinkItem &link : incoming) {
-                if (keywordPhrases(link.GetSearchEngineAnchor()) == 0) {
+            for (qsizetype i = 0; i < incoming.size(); ++i) {
+                const LinkItem &link = incoming.at(i);
+                if (keywordPhrases(engineAnchors.at(i)) == 0) {
                     heading.AddSuggestion(kTip, topic, fill(incomingWithoutKeyword(),
                                                             {linkingPageName(siteFolder, link.GetURL()), link.GetAnchor()}));
                 }

@@ -3,9 +3,11 @@
 #include "AnalyzeSite.h"
 
 #include "AnalyzeSite_content.h"
+#include "mAnalyze.h"
 
 #include <db/DBAnalyze.h>
 #include <platform/CooperativeLock.h>
+#include <platform/Dictionary.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using AnalyzeSiteRules::ContentFacts;
@@ -35,7 +38,11 @@ int helperCount()
 class AnalyzeSite::ContentAhead final
 {
 public:
-    explicit ContentAhead(int helpers)
+    // offensiveWords: the shared offensive-word list as the run begins (may be null); the helpers
+    // look words up in a copy of it made here, under the cooperative lock.
+    ContentAhead(int helpers, std::shared_ptr<platform::Dictionary> offensiveWords)
+        : m_offensiveSource(std::move(offensiveWords)),
+          m_offensiveCopy(m_offensiveSource ? std::make_unique<const platform::Dictionary>(*m_offensiveSource) : nullptr)
     {
         m_helpers.reserve(static_cast<size_t>(helpers));
         try {
@@ -62,16 +69,23 @@ public:
     ContentAhead(const ContentAhead &) = delete;
     ContentAhead &operator=(const ContentAhead &) = delete;
 
-    // position: the page's place in the run.
-    void Add(qsizetype position, const QString &source)
+    // Pages by their place in the run, with their sources. Pages come a batch at a time and this
+    // thread wakes one helper per batch; a helper that takes a page and finds more wakes the next
+    // one. Waking the helpers here, one per page or all at once, cost this thread (the run's bound)
+    // more than the rest of a page's bookkeeping.
+    void Add(std::vector<std::pair<qsizetype, QString>> pages)
     {
-        auto job = std::make_shared<Job>();
-        job->position = position;
-        job->source = source;
+        if (pages.empty())
+            return;
         {
             const std::lock_guard guard(m_mutex);
-            m_pages.push_back(job);
-            m_waiting.push_back(std::move(job));
+            for (auto &[position, source] : pages) {
+                auto job = std::make_shared<Job>();
+                job->position = position;
+                job->source = std::move(source);
+                m_pages.push_back(job);
+                m_waiting.push_back(std::move(job));
+            }
         }
         m_wake.notify_one();
     }
@@ -128,10 +142,16 @@ private:
                 return;
             const std::shared_ptr<Job> job = std::move(m_waiting.front());
             m_waiting.pop_front();
+            const bool more = !m_waiting.empty();
             guard.unlock();
+            if (more)
+                m_wake.notify_one();
             std::shared_ptr<const ContentFacts> facts;
             try {
-                facts = std::make_shared<const ContentFacts>(AnalyzeSiteRules::makeContentFacts(job->source));
+                ContentFacts made = AnalyzeSiteRules::makeContentFacts(job->source, m_offensiveCopy.get());
+                made.offensiveList = m_offensiveSource.get();
+                made.offensiveListCount = m_offensiveCopy ? m_offensiveCopy->Count() : 0;
+                facts = std::make_shared<const ContentFacts>(std::move(made));
             } catch (...) {
                 // The rule makes the facts itself and meets the same failure where it can report it.
             }
@@ -142,6 +162,9 @@ private:
         }
     }
 
+    // Held so that no other list can take its address during the run.
+    const std::shared_ptr<platform::Dictionary> m_offensiveSource;
+    const std::unique_ptr<const platform::Dictionary> m_offensiveCopy; // read by the helpers only
     std::mutex m_mutex;
     std::condition_variable m_wake; // a page waits, or stop
     std::condition_variable m_made; // a page's facts are made
@@ -154,7 +177,7 @@ private:
 void AnalyzeSite::AnalyzePages(const QList<qint64> &pageIds, DBAnalyze *database)
 {
     // One page, one core, or no thread to be had: page runs one after another.
-    ContentAhead ahead(pageIds.size() < 2 ? 0 : helperCount());
+    ContentAhead ahead(pageIds.size() < 2 ? 0 : helperCount(), mAnalyze::swearWords);
     if (ahead.Helpers() == 0) {
         for (const qint64 id : pageIds)
             Analyze(id, database);
@@ -164,20 +187,21 @@ void AnalyzeSite::AnalyzePages(const QList<qint64> &pageIds, DBAnalyze *database
     DB = database;
     struct Attach
     {
-        ContentAhead *&slot;
-        QHash<QString, QString> &names;
-        QHash<QString, bool> &targets;
-        std::shared_ptr<IncomingLinkIndex> &incoming;
+        AnalyzeSite &advisor;
         ~Attach()
         {
-            slot = nullptr;
-            names.clear();
-            targets.clear();
-            incoming.reset();
+            advisor.m_ahead = nullptr;
+            advisor.m_linkingNames.clear();
+            advisor.m_linkTargets.clear();
+            advisor.m_incoming.reset();
+            advisor.m_anchorFacts.clear();
+            advisor.m_anchorStopwords.reset();
         }
-    } attach{m_ahead, m_linkingNames, m_linkTargets, m_incoming};
+    } attach{*this};
     m_linkingNames.clear();
     m_linkTargets.clear();
+    m_anchorFacts.clear();
+    m_anchorStopwords.reset();
     m_ahead = &ahead;
     // Every stored link is read once when the run judges a good share of the site's pages; for a
     // few pages of a large site each page's query reads less.
@@ -186,14 +210,20 @@ void AnalyzeSite::AnalyzePages(const QList<qint64> &pageIds, DBAnalyze *database
         m_incoming = db().MakeIncomingLinkIndex(db().GetWebsiteFolder());
     }
 
-    // A few pages per helper in flight keep them busy while bounding the sources held.
-    const qsizetype inFlight = 3 * static_cast<qsizetype>(ahead.Helpers());
+    // A few pages per helper in flight keep them busy while bounding the sources held; the next
+    // batch goes out once a helper's share has been judged.
+    const qsizetype helpers = static_cast<qsizetype>(ahead.Helpers());
+    const qsizetype inFlight = 3 * helpers;
     qsizetype submitted = 0;
     for (qsizetype i = 0; i < pageIds.size(); ++i) {
         // The page's reads share one read transaction.
         const cDB::ReadScope reads(db());
-        for (; submitted < pageIds.size() && submitted <= i + inFlight; ++submitted)
-            ahead.Add(submitted, db().GetBodyContent(pageIds.at(submitted)));
+        if (submitted <= i + inFlight - helpers) {
+            std::vector<std::pair<qsizetype, QString>> batch;
+            for (; submitted < pageIds.size() && submitted <= i + inFlight; ++submitted)
+                batch.emplace_back(submitted, db().GetBodyContent(pageIds.at(submitted)));
+            ahead.Add(std::move(batch));
+        }
         MySuggestions.clear();
         myId = pageIds.at(i);
         m_aheadPosition = i;

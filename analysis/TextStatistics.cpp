@@ -58,12 +58,18 @@ std::unordered_map<QString, int, ViewHash, ViewEqual> &pieceSyllableCache()
     return cache;
 }
 
+struct ProblemWord
+{
+    std::string_view word;
+    int syllables;
+};
+constexpr ProblemWord kProblemWords[] = {{"simile", 3}, {"forever", 3}, {"shoreline", 2}, {"resources", 3}};
+
 void fillProblemWords(platform::Dictionary &words)
 {
-    words.Value(QStringLiteral("simile"), 3);
-    words.Value(QStringLiteral("forever"), 3);
-    words.Value(QStringLiteral("shoreline"), 2);
-    words.Value(QStringLiteral("resources"), 3);
+    for (const ProblemWord &problem : kProblemWords)
+        words.Value(QString::fromLatin1(problem.word.data(), static_cast<qsizetype>(problem.word.size())),
+                    problem.syllables);
 }
 
 const platform::Dictionary &builtInProblemWords()
@@ -238,6 +244,53 @@ QString closingTagsToPeriods(const QString &text, const QStringList &tags)
         return text;
     result.append(QStringView(text).mid(position));
     return result;
+}
+
+// Whether cleaning gives text back unchanged: no character that a step replaces or removes (tags,
+// references, line ends, tabs, the punctuation turned into spaces or periods, "/." that could start
+// a slashed run), nothing to trim, a final period, single spaces, exactly one space after every
+// period but the last and a space before a period only after another period (". ." as the first
+// cleaning leaves a run of periods). Spacing the periods then only doubles spaces after them or
+// moves one within ". .", and the trim and the collapse of spaces take back exactly what it added.
+bool isCleaned(const QString &text)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || text.back() != QLatin1Char('.') || text.front().isSpace())
+        return false;
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        switch (in[i]) {
+        case u'<':
+        case u'&':
+        case u'\t':
+        case u'\n':
+        case u'\r':
+        case u',':
+        case u':':
+        case u';':
+        case u'(':
+        case u')':
+        case u'-':
+        case u'!':
+        case u'?':
+            return false;
+        case u' ':
+            if (i + 1 < n && (in[i + 1] == u' ' || (in[i + 1] == u'.' && in[i - 1] != u'.')))
+                return false;
+            break;
+        case u'.':
+            if (i + 1 < n && in[i + 1] != u' ')
+                return false;
+            break;
+        case u'/':
+            if (i + 1 < n && in[i + 1] == u'.')
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
 }
 
 // The rule patterns of the syllable count as one scan over a word of ASCII characters, through a
@@ -601,6 +654,10 @@ QString TextStatistics::clean_text(const QString &text)
 
 QString TextStatistics::cleanUncached(const QString &text)
 {
+    // A score cleans its text and its averages clean the result once more: that second cleaning
+    // mostly finds nothing to do, which one scan can tell.
+    if (isCleaned(text))
+        return text;
     // The replacements run as scans that give the patterns' results (a test checks them against
     // the patterns): a page-sized text through six global replaces was most of the grade's time.
     QString result = closingTagsToPeriods(text, tags);
@@ -656,8 +713,7 @@ void TextStatistics::forEachPiece(const QString &text, OnPiece &&onPiece)
             if (known == cache.end()) {
                 if (cache.size() >= kMaxCachedWords)
                     cache.clear();
-                const QString word = piece.toString();
-                known = cache.emplace(word, syllable_count(word)).first;
+                known = cache.emplace(piece.toString(), builtInCount(piece)).first;
             }
             count = known->second;
         } else {
@@ -719,6 +775,22 @@ int TextStatistics::syllable_count(const QString &word)
         cache.clear();
     cache.emplace(std::move(w), count);
     return count;
+}
+
+int TextStatistics::builtInCount(QStringView piece)
+{
+    // syllable_count's steps for a word of ASCII characters, on the folded bytes: lower case, the
+    // final period off, the built-in problem words, the rule scan.
+    thread_local std::string ascii;
+    if (!foldAscii(piece, ascii))
+        return syllable_count(piece.toString());
+    if (!ascii.empty() && ascii.back() == '.')
+        ascii.pop_back();
+    for (const ProblemWord &problem : kProblemWords) {
+        if (ascii == problem.word)
+            return problem.syllables;
+    }
+    return scanSyllables(ascii);
 }
 
 int TextStatistics::ruleSyllables(QString w)

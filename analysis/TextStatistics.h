@@ -70,6 +70,8 @@ private:
     QString cleanUncached(const QString &text);
     // Steps 3 to 7 of the count for a lower-cased word without its final period.
     int ruleSyllables(QString w);
+    // syllable_count of a piece while this object's problem words are the built-in ones.
+    int builtInCount(QStringView piece);
     // onPiece(piece, syllable_count of it) for every piece of text split at single spaces.
     template <typename OnPiece>
     void forEachPiece(const QString &text, OnPiece &&onPiece);

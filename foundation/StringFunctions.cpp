@@ -436,39 +436,70 @@ QString RemoveOnlyCharset(const QString &text, const QString &charSet)
 {
     if (charSet.isEmpty() || text.isEmpty())
         return text;
-    const QSet<uint> removed = foldedCharacters(charSet);
-    // Folded ASCII members as a bit set: the sets callers pass are punctuation, and most of a
-    // text's characters are ASCII.
-    bool asciiRemoved[128] = {};
-    for (const uint c : removed) {
-        if (c < 128)
-            asciiRemoved[c] = true;
+    // Whether each ASCII unit goes, by its folded form, as a table: the sets callers pass are
+    // punctuation, and most of a text's characters are ASCII. Callers pass the same few sets for
+    // many short texts (anchors, titles), so the last set's tables are kept per thread.
+    struct Tables
+    {
+        QString charSet;
+        QSet<uint> removed;          // folded members
+        bool asciiRemoved[128] = {}; // by folded ASCII character
+        bool asciiDropped[128] = {}; // by ASCII unit as written
+    };
+    thread_local Tables last;
+    if (last.charSet != charSet) {
+        Tables made;
+        made.charSet = charSet;
+        made.removed = foldedCharacters(charSet);
+        for (const uint c : std::as_const(made.removed)) {
+            if (c < 128)
+                made.asciiRemoved[c] = true;
+        }
+        for (uint c = 0; c < 128; ++c) {
+            const uint folded = QChar::toCaseFolded(c);
+            made.asciiDropped[c] = folded < 128 ? made.asciiRemoved[folded] : made.removed.contains(folded);
+        }
+        last = std::move(made);
     }
-    QString result;
-    result.reserve(text.size());
+    const QSet<uint> &removed = last.removed;
+    const bool *asciiRemoved = last.asciiRemoved;
+    const bool *asciiDropped = last.asciiDropped;
     const qsizetype n = text.size();
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    // Never longer than the text: each unit or pair gives itself or nothing (a lone surrogate U+FFFD).
+    QString result(n, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    qsizetype o = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar unit = text.at(i);
+        const char16_t unit = in[i];
+        if (unit < 128) {
+            if (!asciiDropped[unit])
+                out[o++] = unit;
+            continue;
+        }
         // Code points as toUcs4 gives them: a lone surrogate reads as U+FFFD.
-        uint c = unit.unicode();
+        uint c = unit;
         bool pair = false;
-        if (unit.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(unit, text.at(i + 1));
+        if (QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+            c = QChar::surrogateToUcs4(unit, in[i + 1]);
             pair = true;
-        } else if (unit.isSurrogate()) {
+        } else if (QChar::isSurrogate(unit)) {
             c = 0xFFFD;
         }
         const uint folded = QChar::toCaseFolded(c);
         const bool drop = folded < 128 ? asciiRemoved[folded] : removed.contains(folded);
         if (!drop) {
-            if (pair)
-                result.append(unit).append(text.at(i + 1));
-            else
-                result.append(QChar(char16_t(c)));
+            if (pair) {
+                out[o++] = unit;
+                out[o++] = in[i + 1];
+            } else {
+                out[o++] = char16_t(c);
+            }
         }
         if (pair)
             ++i;
     }
+    result.truncate(o);
     return result;
 }
 

@@ -116,6 +116,52 @@ TEST_F(AdvisorPagesTest, EveryPageGetsThePageRunsResultInOrder)
     EXPECT_TRUE(m_asked.empty()) << "the advisor showed a dialog";
 }
 
+// The helpers look offensive words up in a copy of the list the run began with, and the link rule
+// keeps each anchor's stop words for the run: lists put in place during the run (as loading the
+// word lists does) judge the later pages, as in page runs.
+TEST_F(AdvisorPagesTest, WordListsReplacedDuringTheRunJudgeTheLaterPages)
+{
+    const QList<qint64> ids = buildSite();
+    auto otherSwearWords = std::make_shared<platform::Dictionary>();
+    otherSwearWords->Value(QStringLiteral("CAT"), QString());
+    auto otherStopwords = std::make_shared<platform::Dictionary>();
+    for (const char *word : {"next", "cat", "page"})
+        otherStopwords->Value(QString::fromLatin1(word), QString());
+    const std::shared_ptr<platform::Dictionary> firstSwearWords = mAnalyze::swearWords;
+    const std::shared_ptr<platform::Dictionary> firstStopwords = StringFunctions::Stopwords;
+    const qsizetype swapAt = ids.size() / 3;
+    const qsizetype clearAt = 2 * ids.size() / 3;
+    auto setListsFor = [&](qsizetype page) {
+        mAnalyze::swearWords = page < swapAt ? firstSwearWords : page < clearAt ? otherSwearWords : nullptr;
+        StringFunctions::Stopwords = page < swapAt ? firstStopwords : page < clearAt ? otherStopwords : nullptr;
+    };
+
+    QStringList expected;
+    AnalyzeSite single;
+    single.Finished = [&](AnalyzeSite &sender, const std::vector<SiteSuggestion> &) {
+        expected << dump(*sender.allSuggestions);
+    };
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        setListsFor(i);
+        single.Analyze(ids.at(i), m_db.get());
+    }
+
+    setListsFor(0);
+    QStringList actual;
+    AnalyzeSite many;
+    many.Finished = [&](AnalyzeSite &sender, const std::vector<SiteSuggestion> &) {
+        actual << dump(*sender.allSuggestions);
+        setListsFor(actual.size());
+    };
+    many.AnalyzePages(ids, m_db.get());
+    ASSERT_EQ(actual.size(), expected.size());
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(actual.at(i).toStdString(), expected.at(i).toStdString()) << "page " << i;
+    const QString all = expected.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QLatin1String("offensive words used are; Cat")));
+    EXPECT_TRUE(all.contains(QLatin1String("anchor text: next, cat, page"))) << "the other stop words judged no anchor";
+}
+
 // A rule set without the content rule never takes what was made ahead.
 TEST_F(AdvisorPagesTest, ARunWithoutTheContentRuleMatchesToo)
 {

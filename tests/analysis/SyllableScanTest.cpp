@@ -130,7 +130,7 @@ TEST(SyllableScanTest, EveryWordOfTheDocumentationTreesCountsAsThePatternsCount)
 // Each rule met, just missed and met twice, with letters in both cases, signs around it, and the
 // characters the scan hands to the patterns (non-ASCII, the Kelvin sign and long s that caseless
 // classes take in, line ends, lone surrogates).
-TEST(SyllableScanTest, BuiltWordsCountAsThePatternsCount)
+std::set<QString> builtWords()
 {
     const QStringList stems = {
         "unununfore", "foreun", "unly", "ly", "less", "ful", "ers", "ings", "lessly", "fulness", "-is", "xis", "iis",
@@ -160,7 +160,50 @@ TEST(SyllableScanTest, BuiltWordsCountAsThePatternsCount)
             word += letters.at(pick(random));
         words.insert(word);
     }
-    expectSameCounts(words);
+    return words;
+}
+
+TEST(SyllableScanTest, BuiltWordsCountAsThePatternsCount)
+{
+    expectSameCounts(builtWords());
+}
+
+// The averages count each new piece straight from its ASCII bytes while the problem words are the
+// built-in ones; with any other list every piece goes through syllable_count. With a list that adds
+// only a word no cleaned text holds, both give the same figures for every page of the PostgreSQL
+// documentation and for the built words.
+TEST(SyllableScanTest, PagesCountTheSameWithTheBuiltInAndAnEquivalentList)
+{
+    TextStatistics builtIn;
+    TextStatistics listed;
+    listed.arrProblemWords.Value(QStringLiteral("never-in-a-cleaned-text"), 9);
+    int pages = 0;
+    {
+        QDirIterator it(QStringLiteral("/usr/share/doc/postgresql-doc-15/html"), {QStringLiteral("*.html")}, QDir::Files);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString page = QString::fromUtf8(file.readAll());
+            const QString cleaned = builtIn.clean_text(page);
+            ASSERT_EQ(builtIn.average_syllables_per_word(cleaned), listed.average_syllables_per_word(cleaned))
+                << file.fileName().toStdString();
+            ASSERT_EQ(builtIn.words_with_three_syllables(cleaned, false), listed.words_with_three_syllables(cleaned, false))
+                << file.fileName().toStdString();
+            ++pages;
+        }
+    }
+    // Pieces built to meet each rule at its edges, alone and beside a word that the cleaning keeps.
+    for (const QString &word : builtWords()) {
+        for (const QString &text : {word, word + QStringLiteral(" Simile. x")}) {
+            ASSERT_EQ(builtIn.average_syllables_per_word(text), listed.average_syllables_per_word(text))
+                << text.toUtf8().toPercentEncoding().constData();
+            ASSERT_EQ(builtIn.words_with_three_syllables(text, true), listed.words_with_three_syllables(text, true))
+                << text.toUtf8().toPercentEncoding().constData();
+        }
+    }
+    if (pages == 0)
+        GTEST_SKIP() << "no PostgreSQL documentation (package postgresql-doc-15)";
 }
 
 } // namespace

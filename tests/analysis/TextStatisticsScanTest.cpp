@@ -100,6 +100,33 @@ TEST(TextStatisticsScanTest, CleaningAndCountsMatchThePatterns)
     }
 }
 
+// The scores clean their text, and their averages clean that result again, which mostly changes
+// nothing and is then skipped: texts that are clean or nearly so, at every edge of that test.
+TEST(TextStatisticsScanTest, CleaningACleanedTextMatchesThePatterns)
+{
+    QStringList texts = {
+        QStringLiteral("a."), QStringLiteral("."), QStringLiteral("a. b."), QStringLiteral("a.b."),
+        QStringLiteral("a .b."), QStringLiteral("a  b."), QStringLiteral("a. b. "), QStringLiteral(" a. b."),
+        QStringLiteral("a.  b."), QStringLiteral("a. . b."), QStringLiteral(".. a."), QStringLiteral("x/. y."),
+        QStringLiteral("x/. ./ y."), QStringLiteral("x /.y/ z."), QStringLiteral("x/a. y."), QStringLiteral("a/ . b."),
+        QStringLiteral("a. . b."), QStringLiteral("a. . . b."), QStringLiteral("a. .b."), QStringLiteral(". . a."),
+        QStringLiteral("x . y."), QStringLiteral("a.. b."), QStringLiteral("a. .."), QStringLiteral("a. . "),
+        QStringLiteral("a. .  b."), QStringLiteral("3.14 a."), QStringLiteral("a\u00a0b."), QStringLiteral("\u00a0a."), QStringLiteral("a.\u00a0"),
+        QStringLiteral("a.\u00a0b."), QStringLiteral("a\vb."), QStringLiteral("\va."), QStringLiteral("a&b."),
+        QStringLiteral("a &amp; b."), QStringLiteral("a <b."), QStringLiteral("a</p> b."), QStringLiteral("a-b."),
+        QStringLiteral("a? b."), QStringLiteral("a\tb."), QStringLiteral("a\nb."), QStringLiteral("a"),
+        QStringLiteral(""), QStringLiteral(" "), QStringLiteral("caf\u00e9. M\u00fcller."),
+        QString::fromUtf8("\xF0\x9F\x98\x80. a."), QString(QChar(0xD800)) + QStringLiteral(". a."),
+    };
+    for (const QString &text : generatedTexts(3000))
+        texts << referenceClean(text);
+    TextStatistics stats;
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toUtf8().toPercentEncoding().constData());
+        ASSERT_EQ(stats.clean_text(text), referenceClean(text));
+    }
+}
+
 // Syllable counts are remembered per thread across objects: a changed problem-word list of one
 // object must neither leak into another nor be hidden by a remembered count.
 TEST(TextStatisticsScanTest, RememberedSyllablesKeepEachObjectsProblemWords)
