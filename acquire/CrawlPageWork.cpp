@@ -32,11 +32,14 @@ CrawlPageWork::~CrawlPageWork()
 
 void CrawlPageWork::add(CrawlPageJob job)
 {
+    bool wake = false;
     {
         const std::lock_guard guard(m_mutex);
         m_jobs.push_back(std::move(job));
+        wake = m_sleeping > 0;
     }
-    m_wake.notify_one();
+    if (wake) // a busy helper takes the job when it is done: no wake-up to pay for
+        m_wake.notify_one();
 }
 
 std::vector<CrawlPageResult> CrawlPageWork::take()
@@ -56,7 +59,11 @@ void CrawlPageWork::run(int helper)
 {
     std::unique_lock guard(m_mutex);
     for (;;) {
-        m_wake.wait(guard, [this] { return m_stopping || !m_jobs.empty(); });
+        if (!m_stopping && m_jobs.empty()) {
+            ++m_sleeping;
+            m_wake.wait(guard, [this] { return m_stopping || !m_jobs.empty(); });
+            --m_sleeping;
+        }
         if (m_stopping)
             return;
         CrawlPageJob job = std::move(m_jobs.front());

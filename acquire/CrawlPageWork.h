@@ -24,6 +24,7 @@ struct CrawlPageJob
     bool followLinks = true;
     bool relink = true;
     int maxURLLength = 4096;
+    QString siteHost;    // links to other hosts are left out
 };
 
 struct CrawlPageResult
@@ -32,7 +33,8 @@ struct CrawlPageResult
     bool saved = false;
     QString type;        // the content type without its parameters
     QString referrer;    // the page's base address, or its own
-    QStringList urls;    // the resolved links, page order; only when saved
+    QStringList urls;    // the resolved links on the site, page order; only when saved
+    QStringList keys;    // each one's key in the crawl's index
     std::exception_ptr failure; // thrown by the work; the row fails and the crawl reports it
 };
 
@@ -71,6 +73,7 @@ private:
     std::deque<CrawlPageJob> m_jobs;
     std::vector<CrawlPageResult> m_results;
     int m_busy = 0;
+    int m_sleeping = 0;              // helpers waiting for a job
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };

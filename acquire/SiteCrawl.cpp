@@ -16,6 +16,7 @@
 #include <prefs/SiteProfile.h>
 
 #include <QFile>
+#include <QSet>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -179,22 +180,36 @@ QString SiteCrawl::HostOf(QStringView url)
     return host;
 }
 
-bool SiteCrawl::isOnSite(const QString &url) const
+const QString &SiteCrawl::siteHost() const
 {
     if (m_siteHostFor != m_startAddress) {
         m_siteHostFor = m_startAddress;
         m_siteHost = HostOf(QStringLiteral("http://") + mURLs::GetDomainName(m_startAddress));
     }
+    return m_siteHost;
+}
+
+bool SiteCrawl::isOnSite(const QString &url) const
+{
+    return IsOnSite(url, siteHost());
+}
+
+bool SiteCrawl::IsOnSite(const QString &url, const QString &siteHost)
+{
     const QString host = HostOf(url);
-    if (host.isEmpty() || m_siteHost.isEmpty())
+    if (host.isEmpty() || siteHost.isEmpty())
         return false;
-    return host == m_siteHost
-        || (host.size() > m_siteHost.size() && host.endsWith(m_siteHost) && host.at(host.size() - m_siteHost.size() - 1) == u'.');
+    return host == siteHost
+        || (host.size() > siteHost.size() && host.endsWith(siteHost) && host.at(host.size() - siteHost.size() - 1) == u'.');
 }
 
 bool SiteCrawl::addRow(const QString &url, const QString &referrer, const platform::FolderItem &file)
 {
-    const QString key = keyOf(url);
+    return addRow(url, keyOf(url), referrer, file);
+}
+
+bool SiteCrawl::addRow(const QString &url, const QString &key, const QString &referrer, const platform::FolderItem &file)
+{
     if (m_index.contains(key))
         return false;
     const int index = int(m_rows.size());
@@ -456,6 +471,7 @@ void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int st
         job.followLinks = FollowAllLinks;
         job.relink = m_relinkFiles;
         job.maxURLLength = m_settings.maxURLLength;
+        job.siteHost = siteHost();
         if (!m_work) {
             m_work = std::make_unique<CrawlPageWork>(pageHelperCount(), &SiteCrawl::workPage, [this] {
                 // From a helper thread: only a post to this thread. The crawl joins its helpers before it goes.
@@ -547,10 +563,21 @@ CrawlPageResult SiteCrawl::workPage(CrawlPageJob &job, int helper)
     result.type = found.type;
     result.referrer = found.referrer;
     result.urls.reserve(found.links.size());
+    result.keys.reserve(found.links.size());
+    // As AddPageToList lists them, up to the index: off-site and overlong addresses are never listed, and
+    // a key met again on the same page is left out (its first listing settled it, whatever the outcome).
+    QSet<QString> seen;
+    seen.reserve(found.links.size());
     for (const QString &link : found.links) {
         QString url = ResolveLink(link, found.referrer, job.maxURLLength);
-        if (!url.isEmpty())
-            result.urls.append(std::move(url));
+        if (url.isEmpty() || url.size() > job.maxURLLength || !IsOnSite(url, job.siteHost))
+            continue;
+        QString key = keyOf(url);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        result.keys.append(std::move(key));
+        result.urls.append(std::move(url));
     }
     return result;
 }
@@ -585,8 +612,8 @@ void SiteCrawl::applyWorkedPage(CrawlPageResult &result)
     settle(index, CrawlRow::Done);
     ++m_done;
     m_view.countersChanged(m_done, m_known);
-    for (const QString &url : std::as_const(result.urls))
-        listResolved(url, result.referrer, result.type);
+    for (qsizetype i = 0; i < result.urls.size(); ++i)
+        listResolved(result.urls.at(i), result.keys.at(i), result.referrer, result.type);
 }
 
 void SiteCrawl::DoneDownloading()
@@ -664,17 +691,15 @@ QString SiteCrawl::ResolveLink(const QString &found, const QString &referrer, in
 void SiteCrawl::AddPageToList(const QString &found, const QString &referrer, const QString &contentType)
 {
     const QString url = ResolveLink(found, referrer, m_settings.maxURLLength);
-    if (!url.isEmpty())
-        listResolved(url, referrer, contentType);
-}
-
-void SiteCrawl::listResolved(const QString &url, const QString &referrer, const QString &contentType)
-{
     // Off-site addresses are never listed: a full link to another host, or a relative one below a base
     // address on another host. (The host ends before any "#", so the anchor changes nothing here.)
-    if (!isOnSite(url) || url.size() > m_settings.maxURLLength)
+    if (url.isEmpty() || !isOnSite(url) || url.size() > m_settings.maxURLLength)
         return;
-    const QString key = keyOf(url);
+    listResolved(url, keyOf(url), referrer, contentType);
+}
+
+void SiteCrawl::listResolved(const QString &url, const QString &key, const QString &referrer, const QString &contentType)
+{
     if (m_index.contains(key))
         return;
     if (int(m_rows.size()) >= m_settings.maxAddresses)
@@ -692,7 +717,7 @@ void SiteCrawl::listResolved(const QString &url, const QString &referrer, const 
         m_index.insert(key, -1);
         return;
     }
-    addRow(url, referrer, file);
+    addRow(url, key, referrer, file);
 }
 
 QStringList SiteCrawl::StyleSheetLinks(const QByteArray &sheet)

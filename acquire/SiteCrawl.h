@@ -123,6 +123,8 @@ public:
     // Whether an absolute address is on the start host or one of its subdomains ("www." aside).
     bool isOnSite(const QString &url) const;
     static QString HostOf(QStringView url);
+    // The same against the site's host as HostOf gives it for the start address.
+    static bool IsOnSite(const QString &url, const QString &siteHost);
 
     int rowCount() const { return int(m_rows.size()); }
     const CrawlRow &row(int index) const { return m_rows.at(size_t(index)); }
@@ -131,6 +133,7 @@ public:
     const std::vector<std::unique_ptr<cDownloadWebsite>> &downloaders() const { return m_pool; }
 
 private:
+    bool addRow(const QString &url, const QString &key, const QString &referrer, const platform::FolderItem &file);
     void makePool();
     void startRobots();
     void robotsAnswered(int status, const QByteArray &content);
@@ -147,9 +150,10 @@ private:
     void takeWorkedPages();
     void applyWorkedPage(CrawlPageResult &result);
     void listFound(const FoundLinks &found);
-    void listResolved(const QString &url, const QString &referrer, const QString &contentType);
+    void listResolved(const QString &url, const QString &key, const QString &referrer, const QString &contentType);
     void endRequests();
     static QString keyOf(const QString &url);
+    const QString &siteHost() const;
 
     CrawlView &m_view;
     CrawlSettings m_settings;

@@ -101,7 +101,15 @@ struct Quiet final : CrawlView
     bool finished = false;
 };
 
-double s_lastCpu = 0; // processor seconds of the last crawl
+double s_lastCpu = 0;  // processor seconds of the last crawl
+double s_lastMain = 0; // of those, the main thread's (which runs the sockets; helpers do the page work)
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 // One crawl into a fresh download folder; the wall time in seconds, and the site folder.
 double crawlOnce(const QString &start, const QString &downloads, QString &site)
@@ -116,6 +124,7 @@ double crawlOnce(const QString &start, const QString &downloads, QString &site)
     SiteProfileSettings asServed;
     asServed.relinkFiles = false;
     crawl.applyProfile(asServed);
+    const double mainBefore = threadCpuSeconds();
     const bench::Timing t = bench::timeHere([&] {
         crawl.setStartAddress(start);
         if (crawl.listStartPage(start)) {
@@ -125,6 +134,7 @@ double crawlOnce(const QString &start, const QString &downloads, QString &site)
     });
     site = crawl.siteFolder().NativePath();
     s_lastCpu = t.cpu;
+    s_lastMain = threadCpuSeconds() - mainBefore;
     return view.finished ? t.wall : -1;
 }
 
@@ -211,8 +221,8 @@ int main(int argc, char **argv)
             crawlTimes.push_back(crawlOnce(nginx.url(), base + QStringLiteral("/ours"), site));
             ourFiles = filesBelow(site);
             if (oursOnly) {
-                std::printf("crawl: %.2f s (%.2f s of processor time), %lld files\n", crawlTimes.back(), s_lastCpu,
-                            qsizetype(ourFiles.size()));
+                std::printf("crawl: %.2f s (%.2f s of processor time, %.2f s on the main thread), %lld files\n",
+                            crawlTimes.back(), s_lastCpu, s_lastMain, qsizetype(ourFiles.size()));
                 return 0;
             }
             wget2Times.push_back(peerOnce(QStringLiteral("wget2"),
