@@ -141,6 +141,10 @@ QString SiteCrawl::keyOf(const QString &url)
     int end = url.indexOf(u'/', scheme + 3);
     if (end < 0)
         end = int(url.size());
+    // Mostly written in lower-case ASCII already: then the key is the address itself, sharing its text.
+    const QStringView head = QStringView(url).left(end);
+    if (std::all_of(head.begin(), head.end(), [](QChar c) { return c.unicode() < 0x80 && !(c >= u'A' && c <= u'Z'); }))
+        return url;
     return url.left(end).toLower() + url.mid(end);
 }
 

@@ -6,6 +6,7 @@
 #include "UnhandledException.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -262,7 +263,15 @@ public:
             return;
         }
         m_idle.setSingleShot(true);
-        QObject::connect(&m_idle, &QTimer::timeout, q, [this] { idleTimedOut(); });
+        QObject::connect(&m_idle, &QTimer::timeout, q, [this] {
+            // Data came after the timer was set: it runs on for the rest of the silence.
+            const qint64 silent = m_lastActivity.elapsed();
+            if (m_easy && silent < m_idleMs) {
+                m_idle.start(int(m_idleMs - silent));
+                return;
+            }
+            idleTimedOut();
+        });
     }
 
     ~Private()
@@ -300,9 +309,14 @@ public:
     {
         if (m_idleMs <= 0 || !m_easy)
             return;
-        if (m_servedByRun)
+        if (m_servedByRun) {
             m_idleDeadline.setRemainingTime(m_idleMs);
-        else
+            return;
+        }
+        // Every header line and piece of the body comes here: the time is noted, and the timer is set
+        // only when it is not running (restarting it each time cost a crawl 6% of its main thread).
+        m_lastActivity.start();
+        if (!m_idle.isActive())
             m_idle.start(m_idleMs);
     }
     void stopIdle()
@@ -326,6 +340,7 @@ public:
     std::unique_ptr<curl_slist, ListDeleter> m_headerList; // lives as long as m_easy uses it
     std::optional<ReplyFile> m_saveFile;
     QTimer m_idle;                                      // idle time-out on a thread with a Qt loop
+    QElapsedTimer m_lastActivity;                       // since the last data, with m_idle
     QDeadlineTimer m_idleDeadline{QDeadlineTimer::Forever}; // the same in a run
     std::deque<Pending> m_queue;
     bool m_deliveryPosted = false;

@@ -355,6 +355,23 @@ TEST_F(CrawlTest, ARelinkedPageKeepsItsCharset)
     EXPECT_TRUE(exists(QStringLiteral("pic.png")));
 }
 
+TEST_F(CrawlTest, TheLetterCaseOfSchemeAndHostMakesNoNewRowThatOfThePathDoes)
+{
+    crawl.ReadRobots = false;
+    quint16 port = 0;
+    LocalHttpServer server([&port](const HttpRequest &r) {
+        if (r.target != "/")
+            return html("page");
+        return html("<a href=\"a.html\"></a><a href=\"HTTP://127.0.0.1:" + QByteArray::number(port)
+                    + "/a.html\"></a><a href=\"A.html\"></a>");
+    });
+    port = server.port();
+    ASSERT_TRUE(run(server.url()));
+    EXPECT_EQ(crawl.rowCount(), 3);
+    EXPECT_EQ(hits(server, "/a.html"), 1);
+    EXPECT_EQ(hits(server, "/A.html"), 1);
+}
+
 TEST_F(CrawlTest, BoundsOnAddressesAndTheirLength)
 {
     crawl.ReadRobots = false;
