@@ -4,7 +4,8 @@
 // interval and six downloaders, relinking off (the files as served); wget2 with six threads, wget with
 // its one connection. Then generated sites of 2,000 and 4,000 pages of 50 links each (fixed seed), for
 // the crawl's growth with the site.
-//   crawl_bench [--quick | --ours]   (--quick: one round each; --ours: our crawl of the manual once, for a profiler)
+//   crawl_bench [--quick | --ours]   (--quick: one round each; --ours: our crawl of the manual once, for a profiler,
+//                                    with the main thread's share of the processor time: it runs the sockets)
 #include "Comparison.h"
 
 #include <acquire/CrawlView.h>
