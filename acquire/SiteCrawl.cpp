@@ -1,5 +1,6 @@
 #include "SiteCrawl.h"
 
+#include "CrawlPageWork.h"
 #include "CrawlPaths.h"
 #include "CrawlView.h"
 #include "cDownloadWebsite.h"
@@ -11,12 +12,20 @@
 #include <foundation/mURLs.h>
 #include <foundation/myResources.h>
 #include <platform/TextEncoding.h>
+#include <platform/UnhandledException.h>
 #include <prefs/SiteProfile.h>
 
 #include <QFile>
+#include <QSet>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +40,34 @@ bool writeWhole(const platform::FolderItem &file, const QByteArray &bytes)
 {
     QSaveFile out(file.NativePath());
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+}
+
+// Helpers for the page work beside the main thread, which keeps the sockets: three keep up with six
+// downloaders on loopback (a page's work costs about twice the main thread's share).
+int pageHelperCount()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) - 1;
+}
+
+// The pages handed to the helpers and not yet taken back, at most: bounds the bodies held in memory
+// when the disk is slower than the network.
+constexpr int kMaxPagesAhead = 24;
+
+// write(2) until all is written; false on an error.
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        left -= n;
+    }
+    return true;
 }
 
 } // namespace
@@ -104,6 +141,10 @@ QString SiteCrawl::keyOf(const QString &url)
     int end = url.indexOf(u'/', scheme + 3);
     if (end < 0)
         end = int(url.size());
+    // Mostly written in lower-case ASCII already: then the key is the address itself, sharing its text.
+    const QStringView head = QStringView(url).left(end);
+    if (std::all_of(head.begin(), head.end(), [](QChar c) { return c.unicode() < 0x80 && !(c >= u'A' && c <= u'Z'); }))
+        return url;
     return url.left(end).toLower() + url.mid(end);
 }
 
@@ -143,22 +184,36 @@ QString SiteCrawl::HostOf(QStringView url)
     return host;
 }
 
-bool SiteCrawl::isOnSite(const QString &url) const
+const QString &SiteCrawl::siteHost() const
 {
     if (m_siteHostFor != m_startAddress) {
         m_siteHostFor = m_startAddress;
         m_siteHost = HostOf(QStringLiteral("http://") + mURLs::GetDomainName(m_startAddress));
     }
+    return m_siteHost;
+}
+
+bool SiteCrawl::isOnSite(const QString &url) const
+{
+    return IsOnSite(url, siteHost());
+}
+
+bool SiteCrawl::IsOnSite(const QString &url, const QString &siteHost)
+{
     const QString host = HostOf(url);
-    if (host.isEmpty() || m_siteHost.isEmpty())
+    if (host.isEmpty() || siteHost.isEmpty())
         return false;
-    return host == m_siteHost
-        || (host.size() > m_siteHost.size() && host.endsWith(m_siteHost) && host.at(host.size() - m_siteHost.size() - 1) == u'.');
+    return host == siteHost
+        || (host.size() > siteHost.size() && host.endsWith(siteHost) && host.at(host.size() - siteHost.size() - 1) == u'.');
 }
 
 bool SiteCrawl::addRow(const QString &url, const QString &referrer, const platform::FolderItem &file)
 {
-    const QString key = keyOf(url);
+    return addRow(url, keyOf(url), referrer, file);
+}
+
+bool SiteCrawl::addRow(const QString &url, const QString &key, const QString &referrer, const platform::FolderItem &file)
+{
     if (m_index.contains(key))
         return false;
     const int index = int(m_rows.size());
@@ -319,10 +374,13 @@ void SiteCrawl::GetNextFile()
         if (d->isDownloading())
             continue;
         if (m_waiting.empty()) {
-            if (!SocketRunning())
+            // A page still with the helpers may list more rows.
+            if (!SocketRunning() && m_pagesAhead == 0)
                 DoneDownloading();
             return;
         }
+        if (m_pagesAhead >= kMaxPagesAhead)
+            return; // taking the helpers' results dispatches again
         if (dispatchTo(*d) && m_settings.dispatchIntervalMs > 0)
             return; // one new request per tick
     }
@@ -359,35 +417,35 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
     return false;
 }
 
-bool SiteCrawl::savePage(const platform::FolderItem &file, const QByteArray &content)
+bool SiteCrawl::savePage(const QString &path, const QByteArray &content, int helper)
 {
-    const QString path = file.NativePath();
-    // A new file is written in place: there is no page to keep, and a failed write removes what it left.
-    // The exclusive create also refuses a link left where the page goes.
-    {
-        QFile out(path);
-        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (out.write(content) == content.size() && out.flush()) {
-                out.close();
-                return out.error() == QFileDevice::NoError;
-            }
-            out.close();
-            QFile::remove(path);
-            return false;
-        }
+    const QByteArray name = QFile::encodeName(path);
+    // A new file is written in place, with one open, write and close: there is no page to keep, and a
+    // failed write removes what it left. The exclusive create also refuses a link left where the page goes.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        const bool written = writeAll(fd, content);
+        if (::close(fd) == 0 && written)
+            return true;
+        ::unlink(name.constData());
+        return false;
     }
+    if (errno != EEXIST)
+        return false;
     // An existing page is replaced in one step, by renaming a complete copy beside it over it (a link in
-    // its place is replaced, not followed); a failed write leaves it as it was.
-    const QString temporary = file.Parent().Child(QStringLiteral(".orvanta-download.part")).NativePath();
-    QFile out(temporary);
-    bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(content) == content.size()
-        && out.flush();
-    out.close();
-    written = written && out.error() == QFileDevice::NoError
-        && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
-    if (!written)
-        QFile::remove(temporary);
-    return written;
+    // its place is replaced, not followed); a failed write leaves it as it was. Each helper has its own
+    // copy's name, as two helpers may replace pages of one folder at once.
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray temporary = name.left(slash + 1) + ".orvanta-download"
+        + (helper > 0 ? "-" + QByteArray::number(helper) : QByteArray()) + ".part";
+    const int out = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (out < 0)
+        return false;
+    const bool written = writeAll(out, content);
+    if (::close(out) == 0 && written && std::rename(temporary.constData(), name.constData()) == 0)
+        return true;
+    ::unlink(temporary.constData());
+    return false;
 }
 
 void SiteCrawl::settle(int index, int state, int code)
@@ -406,18 +464,37 @@ void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int st
         return;
     CrawlRow &row = m_rows[size_t(index)];
     if (status >= 200 && status < 300) {
-        // Read (and relinked) before it is written, so that a page is written once.
-        QByteArray page = content;
-        const FoundLinks found = ReadPage(page, headers.Value(QStringLiteral("content-type")), url);
-        if (!savePage(row.file, page)) {
-            settle(index, CrawlRow::Failed, CrawlRow::kNotSaved);
-            scheduleDispatch();
-            return;
+        // Read (and relinked) before it is written, so that a page is written once; by a helper, while
+        // this downloader fetches the next row. The row stays Fetching until the work is back.
+        CrawlPageJob job;
+        job.row = index;
+        job.url = url;
+        job.contentType = headers.Value(QStringLiteral("content-type"));
+        job.content = content;
+        job.path = row.file.NativePath();
+        job.followLinks = FollowAllLinks;
+        job.relink = m_relinkFiles;
+        job.maxURLLength = m_settings.maxURLLength;
+        job.siteHost = siteHost();
+        if (!m_work) {
+            m_work = std::make_unique<CrawlPageWork>(pageHelperCount(), &SiteCrawl::workPage, [this] {
+                // From a helper thread: only a post to this thread. The crawl joins its helpers before it goes.
+                QMetaObject::invokeMethod(this, [this] { takeWorkedPages(); }, Qt::QueuedConnection);
+            });
         }
-        settle(index, CrawlRow::Done);
-        ++m_done;
-        m_view.countersChanged(m_done, m_known);
-        listFound(found);
+        if (m_work->helpers() == 0) {
+            CrawlPageResult result;
+            try {
+                result = workPage(job, 0);
+            } catch (...) {
+                result.failure = std::current_exception();
+            }
+            result.row = index;
+            applyWorkedPage(result);
+        } else {
+            ++m_pagesAhead;
+            m_work->add(std::move(job));
+        }
     } else if (isRedirect(status)) {
         settle(index, CrawlRow::Done);
         const QString location = headers.Value(QStringLiteral("location")).trimmed();
@@ -459,6 +536,11 @@ void SiteCrawl::stop()
     if (!m_running)
         return;
     endRequests();
+    // The pages already fetched are written and counted, as if no helper had been between.
+    if (m_work) {
+        m_work->waitIdle();
+        takeWorkedPages();
+    }
     DoneDownloading();
 }
 
@@ -467,6 +549,75 @@ void SiteCrawl::close()
     endRequests();
     m_running = false;
     m_paused = false;
+    if (m_work) {
+        // Pages under way are still written; their rows no longer matter.
+        m_work->waitIdle();
+        m_work->take();
+        m_pagesAhead = 0;
+    }
+}
+
+CrawlPageResult SiteCrawl::workPage(CrawlPageJob &job, int helper)
+{
+    CrawlPageResult result;
+    const FoundLinks found = ReadPage(job.content, job.contentType, job.url, job.followLinks, job.relink);
+    result.saved = savePage(job.path, job.content, helper);
+    if (!result.saved)
+        return result;
+    result.type = found.type;
+    result.referrer = found.referrer;
+    result.urls.reserve(found.links.size());
+    result.keys.reserve(found.links.size());
+    // As AddPageToList lists them, up to the index: off-site and overlong addresses are never listed, and
+    // a key met again on the same page is left out (its first listing settled it, whatever the outcome).
+    QSet<QString> seen;
+    seen.reserve(found.links.size());
+    for (const QString &link : found.links) {
+        QString url = ResolveLink(link, found.referrer, job.maxURLLength);
+        if (url.isEmpty() || url.size() > job.maxURLLength || !IsOnSite(url, job.siteHost))
+            continue;
+        QString key = keyOf(url);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        result.keys.append(std::move(key));
+        result.urls.append(std::move(url));
+    }
+    return result;
+}
+
+void SiteCrawl::takeWorkedPages()
+{
+    if (!m_work)
+        return;
+    std::vector<CrawlPageResult> results = m_work->take();
+    for (CrawlPageResult &result : results) {
+        --m_pagesAhead;
+        applyWorkedPage(result);
+    }
+    if (!results.empty())
+        scheduleDispatch();
+}
+
+void SiteCrawl::applyWorkedPage(CrawlPageResult &result)
+{
+    const int index = result.row;
+    if (index < 0 || index >= rowCount())
+        return;
+    if (result.failure) {
+        settle(index, CrawlRow::Failed, CrawlRow::kNotSaved);
+        platform::reportUnhandledException(std::exchange(result.failure, nullptr));
+        return;
+    }
+    if (!result.saved) {
+        settle(index, CrawlRow::Failed, CrawlRow::kNotSaved);
+        return;
+    }
+    settle(index, CrawlRow::Done);
+    ++m_done;
+    m_view.countersChanged(m_done, m_known);
+    for (qsizetype i = 0; i < result.urls.size(); ++i)
+        listResolved(result.urls.at(i), result.keys.at(i), result.referrer, result.type);
 }
 
 void SiteCrawl::DoneDownloading()
@@ -530,26 +681,29 @@ QString SiteCrawl::DecodeReferences(const QString &value)
     return out;
 }
 
-void SiteCrawl::AddPageToList(const QString &found, const QString &referrer, const QString &contentType)
+QString SiteCrawl::ResolveLink(const QString &found, const QString &referrer, int maxURLLength)
 {
     const QString link = DecodeReferences(found.trimmed());
-    if (link.isEmpty() || link == QLatin1String("#") || link.size() > m_settings.maxURLLength)
+    if (link.isEmpty() || link == QLatin1String("#") || link.size() > maxURLLength)
+        return {};
+    if (mURLs::isFullURL(link))
+        return mURLs::StripAnchors(link);
+    const QString relative = mURLs::StripAnchors(link);
+    return relative.isEmpty() ? referrer : mURLs::ResolveRelativeURL(relative, referrer);
+}
+
+void SiteCrawl::AddPageToList(const QString &found, const QString &referrer, const QString &contentType)
+{
+    const QString url = ResolveLink(found, referrer, m_settings.maxURLLength);
+    // Off-site addresses are never listed: a full link to another host, or a relative one below a base
+    // address on another host. (The host ends before any "#", so the anchor changes nothing here.)
+    if (url.isEmpty() || !isOnSite(url) || url.size() > m_settings.maxURLLength)
         return;
-    QString url;
-    if (mURLs::isFullURL(link)) {
-        if (!isOnSite(link))
-            return;
-        url = mURLs::StripAnchors(link);
-    } else {
-        const QString relative = mURLs::StripAnchors(link);
-        url = relative.isEmpty() ? referrer : mURLs::ResolveRelativeURL(relative, referrer);
-        // A base address on another host makes relative links off-site: never listed.
-        if (!isOnSite(url))
-            return;
-    }
-    if (url.size() > m_settings.maxURLLength)
-        return;
-    const QString key = keyOf(url);
+    listResolved(url, keyOf(url), referrer, contentType);
+}
+
+void SiteCrawl::listResolved(const QString &url, const QString &key, const QString &referrer, const QString &contentType)
+{
     if (m_index.contains(key))
         return;
     if (int(m_rows.size()) >= m_settings.maxAddresses)
@@ -567,7 +721,7 @@ void SiteCrawl::AddPageToList(const QString &found, const QString &referrer, con
         m_index.insert(key, -1);
         return;
     }
-    addRow(url, referrer, file);
+    addRow(url, key, referrer, file);
 }
 
 QStringList SiteCrawl::StyleSheetLinks(const QByteArray &sheet)
@@ -637,6 +791,12 @@ void SiteCrawl::listFound(const FoundLinks &found)
 
 SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &contentType, const QString &url) const
 {
+    return ReadPage(page, contentType, url, FollowAllLinks, m_relinkFiles);
+}
+
+SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &contentType, const QString &url,
+                                          bool followLinks, bool relink)
+{
     FoundLinks found;
     found.referrer = url;
     const int semicolon = contentType.indexOf(u';');
@@ -674,7 +834,7 @@ SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &conte
     QString base;
     QStringList resources;
     const QStringList links
-        = mAnalyze::GetAllExternalFilesAndRelinkFiles(page, FollowAllLinks, m_relinkFiles, url, base, encoding, &resources);
+        = mAnalyze::GetAllExternalFilesAndRelinkFiles(page, followLinks, relink, url, base, encoding, &resources);
     if (!base.isEmpty())
         found.referrer = base;
     found.links = resources + links;

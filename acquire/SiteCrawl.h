@@ -17,6 +17,9 @@
 #include <vector>
 
 class CrawlView;
+class CrawlPageWork;
+struct CrawlPageJob;
+struct CrawlPageResult;
 class cDownloadWebsite;
 class TimeOutSecureSocket;
 struct SiteProfileSettings;
@@ -43,7 +46,8 @@ struct CrawlSettings
 // start host or its subdomains ("www." aside) is the site: nothing else is listed or fetched. A page is
 // written only from a complete 2xx answer, held in memory until then; an existing page is replaced by
 // renaming a complete copy over it, so nothing is deleted first and a failed write leaves it. Main
-// thread only.
+// thread only; a fetched page is read, written and its links resolved by helper threads
+// (CrawlPageWork) while the downloaders go on, and its row settles when that work is back.
 class SiteCrawl final : public QObject
 {
     Q_OBJECT
@@ -105,6 +109,12 @@ public:
         QStringList links; // as written: the files it loads, then its links
     };
     FoundLinks ReadPage(QByteArray &page, const QString &contentType, const QString &url) const;
+    // The same for given flags, touching nothing of a crawl (the helper threads run it).
+    static FoundLinks ReadPage(QByteArray &page, const QString &contentType, const QString &url, bool followLinks,
+                               bool relink);
+    // A found link as an absolute address without its anchor, as AddPageToList lists it; "" for a link
+    // that is never listed (empty, "#", longer than maxURLLength). Touches nothing of a crawl.
+    static QString ResolveLink(const QString &found, const QString &referrer, int maxURLLength);
     bool UrlMatchesFilter(const QString &url) const;
     // Character references of an attribute value decoded ("&amp;" and the numeric forms).
     static QString DecodeReferences(const QString &value);
@@ -113,6 +123,8 @@ public:
     // Whether an absolute address is on the start host or one of its subdomains ("www." aside).
     bool isOnSite(const QString &url) const;
     static QString HostOf(QStringView url);
+    // The same against the site's host as HostOf gives it for the start address.
+    static bool IsOnSite(const QString &url, const QString &siteHost);
 
     int rowCount() const { return int(m_rows.size()); }
     const CrawlRow &row(int index) const { return m_rows.at(size_t(index)); }
@@ -121,6 +133,7 @@ public:
     const std::vector<std::unique_ptr<cDownloadWebsite>> &downloaders() const { return m_pool; }
 
 private:
+    bool addRow(const QString &url, const QString &key, const QString &referrer, const platform::FolderItem &file);
     void makePool();
     void startRobots();
     void robotsAnswered(int status, const QByteArray &content);
@@ -131,10 +144,16 @@ private:
     void finishedDownload(cDownloadWebsite &d, const QString &url, int status, const platform::InternetHeaders &headers,
                           const QByteArray &content);
     void failedDownload(cDownloadWebsite &d, int code);
-    static bool savePage(const platform::FolderItem &file, const QByteArray &content);
+    // Writes a page's file; `helper` names the temporary copy, so that helpers never share one.
+    static bool savePage(const QString &path, const QByteArray &content, int helper);
+    static CrawlPageResult workPage(CrawlPageJob &job, int helper);
+    void takeWorkedPages();
+    void applyWorkedPage(CrawlPageResult &result);
     void listFound(const FoundLinks &found);
+    void listResolved(const QString &url, const QString &key, const QString &referrer, const QString &contentType);
     void endRequests();
     static QString keyOf(const QString &url);
+    const QString &siteHost() const;
 
     CrawlView &m_view;
     CrawlSettings m_settings;
@@ -154,6 +173,9 @@ private:
     QHash<QString, int> m_fileRows;     // local path: the first row saved there
     std::deque<int> m_waiting;          // rows in state Waiting, in listing order
     std::vector<std::unique_ptr<cDownloadWebsite>> m_pool;
+    std::unique_ptr<CrawlPageWork> m_work; // made at the first page, kept for later starts
+    bool m_workPosted = false;
+    int m_pagesAhead = 0;                // pages handed to the helpers whose result is not taken yet
     std::unique_ptr<TimeOutSecureSocket> m_robotsSocket;
     HTTPRobots m_robots;
     bool m_robotsPending = false;

@@ -4,6 +4,7 @@ cDownloadWebsite::cDownloadWebsite(QObject *parent)
     : TimeOutSecureSocket(parent)
 {
     SetIdleTimeout(kDefaultStallMs);
+    SetReceiveProgressData(false); // the rows show counts; the page comes whole in PageReceived
 }
 
 void cDownloadWebsite::GetPage(const QString &url, const platform::FolderItem &file, int timeoutMs, int row)

@@ -4,7 +4,8 @@
 // interval and six downloaders, relinking off (the files as served); wget2 with six threads, wget with
 // its one connection. Then generated sites of 2,000 and 4,000 pages of 50 links each (fixed seed), for
 // the crawl's growth with the site.
-//   crawl_bench [--quick | --ours]   (--quick: one round each; --ours: our crawl of the manual once, for a profiler)
+//   crawl_bench [--quick | --ours]   (--quick: one round each; --ours: our crawl of the manual once, for a profiler,
+//                                    with the main thread's share of the processor time: it runs the sockets)
 #include "Comparison.h"
 
 #include <acquire/CrawlView.h>
@@ -101,7 +102,15 @@ struct Quiet final : CrawlView
     bool finished = false;
 };
 
-double s_lastCpu = 0; // processor seconds of the last crawl
+double s_lastCpu = 0;  // processor seconds of the last crawl
+double s_lastMain = 0; // of those, the main thread's (which runs the sockets; helpers do the page work)
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 // One crawl into a fresh download folder; the wall time in seconds, and the site folder.
 double crawlOnce(const QString &start, const QString &downloads, QString &site)
@@ -116,6 +125,7 @@ double crawlOnce(const QString &start, const QString &downloads, QString &site)
     SiteProfileSettings asServed;
     asServed.relinkFiles = false;
     crawl.applyProfile(asServed);
+    const double mainBefore = threadCpuSeconds();
     const bench::Timing t = bench::timeHere([&] {
         crawl.setStartAddress(start);
         if (crawl.listStartPage(start)) {
@@ -125,6 +135,7 @@ double crawlOnce(const QString &start, const QString &downloads, QString &site)
     });
     site = crawl.siteFolder().NativePath();
     s_lastCpu = t.cpu;
+    s_lastMain = threadCpuSeconds() - mainBefore;
     return view.finished ? t.wall : -1;
 }
 
@@ -211,8 +222,8 @@ int main(int argc, char **argv)
             crawlTimes.push_back(crawlOnce(nginx.url(), base + QStringLiteral("/ours"), site));
             ourFiles = filesBelow(site);
             if (oursOnly) {
-                std::printf("crawl: %.2f s (%.2f s of processor time), %lld files\n", crawlTimes.back(), s_lastCpu,
-                            qsizetype(ourFiles.size()));
+                std::printf("crawl: %.2f s (%.2f s of processor time, %.2f s on the main thread), %lld files\n",
+                            crawlTimes.back(), s_lastCpu, s_lastMain, qsizetype(ourFiles.size()));
                 return 0;
             }
             wget2Times.push_back(peerOnce(QStringLiteral("wget2"),

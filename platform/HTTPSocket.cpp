@@ -6,15 +6,25 @@
 #include "UnhandledException.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTimer>
 
 #include <curl/curl.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -25,6 +35,9 @@ struct ListDeleter { void operator()(curl_slist *list) const { curl_slist_free_a
 struct UrlDeleter { void operator()(CURLU *url) const { curl_url_cleanup(url); } };
 
 constexpr int kTimedOut = -1; // internal marker: the request ran into a time-out
+// The read size of a body that goes to a file: one write and one digest step for each, a 200 MB file in
+// 400 pieces rather than 12,800 (the 16 KiB default). Pages in memory keep the default.
+constexpr long kFileBufferBytes = 512 * 1024;
 
 // The framework's error code for each transfer failure; anything not listed broke the connection.
 int errorCodeFor(CURLcode result)
@@ -107,6 +120,115 @@ QString realmOf(const QString &challenge)
     return end < 0 ? rest : rest.left(end).trimmed();
 }
 
+// The file a reply is written to, which appears or changes only when the transfer completes. A file
+// that is there already is replaced through QSaveFile, which syncs the new copy before renaming it over
+// the old one, so that no crash costs the old file. Where there is none, there is nothing to lose: the
+// body goes to a temporary file beside it, renamed into place unsynced (a sync costs as much as the
+// transfer on a large file), and never over a file that appeared meanwhile.
+class ReplyFile final
+{
+public:
+    ReplyFile() = default;
+    ReplyFile(const ReplyFile &) = delete;
+    ReplyFile &operator=(const ReplyFile &) = delete;
+    ~ReplyFile() { cancel(); }
+
+    bool open(const QString &path)
+    {
+        m_path = QFile::encodeName(path);
+        struct stat info {};
+        if (::lstat(m_path.constData(), &info) == 0 || errno != ENOENT) {
+            m_replacing.emplace(path);
+            return m_replacing->open(QIODevice::WriteOnly);
+        }
+        for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
+            m_temporary = m_path + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
+            m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (m_fd < 0)
+            return failed();
+        return true;
+    }
+
+    bool write(const char *data, qint64 length)
+    {
+        if (m_replacing)
+            return m_replacing->write(data, length) == length;
+        while (length > 0) {
+            const ssize_t n = ::write(m_fd, data, size_t(length));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return failed();
+            data += n;
+            length -= n;
+        }
+        return true;
+    }
+
+    bool commit()
+    {
+        if (m_replacing) {
+            const bool committed = m_replacing->commit();
+            m_error = m_replacing->errorString();
+            m_replacing.reset();
+            return committed;
+        }
+        if (m_fd < 0)
+            return false;
+        const int fd = std::exchange(m_fd, -1);
+        if (::close(fd) != 0) {
+            failed();
+            ::unlink(m_temporary.constData());
+            return false;
+        }
+        int renamed = ::renameat2(AT_FDCWD, m_temporary.constData(), AT_FDCWD, m_path.constData(), RENAME_NOREPLACE);
+        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without the no-replace rename: the same check, a moment apart.
+            struct stat info {};
+            if (::lstat(m_path.constData(), &info) != 0 && errno == ENOENT)
+                renamed = std::rename(m_temporary.constData(), m_path.constData());
+            else
+                errno = EEXIST;
+        }
+        if (renamed != 0) {
+            failed();
+            ::unlink(m_temporary.constData());
+            return false;
+        }
+        return true;
+    }
+
+    void cancel()
+    {
+        if (m_replacing) {
+            m_replacing->cancelWriting();
+            m_replacing.reset();
+        }
+        if (m_fd >= 0) {
+            ::close(std::exchange(m_fd, -1));
+            ::unlink(m_temporary.constData());
+        }
+    }
+
+    QString errorString() const { return m_replacing ? m_replacing->errorString() : m_error; }
+
+private:
+    bool failed()
+    {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+
+    QByteArray m_path;
+    QByteArray m_temporary;
+    int m_fd = -1;
+    std::optional<QSaveFile> m_replacing;
+    QString m_error;
+};
+
 } // namespace
 
 class HTTPSocket::Private final : public CurlMultiDriver::Client
@@ -141,7 +263,15 @@ public:
             return;
         }
         m_idle.setSingleShot(true);
-        QObject::connect(&m_idle, &QTimer::timeout, q, [this] { idleTimedOut(); });
+        QObject::connect(&m_idle, &QTimer::timeout, q, [this] {
+            // Data came after the timer was set: it runs on for the rest of the silence.
+            const qint64 silent = m_lastActivity.elapsed();
+            if (m_easy && silent < m_idleMs) {
+                m_idle.start(int(m_idleMs - silent));
+                return;
+            }
+            idleTimedOut();
+        });
     }
 
     ~Private()
@@ -179,9 +309,14 @@ public:
     {
         if (m_idleMs <= 0 || !m_easy)
             return;
-        if (m_servedByRun)
+        if (m_servedByRun) {
             m_idleDeadline.setRemainingTime(m_idleMs);
-        else
+            return;
+        }
+        // Every header line and piece of the body comes here: the time is noted, and the timer is set
+        // only when it is not running (restarting it each time cost a crawl 6% of its main thread).
+        m_lastActivity.start();
+        if (!m_idle.isActive())
             m_idle.start(m_idleMs);
     }
     void stopIdle()
@@ -203,8 +338,9 @@ public:
     std::shared_ptr<CurlMultiDriver> m_driver;
     std::unique_ptr<CURL, EasyDeleter> m_easy;          // the request under way, or none
     std::unique_ptr<curl_slist, ListDeleter> m_headerList; // lives as long as m_easy uses it
-    std::optional<QSaveFile> m_saveFile;
+    std::optional<ReplyFile> m_saveFile;
     QTimer m_idle;                                      // idle time-out on a thread with a Qt loop
+    QElapsedTimer m_lastActivity;                       // since the last data, with m_idle
     QDeadlineTimer m_idleDeadline{QDeadlineTimer::Forever}; // the same in a run
     std::deque<Pending> m_queue;
     bool m_deliveryPosted = false;
@@ -223,6 +359,8 @@ public:
     int m_idleMs = kDefaultIdleTimeout;
     qint64 m_maxBody = kDefaultMaximumBodySize;
     qint64 m_maxFile = kDefaultMaximumFileSize;
+    bool m_progressData = true;
+    BodyReader m_bodyReader;
 
     // The request under way or last made.
     QString m_url;
@@ -352,8 +490,8 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
             fail(kInvalidStateError, QStringLiteral("no file given"));
             return;
         }
-        m_saveFile.emplace(m_file.NativePath());
-        if (!m_saveFile->open(QIODevice::WriteOnly)) {
+        m_saveFile.emplace();
+        if (!m_saveFile->open(m_file.NativePath())) {
             fail(kInvalidStateError, m_saveFile->errorString());
             return;
         }
@@ -433,6 +571,8 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
     set(CURLOPT_HEADERDATA, static_cast<void *>(this));
     set(CURLOPT_WRITEFUNCTION, &Private::onBody);
     set(CURLOPT_WRITEDATA, static_cast<void *>(this));
+    if (mode == Mode::File)
+        set(CURLOPT_BUFFERSIZE, kFileBufferBytes);
     set(CURLOPT_PREREQFUNCTION, &Private::onConnected);
     set(CURLOPT_PREREQDATA, static_cast<void *>(this));
     if (refused != CURLOPT_LASTENTRY) {
@@ -460,7 +600,7 @@ void HTTPSocket::Private::abandon(bool dropQueued)
     }
     m_headerList.reset();
     if (m_saveFile) {
-        m_saveFile->cancelWriting();
+        m_saveFile->cancel();
         m_saveFile.reset();
     }
 }
@@ -493,14 +633,14 @@ void HTTPSocket::Private::finish(CURLcode result)
         m_lastErrorText = QStringLiteral("internal failure: ") + describeException(m_callbackFailure);
         reportUnhandledException(std::exchange(m_callbackFailure, nullptr));
     }
-    if (code == 0 && m_saveFile && m_heldHeaders && m_saveFile->write(m_body) != m_body.size())
+    if (code == 0 && m_saveFile && m_heldHeaders && !m_saveFile->write(m_body.constData(), m_body.size()))
         code = kInvalidStateError;
     if (code == 0 && m_saveFile && !m_saveFile->commit()) {
         code = kInvalidStateError;
         m_lastErrorText = m_saveFile->errorString();
     }
     if (m_saveFile && code != 0)
-        m_saveFile->cancelWriting();
+        m_saveFile->cancel();
     m_saveFile.reset();
 
     if (code == kTimedOut) {
@@ -520,6 +660,8 @@ void HTTPSocket::Private::finish(CURLcode result)
                 Pending progress{Pending::Kind::Progress, m_request};
                 progress.received = m_received;
                 progress.total = m_received;
+                if (m_bodyReader)
+                    m_bodyReader(m_body.constData(), m_body.size());
                 if (m_mode == Mode::File)
                     progress.data = std::exchange(m_body, {}); // already written to the file
                 enqueue(std::move(progress));
@@ -656,8 +798,10 @@ size_t HTTPSocket::Private::body(const char *data, size_t length)
         return length;
     }
     const qint64 from = m_received;
+    if (m_bodyReader)
+        m_bodyReader(data, qsizetype(length));
     if (m_saveFile) {
-        if (m_saveFile->write(data, qint64(length)) != qint64(length)) {
+        if (!m_saveFile->write(data, qint64(length))) {
             m_lastErrorText = m_saveFile->errorString();
             return 0; // ends the transfer with a write error
         }
@@ -673,7 +817,7 @@ size_t HTTPSocket::Private::body(const char *data, size_t length)
         Pending &last = m_queue.back();
         last.received = m_received;
         last.total = total;
-        if (m_saveFile)
+        if (m_saveFile && m_progressData)
             last.data.append(data, qsizetype(length));
         return length;
     }
@@ -681,7 +825,7 @@ size_t HTTPSocket::Private::body(const char *data, size_t length)
     event.from = from;
     event.received = m_received;
     event.total = total;
-    if (m_saveFile)
+    if (m_saveFile && m_progressData)
         event.data = QByteArray(data, qsizetype(length));
     enqueue(std::move(event));
     return length;
@@ -722,7 +866,9 @@ void HTTPSocket::Private::dispatch(Pending &event)
         q->Event_HeadersReceived(event.headers, event.code);
         break;
     case Kind::Progress:
-        if (m_mode == Mode::File || m_mode == Mode::HeadersOnly) {
+        if (!m_progressData) {
+            q->Event_ReceiveProgress(event.received, event.total, QByteArray());
+        } else if (m_mode == Mode::File || m_mode == Mode::HeadersOnly) {
             q->Event_ReceiveProgress(event.received, event.total, event.data);
         } else {
             // The new bytes are a range of the one copy of the body.
@@ -826,6 +972,9 @@ void HTTPSocket::SetMaximumBodySize(qint64 bytes) { d->m_maxBody = qMax<qint64>(
 qint64 HTTPSocket::MaximumFileSize() const { return d->m_maxFile; }
 void HTTPSocket::SetMaximumFileSize(qint64 bytes) { d->m_maxFile = qMax<qint64>(0, bytes); }
 void HTTPSocket::SetIdleTimeout(int milliseconds) { d->m_idleMs = qMax(0, milliseconds); }
+bool HTTPSocket::ReceiveProgressData() const { return d->m_progressData; }
+void HTTPSocket::SetReceiveProgressData(bool withBytes) { d->m_progressData = withBytes; }
+void HTTPSocket::SetBodyReader(BodyReader reader) { d->m_bodyReader = std::move(reader); }
 
 QString HTTPSocket::RemoteAddress() const { return d->m_remoteAddress; }
 int HTTPSocket::HTTPStatusCode() const { return d->m_status; }

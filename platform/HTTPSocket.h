@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -98,6 +99,18 @@ public:
     void SetMaximumBodySize(qint64 bytes);
     qint64 MaximumFileSize() const;
     void SetMaximumFileSize(qint64 bytes);
+
+    // Whether Event_ReceiveProgress carries the new bytes (the default) or only the counts, with an
+    // empty newData: a receiver that only shows progress spares a copy of every piece of the body.
+    bool ReceiveProgressData() const;
+    void SetReceiveProgressData(bool withBytes);
+    // Called with each piece of the body as it arrives, in order, before it is written or kept, with no
+    // copy made: for work that needs every byte (a running digest). It runs inside the transfer, on the
+    // socket's thread: it must not call the socket nor throw. It sees exactly the bytes that progress
+    // events report (a body held back during an authentication round only once it is final); a request
+    // that a time-out, Disconnect or a new request ends may have shown it a part of its body. Empty: none.
+    using BodyReader = std::function<void(const char *data, qsizetype length)>;
+    void SetBodyReader(BodyReader reader);
 
     // Of the request under way or last made.
     QString RemoteAddress() const;                   // the answering server's IP, "" before connecting

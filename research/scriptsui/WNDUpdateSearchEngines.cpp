@@ -85,6 +85,7 @@ WNDUpdateSearchEngines::WNDUpdateSearchEngines(QWidget *parent)
     setTabOrder(PushButton2, PBUpdate);
 
     HTTPSocket1 = new TimeOutSocket(this);
+    HTTPSocket1->SetReceiveProgressData(false); // the bar needs the counts; the list comes whole
     Parser->SetPriority(5);
     Timer1.setInterval(kPollPeriod);
 

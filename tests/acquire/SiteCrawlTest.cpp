@@ -198,6 +198,41 @@ TEST_F(CrawlTest, TooLargeStalledAndBrokenFetchesLeaveTheOldPageAndNoTemporaryFi
     EXPECT_EQ(hits(server, "/stall.html"), 1); // the stall is reported once and not retried
 }
 
+TEST_F(CrawlTest, ExistingPagesOfOneFolderAreAllReplacedAndNoCopyIsLeft)
+{
+    // The pages are written beside the downloads by several helpers at once: replacing many pages of one
+    // folder must give each its own bytes, through copies of their own.
+    crawl.ReadRobots = false;
+    constexpr int kPages = 60;
+    LocalHttpServer server([](const HttpRequest &r) {
+        if (r.target == "/") {
+            QByteArray links;
+            for (int i = 0; i < kPages; ++i)
+                links += "<a href=\"d/p" + QByteArray::number(i) + ".html\">" + QByteArray::number(i) + "</a>";
+            return html(links);
+        }
+        return html("new " + r.target + QByteArray(20000, 'x'));
+    });
+    crawl.setStartAddress(server.url());
+    ASSERT_FALSE(crawl.getSiteFolderLoc().isNull());
+    QStringList expected{QStringLiteral("index.html")};
+    ASSERT_TRUE(QDir().mkpath(sitePath() + QStringLiteral("/d")));
+    for (int i = 0; i < kPages; ++i) {
+        const QString name = QStringLiteral("d/p%1.html").arg(i);
+        writeFile(sitePath() + u'/' + name, "old");
+        expected << name;
+    }
+    writeFile(sitePath() + QStringLiteral("/index.html"), "old");
+    ASSERT_TRUE(run(server.url()));
+    for (int i = 0; i < kPages; ++i) {
+        const QByteArray target = "/d/p" + QByteArray::number(i) + ".html";
+        EXPECT_EQ(read(QString::fromLatin1(target.mid(1))), "new " + target + QByteArray(20000, 'x')) << target.constData();
+    }
+    expected.sort();
+    EXPECT_EQ(files(), expected);
+    EXPECT_EQ(view.done, kPages + 1);
+}
+
 TEST_F(CrawlTest, AFullDiskKeepsTheOldPage)
 {
     crawl.ReadRobots = false;
@@ -318,6 +353,23 @@ TEST_F(CrawlTest, ARelinkedPageKeepsItsCharset)
               "<html><body><p>" + cyrillic + "</p><img src=\"" + server.url(QStringLiteral("/pic.png")).toUtf8()
                   + "\"></body></html>");
     EXPECT_TRUE(exists(QStringLiteral("pic.png")));
+}
+
+TEST_F(CrawlTest, TheLetterCaseOfSchemeAndHostMakesNoNewRowThatOfThePathDoes)
+{
+    crawl.ReadRobots = false;
+    quint16 port = 0;
+    LocalHttpServer server([&port](const HttpRequest &r) {
+        if (r.target != "/")
+            return html("page");
+        return html("<a href=\"a.html\"></a><a href=\"HTTP://127.0.0.1:" + QByteArray::number(port)
+                    + "/a.html\"></a><a href=\"A.html\"></a>");
+    });
+    port = server.port();
+    ASSERT_TRUE(run(server.url()));
+    EXPECT_EQ(crawl.rowCount(), 3);
+    EXPECT_EQ(hits(server, "/a.html"), 1);
+    EXPECT_EQ(hits(server, "/A.html"), 1);
 }
 
 TEST_F(CrawlTest, BoundsOnAddressesAndTheirLength)

@@ -6,6 +6,7 @@
 #include <tests/support/LambdaThread.h>
 #include <tests/support/LocalHttpServer.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -170,6 +171,75 @@ TEST(HTTPSocket, GetToFileWritesTheBodyAndKeepsTheOldFileWhenTheTransferFails)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "file body");
+}
+
+TEST(HTTPSocket, AReplyToANewFileAppearsOnlyWhenCompleteAndNeverOverAFileThatAppeared)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("reply.bin"));
+    const auto entries = [&dir] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+    enum class Then { Answer, Stall, PlantFile } then = Then::Answer;
+    const QByteArray body(300000, 'b'); // several reads
+    LocalHttpServer server([&](const HttpRequest &) {
+        HttpResponse r = HttpResponse::ok(body);
+        if (then == Then::Stall)
+            r.mode = HttpResponse::Mode::HeadersOnly;
+        if (then == Then::PlantFile) { // another program makes the file while the reply is under way
+            QFile planted(path);
+            if (planted.open(QIODevice::NewOnly))
+                planted.write("planted");
+        }
+        return r;
+    });
+    struct Case
+    {
+        Then then;
+        const char *events;
+        QByteArray file; // "" for none
+    };
+    for (const Case &c : {Case{Then::Stall, "Connected,Headers 200,TimedOut", {}},
+                          Case{Then::PlantFile, "Connected,Headers 200,Error 106", "planted"},
+                          Case{Then::Answer, "Connected,Headers 200,Download 200", body}}) {
+        SCOPED_TRACE(int(c.then));
+        QFile::remove(path);
+        then = c.then;
+        RecordingSocket::Log log;
+        RecordingSocket socket(log);
+        socket.SetIdleTimeout(300);
+        socket.Get(server.url(), platform::FolderItem(path));
+        ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+        EXPECT_EQ(seq(log.events), c.events);
+        QFile f(path);
+        EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), c.file);
+        EXPECT_EQ(entries(), c.file.isEmpty() ? QStringList() : QStringList{QStringLiteral("reply.bin")})
+            << "no temporary copy is left";
+    }
+}
+
+TEST(HTTPSocket, ProgressCanCarryCountsOnlyWhileABodyReaderSeesEveryByteInOrder)
+{
+    QTemporaryDir dir;
+    QByteArray body;
+    for (int i = 0; body.size() < 700000; ++i) // pieces differ, so a reordered or repeated one shows
+        body += QByteArray::number(i) + ' ';
+    LocalHttpServer server([&](const HttpRequest &) { return HttpResponse::ok(body); });
+    for (const bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "file" : "memory");
+        RecordingSocket::Log log;
+        RecordingSocket socket(log);
+        QByteArray read;
+        socket.SetBodyReader([&read](const char *data, qsizetype length) { read.append(data, length); });
+        socket.SetReceiveProgressData(false);
+        if (toFile)
+            socket.Get(server.url(), platform::FolderItem(dir.filePath(QStringLiteral("body.bin"))));
+        else
+            socket.Get(server.url());
+        ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+        EXPECT_EQ(seq(log.events), toFile ? "Connected,Headers 200,Download 200" : "Connected,Headers 200,Page 200");
+        EXPECT_EQ(log.content, body);
+        EXPECT_TRUE(log.progressData.isEmpty());
+        EXPECT_EQ(read, body);
+    }
 }
 
 TEST(HTTPSocket, GetHeadersSendsHeadAndRaisesOnlyHeadersReceived)

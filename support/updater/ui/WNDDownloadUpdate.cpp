@@ -105,6 +105,10 @@ WNDDownloadUpdate::WNDDownloadUpdate() : WindowMenuWindow(Document)
     connect(PBMainButton, &QPushButton::clicked, this, [this] { PBMainButton_Action(); });
 
     HTTPGetFile = new TimeOutSocket(this);
+    // The digest reads each piece as it arrives, without the copy a progress event would carry; the
+    // events bring only the counts the bar needs.
+    HTTPGetFile->SetBodyReader([this](const char *data, qsizetype length) { m_digest.add(data, length); });
+    HTTPGetFile->SetReceiveProgressData(false);
     connect(HTTPGetFile, &HTTPSocketZorp::progressReceived, this,
             [this](qint64 received, qint64 total, const QByteArray &data) { HTTPGetFile_ReceiveProgress(received, total, data); });
     connect(HTTPGetFile, &HTTPSocketZorp::downloadCompleted, this,
@@ -192,9 +196,8 @@ void WNDDownloadUpdate::download(const QString &url)
     HTTPGetFile->Get(url, DownloadedFile, kConnectTimeoutMs);
 }
 
-void WNDDownloadUpdate::HTTPGetFile_ReceiveProgress(qint64 received, qint64 total, const QByteArray &newData)
+void WNDDownloadUpdate::HTTPGetFile_ReceiveProgress(qint64 received, qint64 total, const QByteArray &)
 {
-    m_digest.add(newData);
     if (m_ended)
         return;
     setProgress(received, total < 0 ? received : total);
