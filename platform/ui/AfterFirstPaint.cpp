@@ -26,8 +26,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!m_painted && event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->isWindow()) {
+        // Any widget's paint: a window covered by opaque children gets none of its own.
+        if (!m_painted && event->type() == QEvent::Paint && watched->isWidgetType()) {
             m_painted = true;
             qApp->removeEventFilter(this);
             // This pass paints the window and hands it to the screen; what the paint itself posts (the
