@@ -46,6 +46,7 @@
 #include <platform/SpecialFolder.h>
 #include <platform/UnhandledException.h>
 #include <platform/text.h>
+#include <platform/ui/AfterFirstPaint.h>
 #include <platform/ui/Speech.h>
 #include <prefs/SiteProfile.h>
 #include <prefs/ui/WNDPreferences.h>
@@ -331,7 +332,11 @@ void App::runVersionCheckWhenDue(bool settingsFileExisted)
     if (!due || !Preferences::BooleanValue(QString::fromLatin1(PreferenceKeys::kCheckVersion),
                                            PreferenceKeys::kCheckVersionDefault))
         return;
-    OnOpenVersionCheck::Start(VersionListURL(), AppIdentity::LongVersion(), false);
+    // Started once the start window is on the screen: the request loads the network library, which the
+    // first picture does not need.
+    platform::afterFirstPaint(this, [url = VersionListURL(), version = AppIdentity::LongVersion()] {
+        OnOpenVersionCheck::Start(url, version, false);
+    });
 }
 
 bool App::Event_Close()

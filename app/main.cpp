@@ -1,6 +1,7 @@
 // Orvanta entry point: the application object, start-up, the start window, the event loop, quit.
 #include "AboutWindow.h"
 #include "App.h"
+#include "FontConfigWarmUp.h"
 #include "app/screenshots/Screenshots.h"
 #include "ShellStyle.h"
 #include "WNDBegin.h"
@@ -22,6 +23,7 @@
 
 int main(int argc, char **argv)
 {
+    FontConfigWarmUp fonts; // while the application object and the shell start
     platform::Application app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvanta"));
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
@@ -81,6 +83,7 @@ int main(int argc, char **argv)
     // A project named on the command line (the desktop entry's %f) opens in place of the start window;
     // one that cannot be opened is named in a message and the start window comes up.
     const QStringList projects = parser.positionalArguments();
+    fonts.wait();
     if (projects.isEmpty() || parser.isSet(quitOption) || !shell.OpenProjectFile(projects.constFirst())) {
         WNDBegin *start = WNDBegin::instance();
         if (parser.isSet(quitOption))

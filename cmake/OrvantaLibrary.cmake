@@ -53,3 +53,13 @@ function(orvanta_tests name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# The soname of a shared library file, for a library that is opened on first use rather than linked.
+function(orvanta_soname out library)
+  execute_process(COMMAND "${CMAKE_OBJDUMP}" -p "${library}" OUTPUT_VARIABLE dump RESULT_VARIABLE dumped)
+  string(REGEX MATCH "SONAME +([^ \n]+)" found "${dump}")
+  if(NOT dumped EQUAL 0 OR NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "The soname of ${library} could not be read")
+  endif()
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()

@@ -30,7 +30,6 @@ std::shared_ptr<CurlMultiDriver> CurlMultiDriver::forThisThread()
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
         // A run's waits serve its driver from now on (Thread knows no sockets, so it links no libcurl).
         detail::setRunSocketServer([](int waitMs) {
             const std::shared_ptr<CurlMultiDriver> driver = ofThisRun();
@@ -54,20 +53,20 @@ std::shared_ptr<CurlMultiDriver> CurlMultiDriver::ofThisRun()
 
 CurlMultiDriver::CurlMultiDriver(bool servedByRun)
     : m_servedByRun(servedByRun)
-    , m_multi(curl_multi_init())
+    , m_multi(curl::load() ? curl::multi_init() : nullptr)
 {
     if (!m_multi)
         return;
     // The connections kept for reuse (HTTPSocket): bounded per thread, the longest idle closed first;
     // one kept longer than libcurl's two minutes is not reused.
-    curl_multi_setopt(m_multi.get(), CURLMOPT_MAXCONNECTS, 16L);
+    curl::multi_setopt(m_multi.get(), CURLMOPT_MAXCONNECTS, 16L);
     if (m_servedByRun) {
         Thread::RunControl *run = detail::currentRunControl();
         std::shared_ptr<Thread::RunControl> control = run->shared_from_this();
         {
             std::lock_guard guard(control->mutex);
             CURLM *multi = m_multi.get();
-            control->wakeWait = [multi] { curl_multi_wakeup(multi); };
+            control->wakeWait = [multi] { curl::multi_wakeup(multi); };
         }
         m_unregisterWake = [control] {
             std::lock_guard guard(control->mutex);
@@ -80,10 +79,10 @@ CurlMultiDriver::CurlMultiDriver(bool servedByRun)
     // milliseconds to every request (a third of a loopback crawl's time).
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { action(CURL_SOCKET_TIMEOUT, 0); });
-    const bool set = curl_multi_setopt(m_multi.get(), CURLMOPT_SOCKETFUNCTION, &CurlMultiDriver::socketCallback) == CURLM_OK
-        && curl_multi_setopt(m_multi.get(), CURLMOPT_SOCKETDATA, this) == CURLM_OK
-        && curl_multi_setopt(m_multi.get(), CURLMOPT_TIMERFUNCTION, &CurlMultiDriver::timerCallback) == CURLM_OK
-        && curl_multi_setopt(m_multi.get(), CURLMOPT_TIMERDATA, this) == CURLM_OK;
+    const bool set = curl::multi_setopt(m_multi.get(), CURLMOPT_SOCKETFUNCTION, &CurlMultiDriver::socketCallback) == CURLM_OK
+        && curl::multi_setopt(m_multi.get(), CURLMOPT_SOCKETDATA, this) == CURLM_OK
+        && curl::multi_setopt(m_multi.get(), CURLMOPT_TIMERFUNCTION, &CurlMultiDriver::timerCallback) == CURLM_OK
+        && curl::multi_setopt(m_multi.get(), CURLMOPT_TIMERDATA, this) == CURLM_OK;
     if (!set)
         m_multi.reset(); // a driver that cannot be called back would never finish a transfer
 }
@@ -99,13 +98,13 @@ CurlMultiDriver::~CurlMultiDriver()
 
 bool CurlMultiDriver::add(CURL *easy)
 {
-    return m_multi && curl_multi_add_handle(m_multi.get(), easy) == CURLM_OK;
+    return m_multi && curl::multi_add_handle(m_multi.get(), easy) == CURLM_OK;
 }
 
 void CurlMultiDriver::remove(CURL *easy)
 {
     if (m_multi)
-        curl_multi_remove_handle(m_multi.get(), easy);
+        curl::multi_remove_handle(m_multi.get(), easy);
 }
 
 void CurlMultiDriver::addClient(Client *client)
@@ -183,14 +182,14 @@ void CurlMultiDriver::action(curl_socket_t socket, int flags)
     if (!m_multi)
         return;
     int running = 0;
-    curl_multi_socket_action(m_multi.get(), socket, flags, &running);
+    curl::multi_socket_action(m_multi.get(), socket, flags, &running);
     collectDone();
 }
 
 void CurlMultiDriver::collectDone()
 {
     int left = 0;
-    while (CURLMsg *message = curl_multi_info_read(m_multi.get(), &left)) {
+    while (CURLMsg *message = curl::multi_info_read(m_multi.get(), &left)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         CURL *easy = message->easy_handle;
@@ -208,7 +207,7 @@ void CurlMultiDriver::perform()
     if (!m_multi)
         return;
     int running = 0;
-    curl_multi_perform(m_multi.get(), &running);
+    curl::multi_perform(m_multi.get(), &running);
     collectDone();
 }
 
@@ -257,7 +256,7 @@ bool CurlMultiDriver::serve(int waitMs)
         // Only the multi handle is touched while unlocked; this thread alone uses it, and a kill only
         // calls curl_multi_wakeup, which may come from any thread.
         CooperativeLock::Unlocked unlocked;
-        curl_multi_poll(m_multi.get(), nullptr, 0, timeout, nullptr);
+        curl::multi_poll(m_multi.get(), nullptr, 0, timeout, nullptr);
     }
     Thread::EndIfKilled();
     perform();

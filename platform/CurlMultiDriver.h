@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include <curl/curl.h>
+#include "CurlLibrary.h"
 
 #include <functional>
 #include <memory>
@@ -72,7 +72,7 @@ private:
         QSocketNotifier *read = nullptr;   // children of the driver
         QSocketNotifier *write = nullptr;
     };
-    struct MultiDeleter { void operator()(CURLM *m) const { curl_multi_cleanup(m); } };
+    struct MultiDeleter { void operator()(CURLM *m) const { curl::multi_cleanup(m); } };
 
     static int socketCallback(CURL *easy, curl_socket_t socket, int what, void *driver, void *socketData);
     static int timerCallback(CURLM *multi, long timeoutMs, void *driver);

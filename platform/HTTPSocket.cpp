@@ -1,5 +1,6 @@
 #include "HTTPSocket.h"
 
+#include "CurlLibrary.h"
 #include "CurlMultiDriver.h"
 #include "FolderItem.h"
 #include "Thread_p.h"
@@ -13,7 +14,6 @@
 #include <QSaveFile>
 #include <QTimer>
 
-#include <curl/curl.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -30,9 +30,9 @@ namespace platform {
 
 namespace {
 
-struct EasyDeleter { void operator()(CURL *easy) const { curl_easy_cleanup(easy); } };
-struct ListDeleter { void operator()(curl_slist *list) const { curl_slist_free_all(list); } };
-struct UrlDeleter { void operator()(CURLU *url) const { curl_url_cleanup(url); } };
+struct EasyDeleter { void operator()(CURL *easy) const { curl::easy_cleanup(easy); } };
+struct ListDeleter { void operator()(curl_slist *list) const { curl::slist_free_all(list); } };
+struct UrlDeleter { void operator()(CURLU *url) const { curl::url_cleanup(url); } };
 
 constexpr int kTimedOut = -1; // internal marker: the request ran into a time-out
 // The read size of a body that goes to a file: one write and one digest step for each, a 200 MB file in
@@ -426,12 +426,16 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
     QString full = url.trimmed();
     if (!full.contains(QStringLiteral("://")))
         full.prepend(QStringLiteral("http://"));
-    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (!curl::load()) {
+        fail(kOpenDriverError, curl::loadError());
+        return;
+    }
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl::url());
     if (!parsed) {
         fail(kOpenDriverError, QStringLiteral("curl_url failed"));
         return;
     }
-    const CURLUcode parseResult = curl_url_set(parsed.get(), CURLUPART_URL, encodeForRequest(full).constData(),
+    const CURLUcode parseResult = curl::url_set(parsed.get(), CURLUPART_URL, encodeForRequest(full).constData(),
                                                CURLU_NON_SUPPORT_SCHEME);
     if (parseResult == CURLUE_BAD_PORT_NUMBER) {
         fail(kInvalidPortError, QStringLiteral("invalid port"));
@@ -442,27 +446,27 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
         return;
     }
     char *schemeText = nullptr;
-    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &schemeText, 0) != CURLUE_OK) {
+    if (curl::url_get(parsed.get(), CURLUPART_SCHEME, &schemeText, 0) != CURLUE_OK) {
         fail(kOpenConnectionError, QStringLiteral("malformed URL"));
         return;
     }
     const QString scheme = QString::fromLatin1(schemeText).toLower();
-    curl_free(schemeText);
+    curl::free(schemeText);
     const bool tls = m_secure || scheme == QLatin1String("https");
     if (!m_secure && scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
         fail(kOpenConnectionError, QStringLiteral("unsupported scheme ") + scheme);
         return;
     }
-    if (curl_url_set(parsed.get(), CURLUPART_SCHEME, tls ? "https" : "http", 0) != CURLUE_OK) {
+    if (curl::url_set(parsed.get(), CURLUPART_SCHEME, tls ? "https" : "http", 0) != CURLUE_OK) {
         fail(kOpenDriverError, QStringLiteral("curl_url_set failed for the scheme"));
         return;
     }
 
     char *portText = nullptr;
     int port = 0;
-    if (curl_url_get(parsed.get(), CURLUPART_PORT, &portText, 0) == CURLUE_OK) {
+    if (curl::url_get(parsed.get(), CURLUPART_PORT, &portText, 0) == CURLUE_OK) {
         port = QByteArray(portText).toInt();
-        curl_free(portText);
+        curl::free(portText);
     } else if (tls && !m_secure) {
         port = 443; // a plain socket asked for an "https://" URL: its default port, not ours
     } else {
@@ -473,17 +477,17 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
         return;
     }
     m_port = port;
-    if (curl_url_set(parsed.get(), CURLUPART_PORT, QByteArray::number(port).constData(), 0) != CURLUE_OK) {
+    if (curl::url_set(parsed.get(), CURLUPART_PORT, QByteArray::number(port).constData(), 0) != CURLUE_OK) {
         fail(kInvalidPortError, QStringLiteral("invalid port"));
         return;
     }
     char *finalUrl = nullptr;
-    if (curl_url_get(parsed.get(), CURLUPART_URL, &finalUrl, 0) != CURLUE_OK) {
+    if (curl::url_get(parsed.get(), CURLUPART_URL, &finalUrl, 0) != CURLUE_OK) {
         fail(kOpenConnectionError, QStringLiteral("malformed URL"));
         return;
     }
     const QByteArray requestUrl(finalUrl);
-    curl_free(finalUrl);
+    curl::free(finalUrl);
 
     if (mode == Mode::File) {
         if (m_file.isNull()) {
@@ -500,7 +504,7 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
     if (!m_driver)
         m_driver = CurlMultiDriver::forThisThread();
     m_driver->setDoneHandler(&Private::onDone);
-    m_easy.reset(curl_easy_init());
+    m_easy.reset(curl::easy_init());
     if (!m_easy) {
         fail(kOpenDriverError, QStringLiteral("curl_easy_init failed"));
         return;
@@ -510,7 +514,7 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
     // one that does not take ends the request before it starts.
     CURLoption refused = CURLOPT_LASTENTRY;
     auto set = [e, &refused](CURLoption option, auto value) {
-        if (refused == CURLOPT_LASTENTRY && curl_easy_setopt(e, option, value) != CURLE_OK)
+        if (refused == CURLOPT_LASTENTRY && curl::easy_setopt(e, option, value) != CURLE_OK)
             refused = option;
     };
     set(CURLOPT_URL, requestUrl.constData());
@@ -557,9 +561,9 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
     curl_slist *list = nullptr;
     for (int i = 0; i < m_requestHeaders.Count(); ++i) {
         const QByteArray line = (m_requestHeaders.Name(i) + QStringLiteral(": ") + m_requestHeaders.Value(i)).toUtf8();
-        curl_slist *grown = curl_slist_append(list, line.constData());
+        curl_slist *grown = curl::slist_append(list, line.constData());
         if (!grown) {
-            curl_slist_free_all(list);
+            curl::slist_free_all(list);
             fail(kOpenDriverError, QStringLiteral("out of memory for the request headers"));
             return;
         }
@@ -608,7 +612,7 @@ void HTTPSocket::Private::abandon(bool dropQueued)
 void HTTPSocket::Private::onDone(CURL *easy, CURLcode result)
 {
     void *self = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &self);
+    curl::easy_getinfo(easy, CURLINFO_PRIVATE, &self);
     static_cast<Private *>(self)->finish(result);
 }
 
@@ -650,7 +654,7 @@ void HTTPSocket::Private::finish(CURLcode result)
     } else if (code != 0) {
         m_lastError = code;
         if (m_lastErrorText.isEmpty())
-            m_lastErrorText = QString::fromUtf8(m_errorBuffer[0] ? m_errorBuffer : curl_easy_strerror(result));
+            m_lastErrorText = QString::fromUtf8(m_errorBuffer[0] ? m_errorBuffer : curl::easy_strerror(result));
         enqueue({Pending::Kind::Error, m_request, code});
     } else {
         if (m_heldHeaders) {
@@ -755,7 +759,7 @@ size_t HTTPSocket::Private::header(const char *data, size_t length)
 
     // The blank line: this reply's headers are complete.
     long status = 0;
-    curl_easy_getinfo(d->m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl::easy_getinfo(d->m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
     if (status >= 100 && status < 200)
         return length;
     d->m_status = int(status);
@@ -810,7 +814,7 @@ size_t HTTPSocket::Private::body(const char *data, size_t length)
     }
     m_received += qint64(length);
     curl_off_t total = -1;
-    curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    curl::easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
 
     // Consecutive chunks become one event: handlers see fewer, larger progress steps.
     if (!m_queue.empty() && m_queue.back().kind == Pending::Kind::Progress && m_queue.back().request == m_request) {

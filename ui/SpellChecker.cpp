@@ -14,13 +14,60 @@
 #include <QSaveFile>
 #include <QTextBoundaryFinder>
 
-#include <hunspell.hxx>
+#include <hunspell.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
+
+#ifndef ORVANTA_HUNSPELL_SONAME
+#error "ORVANTA_HUNSPELL_SONAME names the libhunspell to open"
+#endif
 
 namespace {
 
 std::unique_ptr<SpellChecker> s_shared; // main thread only
+
+// libhunspell, opened with the first spelling checker rather than linked: the start window checks no
+// spelling, and mapping it was a millisecond of every start. Its C interface wraps the same checker.
+struct HunspellLibrary
+{
+    decltype(&::Hunspell_create) create = nullptr;
+    decltype(&::Hunspell_destroy) destroy = nullptr;
+    decltype(&::Hunspell_spell) spell = nullptr;
+    decltype(&::Hunspell_get_dic_encoding) dicEncoding = nullptr;
+    decltype(&::Hunspell_suggest) suggest = nullptr;
+    decltype(&::Hunspell_free_list) freeList = nullptr;
+    decltype(&::Hunspell_add) add = nullptr;
+    bool ok = false;
+
+    HunspellLibrary()
+    {
+        void *handle = dlopen(ORVANTA_HUNSPELL_SONAME, RTLD_NOW | RTLD_LOCAL); // never closed
+        ok = handle && resolve(handle, "Hunspell_create", create) && resolve(handle, "Hunspell_destroy", destroy)
+            && resolve(handle, "Hunspell_spell", spell) && resolve(handle, "Hunspell_get_dic_encoding", dicEncoding)
+            && resolve(handle, "Hunspell_suggest", suggest) && resolve(handle, "Hunspell_free_list", freeList)
+            && resolve(handle, "Hunspell_add", add);
+        if (!ok) {
+            const char *why = handle ? "a function is missing" : dlerror();
+            RuntimeExceptionPlus::DebugLog(QStringLiteral("Spelling: %1 could not be loaded (%2); spelling is off")
+                                               .arg(QStringLiteral(ORVANTA_HUNSPELL_SONAME), QString::fromLocal8Bit(why ? why : "")));
+        }
+    }
+
+    template<typename T> static bool resolve(void *handle, const char *name, T &into)
+    {
+        into = reinterpret_cast<T>(dlsym(handle, name));
+        return into != nullptr;
+    }
+};
+
+// Nil when libhunspell cannot be opened (said once in the debug log).
+const HunspellLibrary *hunspell()
+{
+    static const HunspellLibrary library;
+    return library.ok ? &library : nullptr;
+}
 QStringList s_folders;
 
 QStringList dictionaryFolders()
@@ -65,8 +112,16 @@ void forEachWord(const QChar *chars, qsizetype length, F f)
 
 } // namespace
 
+void SpellChecker::HunspellFree::operator()(Hunhandle *handle) const
+{
+    hunspell()->destroy(handle);
+}
+
 SpellChecker::SpellChecker()
 {
+    const HunspellLibrary *library = hunspell();
+    if (!library)
+        return;
     const QString wanted = QLocale().name();
     QStringList languages = {wanted};
     if (wanted != QLatin1String("en_US"))
@@ -77,7 +132,7 @@ SpellChecker::SpellChecker()
             const QString dic = QDir(folder).filePath(language + QStringLiteral(".dic"));
             if (!QFileInfo::exists(aff) || !QFileInfo::exists(dic))
                 continue;
-            m_hunspell = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData());
+            m_hunspell.reset(library->create(QFile::encodeName(aff).constData(), QFile::encodeName(dic).constData()));
             m_language = language;
             break;
         }
@@ -89,7 +144,8 @@ SpellChecker::SpellChecker()
                                            .arg(languages.join(QLatin1String(" or ")), dictionaryFolders().join(QLatin1String(", "))));
         return;
     }
-    QString encoding = QString::fromStdString(m_hunspell->get_dict_encoding()).toUpper();
+    const char *dictionaryEncoding = library->dicEncoding(m_hunspell.get());
+    QString encoding = QString::fromUtf8(dictionaryEncoding ? dictionaryEncoding : "").toUpper();
     m_utf8 = encoding.remove(QLatin1Char('-')) == QLatin1String("UTF8");
     loadPersonalWords();
 }
@@ -137,7 +193,7 @@ void SpellChecker::loadPersonalWords()
         if (word.isEmpty() || m_personal.contains(word))
             continue;
         m_personal << word;
-        m_hunspell->add(encode(word));
+        hunspell()->add(m_hunspell.get(), encode(word).c_str());
         m_known.insert(word, true);
     }
 }
@@ -161,7 +217,7 @@ bool SpellChecker::check(const QString &word)
         return *known;
     if (m_known.size() > 500000)
         m_known.clear();
-    const bool right = m_hunspell->spell(encode(word));
+    const bool right = hunspell()->spell(m_hunspell.get(), encode(word).c_str()) != 0;
     m_known.insert(word, right);
     return right;
 }
@@ -171,8 +227,12 @@ QStringList SpellChecker::suggest(const QString &word)
     QStringList guesses;
     if (!m_hunspell)
         return guesses;
-    for (const std::string &guess : m_hunspell->suggest(encode(word)))
-        guesses << decode(guess);
+    char **list = nullptr;
+    const int count = hunspell()->suggest(m_hunspell.get(), &list, encode(word).c_str());
+    for (int i = 0; i < count; ++i)
+        guesses << decode(std::string(list[i]));
+    if (list)
+        hunspell()->freeList(m_hunspell.get(), &list, count);
     return guesses;
 }
 
@@ -180,7 +240,7 @@ bool SpellChecker::learn(const QString &word)
 {
     if (!m_hunspell || word.trimmed().isEmpty())
         return false;
-    m_hunspell->add(encode(word));
+    hunspell()->add(m_hunspell.get(), encode(word).c_str());
     m_known.insert(word, true);
     if (m_personal.contains(word))
         return true;

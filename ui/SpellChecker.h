@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-class Hunspell;
+struct Hunhandle;
 class QObject;
 
 // The spelling checker every spell-checking field shares: Hunspell with the dictionary of the user's
@@ -55,7 +55,11 @@ private:
     std::string encode(const QString &word) const;
     QString decode(const std::string &bytes) const;
 
-    std::unique_ptr<Hunspell> m_hunspell;
+    struct HunspellFree
+    {
+        void operator()(Hunhandle *handle) const;
+    };
+    std::unique_ptr<Hunhandle, HunspellFree> m_hunspell;
     QString m_language;
     bool m_utf8 = true;
     QHash<QString, bool> m_known; // answers already given (learned words added)

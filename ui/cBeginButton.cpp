@@ -34,16 +34,25 @@ void cBeginButton::setIconRetina(const std::shared_ptr<platform::Picture> &pictu
     if (!picture)
         return;
     miconRetina = picture;
-    auto down = std::make_shared<platform::Picture>(picture->Width(), picture->Height());
-    {
-        auto g = down->graphics();
-        g->painter().setCompositionMode(QPainter::CompositionMode_Source);
-        g->DrawImage(picture->image(), 0, 0);
+    iconRetinaDown.reset();
+}
+
+const std::shared_ptr<platform::Picture> &cBeginButton::pressedIcon()
+{
+    // Made with the first press, not with the start window: most starts press no tile.
+    if (!iconRetinaDown && miconRetina) {
+        auto down = std::make_shared<platform::Picture>(miconRetina->Width(), miconRetina->Height());
+        {
+            auto g = down->graphics();
+            g->painter().setCompositionMode(QPainter::CompositionMode_Source);
+            g->DrawImage(miconRetina->image(), 0, 0);
+        }
+        if (miconRetina->hasMask())
+            down->Mask() = miconRetina->Mask();
+        down->Transform(mGraphics::channelMap([](int i) { return i / 1.8; }));
+        iconRetinaDown = down;
     }
-    if (picture->hasMask())
-        down->Mask() = picture->Mask();
-    down->Transform(mGraphics::channelMap([](int i) { return i / 1.8; }));
-    iconRetinaDown = down;
+    return iconRetinaDown;
 }
 
 void cBeginButton::setIsOver(bool over)
@@ -124,7 +133,7 @@ void cBeginButton::Paint(platform::Graphics &g)
         g.FillRoundRect(0, 0, w, h, 10, 10);
     }
     int x = 25;
-    const std::shared_ptr<platform::Picture> &icon = isDown ? iconRetinaDown : miconRetina;
+    const std::shared_ptr<platform::Picture> &icon = isDown ? pressedIcon() : miconRetina;
     if (icon && miconRetina) {
         const int iw = miconRetina->Width();
         const int ih = miconRetina->Height();

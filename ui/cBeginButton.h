@@ -68,6 +68,9 @@ protected:
     std::unique_ptr<platform::Timer> m_TMRFader;
 
 private:
+    // The icon darkened for the pressed tile.
+    const std::shared_ptr<platform::Picture> &pressedIcon();
+
     std::shared_ptr<platform::Picture> miconRetina;
     std::shared_ptr<platform::Picture> iconRetinaDown;
     bool misOver = false;

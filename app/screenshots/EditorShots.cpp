@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -169,9 +169,8 @@ QImage editorPrintedPage()
     const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
     const QString poppler = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (!poppler.isEmpty() && dir.isValid()) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
+        // Qt Gui's PDF writer, the engine behind QPrinter's PDF output: the application links no print support.
+        QPdfWriter printer(pdf);
         printer.setResolution(72);
         printer.setPageSize(QPageSize(QPageSize::A5));
         printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);

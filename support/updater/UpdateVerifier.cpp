@@ -1,14 +1,22 @@
 #include "UpdateVerifier.h"
 
-#include <QFile>
+#include "CryptoLibrary.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
+#include <QFile>
 
 namespace UpdateVerifier {
 
+namespace {
+
+struct DigestDeleter { void operator()(EVP_MD_CTX *ctx) const { crypto::load()->MD_CTX_free(ctx); } };
+struct BioDeleter { void operator()(BIO *bio) const { crypto::load()->BIO_free(bio); } };
+struct KeyDeleter { void operator()(EVP_PKEY *key) const { crypto::load()->PKEY_free(key); } };
+
+} // namespace
+
+// Without libcrypto the context stays nil and the digest empty, which matches no listed digest.
 struct RunningDigest::Context {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx{EVP_MD_CTX_new(), &EVP_MD_CTX_free};
+    std::unique_ptr<EVP_MD_CTX, DigestDeleter> ctx{crypto::load() ? crypto::load()->MD_CTX_new() : nullptr};
 };
 
 RunningDigest::RunningDigest() : m_context(std::make_unique<Context>())
@@ -20,7 +28,8 @@ RunningDigest::~RunningDigest() = default;
 
 void RunningDigest::reset()
 {
-    EVP_DigestInit_ex(m_context->ctx.get(), EVP_sha256(), nullptr);
+    if (m_context->ctx)
+        crypto::load()->DigestInit_ex(m_context->ctx.get(), crypto::load()->sha256(), nullptr);
     m_bytes = 0;
 }
 
@@ -28,15 +37,18 @@ void RunningDigest::add(const char *data, qsizetype length)
 {
     if (length <= 0)
         return;
-    EVP_DigestUpdate(m_context->ctx.get(), data, size_t(length));
+    if (m_context->ctx)
+        crypto::load()->DigestUpdate(m_context->ctx.get(), data, size_t(length));
     m_bytes += length;
 }
 
 QString RunningDigest::hex()
 {
+    if (!m_context->ctx)
+        return {};
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    EVP_DigestFinal_ex(m_context->ctx.get(), digest, &length);
+    crypto::load()->DigestFinal_ex(m_context->ctx.get(), digest, &length);
     reset();
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
 }
@@ -72,20 +84,21 @@ bool verifySignature(const QByteArray &message, const QString &signatureBase64, 
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != 64)
         return false;
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(publicKeyPem.constData(), int(publicKeyPem.size())),
-                                                 &BIO_free);
+    const crypto::Functions *f = crypto::load();
+    if (!f)
+        return false;
+    std::unique_ptr<BIO, BioDeleter> bio(f->BIO_new_mem_buf(publicKeyPem.constData(), int(publicKeyPem.size())));
     if (!bio)
         return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr),
-                                                            &EVP_PKEY_free);
-    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519)
+    std::unique_ptr<EVP_PKEY, KeyDeleter> key(f->PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
+    if (!key || f->PKEY_get_id(key.get()) != EVP_PKEY_ED25519)
         return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+    std::unique_ptr<EVP_MD_CTX, DigestDeleter> ctx(f->MD_CTX_new());
+    if (!ctx || f->DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
     const auto *signature = reinterpret_cast<const unsigned char *>(decoded.decoded.constData());
     const auto *text = reinterpret_cast<const unsigned char *>(message.constData());
-    return EVP_DigestVerify(ctx.get(), signature, size_t(decoded.decoded.size()), text, size_t(message.size())) == 1;
+    return f->DigestVerify(ctx.get(), signature, size_t(decoded.decoded.size()), text, size_t(message.size())) == 1;
 }
 
 bool verify(const QString &version, const QString &actualHexDigest, const QString &listedHexDigest,

@@ -9,10 +9,67 @@
 
 #include <QStringList>
 
+#include <dlfcn.h>
+
 #include <cstdarg>
 #include <memory>
 
+#ifndef ORVANTA_XSLT_SONAME
+#error "ORVANTA_XSLT_SONAME names the libxslt to open"
+#endif
+
 namespace {
+
+// libxslt, opened with the first transform rather than linked: the start window transforms nothing, and
+// mapping it was a millisecond of every start. It binds to the libxml2 the process already has.
+struct Xslt
+{
+    decltype(&::xsltSetGenericErrorFunc) setGenericErrorFunc = nullptr;
+    decltype(&::xsltParseStylesheetDoc) parseStylesheetDoc = nullptr;
+    decltype(&::xsltFreeStylesheet) freeStylesheet = nullptr;
+    decltype(&::xsltNewTransformContext) newTransformContext = nullptr;
+    decltype(&::xsltFreeTransformContext) freeTransformContext = nullptr;
+    decltype(&::xsltApplyStylesheetUser) applyStylesheetUser = nullptr;
+    decltype(&::xsltSaveResultToString) saveResultToString = nullptr;
+    QString error; // why it is not there, when it is not
+
+    Xslt()
+    {
+        void *handle = dlopen(ORVANTA_XSLT_SONAME, RTLD_NOW | RTLD_LOCAL); // never closed
+        if (!handle) {
+            const char *why = dlerror();
+            error = QStringLiteral("%1 could not be loaded: %2")
+                        .arg(QStringLiteral(ORVANTA_XSLT_SONAME), QString::fromLocal8Bit(why ? why : ""));
+            return;
+        }
+        if (!resolve(handle, "xsltSetGenericErrorFunc", setGenericErrorFunc)
+            || !resolve(handle, "xsltParseStylesheetDoc", parseStylesheetDoc)
+            || !resolve(handle, "xsltFreeStylesheet", freeStylesheet)
+            || !resolve(handle, "xsltNewTransformContext", newTransformContext)
+            || !resolve(handle, "xsltFreeTransformContext", freeTransformContext)
+            || !resolve(handle, "xsltApplyStylesheetUser", applyStylesheetUser)
+            || !resolve(handle, "xsltSaveResultToString", saveResultToString))
+            error = QStringLiteral("%1 lacks a function the transform needs").arg(QStringLiteral(ORVANTA_XSLT_SONAME));
+    }
+
+    template<typename T> static bool resolve(void *handle, const char *name, T &into)
+    {
+        into = reinterpret_cast<T>(dlsym(handle, name));
+        return into != nullptr;
+    }
+};
+
+// Opened once, from any thread; nil (the reason in `error`) when libxslt is missing.
+const Xslt *xslt(QString *error = nullptr)
+{
+    static const Xslt opened;
+    if (!opened.error.isEmpty()) {
+        if (error)
+            *error = opened.error;
+        return nullptr;
+    }
+    return &opened;
+}
 
 const QByteArray kStyleSheet = QByteArrayLiteral(
     "<?xml version=\"1.0\"?>\n"
@@ -35,11 +92,11 @@ struct DocFree
 };
 struct StyleFree
 {
-    void operator()(xsltStylesheet *style) const { xsltFreeStylesheet(style); }
+    void operator()(xsltStylesheet *style) const { xslt()->freeStylesheet(style); }
 };
 struct ContextFree
 {
-    void operator()(xsltTransformContext *context) const { xsltFreeTransformContext(context); }
+    void operator()(xsltTransformContext *context) const { xslt()->freeTransformContext(context); }
 };
 
 // libxslt reports through a generic handler; the messages of one transform are gathered here.
@@ -57,17 +114,20 @@ void collect(void *context, const char *format, ...)
 xsltStylesheet *styleSheet(QString &errors)
 {
     static std::unique_ptr<xsltStylesheet, StyleFree> style;
+    const Xslt *x = xslt(&errors);
+    if (!x)
+        return nullptr;
     if (!style) {
-        xsltSetGenericErrorFunc(&errors, collect);
+        x->setGenericErrorFunc(&errors, collect);
         xmlSetGenericErrorFunc(&errors, collect);
         std::unique_ptr<xmlDoc, DocFree> doc(
             xmlReadMemory(kStyleSheet.constData(), int(kStyleSheet.size()), "xmlclean.xsl", nullptr, XML_PARSE_NONET));
         if (doc) {
-            style.reset(xsltParseStylesheetDoc(doc.get()));
+            style.reset(x->parseStylesheetDoc(doc.get()));
             if (style)
                 (void)doc.release(); // the stylesheet owns its document
         }
-        xsltSetGenericErrorFunc(nullptr, nullptr);
+        x->setGenericErrorFunc(nullptr, nullptr);
         xmlSetGenericErrorFunc(nullptr, nullptr);
     }
     return style.get();
@@ -90,19 +150,20 @@ QByteArray xmlcleanUtf8(const xmlDoc *doc)
     xsltStylesheet *style = styleSheet(errors);
     if (!style)
         throw platform::XmlException(QStringLiteral("The XML transform could not be prepared. ") + errors.trimmed());
-    xsltSetGenericErrorFunc(&errors, collect);
+    const Xslt *x = xslt(); // there: the stylesheet was made with it
+    x->setGenericErrorFunc(&errors, collect);
     xmlSetGenericErrorFunc(&errors, collect);
     // The transform reads the document only; libxslt's signature is not const.
     xmlDoc *source = const_cast<xmlDoc *>(doc);
-    std::unique_ptr<xsltTransformContext, ContextFree> context(xsltNewTransformContext(style, source));
+    std::unique_ptr<xsltTransformContext, ContextFree> context(x->newTransformContext(style, source));
     std::unique_ptr<xmlDoc, DocFree> result;
     if (context)
-        result.reset(xsltApplyStylesheetUser(style, source, nullptr, nullptr, nullptr, context.get()));
+        result.reset(x->applyStylesheetUser(style, source, nullptr, nullptr, nullptr, context.get()));
     const bool failed = !context || !result || context->state == XSLT_STATE_ERROR || context->state == XSLT_STATE_STOPPED;
     xmlChar *text = nullptr;
     int size = 0;
-    const int saved = failed ? -1 : xsltSaveResultToString(&text, &size, result.get(), style);
-    xsltSetGenericErrorFunc(nullptr, nullptr);
+    const int saved = failed ? -1 : x->saveResultToString(&text, &size, result.get(), style);
+    x->setGenericErrorFunc(nullptr, nullptr);
     xmlSetGenericErrorFunc(nullptr, nullptr);
     if (failed || saved < 0) {
         xmlFree(text);

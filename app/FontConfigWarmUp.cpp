@@ -1,0 +1,23 @@
+#include "FontConfigWarmUp.h"
+
+#include <dlfcn.h>
+
+FontConfigWarmUp::FontConfigWarmUp()
+{
+    // Looked up rather than linked: fontconfig is there when Qt's GUI library brought it (thread-safe;
+    // a second FcInit, Qt's own, then only finds the configuration made).
+    using Init = int (*)();
+    if (const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit")))
+        m_thread = std::thread([init] { init(); });
+}
+
+FontConfigWarmUp::~FontConfigWarmUp()
+{
+    wait();
+}
+
+void FontConfigWarmUp::wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
