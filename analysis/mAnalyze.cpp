@@ -15,6 +15,9 @@
 #include <platform/Thread.h>
 #include <platform/text.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace mAnalyze {
@@ -36,6 +39,10 @@ public:
     }
 
     bool run(const platform::FolderItem &file, const QString &ownSite);
+    enum class Outcome { Done, Failed, WholePage };
+    // The page as `before` changed by the edits (see ReindexEditedPage); WholePage before any write
+    // when only a whole index gives the right rows.
+    Outcome runEdited(const PageRewrite &rewrite, const platform::FolderItem &file, const QString &ownSite);
 
 private:
     QString text(const QByteArray &bytes) const { return m_encoding.Decode(bytes); }
@@ -49,6 +56,10 @@ private:
     void indexLinks(bool pageNoFollow, const QString &ownSite, int &internal, int &outbound);
     void indexHeadings();
     void indexImages(bool hadRows);
+    DBAnalyze::AnchorRow linkRow(const PageElements::Element &link, bool pageNoFollow, const QString &ownSite,
+                                 int &internal, int &outbound) const;
+    bool pageNoFollowOf() const;
+    bool storeColumnsAndText(const platform::FolderItem &file, int internal, int outbound);
 
     const QByteArray &m_page;
     const platform::TextEncoding m_encoding;
@@ -84,27 +95,46 @@ bool PageIndexer::indexMetaTags(bool &pageNoFollow)
     return true;
 }
 
+DBAnalyze::AnchorRow PageIndexer::linkRow(const PageElements::Element &link, bool pageNoFollow, const QString &ownSite,
+                                          int &internal, int &outbound) const
+{
+    HTMLParse parser;
+    const platform::Dictionary attributes = parser.ParseTag(text(link.tag(m_page)));
+    const bool noFollow = pageNoFollow
+        || platform::TextEquals(platform::Trim(attribute(attributes, QStringLiteral("rel"))), QStringLiteral("nofollow"));
+    const QString address = HTMLText::StripFragment(attribute(attributes, QStringLiteral("href")));
+    if (IsInternalLink(address, ownSite))
+        ++internal;
+    else
+        ++outbound;
+    return {address, text(link.inner(m_page)), attribute(attributes, QStringLiteral("title")), noFollow, link.start};
+}
+
 void PageIndexer::indexLinks(bool pageNoFollow, const QString &ownSite, int &internal, int &outbound)
 {
     if (!check(m_db.RemoveAllLinksForPage(m_urlid)))
         return; // the old rows stay: no second copy of them
     std::vector<DBAnalyze::AnchorRow> rows;
     for (const PageElements::Element &link : PageElements::Links(m_page)) {
-        HTMLParse parser;
-        const platform::Dictionary attributes = parser.ParseTag(text(link.tag(m_page)));
-        const bool noFollow = pageNoFollow
-            || platform::TextEquals(platform::Trim(attribute(attributes, QStringLiteral("rel"))),
-                                    QStringLiteral("nofollow"));
-        const QString address = HTMLText::StripFragment(attribute(attributes, QStringLiteral("href")));
-        if (IsInternalLink(address, ownSite))
-            ++internal;
-        else
-            ++outbound;
-        rows.push_back({address, text(link.inner(m_page)), attribute(attributes, QStringLiteral("title")), noFollow,
-                        link.start});
+        rows.push_back(linkRow(link, pageNoFollow, ownSite, internal, outbound));
         platform::Thread::YieldToNext();
     }
     check(m_db.InsertAnchorsForURL(m_urlid, rows));
+}
+
+// The page's robots meta tag says nofollow (as indexMetaTags finds it).
+bool PageIndexer::pageNoFollowOf() const
+{
+    for (const PageElements::Element &meta : PageElements::MetaTags(m_page)) {
+        HTMLParse parser;
+        const platform::Dictionary attributes = parser.ParseTag(text(meta.tag(m_page)));
+        QString name;
+        QString content;
+        MetaTagKey(attributes, name, content);
+        if (platform::TextEquals(name, QStringLiteral("robots")) && platform::InStr(content, QStringLiteral("nofollow")) > 0)
+            return true;
+    }
+    return false;
 }
 
 void PageIndexer::indexHeadings()
@@ -155,6 +185,11 @@ bool PageIndexer::run(const platform::FolderItem &file, const QString &ownSite)
             return false;
     }
 
+    return storeColumnsAndText(file, internal, outbound);
+}
+
+bool PageIndexer::storeColumnsAndText(const platform::FolderItem &file, int internal, int outbound)
+{
     const PageElements::Element title = PageElements::Title(m_page);
     platform::Dictionary columns;
     columns.Value(QStringLiteral("title"), title.start < 0 ? QString() : text(title.inner(m_page)));
@@ -172,6 +207,184 @@ bool PageIndexer::run(const platform::FolderItem &file, const QString &ownSite)
     if (!m_db.InsertBodyContent(m_urlid, text(m_page)))
         return false;
     return !m_failed;
+}
+
+// An edit in both pages: bytes [oldStart, oldStart + removed) of the page before became bytes
+// [newStart, newStart + inserted) of the page after.
+struct Span
+{
+    int oldStart = 0;
+    int removed = 0;
+    int newStart = 0;
+    int inserted = 0;
+};
+
+// The edits, made one after the other, as spans in page order; false when one overlaps bytes that an
+// earlier one wrote (then no old byte range stands for it).
+bool spansOf(const std::vector<ByteEdit> &edits, int beforeSize, std::vector<Span> &spans)
+{
+    int size = beforeSize;
+    for (const ByteEdit &edit : edits) {
+        if (edit.offset < 0 || edit.removed < 0 || edit.inserted < 0 || edit.offset > size - edit.removed)
+            return false;
+        size += edit.inserted - edit.removed;
+        if (edit.removed == 0 && edit.inserted == 0)
+            continue;
+        size_t at = 0;
+        int moved = 0;
+        for (; at < spans.size(); ++at) {
+            const Span &span = spans[at];
+            if (edit.offset + edit.removed <= span.newStart)
+                break;
+            if (edit.offset < span.newStart + span.inserted)
+                return false;
+            moved += span.inserted - span.removed;
+        }
+        for (size_t later = at; later < spans.size(); ++later)
+            spans[later].newStart += edit.inserted - edit.removed;
+        spans.insert(spans.begin() + std::ptrdiff_t(at), Span{edit.offset - moved, edit.removed, edit.offset, edit.inserted});
+    }
+    return true;
+}
+
+// The element lies wholly outside every edit of the page before (outsideOld) or after it (an element
+// that ends where bytes were inserted, or starts there, is outside).
+bool outsideOld(const PageElements::Element &element, const std::vector<Span> &spans)
+{
+    for (const Span &span : spans)
+        if (element.start < span.oldStart + span.removed && element.end() > span.oldStart)
+            return false;
+    return true;
+}
+
+bool outsideNew(const PageElements::Element &element, const std::vector<Span> &spans)
+{
+    for (const Span &span : spans)
+        if (element.start < span.newStart + span.inserted && element.end() > span.newStart)
+            return false;
+    return true;
+}
+
+// The bytes outside the spans are the same in both pages.
+bool sameOutside(const QByteArray &before, const QByteArray &after, const std::vector<Span> &spans)
+{
+    int oldAt = 0;
+    int newAt = 0;
+    const auto same = [&](int oldEnd) {
+        const int length = oldEnd - oldAt;
+        return length >= 0 && newAt + length <= after.size()
+            && std::memcmp(before.constData() + oldAt, after.constData() + newAt, size_t(length)) == 0;
+    };
+    for (const Span &span : spans) {
+        if (span.newStart - newAt != span.oldStart - oldAt || !same(span.oldStart))
+            return false;
+        oldAt = span.oldStart + span.removed;
+        newAt = span.newStart + span.inserted;
+    }
+    return after.size() - newAt == before.size() - oldAt && same(int(before.size()));
+}
+
+// How far the edits move an old byte outside them.
+int movedBy(int oldPosition, const std::vector<Span> &spans)
+{
+    int moved = 0;
+    for (const Span &span : spans)
+        if (span.oldStart + span.removed <= oldPosition)
+            moved += span.inserted - span.removed;
+    return moved;
+}
+
+bool sameElementMoved(const PageElements::Element &old, const PageElements::Element &now, int moved)
+{
+    const auto at = [moved](int offset) { return offset < 0 ? offset : offset + moved; };
+    return now.start == old.start + moved && now.length == old.length && now.tagLength == old.tagLength
+        && now.innerStart == at(old.innerStart) && now.innerLength == old.innerLength
+        && now.closeStart == at(old.closeStart) && now.closeLength == old.closeLength && now.level == old.level;
+}
+
+// Every element before the edits is one after them, moved, and the other way round, but for the
+// after-elements inside the edits (given back in `added`, when wanted).
+bool sameElementsMoved(const std::vector<PageElements::Element> &old, const std::vector<PageElements::Element> &now,
+                       const std::vector<Span> &spans, std::vector<PageElements::Element> *added)
+{
+    size_t next = 0;
+    for (const PageElements::Element &element : now) {
+        if (!outsideNew(element, spans)) {
+            if (added == nullptr)
+                return false;
+            added->push_back(element);
+            continue;
+        }
+        if (next >= old.size() || !outsideOld(old[next], spans)
+            || !sameElementMoved(old[next], element, movedBy(old[next].start, spans)))
+            return false;
+        ++next;
+    }
+    return next == old.size();
+}
+
+PageIndexer::Outcome PageIndexer::runEdited(const PageRewrite &rewrite, const platform::FolderItem &file,
+                                            const QString &ownSite)
+{
+    const QByteArray &before = rewrite.before;
+    const std::vector<ByteEdit> &edits = rewrite.edits;
+    if (rewrite.beforeSize < 0)
+        return Outcome::WholePage;
+    std::vector<Span> spans;
+    if (!spansOf(edits, int(before.size()), spans) || !sameOutside(before, m_page, spans))
+        return Outcome::WholePage;
+    // The old page reads with the same charset, so an element's unchanged bytes give the same texts.
+    const platform::TextEncoding oldEncoding
+        = FileCommands::GuessHTMLFileEncoding(QString::fromLatin1(before), platform::TextEncoding());
+    if (!((oldEncoding.IsValid() ? oldEncoding : platform::TextEncoding::UTF8()) == m_encoding))
+        return Outcome::WholePage;
+    // All lists of one page, then of the other: the tag scan of the last page is kept.
+    const std::vector<PageElements::Element> oldLinks = PageElements::Links(before);
+    const PageElements::Element oldTitle = PageElements::Title(before);
+    const std::vector<PageElements::Element> oldHeadings = PageElements::Headings(before);
+    const std::vector<PageElements::Element> oldImages = PageElements::Images(before);
+    const std::vector<PageElements::Element> oldMeta = PageElements::MetaTags(before);
+    const std::vector<PageElements::Element> links = PageElements::Links(m_page);
+    std::vector<PageElements::Element> addedLinks;
+    if (!sameElementsMoved(oldLinks, links, spans, &addedLinks)
+        || !sameElementsMoved(oldMeta, PageElements::MetaTags(m_page), spans, nullptr)
+        || !sameElementsMoved(oldHeadings, PageElements::Headings(m_page), spans, nullptr)
+        || !sameElementsMoved(oldImages, PageElements::Images(m_page), spans, nullptr))
+        return Outcome::WholePage;
+    const PageElements::Element title = PageElements::Title(m_page);
+    if ((oldTitle.start < 0) != (title.start < 0)
+        || (title.start >= 0
+            && (!outsideOld(oldTitle, spans) || !outsideNew(title, spans)
+                || !sameElementMoved(oldTitle, title, movedBy(oldTitle.start, spans)))))
+        return Outcome::WholePage;
+    // New links only after the page's others (the last ones of the list): row order is page order.
+    if (!addedLinks.empty() && links[links.size() - addedLinks.size()].start != addedLinks.front().start)
+        return Outcome::WholePage;
+    DBAnalyze::StoredPageIndex stored;
+    if (!m_db.GetStoredPageIndex(m_urlid, stored) || stored.hasSavedTags || stored.fileModified.isEmpty()
+        || stored.fileModified != rewrite.beforeModified.SQLDateTime() || stored.pageSize != rewrite.beforeSize
+        || stored.links != int(oldLinks.size()) || stored.headings != int(oldHeadings.size())
+        || stored.images != int(oldImages.size()))
+        return Outcome::WholePage;
+    std::vector<std::pair<qint32, qint32>> shifts;
+    int moved = 0;
+    for (const Span &span : spans) {
+        moved += span.inserted - span.removed;
+        shifts.emplace_back(span.oldStart + span.removed, moved);
+    }
+    if (!m_db.ShiftPagePositions(m_urlid, shifts))
+        return Outcome::Failed;
+    int internal = stored.internalLinks;
+    int outbound = stored.outboundLinks;
+    if (!addedLinks.empty()) {
+        const bool pageNoFollow = pageNoFollowOf();
+        std::vector<DBAnalyze::AnchorRow> rows;
+        for (const PageElements::Element &link : addedLinks)
+            rows.push_back(linkRow(link, pageNoFollow, ownSite, internal, outbound));
+        check(m_db.InsertAnchorsForURL(m_urlid, rows));
+    }
+    platform::Thread::YieldToNext();
+    return storeColumnsAndText(file, internal, outbound) ? Outcome::Done : Outcome::Failed;
 }
 
 bool addPage(const QByteArray &page, const platform::TextEncoding &encoding, DBAnalyze &db, qint64 urlid,
@@ -204,6 +417,51 @@ bool AddPageToDB(const QByteArray &page, DBAnalyze &db, qint64 urlid, const plat
     const platform::TextEncoding encoding
         = FileCommands::GuessHTMLFileEncoding(QString::fromLatin1(page), platform::TextEncoding());
     return addPage(page, encoding, db, urlid, file, ownSite, nullptr);
+}
+
+ByteEdit EditBetween(const QByteArray &before, const QByteArray &after)
+{
+    // Compared a block at a time (memcmp), then byte by byte inside the first block that differs.
+    constexpr qsizetype kBlock = 256;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    const char *const b = before.constData();
+    const char *const a = after.constData();
+    qsizetype head = 0;
+    while (head + kBlock <= shorter && std::memcmp(b + head, a + head, kBlock) == 0)
+        head += kBlock;
+    while (head < shorter && b[head] == a[head])
+        ++head;
+    const qsizetype room = shorter - head;
+    const char *const bEnd = b + before.size();
+    const char *const aEnd = a + after.size();
+    qsizetype tail = 0;
+    while (tail + kBlock <= room && std::memcmp(bEnd - tail - kBlock, aEnd - tail - kBlock, kBlock) == 0)
+        tail += kBlock;
+    while (tail < room && bEnd[-1 - tail] == aEnd[-1 - tail])
+        ++tail;
+    return {int(head), int(before.size() - head - tail), int(after.size() - head - tail)};
+}
+
+bool ReindexEditedPage(const PageRewrite &rewrite, const QByteArray &after, DBAnalyze &db, qint64 urlid,
+                       const platform::FolderItem &file, const QString &ownSite)
+{
+    const platform::TextEncoding guessed
+        = FileCommands::GuessHTMLFileEncoding(QString::fromLatin1(after), platform::TextEncoding());
+    try {
+        PageIndexer indexer(after, guessed.IsValid() ? guessed : platform::TextEncoding::UTF8(), db, urlid, nullptr);
+        switch (indexer.runEdited(rewrite, file, ownSite)) {
+        case PageIndexer::Outcome::Done:
+            return true;
+        case PageIndexer::Outcome::Failed:
+            return false;
+        case PageIndexer::Outcome::WholePage:
+            break;
+        }
+    } catch (const platform::RegExException &e) {
+        platform::Dialogs::messageBox(e.message(), {}, platform::Dialogs::Icon::Stop);
+        return false;
+    }
+    return addPage(after, guessed, db, urlid, file, ownSite, nullptr);
 }
 
 bool IsInternalLink(const QString &address, const QString &ownSite)

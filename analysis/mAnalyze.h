@@ -1,6 +1,7 @@
 #pragma once
 
 #include <db/LinkItem.h>
+#include <platform/Date.h>
 #include <platform/Dictionary.h>
 #include <platform/FolderItem.h>
 #include <platform/TextEncoding.h>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class DBAnalyze;
 class fileParser;
@@ -41,6 +43,33 @@ bool AddPageToDB(const fileParser &page, DBAnalyze &db, qint64 urlid, const plat
 // The same for bare page bytes, whose charset is guessed from their Content-Type or charset meta tag.
 bool AddPageToDB(const QByteArray &page, DBAnalyze &db, qint64 urlid, const platform::FolderItem &file,
                  const QString &ownSite, const QString &furtherSite = {});
+// One change of a page's bytes: `removed` bytes at `offset` gave way to `inserted` bytes, the offset
+// counted in the page as the changes before it left it.
+struct ByteEdit
+{
+    int offset = 0;
+    int removed = 0;
+    int inserted = 0;
+};
+// A page's bytes before it was changed, the date and size its file had then (size -1: unknown), and
+// the changes made, in order.
+struct PageRewrite
+{
+    QByteArray before;
+    platform::Date beforeModified;
+    qint64 beforeSize = -1;
+    std::vector<ByteEdit> edits;
+};
+// The one change that turns before into after (their common start and common end left out).
+ByteEdit EditBetween(const QByteArray &before, const QByteArray &after);
+// Indexes `after`, the page `rewrite.before` changed by the rewrite's edits, as AddPageToDB does. When
+// the stored index is that of the page before (its stored file date and size are the ones the file had,
+// as a site load judges it; its row counts match; no saved twins), the charset is the same, and every
+// element outside the edits is the same element moved, only what changed is written: positions moved,
+// the links the edits added after the page's others, counts, date, size and text. Otherwise the page is
+// indexed whole. The stored result is the same either way.
+bool ReindexEditedPage(const PageRewrite &rewrite, const QByteArray &after, DBAnalyze &db, qint64 urlid,
+                       const platform::FolderItem &file, const QString &ownSite);
 // Whether a link address counts as internal: a relative address, or an absolute one ("//host/..."
 // included) on ownSite's host (letter case ignored; a port or path may follow, a longer host such
 // as "example.com.evil.org" is not the site).

@@ -9,8 +9,8 @@
 // apply with the same code is timed on our copy right after the first: every page already holds the code,
 // so nothing is written. `sed -i` rewrites every page through a temporary file of its own (without fsync).
 // A third figure is the first apply over another fresh copy without the database records (what the
-// files alone cost). The project stores every page's text beforehand, as loading the site does, so
-// each record replaces a stored text.
+// files alone cost). The project holds every page indexed beforehand, as loading the site leaves it
+// (stored text, links, headings, images, meta tags), so each record replaces a stored index.
 // The copies live on a tmpfs (/dev/shm) so that the figure is about work; a disk line follows with the
 // copies under /tmp. Three rounds, medians.
 #include "Comparison.h"
@@ -58,8 +58,7 @@ QStringList pagesOf(const QString &site)
     return pages;
 }
 
-// A project over the site with a page record for every page, its text stored as loading the site stores
-// it (made untimed, committed).
+// A project over the site with every page indexed as loading the site indexes it (made untimed, committed).
 std::unique_ptr<DBAnalyze> projectFor(const QString &folder, const QString &site)
 {
     auto db = std::make_unique<DBAnalyze>();
@@ -73,7 +72,7 @@ std::unique_ptr<DBAnalyze> projectFor(const QString &folder, const QString &site
         const qint64 id = db->ourSiteAddURL(file, file.ModificationDate(), true, stored);
         QFile page(path);
         if (id > 0 && page.open(QIODevice::ReadOnly))
-            db->InsertBodyContent(id, QString::fromUtf8(page.readAll()));
+            mAnalyze::AddPageToDB(page.readAll(), *db, id, file, QString());
     }
     db->CommitDB();
     return db;
@@ -93,8 +92,9 @@ Apply applyOnce(DBAnalyze &db, bool record = true)
     SiteCodeApplier applier;
     Apply result;
     if (record)
-        applier.iterator().onPageWritten = [&](const platform::FolderItem &page, const QByteArray &content) {
-            if (SiteSettingsStore::RecordWrittenPage(db, page, content))
+        applier.iterator().onPageWritten = [&](const platform::FolderItem &page, const QByteArray &content,
+                                               const mAnalyze::PageRewrite &rewrite) {
+            if (SiteSettingsStore::RecordWrittenPage(db, page, content, &rewrite))
                 ++result.recorded;
         };
     applier.onFinished = [&](const QString &status) { result.status = status; };

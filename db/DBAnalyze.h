@@ -136,6 +136,27 @@ public:
     bool InsertHeaderTag(qint64 pageId, const QString &level, const QString &caption, qint32 position,
                          bool mayMatch = true);
     bool InsertBodyContent(qint64 pageId, const QString &text);
+    // What a page's stored index holds, for telling whether it is still the index of a known file: the
+    // file date and size it was made from, link counts, row counts and whether it has saved twins (the
+    // user's applied values, which a new index of the page would have to match).
+    struct StoredPageIndex
+    {
+        QString fileModified; // as stored (SQL date and time); "" when none
+        qint64 pageSize = -1;
+        int internalLinks = 0;
+        int outboundLinks = 0;
+        int links = 0;
+        int headings = 0;
+        int images = 0;
+        bool hasSavedTags = false;
+    };
+    // False when the page has no row or the query failed.
+    bool GetStoredPageIndex(qint64 pageId, StoredPageIndex &out);
+    // The stored positions of a page's links, headings and images after edits of its bytes: each pair is
+    // (first old position at or after which a row moves, by how much), in increasing order of the first.
+    // Heading and image rows end as a pass over the page leaves them (kept; headings unchecked, images
+    // checked), so the page reads as if indexed again.
+    bool ShiftPagePositions(qint64 pageId, const std::vector<std::pair<qint32, qint32>> &shifts);
     void AddDomainAge(qint64 /*urlId*/, const QString & /*age*/) {}
     // One column of a urls row, with its previous value and history like the dictionary form.
     void SetColumnsForURL(qint64 urlId, const QString &column, const QVariant &value);

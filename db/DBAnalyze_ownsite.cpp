@@ -101,3 +101,51 @@ bool DBAnalyze::SetAllModifiedToNotModified()
 {
     return SQLExecute(QStringLiteral("UPDATE ourWebsite SET modifiedOutside=0"));
 }
+
+bool DBAnalyze::GetStoredPageIndex(qint64 pageId, StoredPageIndex &out)
+{
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(
+        QStringLiteral("SELECT IFNULL(fileModified,''),IFNULL(pageSize,-1),IFNULL(internalLinks,0),IFNULL(outboundLinks,0),"
+                       "(SELECT COUNT(*) FROM anchors WHERE urlid=?1),(SELECT COUNT(*) FROM headers WHERE urlid=?1),"
+                       "(SELECT COUNT(*) FROM images WHERE urlid=?1),")
+            + kHasSavedTag + QStringLiteral(" FROM ourWebsite WHERE urlid=?1"),
+        {pageId});
+    if (!rs || rs->RecordCount() < 1)
+        return false;
+    out.fileModified = rs->IdxField(1).StringValue();
+    out.pageSize = rs->IdxField(2).Int64Value();
+    out.internalLinks = rs->IdxField(3).IntegerValue();
+    out.outboundLinks = rs->IdxField(4).IntegerValue();
+    out.links = rs->IdxField(5).IntegerValue();
+    out.headings = rs->IdxField(6).IntegerValue();
+    out.images = rs->IdxField(7).IntegerValue();
+    out.hasSavedTags = rs->IdxField(8).BooleanValue();
+    return true;
+}
+
+bool DBAnalyze::ShiftPagePositions(qint64 pageId, const std::vector<std::pair<qint32, qint32>> &shifts)
+{
+    // One statement a table: the new position of a row is its old one plus the shift of the last
+    // edit before it. ?1 is the page; the CASE's values follow it.
+    QString position = QStringLiteral("position");
+    QVariantList binds{pageId};
+    if (!shifts.empty()) {
+        position = QStringLiteral("CASE");
+        for (auto it = shifts.rbegin(); it != shifts.rend(); ++it) {
+            position += QStringLiteral(" WHEN position>=?%1 THEN position+?%2").arg(binds.size() + 1).arg(binds.size() + 2);
+            binds << it->first << it->second;
+        }
+        position += QStringLiteral(" ELSE position END");
+        // Links before the first edit keep their rows untouched (the last pair of the CASE is the first edit).
+        if (!SQLExecute(QStringLiteral("UPDATE anchors SET position=") + position
+                            + QStringLiteral(" WHERE urlid=?1 AND position>=?%1").arg(binds.size() - 1),
+                        binds))
+            return false;
+    }
+    return SQLExecute(QStringLiteral("UPDATE headers SET position=") + position
+                          + QStringLiteral(",keep=1,checked=0 WHERE urlid=?1"),
+                      binds)
+        && SQLExecute(QStringLiteral("UPDATE images SET position=") + position
+                          + QStringLiteral(",keep=1,checked=1 WHERE urlid=?1"),
+                      binds);
+}

@@ -54,7 +54,20 @@ void FISiteSettingsIterator::ProcessPage(const platform::FolderItem &file)
     }
     if (file.Name().contains(QStringLiteral("widget"), Qt::CaseInsensitive))
         return;
+    // The page before each edit, kept only for an owner that records it (the copies share the bytes
+    // until an edit changes them).
+    mAnalyze::PageRewrite rewrite;
+    if (onPageWritten) {
+        rewrite.before = page.Content();
+        if (const auto &facts = page.LoadedFileFacts(); facts && facts->path == file.NativePath()) {
+            rewrite.beforeModified = facts->modified;
+            rewrite.beforeSize = facts->size;
+        }
+    }
     page.SetHeadCode(sHeaderCode);
+    QByteArray headed;
+    if (onPageWritten)
+        headed = page.Content();
     page.SetFooterCode(sFooterCode);
     if (!page.IsModified()) {
         // It holds both codes already: nothing to write or record (its file date and stored state stay).
@@ -72,8 +85,10 @@ void FISiteSettingsIterator::ProcessPage(const platform::FolderItem &file)
         QMutexLocker lock(&m_mutex);
         ++m_written;
     }
-    if (onPageWritten)
-        onPageWritten(file, page.Content());
+    if (onPageWritten) {
+        rewrite.edits = {mAnalyze::EditBetween(rewrite.before, headed), mAnalyze::EditBetween(headed, page.Content())};
+        onPageWritten(file, page.Content(), rewrite);
+    }
 }
 
 QStringList FISiteSettingsIterator::NotRead() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <analysis/mAnalyze.h>
 #include <foundation/FolderIterator.h>
 #include <platform/FolderItem.h>
 #include <platform/Timer.h>
@@ -20,9 +21,10 @@ public:
     QString sFooterCode;
     // The site folder the walk starts from: pages under a hidden folder of it (.git, .svn) are left alone.
     platform::FolderItem siteRoot;
-    // Called on the walk's thread for each page written, with its new bytes (the owner records them as an
-    // apply does: body, file date, not modified outside).
-    std::function<void(const platform::FolderItem &page, const QByteArray &content)> onPageWritten;
+    // Called on the walk's thread for each page written, with its new bytes and what they were before
+    // the two edits (the owner records them as an apply does: body, file date, not modified outside).
+    std::function<void(const platform::FolderItem &page, const QByteArray &content, const mAnalyze::PageRewrite &rewrite)>
+        onPageWritten;
 
     // Pages the walk could not read or write, by absolute path; safe to read once the walk has ended.
     QStringList NotRead() const;

@@ -208,7 +208,8 @@ Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Valu
     return outcome;
 }
 
-bool RecordWrittenPage(DBAnalyze &db, const platform::FolderItem &page, const QByteArray &content)
+bool RecordWrittenPage(DBAnalyze &db, const platform::FolderItem &page, const QByteArray &content,
+                       const mAnalyze::PageRewrite *rewrite)
 {
     const platform::FolderItem site = db.GetWebsiteFolder();
     if (site.isNull())
@@ -224,7 +225,10 @@ bool RecordWrittenPage(DBAnalyze &db, const platform::FolderItem &page, const QB
     const qint64 id = rs->IdxField(1).Int64Value();
     // Read again as written, as Apply does: the code moved every element after it, and Apply finds
     // the stored headings and images by position and tells edits from the page by the stored body.
-    if (!mAnalyze::AddPageToDB(content, db, id, page, QString()))
+    const bool indexed = rewrite
+        ? mAnalyze::ReindexEditedPage(*rewrite, content, db, id, page, QString())
+        : mAnalyze::AddPageToDB(content, db, id, page, QString());
+    if (!indexed)
         return false;
     db.SetfileModifiedDateforURLid(id, page.ModificationDate());
     db.ourWebsiteSetModifiedOutsideOfOrvanta(id);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <analysis/mAnalyze.h>
+
 #include <platform/FolderItem.h>
 
 #include <QImage>
@@ -101,6 +103,9 @@ QString kChoose404Page();
 
 // Records a page the head-and-footer walk wrote, as Apply does: the page indexed again (its new
 // body, values and element positions), its file date and not modified outside. Pages the project does not list are left out. False when nothing was recorded.
-bool RecordWrittenPage(DBAnalyze &db, const platform::FolderItem &page, const QByteArray &content);
+// With the page's rewrite, only the rows the edits changed are written where the stored index is the
+// one of the page before (mAnalyze::ReindexEditedPage); the stored result is the same.
+bool RecordWrittenPage(DBAnalyze &db, const platform::FolderItem &page, const QByteArray &content,
+                       const mAnalyze::PageRewrite *rewrite = nullptr);
 
 } // namespace SiteSettingsStore

@@ -157,9 +157,8 @@ WNDSiteSettings::WNDSiteSettings(QWidget *parent) : WindowMenuWindow(Floating, p
             platform::Dialogs::messageBox(QStringLiteral("Some pages were not updated."), status, platform::Dialogs::Icon::Caution,
                                           QStringLiteral("OK"), {}, this);
     };
-    m_applier.iterator().onPageWritten = [this](const platform::FolderItem &page, const QByteArray &content) {
-        recordPage(page, content);
-    };
+    m_applier.iterator().onPageWritten = [this](const platform::FolderItem &page, const QByteArray &content,
+                                                const mAnalyze::PageRewrite &rewrite) { recordPage(page, content, rewrite); };
 }
 
 WNDSiteSettings::~WNDSiteSettings()
@@ -580,8 +579,9 @@ void WNDSiteSettings::PBApplytoSite_Action()
     }
 }
 
-void WNDSiteSettings::recordPage(const platform::FolderItem &page, const QByteArray &content)
+void WNDSiteSettings::recordPage(const platform::FolderItem &page, const QByteArray &content,
+                                 const mAnalyze::PageRewrite &rewrite)
 {
     if (m_applyingFor)
-        SiteSettingsStore::RecordWrittenPage(*m_applyingFor, page, content);
+        SiteSettingsStore::RecordWrittenPage(*m_applyingFor, page, content, &rewrite);
 }

@@ -82,7 +82,7 @@ TEST_F(SiteCodeApplierTest, AppliedTwiceLeavesOneBlockOfEachWithTheSecondCode)
     const std::string hidden = read(QStringLiteral(".git/page.html"));
     const std::string picture = read(QStringLiteral("logo.png"));
     QStringList recorded;
-    applier.iterator().onPageWritten = [&](const platform::FolderItem &page, const QByteArray &) { recorded << page.Name(); };
+    applier.iterator().onPageWritten = [&](const platform::FolderItem &page, const QByteArray &, const mAnalyze::PageRewrite &) { recorded << page.Name(); };
     EXPECT_EQ(apply(QStringLiteral("<script>first</script>"), QStringLiteral("first foot")), QStringLiteral("Settings applied"));
     EXPECT_EQ(apply(QStringLiteral("<script>ga()</script>"), QStringLiteral("<p>(c) 2026</p>")), QStringLiteral("Settings applied"));
 
@@ -138,7 +138,7 @@ TEST_F(SiteCodeApplierTest, TheSameCodeAgainWritesAndRecordsNothing)
         ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
     }
     QStringList recorded;
-    applier.iterator().onPageWritten = [&](const platform::FolderItem &written, const QByteArray &) { recorded << written.Name(); };
+    applier.iterator().onPageWritten = [&](const platform::FolderItem &written, const QByteArray &, const mAnalyze::PageRewrite &) { recorded << written.Name(); };
     EXPECT_EQ(apply(head, foot), QStringLiteral("Settings applied"));
     EXPECT_TRUE(recorded.isEmpty());
     EXPECT_EQ(applier.iterator().PagesWritten(), 0);
