@@ -26,6 +26,8 @@ TEST_F(DrawnFixture, StartTileShadesFadeAndClick)
     QCoreApplication::sendEvent(tile, &leave);
     EXPECT_EQ(tile->fader()->Period(), 45);
     EXPECT_NEAR(shade(), 194, 1);
+    // The steps below are the test's own: a slow run must not see the real 45 ms ticks between them.
+    tile->fader()->setPeriod(24 * 3600 * 1000);
     QList<int> fade;
     for (int tick = 0; tick < 11; ++tick) {
         tile->fader()->fire();
