@@ -11,6 +11,16 @@ FontConfigWarmUp::FontConfigWarmUp()
         m_thread = std::thread([init] { init(); });
 }
 
+void FontConfigWarmUp::finish()
+{
+    if (!m_thread.joinable())
+        return;
+    m_thread.join();
+    using Fini = void (*)();
+    if (const auto fini = reinterpret_cast<Fini>(dlsym(RTLD_DEFAULT, "FcFini")))
+        fini();
+}
+
 FontConfigWarmUp::~FontConfigWarmUp()
 {
     wait();

@@ -16,6 +16,9 @@ public:
 
     // Returns once the configuration is read; called before the first window is made.
     void wait();
+    // For a run that ends before any text is measured (help, version, a bad option): waits and lets
+    // fontconfig free what it read, which Qt's font database would otherwise do at its end.
+    void finish();
 
 private:
     std::thread m_thread;

@@ -20,6 +20,8 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <cstdio>
+
 
 int main(int argc, char **argv)
 {
@@ -38,8 +40,8 @@ int main(int argc, char **argv)
 #endif
 
     QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption quitOption(QStringLiteral("quit-after-start"),
                                         QStringLiteral("Quit through File > Quit once the start window has painted (smoke test)."));
     parser.addOption(quitOption);
@@ -57,7 +59,23 @@ int main(int argc, char **argv)
     parser.addOption(screenshotsOption);
     parser.addOption(withoutIndexOption);
     parser.addOption(checkOption);
-    parser.process(app);
+    // Help, the version and a bad option are answered here rather than by process(), which ends the
+    // program through exit(): returning lets the application object and the font thread end in order.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(parser.errorText()));
+        fonts.finish();
+        return 1;
+    }
+    if (parser.isSet(helpOption) || parser.optionNames().contains(QStringLiteral("help-all"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        fonts.finish();
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(QCoreApplication::applicationVersion()));
+        fonts.finish();
+        return 0;
+    }
     if (parser.isSet(screenshotsOption) || parser.isSet(checkOption)) {
         // Screenshots are pinned to one font (fonts-dejavu-core), whatever the desktop's is.
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));

@@ -108,4 +108,31 @@ TEST(RealApplication, HelpNamesTheProjectArgument)
     EXPECT_TRUE(help.contains(QStringLiteral("A project file (.orvp) to open"))) << qPrintable(help);
 }
 
+// The answers that end the program before any window: each a clean exit (no leak or race under the
+// sanitizers while start-up work runs on other threads).
+TEST(RealApplication, VersionAndABadOptionEndTheProgramCleanly)
+{
+    TempHome home;
+    const struct
+    {
+        const char *argument;
+        int code;
+        const char *out;
+        const char *err;
+    } cases[] = {{"--version", 0, "Orvanta ", ""}, {"--no-such-option", 1, "", "Unknown option 'no-such-option'"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.argument);
+        QProcess app;
+        app.setProcessEnvironment(environmentFor(home));
+        app.start(QStringLiteral(ORVANTA_APP_BINARY), {QString::fromLatin1(c.argument)});
+        ASSERT_TRUE(app.waitForFinished(60000));
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), c.code);
+        EXPECT_TRUE(QString::fromUtf8(app.readAllStandardOutput()).contains(QLatin1String(c.out)));
+        const QString err = QString::fromUtf8(app.readAllStandardError());
+        EXPECT_TRUE(err.contains(QLatin1String(c.err))) << qPrintable(err);
+        EXPECT_FALSE(err.contains(QLatin1String("Sanitizer"))) << qPrintable(err);
+    }
+}
+
 } // namespace
