@@ -198,7 +198,8 @@ public:
     struct Row
     {
         LinkItem item;      // the linking page's URL, the anchor, the title and the page's id
-        QByteArray link;    // as stored, for the LIKE patterns
+        QString link;       // as stored
+        QByteArray linkUTF8; // for the LIKE patterns, made when a page first asks for the row
         QString resolved;   // where it leads
     };
     QString folderPath;     // the site folder it was built for
@@ -235,19 +236,28 @@ std::shared_ptr<IncomingLinkIndex> DBAnalyze::MakeIncomingLinkIndex(const platfo
     QString lastURL;
     QString source;
     QHash<QString, QString> resolvedTargets; // one copy of each target, shared by the rows
+    // A page's links are mostly neighbours in id order, and pages repeat links (navigation at the
+    // top and the bottom): each link is resolved once per run of rows of one page.
+    QHash<QString, QString> resolvedOnPage;
+    index->rows.reserve(static_cast<size_t>(rs->RecordCount()));
     for (; !rs->Eof(); rs->MoveNext()) {
         IncomingLinkIndex::Row row;
-        // A page's links are mostly neighbours in id order: they share one copy of its URL.
+        // Those neighbours share one copy of their page's URL.
         const QString url = rs->IdxField(1).StringValue();
         if (url != lastURL || source.isEmpty()) {
             lastURL = url;
             source = sourceFolderURL + url;
+            resolvedOnPage.clear();
         }
-        const QString link = rs->IdxField(5).StringValue();
-        row.link = link.toUtf8();
-        const QString resolved = resolveLink(link, source, haveFolder, folderURL);
-        const auto known = resolvedTargets.constFind(resolved);
-        row.resolved = known != resolvedTargets.constEnd() ? *known : *resolvedTargets.insert(resolved, resolved);
+        row.link = rs->IdxField(5).StringValue();
+        auto onPage = resolvedOnPage.constFind(row.link);
+        if (onPage == resolvedOnPage.constEnd()) {
+            const QString resolved = resolveLink(row.link, source, haveFolder, folderURL);
+            const auto known = resolvedTargets.constFind(resolved);
+            onPage = resolvedOnPage.insert(
+                row.link, known != resolvedTargets.constEnd() ? *known : *resolvedTargets.insert(resolved, resolved));
+        }
+        row.resolved = *onPage;
         row.item.URL(source);
         row.item.Anchor(rs->IdxField(3).StringValue());
         row.item.Title(rs->IdxField(4).StringValue());
@@ -285,9 +295,12 @@ QList<LinkItem> DBAnalyze::GetLinksToURL(const QString &target, const platform::
         = t.folderLinksCount ? (QStringLiteral("%") + t.parentName + QStringLiteral("/")).toUtf8() : QByteArray();
     QList<LinkItem> links;
     for (const qsizetype place : places) {
-        const IncomingLinkIndex::Row &row = index->rows[static_cast<size_t>(place)];
-        const bool like = sqlite3_strlike(filePattern.constData(), row.link.constData(), 0) == 0
-            || (t.folderLinksCount && sqlite3_strlike(folderPattern.constData(), row.link.constData(), 0) == 0);
+        IncomingLinkIndex::Row &row = index->rows[static_cast<size_t>(place)];
+        if (row.linkUTF8.isNull())
+            row.linkUTF8 = row.link.toUtf8();
+        const QByteArray &link = row.linkUTF8;
+        const bool like = sqlite3_strlike(filePattern.constData(), link.constData(), 0) == 0
+            || (t.folderLinksCount && sqlite3_strlike(folderPattern.constData(), link.constData(), 0) == 0);
         if (like && leadsTo(row.resolved, target, t.fileName))
             links << row.item;
         platform::Thread::YieldToNext();
