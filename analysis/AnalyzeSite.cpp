@@ -149,7 +149,16 @@ QString fill(QStringView text, std::initializer_list<QStringView> values)
     result.reserve(text.size() + 64);
     const QStringView *value = values.begin();
     qsizetype from = 0;
-    for (qsizetype at = text.indexOf(u"{}"); at >= 0; at = text.indexOf(u"{}", from)) {
+    // The first "{}" from a place: a search for the brace alone, which is cheaper than one for the
+    // pair in the long texts of the rules.
+    auto next = [&text](qsizetype at) {
+        for (at = text.indexOf(u'{', at); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'{', at + 1)) {
+            if (text.at(at + 1) == u'}')
+                return at;
+        }
+        return qsizetype(-1);
+    };
+    for (qsizetype at = next(0); at >= 0; at = next(from)) {
         result.append(text.mid(from, at - from));
         if (value != values.end())
             result.append(*value++);

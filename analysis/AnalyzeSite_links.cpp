@@ -229,7 +229,8 @@ void AnalyzeSite::AnalyzeLinks()
     };
 
     if (linkTotal > 0) {
-        const QList<LinkItem> links = database.GetLinksForURL(pageId());
+        const QList<LinkItem> links
+            = m_incoming ? database.GetLinksForURL(pageId(), m_incoming.get()) : database.GetLinksForURL(pageId());
         const FolderItem pageFile = FolderItem::fromURLPath(pageURL);
         // Relative links are looked up only for a page that lies in an existing site folder: a
         // project without one keeps its pages' paths relative, and there is no folder to start from.

@@ -184,6 +184,9 @@ public:
     std::shared_ptr<IncomingLinkIndex> MakeIncomingLinkIndex(const platform::FolderItem &siteFolder);
     QList<LinkItem> GetLinksToURL(const QString &target, const platform::FolderItem &siteFolder,
                                   IncomingLinkIndex *index);
+    // GetLinksForURL(pageId) from the same index while the database is as it was when it was built;
+    // otherwise, and for a page that holds no link there, the query answers.
+    QList<LinkItem> GetLinksForURL(qint64 pageId, IncomingLinkIndex *index);
     // The trimmed captions of the page's "keywords" meta rows joined with ",".
     QString GetKeywordsForURL(qint64 pageId);
     QString GetDescriptionForURL(qint64 pageId);

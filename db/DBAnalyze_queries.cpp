@@ -198,13 +198,16 @@ public:
     struct Row
     {
         LinkItem item;      // the linking page's URL, the anchor, the title and the page's id
-        QByteArray link;    // as stored, for the LIKE patterns
-        QString resolved;   // where it leads
+        QString link;       // as stored
+        QByteArray linkUTF8; // for the LIKE patterns, made when a page first asks for the row
+        QString resolved;   // where it leads (only for rows with a link and a key)
+        qint64 anchorId = 0;
     };
     QString folderPath;     // the site folder it was built for
     QString mark;           // changeMark when it was built
-    std::vector<Row> rows;  // in anchors.id order
-    QHash<QString, std::vector<qsizetype>> byKey; // row places by link key, ascending
+    std::vector<Row> rows;  // every link of every page, in anchors.id order
+    QHash<QString, std::vector<qsizetype>> byKey; // places of the rows with a link and a key, by key, ascending
+    QHash<qint64, std::vector<qsizetype>> byPage; // row places by the linking page's id, ascending
 };
 
 qint64 DBAnalyze::PageCount()
@@ -222,11 +225,11 @@ std::shared_ptr<IncomingLinkIndex> DBAnalyze::MakeIncomingLinkIndex(const platfo
     if (index->mark.isEmpty())
         return nullptr;
     index->folderPath = siteFolder.isNull() ? QString() : siteFolder.NativePath();
-    // NULL links or keys never pass the query's LIKE or IN; the rows come in the query's order.
+    // NULL links or keys never pass the query's LIKE or IN (such rows serve only the links of their
+    // page); the rows come in the query's order.
     std::unique_ptr<platform::RecordSet> rs = SQLSelect(
-        QStringLiteral("SELECT ourWebsite.url,ourWebsite.urlid,anchors.anchor,anchors.title,anchors.link,anchors.linkKey "
-                       "FROM anchors JOIN ourWebsite ON anchors.urlid=ourWebsite.urlid "
-                       "WHERE anchors.link IS NOT NULL AND anchors.linkKey IS NOT NULL ORDER BY anchors.id"));
+        QStringLiteral("SELECT ourWebsite.url,ourWebsite.urlid,anchors.anchor,anchors.title,anchors.link,anchors.linkKey,"
+                       "anchors.id FROM anchors JOIN ourWebsite ON anchors.urlid=ourWebsite.urlid ORDER BY anchors.id"));
     if (!rs || LastErrorCode() != 0)
         return nullptr;
     const bool haveFolder = FileCommands::FileIsOK(siteFolder);
@@ -235,24 +238,38 @@ std::shared_ptr<IncomingLinkIndex> DBAnalyze::MakeIncomingLinkIndex(const platfo
     QString lastURL;
     QString source;
     QHash<QString, QString> resolvedTargets; // one copy of each target, shared by the rows
+    // A page's links are mostly neighbours in id order, and pages repeat links (navigation at the
+    // top and the bottom): each link is resolved once per run of rows of one page.
+    QHash<QString, QString> resolvedOnPage;
+    index->rows.reserve(static_cast<size_t>(rs->RecordCount()));
     for (; !rs->Eof(); rs->MoveNext()) {
         IncomingLinkIndex::Row row;
-        // A page's links are mostly neighbours in id order: they share one copy of its URL.
+        // Those neighbours share one copy of their page's URL.
         const QString url = rs->IdxField(1).StringValue();
         if (url != lastURL || source.isEmpty()) {
             lastURL = url;
             source = sourceFolderURL + url;
+            resolvedOnPage.clear();
         }
-        const QString link = rs->IdxField(5).StringValue();
-        row.link = link.toUtf8();
-        const QString resolved = resolveLink(link, source, haveFolder, folderURL);
-        const auto known = resolvedTargets.constFind(resolved);
-        row.resolved = known != resolvedTargets.constEnd() ? *known : *resolvedTargets.insert(resolved, resolved);
+        row.link = rs->IdxField(5).StringValue();
+        const qsizetype place = static_cast<qsizetype>(index->rows.size());
+        if (!rs->IdxField(5).IsNull() && !rs->IdxField(6).IsNull()) {
+            auto onPage = resolvedOnPage.constFind(row.link);
+            if (onPage == resolvedOnPage.constEnd()) {
+                const QString resolved = resolveLink(row.link, source, haveFolder, folderURL);
+                const auto known = resolvedTargets.constFind(resolved);
+                onPage = resolvedOnPage.insert(
+                    row.link, known != resolvedTargets.constEnd() ? *known : *resolvedTargets.insert(resolved, resolved));
+            }
+            row.resolved = *onPage;
+            index->byKey[rs->IdxField(6).StringValue()].push_back(place);
+        }
         row.item.URL(source);
         row.item.Anchor(rs->IdxField(3).StringValue());
         row.item.Title(rs->IdxField(4).StringValue());
         row.item.ID(rs->IdxField(2).Int64Value());
-        index->byKey[rs->IdxField(6).StringValue()].push_back(static_cast<qsizetype>(index->rows.size()));
+        row.anchorId = rs->IdxField(7).Int64Value();
+        index->byPage[row.item.GetID()].push_back(place);
         index->rows.push_back(std::move(row));
         platform::Thread::YieldToNext();
     }
@@ -285,11 +302,37 @@ QList<LinkItem> DBAnalyze::GetLinksToURL(const QString &target, const platform::
         = t.folderLinksCount ? (QStringLiteral("%") + t.parentName + QStringLiteral("/")).toUtf8() : QByteArray();
     QList<LinkItem> links;
     for (const qsizetype place : places) {
-        const IncomingLinkIndex::Row &row = index->rows[static_cast<size_t>(place)];
-        const bool like = sqlite3_strlike(filePattern.constData(), row.link.constData(), 0) == 0
-            || (t.folderLinksCount && sqlite3_strlike(folderPattern.constData(), row.link.constData(), 0) == 0);
+        IncomingLinkIndex::Row &row = index->rows[static_cast<size_t>(place)];
+        if (row.linkUTF8.isNull())
+            row.linkUTF8 = row.link.toUtf8();
+        const QByteArray &link = row.linkUTF8;
+        const bool like = sqlite3_strlike(filePattern.constData(), link.constData(), 0) == 0
+            || (t.folderLinksCount && sqlite3_strlike(folderPattern.constData(), link.constData(), 0) == 0);
         if (like && leadsTo(row.resolved, target, t.fileName))
             links << row.item;
+        platform::Thread::YieldToNext();
+    }
+    return links;
+}
+
+QList<LinkItem> DBAnalyze::GetLinksForURL(qint64 pageId, IncomingLinkIndex *index)
+{
+    if (!index)
+        return GetLinksForURL(pageId);
+    const auto found = index->byPage.constFind(pageId);
+    if (found == index->byPage.constEnd() || changeMark(*this) != index->mark)
+        return GetLinksForURL(pageId);
+    // The query's rows by the page index come in row id order, as these do.
+    QList<LinkItem> links;
+    links.reserve(static_cast<qsizetype>(found->size()));
+    for (const qsizetype place : *found) {
+        const IncomingLinkIndex::Row &row = index->rows[static_cast<size_t>(place)];
+        LinkItem item;
+        item.URL(row.link);
+        item.Anchor(row.item.GetAnchor());
+        item.Title(row.item.GetTitle());
+        item.ID(row.anchorId);
+        links << item;
         platform::Thread::YieldToNext();
     }
     return links;

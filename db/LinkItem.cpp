@@ -4,11 +4,6 @@
 
 namespace {
 
-QString textOf(const platform::Dictionary &data, const char *key)
-{
-    return data.Lookup(QLatin1String(key), QString()).toString();
-}
-
 bool holdsImage(const QString &anchor)
 {
     return anchor.contains(QLatin1String("<img"), Qt::CaseInsensitive);
@@ -16,31 +11,15 @@ bool holdsImage(const QString &anchor)
 
 } // namespace
 
-LinkItem::LinkItem()
+platform::Dictionary LinkItem::Data() const
 {
-    Data.Value(QStringLiteral("link"), QString());
-    Data.Value(QStringLiteral("title"), QString());
-    Data.Value(QStringLiteral("anchor"), QString());
-}
-
-QString LinkItem::GetURL() const
-{
-    return textOf(Data, "link");
-}
-
-QString LinkItem::GetAnchor() const
-{
-    return textOf(Data, "anchor");
-}
-
-QString LinkItem::GetTitle() const
-{
-    return textOf(Data, "title");
-}
-
-qint64 LinkItem::GetID() const
-{
-    return Data.Lookup(QStringLiteral("id"), qint64(0)).toLongLong();
+    platform::Dictionary data;
+    data.Value(QStringLiteral("link"), m_url);
+    data.Value(QStringLiteral("title"), m_title);
+    data.Value(QStringLiteral("anchor"), m_anchor);
+    if (m_hasID)
+        data.Value(QStringLiteral("id"), m_id);
+    return data;
 }
 
 QString LinkItem::GetDisplayAnchor() const

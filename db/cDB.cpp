@@ -425,9 +425,14 @@ cDB::ReadScope::ReadScope(cDB &db) : m_db(db)
     platform::SQLiteDatabase *connection = db.m_linksDb.get();
     if (!connection || !connection->IsConnected() || connection->AutoCommit() || connection->InTransaction())
         return;
+    // On the connection itself: a failure here only means the reads take their own locks. The mark
+    // is read inside the transaction, so its read lock is the one the scope's reads go on with.
+    if (!connection->SQLExecute(QStringLiteral("BEGIN")))
+        return;
     m_changes = changeMark(*connection);
-    // On the connection itself: a failure here only means the reads take their own locks.
-    m_begun = !m_changes.isEmpty() && connection->SQLExecute(QStringLiteral("BEGIN"));
+    m_begun = !m_changes.isEmpty();
+    if (!m_begun)
+        connection->SQLExecute(QStringLiteral("COMMIT"));
 }
 
 cDB::ReadScope::~ReadScope()

@@ -15,3 +15,27 @@ TEST(RuleLadder, ValuesAreInsertedOnceAndNeverReadAsPlaceholders)
     EXPECT_EQ(fill(u"'{}' has been left blank{}", {u"a.html"}), QStringLiteral("'a.html' has been left blank"));
     EXPECT_EQ(fill(u"{}{}", {u"", u"(*%#{[]})<>"}), QStringLiteral("(*%#{[]})<>"));
 }
+
+TEST(RuleLadder, BracesAroundPlaceholdersFillAsThePairSearchDid)
+{
+    // The pair found by a search for the whole "{}" from each place, as filling once worked.
+    auto byPairSearch = [](QStringView text, std::initializer_list<QStringView> values) {
+        QString result;
+        const QStringView *value = values.begin();
+        qsizetype from = 0;
+        for (qsizetype at = text.indexOf(u"{}"); at >= 0; at = text.indexOf(u"{}", from)) {
+            result.append(text.mid(from, at - from));
+            if (value != values.end())
+                result.append(*value++);
+            from = at + 2;
+        }
+        result.append(text.mid(from));
+        return result;
+    };
+    const char16_t *texts[] = {u"",     u"{",      u"}",     u"{}",   u"{{}",     u"{}}",    u"}{}{",
+                               u"{{}}", u"{ }{}",  u"a{b}{}", u"{}{}{}", u"{{{{}}}}", u"x{",   u"{}x{}y{"};
+    for (const char16_t *text : texts) {
+        SCOPED_TRACE(QString::fromUtf16(text).toStdString());
+        EXPECT_EQ(fill(text, {u"V", u"{}"}), byPairSearch(text, {u"V", u"{}"}));
+    }
+}

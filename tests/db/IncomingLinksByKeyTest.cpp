@@ -194,3 +194,31 @@ TEST_F(IncomingLinksByKeyTest, IndexReadOnceGivesTheQueryListOfEveryPage)
     EXPECT_GT(compare(), 20);
     EXPECT_EQ(int(m_db->GetLinksToURL(target, siteFolder(), index.get()).size()), before);
 }
+
+// The same index gives each page the list of its own links that the query gives, rows without a
+// link or a key included; after a change the query answers.
+TEST_F(IncomingLinksByKeyTest, IndexGivesEveryPageTheQueryListOfItsLinks)
+{
+    ASSERT_TRUE(m_db->SQLExecute(QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title) VALUES(?,NULL,'a',NULL)"),
+                                 {m_pages[1]}));
+    ASSERT_TRUE(m_db->SQLExecute(QStringLiteral("INSERT INTO anchors (urlid,link,anchor,title,linkKey) "
+                                                "VALUES(?,'nokey.html',NULL,'t',NULL)"),
+                                 {m_pages[1]}));
+    ASSERT_TRUE(m_db->InsertAnchorForURL(m_pages[0], QStringLiteral("page.html"), QStringLiteral("later"), {}, false, 5));
+    const std::shared_ptr<IncomingLinkIndex> index = m_db->MakeIncomingLinkIndex(siteFolder());
+    ASSERT_NE(index, nullptr);
+    auto compare = [&] {
+        int found = 0;
+        for (const qint64 page : m_pages) {
+            SCOPED_TRACE(page);
+            const QStringList expected = described(m_db->GetLinksForURL(page));
+            EXPECT_EQ(described(m_db->GetLinksForURL(page, index.get())), expected);
+            found += int(expected.size());
+        }
+        return found;
+    };
+    EXPECT_GT(compare(), 20);
+    EXPECT_EQ(described(m_db->GetLinksForURL(-1, index.get())), QStringList());
+    ASSERT_TRUE(m_db->InsertAnchorForURL(m_pages[2], QStringLiteral("new.html"), QStringLiteral("new"), {}, false, 999));
+    EXPECT_GT(compare(), 20);
+}

@@ -14,12 +14,12 @@ TEST(LinkItemTest, ANewRecordIsEmptyAndSettersFillIt)
     EXPECT_EQ(item.GetAnchor(), QString());
     EXPECT_EQ(item.GetTitle(), QString());
     EXPECT_EQ(item.GetID(), 0);
-    EXPECT_FALSE(item.Data.HasKey(QStringLiteral("id")));
+    EXPECT_FALSE(item.Data().HasKey(QStringLiteral("id")));
     item.URL(QStringLiteral("a.html"));
     item.Anchor(QStringLiteral("A"));
     item.Title(QStringLiteral("T"));
     item.ID(Q_INT64_C(9000000000));
-    EXPECT_EQ(item.Data.Value(QStringLiteral("LINK")).toString(), QStringLiteral("a.html"));
+    EXPECT_EQ(item.Data().Value(QStringLiteral("LINK")).toString(), QStringLiteral("a.html"));
     EXPECT_EQ(item.GetAnchor() + item.GetTitle(), QStringLiteral("AT"));
     EXPECT_EQ(item.GetID(), Q_INT64_C(9000000000));
 }
