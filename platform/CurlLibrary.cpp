@@ -1,6 +1,6 @@
 #include "CurlLibrary.h"
 
-#include <dlfcn.h>
+#include "RunTimeLibrary.h"
 
 #ifndef ORVANTA_CURL_SONAME
 #error "ORVANTA_CURL_SONAME names the libcurl to open"
@@ -10,12 +10,6 @@ namespace platform::curl {
 
 namespace {
 
-template<typename T> bool resolve(void *handle, const char *name, T &into)
-{
-    into = reinterpret_cast<T>(dlsym(handle, name));
-    return into != nullptr;
-}
-
 struct Library
 {
     Functions functions{};
@@ -24,31 +18,29 @@ struct Library
 
     Library()
     {
-        // Never closed: libcurl keeps threads (name resolution) and global state while the process lives.
-        void *handle = dlopen(ORVANTA_CURL_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char *why = dlerror();
-            error = QStringLiteral("%1 could not be loaded: %2")
-                        .arg(QStringLiteral(ORVANTA_CURL_SONAME), QString::fromLocal8Bit(why ? why : ""));
+        // libcurl keeps threads (name resolution) and global state while the process lives.
+        RunTimeLibrary library(ORVANTA_CURL_SONAME);
+        if (!library.isOpen()) {
+            error = library.error();
             return;
         }
         Functions &f = functions;
-        ok = resolve(handle, "curl_global_init", f.global_init) && resolve(handle, "curl_easy_init", f.easy_init)
-            && resolve(handle, "curl_easy_cleanup", f.easy_cleanup) && resolve(handle, "curl_easy_setopt", f.easy_setopt)
-            && resolve(handle, "curl_easy_getinfo", f.easy_getinfo)
-            && resolve(handle, "curl_easy_strerror", f.easy_strerror) && resolve(handle, "curl_free", f.free)
-            && resolve(handle, "curl_slist_append", f.slist_append)
-            && resolve(handle, "curl_slist_free_all", f.slist_free_all) && resolve(handle, "curl_url", f.url)
-            && resolve(handle, "curl_url_cleanup", f.url_cleanup) && resolve(handle, "curl_url_get", f.url_get)
-            && resolve(handle, "curl_url_set", f.url_set) && resolve(handle, "curl_multi_init", f.multi_init)
-            && resolve(handle, "curl_multi_cleanup", f.multi_cleanup)
-            && resolve(handle, "curl_multi_setopt", f.multi_setopt)
-            && resolve(handle, "curl_multi_add_handle", f.multi_add_handle)
-            && resolve(handle, "curl_multi_remove_handle", f.multi_remove_handle)
-            && resolve(handle, "curl_multi_socket_action", f.multi_socket_action)
-            && resolve(handle, "curl_multi_info_read", f.multi_info_read)
-            && resolve(handle, "curl_multi_perform", f.multi_perform) && resolve(handle, "curl_multi_poll", f.multi_poll)
-            && resolve(handle, "curl_multi_wakeup", f.multi_wakeup);
+        ok = library.resolve("curl_global_init", f.global_init) && library.resolve("curl_easy_init", f.easy_init)
+            && library.resolve("curl_easy_cleanup", f.easy_cleanup) && library.resolve("curl_easy_setopt", f.easy_setopt)
+            && library.resolve("curl_easy_getinfo", f.easy_getinfo)
+            && library.resolve("curl_easy_strerror", f.easy_strerror) && library.resolve("curl_free", f.free)
+            && library.resolve("curl_slist_append", f.slist_append)
+            && library.resolve("curl_slist_free_all", f.slist_free_all) && library.resolve("curl_url", f.url)
+            && library.resolve("curl_url_cleanup", f.url_cleanup) && library.resolve("curl_url_get", f.url_get)
+            && library.resolve("curl_url_set", f.url_set) && library.resolve("curl_multi_init", f.multi_init)
+            && library.resolve("curl_multi_cleanup", f.multi_cleanup)
+            && library.resolve("curl_multi_setopt", f.multi_setopt)
+            && library.resolve("curl_multi_add_handle", f.multi_add_handle)
+            && library.resolve("curl_multi_remove_handle", f.multi_remove_handle)
+            && library.resolve("curl_multi_socket_action", f.multi_socket_action)
+            && library.resolve("curl_multi_info_read", f.multi_info_read)
+            && library.resolve("curl_multi_perform", f.multi_perform) && library.resolve("curl_multi_poll", f.multi_poll)
+            && library.resolve("curl_multi_wakeup", f.multi_wakeup);
         if (!ok) {
             error = QStringLiteral("%1 lacks a function the sockets need").arg(QStringLiteral(ORVANTA_CURL_SONAME));
             return;

@@ -16,7 +16,7 @@
 
 #include <hunspell.h>
 
-#include <dlfcn.h>
+#include <platform/RunTimeLibrary.h>
 
 #include <algorithm>
 
@@ -43,22 +43,15 @@ struct HunspellLibrary
 
     HunspellLibrary()
     {
-        void *handle = dlopen(ORVANTA_HUNSPELL_SONAME, RTLD_NOW | RTLD_LOCAL); // never closed
-        ok = handle && resolve(handle, "Hunspell_create", create) && resolve(handle, "Hunspell_destroy", destroy)
-            && resolve(handle, "Hunspell_spell", spell) && resolve(handle, "Hunspell_get_dic_encoding", dicEncoding)
-            && resolve(handle, "Hunspell_suggest", suggest) && resolve(handle, "Hunspell_free_list", freeList)
-            && resolve(handle, "Hunspell_add", add);
+        platform::RunTimeLibrary library(ORVANTA_HUNSPELL_SONAME);
+        ok = library.isOpen() && library.resolve("Hunspell_create", create) && library.resolve("Hunspell_destroy", destroy)
+            && library.resolve("Hunspell_spell", spell) && library.resolve("Hunspell_get_dic_encoding", dicEncoding)
+            && library.resolve("Hunspell_suggest", suggest) && library.resolve("Hunspell_free_list", freeList)
+            && library.resolve("Hunspell_add", add);
         if (!ok) {
-            const char *why = handle ? "a function is missing" : dlerror();
-            RuntimeExceptionPlus::DebugLog(QStringLiteral("Spelling: %1 could not be loaded (%2); spelling is off")
-                                               .arg(QStringLiteral(ORVANTA_HUNSPELL_SONAME), QString::fromLocal8Bit(why ? why : "")));
+            const QString why = library.isOpen() ? QStringLiteral("%1 lacks a function").arg(library.soname()) : library.error();
+            RuntimeExceptionPlus::DebugLog(QStringLiteral("Spelling: %1; spelling is off").arg(why));
         }
-    }
-
-    template<typename T> static bool resolve(void *handle, const char *name, T &into)
-    {
-        into = reinterpret_cast<T>(dlsym(handle, name));
-        return into != nullptr;
     }
 };
 

@@ -2,7 +2,7 @@
 
 #include <foundation/RuntimeExceptionPlus.h>
 
-#include <dlfcn.h>
+#include <platform/RunTimeLibrary.h>
 
 #ifndef ORVANTA_CRYPTO_SONAME
 #error "ORVANTA_CRYPTO_SONAME names the libcrypto to open"
@@ -12,30 +12,22 @@ namespace UpdateVerifier::crypto {
 
 namespace {
 
-template<typename T> bool resolve(void *handle, const char *name, T &into)
-{
-    into = reinterpret_cast<T>(dlsym(handle, name));
-    return into != nullptr;
-}
-
 const Functions *open()
 {
-    // Never closed: OpenSSL keeps its global state until the process ends.
-    void *handle = dlopen(ORVANTA_CRYPTO_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char *why = dlerror();
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("%1 could not be loaded: %2")
-                                           .arg(QStringLiteral(ORVANTA_CRYPTO_SONAME), QString::fromLocal8Bit(why ? why : "")));
+    // OpenSSL keeps its global state until the process ends.
+    platform::RunTimeLibrary library(ORVANTA_CRYPTO_SONAME);
+    if (!library.isOpen()) {
+        RuntimeExceptionPlus::DebugLog(library.error());
         return nullptr;
     }
     static Functions f;
-    const bool ok = resolve(handle, "EVP_MD_CTX_new", f.MD_CTX_new) && resolve(handle, "EVP_MD_CTX_free", f.MD_CTX_free)
-        && resolve(handle, "EVP_sha256", f.sha256) && resolve(handle, "EVP_DigestInit_ex", f.DigestInit_ex)
-        && resolve(handle, "EVP_DigestUpdate", f.DigestUpdate) && resolve(handle, "EVP_DigestFinal_ex", f.DigestFinal_ex)
-        && resolve(handle, "BIO_new_mem_buf", f.BIO_new_mem_buf) && resolve(handle, "BIO_free", f.BIO_free)
-        && resolve(handle, "PEM_read_bio_PUBKEY", f.PEM_read_bio_PUBKEY) && resolve(handle, "EVP_PKEY_free", f.PKEY_free)
-        && resolve(handle, "EVP_PKEY_get_id", f.PKEY_get_id)
-        && resolve(handle, "EVP_DigestVerifyInit", f.DigestVerifyInit) && resolve(handle, "EVP_DigestVerify", f.DigestVerify);
+    const bool ok = library.resolve("EVP_MD_CTX_new", f.MD_CTX_new) && library.resolve("EVP_MD_CTX_free", f.MD_CTX_free)
+        && library.resolve("EVP_sha256", f.sha256) && library.resolve("EVP_DigestInit_ex", f.DigestInit_ex)
+        && library.resolve("EVP_DigestUpdate", f.DigestUpdate) && library.resolve("EVP_DigestFinal_ex", f.DigestFinal_ex)
+        && library.resolve("BIO_new_mem_buf", f.BIO_new_mem_buf) && library.resolve("BIO_free", f.BIO_free)
+        && library.resolve("PEM_read_bio_PUBKEY", f.PEM_read_bio_PUBKEY) && library.resolve("EVP_PKEY_free", f.PKEY_free)
+        && library.resolve("EVP_PKEY_get_id", f.PKEY_get_id)
+        && library.resolve("EVP_DigestVerifyInit", f.DigestVerifyInit) && library.resolve("EVP_DigestVerify", f.DigestVerify);
     if (!ok) {
         RuntimeExceptionPlus::DebugLog(QStringLiteral("%1 lacks a function the update check needs")
                                            .arg(QStringLiteral(ORVANTA_CRYPTO_SONAME)));

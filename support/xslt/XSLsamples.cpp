@@ -9,7 +9,7 @@
 
 #include <QStringList>
 
-#include <dlfcn.h>
+#include <platform/RunTimeLibrary.h>
 
 #include <cstdarg>
 #include <memory>
@@ -35,27 +35,19 @@ struct Xslt
 
     Xslt()
     {
-        void *handle = dlopen(ORVANTA_XSLT_SONAME, RTLD_NOW | RTLD_LOCAL); // never closed
-        if (!handle) {
-            const char *why = dlerror();
-            error = QStringLiteral("%1 could not be loaded: %2")
-                        .arg(QStringLiteral(ORVANTA_XSLT_SONAME), QString::fromLocal8Bit(why ? why : ""));
+        platform::RunTimeLibrary library(ORVANTA_XSLT_SONAME);
+        if (!library.isOpen()) {
+            error = library.error();
             return;
         }
-        if (!resolve(handle, "xsltSetGenericErrorFunc", setGenericErrorFunc)
-            || !resolve(handle, "xsltParseStylesheetDoc", parseStylesheetDoc)
-            || !resolve(handle, "xsltFreeStylesheet", freeStylesheet)
-            || !resolve(handle, "xsltNewTransformContext", newTransformContext)
-            || !resolve(handle, "xsltFreeTransformContext", freeTransformContext)
-            || !resolve(handle, "xsltApplyStylesheetUser", applyStylesheetUser)
-            || !resolve(handle, "xsltSaveResultToString", saveResultToString))
+        if (!library.resolve("xsltSetGenericErrorFunc", setGenericErrorFunc)
+            || !library.resolve("xsltParseStylesheetDoc", parseStylesheetDoc)
+            || !library.resolve("xsltFreeStylesheet", freeStylesheet)
+            || !library.resolve("xsltNewTransformContext", newTransformContext)
+            || !library.resolve("xsltFreeTransformContext", freeTransformContext)
+            || !library.resolve("xsltApplyStylesheetUser", applyStylesheetUser)
+            || !library.resolve("xsltSaveResultToString", saveResultToString))
             error = QStringLiteral("%1 lacks a function the transform needs").arg(QStringLiteral(ORVANTA_XSLT_SONAME));
-    }
-
-    template<typename T> static bool resolve(void *handle, const char *name, T &into)
-    {
-        into = reinterpret_cast<T>(dlsym(handle, name));
-        return into != nullptr;
     }
 };
 
