@@ -21,11 +21,36 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
+
+namespace {
+
+// False for the options that end the run without the start window.
+bool showsWindows(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        for (const std::string_view answer : {"-h", "--help", "-?", "--help-all", "-v", "--version"})
+            if (argument == answer)
+                return false;
+        if (argument.starts_with("--screenshots") || argument.starts_with("--check-screenshots"))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    FontConfigWarmUp fonts; // while the application object and the shell start
+    // Read while the application object and the shell start, for a run that shows the start window; the
+    // runs that only answer or render screenshots read fonts when they need them (and leave fontconfig's
+    // configuration to Qt, which frees it).
+    std::optional<FontConfigWarmUp> fonts;
+    if (showsWindows(argc, argv))
+        fonts.emplace();
     platform::Application app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orvanta"));
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
@@ -63,17 +88,20 @@ int main(int argc, char **argv)
     // program through exit(): returning lets the application object and the font thread end in order.
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(parser.errorText()));
-        fonts.finish();
+        if (fonts)
+            fonts->finish();
         return 1;
     }
     if (parser.isSet(helpOption) || parser.optionNames().contains(QStringLiteral("help-all"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
-        fonts.finish();
+        if (fonts)
+            fonts->finish();
         return 0;
     }
     if (parser.isSet(versionOption)) {
         std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(QCoreApplication::applicationVersion()));
-        fonts.finish();
+        if (fonts)
+            fonts->finish();
         return 0;
     }
     if (parser.isSet(screenshotsOption) || parser.isSet(checkOption)) {
@@ -101,7 +129,8 @@ int main(int argc, char **argv)
     // A project named on the command line (the desktop entry's %f) opens in place of the start window;
     // one that cannot be opened is named in a message and the start window comes up.
     const QStringList projects = parser.positionalArguments();
-    fonts.wait();
+    if (fonts)
+        fonts->wait();
     if (projects.isEmpty() || parser.isSet(quitOption) || !shell.OpenProjectFile(projects.constFirst())) {
         WNDBegin *start = WNDBegin::instance();
         if (parser.isSet(quitOption))
