@@ -1,0 +1,293 @@
+#include "SafeFile.h"
+
+#include <QFileInfo>
+
+#include <mutex>
+#include <random>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+struct Faults
+{
+    std::mutex mutex;
+    unsigned mask = 0;
+    int error = 0;
+    QString pathPart;
+};
+
+Faults &faults()
+{
+    static Faults f;
+    return f;
+}
+
+// The injected error for `fault` on `path`, or 0.
+int injected(FileFault fault, const QString &path)
+{
+    Faults &f = faults();
+    std::lock_guard lock(f.mutex);
+    if (!(f.mask & fault))
+        return 0;
+    if (!f.pathPart.isEmpty() && !path.contains(f.pathPart))
+        return 0;
+    return f.error;
+}
+
+mode_t currentUmask()
+{
+    // umask can only be read by setting it; a process-wide lock keeps two writers from racing on it.
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+QByteArray randomSuffix()
+{
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, int(sizeof letters) - 2);
+    QByteArray suffix(6, '\0');
+    for (char &c : suffix)
+        c = letters[pick(generator)];
+    return suffix;
+}
+
+} // namespace
+
+QString describeSystemError(int error)
+{
+    switch (error) {
+    case ENOSPC: return QStringLiteral("the disk is full");
+    case EDQUOT: return QStringLiteral("the disk quota is used up");
+    case EIO: return QStringLiteral("input/output error");
+    case EACCES:
+    case EPERM: return QStringLiteral("permission denied");
+    case EROFS: return QStringLiteral("the disk is read-only");
+    case ENOENT: return QStringLiteral("the folder does not exist");
+    case ENOTDIR: return QStringLiteral("a part of the path is not a folder");
+    case ELOOP: return QStringLiteral("a part of the path is a symbolic link");
+    case ENAMETOOLONG: return QStringLiteral("the name is too long");
+    case EFBIG: return QStringLiteral("the file is too large");
+    case EISDIR: return QStringLiteral("a folder has that name");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+void injectFileFaults(unsigned mask, int error, const QString &pathPart)
+{
+    Faults &f = faults();
+    std::lock_guard lock(f.mutex);
+    f.mask = mask;
+    f.error = error;
+    f.pathPart = pathPart;
+}
+
+void clearFileFaults()
+{
+    injectFileFaults(0, 0);
+}
+
+SafeFile::SafeFile(QString path, QObject *parent)
+    : QIODevice(parent), m_path(std::move(path))
+{
+}
+
+SafeFile::SafeFile(int folderFd, QString name, QObject *parent)
+    : QIODevice(parent), m_path(name), m_name(std::move(name)), m_folderFd(folderFd)
+{
+}
+
+SafeFile::~SafeFile()
+{
+    discard();
+    if (m_ownFolderFd >= 0)
+        ::close(m_ownFolderFd);
+}
+
+bool SafeFile::fail(const char *what, int error)
+{
+    m_failed = true;
+    m_errno = error;
+    m_errorText = QStringLiteral("Could not %1 %2: %3")
+                      .arg(QString::fromLatin1(what), m_path, describeSystemError(error));
+    setErrorString(m_errorText);
+    return false;
+}
+
+bool SafeFile::open(OpenMode mode)
+{
+    if ((mode & ReadOnly) || !(mode & WriteOnly) || (mode & Append)) {
+        m_errorText = QStringLiteral("Could not write %1: a safe copy is written whole, never read or appended")
+                          .arg(m_path);
+        setErrorString(m_errorText);
+        return false;
+    }
+    discard();
+    m_failed = false;
+    m_errno = 0;
+    m_errorText.clear();
+
+    if (m_folderFd < 0) {
+        const QFileInfo info(m_path);
+        m_name = info.fileName();
+        if (m_ownFolderFd >= 0)
+            ::close(m_ownFolderFd);
+        m_ownFolderFd = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_ownFolderFd < 0)
+            return fail("write", errno);
+    }
+    const int folder = m_folderFd >= 0 ? m_folderFd : m_ownFolderFd;
+    const QByteArray leaf = QFile::encodeName(m_name);
+    if (leaf.isEmpty() || leaf.contains('/') || leaf == "." || leaf == "..")
+        return fail("write", EINVAL);
+    if (const int error = injected(FaultCreate, m_path))
+        return fail("write", error);
+
+    // The mode the new file ends with: the old file's (looked at without following a link), else the default.
+    mode_t finalMode = 0666 & ~currentUmask();
+    struct stat old {};
+    if (m_mode)
+        finalMode = *m_mode;
+    else if (m_permissions == Permissions::OwnerOnly)
+        finalMode = 0600;
+    else if (::fstatat(folder, leaf.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+        finalMode = old.st_mode & 07777;
+
+    // NAME_MAX is 255 bytes: a long name is shortened in the copy's name only.
+    const QByteArray stem = leaf.left(200);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray copy = "." + stem + kSafeFileCopyMark + randomSuffix();
+        const int fd = ::openat(folder, copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail("write", errno);
+        }
+        m_fd = fd;
+        m_copyName = copy;
+        break;
+    }
+    if (m_fd < 0)
+        return fail("write", EEXIST);
+    if (::fchmod(m_fd, finalMode) != 0) {
+        const int error = errno;
+        discard();
+        return fail("write", error);
+    }
+    return QIODevice::open(WriteOnly | Unbuffered);
+}
+
+qint64 SafeFile::readData(char *, qint64)
+{
+    return -1;
+}
+
+qint64 SafeFile::writeData(const char *data, qint64 size)
+{
+    if (m_failed || m_fd < 0)
+        return -1;
+    if (const int error = injected(FaultWrite, m_path)) {
+        fail("write", error);
+        return -1;
+    }
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("write", errno);
+            return -1;
+        }
+        if (n == 0) {
+            fail("write", EIO);
+            return -1;
+        }
+        done += n;
+    }
+    return done;
+}
+
+void SafeFile::closeCopy()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+void SafeFile::discard()
+{
+    closeCopy();
+    if (!m_copyName.isEmpty()) {
+        const int folder = m_folderFd >= 0 ? m_folderFd : m_ownFolderFd;
+        if (folder >= 0)
+            ::unlinkat(folder, m_copyName.constData(), 0);
+        m_copyName.clear();
+    }
+    if (isOpen())
+        QIODevice::close();
+}
+
+bool SafeFile::commit()
+{
+    if (m_fd < 0 || m_copyName.isEmpty()) {
+        if (!m_failed)
+            fail("write", EBADF);
+        discard();
+        return false;
+    }
+    const auto failAndDiscard = [this](const char *what, int error) {
+        fail(what, error);
+        discard();
+        return false;
+    };
+    if (m_failed) {
+        discard();
+        return false;
+    }
+    if (const int error = injected(FaultSync, m_path))
+        return failAndDiscard("write", error);
+    if (::fsync(m_fd) != 0)
+        return failAndDiscard("write", errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        return failAndDiscard("write", errno);
+
+    const int folder = m_folderFd >= 0 ? m_folderFd : m_ownFolderFd;
+    const QByteArray leaf = QFile::encodeName(m_name);
+    if (const int error = injected(FaultRename, m_path))
+        return failAndDiscard("replace", error);
+    if (::renameat(folder, m_copyName.constData(), folder, leaf.constData()) != 0)
+        return failAndDiscard("replace", errno);
+    m_copyName.clear();
+    // The rename itself is kept by syncing the folder; the file is whole either way, so this is best effort.
+    ::fsync(folder);
+    QIODevice::close();
+    return true;
+}
+
+bool SafeFile::writeAll(const QString &path, QByteArrayView bytes, QString *error, Permissions permissions)
+{
+    SafeFile file(path);
+    file.setPermissions(permissions);
+    const bool ok = file.open(WriteOnly) && file.write(bytes.data(), bytes.size()) == bytes.size() && file.commit();
+    if (!ok && error)
+        *error = file.errorText();
+    return ok;
+}
+
+} // namespace platform

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QIODevice>
+#include <QString>
+
+#include <optional>
+
+#include <sys/types.h>
+
+namespace platform {
+
+// The one way a file is replaced. The new bytes go to a hidden copy beside the file (".name.orvanta-XXXXXX"),
+// every write is checked (unbuffered: nothing waits for a flush that could come up short), the copy is synced,
+// and only then renamed over the name. Any failure removes the copy, leaves the old file byte for byte and
+// keeps a message naming the file and the cause ("the disk is full", "input/output error").
+//
+// Qt 6.4's QSaveFile is not used: opened buffered, it writes a small file only in commit()'s flush and, when
+// that flush is short, still renames the cut copy into place and reports success.
+//
+// A QIODevice, so streams can write to it; write() returns -1 on the first failure and every later write fails
+// too. Destroying an uncommitted SafeFile discards the copy.
+class SafeFile final : public QIODevice
+{
+public:
+    enum class Permissions {
+        KeepOrDefault, // the replaced file's mode; a new file gets 0666 less the umask, as any program's
+        OwnerOnly,     // 0600 whatever the old file had (account data)
+    };
+
+    // The file to write, by path. A symbolic link at the path is replaced, not written through; callers that
+    // must keep a link resolve it first.
+    explicit SafeFile(QString path, QObject *parent = nullptr);
+    // The file `name` inside the open folder `folderFd` (not owned, kept open by the caller until commit):
+    // the copy is made and renamed within that folder, so no link swapped into the path can redirect it.
+    // `name` must be one path component.
+    SafeFile(int folderFd, QString name, QObject *parent = nullptr);
+    ~SafeFile() override;
+
+    SafeFile(const SafeFile &) = delete;
+    SafeFile &operator=(const SafeFile &) = delete;
+
+    void setPermissions(Permissions permissions) { m_permissions = permissions; }
+    // Only the mode given, whatever the old file or the umask say.
+    void setMode(mode_t mode) { m_mode = mode; }
+
+    // Makes the copy. Only QIODevice::WriteOnly (Unbuffered is implied).
+    bool open(OpenMode mode = WriteOnly) override;
+    // Syncs the copy and renames it over the name; false (and the copy removed, the old file untouched) when
+    // any write, the sync, the close or the rename failed.
+    bool commit();
+    // Removes the copy; the old file stays.
+    void discard();
+
+    bool isSequential() const override { return true; }
+
+    QString path() const { return m_path; }
+    // Why the last operation failed: "Could not write /a/b.html: the disk is full". Empty after success.
+    QString errorText() const { return m_errorText; }
+    // The errno of the failure, 0 if none.
+    int errorNumber() const { return m_errno; }
+
+    // Writes `bytes` as the whole new content of `path`; on failure `error` (if given) gets errorText().
+    static bool writeAll(const QString &path, QByteArrayView bytes, QString *error = nullptr,
+                         Permissions permissions = Permissions::KeepOrDefault);
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 size) override;
+
+private:
+    bool fail(const char *what, int error);
+    void closeCopy();
+
+    QString m_path;        // what messages name
+    QString m_name;        // leaf name, with m_folderFd
+    int m_folderFd = -1;   // the folder to work in; -1 uses m_path
+    int m_ownFolderFd = -1;
+    int m_fd = -1;
+    QByteArray m_copyName; // leaf name of the copy, in the folder
+    Permissions m_permissions = Permissions::KeepOrDefault;
+    std::optional<mode_t> m_mode;
+    bool m_failed = false;
+    int m_errno = 0;
+    QString m_errorText;
+};
+
+// A short, plain description of a system error for a person: "the disk is full", "input/output error",
+// "permission denied"; strerror's text for the rest.
+QString describeSystemError(int error);
+
+// Test seam: makes the safe writer's next operations fail with `error` on files whose path contains `pathPart`
+// (every file if empty). Operations are a mask of FileFault values; a fault stays until clearFileFaults().
+enum FileFault : unsigned { FaultWrite = 1, FaultSync = 2, FaultRename = 4, FaultCreate = 8 };
+void injectFileFaults(unsigned faults, int error, const QString &pathPart = {});
+void clearFileFaults();
+
+// The copies a killed write leaves have this in their name (".name.orvanta-XXXXXX").
+inline constexpr char kSafeFileCopyMark[] = ".orvanta-";
+
+} // namespace platform
