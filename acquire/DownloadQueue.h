@@ -2,6 +2,8 @@
 
 #include <ftp/FTPQueue.h>
 
+#include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -9,6 +11,8 @@
 #include <memory>
 #include <unordered_map>
 
+class FTPListItem;
+class LocalFolder;
 class messenger;
 
 // Mirrors a remote folder tree into a local folder, for a new project made from an FTP account. It is a
@@ -24,6 +28,13 @@ class messenger;
 // listing gives (a listed 0 may be a size the server does not know). Every failed listing or file counts:
 // HasMajorError() is true after any of them, and RootFailed() when the remote folder itself could not be
 // listed (nothing was mirrored).
+//
+// Local folders are opened level by level from the descriptor of the local root, never following a link,
+// and each file is written and renamed inside its folder's descriptor. Temporary copies a killed run left
+// beside a listed file (".<name>.XXXXXX.part") are removed when its folder is listed again. Each file
+// keeps the remote modification time: the listing's date moved by the server clock's offset, which one
+// MDTM (UTC) of a recently listed file tells (none: no offset), so a publish after the mirror finds the
+// files unchanged.
 class DownloadQueue : public FTPQueue
 {
 public:
@@ -53,6 +64,7 @@ protected:
     void FileComplete(const QString &remotePath, const QString &localFile, const QByteArray &data, bool customMode,
                       bool isText, bool upload, bool resumed) override;
     void ProtocolError(const FTPResponse &reply) override;
+    void CustomSuccess(const std::shared_ptr<FTPCommand> &command, const FTPResponse &reply) override;
 
 private:
     // What a queued action stands for: a folder listing (the local folder its entries go into, as path
@@ -63,16 +75,33 @@ private:
         bool directory = false; // a change into a listed folder before its files
         QStringList folder;
         QString relative;
+        bool clock = false;     // the MDTM that tells the server clock's offset
+        std::shared_ptr<LocalFolder> local; // a file's folder, its name there and its listed date
+        QString name;
+        QDateTime listed;
+    };
+    struct Arrived {
+        std::shared_ptr<LocalFolder> folder;
+        QString name;
+        QDateTime listed;
     };
     void queueListing(const QString &remotePath, const QStringList &folder, bool root);
-    // The local folder for the components, made one level at a time below the root; empty when a level
-    // is a symbolic link or not a folder, or cannot be made.
-    QString makeFolder(const QStringList &components) const;
+    // The local folder for the components, opened (and made) one level at a time below the root from
+    // its parent's descriptor; null when a level is a symbolic link or not a folder, or cannot be made.
+    std::shared_ptr<LocalFolder> makeFolder(const QStringList &components);
+    void askClock(const std::shared_ptr<FTPListItem> &entry);
+    void stamp(const Arrived &file) const;
     void leftOut(const QString &what, const QString &why);
     void send(const QString &name, const QString &value);
 
     QString m_remotePath;
     QString m_root;
+    QHash<QString, std::shared_ptr<LocalFolder>> m_folders; // by components joined with "/", "" the root
+    // The server clock's offset to the listing's dates, once MDTM told it; files that came before wait.
+    bool m_clockAsked = false;
+    bool m_clockKnown = false;
+    qint64 m_clockOffset = 0;
+    QList<Arrived> m_unstamped;
     std::unordered_map<const FTPAction *, Pending> m_pending;
     const FTPAction *m_finished = nullptr; // the action whose events are being raised
     QSet<QString> m_queuedFolders;          // remote folders whose listing was queued

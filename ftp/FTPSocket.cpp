@@ -1,5 +1,7 @@
 #include "FTPSocket.h"
 
+#include <QRegularExpression>
+
 #include "FTPCertificateTrust.h"
 #include "FTPModule.h"
 #include "FTPDataAddress.h"
@@ -15,6 +17,7 @@
 #include <platform/Dialogs.h>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QPointer>
 
@@ -317,8 +320,18 @@ bool FTPSocket::handleResponse(const FTPResponse &response)
             emit operationCompleted(loggingIn ? nullptr : action.get());
         return true;
     }
-    if (code == 125 || code == 150)
+    if (code == 125 || code == 150) {
+        // "150 Opening BINARY mode data connection for x (1234 bytes)": a size where SIZE gave none.
+        if (m_transfer && !m_transfer->Upload() && m_transfer->RemoteSize() < 0) {
+            static const QRegularExpression sized(QStringLiteral("\\((\\d+) bytes?\\)"));
+            const QRegularExpressionMatch match = sized.match(response.Message());
+            bool ok = false;
+            const qint64 size = match.hasMatch() ? match.captured(1).toLongLong(&ok) : -1;
+            if (ok && size >= 0)
+                m_transfer->SetRemoteSize(size);
+        }
         return true;
+    }
     if (!m_command)
         return false;
     const QString verb = m_command->Command().toUpper();
