@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -24,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+
+#include <sys/stat.h>
 
 using testsupport::FakeFtpTree;
 using testsupport::waitUntil;
@@ -301,6 +304,101 @@ TEST_F(MirrorScripted, WebPageFilesOnly)
     EXPECT_EQ(tree(root()), QStringList{QStringLiteral("index.php")});
     EXPECT_TRUE(recorder.has(QStringLiteral("Update_FTP"), QStringLiteral("File excluded by filter: logo.png")));
     EXPECT_TRUE(recorder.has(QStringLiteral("Update_FTP"), QStringLiteral("File excluded by filter: .htaccess")));
+}
+
+// A killed run leaves ".name.XXXXXX.part" beside the files; the next run removes those of the files it
+// lists, and nothing else that merely looks alike.
+TEST_F(MirrorScripted, LeftoverCopiesOfAnEarlierRunGoAndNothingElse)
+{
+    server.folders[""] = {FakeFtpTree::file("a.html", 1), FakeFtpTree::folder("css")};
+    server.folders["/css"] = {FakeFtpTree::file("site.css", 1)};
+    server.files["/a.html"] = "a";
+    server.files["/css/site.css"] = "c";
+    QDir().mkpath(root() + QStringLiteral("/css"));
+    const QStringList ours = {QStringLiteral(".a.html.Ab12Cd.part"), QStringLiteral("css/.site.css.zzzzzz.part")};
+    const QStringList others = {QStringLiteral(".gone.html.Ab12Cd.part"), QStringLiteral(".a.html.part"),
+                                QStringLiteral(".a.html.orvanta-download.part"), QStringLiteral(".a.html.Ab1-Cd.part"),
+                                QStringLiteral("a.html.Ab12Cd.part")};
+    for (const QString &name : ours + others)
+        write(root() + u'/' + name, "left");
+    ASSERT_TRUE(run(QString()));
+    EXPECT_FALSE(queue->HasMajorError()) << log().toStdString();
+    QStringList expected = others + QStringList{QStringLiteral("a.html"), QStringLiteral("css"), QStringLiteral("css/site.css")};
+    expected.sort();
+    EXPECT_EQ(tree(root()), expected);
+}
+
+// The mirror's files get the permissions any program's new file gets (0666 less the umask).
+TEST_F(MirrorScripted, FilesGetTheUmasksPermissions)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(002), mode_t(027)}) {
+        SCOPED_TRACE(mask);
+        FakeFtpTree tree;
+        tree.folders[""] = {FakeFtpTree::file("a.html", 1)};
+        tree.files["/a.html"] = "a";
+        FtpSession session;
+        ASSERT_TRUE(session.login(tree.port(), QStringLiteral("bob"), QStringLiteral("pw")));
+        auto q = std::make_shared<DownloadQueue>();
+        const QString folder = work.filePath(QString::number(mask));
+        ASSERT_TRUE(q->DownloadItems(QString(), folder));
+        const mode_t before = ::umask(mask);
+        const bool ran = mirror(session, q);
+        ::umask(before);
+        ASSERT_TRUE(ran);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/a.html")).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    }
+}
+
+// A local process swaps a folder the mirror made for a link out of the site while the run goes on: the
+// files still land in the folder the mirror opened, never through the link.
+TEST_F(MirrorScripted, AFolderSwappedForALinkMidRunIsNotWrittenThrough)
+{
+    const QString outside = work.filePath(QStringLiteral("outside"));
+    QDir().mkpath(outside);
+    server.folders[""] = {FakeFtpTree::folder("sub")};
+    server.folders["/sub"] = {FakeFtpTree::file("a.html", 1), FakeFtpTree::file("b.html", 1)};
+    server.files["/sub/a.html"] = "a";
+    server.files["/sub/b.html"] = "b";
+    const QString sub = root() + QStringLiteral("/sub");
+    bool swapped = false;
+    server.refuse = [&](const QByteArray &line) -> std::optional<QByteArray> {
+        if (line.startsWith("RETR") && !swapped) {
+            swapped = QFile::rename(sub, sub + QStringLiteral(".moved")) && QFile::link(outside, sub);
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(run(QString()));
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(tree(outside), QStringList()) << log().toStdString();
+    EXPECT_EQ(read(sub + QStringLiteral(".moved/a.html")), "a");
+    EXPECT_EQ(read(sub + QStringLiteral(".moved/b.html")), "b");
+}
+
+// Each file keeps the remote modification time: the listing's date, moved by the offset one MDTM tells
+// (a date of the last months, listed with its time of day); an older date stands as listed.
+TEST_F(MirrorScripted, FilesKeepTheRemoteModificationTime)
+{
+    const QDateTime recent = QDateTime::currentDateTime().addDays(-3);
+    const QDateTime listed(recent.date(), QTime(recent.time().hour(), recent.time().minute()));
+    const QByteArray when = QLocale::c().toString(listed, QStringLiteral("MMM dd HH:mm")).toLatin1();
+    server.folders[""] = {"-rw-r--r--    1 1000     1000            1 " + when + " new.html", FakeFtpTree::file("old.html", 1)};
+    server.files["/new.html"] = "n";
+    server.files["/old.html"] = "o";
+    // The server's clock is two hours ahead of its listing.
+    const QByteArray exact = listed.toUTC().addSecs(2 * 3600 + 17).toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    server.refuse = [&](const QByteArray &line) -> std::optional<QByteArray> {
+        if (line == "MDTM /new.html")
+            return "213 " + exact + "\r\n";
+        return std::nullopt;
+    };
+    ASSERT_TRUE(run(QString()));
+    EXPECT_FALSE(queue->HasMajorError()) << log().toStdString();
+    EXPECT_EQ(QFileInfo(root() + QStringLiteral("/new.html")).lastModified().toSecsSinceEpoch(), listed.toSecsSinceEpoch() + 2 * 3600);
+    EXPECT_EQ(QFileInfo(root() + QStringLiteral("/old.html")).lastModified().toSecsSinceEpoch(),
+              QDateTime(QDate(2024, 1, 1), QTime(0, 0)).toSecsSinceEpoch() + 2 * 3600);
+    EXPECT_EQ(server.commands().count("MDTM /new.html"), 1);
 }
 
 TEST(DownloadQueueRoot, RemotePathAndLocalFolder)
