@@ -11,6 +11,8 @@
 #include <analysis/mAnalyze.h>
 #include <foundation/Preferences.h>
 #include <foundation/messenger.h>
+#include <ftp/publish/FTPSync.h>
+#include <ftp/publish/PublishRules.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -175,6 +178,61 @@ TEST_P(MirrorOnVsftpd, EqualsLftpMirror)
 
 INSTANTIATE_TEST_SUITE_P(Plain, MirrorOnVsftpd, ::testing::Values(Secure{false, "plain"}, Secure{true, "tls"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// After a mirror and one edited page, publishing stores that page only: the mirror kept the remote
+// modification times, so the skip rule finds every other file unchanged.
+TEST(MirrorThenPublish, OnlyTheEditedPageGoesUp)
+{
+    if (!testsupport::Vsftpd::available())
+        GTEST_SKIP() << "vsftpd missing";
+    testsupport::Vsftpd server;
+    ASSERT_TRUE(server.started());
+    const QString remote = server.rootPath() + QStringLiteral("/site");
+    write(remote + QStringLiteral("/index.html"), "<html><title>Home</title></html>\n");
+    write(remote + QStringLiteral("/about.html"), "<html><title>About</title></html>\n");
+    write(remote + QStringLiteral("/css/site.css"), "body{}\n");
+    write(remote + QStringLiteral("/img/logo.png"), QByteArray(4096, 'x'));
+
+    QTemporaryDir work;
+    const QString local = work.filePath(QStringLiteral("site"));
+    {
+        FtpSession s;
+        ASSERT_TRUE(s.login(server.port()));
+        Recorder recorder;
+        auto queue = std::make_shared<DownloadQueue>();
+        queue->m = &recorder;
+        ASSERT_TRUE(queue->DownloadItems(QStringLiteral("site"), local));
+        ASSERT_TRUE(mirror(s, queue)) << recorder.messages.join(u'\n').toStdString();
+        ASSERT_FALSE(queue->HasMajorError()) << recorder.messages.join(u'\n').toStdString();
+    }
+    {
+        QFile page(local + QStringLiteral("/about.html"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><title>About us</title></html>\n");
+    }
+
+    const qsizetype mark = server.log().size();
+    FTPSync sync;
+    bool ended = false, finished = false;
+    QStringList statuses;
+    QObject::connect(&sync, &FTPSync::updateStatus, [&](const QString &text) { statuses << text; });
+    QObject::connect(&sync, &FTPSync::done, [&](bool f) { finished = f; ended = true; });
+    QObject::connect(&sync, &FTPSync::publishLoginFailed, [&] { ended = true; });
+    QObject::connect(&sync, &FTPSync::runDisconnected, [&] { ended = true; });
+    sync.SetPreventPublishFile([](const platform::FolderItem &file, const FTPListItem &entry) { return PublishRules::ShouldSkip(file, &entry); });
+    sync.SyncFolders(remote, platform::FolderItem(local), QStringLiteral("127.0.0.1"), QString(), QString(), false, server.port());
+    ASSERT_TRUE(waitUntil([&] { return ended; }, 60000) && finished) << statuses.join(u'\n').toStdString();
+
+    QStringList stores;
+    static const QRegularExpression logged(QStringLiteral("FTP command: Client \"[^\"]*\", \"(STOR [^\"]*)\""));
+    auto it = logged.globalMatch(QString::fromUtf8(server.log().mid(mark)));
+    while (it.hasNext()) {
+        const QString store = it.next().captured(1);
+        if (!store.startsWith(QLatin1String("STOR .wd"))) // the clock marker
+            stores << store;
+    }
+    EXPECT_EQ(stores.join(u'\n').toStdString(), "STOR .about.html.orvanta-part");
+}
 
 // ----- the scripted tree -----
 
