@@ -414,6 +414,8 @@ void WNDFTPUpload::BevelButton1_Action()
         ShowStatus(QStringLiteral("Not a server address: ") + TXTServer->text());
         return;
     }
+    if (!PublishRules::ConfirmPlainLogin(chkSecure->Value(), TXTName->text(), TXTPass->text(), this))
+        return;
     if (!m_browseReceiver)
         m_browseReceiver = std::make_shared<BrowseReceiver>(this);
     open({address.host, address.port, TXTName->text(), TXTPass->text(), chkSecure->Value()}, m_browseReceiver);
@@ -435,6 +437,8 @@ void WNDFTPUpload::BTNUpload_Action()
         ShowStatus(QStringLiteral("Not a server address: ") + TXTServer->text());
         return;
     }
+    if (!PublishRules::ConfirmPlainLogin(chkSecure->Value(), TXTName->text(), TXTPass->text(), this))
+        return;
     mySocket->SetTimeout(kStepTimeout);
     EnableControls(false);
     ShowStatus(QStringLiteral("Calculating Folder Size..."));

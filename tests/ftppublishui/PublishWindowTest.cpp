@@ -4,6 +4,9 @@
 
 #include <foundation/TransportManager.h>
 
+#include <tests/support/LocalHttpServer.h>
+#include <tests/support/ScriptedFtpServer.h>
+
 #include <QTemporaryDir>
 
 namespace {
@@ -286,6 +289,66 @@ TEST_F(PublishWindowTest, UploadWithoutASiteFolderOnlyBeeps)
         QTest::keyClick(w->TXTName, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(WNDFTPUpload::hasInstance());
+        closeWindow();
+    }
+}
+
+// Browse and Upload over plain FTP ask before a password goes in the clear, as the mirror's pane does;
+// "Cancel" dials nothing. Secure, or without a password, nothing is asked.
+TEST_F(PublishWindowTest, PlainFtpAsksBeforeThePasswordGoesInTheClear)
+{
+    QTemporaryDir site;
+    testsupport::ScriptedFtpServer server({"220 Ready\r\n"}, [](const QByteArray &) { return testsupport::FtpAnswer(); });
+    int browsed = 0;
+    PublishOpeners::instance().browseRemoteFolder = [&](const PublishOpeners::RemoteFolderRequest &, std::shared_ptr<MessageReceiver>) {
+        ++browsed;
+    };
+    platform::Dialogs::Button answer = platform::Dialogs::Button::Cancel;
+    platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &r) {
+        boxes << r.message + u'|' + r.actionCaption + u'|' + r.cancelCaption;
+        return platform::Dialogs::Response{answer, {}};
+    });
+    const QString asked = QStringLiteral("Log in without encryption?|Log In Anyway|Cancel");
+    struct Row {
+        const char *what;
+        bool upload;
+        bool secure;
+        const char *password;
+        platform::Dialogs::Button answer;
+        bool asks;
+        bool dials;
+    };
+    const Row rows[] = {
+        {"browse, cancelled", false, false, "pw", platform::Dialogs::Button::Cancel, true, false},
+        {"browse, anyway", false, false, "pw", platform::Dialogs::Button::Action, true, true},
+        {"browse, secure", false, true, "pw", platform::Dialogs::Button::Cancel, false, true},
+        {"browse, no password", false, false, "", platform::Dialogs::Button::Cancel, false, true},
+        {"upload, cancelled", true, false, "pw", platform::Dialogs::Button::Cancel, true, false},
+        {"upload, anyway", true, false, "pw", platform::Dialogs::Button::Action, true, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        WNDFTPUpload *w = openWindow(platform::FolderItem(site.path()));
+        retype(w->TXTServer, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        retype(w->TXTName, QStringLiteral("ann"));
+        retype(w->TXTPass, QString::fromUtf8(r.password));
+        if (w->chkSecure->Value() != r.secure)
+            click(w->chkSecure);
+        boxes.clear();
+        answer = r.answer;
+        const int browsedBefore = browsed;
+        const int connectionsBefore = server.connections();
+        click(r.upload ? w->BTNUpload : w->BevelButton1);
+        EXPECT_EQ(boxes.contains(asked), r.asks) << boxes.join(u'\n').toStdString();
+        if (r.upload) {
+            EXPECT_EQ(!w->BTNUpload->isEnabled(), r.dials) << "a run started";
+            if (r.dials)
+                EXPECT_TRUE(testsupport::waitUntil([&] { return server.connections() > connectionsBefore; }, 10000));
+            else
+                EXPECT_EQ(server.connections(), connectionsBefore);
+        } else {
+            EXPECT_EQ(browsed - browsedBefore, r.dials ? 1 : 0);
+        }
         closeWindow();
     }
 }
