@@ -386,6 +386,8 @@ void WNDFTPUpload::AddRemoveButtons1_Add()
     LSTAccounts->AddRow(account->Name);
     const int row = LSTAccounts->LastIndex();
     LSTAccounts->setCellTag(row, 0, QVariant::fromValue(FTPAccountItemPtr(account)));
+    // Selected, so that what is typed into the fields next goes into this account.
+    LSTAccounts->setListIndex(row);
     LSTAccounts->EditCell(row, 0);
 }
 
