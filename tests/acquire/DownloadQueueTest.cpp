@@ -364,6 +364,54 @@ TEST_F(MirrorScripted, WebPageFilesOnly)
     EXPECT_TRUE(recorder.has(QStringLiteral("Update_FTP"), QStringLiteral("File excluded by filter: .htaccess")));
 }
 
+// A page cut short with a clean 226, on a server that refuses SIZE: the listed size shows the cut; with no
+// size from anywhere the good copy stays too, and the run says why. Only where there is no copy does what
+// came stand.
+TEST_F(MirrorScripted, ACutPageNeverReplacesTheGoodCopy)
+{
+    struct Row {
+        const char *name;
+        qint64 listed;
+        QByteArray sent;
+        bool old;
+        QByteArray expected;
+        const char *why;
+    };
+    const Row rows[] = {
+        {"listed whole, sent cut", 10, "<p>on", true, "good copy", "announced 10"},
+        {"listed whole, sent whole", 10, "<p>one</p>", true, "<p>one</p>", nullptr},
+        {"no size, a copy", 0, "<p>on", true, "good copy", "no size"},
+        {"no size, no copy", 0, "<p>on", false, "<p>on", nullptr},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        FakeFtpTree ftp;
+        ftp.folders[""] = {FakeFtpTree::file("index.html", r.listed)};
+        ftp.files["/index.html"] = r.sent;
+        ftp.refuse = [](const QByteArray &line) -> std::optional<QByteArray> {
+            if (line.startsWith("SIZE"))
+                return QByteArray("550 SIZE not allowed in ASCII mode\r\n");
+            return std::nullopt;
+        };
+        const QString folder = work.filePath(QString::fromLatin1(r.name));
+        if (r.old)
+            write(folder + QStringLiteral("/index.html"), "good copy");
+        FtpSession session;
+        ASSERT_TRUE(session.login(ftp.port(), QStringLiteral("bob"), QStringLiteral("pw")));
+        Recorder messages;
+        auto q = std::make_shared<DownloadQueue>();
+        q->m = &messages;
+        ASSERT_TRUE(q->DownloadItems(QString(), folder));
+        ASSERT_TRUE(mirror(session, q));
+        EXPECT_EQ(read(folder + QStringLiteral("/index.html")), r.expected);
+        EXPECT_EQ(q->HasMajorError(), r.why != nullptr);
+        if (r.why) {
+            EXPECT_TRUE(messages.has(QStringLiteral("Update_FTP"), QString::fromLatin1(r.why))) << messages.messages.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(tree(folder), QStringList{QStringLiteral("index.html")}) << "no temporary copy stays";
+    }
+}
+
 // A killed run leaves ".name.XXXXXX.part" beside the files; the next run removes those of the files it
 // lists, and nothing else that merely looks alike.
 TEST_F(MirrorScripted, LeftoverCopiesOfAnEarlierRunGoAndNothingElse)
@@ -391,11 +439,11 @@ TEST_F(MirrorScripted, FilesGetTheUmasksPermissions)
 {
     for (const mode_t mask : {mode_t(022), mode_t(002), mode_t(027)}) {
         SCOPED_TRACE(mask);
-        FakeFtpTree tree;
-        tree.folders[""] = {FakeFtpTree::file("a.html", 1)};
-        tree.files["/a.html"] = "a";
+        FakeFtpTree ftp;
+        ftp.folders[""] = {FakeFtpTree::file("a.html", 1)};
+        ftp.files["/a.html"] = "a";
         FtpSession session;
-        ASSERT_TRUE(session.login(tree.port(), QStringLiteral("bob"), QStringLiteral("pw")));
+        ASSERT_TRUE(session.login(ftp.port(), QStringLiteral("bob"), QStringLiteral("pw")));
         auto q = std::make_shared<DownloadQueue>();
         const QString folder = work.filePath(QString::number(mask));
         ASSERT_TRUE(q->DownloadItems(QString(), folder));

@@ -344,10 +344,11 @@ TEST_F(PublishWindowTest, PlainFtpAsksBeforeThePasswordGoesInTheClear)
         EXPECT_EQ(boxes.contains(asked), r.asks) << boxes.join(u'\n').toStdString();
         if (r.upload) {
             EXPECT_EQ(!w->BTNUpload->isEnabled(), r.dials) << "a run started";
-            if (r.dials)
+            if (r.dials) {
                 EXPECT_TRUE(testsupport::waitUntil([&] { return server.connections() > connectionsBefore; }, 10000));
-            else
+            } else {
                 EXPECT_EQ(server.connections(), connectionsBefore);
+            }
         } else {
             EXPECT_EQ(browsed - browsedBefore, r.dials ? 1 : 0);
         }
