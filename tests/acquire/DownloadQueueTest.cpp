@@ -382,6 +382,8 @@ TEST_F(MirrorScripted, ACutPageNeverReplacesTheGoodCopy)
         {"listed whole, sent whole", 10, "<p>one</p>", true, "<p>one</p>", nullptr},
         {"no size, a copy", 0, "<p>on", true, "good copy", "no size"},
         {"no size, no copy", 0, "<p>on", false, "<p>on", nullptr},
+        // A listing that lies: the download is cut soon after the listed size, not read to its end.
+        {"listed 5, sends 8 MB", 5, QByteArray(8 << 20, 'x'), true, "good copy", "brings more than the 5 bytes"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
