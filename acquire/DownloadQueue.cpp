@@ -29,17 +29,16 @@ bool DownloadQueue::DownloadItems(const QString &remotePath, const QString &loca
     if (!m_remotePath.endsWith(u'/'))
         m_remotePath.append(u'/');
     m_root = QDir::cleanPath(localFolder);
-    m_folders.clear();
+    m_rootFolder.reset();
     m_unstamped.clear();
     m_clockAsked = m_clockKnown = false;
     m_clockOffset = 0;
     if (m_root.isEmpty() || !QDir().mkpath(m_root) || !QFileInfo(m_root).isDir())
         return false;
     // Every level below is opened from this descriptor: the root is the one path taken as given.
-    auto root = LocalFolder::Open(m_root);
-    if (!root)
+    m_rootFolder = LocalFolder::Open(m_root);
+    if (!m_rootFolder)
         return false;
-    m_folders.insert(QString(), std::move(root));
     myItems.append(remotePath);
     queueListing(remotePath, {}, true);
     return true;
@@ -49,7 +48,7 @@ void DownloadQueue::queueListing(const QString &remotePath, const QStringList &f
 {
     m_queuedFolders.insert(remotePath);
     auto list = std::make_shared<ListAction>(remotePath, true);
-    m_pending[list.get()] = Pending{true, root, false, folder, folder.join(u'/'), false, nullptr, QString(), QDateTime()};
+    m_pending[list.get()] = Pending{true, root, false, folder, folder.join(u'/'), false, QString(), QDateTime()};
     Perform(std::static_pointer_cast<FTPAction>(list));
 }
 
@@ -65,22 +64,13 @@ bool DownloadQueue::ActionCompleted(FTPStatus &status, const std::shared_ptr<FTP
     return more;
 }
 
-std::shared_ptr<LocalFolder> DownloadQueue::makeFolder(const QStringList &components)
+std::shared_ptr<LocalFolder> DownloadQueue::makeFolder(const QStringList &components, QString *error) const
 {
-    QString key;
-    std::shared_ptr<LocalFolder> folder = m_folders.value(key);
+    std::shared_ptr<LocalFolder> folder = m_rootFolder;
     for (const QString &component : components) {
-        key += (key.isEmpty() ? QString() : QStringLiteral("/")) + component;
-        if (auto known = m_folders.value(key)) {
-            folder = std::move(known);
-            continue;
-        }
         if (!folder)
-            return nullptr;
-        folder = folder->Child(component);
-        if (!folder)
-            return nullptr;
-        m_folders.insert(key, folder);
+            break;
+        folder = folder->Child(component, error);
     }
     return folder;
 }
@@ -152,16 +142,17 @@ void DownloadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, boo
         if (!inFolder && !listed.isEmpty()) {
             inFolder = true;
             auto change = std::make_shared<DirectoryAction>(listed);
-            m_pending[change.get()] = Pending{false, false, true, folder, folder.join(u'/'), false, nullptr, QString(), QDateTime()};
+            m_pending[change.get()] = Pending{false, false, true, folder, folder.join(u'/'), false, QString(), QDateTime()};
             Perform(std::static_pointer_cast<FTPAction>(change));
         }
         // Binary: the local copy is the server's bytes. A listed size is checked against what came; a
         // listed 0 may be a size the server does not know, so the file is fetched all the same.
         auto download = std::make_shared<DownloadAction>(entry->Path(), file, true, false, false, 0);
-        download->SetLocalFolder(directory, local);
+        // Its folder is opened again from the root when the download starts, and held until it ends.
+        download->SetLocalFolder([this, folder](QString *error) { return makeFolder(folder, error); }, local);
         if (entry->Size() > 0)
             download->SetExpectedSize(static_cast<qint64>(entry->Size()));
-        m_pending[download.get()] = Pending{false, false, false, folder, relative, false, directory, local, entry->LastModified()};
+        m_pending[download.get()] = Pending{false, false, false, folder, relative, false, local, entry->LastModified()};
         Perform(std::static_pointer_cast<FTPAction>(download));
     }
     // What a killed run left beside these files goes before they are fetched again; nothing else is touched.
@@ -212,18 +203,21 @@ void DownloadQueue::CustomSuccess(const std::shared_ptr<FTPCommand> &, const FTP
 
 void DownloadQueue::stamp(const Arrived &file) const
 {
-    if (!file.folder || !file.listed.isValid())
+    if (!file.listed.isValid())
+        return;
+    const std::shared_ptr<LocalFolder> folder = makeFolder(file.folder);
+    if (!folder)
         return;
     const struct timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(file.listed.toSecsSinceEpoch() + m_clockOffset), 0}};
-    ::utimensat(file.folder->Descriptor(), QFile::encodeName(file.name).constData(), times, AT_SYMLINK_NOFOLLOW);
+    ::utimensat(folder->Descriptor(), QFile::encodeName(file.name).constData(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 void DownloadQueue::FileComplete(const QString &, const QString &, const QByteArray &, bool, bool, bool, bool)
 {
     ++m_downloaded;
     const auto found = m_pending.find(m_finished);
-    if (found != m_pending.end() && found->second.local) {
-        const Arrived file{found->second.local, found->second.name, found->second.listed};
+    if (found != m_pending.end() && !found->second.name.isEmpty()) {
+        const Arrived file{found->second.folder, found->second.name, found->second.listed};
         if (m_clockAsked && !m_clockKnown)
             m_unstamped.append(file);
         else

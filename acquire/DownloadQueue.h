@@ -3,7 +3,6 @@
 #include <ftp/FTPQueue.h>
 
 #include <QDateTime>
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -76,19 +75,19 @@ private:
         QStringList folder;
         QString relative;
         bool clock = false;     // the MDTM that tells the server clock's offset
-        std::shared_ptr<LocalFolder> local; // a file's folder, its name there and its listed date
-        QString name;
+        QString name;           // a file's local name in `folder`, and its listed date
         QDateTime listed;
     };
     struct Arrived {
-        std::shared_ptr<LocalFolder> folder;
+        QStringList folder;
         QString name;
         QDateTime listed;
     };
     void queueListing(const QString &remotePath, const QStringList &folder, bool root);
     // The local folder for the components, opened (and made) one level at a time below the root from
-    // its parent's descriptor; null when a level is a symbolic link or not a folder, or cannot be made.
-    std::shared_ptr<LocalFolder> makeFolder(const QStringList &components);
+    // its parent's descriptor; null (and `error` set) when a level is a symbolic link or not a folder, or
+    // cannot be made. Opened afresh for each use: a queue of thousands of folders holds no descriptors.
+    std::shared_ptr<LocalFolder> makeFolder(const QStringList &components, QString *error = nullptr) const;
     void askClock(const std::shared_ptr<FTPListItem> &entry);
     void stamp(const Arrived &file) const;
     void leftOut(const QString &what, const QString &why);
@@ -96,7 +95,7 @@ private:
 
     QString m_remotePath;
     QString m_root;
-    QHash<QString, std::shared_ptr<LocalFolder>> m_folders; // by components joined with "/", "" the root
+    std::shared_ptr<LocalFolder> m_rootFolder; // every level below is opened from it
     // The server clock's offset to the listing's dates, once MDTM told it; files that came before wait.
     bool m_clockAsked = false;
     bool m_clockKnown = false;

@@ -45,9 +45,9 @@ DownloadAction::DownloadAction(const QString &remotePath, const QString &localFi
 
 DownloadAction::~DownloadAction() { dropTemporary(); }
 
-void DownloadAction::SetLocalFolder(std::shared_ptr<LocalFolder> folder, const QString &name)
+void DownloadAction::SetLocalFolder(FolderOpener open, const QString &name)
 {
-    m_folder = std::move(folder);
+    m_open = std::move(open);
     m_leaf = name;
 }
 
@@ -72,6 +72,7 @@ void DownloadAction::dropTemporary()
     if (!m_temporary.isEmpty() && m_folder)
         ::unlinkat(m_folder->Descriptor(), m_temporary.constData(), 0);
     m_temporary.clear();
+    m_folder.reset();
 }
 
 void DownloadAction::fail(const QString &why)
@@ -104,15 +105,17 @@ FTPCommandPtr DownloadAction::afterDirectory(QString &message)
 
 bool DownloadAction::openTarget()
 {
-    if (!m_folder) {
+    QString why;
+    if (m_open) {
+        m_folder = m_open(&why);
+    } else {
         const QFileInfo target(m_file);
-        QString error;
-        m_folder = LocalFolder::Open(target.absolutePath(), &error);
+        m_folder = LocalFolder::Open(target.absolutePath(), &why);
         m_leaf = target.fileName();
-        if (!m_folder) {
-            fail(error);
-            return false;
-        }
+    }
+    if (!m_folder) {
+        fail(why);
+        return false;
     }
     const int folder = m_folder->Descriptor();
     const QByteArray leaf = QFile::encodeName(m_leaf);
@@ -201,13 +204,11 @@ bool DownloadAction::finish(const FTPResponse &response)
         fail(mismatch(have));
         return false;
     }
-    if (m_modified.isValid()) {
-        const struct timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(m_modified.toSecsSinceEpoch()), 0}};
-        ::futimens(m_fd, times);
-    }
     closeTarget();
-    if (m_resume)
+    if (m_resume) {
+        m_folder.reset();
         return true;
+    }
     const int folder = m_folder->Descriptor();
     const QByteArray leaf = QFile::encodeName(m_leaf);
     struct stat old {};
@@ -229,6 +230,7 @@ bool DownloadAction::finish(const FTPResponse &response)
         return false;
     }
     m_temporary.clear();
+    m_folder.reset();
     return true;
 }
 

@@ -460,7 +460,8 @@ TEST_F(MirrorScripted, FilesGetTheUmasksPermissions)
 }
 
 // A local process swaps a folder the mirror made for a link out of the site while the run goes on: the
-// files still land in the folder the mirror opened, never through the link.
+// file under way still lands in the folder the mirror opened, the next is refused at the link; nothing
+// is written through it.
 TEST_F(MirrorScripted, AFolderSwappedForALinkMidRunIsNotWrittenThrough)
 {
     const QString outside = work.filePath(QStringLiteral("outside"));
@@ -481,7 +482,10 @@ TEST_F(MirrorScripted, AFolderSwappedForALinkMidRunIsNotWrittenThrough)
     ASSERT_TRUE(swapped);
     EXPECT_EQ(tree(outside), QStringList()) << log().toStdString();
     EXPECT_EQ(read(sub + QStringLiteral(".moved/a.html")), "a");
-    EXPECT_EQ(read(sub + QStringLiteral(".moved/b.html")), "b");
+    EXPECT_FALSE(QFileInfo::exists(sub + QStringLiteral(".moved/b.html")));
+    EXPECT_EQ(queue->FailedFiles(), 1);
+    EXPECT_TRUE(recorder.has(QStringLiteral("Update_FTP"), QStringLiteral("b.html: a symbolic link or a file stands for the folder")))
+        << log().toStdString();
 }
 
 // Each file keeps the remote modification time: the listing's date, moved by the offset one MDTM tells
