@@ -1,7 +1,5 @@
 #include "FTPSocket.h"
 
-#include <QRegularExpression>
-
 #include "FTPCertificateTrust.h"
 #include "FTPModule.h"
 #include "FTPDataAddress.h"
@@ -321,8 +319,9 @@ bool FTPSocket::handleResponse(const FTPResponse &response)
         return true;
     }
     if (code == 125 || code == 150) {
-        // "150 Opening BINARY mode data connection for x (1234 bytes)": a size where SIZE gave none.
-        if (m_transfer && !m_transfer->Upload() && m_transfer->RemoteSize() < 0) {
+        // "150 Opening BINARY mode data connection for x (1234 bytes)": a size where SIZE gave none. Not
+        // after REST: servers differ on whether it counts the whole file or what is left.
+        if (m_transfer && !m_transfer->Upload() && m_transfer->RemoteSize() < 0 && m_offset == 0) {
             static const QRegularExpression sized(QStringLiteral("\\((\\d+) bytes?\\)"));
             const QRegularExpressionMatch match = sized.match(response.Message());
             bool ok = false;
