@@ -77,6 +77,36 @@ TEST(ResultsExport, ElementNamesAreValid)
         EXPECT_EQ(elementName(QString::fromUtf8(heading)), QByteArray(name)) << heading;
 }
 
+TEST(ResultsExport, CellsASpreadsheetWouldRunAsFormulasStayText)
+{
+    struct Case
+    {
+        QString cell;
+        QString csv; // the cell as written, quoted
+        QString tsv;
+    };
+    const Case cases[] = {
+        {QStringLiteral("=HYPERLINK(\"http://evil\")"), QStringLiteral("\"'=HYPERLINK(\"\"http://evil\"\")\""),
+         QStringLiteral("'=HYPERLINK(\"http://evil\")")},
+        {QStringLiteral("+1+2"), QStringLiteral("\"'+1+2\""), QStringLiteral("'+1+2")},
+        {QStringLiteral("-2+3"), QStringLiteral("\"'-2+3\""), QStringLiteral("'-2+3")},
+        {QStringLiteral("@SUM(A1)"), QStringLiteral("\"'@SUM(A1)\""), QStringLiteral("'@SUM(A1)")},
+        {QStringLiteral("\t=1"), QStringLiteral("\"'\t=1\""), QStringLiteral("' =1")},
+        {QStringLiteral("\r=1"), QStringLiteral("\"'\r=1\""), QStringLiteral("' =1")},
+        {QStringLiteral("a=1"), QStringLiteral("\"a=1\""), QStringLiteral("a=1")},
+        {QStringLiteral(" =1"), QStringLiteral("\" =1\""), QStringLiteral(" =1")},
+        {QString(), QStringLiteral("\"\""), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cell.toStdString());
+        ExportTable table;
+        table.headings = {QStringLiteral("URL")};
+        table.rows << QStringList{c.cell};
+        EXPECT_EQ(toCSV(table), (QStringLiteral("\"URL\"\r\n") + c.csv + QStringLiteral("\r\n")).toUtf8());
+        EXPECT_EQ(toTSV(table), (QStringLiteral("URL\n") + c.tsv + QStringLiteral("\n")).toUtf8());
+    }
+}
+
 TEST(ResultsExport, CsvReadsBackAndXmlIsWellFormed)
 {
     QTemporaryDir dir;
