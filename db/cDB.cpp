@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int kDiskIOError = 10;  // SQLITE_IOERR
+constexpr int kDiskFull = 13;     // SQLITE_FULL
 constexpr int kNotADatabase = 26; // SQLITE_NOTADB
 constexpr int kMisuse = 21;       // SQLITE_MISUSE: a statement on an object without a connection
 
@@ -319,10 +320,20 @@ void cDB::DisplayError(const QString &context)
     const QString message = m_linksDb->ErrorMessage();
     const QString sql = shownSQL(m_currentSQL);
     if (!m_inHibitMsgBox) {
-        if (m_lastErrorCode == kDiskIOError) {
+        // A disk error is told as what it is: the file being gone is only one of its causes.
+        if (m_lastErrorCode == kDiskFull) {
+            showMessage(kDBError() + lineBreaks() + message + lineBreaks() + QStringLiteral("Error: ") + code
+                        + QStringLiteral(" The function could not be completed because the disk is full. Free some "
+                                         "space on the disk, then try again."));
+        } else if (m_lastErrorCode == kDiskIOError && !m_dataBaseFile.isNull() && !FileCommands::FileIsOK(m_dataBaseFile)) {
             showMessage(kDBError() + lineBreaks() + message + lineBreaks() + QStringLiteral("Error: ") + code
                         + QStringLiteral(" The function could not be completed because the database file could "
                                          "not be found. You should close and re-open your project to continue."));
+        } else if (m_lastErrorCode == kDiskIOError) {
+            showMessage(kDBError() + lineBreaks() + message + lineBreaks() + QStringLiteral("Error: ") + code
+                        + QStringLiteral(" The function could not be completed because reading or writing the "
+                                         "database file failed (input/output error). Check the disk, then close "
+                                         "and re-open your project to continue."));
         } else {
             showMessage(kDBError() + lineBreaks() + message + lineBreaks() + QStringLiteral("Error: ") + code
                         + QLatin1Char(' ') + message + lineBreaks() + QLatin1Char('\'') + sql + QLatin1Char('\''));
