@@ -110,6 +110,7 @@ void fileParser::takeBytes(const QByteArray &bytes)
 bool fileParser::SaveFile()
 {
     m_lastError.clear();
+    m_lastCause.clear();
     if (myFile.isNull()) {
         m_lastError = QStringLiteral("No page file was loaded.");
         return false;
@@ -126,6 +127,7 @@ bool fileParser::SaveFile()
     platform::SafeFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(m_content) != m_content.size() || !out.commit()) {
         m_lastError = out.errorText();
+        m_lastCause = platform::describeSystemError(out.errorNumber());
         return false;
     }
     m_loaded = m_content;

@@ -96,6 +96,7 @@ Apply applyOnce(DBAnalyze &db, bool record = true)
                                                const mAnalyze::PageRewrite &rewrite) {
             if (SiteSettingsStore::RecordWrittenPage(db, page, content, &rewrite))
                 ++result.recorded;
+            return QString();
         };
     applier.onFinished = [&](const QString &status) { result.status = status; };
     result.timing = bench::timeHere([&] {

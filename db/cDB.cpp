@@ -318,6 +318,7 @@ void cDB::DisplayError(const QString &context)
         return;
     const QString code = QString::number(m_lastErrorCode);
     const QString message = m_linksDb->ErrorMessage();
+    m_lastFailure = message;
     const QString sql = shownSQL(m_currentSQL);
     if (!m_inHibitMsgBox) {
         // A disk error is told as what it is: the file being gone is only one of its causes.
@@ -372,13 +373,15 @@ qint64 cDB::LastRowID() const
 
 // --- Commit, close and transactions ---
 
-void cDB::CommitDB()
+bool cDB::CommitDB()
 {
     // A failed commit loses the pending changes: report it rather than let it pass as saved.
     if (m_linksDb && m_linksDb->IsConnected() && !m_linksDb->Commit()) {
         m_currentSQL = QStringLiteral("COMMIT");
         DisplayError();
+        return false;
     }
+    return true;
 }
 
 void cDB::WriteDB()

@@ -82,7 +82,10 @@ TEST_F(SiteCodeApplierTest, AppliedTwiceLeavesOneBlockOfEachWithTheSecondCode)
     const std::string hidden = read(QStringLiteral(".git/page.html"));
     const std::string picture = read(QStringLiteral("logo.png"));
     QStringList recorded;
-    applier.iterator().onPageWritten = [&](const platform::FolderItem &page, const QByteArray &, const mAnalyze::PageRewrite &) { recorded << page.Name(); };
+    applier.iterator().onPageWritten = [&](const platform::FolderItem &page, const QByteArray &, const mAnalyze::PageRewrite &) {
+        recorded << page.Name();
+        return QString();
+    };
     EXPECT_EQ(apply(QStringLiteral("<script>first</script>"), QStringLiteral("first foot")), QStringLiteral("Settings applied"));
     EXPECT_EQ(apply(QStringLiteral("<script>ga()</script>"), QStringLiteral("<p>(c) 2026</p>")), QStringLiteral("Settings applied"));
 
@@ -113,7 +116,8 @@ TEST_F(SiteCodeApplierTest, PagesNotReadOrWrittenAreCountedAndNamed)
     QFile::setPermissions(site + QStringLiteral("/blog"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QString status = apply(QString(), QString());
     QFile::setPermissions(site + QStringLiteral("/blog"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(status, QStringLiteral("Settings applied: 1 of 2 pages written; not written: ") + site + QStringLiteral("/blog/post.html"));
+    EXPECT_EQ(status, QStringLiteral("Settings applied: 1 of 2 pages written; not written: ") + site
+                          + QStringLiteral("/blog/post.html (permission denied)"));
 }
 
 TEST_F(SiteCodeApplierTest, EmptyCodesGiveEmptyBlocks)
@@ -138,7 +142,10 @@ TEST_F(SiteCodeApplierTest, TheSameCodeAgainWritesAndRecordsNothing)
         ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
     }
     QStringList recorded;
-    applier.iterator().onPageWritten = [&](const platform::FolderItem &written, const QByteArray &, const mAnalyze::PageRewrite &) { recorded << written.Name(); };
+    applier.iterator().onPageWritten = [&](const platform::FolderItem &written, const QByteArray &, const mAnalyze::PageRewrite &) {
+        recorded << written.Name();
+        return QString();
+    };
     EXPECT_EQ(apply(head, foot), QStringLiteral("Settings applied"));
     EXPECT_TRUE(recorded.isEmpty());
     EXPECT_EQ(applier.iterator().PagesWritten(), 0);
