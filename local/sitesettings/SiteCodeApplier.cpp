@@ -173,8 +173,10 @@ bool SiteCodeApplier::Start(DBAnalyze &db, const QString &headerCode, const QStr
     if (onProgress)
         onProgress(m_maximum, 0);
     m_timer.setMode(platform::Timer::ModeMultiple);
+    db.ClearLastFailure();
     db.SetSiteHeaderContent(headerCode);
     db.SetSiteFooterContent(footerCode);
+    m_codesNotRecorded = db.LastFailureMessage();
     const platform::FolderItem site = db.GetWebsiteFolder();
     m_iterator.RemoveAllFolders();
     m_iterator.ClearResults();
@@ -219,6 +221,8 @@ void SiteCodeApplier::Tick()
             status += QStringLiteral("; written, but the project could not record them: ")
                 + notRecorded.join(QStringLiteral(", "));
     }
+    if (!m_codesNotRecorded.isEmpty())
+        status += QStringLiteral("; the project could not record the codes: ") + m_codesNotRecorded;
     if (onFinished)
         onFinished(status);
 }

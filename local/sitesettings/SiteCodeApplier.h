@@ -85,4 +85,5 @@ private:
     FISiteSettingsIterator m_iterator;
     platform::Timer m_timer;
     int m_maximum = -1;
+    QString m_codesNotRecorded; // why the project did not take the two codes, empty when it did
 };
