@@ -178,9 +178,10 @@ void LocalProject::CloseApplyAllProgressWindow()
     // The records of the pages written reach the file before anything is told: a failed commit turns
     // them into pages written but not recorded.
     if (cDB && !m_runWritten.isEmpty()) {
+        const bool inhibited = cDB->inHibitMsgBox();
         cDB->setInHibitMsgBox(true);
         const bool committed = cDB->CommitDB();
-        cDB->setInHibitMsgBox(false);
+        cDB->setInHibitMsgBox(inhibited);
         if (!committed) {
             const QString cause = cDB->LastFailureMessage();
             for (qint64 id : std::as_const(m_runWritten))

@@ -142,6 +142,7 @@ WNDSiteSettings::WNDSiteSettings(QWidget *parent) : WindowMenuWindow(Floating, p
         QString status = finished;
         bool unrecorded = !m_applier.iterator().NotRecorded().isEmpty();
         if (m_applyingFor) {
+            const bool inhibited = m_applyingFor->inHibitMsgBox();
             m_applyingFor->setInHibitMsgBox(true);
             if (!m_applyingFor->CommitDB() && m_applier.iterator().PagesWritten() > 0) {
                 const QString cause = m_applyingFor->LastFailureMessage();
@@ -150,7 +151,7 @@ WNDSiteSettings::WNDSiteSettings(QWidget *parent) : WindowMenuWindow(Floating, p
                               .arg(cause);
                 unrecorded = true;
             }
-            m_applyingFor->setInHibitMsgBox(false);
+            m_applyingFor->setInHibitMsgBox(inhibited);
         }
         // The label has the bar's small room: the pages that were not read or written are counted there and
         // named in a message.
