@@ -3,6 +3,7 @@
 #include "CurlLibrary.h"
 #include "CurlMultiDriver.h"
 #include "FolderItem.h"
+#include "SafeFile.h"
 #include "Thread_p.h"
 #include "UnhandledException.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QTimer>
 
 
@@ -121,8 +121,8 @@ QString realmOf(const QString &challenge)
 }
 
 // The file a reply is written to, which appears or changes only when the transfer completes. A file
-// that is there already is replaced through QSaveFile, which syncs the new copy before renaming it over
-// the old one, so that no crash costs the old file. Where there is none, there is nothing to lose: the
+// that is there already is replaced through the safe writer, which checks every write and syncs the new
+// copy before renaming it over the old one, so that no crash or full disk costs the old file. Where there is none, there is nothing to lose: the
 // body goes to a temporary file beside it, renamed into place unsynced (a sync costs as much as the
 // transfer on a large file), and never over a file that appeared meanwhile.
 class ReplyFile final
@@ -138,7 +138,8 @@ public:
         m_path = QFile::encodeName(path);
         struct stat info {};
         if (::lstat(m_path.constData(), &info) == 0 || errno != ENOENT) {
-            m_replacing.emplace(path);
+            // A link there is written through, to the file it names.
+            m_replacing.emplace(linkTargetOrSelf(path));
             return m_replacing->open(QIODevice::WriteOnly);
         }
         for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
@@ -172,7 +173,7 @@ public:
     {
         if (m_replacing) {
             const bool committed = m_replacing->commit();
-            m_error = m_replacing->errorString();
+            m_error = m_replacing->errorText();
             m_replacing.reset();
             return committed;
         }
@@ -204,7 +205,7 @@ public:
     void cancel()
     {
         if (m_replacing) {
-            m_replacing->cancelWriting();
+            m_replacing->discard();
             m_replacing.reset();
         }
         if (m_fd >= 0) {
@@ -213,19 +214,19 @@ public:
         }
     }
 
-    QString errorString() const { return m_replacing ? m_replacing->errorString() : m_error; }
+    QString errorString() const { return m_replacing ? m_replacing->errorText() : m_error; }
 
 private:
     bool failed()
     {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_error = describeSystemError(errno);
         return false;
     }
 
     QByteArray m_path;
     QByteArray m_temporary;
     int m_fd = -1;
-    std::optional<QSaveFile> m_replacing;
+    std::optional<SafeFile> m_replacing;
     QString m_error;
 };
 

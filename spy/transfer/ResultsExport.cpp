@@ -1,10 +1,10 @@
 #include "ResultsExport.h"
 
 #include <platform/RuntimeException.h>
+#include <platform/SafeFile.h>
 #include <support/xslt/XSLsamples.h>
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace spytransfer {
 
@@ -186,19 +186,9 @@ QString exportFailureHeadline(const QString &path)
 
 QString saveExport(const QString &path, const QByteArray &bytes)
 {
-    auto failure = [](const QString &reason) {
+    QString reason;
+    if (!platform::SafeFile::writeAll(path, bytes, &reason))
         return reason.isEmpty() ? QStringLiteral("The file could not be written.") : reason;
-    };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failure(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failure(reason);
-    }
-    if (!file.commit())
-        return failure(file.errorString());
     return {};
 }
 

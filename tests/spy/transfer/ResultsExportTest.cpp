@@ -1,5 +1,7 @@
 #include <spy/transfer/ResultsExport.h>
 
+#include <tests/support/SmallDisk.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -170,4 +172,21 @@ TEST(ResultsExport, FailedWriteLeavesTheOldFileAndNamesTheReason)
 
     // A folder that is not there.
     EXPECT_FALSE(saveExport(dir.filePath(QStringLiteral("missing/out.csv")), "x").isEmpty());
+}
+
+TEST(ResultsExport, AFullDiskSaysTheDiskIsFullAndKeepsTheOldExport)
+{
+    SmallDisk disk(128 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString target = disk.filePath(QStringLiteral("Website Backlinks.csv"));
+    const QByteArray old("old contents\n");
+    ASSERT_TRUE(writeFile(target, old));
+    disk.fillLeaving(8 * 1024);
+    // Small enough that a buffered writer would hold it all until its last flush.
+    const QString error = saveExport(target, QByteArray(12 * 1024, 'x'));
+    EXPECT_EQ(error, QStringLiteral("Could not write %1: the disk is full").arg(target));
+    EXPECT_EQ(readAll(target), old);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("Website Backlinks.csv"), QStringLiteral("filler")}));
 }
