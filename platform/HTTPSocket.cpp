@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QStringList>
 #include <QTimer>
 
 
@@ -365,6 +366,8 @@ public:
     // The request under way or last made.
     QString m_url;
     Mode m_mode = Mode::Memory;
+    std::optional<QByteArray> m_postBody;               // set: the request is a POST of these bytes
+    QString m_postType;
     FolderItem m_file;
     QString m_user, m_password, m_proxyUser, m_proxyPassword;
     long m_authType = CURLAUTH_ANY;
@@ -558,9 +561,19 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
         set(CURLOPT_PROXYUSERNAME, m_proxyUser.toUtf8().constData());
         set(CURLOPT_PROXYPASSWORD, m_proxyPassword.toUtf8().constData());
     }
+    QStringList lines;
+    for (int i = 0; i < m_requestHeaders.Count(); ++i)
+        lines.append(m_requestHeaders.Name(i) + QStringLiteral(": ") + m_requestHeaders.Value(i));
+    if (m_postBody && mode == Mode::Memory) {
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_postBody->size()));
+        set(CURLOPT_POSTFIELDS, m_postBody->constData());
+        lines.append(QStringLiteral("Content-Type: ") + m_postType);
+        lines.append(QStringLiteral("Expect:"));
+    }
     curl_slist *list = nullptr;
-    for (int i = 0; i < m_requestHeaders.Count(); ++i) {
-        const QByteArray line = (m_requestHeaders.Name(i) + QStringLiteral(": ") + m_requestHeaders.Value(i)).toUtf8();
+    for (const QString &text : std::as_const(lines)) {
+        const QByteArray line = text.toUtf8();
         curl_slist *grown = curl::slist_append(list, line.constData());
         if (!grown) {
             curl::slist_free_all(list);
@@ -931,9 +944,28 @@ HTTPSocket::HTTPSocket(QObject *parent)
 
 HTTPSocket::~HTTPSocket() = default;
 
-void HTTPSocket::Get(const QString &url) { d->start(url, Private::Mode::Memory, nullptr, false); }
-void HTTPSocket::Get(const QString &url, const FolderItem &file) { d->start(url, Private::Mode::File, &file, false); }
-void HTTPSocket::GetHeaders(const QString &url) { d->start(url, Private::Mode::HeadersOnly, nullptr, false); }
+void HTTPSocket::Get(const QString &url)
+{
+    d->m_postBody.reset();
+    d->start(url, Private::Mode::Memory, nullptr, false);
+}
+void HTTPSocket::Get(const QString &url, const FolderItem &file)
+{
+    d->m_postBody.reset();
+    d->start(url, Private::Mode::File, &file, false);
+}
+void HTTPSocket::GetHeaders(const QString &url)
+{
+    d->m_postBody.reset();
+    d->start(url, Private::Mode::HeadersOnly, nullptr, false);
+}
+void HTTPSocket::Post(const QString &url, const QByteArray &body, const QString &contentType)
+{
+    // The body is kept for the request's life (curl reads it in place, and an authentication round sends it again).
+    d->m_postBody = body;
+    d->m_postType = contentType;
+    d->start(url, Private::Mode::Memory, nullptr, false);
+}
 
 void HTTPSocket::Disconnect()
 {
