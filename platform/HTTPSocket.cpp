@@ -641,6 +641,7 @@ void HTTPSocket::Private::finish(CURLcode result)
 
     int code = result == CURLE_OK ? 0 : errorCodeFor(result);
     if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        m_tooLarge = true;
         code = kLostConnection;
         m_lastErrorText = QStringLiteral("the reply is larger than the limit of %1 bytes").arg(bodyLimit());
     }
@@ -1011,6 +1012,7 @@ void HTTPSocket::SetIdleTimeout(int milliseconds) { d->m_idleMs = qMax(0, millis
 bool HTTPSocket::ReceiveProgressData() const { return d->m_progressData; }
 void HTTPSocket::SetReceiveProgressData(bool withBytes) { d->m_progressData = withBytes; }
 void HTTPSocket::SetBodyReader(BodyReader reader) { d->m_bodyReader = std::move(reader); }
+bool HTTPSocket::ReplyTooLarge() const { return d->m_tooLarge; }
 
 QString HTTPSocket::RemoteAddress() const { return d->m_remoteAddress; }
 int HTTPSocket::HTTPStatusCode() const { return d->m_status; }

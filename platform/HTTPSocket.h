@@ -121,6 +121,7 @@ public:
     const InternetHeaders &ResponseHeaders() const;
     int LastErrorCode() const;                       // 0, or the code of the last Event_Error
     QString LastErrorText() const;                   // the transfer library's reason, for logs
+    bool ReplyTooLarge() const;                      // the request ended because the body passed its limit
 
 protected:
     virtual void Event_Connected() {}

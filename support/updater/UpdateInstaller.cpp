@@ -78,6 +78,15 @@ std::unique_ptr<QTemporaryDir> MakePrivateFolder()
     return folder;
 }
 
+std::unique_ptr<QTemporaryDir> MakeFolderBeside(const QString &installed)
+{
+    const QString parent = QFileInfo(installed).absolutePath();
+    auto folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/.orvanta-update-XXXXXX"));
+    if (!folder->isValid())
+        return nullptr;
+    return folder;
+}
+
 QString DownloadSuffix(const QString &url)
 {
     const QString name = QUrl(url).fileName();
