@@ -227,12 +227,15 @@ mode_t currentUmask()
     return mask;
 }
 
-// A new file ".name.XXXXXX" beside target in its open folder, made exclusively and never through a link;
-// its name in `leaf`, -1 on failure.
+// A new working file ".name.orvanta-zip-<pid>.XXXXXX" beside target in its open folder (leftovers of a
+// killed run for that name go first), made exclusively and never through a link; its name in `leaf`, -1 on
+// failure.
 int createTemporary(int folder, const QString &target, QByteArray &leaf)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const QByteArray stem = "." + pathBytes(QFileInfo(target).fileName()) + ".";
+    const QString name = QFileInfo(target).fileName();
+    ZipConfig::RemoveLeftoverWorkCopies(folder, name);
+    const QByteArray stem = ZipConfig::WorkCopyPrefix(name, ::getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray suffix;
         for (int i = 0; i < 6; ++i)
