@@ -567,7 +567,7 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
     if (m_postBody && mode == Mode::Memory) {
         set(CURLOPT_POST, 1L);
         set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_postBody->size()));
-        set(CURLOPT_POSTFIELDS, m_postBody->constData());
+        set(CURLOPT_COPYPOSTFIELDS, m_postBody->constData()); // curl's own copy: the request outlives no buffer of ours
         lines.append(QStringLiteral("Content-Type: ") + m_postType);
         lines.append(QStringLiteral("Expect:"));
     }
@@ -962,7 +962,7 @@ void HTTPSocket::GetHeaders(const QString &url)
 }
 void HTTPSocket::Post(const QString &url, const QByteArray &body, const QString &contentType)
 {
-    // The body is kept for the request's life (curl reads it in place, and an authentication round sends it again).
+    // Kept for an authentication round, which sends the request again.
     d->m_postBody = body;
     d->m_postType = contentType;
     d->start(url, Private::Mode::Memory, nullptr, false);
