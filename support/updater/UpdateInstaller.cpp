@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -81,7 +82,17 @@ std::unique_ptr<QTemporaryDir> MakePrivateFolder()
 std::unique_ptr<QTemporaryDir> MakeFolderBeside(const QString &installed)
 {
     const QString parent = QFileInfo(installed).absolutePath();
-    auto folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/.orvanta-update-XXXXXX"));
+    // A killed attempt left its folder here: those of ended processes go first, nothing else.
+    const QString prefix = QStringLiteral(".orvanta-update-");
+    for (const QFileInfo &entry : QDir(parent).entryInfoList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
+        const QStringList parts = entry.fileName().mid(prefix.size()).split(QLatin1Char('-'));
+        bool numeric = false;
+        const qint64 pid = parts.size() == 2 && parts.at(1).size() == 6 ? parts.at(0).toLongLong(&numeric) : 0;
+        if (numeric && pid > 0 && pid != getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    }
+    auto folder = std::make_unique<QTemporaryDir>(parent + QLatin1Char('/') + prefix + QString::number(getpid())
+                                                  + QStringLiteral("-XXXXXX"));
     if (!folder->isValid())
         return nullptr;
     return folder;

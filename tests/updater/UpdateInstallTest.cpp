@@ -451,4 +451,30 @@ TEST_F(UpdateRoad, WithoutAReleaseKeyOnlyTheProductPageIsOffered)
     EXPECT_TRUE(installedUnchanged());
 }
 
+// The folder a killed attempt left beside the installed copy goes at the next attempt; a running process's
+// folder and anything else there stay.
+TEST_F(UpdateRoad, AKilledAttemptsFolderBesideTheInstalledCopyGoes)
+{
+    QProcess ended;
+    ended.start("sh", {"-c", "echo $$"});
+    ASSERT_TRUE(ended.waitForFinished(30000));
+    const QString deadPid = QString::fromLatin1(ended.readAllStandardOutput().trimmed());
+    const QString applications = QFileInfo(installed).absolutePath();
+    const QString left = applications + "/.orvanta-update-" + deadPid + "-AbCdEf";
+    const QString running = applications + "/.orvanta-update-1-AbCdEf";
+    const QString other = applications + "/.orvanta-update-notes";
+    ASSERT_TRUE(makeBundle(left + "/Orvanta", "half"));
+    ASSERT_TRUE(QDir().mkpath(running));
+    ASSERT_TRUE(writeFile(other, "mine"));
+    served = archive;
+    digest = digestOf(archive);
+    signature = sign(QStringLiteral("9.9"), digest);
+    runRoad();
+    ASSERT_NE(WNDDownloadUpdate::existing(), nullptr) << (asked.isEmpty() ? "" : asked.last().explanation.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo(running).isDir());
+    EXPECT_TRUE(QFileInfo(other).isFile());
+    QDir(running).removeRecursively();
+}
+
 } // namespace
