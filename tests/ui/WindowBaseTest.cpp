@@ -85,6 +85,30 @@ TEST_F(WindowMenu, ItemsInOpeningOrderWithTheCheckOnTheFrontOrdinaryWindow)
     EXPECT_EQ(platform::Window::frontToBack().value(0), &ignoring);
 }
 
+TEST_F(WindowMenu, ItemsShowTheTitleWithoutTheModifiedPlaceholder)
+{
+    struct Case
+    {
+        const char *title;
+        bool modified;
+        const char *shown;
+    } cases[] = {
+        {"Local Analysis: pgsite[*]", false, "Local Analysis: pgsite"},
+        {"Local Analysis: pgsite[*]", true, "Local Analysis: pgsite"},
+        {"[*]Orvanta", true, "Orvanta"},
+        {"Brackets [*][*] kept[*]", true, "Brackets [*] kept"},
+        {"Plain [x]", false, "Plain [x]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        WindowMenuWindow &w = open(QString::fromUtf8(c.title));
+        w.setWindowModified(c.modified);
+        EXPECT_EQ(w.Title(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(windowItems().constLast(), QString::fromUtf8(c.shown) + u'*');
+        windows.clear();
+    }
+}
+
 TEST_F(WindowMenu, NextWindowStepsInOpeningOrderAndWraps)
 {
     WindowMenuWindow &a = open(QStringLiteral("A"));
