@@ -302,7 +302,7 @@ void WNDSiteSettings::buildControls()
 
     PBUpdate = drawnButton(this, QRect(173, 370, 100, 22), QStringLiteral("Update"));
     PBUpdate->onAction = [this] { UpdateOwner(); };
-    PBUpdate->setToolTip(QStringLiteral("Saves these settings and writes robots.txt, .htaccess and favicon.ico into the site folder."));
+    PBUpdate->setToolTip(QStringLiteral("Saves these settings and writes those of robots.txt, .htaccess and favicon.ico that changed into the site folder."));
 }
 
 void WNDSiteSettings::Tabs1_Open()
@@ -411,6 +411,8 @@ bool WNDSiteSettings::ShowMe(std::shared_ptr<DBAnalyze> db, const platform::Fold
         popWebpages->listSiteFiles(cDB.get());
         const SiteSettingsStore::Values values = SiteSettingsStore::Load(*cDB, SiteFolder);
         m_robotsAsLoaded = values.robotsAsLoaded;
+        m_htaccessAsLoaded = values.htaccessAsLoaded;
+        m_faviconPicked = false;
         Favicon = values.favicon.isNull() ? nullptr : std::make_shared<platform::Picture>(values.favicon);
         if (Favicon && values.favicon.hasAlphaChannel()) {
             QImage &mask = Favicon->Mask().image();
@@ -453,6 +455,8 @@ bool WNDSiteSettings::ShowMe(std::shared_ptr<DBAnalyze> db, const platform::Fold
         }
     } else {
         m_robotsAsLoaded.reset();
+        m_htaccessAsLoaded.reset();
+        m_faviconPicked = false;
         Favicon.reset();
         CVFavIcon->update();
     }
@@ -475,6 +479,7 @@ SiteSettingsStore::Values WNDSiteSettings::CurrentValues() const
     for (int r = 0; r < LSTSitemaps->ListCount(); ++r)
         values.sitemaps << LSTSitemaps->Cell(r, 0);
     values.robotsAsLoaded = m_robotsAsLoaded;
+    values.htaccessAsLoaded = m_htaccessAsLoaded;
     return values;
 }
 
@@ -485,9 +490,17 @@ void WNDSiteSettings::UpdateOwner()
         return;
     }
     const SiteSettingsStore::Values values = CurrentValues();
-    const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(cDB.get(), SiteFolder, values, Favicon.get());
+    const SiteSettingsStore::Outcome outcome =
+        SiteSettingsStore::Update(cDB.get(), SiteFolder, values, m_faviconPicked ? Favicon.get() : nullptr);
     if (outcome.written)
         cDB->CommitDB();
+    const auto wrote = [&](const char *name) {
+        return outcome.written && !outcome.failedFiles.contains(SiteFolder.Child(QString::fromLatin1(name)).NativePath());
+    };
+    if (wrote(".htaccess"))
+        m_htaccessAsLoaded = SiteSettingsStore::HtaccessSettingsOf(values);
+    if (wrote("favicon.ico"))
+        m_faviconPicked = false;
     // The file now holds the rows, unless it could not be written: then the next Update tries the same changes.
     // Where a row became other rows (an agent given a group of its own), the list shows what the file holds.
     const QString robots = SiteFolder.Child(QStringLiteral("robots.txt")).NativePath();
@@ -545,6 +558,7 @@ void WNDSiteSettings::PBSelectFavicon_Action()
         return;
     }
     Favicon = picked.picture;
+    m_faviconPicked = true;
     if (cDB) {
         QByteArray png;
         QBuffer buffer(&png);

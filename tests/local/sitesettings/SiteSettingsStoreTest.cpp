@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using SiteSettingsStore::BlockedPage;
@@ -179,6 +181,7 @@ TEST_F(SiteSettingsStoreTest, FilesThatCannotBeWrittenAreNamedAndTheOthersStillW
     QDir().mkpath(site + QStringLiteral("/.htaccess"));
     SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
     values.sitemaps = {QStringLiteral("http://www.example.com/other.xml")};
+    values.preferredDomain = chtaccessReader::domainWWW; // so .htaccess is written too
     SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(&db, folder(), values, nullptr);
     EXPECT_TRUE(outcome.written);
     EXPECT_EQ(outcome.failedFiles, QStringList{site + QStringLiteral("/.htaccess")});
@@ -193,6 +196,58 @@ TEST_F(SiteSettingsStoreTest, FilesThatCannotBeWrittenAreNamedAndTheOthersStillW
     EXPECT_EQ(outcome.failedFiles, (QStringList{site + QStringLiteral("/.htaccess"), site + QStringLiteral("/robots.txt"),
                                                 site + QStringLiteral("/favicon.ico")}));
     EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("Some of your site settings could not be saved.")));
+}
+
+TEST_F(SiteSettingsStoreTest, OnlyTheFilesWhoseSettingsChangedAreWritten)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(SiteSettingsStore::Values &)> change;
+        bool htaccessWritten;
+        bool robotsWritten;
+    };
+    const Case cases[] = {
+        {"nothing", [](SiteSettingsStore::Values &) {}, false, false},
+        {"a robots.txt row", [](SiteSettingsStore::Values &v) { v.blockedPages.append(SiteSettingsStore::BlockedPage{QStringLiteral("/tmp/"), QStringLiteral("*")}); }, false, true},
+        {"the header code", [](SiteSettingsStore::Values &v) { v.headerCode = QStringLiteral("<b>"); }, false, false},
+        {"the preferred domain", [](SiteSettingsStore::Values &v) { v.preferredDomain = chtaccessReader::domainWWW; }, true, false},
+        {"the 404 page", [](SiteSettingsStore::Values &v) {
+             v.forward404 = true;
+             v.page404 = QStringLiteral("index.html");
+         }, true, false},
+        {"the domain, which the 404 line names", [](SiteSettingsStore::Values &v) {
+             v.forward404 = true;
+             v.page404 = QStringLiteral("index.html");
+             v.domain = QStringLiteral("other.org");
+         }, true, false},
+        {"the domain typed another way", [](SiteSettingsStore::Values &v) { v.domain = QStringLiteral("http://www.example.com/"); },
+         false, false},
+    };
+    // A site with no .htaccess: a save of other settings must not create one.
+    QFile::remove(site + QStringLiteral("/.htaccess"));
+    const QByteArray robots = read(QStringLiteral("robots.txt"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(site + QStringLiteral("/.htaccess"));
+        write(QStringLiteral("robots.txt"), robots);
+        SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
+        c.change(values);
+        const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(&db, folder(), values, nullptr);
+        EXPECT_TRUE(outcome.written);
+        EXPECT_EQ(outcome.message, QString());
+        EXPECT_EQ(QFile::exists(site + QStringLiteral("/.htaccess")), c.htaccessWritten);
+        EXPECT_EQ(read(QStringLiteral("robots.txt")) != robots, c.robotsWritten);
+        EXPECT_FALSE(QFile::exists(site + QStringLiteral("/favicon.ico")));
+        db.SetDomainName(QStringLiteral("example.com"));
+    }
+
+    // Without a record of what was loaded, the file as it is stands in: the same settings write nothing.
+    write(QStringLiteral(".htaccess"), "# mine\n");
+    SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
+    values.htaccessAsLoaded.reset();
+    SiteSettingsStore::Update(&db, folder(), values, nullptr);
+    EXPECT_EQ(read(QStringLiteral(".htaccess")), QByteArray("# mine\n"));
 }
 
 TEST_F(SiteSettingsStoreTest, UpdateRefusesWithoutAPageForThe404BoxOrWithoutAFolder)
