@@ -77,6 +77,7 @@ WNDAnalysisLocal::WNDAnalysisLocal(QWidget *parent)
     CreateControls();
     bindEvents();
     AddMenuHandlers();
+    RememberFrame(QStringLiteral("WNDAnalysisLocal"), [this] { return contentTop(); });
 }
 
 WNDAnalysisLocal::~WNDAnalysisLocal()

@@ -53,6 +53,8 @@ WNDSEOSpy::WNDSEOSpy(std::shared_ptr<DBAnalyze> db, QWidget *parent)
     CreateControls();
     bindEvents();
     AddMenuHandlers();
+    // The stored height is the content's, below the menu bar and toolbar, as the framework counts it.
+    RememberFrame(QStringLiteral("WNDSpy"), [this] { return contentTop(); }, QSize(632, 406));
 }
 
 WNDSEOSpy::~WNDSEOSpy()
@@ -361,15 +363,7 @@ void WNDSEOSpy::resizeEvent(QResizeEvent *event)
 void WNDSEOSpy::OpenEvent()
 {
     SetBorder(0, 30);
-    const int top = Preferences::IntegerValue(QStringLiteral("WNDSpy_Top"), -1);
-    const int left = Preferences::IntegerValue(QStringLiteral("WNDSpy_Left"), -1);
-    if (top != -1 && left != -1) {
-        move(left, pos().y());
-        move(pos().x(), top);
-        // The stored height is the content's, below the menu bar and toolbar, as the framework counts it.
-        resize(width(), Preferences::IntegerValue(QStringLiteral("WNDSpy_Height"), 406) + contentTop());
-        resize(Preferences::IntegerValue(QStringLiteral("WNDSpy_Width"), 632), height());
-    }
+    // The frame is back already (RememberFrame).
     oldHeight = height();
     oldWidth = width();
     // The search field sits in the toolbar's "Search" item already (100 to 230 by 20 points).
@@ -389,10 +383,6 @@ void WNDSEOSpy::Activate()
 
 void WNDSEOSpy::Close()
 {
-    Preferences::setIntegerValue(QStringLiteral("WNDSpy_Top"), pos().y());
-    Preferences::setIntegerValue(QStringLiteral("WNDSpy_Left"), pos().x());
-    Preferences::setIntegerValue(QStringLiteral("WNDSpy_Width"), width());
-    Preferences::setIntegerValue(QStringLiteral("WNDSpy_Height"), height() - contentTop());
     QStringList widths;
     for (int i = 0; i < LSTResults->ColumnCount(); ++i)
         widths << QString::number(LSTResults->ColumnWidthActual(i));

@@ -289,3 +289,20 @@ TEST_F(WindowFixture, ActivationRenamesNewGroupToNewKeyword)
     ASSERT_TRUE(testsupport::waitUntil([&] { return window->isActiveWindow(); }, 5000));
     EXPECT_EQ(platform::MenuBar::instance().item(QStringLiteral("FileNewGroup"))->Text(), QStringLiteral("New Keyword"));
 }
+
+namespace {
+
+TEST_F(WindowFixture, TheNextWindowOpensWithTheFrameTheLastOneHad)
+{
+    window->show();
+    window->move(120, 90);
+    window->resize(1300, 700);
+    window.reset(); // the application quits with the window open
+    window = std::make_unique<WNDAnalysisLocal>();
+    window->show();
+    EXPECT_EQ(window->pos(), QPoint(120, 90));
+    EXPECT_EQ(window->size(), QSize(1300, 700));
+    EXPECT_EQ(window->content()->height(), 700 - window->content()->y());
+}
+
+} // namespace
