@@ -121,7 +121,7 @@ QString SocketErrorWords(int code)
     switch (code) {
     case 22: return QStringLiteral("Could not connect");
     case 100: return QStringLiteral("Could not start");
-    case 101: return QStringLiteral("Could not open connection"); // a bad address, TLS or the certificate
+    case 101: return QStringLiteral("Connection failed"); // a bad address, TLS or the certificate
     case 102: return QStringLiteral("Connection lost");
     case 103: return QStringLiteral("Server not found");
     case 105: return QStringLiteral("Address in use");
