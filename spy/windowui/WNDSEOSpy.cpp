@@ -6,6 +6,7 @@
 
 #include <db/DBAnalyze.h>
 #include <db/records/mSPY.h>
+#include <foundation/PreferenceKeys.h>
 #include <foundation/Preferences.h>
 #include <foundation/Resources.h>
 #include <platform/Dialogs.h>
@@ -54,7 +55,8 @@ WNDSEOSpy::WNDSEOSpy(std::shared_ptr<DBAnalyze> db, QWidget *parent)
     bindEvents();
     AddMenuHandlers();
     // The stored height is the content's, below the menu bar and toolbar, as the framework counts it.
-    RememberFrame(QStringLiteral("WNDSpy"), [this] { return contentTop(); }, QSize(632, 406));
+    RememberFrame(QStringLiteral("WNDSpy"), [this] { return contentTop(); },
+                  QSize(PreferenceKeys::kSpyWidthDefault, PreferenceKeys::kSpyHeightDefault));
 }
 
 WNDSEOSpy::~WNDSEOSpy()
