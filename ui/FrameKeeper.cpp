@@ -10,7 +10,8 @@
 namespace {
 
 constexpr int kUnset = -1;
-// A frame counts as on a screen when this much of its top edge (where the title bar is) lies inside one.
+// A frame counts as on a screen when this much of its top edge (where the title bar is) lies inside a
+// screen's available area, not under a panel, where it can be dragged.
 constexpr int kVisibleWidth = 80;
 constexpr int kVisibleHeight = 20;
 
@@ -19,7 +20,7 @@ bool onSomeScreen(const QRect &frame)
     const QRect top(frame.left(), frame.top(), frame.width(), kVisibleHeight);
     for (int i = 0; i < platform::ScreenCount(); ++i) {
         const platform::ScreenInfo s = platform::Screen(i);
-        const QRect shown = QRect(s.Left, s.Top, s.Width, s.Height).intersected(top);
+        const QRect shown = QRect(s.AvailableLeft, s.AvailableTop, s.AvailableWidth, s.AvailableHeight).intersected(top);
         if (shown.width() >= std::min(kVisibleWidth, frame.width()) && shown.height() >= kVisibleHeight)
             return true;
     }

@@ -21,8 +21,6 @@
 
 namespace {
 
-const QString kLeftKey = QStringLiteral("WNDSiteSettings_Left");
-const QString kTopKey = QStringLiteral("WNDSiteSettings_Top");
 const QString kTabIndexKey = QStringLiteral("WNDSiteSettings_TabIndex");
 
 // The page panel stands at (-1, 22); its pages' controls are placed in window coordinates.
@@ -127,6 +125,7 @@ WNDSiteSettings::WNDSiteSettings(QWidget *parent) : WindowMenuWindow(Floating, p
     setMaximizeButton(false);
     setTitle(QStringLiteral("Site Settings"));
     setFixedSize(292, 402);
+    RememberFrame(QStringLiteral("WNDSiteSettings")); // its place; the size is fixed
     buildControls();
     m_applier.onProgress = [this](int maximum, int value) {
         PBApplyProg->setVisible(true);
@@ -346,17 +345,7 @@ void WNDSiteSettings::Tabs1_TabAction(TabData &tab)
 
 void WNDSiteSettings::OpenEvent()
 {
-    const int left = Preferences::IntegerValue(kLeftKey, -1);
-    const int top = Preferences::IntegerValue(kTopKey, -1);
-    // A stored place is used only when the window's corner lands inside a screen's available area.
-    for (int i = 0; i < platform::ScreenCount(); ++i) {
-        const platform::ScreenInfo screen = platform::Screen(i);
-        const QRect available(screen.AvailableLeft, screen.AvailableTop, screen.AvailableWidth, screen.AvailableHeight);
-        if (available.contains(QPoint(left, top))) {
-            move(left, top);
-            break;
-        }
-    }
+    // The place is back already (RememberFrame).
     int index = Preferences::IntegerValue(kTabIndexKey, 0);
     if (index < 0 || index >= Tabs1->TabCount())
         index = 0;
@@ -374,8 +363,6 @@ void WNDSiteSettings::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    Preferences::setIntegerValue(kLeftKey, Left());
-    Preferences::setIntegerValue(kTopKey, Top());
     Preferences::setIntegerValue(kTabIndexKey, Tabs1->ActiveTabIndex());
     WindowMenuWindow::closeEvent(event);
 }
