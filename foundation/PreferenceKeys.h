@@ -46,6 +46,7 @@ inline constexpr char kReportTemplates[] = "ReportTemplates";      // array of r
 // Spy window.
 inline constexpr char kDefaultColumns[] = "Default_Columns";       // text
 inline constexpr char kDefaultColumnWidths[] = "Default_Column_Widths"; // widths joined by ","
+// The spy window's frame ("WNDSpy" kept by the window bases' frame keeper; the height is the content's).
 inline constexpr char kSpyTop[] = "WNDSpy_Top";
 inline constexpr char kSpyLeft[] = "WNDSpy_Left";
 inline constexpr int kSpyPositionDefault = -1;

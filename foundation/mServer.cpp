@@ -116,4 +116,19 @@ QString ReturnSocketError(int code)
     }
 }
 
+QString SocketErrorWords(int code)
+{
+    switch (code) {
+    case 22: return QStringLiteral("Could not connect");
+    case 100: return QStringLiteral("Could not start");
+    case 101: return QStringLiteral("Connection failed"); // a bad address, TLS or the certificate
+    case 102: return QStringLiteral("Connection lost");
+    case 103: return QStringLiteral("Server not found");
+    case 105: return QStringLiteral("Address in use");
+    case 106: return QStringLiteral("Could not save");
+    case 107: return QStringLiteral("Invalid port");
+    default: return QStringLiteral("Error: ") + QString::number(code);
+    }
+}
+
 } // namespace mServer

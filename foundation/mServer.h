@@ -23,5 +23,8 @@ QString kExcludedByFilter(const QString &language = QString());
 // The text for `code`: a socket error, an HTTP status or 10002 from the table; any other code as
 // its decimal number ("-1", "401").
 QString ReturnSocketError(int code);
+// A few words for a socket error code (HTTPSocket's), short enough for a list cell ("Could not connect");
+// any other code as "Error: " and its number.
+QString SocketErrorWords(int code);
 
 } // namespace mServer

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class LocalProject;
@@ -110,8 +111,9 @@ public:
     // The conflicts UpdateFile would ask about for the page, nothing written.
     QStringList PendingConflicts(const platform::FolderItem &file, qint64 urlid);
 
-    // Apply to all pages.
-    void ApplyAllChanges(bool all);
+    // Apply to all pages. The page list's row selected before (selectedRow, else the one selected now) is
+    // selected again when the run ends, so its panes come back; none when the run closes the window.
+    void ApplyAllChanges(bool all, std::optional<int> selectedRow = std::nullopt);
     void CloseApplyAllProgressWindow();
     bool ApplyAllRunning() const { return thrdApplyAll != nullptr; }
     cTimerThreadUpdater *applyAllTimer() const { return cTMRUpdater.get(); }
@@ -159,6 +161,7 @@ private:
     QString pagePath(qint64 urlid) const; // the page's path in the site folder, for messages
     // Asks once about the pages of a run whose edits meet changes made in their files; false: cancelled.
     bool confirmOverwrites(const QList<qint64> &ids, const QStringList &urls);
+    void selectRowAfterRun();
 
     LocalAnalysisWindow &m_window;
     std::unique_ptr<DBAnalyze> cDB;
@@ -175,6 +178,7 @@ private:
     std::unique_ptr<cTimerThreadUpdater> cTMRUpdater;
     std::unique_ptr<ProgressSheet> windowLoadingWindow;
     int m_runTotal = 0;
+    int m_rowAfterRun = -1; // the page list's row to select again at the run's end
     QMap<qint64, QStringList> m_runOverwrites; // per page, the conflicts the user agreed to overwrite
     QList<qint64> m_runWritten;     // written and recorded
     QStringList m_runUnrecorded;    // "page: cause" of pages written that the project could not record

@@ -33,10 +33,11 @@ void cTimerThreadUpdater::Action()
         caller->SendMessage(QString(MessageNames::kCheckStatus), QString());
 }
 
-void LocalProject::ApplyAllChanges(bool all)
+void LocalProject::ApplyAllChanges(bool all, std::optional<int> selectedRow)
 {
     if (!cDB)
         return;
+    m_rowAfterRun = selectedRow.value_or(m_window.SelectedRow());
     // The selected page's panes are stored when it leaves the list; a run would otherwise miss a page
     // edited for the first time (it has no saved values yet).
     // Into the page the panes show, which need not be the selected one yet (the loader waits 250 ms).
@@ -51,6 +52,7 @@ void LocalProject::ApplyAllChanges(bool all)
         cDB->GetFilesWithStoredTags(ids, urls);
     if (!confirmOverwrites(ids, urls)) {
         shouldClose = false;
+        selectRowAfterRun();
         return;
     }
     m_runTotal = static_cast<int>(ids.size());
@@ -231,4 +233,13 @@ void LocalProject::CloseApplyAllProgressWindow()
     m_runTotal = 0;
     if (shouldClose)
         m_window.CloseWindow();
+    else
+        selectRowAfterRun();
+}
+
+void LocalProject::selectRowAfterRun()
+{
+    const int row = std::exchange(m_rowAfterRun, -1);
+    if (row >= 0 && m_window.SelectedRow() != row)
+        m_window.SelectRow(row);
 }

@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace platform::Desktop {
@@ -21,6 +23,43 @@ QClipboard *systemClipboard()
 {
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
 }
+
+void tellNotOpened(const QString &url)
+{
+    Dialogs::messageBox(QStringLiteral("The address could not be opened."),
+                        QStringLiteral("No browser took \"%1\". You can copy the address into your browser.").arg(url),
+                        Dialogs::Icon::Caution);
+}
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+// Qt starts xdg-open detached and answers true even when xdg-open then finds no browser, so nothing at
+// all happens. Run it here instead and tell the user when it ends in failure. The process belongs to the
+// application; should it still run at quit (xdg-open can wait for the browser it started), ending it
+// leaves the browser running.
+bool openWithXdgOpen(const QString &url)
+{
+    const bool sandboxed = qEnvironmentVariableIsSet("FLATPAK_ID") || qEnvironmentVariableIsSet("SNAP");
+    const QString program = sandboxed ? QString() : QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (program.isEmpty() || QCoreApplication::instance() == nullptr)
+        return QDesktopServices::openUrl(QUrl::fromUserInput(url));
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process, [process, url](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            tellNotOpened(url);
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, url](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return; // a crash ends in finished as well
+        tellNotOpened(url);
+        process->deleteLater();
+    });
+    process->start(program, {QUrl::fromUserInput(url).toString(QUrl::FullyEncoded)});
+    return true;
+}
+#endif
 
 } // namespace
 
@@ -54,12 +93,14 @@ void setHelpTagHandler(HelpTagHandler handler)
 
 bool OpenURL(const QString &url)
 {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    const bool opened = s_openURL ? s_openURL(url) : openWithXdgOpen(url);
+#else
     const bool opened = s_openURL ? s_openURL(url) : QDesktopServices::openUrl(QUrl::fromUserInput(url));
+#endif
     // Told, not silent: the user pressed something and would otherwise see nothing happen.
     if (!opened)
-        Dialogs::messageBox(QStringLiteral("The address could not be opened."),
-                            QStringLiteral("No browser took \"%1\". You can copy the address into your browser.").arg(url),
-                            Dialogs::Icon::Caution);
+        tellNotOpened(url);
     return opened;
 }
 

@@ -23,7 +23,8 @@ struct HelpTagHandler
 void setHelpTagHandler(HelpTagHandler handler);
 
 // Opens a URL (or a file URL) in the user's browser or default application; false, after a message
-// naming the address, when it could not.
+// naming the address, when it could not. On Linux xdg-open runs it: true once it started, and the same
+// message follows when it ends without a browser having taken the address.
 bool OpenURL(const QString &url);
 void setOpenURLHandler(std::function<bool(const QString &url)> handler);
 

@@ -1,5 +1,6 @@
 #include "WindowMenuWindow.h"
 
+#include "FrameKeeper.h"
 #include "SystemInfo.h"
 
 #include <platform/ui/Events.h>
@@ -107,10 +108,26 @@ bool WindowMenuWindow::MenuAction(const QString &name)
     return false;
 }
 
+void WindowMenuWindow::RememberFrame(const QString &key, std::function<int()> contentTop, QSize defaultSize)
+{
+    if (m_frameKeeper == nullptr)
+        m_frameKeeper = new FrameKeeper(this, key, std::move(contentTop), defaultSize);
+}
+
 void WindowMenuWindow::Open()
 {
     if (!IgnoreFromWindowMenu && !isFloatingKind(frame()))
         WindowMenuManager::Add(this);
+    if (m_frameKeeper != nullptr) {
+        // Maximised again: Zoom returns to the stored normal frame.
+        if (const std::optional<QRect> normal = m_frameKeeper->restore()) {
+            IsZoomed = true;
+            OldLeft = normal->x();
+            OldTop = normal->y();
+            OldWidth = normal->width();
+            OldHeight = normal->height();
+        }
+    }
     OpenEvent();
 }
 

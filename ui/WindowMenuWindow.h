@@ -4,9 +4,11 @@
 #include <platform/ui/Window.h>
 
 #include <QPointer>
+#include <QSize>
 
 #include <functional>
 
+class FrameKeeper;
 class QWidget;
 
 // The base of most windows: lists the window in the Window menu, keeps Minimize and Zoom enabled as
@@ -33,6 +35,11 @@ public:
     // Nudges one control by a few points according to its kind (the old layouts' fix-up).
     static void ProcessControl(QWidget *control);
 
+    // Keeps the window's place, size and maximised state in the settings under key (FrameKeeper):
+    // restored when it opens, so call it before. contentTop gives the bars above the content, which
+    // the stored height leaves out; defaultSize the size for settings that hold a place but no size.
+    void RememberFrame(const QString &key, std::function<int()> contentTop = {}, QSize defaultSize = {});
+
     // Whether the frame kind is one that never gets a Window-menu item nor the check mark.
     static bool isFloatingKind(Frame frame);
 
@@ -47,6 +54,9 @@ protected:
     void Open() final;
     virtual void OpenEvent();
     virtual void EnableMenuItemsEvent();
+
+private:
+    FrameKeeper *m_frameKeeper = nullptr; // a child of the window, when its frame is remembered
 };
 
 // The Window-menu item standing for one open window. It keeps its text current and its check on the

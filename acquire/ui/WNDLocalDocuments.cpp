@@ -144,6 +144,7 @@ WNDLocalDocuments::WNDLocalDocuments() : WindowMenuWindow(Document)
     setFixedSize(kContentWidth, m_contentTop + kContentHeight);
     CreateControls();
     AddMenuHandlers();
+    RememberFrame(QStringLiteral("WNDLocalDocuments"));
 }
 
 WNDLocalDocuments::~WNDLocalDocuments()

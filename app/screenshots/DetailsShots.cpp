@@ -94,11 +94,11 @@ QImage midRun()
 {
     DetailsScene scene;
     MegaListbox *list = scene.window->LSTWebpageFiles();
-    const char *statuses[] = {"Done", "Done", "404", "Done", "Facebook Info", "Website details", "PageRankURL",
-                              "Tags", "Starting..."};
+    const char *statuses[] = {"Done", "Done", "404", "Could not connect", "Facebook Info", "Website details",
+                              "PageRankURL", "Tags", "Starting..."};
     for (int row = 0; row < list->ListCount() && row < int(std::size(statuses)); ++row)
         list->setCell(row, 2, QString::fromLatin1(statuses[row]));
-    scene.window->txtstatus()->setText(QStringLiteral("Done"));
+    scene.window->txtstatus()->setText(QStringLiteral("Getting link details"));
     scene.window->PushButton2()->setEnabled(false);
     list->setListIndex(4);
     showActive(*scene.window);
@@ -118,7 +118,8 @@ QList<ScreenshotScene> offPageDetailsScenes()
          beforeStart, 489},
         {QStringLiteral("offpage-details-mid-run"),
          QStringLiteral("The same sheet mid-run: the site's facts gathered, five pages in flight with the request each is on, "
-                        "finished pages \"Done\", one that answered 404; Start disabled until the run ends."),
+                        "finished pages \"Done\", one that answered 404, one whose server took no connection (\"Could not connect\"); "
+                        "the status says \"Getting link details\" until the last row is settled; Start disabled until the run ends."),
          midRun, 489},
     };
 }

@@ -2,6 +2,9 @@
 // the script update window installing, its success box and a failure, and the engine selection list.
 #include "Screenshots.h"
 
+#include <foundation/PreferenceKeys.h>
+#include <foundation/Preferences.h>
+#include <platform/MainThread.h>
 #include <research/scripts/XMLUpdaterStrings.h>
 #include <research/scriptsui/WNDCaptcha.h>
 #include <research/scriptsui/WNDUpdateSearchEngines.h>
@@ -10,6 +13,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -111,6 +115,20 @@ QImage failure()
     window->LBLStatus->setText(XMLUpdaterStrings::kXMLDialogErrorUpdatingScripts()
                                + QStringLiteral("Item 12 (\"Bing Türkiye\"), line 58: the address is no http:// or "
                                                 "https:// address with a host."));
+    return finishShot(window);
+}
+
+// A real download that finds no server (nothing listens on the discard port): the status names the
+// error, the bar is empty again and Update can be pressed again.
+QImage downloadFailed()
+{
+    const QString key = QString::fromLatin1(PreferenceKeys::kScriptServer);
+    const QString before = Preferences::StringValue(key, QString());
+    Preferences::setStringValue(key, QStringLiteral("http://127.0.0.1:9"));
+    WNDUpdateSearchEngines *window = updateWindow();
+    window->PBUpdate->click();
+    platform::waitUntil([window] { return window->PBUpdate->isEnabled(); }, QDeadlineTimer(10000));
+    Preferences::setStringValue(key, before);
     return finishShot(window);
 }
 
@@ -222,6 +240,10 @@ QList<ScreenshotScene> scriptScenes()
         {QStringLiteral("scripts-update-failure"),
          QStringLiteral("The script update window after a refused document: the bad item is named with its line and reason."),
          failure, 442},
+        {QStringLiteral("scripts-update-download-failed"),
+         QStringLiteral("The script update window after the script server could not be reached: the connection error in the "
+                        "status line, the bar stopped and empty, Update enabled again."),
+         downloadFailed, 442},
         {QStringLiteral("scripts-engine-list"),
          QStringLiteral("The engine selection list: six countries, the United States checked, the United Kingdom mixed, Germany "
                         "and Canada collapsed."),

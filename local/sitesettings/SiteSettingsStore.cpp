@@ -120,6 +120,11 @@ bool SameRows(const QList<BlockedPage> &a, const QList<BlockedPage> &b)
     return a.size() == b.size() && rowsNotIn(a, b).isEmpty();
 }
 
+HtaccessSettings HtaccessSettingsOf(const Values &values)
+{
+    return {values.preferredDomain, values.forward404 ? ErrorDocumentPath(values.page404) : QString(), values.domain};
+}
+
 Values Load(DBAnalyze &db, const platform::FolderItem &siteFolder)
 {
     Values values;
@@ -139,6 +144,7 @@ Values Load(DBAnalyze &db, const platform::FolderItem &siteFolder)
     values.hideDirectoryListings = htaccess.doHideDirectoryListings;
     values.forward404 = !htaccess.ErrorDocument404.isEmpty();
     values.page404 = values.forward404 ? PageOfErrorDocument(htaccess.ErrorDocument404) : QString();
+    values.htaccessAsLoaded = HtaccessSettingsOf(values);
     return values;
 }
 
@@ -168,17 +174,29 @@ Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Valu
             reasons << path + QStringLiteral(": ") + why + QLatin1Char('.');
     };
 
-    // The file is read again, so the user's lines and the listing option are those it holds now.
+    // The file is read again, so the user's lines and the listing option are those it holds now. It is
+    // written only when the block the settings make differs from the one the loaded settings make (a
+    // save of other settings never creates or touches it).
     chtaccessReader htaccess;
     const bool readable = htaccess.ParseFromFile(siteFolder);
-    htaccess.domain = values.domain;
-    htaccess.preferredDomain = values.preferredDomain;
-    htaccess.ErrorDocument404 = values.forward404 ? ErrorDocumentPath(values.page404) : QString();
+    const auto blockOf = [&htaccess](const HtaccessSettings &settings) {
+        chtaccessReader block = htaccess;
+        block.domain = settings.domain;
+        block.preferredDomain = settings.preferredDomain;
+        block.ErrorDocument404 = settings.errorDocument404;
+        return block;
+    };
+    const HtaccessSettings wanted = HtaccessSettingsOf(values);
+    const HtaccessSettings loaded = values.htaccessAsLoaded.value_or(
+        HtaccessSettings{htaccess.preferredDomain, htaccess.ErrorDocument404, values.domain});
+    chtaccessReader written = blockOf(wanted);
     QString why;
-    if (!readable)
-        failed(QStringLiteral(".htaccess"), QStringLiteral("it could not be read, so it is left as it is"));
-    else if (!htaccess.WriteContent(siteFolder, &why))
-        failed(QStringLiteral(".htaccess"), why);
+    if (written.BuildContent() != blockOf(loaded).BuildContent()) {
+        if (!readable)
+            failed(QStringLiteral(".htaccess"), QStringLiteral("it could not be read, so it is left as it is"));
+        else if (!written.WriteContent(siteFolder, &why))
+            failed(QStringLiteral(".htaccess"), why);
+    }
 
     // The rows' changes since the load, made in the file as it is now: the rules no row shows, the
     // groups and every other line stay as they are.

@@ -44,6 +44,15 @@ struct RobotsAsLoaded
     QStringList sitemaps;
 };
 
+// The settings the program's .htaccess block is made of, as Update compares them: a save writes the file
+// only when they differ from those loaded.
+struct HtaccessSettings
+{
+    int preferredDomain = 0;  // chtaccessReader::domainNoPreference / domainWWW / domainNonWWW
+    QString errorDocument404; // the 404 path as written (ErrorDocumentPath), empty for none
+    QString domain;           // as typed; the block holds its bare host
+};
+
 // What the window holds.
 struct Values
 {
@@ -57,6 +66,7 @@ struct Values
     QList<BlockedPage> blockedPages;      // the file's Disallow rules, group by group in file order
     QStringList sitemaps;
     std::optional<RobotsAsLoaded> robotsAsLoaded; // set by Load; without it the file as it is now stands in
+    std::optional<HtaccessSettings> htaccessAsLoaded; // likewise for .htaccess
     QImage favicon;                       // null when the project has none
 };
 
@@ -79,6 +89,9 @@ RobotsAsLoaded LoadRobots(const platform::FolderItem &siteFolder);
 // Whether two lists hold the same rows, whatever their order.
 bool SameRows(const QList<BlockedPage> &a, const QList<BlockedPage> &b);
 
+// The .htaccess settings the values ask for.
+HtaccessSettings HtaccessSettingsOf(const Values &values);
+
 // Reads every value for the project and its site folder. A missing or unreadable file gives its defaults.
 Values Load(DBAnalyze &db, const platform::FolderItem &siteFolder);
 
@@ -93,8 +106,10 @@ struct Outcome
 // Refused, with nothing written, without a project or an existing site folder, or with the 404 box
 // ticked and no page chosen. A file that cannot be written, that resolves outside the site folder (a
 // symbolic link), or an .htaccess that exists but cannot be read (it is never overwritten), is named in
-// the message with the reason; the other files are still written. robots.txt is written only when the
-// rows or the sitemaps changed, and then only the rules changed: every other line stays.
+// the message with the reason; the other files are still written. Only the files whose settings changed
+// since the load are written: .htaccess when its block would read differently, robots.txt when the rows
+// or the sitemaps changed (and then only the rules changed: every other line stays), favicon.ico when a
+// favicon is given (the window gives one only when the user picked it).
 Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Values &values,
                const platform::Picture *favicon);
 

@@ -21,8 +21,6 @@
 
 namespace {
 
-const QString kLeftKey = QStringLiteral("WNDSiteSettings_Left");
-const QString kTopKey = QStringLiteral("WNDSiteSettings_Top");
 const QString kTabIndexKey = QStringLiteral("WNDSiteSettings_TabIndex");
 
 // The page panel stands at (-1, 22); its pages' controls are placed in window coordinates.
@@ -127,6 +125,7 @@ WNDSiteSettings::WNDSiteSettings(QWidget *parent) : WindowMenuWindow(Floating, p
     setMaximizeButton(false);
     setTitle(QStringLiteral("Site Settings"));
     setFixedSize(292, 402);
+    RememberFrame(QStringLiteral("WNDSiteSettings")); // its place; the size is fixed
     buildControls();
     m_applier.onProgress = [this](int maximum, int value) {
         PBApplyProg->setVisible(true);
@@ -317,7 +316,7 @@ void WNDSiteSettings::buildControls()
 
     PBUpdate = drawnButton(this, QRect(173, 370, 100, 22), QStringLiteral("Update"));
     PBUpdate->onAction = [this] { UpdateOwner(); };
-    PBUpdate->setToolTip(QStringLiteral("Saves these settings and writes robots.txt, .htaccess and favicon.ico into the site folder."));
+    PBUpdate->setToolTip(QStringLiteral("Saves these settings and writes those of robots.txt, .htaccess and favicon.ico that changed into the site folder."));
 }
 
 void WNDSiteSettings::Tabs1_Open()
@@ -361,17 +360,7 @@ void WNDSiteSettings::Tabs1_TabAction(TabData &tab)
 
 void WNDSiteSettings::OpenEvent()
 {
-    const int left = Preferences::IntegerValue(kLeftKey, -1);
-    const int top = Preferences::IntegerValue(kTopKey, -1);
-    // A stored place is used only when the window's corner lands inside a screen's available area.
-    for (int i = 0; i < platform::ScreenCount(); ++i) {
-        const platform::ScreenInfo screen = platform::Screen(i);
-        const QRect available(screen.AvailableLeft, screen.AvailableTop, screen.AvailableWidth, screen.AvailableHeight);
-        if (available.contains(QPoint(left, top))) {
-            move(left, top);
-            break;
-        }
-    }
+    // The place is back already (RememberFrame).
     int index = Preferences::IntegerValue(kTabIndexKey, 0);
     if (index < 0 || index >= Tabs1->TabCount())
         index = 0;
@@ -389,8 +378,6 @@ void WNDSiteSettings::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    Preferences::setIntegerValue(kLeftKey, Left());
-    Preferences::setIntegerValue(kTopKey, Top());
     Preferences::setIntegerValue(kTabIndexKey, Tabs1->ActiveTabIndex());
     WindowMenuWindow::closeEvent(event);
 }
@@ -426,6 +413,8 @@ bool WNDSiteSettings::ShowMe(std::shared_ptr<DBAnalyze> db, const platform::Fold
         popWebpages->listSiteFiles(cDB.get());
         const SiteSettingsStore::Values values = SiteSettingsStore::Load(*cDB, SiteFolder);
         m_robotsAsLoaded = values.robotsAsLoaded;
+        m_htaccessAsLoaded = values.htaccessAsLoaded;
+        m_faviconPicked = false;
         Favicon = values.favicon.isNull() ? nullptr : std::make_shared<platform::Picture>(values.favicon);
         if (Favicon && values.favicon.hasAlphaChannel()) {
             QImage &mask = Favicon->Mask().image();
@@ -468,6 +457,8 @@ bool WNDSiteSettings::ShowMe(std::shared_ptr<DBAnalyze> db, const platform::Fold
         }
     } else {
         m_robotsAsLoaded.reset();
+        m_htaccessAsLoaded.reset();
+        m_faviconPicked = false;
         Favicon.reset();
         CVFavIcon->update();
     }
@@ -490,6 +481,7 @@ SiteSettingsStore::Values WNDSiteSettings::CurrentValues() const
     for (int r = 0; r < LSTSitemaps->ListCount(); ++r)
         values.sitemaps << LSTSitemaps->Cell(r, 0);
     values.robotsAsLoaded = m_robotsAsLoaded;
+    values.htaccessAsLoaded = m_htaccessAsLoaded;
     return values;
 }
 
@@ -500,9 +492,17 @@ void WNDSiteSettings::UpdateOwner()
         return;
     }
     const SiteSettingsStore::Values values = CurrentValues();
-    const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(cDB.get(), SiteFolder, values, Favicon.get());
+    const SiteSettingsStore::Outcome outcome =
+        SiteSettingsStore::Update(cDB.get(), SiteFolder, values, m_faviconPicked ? Favicon.get() : nullptr);
     if (outcome.written)
         cDB->CommitDB();
+    const auto wrote = [&](const char *name) {
+        return outcome.written && !outcome.failedFiles.contains(SiteFolder.Child(QString::fromLatin1(name)).NativePath());
+    };
+    if (wrote(".htaccess"))
+        m_htaccessAsLoaded = SiteSettingsStore::HtaccessSettingsOf(values);
+    if (wrote("favicon.ico"))
+        m_faviconPicked = false;
     // The file now holds the rows, unless it could not be written: then the next Update tries the same changes.
     // Where a row became other rows (an agent given a group of its own), the list shows what the file holds.
     const QString robots = SiteFolder.Child(QStringLiteral("robots.txt")).NativePath();
@@ -560,6 +560,7 @@ void WNDSiteSettings::PBSelectFavicon_Action()
         return;
     }
     Favicon = picked.picture;
+    m_faviconPicked = true;
     if (cDB) {
         QByteArray png;
         QBuffer buffer(&png);

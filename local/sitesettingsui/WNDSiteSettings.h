@@ -116,6 +116,10 @@ private:
     std::shared_ptr<platform::Picture> Favicon;
     // robots.txt's rows and sitemaps as last loaded or written: Update writes only the rows' changes since.
     std::optional<SiteSettingsStore::RobotsAsLoaded> m_robotsAsLoaded;
+    // .htaccess's settings as last loaded or written, and whether a favicon was picked since: Update writes
+    // only the files whose settings changed.
+    std::optional<SiteSettingsStore::HtaccessSettings> m_htaccessAsLoaded;
+    bool m_faviconPicked = false;
     SiteCodeApplier m_applier;
     std::shared_ptr<DBAnalyze> m_applyingFor;  // the project whose pages the running apply writes
     static QPointer<WNDSiteSettings> s_instance;

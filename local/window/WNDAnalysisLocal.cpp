@@ -77,6 +77,7 @@ WNDAnalysisLocal::WNDAnalysisLocal(QWidget *parent)
     CreateControls();
     bindEvents();
     AddMenuHandlers();
+    RememberFrame(QStringLiteral("WNDAnalysisLocal"), [this] { return contentTop(); });
 }
 
 WNDAnalysisLocal::~WNDAnalysisLocal()
@@ -576,7 +577,7 @@ void WNDAnalysisLocal::_CreateControls1()
     m_reportPane->setView(view);
     // The view answers the Edit menu itself while it has the focus.
 
-    // The two bottom-bar buttons that no command shows.
+    // The bottom bar's Reports and SEO Details buttons.
     PushButton1 = new QPushButton(QStringLiteral("Reports"), c);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
     PushButton2 = new QPushButton(QStringLiteral("SEO Details"), c);

@@ -152,8 +152,8 @@ public:
     platform::Timer TMRCheckDoneLoading;
     platform::Timer TMRUpdateTips;
     HTMLViewer *MBSHTMLViewer = nullptr; // nil while a test's stand-in shows the report
-    QPushButton *PushButton1 = nullptr;  // "Reports", never shown
-    QPushButton *PushButton2 = nullptr;  // "SEO Details", never shown
+    QPushButton *PushButton1 = nullptr;  // "Reports"
+    QPushButton *PushButton2 = nullptr;  // "SEO Details", shown when the application can open it
     AnalyzeSite &cSiteAnalysis() { return m_project->Advisor(); }
 
     // The lock of a control of the window (or of a detail page); Event_Resizing changes three of them.

@@ -66,8 +66,10 @@ void WNDAnalysisLocal::btnApply_Action()
 
 void WNDAnalysisLocal::btnApplyAll_Action()
 {
+    // Leaving the row stores its panes; the run selects it again when it ends.
+    const int row = LSTWebPages->ListIndex();
     LSTWebPages->setListIndex(-1);
-    m_project->ApplyAllChanges(false);
+    m_project->ApplyAllChanges(false, row);
 }
 
 bool WNDAnalysisLocal::Event_CancelClose(bool)

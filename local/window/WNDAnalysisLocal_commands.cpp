@@ -1,4 +1,4 @@
-// The window's commands: the toolbar by caption, the hidden "Reports" and "SEO Details" buttons, the
+// The window's commands: the toolbar by caption, the "Reports" and "SEO Details" buttons, the
 // menu handlers, Ctrl+=, activation, the shared instance's neighbours and the opener registry.
 #include "LocalWindowOpeners.h"
 #include "WNDAnalysisLocal.h"
@@ -96,7 +96,12 @@ void WNDAnalysisLocal::TBLocalAnalysis1_Open()
 
 void WNDAnalysisLocal::PushButton1_Open()
 {
-    PushButton1->setVisible(false);
+    // The Reports window is this library's own, so the button is always there; its font is the bar's, as
+    // "SEO Details" has it.
+    PushButton1->setVisible(true);
+    QFont small = PushButton1->font();
+    small.setPixelSize(12);
+    PushButton1->setFont(small);
 }
 
 void WNDAnalysisLocal::PushButton1_Action()

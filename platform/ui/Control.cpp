@@ -120,6 +120,25 @@ Window::~Window()
     windowOrder().removeAll(QPointer<Window>(this));
 }
 
+QString Window::Title() const
+{
+    const QString raw = windowTitle();
+    static const QString placeholder = QStringLiteral("[*]");
+    QString shown;
+    shown.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size();) {
+        if (raw.mid(i, 3) != placeholder) {
+            shown += raw.at(i++);
+        } else if (raw.mid(i + 3, 3) == placeholder) {
+            shown += placeholder;
+            i += 6;
+        } else {
+            i += 3;
+        }
+    }
+    return shown;
+}
+
 void Window::Show()
 {
     show();

@@ -27,7 +27,9 @@ public:
     explicit Window(Frame frame = Document, QWidget *parent = nullptr);
     ~Window() override;
 
-    QString Title() const { return windowTitle(); }
+    // The title as the title bar shows it: Qt's modified-mark placeholder "[*]" left out ("[*][*]" is a
+    // literal "[*]"), so the Window menu and every other reader never show it.
+    QString Title() const;
     void setTitle(const QString &title) { setWindowTitle(title); }
     Frame frame() const { return m_frame; }
     int Left() const { return geometry().x(); }

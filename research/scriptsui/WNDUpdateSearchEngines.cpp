@@ -103,10 +103,12 @@ WNDUpdateSearchEngines::WNDUpdateSearchEngines(QWidget *parent)
             });
     connect(HTTPSocket1, &HTTPSocketZorp::errorOccurred, this, [this](int code) {
         LBLStatus->setText(XMLUpdaterStrings::kXMLDialogConnectionError() + mServer::ReturnSocketError(code));
+        setBar(0, 0);
         PBUpdate->setEnabled(true);
     });
     connect(HTTPSocket1, &TimeOutSocket::timedOut, this, [this] {
         LBLStatus->setText(mLocalization::kConnectionTimedOut());
+        setBar(0, 0);
         PBUpdate->setEnabled(true);
     });
     // The installer's run: the parser reads only MyContent, which stays unchanged while it runs.
@@ -167,6 +169,7 @@ void WNDUpdateSearchEngines::pageReceived(int httpStatus, const QByteArray &cont
 {
     if (httpStatus != 200) {
         LBLStatus->setText(XMLUpdaterStrings::kXMLDialogErrorDownloadingScripts() + mServer::ReturnSocketError(httpStatus));
+        setBar(0, 0); // the busy bar of the download ends with it
         return;
     }
     LBLStatus->setText(mLocalization::kDownloaded());

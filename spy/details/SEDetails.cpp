@@ -9,6 +9,7 @@
 #include <db/GeoIP.h>
 #include <foundation/StringFunctions.h>
 #include <foundation/mLocalization.h>
+#include <foundation/mServer.h>
 #include <foundation/mURLs.h>
 #include <platform/Ticks.h>
 #include <platform/codec.h>
@@ -294,7 +295,7 @@ void SEDetails::HeadersReceived(const platform::InternetHeaders &, int httpStatu
 
 void SEDetails::Error(int code)
 {
-    const QString text = QStringLiteral("Error: ") + QString::number(code);
+    const QString text = mServer::SocketErrorWords(code);
     if (is(kind(), kWebsite))
         m_websiteOutcome = text;
     emit debug(text);

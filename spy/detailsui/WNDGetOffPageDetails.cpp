@@ -323,7 +323,9 @@ void WNDGetOffPageDetails::connectSocket(SEDetails *socket)
     });
     connect(socket, &SEDetails::status, this, [this, socket](const QString &message) {
         if (sitePhase()) {
-            m_status->setText(message);
+            // The site's own "Done" is not the run's: the pages come next.
+            if (message != mLocalization::kDone())
+                m_status->setText(message);
         } else if (socket->ListRow >= 0 && socket->ListRow < m_list->ListCount()) {
             m_list->setCell(socket->ListRow, 2, message);
         }
@@ -392,6 +394,7 @@ void WNDGetOffPageDetails::PushButton2_Action()
 
 void WNDGetOffPageDetails::siteStageEnded()
 {
+    m_status->setText(QStringLiteral("Getting link details"));
     GetWebPageDetails();
     if (cdb)
         cdb->CommitDB();

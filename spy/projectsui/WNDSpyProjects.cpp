@@ -75,6 +75,7 @@ WNDSpyProjects::WNDSpyProjects() : WindowMenuWindow(Document)
     CreateControls();
     AddMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
     // WindowMinimize, WindowZoom and WindowNextWindow are answered by the base.
+    RememberFrame(QStringLiteral("WNDSpyProjects")); // the centred place is the first opening's
 }
 
 WNDSpyProjects::~WNDSpyProjects()

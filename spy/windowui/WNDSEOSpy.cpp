@@ -6,6 +6,7 @@
 
 #include <db/DBAnalyze.h>
 #include <db/records/mSPY.h>
+#include <foundation/PreferenceKeys.h>
 #include <foundation/Preferences.h>
 #include <foundation/Resources.h>
 #include <platform/Dialogs.h>
@@ -53,6 +54,9 @@ WNDSEOSpy::WNDSEOSpy(std::shared_ptr<DBAnalyze> db, QWidget *parent)
     CreateControls();
     bindEvents();
     AddMenuHandlers();
+    // The stored height is the content's, below the menu bar and toolbar, as the framework counts it.
+    RememberFrame(QStringLiteral("WNDSpy"), [this] { return contentTop(); },
+                  QSize(PreferenceKeys::kSpyWidthDefault, PreferenceKeys::kSpyHeightDefault));
 }
 
 WNDSEOSpy::~WNDSEOSpy()
@@ -361,15 +365,7 @@ void WNDSEOSpy::resizeEvent(QResizeEvent *event)
 void WNDSEOSpy::OpenEvent()
 {
     SetBorder(0, 30);
-    const int top = Preferences::IntegerValue(QStringLiteral("WNDSpy_Top"), -1);
-    const int left = Preferences::IntegerValue(QStringLiteral("WNDSpy_Left"), -1);
-    if (top != -1 && left != -1) {
-        move(left, pos().y());
-        move(pos().x(), top);
-        // The stored height is the content's, below the menu bar and toolbar, as the framework counts it.
-        resize(width(), Preferences::IntegerValue(QStringLiteral("WNDSpy_Height"), 406) + contentTop());
-        resize(Preferences::IntegerValue(QStringLiteral("WNDSpy_Width"), 632), height());
-    }
+    // The frame is back already (RememberFrame).
     oldHeight = height();
     oldWidth = width();
     // The search field sits in the toolbar's "Search" item already (100 to 230 by 20 points).
@@ -389,10 +385,6 @@ void WNDSEOSpy::Activate()
 
 void WNDSEOSpy::Close()
 {
-    Preferences::setIntegerValue(QStringLiteral("WNDSpy_Top"), pos().y());
-    Preferences::setIntegerValue(QStringLiteral("WNDSpy_Left"), pos().x());
-    Preferences::setIntegerValue(QStringLiteral("WNDSpy_Width"), width());
-    Preferences::setIntegerValue(QStringLiteral("WNDSpy_Height"), height() - contentTop());
     QStringList widths;
     for (int i = 0; i < LSTResults->ColumnCount(); ++i)
         widths << QString::number(LSTResults->ColumnWidthActual(i));

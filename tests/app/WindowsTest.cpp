@@ -7,10 +7,13 @@
 #include <ui/IconCanvases.h>
 #include <ui/cBeginButton.h>
 #include <foundation/AppIdentity.h>
+#include <tests/support/LocalHttpServer.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -101,6 +104,42 @@ TEST_F(ShellTest, ATileOpensItsTargetOnlyWhenPressedAndReleasedInside)
     ShellWindows::Clear();
     QTest::mouseClick(start->cBeginButton1, Qt::LeftButton, {}, QPoint(200, 40));
     EXPECT_EQ(shown.size(), 2);
+}
+
+TEST_F(ShellTest, TheVideoTutorialsTileSaysSoWhenNoBrowserTakesTheAddress)
+{
+    // xdg-open stands for the desktop's opener: one that finds no browser, one that opens it.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+    const auto opener = [&](const QByteArray &script) {
+        QFile file(bin.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("#!/bin/sh\n" + script);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    platform::ScriptedDialogs user;
+    WNDBegin *start = WNDBegin::instance();
+    start->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(start));
+    // One that opens it: the press is done, nothing is said.
+    opener("echo \"$1\" > \"$0.url\"\n");
+    QTest::mouseClick(start->cBeginButton3, Qt::LeftButton, {}, QPoint(200, 40));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(bin.filePath(QStringLiteral("xdg-open.url"))); }));
+    // One that finds no browser (xdg-open's 3): told, with the address. The message of the press before
+    // would have come first.
+    opener("exit 3\n");
+    QTest::mouseClick(start->cBeginButton3, Qt::LeftButton, {}, QPoint(200, 40));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return user.count() > 0; }));
+    ASSERT_EQ(user.count(), 1);
+    EXPECT_EQ(user.last().message, QStringLiteral("The address could not be opened."));
+    EXPECT_TRUE(user.last().explanation.contains(App::VideoTutorialsURL())) << user.last().explanation.toStdString();
+    QFile written(bin.filePath(QStringLiteral("xdg-open.url")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().trimmed(), App::VideoTutorialsURL().toUtf8());
+    qputenv("PATH", path);
 }
 
 TEST_F(ShellTest, ShowInWebAsksAboutTheWholeAddressAndOpensItOnYes)

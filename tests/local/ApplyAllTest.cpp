@@ -230,7 +230,7 @@ TEST_F(ApplyAll, TheSelectedPagesFirstEditIsStoredBeforeThePagesAreTaken)
     ASSERT_TRUE(testsupport::waitUntil([this] { return project.fileUpdateingProgress == 1; }));
     project.applyAllTimer()->fire();
     EXPECT_TRUE(readFile(sitePath(QStringLiteral("a.html"))).contains("<title>Edited once</title>"));
-    EXPECT_EQ(window.SelectedRow(), -1);
+    EXPECT_EQ(window.SelectedRow(), 1) << "the page selected before is selected again once the run ends";
 }
 
 TEST_F(ApplyAll, ApplyToEntireSiteRewritesEveryPage)

@@ -201,7 +201,7 @@ TEST_F(LayoutFixture, DesignStatesHeadingsAndCreationOrder)
     EXPECT_FALSE(window->btnApplyAll->isEnabled());
     EXPECT_FALSE(window->ProgressBar1->isVisible());
     EXPECT_FALSE(window->LSTTitleStats->isVisibleTo(window->PagePanel1->page(1)));
-    EXPECT_FALSE(window->PushButton1->isVisible());
+    EXPECT_TRUE(window->PushButton1->isVisible());
     EXPECT_FALSE(window->PushButton2->isVisible());
     EXPECT_EQ(window->PagePanel1->Value(), 0);
     EXPECT_EQ(window->TMRSelection.Period(), 250);

@@ -11,6 +11,7 @@
 #include <foundation/Preferences.h>
 #include <local/window/WNDAnalysisLocal.h>
 #include <platform/RecordSet.h>
+#include <platform/ScriptedDialogs.h>
 #include <ui/WindowHelpers.h>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,11 @@ protected:
     }
     void load(const QString &name) { load(row(name)); }
     DBAnalyze &db() { return *window->project().Database(); }
+    static QByteArray readFile(const QString &path)
+    {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
     QString storedTitle(const QString &name) { return db().GetTitleForURL(id(name)); }
     void typeTitle(const QString &text)
     {
@@ -521,6 +527,30 @@ TEST_F(PanesTest, ApplyAllStoresThePanesIntoThePageTheyShow)
     window->project().ApplyAllChanges(false);
     EXPECT_EQ(storedTitle(index), QStringLiteral("Home B"));
     EXPECT_EQ(storedTitle(about), QStringLiteral("About A"));
+}
+
+TEST_F(PanesTest, ApplyAllKeepsTheSelectedPageAndItsPanes)
+{
+    const QString about = QStringLiteral("about.html");
+    load(about);
+    typeTitle(QStringLiteral(" A"));
+    ASSERT_TRUE(window->btnApplyAll->isEnabled());
+    platform::ScriptedDialogs dialogs;
+    QTest::mouseClick(window->btnApplyAll, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        if (auto *timer = window->project().applyAllTimer())
+            timer->fire();
+        return !window->project().ApplyAllRunning();
+    }));
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("All of your web pages have been updated."));
+    EXPECT_TRUE(readFile(site(about)).contains("<title>About A</title>"));
+    // The row is selected again and, once the loader has run, its panes show the page as written.
+    EXPECT_EQ(window->LSTWebPages->ListIndex(), row(about));
+    ASSERT_TRUE(window->TMRSelection.isCounting());
+    window->TMRSelection.fire();
+    EXPECT_EQ(window->txtTitle->Text(), QStringLiteral("About A"));
+    EXPECT_FALSE(window->btnApply->isEnabled());
+    EXPECT_FALSE(window->isWindowModified());
 }
 
 TEST_F(PanesTest, EditableColumnsAndTheLinksBar)

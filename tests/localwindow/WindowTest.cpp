@@ -98,16 +98,17 @@ TEST_F(WindowFixture, ToolbarItemsInOrderAndDispatchedByCaption)
 TEST_F(WindowFixture, SiteSettingsAndReportsOpenOnTheProjectAndLetGoOfItOnClose)
 {
     ASSERT_TRUE(openProject());
-    EXPECT_FALSE(window->PushButton1->isVisible());
-    EXPECT_FALSE(window->PushButton2->isVisible());
+    EXPECT_TRUE(window->PushButton1->isVisible()); // Reports is the window's own
+    EXPECT_FALSE(window->PushButton2->isVisible()); // SEO Details waits for the application's opener
     DBAnalyze *db = window->project().Database();
 
     window->TBLocalAnalysis1->ToolItem3->action()->trigger();
     ASSERT_TRUE(WNDSiteSettings::hasInstance());
     EXPECT_EQ(WNDSiteSettings::Instance()->cDB.get(), db);
     EXPECT_EQ(WNDSiteSettings::Instance()->SiteFolder.NativePath(), platform::FolderItem(sitePath()).NativePath());
-    window->PushButton1_Action();
+    QTest::mouseClick(window->PushButton1, Qt::LeftButton);
     ASSERT_TRUE(WNDReports::hasInstance());
+    EXPECT_TRUE(WNDReports::Instance()->isVisible());
     EXPECT_EQ(WNDReports::Instance()->cDB.get(), db);
 
     // The engine's re-download without a domain sends the user to the site settings too.
@@ -288,3 +289,20 @@ TEST_F(WindowFixture, ActivationRenamesNewGroupToNewKeyword)
     ASSERT_TRUE(testsupport::waitUntil([&] { return window->isActiveWindow(); }, 5000));
     EXPECT_EQ(platform::MenuBar::instance().item(QStringLiteral("FileNewGroup"))->Text(), QStringLiteral("New Keyword"));
 }
+
+namespace {
+
+TEST_F(WindowFixture, TheNextWindowOpensWithTheFrameTheLastOneHad)
+{
+    window->show();
+    window->move(120, 90);
+    window->resize(1300, 700);
+    window.reset(); // the application quits with the window open
+    window = std::make_unique<WNDAnalysisLocal>();
+    window->show();
+    EXPECT_EQ(window->pos(), QPoint(120, 90));
+    EXPECT_EQ(window->size(), QSize(1300, 700));
+    EXPECT_EQ(window->content()->height(), 700 - window->content()->y());
+}
+
+} // namespace

@@ -239,9 +239,9 @@ TEST_F(SEDetailsTest, FailedPageRequestsEndWithAStatusAndTheItemGoesOn)
     testsupport::LocalHttpServer huge([](const HttpRequest &) { return HttpResponse::ok(QByteArray(20 << 20, 'x')); });
     struct Case { const char *why; QString url; const char *outcome; };
     const Case cases[] = {
-        {"refused port", QStringLiteral("http://127.0.0.1:%1/x.html").arg(refusing.port()), "Error: 22"},
+        {"refused port", QStringLiteral("http://127.0.0.1:%1/x.html").arg(refusing.port()), "Could not connect"},
         {"silent server", silent.url(QStringLiteral("/x.html")), "Timed Out"},
-        {"20 MB answer", huge.url(QStringLiteral("/x.html")), "Error: 102"},
+        {"20 MB answer", huge.url(QStringLiteral("/x.html")), "Connection lost"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);

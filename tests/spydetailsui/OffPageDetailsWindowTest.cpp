@@ -236,6 +236,39 @@ TEST_F(OffPageDetailsWindow, WithNoSitemapTheWindowStaysOpenAndAFailedPageShowsI
     EXPECT_EQ(pages, 3);
 }
 
+TEST_F(OffPageDetailsWindow, DoneOnlyOnceTheLastRowIsSettledAndFailuresInWords)
+{
+    // The site stage ends, then the pages: one answers, one drops the connection, one hangs until its
+    // watchdog ends it. Until then the status never says Done.
+    Preferences::setIntegerValue(QString::fromLatin1(DetailsSettings::kIdleTimeout), 600);
+    m_window->SetWatchdogInterval(1500);
+    m_services.sitemapStatus = 404;
+    m_services.page = [](const HttpRequest &r) {
+        HttpResponse r2 = HttpResponse::ok("<title>Page</title>");
+        if (r.target == "/about.html")
+            r2.mode = HttpResponse::Mode::Drop;
+        else if (r.target == "/docs/guide.html")
+            r2.mode = HttpResponse::Mode::Silent;
+        return r2;
+    };
+    QSignalSpy ended(m_window.data(), &WNDGetOffPageDetails::runEnded);
+    QStringList statuses;
+    QTest::mouseClick(m_window->PushButton2(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const QString now = m_window->txtstatus()->text();
+        if (statuses.isEmpty() || statuses.last() != now)
+            statuses << now;
+        return ended.count() > 0;
+    }, 30000));
+    const qsizetype done = statuses.indexOf(QStringLiteral("Done getting link details"));
+    EXPECT_FALSE(statuses.contains(QStringLiteral("Done"))) << statuses.join(u'|').toStdString();
+    EXPECT_EQ(done, statuses.size() - 1) << statuses.join(u'|').toStdString();
+    MegaListbox *list = m_window->LSTWebpageFiles();
+    EXPECT_EQ(list->Cell(rowOf(m_ids.at(0)), 2).toStdString(), "Done");
+    EXPECT_EQ(list->Cell(rowOf(m_ids.at(1)), 2).toStdString(), "Connection lost");
+    EXPECT_EQ(list->Cell(rowOf(m_ids.at(2)), 2).toStdString(), "Timed Out");
+}
+
 TEST_F(OffPageDetailsWindow, AHungLastPageDoesNotStallTheRun)
 {
     // One page never answers and no idle time-out comes first: the page's watchdog ends it.

@@ -1,4 +1,5 @@
 #include <ui/BorderWindow.h>
+#include <foundation/Preferences.h>
 #include <ui/WindowMenuWindow.h>
 
 #include <platform/ui/Screens.h>
@@ -83,6 +84,30 @@ TEST_F(WindowMenu, ItemsInOpeningOrderWithTheCheckOnTheFrontOrdinaryWindow)
     EXPECT_EQ(windowItems(), QStringList({"Alpha", "Beta renamed", "Gamma", "Hidden"})); // front has no item
     WindowMenuManager::NextWindow();
     EXPECT_EQ(platform::Window::frontToBack().value(0), &ignoring);
+}
+
+TEST_F(WindowMenu, ItemsShowTheTitleWithoutTheModifiedPlaceholder)
+{
+    struct Case
+    {
+        const char *title;
+        bool modified;
+        const char *shown;
+    } cases[] = {
+        {"Local Analysis: pgsite[*]", false, "Local Analysis: pgsite"},
+        {"Local Analysis: pgsite[*]", true, "Local Analysis: pgsite"},
+        {"[*]Orvanta", true, "Orvanta"},
+        {"Brackets [*][*] kept[*]", true, "Brackets [*] kept"},
+        {"Plain [x]", false, "Plain [x]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        WindowMenuWindow &w = open(QString::fromUtf8(c.title));
+        w.setWindowModified(c.modified);
+        EXPECT_EQ(w.Title(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(windowItems().constLast(), QString::fromUtf8(c.shown) + u'*');
+        windows.clear();
+    }
 }
 
 TEST_F(WindowMenu, NextWindowStepsInOpeningOrderAndWraps)
@@ -345,3 +370,102 @@ TEST(BorderWindowSupportRecords, MakeRectAndTheBorderMetrics)
 }
 
 } // namespace
+
+namespace {
+
+// A window whose frame is remembered under "TestFrame", with 20 points of bars above its content.
+std::unique_ptr<WindowMenuWindow> rememberingWindow()
+{
+    auto w = std::make_unique<WindowMenuWindow>();
+    w->IgnoreFromWindowMenu = true;
+    w->RememberFrame(QStringLiteral("TestFrame"), [] { return 20; });
+    w->setBounds(10, 10, 300, 200);
+    return w;
+}
+
+int stored(const char *part)
+{
+    return Preferences::IntegerValue(QStringLiteral("TestFrame") + QLatin1String(part), -1);
+}
+
+class RememberedFrame : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Preferences::Reset();
+        platform::setScreenSource([] { return QList<platform::ScreenInfo>{{0, 0, 1440, 900, 0, 0, 1440, 900}}; });
+    }
+    void TearDown() override
+    {
+        platform::setScreenSource({});
+        Preferences::Reset();
+    }
+};
+
+} // namespace
+
+TEST_F(RememberedFrame, PlaceSizeAndMaximisedComeBackAfterARestart)
+{
+    {
+        // Moved and resized, then the application quits with the window open.
+        std::unique_ptr<WindowMenuWindow> w = rememberingWindow();
+        w->Show();
+        w->move(150, 130);
+        w->resize(420, 310);
+        EXPECT_EQ(stored("_Left"), 150);
+        EXPECT_EQ(stored("_Top"), 130);
+        EXPECT_EQ(stored("_Width"), 420);
+        EXPECT_EQ(stored("_Height"), 290) << "the content's height, below the bars";
+    }
+    {
+        std::unique_ptr<WindowMenuWindow> w = rememberingWindow();
+        w->Show();
+        EXPECT_EQ(QRect(w->pos(), w->size()), QRect(150, 130, 420, 310));
+        EXPECT_FALSE(w->isMaximized());
+        w->MenuAction(QStringLiteral("WindowZoom"));
+        ASSERT_TRUE(w->isMaximized());
+        EXPECT_TRUE(Preferences::BooleanValue(QStringLiteral("TestFrame_Maximized"), false));
+        EXPECT_EQ(stored("_Left"), 150) << "the normal frame stays stored while maximised";
+        EXPECT_EQ(stored("_Width"), 420);
+        w->close();
+    }
+    {
+        // Maximised again, and Zoom returns to the normal frame.
+        std::unique_ptr<WindowMenuWindow> w = rememberingWindow();
+        w->Show();
+        EXPECT_TRUE(w->isMaximized());
+        w->MenuAction(QStringLiteral("WindowZoom"));
+        EXPECT_FALSE(w->isMaximized());
+        EXPECT_EQ(QRect(w->pos(), w->size()), QRect(150, 130, 420, 310));
+        EXPECT_FALSE(Preferences::BooleanValue(QStringLiteral("TestFrame_Maximized"), true));
+    }
+}
+
+TEST_F(RememberedFrame, APlaceNoScreenShowsKeepsTheDefaultPlaceButTakesTheSize)
+{
+    struct Case
+    {
+        QPoint stored;
+        bool placed;
+    } cases[] = {
+        {{5000, 5000}, false}, // a screen that is gone
+        {{-400, 100}, false},  // the title bar off the left edge
+        {{1400, 880}, false},  // only a corner left on the screen
+        {{-100, 100}, true},   // partly off, its title bar still there to drag
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.x());
+        Preferences::setIntegerValue(QStringLiteral("TestFrame_Left"), c.stored.x());
+        Preferences::setIntegerValue(QStringLiteral("TestFrame_Top"), c.stored.y());
+        Preferences::setIntegerValue(QStringLiteral("TestFrame_Width"), 420);
+        Preferences::setIntegerValue(QStringLiteral("TestFrame_Height"), 290);
+        std::unique_ptr<WindowMenuWindow> w = rememberingWindow();
+        w->Show();
+        if (c.placed)
+            EXPECT_EQ(w->pos(), c.stored);
+        else
+            EXPECT_EQ(w->geometry().topLeft(), QPoint(10, 10)) << "the place it was given";
+        EXPECT_EQ(w->size(), QSize(420, 310));
+    }
+}

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using SiteSettingsStore::BlockedPage;
@@ -183,6 +185,7 @@ TEST_F(SiteSettingsStoreTest, FilesThatCannotBeWrittenAreNamedAndTheOthersStillW
     QDir().mkpath(site + QStringLiteral("/.htaccess"));
     SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
     values.sitemaps = {QStringLiteral("http://www.example.com/other.xml")};
+    values.preferredDomain = chtaccessReader::domainWWW; // so .htaccess is written too
     SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(&db, folder(), values, nullptr);
     EXPECT_TRUE(outcome.written);
     EXPECT_EQ(outcome.failedFiles, QStringList{site + QStringLiteral("/.htaccess")});
@@ -228,6 +231,9 @@ TEST_F(SiteSettingsStoreTest, AFailedWriteKeepsTheOldFileAndNamesItsCause)
         SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
         // A new sitemap each round, so robots.txt has something to write.
         values.sitemaps = {QStringLiteral("http://www.example.com/map%1.xml").arg(++round)};
+        // And a new 404 page, so .htaccess has something to write.
+        values.forward404 = true;
+        values.page404 = QStringLiteral("missing%1.html").arg(round);
         platform::injectFileFaults(c.fault, c.error, QLatin1Char('/') + name);
         const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(&db, folder(), values, &favicon);
         platform::clearFileFaults();
@@ -277,6 +283,58 @@ TEST_F(SiteSettingsStoreTest, OptionsTheProjectCouldNotRecordAreTold)
     EXPECT_EQ(outcome.message.toStdString(),
               "Some of your site settings could not be saved.\rThe project could not record the head code, the footer code "
               "and the domain: database or disk is full.");
+}
+
+TEST_F(SiteSettingsStoreTest, OnlyTheFilesWhoseSettingsChangedAreWritten)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(SiteSettingsStore::Values &)> change;
+        bool htaccessWritten;
+        bool robotsWritten;
+    };
+    const Case cases[] = {
+        {"nothing", [](SiteSettingsStore::Values &) {}, false, false},
+        {"a robots.txt row", [](SiteSettingsStore::Values &v) { v.blockedPages.append(SiteSettingsStore::BlockedPage{QStringLiteral("/tmp/"), QStringLiteral("*")}); }, false, true},
+        {"the header code", [](SiteSettingsStore::Values &v) { v.headerCode = QStringLiteral("<b>"); }, false, false},
+        {"the preferred domain", [](SiteSettingsStore::Values &v) { v.preferredDomain = chtaccessReader::domainWWW; }, true, false},
+        {"the 404 page", [](SiteSettingsStore::Values &v) {
+             v.forward404 = true;
+             v.page404 = QStringLiteral("index.html");
+         }, true, false},
+        {"the domain, which the 404 line names", [](SiteSettingsStore::Values &v) {
+             v.forward404 = true;
+             v.page404 = QStringLiteral("index.html");
+             v.domain = QStringLiteral("other.org");
+         }, true, false},
+        {"the domain typed another way", [](SiteSettingsStore::Values &v) { v.domain = QStringLiteral("http://www.example.com/"); },
+         false, false},
+    };
+    // A site with no .htaccess: a save of other settings must not create one.
+    QFile::remove(site + QStringLiteral("/.htaccess"));
+    const QByteArray robots = read(QStringLiteral("robots.txt"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(site + QStringLiteral("/.htaccess"));
+        write(QStringLiteral("robots.txt"), robots);
+        SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
+        c.change(values);
+        const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(&db, folder(), values, nullptr);
+        EXPECT_TRUE(outcome.written);
+        EXPECT_EQ(outcome.message, QString());
+        EXPECT_EQ(QFile::exists(site + QStringLiteral("/.htaccess")), c.htaccessWritten);
+        EXPECT_EQ(read(QStringLiteral("robots.txt")) != robots, c.robotsWritten);
+        EXPECT_FALSE(QFile::exists(site + QStringLiteral("/favicon.ico")));
+        db.SetDomainName(QStringLiteral("example.com"));
+    }
+
+    // Without a record of what was loaded, the file as it is stands in: the same settings write nothing.
+    write(QStringLiteral(".htaccess"), "# mine\n");
+    SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
+    values.htaccessAsLoaded.reset();
+    SiteSettingsStore::Update(&db, folder(), values, nullptr);
+    EXPECT_EQ(read(QStringLiteral(".htaccess")), QByteArray("# mine\n"));
 }
 
 TEST_F(SiteSettingsStoreTest, UpdateRefusesWithoutAPageForThe404BoxOrWithoutAFolder)

@@ -169,6 +169,40 @@ TEST_F(WNDSiteSettingsTest, UpdateWritesTheControlsBackKeepingTheUsersLines)
     EXPECT_EQ(db->GetDomainName(), QStringLiteral("example.com"));
 }
 
+TEST_F(WNDSiteSettingsTest, ARobotsRowSavesRobotsTxtAloneAndAPickedFaviconOnce)
+{
+    QFile::remove(site + QStringLiteral("/.htaccess"));
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(qRgb(200, 30, 30));
+    ASSERT_TRUE(picture.save(home.path() + QStringLiteral("/icon.png")));
+    db->SaveFaviconData(QByteArray()); // none stored yet
+    WNDSiteSettings *window = shown();
+    clickTab(window, 1);
+    click(window->AddRemoveButtons1, QPoint(10, 12));
+    click(window->PBUpdate, QPoint(50, 11));
+    EXPECT_TRUE(read(QStringLiteral("robots.txt")).contains("Disallow: pagename.html\n"));
+    EXPECT_FALSE(QFile::exists(site + QStringLiteral("/.htaccess"))) << "nobody asked for one";
+    EXPECT_FALSE(QFile::exists(site + QStringLiteral("/favicon.ico")));
+
+    // A picked favicon is written by the next Update, and not again by the one after.
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(platform::FolderItem(home.path() + QStringLiteral("/icon.png")));
+    clickTab(window, 0);
+    click(window->PBSelectFavicon, QPoint(100, 11));
+    click(window->PBUpdate, QPoint(50, 11));
+    ASSERT_TRUE(QFile::exists(site + QStringLiteral("/favicon.ico")));
+    QFile::remove(site + QStringLiteral("/favicon.ico"));
+    click(window->PBUpdate, QPoint(50, 11));
+    EXPECT_FALSE(QFile::exists(site + QStringLiteral("/favicon.ico")));
+    EXPECT_FALSE(QFile::exists(site + QStringLiteral("/.htaccess")));
+    EXPECT_EQ(dialogs.count(), 1) << "no message: every file asked for was written";
+
+    // The preferred domain is .htaccess's: now it is written.
+    click(window->rdoDomainWWW, QPoint(5, 10));
+    click(window->PBUpdate, QPoint(50, 11));
+    EXPECT_TRUE(read(QStringLiteral(".htaccess")).contains("RewriteCond %{HTTP_HOST} !^www.example.com$ [NC]\n"));
+}
+
 TEST_F(WNDSiteSettingsTest, ListButtonsAddAndRemoveRows)
 {
     WNDSiteSettings *window = shown();

@@ -102,6 +102,9 @@ TEST_F(UpdateWindowTest, DownloadFailuresAreTold)
         EXPECT_TRUE(window->LBLStatus->Text().startsWith(c.status)) << window->LBLStatus->Text().toStdString();
         EXPECT_GT(window->LBLStatus->Text().size(), c.status.size() - 1);
         EXPECT_EQ(window->PBUpdate->isEnabled(), c.updateEnabled);
+        // The busy bar stops and shows nothing done.
+        EXPECT_GT(window->ProgressBar1->maximum(), 0);
+        EXPECT_EQ(window->ProgressBar1->value(), 0);
         EXPECT_EQ(dialogs.count(), 0);
         window->close();
     }
@@ -122,6 +125,7 @@ TEST_F(UpdateWindowTest, ABadItemIsNamedAndNothingIsInstalled)
         << window->LBLStatus->Text().toStdString();
     EXPECT_FALSE(window->Timer1.isActive());
     EXPECT_FALSE(window->PBUpdate->isEnabled());
+    EXPECT_GT(window->ProgressBar1->maximum(), 0);
     EXPECT_EQ(window->ProgressBar1->value(), 0);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(engines(), before);

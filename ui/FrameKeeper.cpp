@@ -1,0 +1,115 @@
+#include "FrameKeeper.h"
+
+#include <foundation/Preferences.h>
+#include <platform/ui/Screens.h>
+
+#include <QEvent>
+#include <QRect>
+#include <QWidget>
+
+namespace {
+
+constexpr int kUnset = -1;
+// A frame counts as on a screen when this much of its top edge (where the title bar is) lies inside a
+// screen's available area, not under a panel, where it can be dragged.
+constexpr int kVisibleWidth = 80;
+constexpr int kVisibleHeight = 20;
+
+bool onSomeScreen(const QRect &frame)
+{
+    const QRect top(frame.left(), frame.top(), frame.width(), kVisibleHeight);
+    for (int i = 0; i < platform::ScreenCount(); ++i) {
+        const platform::ScreenInfo s = platform::Screen(i);
+        const QRect shown = QRect(s.AvailableLeft, s.AvailableTop, s.AvailableWidth, s.AvailableHeight).intersected(top);
+        if (shown.width() >= std::min(kVisibleWidth, frame.width()) && shown.height() >= kVisibleHeight)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+FrameKeeper::FrameKeeper(QWidget *window, QString key, std::function<int()> contentTop, QSize defaultSize)
+    : QObject(window), m_window(window), m_key(std::move(key)), m_contentTop(std::move(contentTop)),
+      m_defaultSize(defaultSize)
+{
+    window->installEventFilter(this);
+}
+
+QString FrameKeeper::key(const char *part) const
+{
+    return m_key + QLatin1String(part);
+}
+
+int FrameKeeper::inset() const
+{
+    return m_contentTop ? m_contentTop() : 0;
+}
+
+QRect FrameKeeper::storedNormalFrame() const
+{
+    const int left = Preferences::IntegerValue(key("_Left"), kUnset);
+    const int top = Preferences::IntegerValue(key("_Top"), kUnset);
+    if (left == kUnset || top == kUnset)
+        return {};
+    const QSize size = m_defaultSize.isValid() ? m_defaultSize : QSize(m_window->width(), m_window->height() - inset());
+    const int width = Preferences::IntegerValue(key("_Width"), size.width());
+    const int height = Preferences::IntegerValue(key("_Height"), size.height()) + inset();
+    return QRect(left, top, width, height);
+}
+
+std::optional<QRect> FrameKeeper::restore()
+{
+    const QRect frame = storedNormalFrame();
+    const bool maximized = Preferences::BooleanValue(key("_Maximized"), false);
+    if (frame.isValid()) {
+        if (onSomeScreen(frame))
+            m_window->move(frame.topLeft());
+        m_window->resize(frame.size());
+    }
+    m_restored = true;
+    store();
+    if (!maximized)
+        return std::nullopt;
+    const QRect normal = m_window->geometry();
+    m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
+    return normal;
+}
+
+bool FrameKeeper::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+        case QEvent::Close:
+            store();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FrameKeeper::store()
+{
+    if (!m_restored || !m_window->isVisible() || m_window->isMinimized())
+        return;
+    const bool maximized = m_window->isMaximized() || m_window->isFullScreen();
+    Preferences::setBooleanValue(key("_Maximized"), maximized);
+    QRect frame;
+    if (!maximized) {
+        frame = QRect(m_window->pos(), m_window->size());
+    } else if (const QRect normal = m_window->normalGeometry(); normal.isValid()) {
+        // The normal geometry is the content's; the stored place is the frame's, as pos() gives it.
+        frame = QRect(normal.topLeft() + (m_window->pos() - m_window->geometry().topLeft()), normal.size());
+    } else {
+        return; // the normal frame stored before stays
+    }
+    Preferences::setIntegerValue(key("_Left"), frame.left());
+    Preferences::setIntegerValue(key("_Top"), frame.top());
+    Preferences::setIntegerValue(key("_Width"), frame.width());
+    Preferences::setIntegerValue(key("_Height"), frame.height() - inset());
+}
