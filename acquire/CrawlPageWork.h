@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CrawlPaths.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -8,6 +10,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,7 +23,11 @@ struct CrawlPageJob
     QString url;
     QString contentType;
     QByteArray content;
-    QString path;        // the page's file; the crawl's main thread made its folders
+    // The page's file: a path below an open folder (the site folder, or the file's own folder for a row
+    // given with its file elsewhere); the crawl's main thread made its folders.
+    std::shared_ptr<const CrawlPaths::OpenFolder> root;
+    QString relativePath;
+    qint64 modified = -1; // the server's Last-Modified, seconds since the epoch; -1 when it sent none
     bool followLinks = true;
     bool relink = true;
     int maxURLLength = 4096;

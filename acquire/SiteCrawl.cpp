@@ -15,17 +15,16 @@
 #include <platform/UnhandledException.h>
 #include <prefs/SiteProfile.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QLocale>
+#include <QTimeZone>
 #include <QSet>
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <thread>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -53,21 +52,31 @@ int pageHelperCount()
 // when the disk is slower than the network.
 constexpr int kMaxPagesAhead = 24;
 
-// write(2) until all is written; false on an error.
-bool writeAll(int fd, const QByteArray &bytes)
+// An HTTP date (RFC 9110: the IMF-fixdate, and the obsolete RFC 850 and asctime forms) as seconds since
+// the epoch; -1 when there is none or it cannot be read.
+qint64 httpDate(const QString &text)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        left -= n;
+    const QString value = text.simplified();
+    if (value.isEmpty())
+        return -1;
+    QDateTime when = QDateTime::fromString(value, Qt::RFC2822Date);
+    if (!when.isValid()) {
+        static const QLatin1String forms[] = {QLatin1String("dddd, dd-MMM-yy HH:mm:ss 'GMT'"),
+                                              QLatin1String("ddd MMM d HH:mm:ss yyyy")};
+        const QLocale c = QLocale::c();
+        for (const QLatin1String &form : forms) {
+            when = c.toDateTime(value, form);
+            if (when.isValid())
+                break;
+        }
+        if (!when.isValid())
+            return -1;
+        when.setTimeZone(QTimeZone::utc());
+        if (when.date().year() < 1970)
+            when = when.addYears(100); // a two-digit year
     }
-    return true;
+    const qint64 seconds = when.toSecsSinceEpoch();
+    return seconds >= 0 ? seconds : -1;
 }
 
 } // namespace
@@ -212,7 +221,8 @@ bool SiteCrawl::addRow(const QString &url, const QString &referrer, const platfo
     return addRow(url, keyOf(url), referrer, file);
 }
 
-bool SiteCrawl::addRow(const QString &url, const QString &key, const QString &referrer, const platform::FolderItem &file)
+bool SiteCrawl::addRow(const QString &url, const QString &key, const QString &referrer, const platform::FolderItem &file,
+                       int redirects)
 {
     if (m_index.contains(key))
         return false;
@@ -222,6 +232,7 @@ bool SiteCrawl::addRow(const QString &url, const QString &key, const QString &re
     row.url = url;
     row.referrer = referrer;
     row.file = file;
+    row.redirects = redirects;
     m_rows.push_back(std::move(row));
     m_waiting.push_back(index);
     ++m_known;
@@ -253,6 +264,8 @@ void SiteCrawl::makePool()
         auto d = std::make_unique<cDownloadWebsite>();
         cDownloadWebsite *const raw = d.get();
         raw->SetIdleTimeout(m_settings.stallMs);
+        raw->SetMinimumRate(m_settings.minimumRate, m_settings.minimumRateSeconds);
+        raw->SetRequestDeadline(m_settings.requestDeadlineMs);
         raw->SetMaximumBodySize(m_settings.maxFileBytes);
         if (!m_caFile.isEmpty())
             raw->SetCertificateAuthorityFile(m_caFile);
@@ -278,6 +291,16 @@ void SiteCrawl::makePool()
 void SiteCrawl::StartDownloadingListedWebsites()
 {
     makePool();
+    if (!m_siteFolder.isNull()) {
+        // Held open for the crawl: every folder and page below it is reached from this descriptor.
+        auto root = std::make_shared<const CrawlPaths::OpenFolder>(CrawlPaths::OpenFolder::ofPath(m_siteFolder.NativePath()));
+        m_siteRoot = root->isValid() ? std::move(root) : nullptr;
+        if (m_siteRoot && !m_leftoversRemoved) {
+            // The copies a killed crawl left behind; this crawl makes its own afresh.
+            m_leftoversRemoved = true;
+            CrawlPaths::RemoveLeftoverCopies(*m_siteRoot);
+        }
+    }
     m_running = true;
     m_paused = false;
     if (ReadRobots && FollowAllLinks && !m_robotsPending && m_robots.Rules().empty())
@@ -295,6 +318,8 @@ void SiteCrawl::startRobots()
         return;
     m_robotsSocket = std::make_unique<TimeOutSecureSocket>();
     m_robotsSocket->SetIdleTimeout(m_settings.stallMs);
+    m_robotsSocket->SetMinimumRate(m_settings.minimumRate, m_settings.minimumRateSeconds);
+    m_robotsSocket->SetRequestDeadline(m_settings.requestDeadlineMs);
     m_robotsSocket->SetMaximumBodySize(qint64(1) << 20);
     if (!m_caFile.isEmpty())
         m_robotsSocket->SetCertificateAuthorityFile(m_caFile);
@@ -417,37 +442,6 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
     return false;
 }
 
-bool SiteCrawl::savePage(const QString &path, const QByteArray &content, int helper)
-{
-    const QByteArray name = QFile::encodeName(path);
-    // A new file is written in place, with one open, write and close: there is no page to keep, and a
-    // failed write removes what it left. The exclusive create also refuses a link left where the page goes.
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        const bool written = writeAll(fd, content);
-        if (::close(fd) == 0 && written)
-            return true;
-        ::unlink(name.constData());
-        return false;
-    }
-    if (errno != EEXIST)
-        return false;
-    // An existing page is replaced in one step, by renaming a complete copy beside it over it (a link in
-    // its place is replaced, not followed); a failed write leaves it as it was. Each helper has its own
-    // copy's name, as two helpers may replace pages of one folder at once.
-    const qsizetype slash = name.lastIndexOf('/');
-    const QByteArray temporary = name.left(slash + 1) + ".orvanta-download"
-        + (helper > 0 ? "-" + QByteArray::number(helper) : QByteArray()) + ".part";
-    const int out = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (out < 0)
-        return false;
-    const bool written = writeAll(out, content);
-    if (::close(out) == 0 && written && std::rename(temporary.constData(), name.constData()) == 0)
-        return true;
-    ::unlink(temporary.constData());
-    return false;
-}
-
 void SiteCrawl::settle(int index, int state, int code)
 {
     CrawlRow &row = m_rows[size_t(index)];
@@ -471,7 +465,19 @@ void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int st
         job.url = url;
         job.contentType = headers.Value(QStringLiteral("content-type"));
         job.content = content;
-        job.path = row.file.NativePath();
+        const QString file = row.file.NativePath();
+        const QString site = m_siteFolder.isNull() ? QString() : m_siteFolder.NativePath() + u'/';
+        if (m_siteRoot && !site.isEmpty() && file.startsWith(site)) {
+            job.root = m_siteRoot;
+            job.relativePath = file.mid(site.size());
+        } else {
+            // A row its host listed with a file of its own: written within that file's folder.
+            const qsizetype slash = file.lastIndexOf(u'/');
+            job.root = std::make_shared<const CrawlPaths::OpenFolder>(
+                CrawlPaths::OpenFolder::ofPath(slash <= 0 ? QStringLiteral("/") : file.left(slash)));
+            job.relativePath = file.mid(slash + 1);
+        }
+        job.modified = httpDate(headers.Value(QStringLiteral("last-modified")));
         job.followLinks = FollowAllLinks;
         job.relink = m_relinkFiles;
         job.maxURLLength = m_settings.maxURLLength;
@@ -496,11 +502,19 @@ void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int st
             m_work->add(std::move(job));
         }
     } else if (isRedirect(status)) {
-        settle(index, CrawlRow::Done);
-        const QString location = headers.Value(QStringLiteral("location")).trimmed();
-        if (!location.isEmpty()) {
-            const QString target = mURLs::isFullURL(location) ? location : mURLs::ResolveRelativeURL(location, url);
-            AddPageToList(target, target, QString());
+        // A target met before (a loop) is known already; a chain that goes on ends after its last allowed hop,
+        // so that it cannot use up the addresses of the crawl.
+        if (row.redirects >= CrawlRow::kMaxRedirects) {
+            settle(index, CrawlRow::Failed, CrawlRow::kTooManyRedirects);
+        } else {
+            settle(index, CrawlRow::Done);
+            const int redirects = row.redirects + 1;
+            const QString location = headers.Value(QStringLiteral("location")).trimmed();
+            const QString target = location.isEmpty() ? QString()
+                : ResolveLink(mURLs::isFullURL(location) ? location : mURLs::ResolveRelativeURL(location, url), QString(),
+                              m_settings.maxURLLength);
+            if (!target.isEmpty() && isOnSite(target) && target.size() <= m_settings.maxURLLength)
+                listResolved(target, keyOf(target), target, QString(), redirects);
         }
     } else {
         // An error page never becomes a page of the site, and never replaces one.
@@ -555,13 +569,14 @@ void SiteCrawl::close()
         m_work->take();
         m_pagesAhead = 0;
     }
+    m_siteRoot.reset();
 }
 
 CrawlPageResult SiteCrawl::workPage(CrawlPageJob &job, int helper)
 {
     CrawlPageResult result;
     const FoundLinks found = ReadPage(job.content, job.contentType, job.url, job.followLinks, job.relink);
-    result.saved = savePage(job.path, job.content, helper);
+    result.saved = CrawlPaths::WritePage(*job.root, job.relativePath, job.content, helper, job.modified);
     if (!result.saved)
         return result;
     result.type = found.type;
@@ -702,7 +717,8 @@ void SiteCrawl::AddPageToList(const QString &found, const QString &referrer, con
     listResolved(url, keyOf(url), referrer, contentType);
 }
 
-void SiteCrawl::listResolved(const QString &url, const QString &key, const QString &referrer, const QString &contentType)
+void SiteCrawl::listResolved(const QString &url, const QString &key, const QString &referrer, const QString &contentType,
+                             int redirects)
 {
     if (m_index.contains(key))
         return;
@@ -715,13 +731,14 @@ void SiteCrawl::listResolved(const QString &url, const QString &key, const QStri
         return;
     }
     const bool fromPage = contentType.compare(QLatin1String("text/html"), Qt::CaseInsensitive) == 0;
-    const platform::FolderItem file
-        = CrawlPaths::FileFor(m_siteFolder, CrawlPaths::LocalPath(url, fromPage, m_defaultFileName));
+    const QString localPath = CrawlPaths::LocalPath(url, fromPage, m_defaultFileName);
+    const platform::FolderItem file = m_siteRoot ? CrawlPaths::FileFor(*m_siteRoot, m_siteFolder, localPath)
+                                                 : CrawlPaths::FileFor(m_siteFolder, localPath);
     if (file.isNull()) {
         m_index.insert(key, -1);
         return;
     }
-    addRow(url, key, referrer, file);
+    addRow(url, key, referrer, file, redirects);
 }
 
 QStringList SiteCrawl::StyleSheetLinks(const QByteArray &sheet)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CrawlPaths.h"
 #include "CrawlRow.h"
 
 #include <analysis/HTTPRobots.h>
@@ -36,6 +37,12 @@ struct CrawlSettings
     int maxURLLength = 4096;
     int connectTimeoutMs = 5000;
     int stallMs = 20000;              // a request silent this long is given up
+    // A request slower than minimumRate bytes/s for minimumRateSeconds on end is given up too, as is one
+    // still under way after requestDeadlineMs: a server that drips a byte now and then is never silent.
+    // A 64 MB page at 1 KB/s still has its 18 hours; the deadline is only a last bound.
+    int minimumRate = 1000;
+    int minimumRateSeconds = 30;
+    int requestDeadlineMs = 0;        // 0: none
     int downloaders = 6;
 
     static CrawlSettings FromPreferences();
@@ -133,7 +140,8 @@ public:
     const std::vector<std::unique_ptr<cDownloadWebsite>> &downloaders() const { return m_pool; }
 
 private:
-    bool addRow(const QString &url, const QString &key, const QString &referrer, const platform::FolderItem &file);
+    bool addRow(const QString &url, const QString &key, const QString &referrer, const platform::FolderItem &file,
+                int redirects = 0);
     void makePool();
     void startRobots();
     void robotsAnswered(int status, const QByteArray &content);
@@ -144,13 +152,12 @@ private:
     void finishedDownload(cDownloadWebsite &d, const QString &url, int status, const platform::InternetHeaders &headers,
                           const QByteArray &content);
     void failedDownload(cDownloadWebsite &d, int code);
-    // Writes a page's file; `helper` names the temporary copy, so that helpers never share one.
-    static bool savePage(const QString &path, const QByteArray &content, int helper);
     static CrawlPageResult workPage(CrawlPageJob &job, int helper);
     void takeWorkedPages();
     void applyWorkedPage(CrawlPageResult &result);
     void listFound(const FoundLinks &found);
-    void listResolved(const QString &url, const QString &key, const QString &referrer, const QString &contentType);
+    void listResolved(const QString &url, const QString &key, const QString &referrer, const QString &contentType,
+                      int redirects = 0);
     void endRequests();
     static QString keyOf(const QString &url);
     const QString &siteHost() const;
@@ -176,6 +183,8 @@ private:
     std::unique_ptr<CrawlPageWork> m_work; // made at the first page, kept for later starts
     bool m_workPosted = false;
     int m_pagesAhead = 0;                // pages handed to the helpers whose result is not taken yet
+    std::shared_ptr<const CrawlPaths::OpenFolder> m_siteRoot; // the site folder, open while the crawl runs
+    bool m_leftoversRemoved = false;
     std::unique_ptr<TimeOutSecureSocket> m_robotsSocket;
     HTTPRobots m_robots;
     bool m_robotsPending = false;

@@ -357,6 +357,9 @@ public:
     QString m_caFile;
     int m_connectMs = 0;
     int m_idleMs = kDefaultIdleTimeout;
+    int m_minRate = kDefaultMinimumRate;
+    int m_minRateSeconds = kDefaultMinimumRateSeconds;
+    int m_deadlineMs = 0;
     qint64 m_maxBody = kDefaultMaximumBodySize;
     qint64 m_maxFile = kDefaultMaximumFileSize;
     bool m_progressData = true;
@@ -541,6 +544,12 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     if (m_connectMs > 0)
         set(CURLOPT_CONNECTTIMEOUT_MS, long(m_connectMs));
+    if (m_minRate > 0 && m_minRateSeconds > 0) {
+        set(CURLOPT_LOW_SPEED_LIMIT, long(m_minRate));
+        set(CURLOPT_LOW_SPEED_TIME, long(m_minRateSeconds));
+    }
+    if (m_deadlineMs > 0)
+        set(CURLOPT_TIMEOUT_MS, long(m_deadlineMs));
     if (mode == Mode::HeadersOnly) {
         set(CURLOPT_NOBODY, 1L);
     } else if (bodyLimit() > 0) {
@@ -976,6 +985,15 @@ void HTTPSocket::SetMaximumBodySize(qint64 bytes) { d->m_maxBody = qMax<qint64>(
 qint64 HTTPSocket::MaximumFileSize() const { return d->m_maxFile; }
 void HTTPSocket::SetMaximumFileSize(qint64 bytes) { d->m_maxFile = qMax<qint64>(0, bytes); }
 void HTTPSocket::SetIdleTimeout(int milliseconds) { d->m_idleMs = qMax(0, milliseconds); }
+void HTTPSocket::SetMinimumRate(int bytesPerSecond, int seconds)
+{
+    d->m_minRate = qMax(0, bytesPerSecond);
+    d->m_minRateSeconds = qMax(0, seconds);
+}
+int HTTPSocket::MinimumRate() const { return d->m_minRate; }
+int HTTPSocket::MinimumRateSeconds() const { return d->m_minRateSeconds; }
+int HTTPSocket::RequestDeadline() const { return d->m_deadlineMs; }
+void HTTPSocket::SetRequestDeadline(int milliseconds) { d->m_deadlineMs = qMax(0, milliseconds); }
 bool HTTPSocket::ReceiveProgressData() const { return d->m_progressData; }
 void HTTPSocket::SetReceiveProgressData(bool withBytes) { d->m_progressData = withBytes; }
 void HTTPSocket::SetBodyReader(BodyReader reader) { d->m_bodyReader = std::move(reader); }
