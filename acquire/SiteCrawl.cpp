@@ -11,6 +11,7 @@
 #include <foundation/Preferences.h>
 #include <foundation/mURLs.h>
 #include <foundation/myResources.h>
+#include <platform/SafeFile.h>
 #include <platform/TextEncoding.h>
 #include <platform/UnhandledException.h>
 #include <prefs/SiteProfile.h>
@@ -20,7 +21,6 @@
 #include <QLocale>
 #include <QTimeZone>
 #include <QSet>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <thread>
@@ -37,9 +37,13 @@ bool isRedirect(int status)
 
 bool writeWhole(const platform::FolderItem &file, const QByteArray &bytes)
 {
-    QSaveFile out(file.NativePath());
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    return platform::SafeFile::writeAll(file.NativePath(), bytes);
 }
+
+// The crawl's name in robots.txt: the groups that name it apply, else those of "*".
+constexpr char kRobotsProductToken[] = "Orvanta";
+// The most of a robots.txt that is read; the rest of a larger file is left out, as crawlers do.
+constexpr qsizetype kRobotsLimit = qsizetype(1) << 20;
 
 // Helpers for the page work beside the main thread, which keeps the sockets: three keep up with six
 // downloaders on loopback (a page's work costs about twice the main thread's share).
@@ -320,12 +324,28 @@ void SiteCrawl::startRobots()
     m_robotsSocket->SetIdleTimeout(m_settings.stallMs);
     m_robotsSocket->SetMinimumRate(m_settings.minimumRate, m_settings.minimumRateSeconds);
     m_robotsSocket->SetRequestDeadline(m_settings.requestDeadlineMs);
-    m_robotsSocket->SetMaximumBodySize(qint64(1) << 20);
+    // No limit on the body as such: a larger file is read up to kRobotsLimit, then the request ends.
+    m_robotsSocket->SetMaximumBodySize(0);
+    m_robotsBody.clear();
     if (!m_caFile.isEmpty())
         m_robotsSocket->SetCertificateAuthorityFile(m_caFile);
     connect(m_robotsSocket.get(), &HTTPSocketZorp::pageReceived, this,
             [this](const QString &, int status, const platform::InternetHeaders &, const QByteArray &content) {
                 robotsAnswered(status, content);
+            });
+    connect(m_robotsSocket.get(), &HTTPSocketZorp::progressReceived, this,
+            [this](qint64, qint64, const QByteArray &data) {
+                if (!m_robotsPending || !m_robotsSocket)
+                    return;
+                m_robotsBody += QByteArrayView(data).first(qMin(data.size(), kRobotsLimit - m_robotsBody.size()));
+                if (m_robotsBody.size() < kRobotsLimit)
+                    return;
+                const int status = m_robotsSocket->HTTPStatusCode();
+                m_robotsSocket->Disconnect();
+                // The rules up to the last whole line; the cut file is not kept as the site's.
+                QByteArray read = std::exchange(m_robotsBody, {});
+                read.truncate(qMax(read.lastIndexOf('\n'), read.lastIndexOf('\r')) + 1);
+                robotsAnswered(status, read, false);
             });
     connect(m_robotsSocket.get(), &HTTPSocketZorp::errorOccurred, this, [this](int) { robotsAnswered(0, {}); });
     connect(m_robotsSocket.get(), &TimeOutSecureSocket::timedOut, this, [this] { robotsAnswered(0, {}); });
@@ -333,14 +353,15 @@ void SiteCrawl::startRobots()
     m_robotsSocket->Get(mURLs::AddToURL(root, QStringLiteral("robots.txt")), m_settings.connectTimeoutMs);
 }
 
-void SiteCrawl::robotsAnswered(int status, const QByteArray &content)
+void SiteCrawl::robotsAnswered(int status, const QByteArray &content, bool whole)
 {
     m_robotsPending = false;
+    m_robotsBody.clear();
     if (status >= 200 && status < 300) {
         m_robots.ParseRobots(QString::fromUtf8(content));
         // The site's own file belongs to the copy (the project manages it); a fetch never changes a
         // file the crawl did not list, so an existing one is replaced only by a complete answer.
-        if (!m_siteFolder.isNull()) {
+        if (whole && !m_siteFolder.isNull()) {
             const platform::FolderItem file = m_siteFolder.Child(QStringLiteral("robots.txt"));
             if (!file.isNull() && m_siteFolder.Contains(file) && !m_fileRows.contains(file.NativePath()))
                 writeWhole(file, content);
@@ -431,7 +452,7 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
             settle(index, CrawlRow::Failed, CrawlRow::kOffSite);
             continue;
         }
-        if (m_robots.Disallow(mURLs::GetURLPath(request, false))) {
+        if (m_robots.DisallowFor(QString::fromLatin1(kRobotsProductToken), mURLs::GetURLPath(request, false))) {
             settle(index, CrawlRow::Failed, CrawlRow::kExcludedByRobots);
             continue;
         }

@@ -144,7 +144,7 @@ private:
                 int redirects = 0);
     void makePool();
     void startRobots();
-    void robotsAnswered(int status, const QByteArray &content);
+    void robotsAnswered(int status, const QByteArray &content, bool whole = true);
     bool dispatchTo(cDownloadWebsite &downloader);
     void scheduleDispatch();
     void DoneDownloading();
@@ -188,6 +188,7 @@ private:
     std::unique_ptr<TimeOutSecureSocket> m_robotsSocket;
     HTTPRobots m_robots;
     bool m_robotsPending = false;
+    QByteArray m_robotsBody;           // what came of robots.txt so far, up to its limit
     QTimer m_dispatch;
     bool m_dispatchPosted = false;
     bool m_running = false;
