@@ -63,22 +63,21 @@ qint64 httpDate(const QString &text)
     const QString value = text.simplified();
     if (value.isEmpty())
         return -1;
-    QDateTime when = QDateTime::fromString(value, Qt::RFC2822Date);
-    if (!when.isValid()) {
-        static const QLatin1String forms[] = {QLatin1String("dddd, dd-MMM-yy HH:mm:ss 'GMT'"),
-                                              QLatin1String("ddd MMM d HH:mm:ss yyyy")};
-        const QLocale c = QLocale::c();
-        for (const QLatin1String &form : forms) {
-            when = c.toDateTime(value, form);
-            if (when.isValid())
-                break;
-        }
-        if (!when.isValid())
-            return -1;
-        when.setTimeZone(QTimeZone::utc());
-        if (when.date().year() < 1970)
-            when = when.addYears(100); // a two-digit year
+    static const QLatin1String forms[] = {QLatin1String("ddd, dd MMM yyyy HH:mm:ss 'GMT'"),
+                                          QLatin1String("dddd, dd-MMM-yy HH:mm:ss 'GMT'"),
+                                          QLatin1String("ddd MMM d HH:mm:ss yyyy")};
+    const QLocale c = QLocale::c();
+    QDateTime when;
+    for (const QLatin1String &form : forms) {
+        when = c.toDateTime(value, form);
+        if (when.isValid())
+            break;
     }
+    if (!when.isValid())
+        return -1;
+    when.setTimeZone(QTimeZone::utc());
+    if (when.date().year() < 1970)
+        when = when.addYears(100); // a two-digit year
     const qint64 seconds = when.toSecsSinceEpoch();
     return seconds >= 0 ? seconds : -1;
 }
