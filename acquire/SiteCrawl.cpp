@@ -294,6 +294,7 @@ void SiteCrawl::makePool()
 void SiteCrawl::StartDownloadingListedWebsites()
 {
     makePool();
+    m_peakBytesHeld = bytesHeld();
     if (!m_siteFolder.isNull()) {
         // Held open for the crawl: every folder and page below it is reached from this descriptor.
         auto root = std::make_shared<const CrawlPaths::OpenFolder>(CrawlPaths::OpenFolder::ofPath(m_siteFolder.NativePath()));
@@ -424,7 +425,7 @@ void SiteCrawl::GetNextFile()
                 DoneDownloading();
             return;
         }
-        if (m_pagesAhead >= kMaxPagesAhead)
+        if (m_pagesAhead >= kMaxPagesAhead || (m_pagesAhead > 0 && bytesHeld() >= m_settings.maxBytesAhead))
             return; // taking the helpers' results dispatches again
         if (dispatchTo(*d) && m_settings.dispatchIntervalMs > 0)
             return; // one new request per tick
@@ -519,7 +520,10 @@ void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int st
             applyWorkedPage(result);
         } else {
             ++m_pagesAhead;
+            job.bodyBytes = job.content.size();
+            m_bodyBytesAhead += job.bodyBytes;
             m_work->add(std::move(job));
+            m_peakBytesHeld = qMax(m_peakBytesHeld, bytesHeld());
         }
     } else if (isRedirect(status)) {
         // A target met before (a loop) is known already; a chain that goes on ends after its last allowed hop,
@@ -588,6 +592,7 @@ void SiteCrawl::close()
         m_work->waitIdle();
         m_work->take();
         m_pagesAhead = 0;
+        m_bodyBytesAhead = 0;
     }
     m_siteRoot.reset();
 }
@@ -601,8 +606,8 @@ CrawlPageResult SiteCrawl::workPage(CrawlPageJob &job, int helper)
         return result;
     result.type = found.type;
     result.referrer = found.referrer;
-    result.urls.reserve(found.links.size());
-    result.keys.reserve(found.links.size());
+    if (const QString root = mURLs::GoToRoot(found.referrer); root.endsWith(u'/') && root.contains(QLatin1String("://")))
+        result.origin = root.chopped(1);
     // As AddPageToList lists them, up to the index: off-site and overlong addresses are never listed, and
     // a key met again on the same page is left out (its first listing settled it, whatever the outcome).
     QSet<QString> seen;
@@ -614,11 +619,15 @@ CrawlPageResult SiteCrawl::workPage(CrawlPageJob &job, int helper)
         QString key = keyOf(url);
         if (seen.contains(key))
             continue;
-        seen.insert(key);
-        result.keys.append(std::move(key));
-        result.urls.append(std::move(url));
+        seen.insert(std::move(key));
+        result.addLink(url);
     }
     return result;
+}
+
+qint64 SiteCrawl::bytesHeld() const
+{
+    return m_bodyBytesAhead + (m_work ? m_work->waitingBytes() : 0);
 }
 
 void SiteCrawl::takeWorkedPages()
@@ -626,8 +635,13 @@ void SiteCrawl::takeWorkedPages()
     if (!m_work)
         return;
     std::vector<CrawlPageResult> results = m_work->take();
+    qint64 waiting = 0;
+    for (const CrawlPageResult &result : results)
+        waiting += result.heldBytes();
+    m_peakBytesHeld = qMax(m_peakBytesHeld, m_bodyBytesAhead + waiting);
     for (CrawlPageResult &result : results) {
         --m_pagesAhead;
+        m_bodyBytesAhead -= result.bodyBytes;
         applyWorkedPage(result);
     }
     if (!results.empty())
@@ -651,8 +665,12 @@ void SiteCrawl::applyWorkedPage(CrawlPageResult &result)
     settle(index, CrawlRow::Done);
     ++m_done;
     m_view.countersChanged(m_done, m_known);
-    for (qsizetype i = 0; i < result.urls.size(); ++i)
-        listResolved(result.urls.at(i), result.keys.at(i), result.referrer, result.type);
+    for (int i = 0; i < result.linkCount(); ++i) {
+        if (int(m_rows.size()) >= m_settings.maxAddresses)
+            break; // no more rows are listed
+        const QString url = result.link(i);
+        listResolved(url, keyOf(url), result.referrer, result.type);
+    }
 }
 
 void SiteCrawl::DoneDownloading()

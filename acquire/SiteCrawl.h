@@ -44,6 +44,9 @@ struct CrawlSettings
     int minimumRateSeconds = 30;
     int requestDeadlineMs = 0;        // 0: none
     int downloaders = 6;
+    // The most that fetched pages waiting for the helpers (their bodies, then their links) may hold; no new
+    // request starts while they hold more (the pages already on their way still come).
+    qint64 maxBytesAhead = qint64(256) << 20;
 
     static CrawlSettings FromPreferences();
 };
@@ -135,6 +138,9 @@ public:
 
     int rowCount() const { return int(m_rows.size()); }
     const CrawlRow &row(int index) const { return m_rows.at(size_t(index)); }
+    // What the pages with the helpers and their waiting results hold, now and at most since the start.
+    qint64 bytesHeld() const;
+    qint64 peakBytesHeld() const { return m_peakBytesHeld; }
     int done() const { return m_done; }
     int known() const { return m_known; }
     const std::vector<std::unique_ptr<cDownloadWebsite>> &downloaders() const { return m_pool; }
@@ -183,6 +189,8 @@ private:
     std::unique_ptr<CrawlPageWork> m_work; // made at the first page, kept for later starts
     bool m_workPosted = false;
     int m_pagesAhead = 0;                // pages handed to the helpers whose result is not taken yet
+    qint64 m_bodyBytesAhead = 0;         // their bodies
+    qint64 m_peakBytesHeld = 0;
     std::shared_ptr<const CrawlPaths::OpenFolder> m_siteRoot; // the site folder, open while the crawl runs
     bool m_leftoversRemoved = false;
     std::unique_ptr<TimeOutSecureSocket> m_robotsSocket;

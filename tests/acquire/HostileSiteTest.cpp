@@ -3,6 +3,8 @@
 // while the crawl runs, and what the written files look like (permissions, times, leftovers).
 #include "CrawlFixture.h"
 
+#include <acquire/CrawlPageWork.h>
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTimeZone>
@@ -250,6 +252,63 @@ TEST_F(CrawlTest, WrittenFilesHaveTheUsualPermissionsTheServersTimeAndNoLeftover
     struct stat folder {};
     ASSERT_EQ(::stat(QFile::encodeName(sitePath() + QStringLiteral("/fresh")).constData(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0750u);
+}
+
+TEST_F(CrawlTest, PagesDenseWithLinksHoldLittleMoreThanTheirSizeAndWhatWaitsIsBounded)
+{
+    crawl.ReadRobots = false;
+    constexpr int kPages = 6;
+    constexpr qsizetype kPageBytes = qsizetype(512) << 10;
+    CrawlSettings s = crawl.settings();
+    s.downloaders = 1;
+    s.maxBytesAhead = kPageBytes;
+    s.maxAddresses = 40;
+    crawl.setSettings(s);
+    LocalHttpServer server([](const HttpRequest &r) {
+        if (r.target == "/") {
+            QByteArray links;
+            for (int i = 0; i < kPages; ++i)
+                links += "<a href=\"dense" + QByteArray::number(i) + ".html\"></a>";
+            return html(links);
+        }
+        // Every link new: none of them is left out as a repeat on the page.
+        QByteArray page;
+        page.reserve(kPageBytes + 64);
+        for (int i = 0; page.size() < kPageBytes; ++i)
+            page += "<a href=\"/l" + r.target.mid(6, 1) + "/" + QByteArray::number(i) + "\"></a>";
+        return html(page);
+    });
+    ASSERT_TRUE(run(server.url(), 60000));
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_TRUE(exists(QStringLiteral("dense%1.html").arg(i)));
+    // At most the page in hand past the bound, and that page's links no larger than its text.
+    EXPECT_GT(crawl.peakBytesHeld(), 0);
+    EXPECT_LE(crawl.peakBytesHeld(), s.maxBytesAhead + 2 * kPageBytes);
+    EXPECT_EQ(crawl.bytesHeld(), 0);
+}
+
+TEST(CrawlPageResult, LinksComeBackAsTheyWentIn)
+{
+    CrawlPageResult result;
+    result.origin = QStringLiteral("http://127.0.0.1:8080");
+    const QStringList links{QStringLiteral("http://127.0.0.1:8080/a.html"), QStringLiteral("http://127.0.0.1:8080/"),
+                            QStringLiteral("http://sub.127.0.0.1:8080/x"), QStringLiteral("http://127.0.0.1:80801/y"),
+                            QStringLiteral("http://127.0.0.1:8080"), QStringLiteral("http://127.0.0.1:8080/\u00e9t\u00e9?q=\u4e2d"),
+                            QStringLiteral("https://127.0.0.1:8080/s")};
+    for (const QString &link : links)
+        result.addLink(link);
+    ASSERT_EQ(result.linkCount(), links.size());
+    for (int i = 0; i < result.linkCount(); ++i)
+        EXPECT_EQ(result.link(i), links.at(i));
+    EXPECT_EQ(result.link(0).size(), links.at(0).size());
+    // A page's own links are kept without their origin.
+    CrawlPageResult own;
+    own.origin = result.origin;
+    for (int i = 0; i < 1000; ++i)
+        own.addLink(result.origin + QStringLiteral("/p/%1").arg(i));
+    own.links.squeeze();
+    own.ends.shrink_to_fit();
+    EXPECT_LT(own.heldBytes(), 1000 * 12);
 }
 
 } // namespace
