@@ -124,7 +124,8 @@ QString realmOf(const QString &challenge)
 // that is there already is replaced through QSaveFile, which syncs the new copy before renaming it over
 // the old one, so that no crash costs the old file. Where there is none, there is nothing to lose: the
 // body goes to a temporary file beside it, renamed into place unsynced (a sync costs as much as the
-// transfer on a large file), and never over a file that appeared meanwhile.
+// transfer on a large file), and never over a file that appeared meanwhile. That copy is made, renamed
+// and removed within the folder as it was opened at the start, never through a link swapped in later.
 class ReplyFile final
 {
 public:
@@ -141,9 +142,17 @@ public:
             m_replacing.emplace(path);
             return m_replacing->open(QIODevice::WriteOnly);
         }
+        // The new file's folder is opened once, now: the temporary copy is made, renamed and removed
+        // within it, so a link swapped into the path meanwhile cannot take the body elsewhere.
+        const qsizetype slash = m_path.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_path.left(slash);
+        m_leaf = m_path.mid(slash + 1);
+        m_folder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_folder < 0 || m_leaf.isEmpty())
+            return failed();
         for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-            m_temporary = m_path + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
-            m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            m_temporary = m_leaf + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
+            m_fd = ::openat(m_folder, m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (m_fd < 0 && errno != EEXIST)
                 break;
         }
@@ -181,23 +190,24 @@ public:
         const int fd = std::exchange(m_fd, -1);
         if (::close(fd) != 0) {
             failed();
-            ::unlink(m_temporary.constData());
+            removeTemporary();
             return false;
         }
-        int renamed = ::renameat2(AT_FDCWD, m_temporary.constData(), AT_FDCWD, m_path.constData(), RENAME_NOREPLACE);
+        int renamed = ::renameat2(m_folder, m_temporary.constData(), m_folder, m_leaf.constData(), RENAME_NOREPLACE);
         if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system without the no-replace rename: the same check, a moment apart.
             struct stat info {};
-            if (::lstat(m_path.constData(), &info) != 0 && errno == ENOENT)
-                renamed = std::rename(m_temporary.constData(), m_path.constData());
+            if (::fstatat(m_folder, m_leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+                renamed = ::renameat(m_folder, m_temporary.constData(), m_folder, m_leaf.constData());
             else
                 errno = EEXIST;
         }
         if (renamed != 0) {
             failed();
-            ::unlink(m_temporary.constData());
+            removeTemporary();
             return false;
         }
+        closeFolder();
         return true;
     }
 
@@ -209,8 +219,9 @@ public:
         }
         if (m_fd >= 0) {
             ::close(std::exchange(m_fd, -1));
-            ::unlink(m_temporary.constData());
+            removeTemporary();
         }
+        closeFolder();
     }
 
     QString errorString() const { return m_replacing ? m_replacing->errorString() : m_error; }
@@ -221,9 +232,22 @@ private:
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    void removeTemporary()
+    {
+        if (m_folder >= 0)
+            ::unlinkat(m_folder, m_temporary.constData(), 0);
+        closeFolder();
+    }
+    void closeFolder()
+    {
+        if (m_folder >= 0)
+            ::close(std::exchange(m_folder, -1));
+    }
 
     QByteArray m_path;
-    QByteArray m_temporary;
+    QByteArray m_leaf;      // a new file's name in m_folder
+    QByteArray m_temporary; // its copy's name there
+    int m_folder = -1;
     int m_fd = -1;
     std::optional<QSaveFile> m_replacing;
     QString m_error;
