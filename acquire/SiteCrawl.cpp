@@ -363,8 +363,16 @@ void SiteCrawl::robotsAnswered(int status, const QByteArray &content, bool whole
         // file the crawl did not list, so an existing one is replaced only by a complete answer.
         if (whole && !m_siteFolder.isNull()) {
             const platform::FolderItem file = m_siteFolder.Child(QStringLiteral("robots.txt"));
-            if (!file.isNull() && m_siteFolder.Contains(file) && !m_fileRows.contains(file.NativePath()))
-                writeWhole(file, content);
+            if (!file.isNull() && !m_fileRows.contains(file.NativePath())) {
+                if (m_siteRoot) {
+                    // Within the open site folder: a link swapped in for it cannot take the file elsewhere.
+                    platform::SafeFile out(m_siteRoot->fd(), QStringLiteral("robots.txt"));
+                    if (out.open(QIODevice::WriteOnly) && out.write(content) == content.size())
+                        out.commit();
+                } else if (m_siteFolder.Contains(file)) {
+                    writeWhole(file, content);
+                }
+            }
         }
     }
     if (m_robotsSocket)
