@@ -19,12 +19,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
-#include <QTimeZone>
 #include <QSet>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <thread>
-
 
 namespace {
 

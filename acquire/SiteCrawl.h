@@ -39,7 +39,7 @@ struct CrawlSettings
     int stallMs = 20000;              // a request silent this long is given up
     // A request slower than minimumRate bytes/s for minimumRateSeconds on end is given up too, as is one
     // still under way after requestDeadlineMs: a server that drips a byte now and then is never silent.
-    // A 64 MB page at 1 KB/s still has its 18 hours; the deadline is only a last bound.
+    // A large page over a slow line stays well above the rate; the deadline is off unless set.
     int minimumRate = 1000;
     int minimumRateSeconds = 30;
     int requestDeadlineMs = 0;        // 0: none

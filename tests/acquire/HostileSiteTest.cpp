@@ -201,10 +201,14 @@ TEST_F(CrawlTest, WrittenFilesHaveTheUsualPermissionsTheServersTimeAndNoLeftover
             return HttpResponse::ok("User-agent: *\nDisallow:\n");
         if (r.target == "/")
             return html("<a href=\"fresh/new.html\"></a><a href=\"old.html\"></a><a href=\"plain.html\"></a>"
-                        "<a href=\"odd.html\"></a>");
+                        "<a href=\"odd.html\"></a><a href=\"rfc850.html\"></a><a href=\"asctime.html\"></a>");
         HttpResponse page = html("page " + r.target);
         if (r.target == "/odd.html")
             page.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("not a date")));
+        else if (r.target == "/rfc850.html") // the obsolete forms a server may still send
+            page.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Tuesday, 15-Nov-94 08:12:31 GMT")));
+        else if (r.target == "/asctime.html")
+            page.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Tue Nov 15 08:12:31 1994")));
         else if (r.target != "/plain.html")
             page.headers.append(qMakePair(QByteArray("Last-Modified"), stamp));
         return page;
@@ -238,7 +242,8 @@ TEST_F(CrawlTest, WrittenFilesHaveTheUsualPermissionsTheServersTimeAndNoLeftover
         bool serverTime;
     };
     for (const Expect &e : {Expect{"fresh/new.html", true}, Expect{"old.html", true}, Expect{"index.html", false},
-                            Expect{"plain.html", false}, Expect{"odd.html", false}, Expect{"robots.txt", false}}) {
+                            Expect{"plain.html", false}, Expect{"odd.html", false}, Expect{"robots.txt", false},
+                            Expect{"rfc850.html", true}, Expect{"asctime.html", true}}) {
         SCOPED_TRACE(e.file);
         struct stat info {};
         ASSERT_EQ(::stat(QFile::encodeName(sitePath() + u'/' + QLatin1String(e.file)).constData(), &info), 0);
