@@ -94,6 +94,12 @@ CrawlSettings CrawlSettings::FromPreferences()
                                                        PreferenceKeys::kCrawlMaxAddressesDefault));
     s.maxURLLength = qMax(16, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlMaxURLLength),
                                                         PreferenceKeys::kCrawlMaxURLLengthDefault));
+    s.minimumRate = qMax(0, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlMinimumRate),
+                                                      PreferenceKeys::kCrawlMinimumRateDefault));
+    s.minimumRateSeconds = qMax(0, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlMinimumRateSeconds),
+                                                             PreferenceKeys::kCrawlMinimumRateSecondsDefault));
+    s.requestDeadlineMs = qMax(0, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlRequestDeadline),
+                                                            PreferenceKeys::kCrawlRequestDeadlineDefault));
     return s;
 }
 

@@ -4,6 +4,7 @@
 #include "CrawlRow.h"
 
 #include <analysis/HTTPRobots.h>
+#include <foundation/PreferenceKeys.h>
 #include <platform/FolderItem.h>
 #include <prefs/FileFilter.h>
 
@@ -40,9 +41,9 @@ struct CrawlSettings
     // A request slower than minimumRate bytes/s for minimumRateSeconds on end is given up too, as is one
     // still under way after requestDeadlineMs: a server that drips a byte now and then is never silent.
     // A large page over a slow line stays well above the rate; the deadline is off unless set.
-    int minimumRate = 1000;
-    int minimumRateSeconds = 30;
-    int requestDeadlineMs = 0;        // 0: none
+    int minimumRate = PreferenceKeys::kCrawlMinimumRateDefault;
+    int minimumRateSeconds = PreferenceKeys::kCrawlMinimumRateSecondsDefault;
+    int requestDeadlineMs = PreferenceKeys::kCrawlRequestDeadlineDefault; // 0: none
     int downloaders = 6;
     // The most that fetched pages waiting for the helpers (their bodies, then their links) may hold; no new
     // request starts while they hold more (the pages already on their way still come).
