@@ -19,11 +19,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
-#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
 #include <thread>
+#include <unordered_set>
 
 namespace {
 
@@ -622,18 +622,26 @@ CrawlPageResult SiteCrawl::workPage(CrawlPageJob &job, int helper)
     if (const QString root = mURLs::GoToRoot(found.referrer); root.endsWith(u'/') && root.contains(QLatin1String("://")))
         result.origin = root.chopped(1);
     // As AddPageToList lists them, up to the index: off-site and overlong addresses are never listed, and
-    // a key met again on the same page is left out (its first listing settled it, whatever the outcome).
-    QSet<QString> seen;
-    seen.reserve(found.links.size());
+    // an address met again on the same page is left out (its first listing settled it, whatever the
+    // outcome). The repeats are found among the kept links themselves, by number, so that a page dense with
+    // links holds no second copy of them; one spelled with another letter case of its host is left to the index.
+    const auto text = [&result](quint32 i) {
+        const quint32 from = i == 0 ? 0 : result.ends[i - 1];
+        return QByteArrayView(result.links.constData() + from, qsizetype(result.ends[i] - from));
+    };
+    const auto hash = [&text](quint32 i) { return size_t(qHash(text(i))); };
+    const auto same = [&text](quint32 a, quint32 b) { return text(a) == text(b); };
+    std::unordered_set<quint32, decltype(hash), decltype(same)> seen(size_t(found.links.size()), hash, same);
     for (const QString &link : found.links) {
-        QString url = ResolveLink(link, found.referrer, job.maxURLLength);
+        const QString url = ResolveLink(link, found.referrer, job.maxURLLength);
         if (url.isEmpty() || url.size() > job.maxURLLength || !IsOnSite(url, job.siteHost))
             continue;
-        QString key = keyOf(url);
-        if (seen.contains(key))
-            continue;
-        seen.insert(std::move(key));
         result.addLink(url);
+        const auto last = quint32(result.ends.size() - 1);
+        if (!seen.insert(last).second) {
+            result.links.truncate(last == 0 ? 0 : qsizetype(result.ends[last - 1]));
+            result.ends.pop_back();
+        }
     }
     return result;
 }
