@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
 namespace platform {
 
 namespace {
@@ -33,6 +35,15 @@ std::unique_ptr<BinaryStream> BinaryStream::Create(const QString &path)
     return std::unique_ptr<BinaryStream>(new BinaryStream(std::move(file), true));
 }
 
+void BinaryStream::failWrite()
+{
+    // Read at once: the file's own write(2) left it, and the next call may change it.
+    const int error = m_writable ? errno : EBADF;
+    if (!m_writeError)
+        m_writeErrno = error;
+    m_writeError = true;
+}
+
 void BinaryStream::SetPosition(int64_t pos)
 {
     m_pos = std::max<int64_t>(pos, 0);
@@ -52,7 +63,7 @@ void BinaryStream::SetLength(int64_t length)
     m_cache.clear();
     if (m_file) {
         if (!m_writable || !m_file->resize(length))
-            m_writeError = true;
+            failWrite();
     } else {
         m_buffer.resize(length);
     }
@@ -137,7 +148,7 @@ bool BinaryStream::Write(const QByteArray &bytes)
     }
     m_cache.clear();
     if (!m_writable || !m_file->seek(m_pos) || m_file->write(bytes) != bytes.size()) {
-        m_writeError = true;
+        failWrite();
         return false;
     }
     m_pos += bytes.size();
@@ -159,7 +170,7 @@ bool BinaryStream::WriteUInt32(uint32_t value) { return writeInteger(value, 4); 
 void BinaryStream::Flush()
 {
     if (m_file && m_file->isOpen() && !m_file->flush())
-        m_writeError = true;
+        failWrite();
 }
 
 void BinaryStream::Close()

@@ -3,6 +3,7 @@
 #include "CurlLibrary.h"
 #include "CurlMultiDriver.h"
 #include "FolderItem.h"
+#include "SafeFile.h"
 #include "Thread_p.h"
 #include "UnhandledException.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QTimer>
 
 
@@ -121,8 +121,8 @@ QString realmOf(const QString &challenge)
 }
 
 // The file a reply is written to, which appears or changes only when the transfer completes. A file
-// that is there already is replaced through QSaveFile, which syncs the new copy before renaming it over
-// the old one, so that no crash costs the old file. Where there is none, there is nothing to lose: the
+// that is there already is replaced through the safe writer, which checks every write and syncs the new
+// copy before renaming it over the old one, so that no crash or full disk costs the old file. Where there is none, there is nothing to lose: the
 // body goes to a temporary file beside it, renamed into place unsynced (a sync costs as much as the
 // transfer on a large file), and never over a file that appeared meanwhile. That copy is made, renamed
 // and removed within the folder as it was opened at the start, never through a link swapped in later.
@@ -139,7 +139,8 @@ public:
         m_path = QFile::encodeName(path);
         struct stat info {};
         if (::lstat(m_path.constData(), &info) == 0 || errno != ENOENT) {
-            m_replacing.emplace(path);
+            // A link there is written through, to the file it names.
+            m_replacing.emplace(linkTargetOrSelf(path));
             return m_replacing->open(QIODevice::WriteOnly);
         }
         // The new file's folder is opened once, now: the temporary copy is made, renamed and removed
@@ -181,7 +182,7 @@ public:
     {
         if (m_replacing) {
             const bool committed = m_replacing->commit();
-            m_error = m_replacing->errorString();
+            m_error = m_replacing->errorText();
             m_replacing.reset();
             return committed;
         }
@@ -214,7 +215,7 @@ public:
     void cancel()
     {
         if (m_replacing) {
-            m_replacing->cancelWriting();
+            m_replacing->discard();
             m_replacing.reset();
         }
         if (m_fd >= 0) {
@@ -224,12 +225,12 @@ public:
         closeFolder();
     }
 
-    QString errorString() const { return m_replacing ? m_replacing->errorString() : m_error; }
+    QString errorString() const { return m_replacing ? m_replacing->errorText() : m_error; }
 
 private:
     bool failed()
     {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_error = describeSystemError(errno);
         return false;
     }
     void removeTemporary()
@@ -249,7 +250,7 @@ private:
     QByteArray m_temporary; // its copy's name there
     int m_folder = -1;
     int m_fd = -1;
-    std::optional<QSaveFile> m_replacing;
+    std::optional<SafeFile> m_replacing;
     QString m_error;
 };
 

@@ -12,6 +12,7 @@
 
 #include <platform/BinaryStream.h>
 #include <platform/RuntimeException.h>
+#include <platform/SafeFile.h>
 #include <platform/Thread.h>
 
 #include <QFile>
@@ -34,7 +35,7 @@ namespace {
 
 const QString kOpenFailure = QStringLiteral("Unexpected error (exception)");
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString errnoText() { return platform::describeSystemError(errno); }
 
 // A new file beside target, named ".name.XXXXXX" so that it never passes for the archive; its path, or empty.
 QString makeSiblingTemp(const QString &target, int &fd)
@@ -84,12 +85,18 @@ bool copyWhole(int from, int to)
     return true;
 }
 
-bool syncPath(const QString &path, bool directory)
+// Syncs the file or folder; on failure `error` (if given) gets the errno.
+bool syncPath(const QString &path, bool directory, int *error = nullptr)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (error)
+            *error = errno;
         return false;
+    }
     const bool ok = ::fsync(fd) == 0;
+    if (!ok && error)
+        *error = errno;
     ::close(fd);
     return ok;
 }
@@ -236,12 +243,14 @@ bool ZipArchive::z_prepareWrite()
 bool ZipArchive::commitWorkingCopy()
 {
     d.zipStream->Flush();
-    if (d.zipStream->WriteError() || !syncPath(workPath, false)) {
-        errmsg = QStringLiteral("Writing the archive failed (disk full?)");
+    int error = d.zipStream->WriteError() ? d.zipStream->WriteErrorNumber() : 0;
+    if (d.zipStream->WriteError() || !syncPath(workPath, false, &error)) {
+        errmsg = QStringLiteral("Writing the archive failed: ")
+            + (error != 0 ? platform::describeSystemError(error) : QStringLiteral("the data could not be written"));
         return false;
     }
     if (::rename(QFile::encodeName(workPath).constData(), QFile::encodeName(archivePath).constData()) != 0) {
-        errmsg = QStringLiteral("Replacing the archive with its new version failed: ") + errnoText();
+        errmsg = QStringLiteral("Replacing the archive with its new version failed: ") + platform::describeSystemError(errno);
         return false;
     }
     syncPath(QFileInfo(archivePath).absolutePath(), true);

@@ -13,6 +13,7 @@
 
 #include <platform/BinaryStream.h>
 #include <platform/RuntimeException.h>
+#include <platform/SafeFile.h>
 #include <platform/Thread.h>
 
 #include <QDir>
@@ -46,6 +47,14 @@ const QString kSeqFailed =
 constexpr uint16_t kUtf8NameFlag = 0x0800;
 constexpr uint16_t kDescriptorFlag = 0x0008;
 constexpr int64_t kSecondsFrom1904To1970 = 2082844800;
+
+// The write error with its cause when the stream saw one ("…: the disk is full").
+QString writeErrorText(const platform::BinaryStream *stream)
+{
+    if (stream && stream->WriteErrorNumber() != 0)
+        return kWriteError + QStringLiteral(": ") + platform::describeSystemError(stream->WriteErrorNumber());
+    return kWriteError;
+}
 
 int64_t roundUp128(int64_t n) { return (n + 127) & ~int64_t(127); }
 
@@ -279,15 +288,21 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
                 seqFailed = seqFailed || writeSequentially;
                 return 0;
             }
+            // A failed write ends the copy early too: it is told as the write error it is.
+            if (!wrote) {
+                errmsg = writeErrorText(d.zipStream.get());
+                seqFailed = seqFailed || writeSequentially;
+                return -2;
+            }
             if (done != total) {
                 errmsg = kReadError;
                 seqFailed = seqFailed || writeSequentially;
                 return -2;
             }
             const int64_t end = static_cast<int64_t>(z_zipStreamPos());
-            if (!wrote || start + headerLength + writer->BytesWritten() != end ||
+            if (start + headerLength + writer->BytesWritten() != end ||
                 (!writeSequentially && d.zipStream->WriteError())) {
-                errmsg = kWriteError;
+                errmsg = writeErrorText(d.zipStream.get());
                 seqFailed = seqFailed || writeSequentially;
                 return -2;
             }
@@ -302,7 +317,7 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
                 itemEnd = end;
             }
         } else if (!wrote) {
-            errmsg = kWriteError;
+            errmsg = writeErrorText(d.zipStream.get());
             seqFailed = seqFailed || writeSequentially;
             return -2;
         }
@@ -319,7 +334,7 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
             put32(descriptor, 8, static_cast<uint32_t>(compressedSize));
             put32(descriptor, 12, static_cast<uint32_t>(total));
             if (!z_out(descriptor)) {
-                errmsg = kWriteError;
+                errmsg = writeErrorText(d.zipStream.get());
                 seqFailed = true;
                 return -2;
             }
@@ -331,7 +346,7 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
             d.zipStream->SetPosition(crcFieldPos);
             d.zipStream->Write(patch);
             if (d.zipStream->WriteError()) {
-                errmsg = kWriteError;
+                errmsg = writeErrorText(d.zipStream.get());
                 return -2;
             }
         }
@@ -420,7 +435,9 @@ bool ZipArchiveBase::z_writeDirectory()
             ok = ok && !d.zipStream->WriteError();
         }
         if (!ok) {
-            errmsg = QStringLiteral("Write error while writing the archive directory (disk full?)");
+            errmsg = QStringLiteral("Write error while writing the archive directory");
+            if (d.zipStream && d.zipStream->WriteErrorNumber() != 0)
+                errmsg += QStringLiteral(": ") + platform::describeSystemError(d.zipStream->WriteErrorNumber());
             return false;
         }
         d.dirty = false;

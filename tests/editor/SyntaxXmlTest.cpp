@@ -1,9 +1,11 @@
 #include "EditorTestSupport.h"
 
 #include <foundation/RuntimeExceptionPlus.h>
+#include <platform/SafeFile.h>
 
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -156,4 +158,26 @@ TEST(SyntaxXml, WriteThenReadRoundTrips)
     HighlightDefinition fromFile;
     EXPECT_TRUE(fromFile.loadFromXmlFile(path));
     EXPECT_FALSE(fromFile.loadFromXmlFile(dir.filePath(QStringLiteral("missing.xml"))));
+}
+
+TEST(SyntaxXml, AFailedSaveKeepsTheOldDefinitionFile)
+{
+    HighlightDefinition def;
+    ASSERT_TRUE(def.loadFromXml(QStringLiteral("<highlightDefinition version=\"1.0\"><name>Old</name></highlightDefinition>")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.xml"));
+    ASSERT_TRUE(def.saveAsXml(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    def.setName(QStringLiteral("New"));
+    for (const unsigned fault : {unsigned(platform::FaultWrite), unsigned(platform::FaultSync)}) {
+        platform::injectFileFaults(fault, fault == platform::FaultWrite ? ENOSPC : EIO, QStringLiteral("p.xml"));
+        EXPECT_FALSE(def.saveAsXml(path));
+        platform::clearFileFaults();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+    }
 }

@@ -2,6 +2,7 @@
 #include <platform/FolderItem.h>
 #include <platform/HTTPSocket.h>
 #include <platform/MainThread.h>
+#include <platform/SafeFile.h>
 #include <platform/Thread.h>
 #include <tests/support/LambdaThread.h>
 #include <tests/support/LocalHttpServer.h>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 using platform::HTTPSocket;
@@ -171,6 +173,40 @@ TEST(HTTPSocket, GetToFileWritesTheBodyAndKeepsTheOldFileWhenTheTransferFails)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "file body");
+}
+
+TEST(HTTPSocket, AReplyOverAnExistingFileThatCannotBeWrittenKeepsTheOldFileAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("reply.bin"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old body");
+    }
+    LocalHttpServer server([&](const HttpRequest &) { return HttpResponse::ok("new body"); });
+    struct Case
+    {
+        unsigned fault;
+        int error;
+        const char *cause;
+    };
+    for (const Case &c : {Case{platform::FaultWrite, ENOSPC, "the disk is full"}, Case{platform::FaultSync, EIO, "input/output error"}}) {
+        SCOPED_TRACE(c.cause);
+        RecordingSocket::Log log;
+        RecordingSocket socket(log);
+        platform::injectFileFaults(c.fault, c.error, QStringLiteral("reply.bin"));
+        socket.Get(server.url(), platform::FolderItem(path));
+        const bool ended = waitUntil([&] { return log.ended(); });
+        platform::clearFileFaults();
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(log.events.last().startsWith(QStringLiteral("Error"))) << seq(log.events);
+        EXPECT_EQ(socket.LastErrorText(), QStringLiteral("Could not write %1: %2").arg(path, QString::fromLatin1(c.cause)));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "old body");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("reply.bin")});
+    }
 }
 
 TEST(HTTPSocket, AReplyToANewFileAppearsOnlyWhenCompleteAndNeverOverAFileThatAppeared)
