@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <algorithm>
-
 #include <cerrno>
 
 namespace platform {
@@ -35,15 +34,6 @@ std::unique_ptr<BinaryStream> BinaryStream::Create(const QString &path)
     return std::unique_ptr<BinaryStream>(new BinaryStream(std::move(file), true));
 }
 
-void BinaryStream::failWrite()
-{
-    // Read at once: the file's own write(2) left it, and the next call may change it.
-    const int error = m_writable ? errno : EBADF;
-    if (!m_writeError)
-        m_writeErrno = error;
-    m_writeError = true;
-}
-
 void BinaryStream::SetPosition(int64_t pos)
 {
     m_pos = std::max<int64_t>(pos, 0);
@@ -62,8 +52,9 @@ void BinaryStream::SetLength(int64_t length)
     length = std::max<int64_t>(length, 0);
     m_cache.clear();
     if (m_file) {
+        errno = 0;
         if (!m_writable || !m_file->resize(length))
-            failWrite();
+            noteWriteFailure(m_writable ? errno : EBADF);
     } else {
         m_buffer.resize(length);
     }
@@ -147,8 +138,9 @@ bool BinaryStream::Write(const QByteArray &bytes)
         return true;
     }
     m_cache.clear();
+    errno = 0;
     if (!m_writable || !m_file->seek(m_pos) || m_file->write(bytes) != bytes.size()) {
-        failWrite();
+        noteWriteFailure(m_writable ? errno : EBADF);
         return false;
     }
     m_pos += bytes.size();
@@ -167,10 +159,18 @@ bool BinaryStream::WriteUInt8(uint8_t value) { return writeInteger(value, 1); }
 bool BinaryStream::WriteUInt16(uint16_t value) { return writeInteger(value, 2); }
 bool BinaryStream::WriteUInt32(uint32_t value) { return writeInteger(value, 4); }
 
+void BinaryStream::noteWriteFailure(int error)
+{
+    if (!m_writeError)
+        m_writeErrno = error;
+    m_writeError = true;
+}
+
 void BinaryStream::Flush()
 {
+    errno = 0;
     if (m_file && m_file->isOpen() && !m_file->flush())
-        failWrite();
+        noteWriteFailure(errno);
 }
 
 void BinaryStream::Close()

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QTimer>
 
 
@@ -393,6 +394,8 @@ public:
     // The request under way or last made.
     QString m_url;
     Mode m_mode = Mode::Memory;
+    std::optional<QByteArray> m_postBody;               // set: the request is a POST of these bytes
+    QString m_postType;
     FolderItem m_file;
     QString m_user, m_password, m_proxyUser, m_proxyPassword;
     long m_authType = CURLAUTH_ANY;
@@ -592,9 +595,19 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
         set(CURLOPT_PROXYUSERNAME, m_proxyUser.toUtf8().constData());
         set(CURLOPT_PROXYPASSWORD, m_proxyPassword.toUtf8().constData());
     }
+    QStringList lines;
+    for (int i = 0; i < m_requestHeaders.Count(); ++i)
+        lines.append(m_requestHeaders.Name(i) + QStringLiteral(": ") + m_requestHeaders.Value(i));
+    if (m_postBody && mode == Mode::Memory) {
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_postBody->size()));
+        set(CURLOPT_COPYPOSTFIELDS, m_postBody->constData()); // curl's own copy: the request outlives no buffer of ours
+        lines.append(QStringLiteral("Content-Type: ") + m_postType);
+        lines.append(QStringLiteral("Expect:"));
+    }
     curl_slist *list = nullptr;
-    for (int i = 0; i < m_requestHeaders.Count(); ++i) {
-        const QByteArray line = (m_requestHeaders.Name(i) + QStringLiteral(": ") + m_requestHeaders.Value(i)).toUtf8();
+    for (const QString &text : std::as_const(lines)) {
+        const QByteArray line = text.toUtf8();
         curl_slist *grown = curl::slist_append(list, line.constData());
         if (!grown) {
             curl::slist_free_all(list);
@@ -662,6 +675,7 @@ void HTTPSocket::Private::finish(CURLcode result)
 
     int code = result == CURLE_OK ? 0 : errorCodeFor(result);
     if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        m_tooLarge = true;
         code = kLostConnection;
         m_lastErrorText = QStringLiteral("the reply is larger than the limit of %1 bytes").arg(bodyLimit());
     }
@@ -965,9 +979,28 @@ HTTPSocket::HTTPSocket(QObject *parent)
 
 HTTPSocket::~HTTPSocket() = default;
 
-void HTTPSocket::Get(const QString &url) { d->start(url, Private::Mode::Memory, nullptr, false); }
-void HTTPSocket::Get(const QString &url, const FolderItem &file) { d->start(url, Private::Mode::File, &file, false); }
-void HTTPSocket::GetHeaders(const QString &url) { d->start(url, Private::Mode::HeadersOnly, nullptr, false); }
+void HTTPSocket::Get(const QString &url)
+{
+    d->m_postBody.reset();
+    d->start(url, Private::Mode::Memory, nullptr, false);
+}
+void HTTPSocket::Get(const QString &url, const FolderItem &file)
+{
+    d->m_postBody.reset();
+    d->start(url, Private::Mode::File, &file, false);
+}
+void HTTPSocket::GetHeaders(const QString &url)
+{
+    d->m_postBody.reset();
+    d->start(url, Private::Mode::HeadersOnly, nullptr, false);
+}
+void HTTPSocket::Post(const QString &url, const QByteArray &body, const QString &contentType)
+{
+    // Kept for an authentication round, which sends the request again.
+    d->m_postBody = body;
+    d->m_postType = contentType;
+    d->start(url, Private::Mode::Memory, nullptr, false);
+}
 
 void HTTPSocket::Disconnect()
 {
@@ -1022,6 +1055,7 @@ void HTTPSocket::SetRequestDeadline(int milliseconds) { d->m_deadlineMs = qMax(0
 bool HTTPSocket::ReceiveProgressData() const { return d->m_progressData; }
 void HTTPSocket::SetReceiveProgressData(bool withBytes) { d->m_progressData = withBytes; }
 void HTTPSocket::SetBodyReader(BodyReader reader) { d->m_bodyReader = std::move(reader); }
+bool HTTPSocket::ReplyTooLarge() const { return d->m_tooLarge; }
 
 QString HTTPSocket::RemoteAddress() const { return d->m_remoteAddress; }
 int HTTPSocket::HTTPStatusCode() const { return d->m_status; }

@@ -35,15 +35,18 @@ namespace {
 
 const QString kOpenFailure = QStringLiteral("Unexpected error (exception)");
 
-QString errnoText() { return platform::describeSystemError(errno); }
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// A new file beside target, named ".name.XXXXXX" so that it never passes for the archive; its path, or empty.
+// A new file beside target, ".name.orvanta-zip-<pid>.XXXXXX": hidden, so it never passes for the archive,
+// and marked with the process that writes it, so that a later run can tell a killed run's copy from a copy
+// being written and from anybody else's file. Its path, or empty. Leftovers of this archive go first.
 QString makeSiblingTemp(const QString &target, int &fd)
 {
     const QFileInfo info(target);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                           QStringLiteral(".XXXXXX"));
-    fd = ::mkstemp(pattern.data());
+    ZipConfig::RemoveLeftoverWorkCopies(info.absolutePath(), info.fileName());
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + QLatin1Char('/'))
+                         + ZipConfig::WorkCopyPrefix(info.fileName(), ::getpid()) + "XXXXXX";
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     return fd < 0 ? QString() : QFile::decodeName(pattern);
 }
 
@@ -85,18 +88,12 @@ bool copyWhole(int from, int to)
     return true;
 }
 
-// Syncs the file or folder; on failure `error` (if given) gets the errno.
-bool syncPath(const QString &path, bool directory, int *error = nullptr)
+bool syncPath(const QString &path, bool directory)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = errno;
+    if (fd < 0)
         return false;
-    }
     const bool ok = ::fsync(fd) == 0;
-    if (!ok && error)
-        *error = errno;
     ::close(fd);
     return ok;
 }
@@ -243,14 +240,15 @@ bool ZipArchive::z_prepareWrite()
 bool ZipArchive::commitWorkingCopy()
 {
     d.zipStream->Flush();
-    int error = d.zipStream->WriteError() ? d.zipStream->WriteErrorNumber() : 0;
-    if (d.zipStream->WriteError() || !syncPath(workPath, false, &error)) {
-        errmsg = QStringLiteral("Writing the archive failed: ")
-            + (error != 0 ? platform::describeSystemError(error) : QStringLiteral("the data could not be written"));
+    errno = 0;
+    if (d.zipStream->WriteError() || !syncPath(workPath, false)) {
+        const int error = d.zipStream->WriteError() ? d.zipStream->WriteErrno() : errno;
+        errmsg = QStringLiteral("Writing the archive failed")
+                 + (error ? QStringLiteral(": ") + platform::describeSystemError(error) : QString());
         return false;
     }
     if (::rename(QFile::encodeName(workPath).constData(), QFile::encodeName(archivePath).constData()) != 0) {
-        errmsg = QStringLiteral("Replacing the archive with its new version failed: ") + platform::describeSystemError(errno);
+        errmsg = QStringLiteral("Replacing the archive with its new version failed: ") + errnoText();
         return false;
     }
     syncPath(QFileInfo(archivePath).absolutePath(), true);

@@ -48,14 +48,6 @@ constexpr uint16_t kUtf8NameFlag = 0x0800;
 constexpr uint16_t kDescriptorFlag = 0x0008;
 constexpr int64_t kSecondsFrom1904To1970 = 2082844800;
 
-// The write error with its cause when the stream saw one ("…: the disk is full").
-QString writeErrorText(const platform::BinaryStream *stream)
-{
-    if (stream && stream->WriteErrorNumber() != 0)
-        return kWriteError + QStringLiteral(": ") + platform::describeSystemError(stream->WriteErrorNumber());
-    return kWriteError;
-}
-
 int64_t roundUp128(int64_t n) { return (n + 127) & ~int64_t(127); }
 
 bool isAscii(const QByteArray &bytes)
@@ -126,6 +118,11 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
         errmsg = QStringLiteral("Name must not be empty");
         return -50;
     }
+    // A failed write, with its cause when the archive's file gave one ("the disk is full").
+    const auto writeFailure = [this]() -> QString {
+        const int error = writeSequentially || !d.zipStream ? 0 : d.zipStream->WriteErrno();
+        return error ? QStringLiteral("Writing the archive failed: ") + platform::describeSystemError(error) : kWriteError;
+    };
     try {
         const QByteArray name = z_pathToEncName(path);
         const int64_t dataLen = data ? std::max<int32_t>(0, dataLength) : 0;
@@ -288,9 +285,9 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
                 seqFailed = seqFailed || writeSequentially;
                 return 0;
             }
-            // A failed write ends the copy early too: it is told as the write error it is.
-            if (!wrote) {
-                errmsg = writeErrorText(d.zipStream.get());
+            // A write that failed stops the copy short too: it is named first, with its cause.
+            if (!wrote || (!writeSequentially && d.zipStream->WriteError())) {
+                errmsg = writeFailure();
                 seqFailed = seqFailed || writeSequentially;
                 return -2;
             }
@@ -300,9 +297,8 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
                 return -2;
             }
             const int64_t end = static_cast<int64_t>(z_zipStreamPos());
-            if (start + headerLength + writer->BytesWritten() != end ||
-                (!writeSequentially && d.zipStream->WriteError())) {
-                errmsg = writeErrorText(d.zipStream.get());
+            if (start + headerLength + writer->BytesWritten() != end) {
+                errmsg = kWriteError;
                 seqFailed = seqFailed || writeSequentially;
                 return -2;
             }
@@ -317,7 +313,7 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
                 itemEnd = end;
             }
         } else if (!wrote) {
-            errmsg = writeErrorText(d.zipStream.get());
+            errmsg = writeFailure();
             seqFailed = seqFailed || writeSequentially;
             return -2;
         }
@@ -334,7 +330,7 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
             put32(descriptor, 8, static_cast<uint32_t>(compressedSize));
             put32(descriptor, 12, static_cast<uint32_t>(total));
             if (!z_out(descriptor)) {
-                errmsg = writeErrorText(d.zipStream.get());
+                errmsg = kWriteError;
                 seqFailed = true;
                 return -2;
             }
@@ -346,7 +342,7 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
             d.zipStream->SetPosition(crcFieldPos);
             d.zipStream->Write(patch);
             if (d.zipStream->WriteError()) {
-                errmsg = writeErrorText(d.zipStream.get());
+                errmsg = writeFailure();
                 return -2;
             }
         }
@@ -435,9 +431,9 @@ bool ZipArchiveBase::z_writeDirectory()
             ok = ok && !d.zipStream->WriteError();
         }
         if (!ok) {
-            errmsg = QStringLiteral("Write error while writing the archive directory");
-            if (d.zipStream && d.zipStream->WriteErrorNumber() != 0)
-                errmsg += QStringLiteral(": ") + platform::describeSystemError(d.zipStream->WriteErrorNumber());
+            const int error = writeSequentially || !d.zipStream ? 0 : d.zipStream->WriteErrno();
+            errmsg = QStringLiteral("Write error while writing the archive directory")
+                     + (error ? QStringLiteral(": ") + platform::describeSystemError(error) : QString());
             return false;
         }
         d.dirty = false;

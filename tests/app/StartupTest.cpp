@@ -167,7 +167,7 @@ TEST_F(Startup, ACrashRecordOfAnEarlierRunIsReportedOnceStarted)
     EXPECT_TRUE(testsupport::waitUntil([&] { return !shown.isEmpty() && !GlobalMethods::appCrashed; }));
     GlobalMethods::setShownHook({});
     EXPECT_EQ(shown, QStringList({"wndCrashReporter"}));
-    EXPECT_TRUE(text.startsWith(QLatin1String("Error Type: SIGSEGV\n")));
+    EXPECT_TRUE(text.contains(QLatin1String("\n\nError Type: SIGSEGV\n"))) << text.toStdString();
     EXPECT_FALSE(QFile::exists(record));
     // This run's own record file is open and empty while all is well.
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("crash-*.log")}, QDir::Files).size(), 1);

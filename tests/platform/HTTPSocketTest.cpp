@@ -144,6 +144,30 @@ TEST(HTTPSocket, GetDeliversBodyToMemoryWithRequestHeadersAndPeerAddress)
     EXPECT_EQ(server.requests()[0].header("User-Agent"), "orvanta-test/1");
 }
 
+// A POST sends its body at once (no 100-continue round) with its type; the next Get on the socket is a plain GET.
+TEST(HTTPSocket, PostSendsItsBodyAndALaterGetSendsNone)
+{
+    LocalHttpServer server([](const HttpRequest &r) { return HttpResponse::ok("got " + QByteArray::number(r.body.size())); });
+    RecordingSocket::Log log;
+    RecordingSocket socket(log);
+    const QByteArray form = "a=1&b=" + QByteArray(200000, 'x'); // past curl's threshold for "Expect: 100-continue"
+    socket.Post(server.url(QStringLiteral("/submit")), form, QStringLiteral("application/x-www-form-urlencoded"));
+    ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+    EXPECT_EQ(seq(log.events), "Connected,Headers 200,Page 200");
+    EXPECT_EQ(log.content, "got " + QByteArray::number(form.size()));
+    log.events.clear();
+    socket.Get(server.url(QStringLiteral("/next")));
+    ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[0].method, "POST");
+    EXPECT_EQ(server.requests()[0].body, form);
+    EXPECT_EQ(server.requests()[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_TRUE(server.requests()[0].header("Expect").isEmpty());
+    EXPECT_EQ(server.requests()[1].method, "GET");
+    EXPECT_TRUE(server.requests()[1].body.isEmpty());
+    EXPECT_TRUE(server.requests()[1].header("Content-Length").isEmpty());
+}
+
 TEST(HTTPSocket, GetToFileWritesTheBodyAndKeepsTheOldFileWhenTheTransferFails)
 {
     QTemporaryDir dir;
