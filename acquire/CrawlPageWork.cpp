@@ -45,7 +45,29 @@ void CrawlPageWork::add(CrawlPageJob job)
 std::vector<CrawlPageResult> CrawlPageWork::take()
 {
     const std::lock_guard guard(m_mutex);
+    m_resultBytes = 0;
     return std::exchange(m_results, {});
+}
+
+qint64 CrawlPageWork::waitingBytes()
+{
+    const std::lock_guard guard(m_mutex);
+    return m_resultBytes;
+}
+
+QString CrawlPageResult::link(int i) const
+{
+    const quint32 from = i == 0 ? 0 : ends[size_t(i - 1)];
+    const QString text = QString::fromUtf8(links.constData() + from, qsizetype(ends[size_t(i)] - from));
+    return text.startsWith(u'/') ? origin + text : text;
+}
+
+void CrawlPageResult::addLink(const QString &url)
+{
+    const bool own = !origin.isEmpty() && url.size() > origin.size() && url.startsWith(origin)
+        && url.at(origin.size()) == u'/';
+    links += (own ? QStringView(url).mid(origin.size()) : QStringView(url)).toUtf8();
+    ends.push_back(quint32(links.size()));
 }
 
 void CrawlPageWork::waitIdle()
@@ -78,7 +100,12 @@ void CrawlPageWork::run(int helper)
             result.failure = std::current_exception();
         }
         result.row = job.row;
+        result.bodyBytes = job.bodyBytes;
+        // Trimmed before it waits: the text grew by doubling.
+        result.links.squeeze();
+        result.ends.shrink_to_fit();
         guard.lock();
+        m_resultBytes += result.heldBytes();
         --m_busy;
         const bool first = m_results.empty();
         m_results.push_back(std::move(result));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CrawlPaths.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -8,6 +10,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,22 +23,38 @@ struct CrawlPageJob
     QString url;
     QString contentType;
     QByteArray content;
-    QString path;        // the page's file; the crawl's main thread made its folders
+    // The page's file: a path below an open folder (the site folder, or the file's own folder for a row
+    // given with its file elsewhere); the crawl's main thread made its folders.
+    std::shared_ptr<const CrawlPaths::OpenFolder> root;
+    QString relativePath;
+    qint64 modified = -1; // the server's Last-Modified, seconds since the epoch; -1 when it sent none
     bool followLinks = true;
     bool relink = true;
     int maxURLLength = 4096;
     QString siteHost;    // links to other hosts are left out
+    qint64 bodyBytes = 0; // the body as fetched, counted against the crawl's bound until the result is taken
 };
 
 struct CrawlPageResult
 {
     int row = -1;
+    qint64 bodyBytes = 0; // the job's
     bool saved = false;
     QString type;        // the content type without its parameters
     QString referrer;    // the page's base address, or its own
-    QStringList urls;    // the resolved links on the site, page order; only when saved
-    QStringList keys;    // each one's key in the crawl's index
+    // The resolved links on the site, page order, each key once; only when saved. Held compactly, as a
+    // page dense with links would otherwise take many times its size while it waits: UTF-8 text, each
+    // link ending at its entry of `ends`; a link on the page's own origin is kept without it (from its "/").
+    QString origin;      // scheme and authority of the page's base address, without the "/"
+    QByteArray links;
+    std::vector<quint32> ends;
     std::exception_ptr failure; // thrown by the work; the row fails and the crawl reports it
+
+    int linkCount() const { return int(ends.size()); }
+    QString link(int i) const;
+    void addLink(const QString &url);
+    // What the result holds in memory for its links.
+    qint64 heldBytes() const { return links.capacity() + qint64(ends.capacity() * sizeof(quint32)); }
 };
 
 // Helper threads for the per-page work of a crawl, which is bound by the processor and the file system
@@ -59,6 +78,8 @@ public:
     void add(CrawlPageJob job);
     // The results made since the last call, in the order they were made.
     std::vector<CrawlPageResult> take();
+    // The bytes the waiting results hold (CrawlPageResult::heldBytes).
+    qint64 waitingBytes();
     // Waits until every job added so far has its result (the caller gives up the cooperative lock).
     void waitIdle();
 
@@ -72,6 +93,7 @@ private:
     std::condition_variable m_idle;  // a job has its result
     std::deque<CrawlPageJob> m_jobs;
     std::vector<CrawlPageResult> m_results;
+    qint64 m_resultBytes = 0;
     int m_busy = 0;
     int m_sleeping = 0;              // helpers waiting for a job
     bool m_stopping = false;

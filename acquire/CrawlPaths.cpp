@@ -3,7 +3,17 @@
 #include <foundation/mURLs.h>
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QList>
 #include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace CrawlPaths {
 
@@ -95,25 +105,223 @@ QString LocalPath(const QString &url, bool foundOnPage, const QString &defaultFi
     return parts.join(u'/');
 }
 
+OpenFolder::~OpenFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+OpenFolder &OpenFolder::operator=(OpenFolder &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+OpenFolder OpenFolder::ofPath(const QString &path)
+{
+    if (path.isEmpty())
+        return OpenFolder();
+    return OpenFolder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+namespace {
+
+// One level below an open folder, never a link.
+OpenFolder openBelow(int folder, const QByteArray &name)
+{
+    return OpenFolder(::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// write(2) until all is written; false on an error.
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+// The bytes, the modification time and the close of a file just created; false when any failed.
+bool fill(int fd, const QByteArray &content, qint64 modified)
+{
+    bool ok = writeAll(fd, content);
+    if (ok && modified >= 0) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(modified), 0}};
+        ::futimens(fd, times); // the time is a help to publishing, not part of the page
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+bool isTemporaryName(const char *name)
+{
+    static constexpr char kStem[] = ".orvanta-download";
+    static constexpr char kEnd[] = ".part";
+    if (std::strncmp(name, kStem, sizeof kStem - 1) != 0)
+        return false;
+    const char *rest = name + sizeof kStem - 1;
+    if (*rest == '-') {
+        const char *digits = ++rest;
+        while (*rest >= '0' && *rest <= '9')
+            ++rest;
+        if (rest == digits)
+            return false;
+    }
+    return std::strcmp(rest, kEnd) == 0;
+}
+
+int removeLeftovers(int folder, int depth)
+{
+    // A copy of the folder's descriptor: fdopendir takes it over.
+    const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return 0;
+    DIR *listing = ::fdopendir(own);
+    if (!listing) {
+        ::close(own);
+        return 0;
+    }
+    int removed = 0;
+    QList<QByteArray> folders;
+    while (const dirent *entry = ::readdir(listing)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
+        }
+        if (type == DT_DIR)
+            folders << QByteArray(name);
+        else if ((type == DT_REG || type == DT_LNK) && isTemporaryName(name) && ::unlinkat(folder, name, 0) == 0)
+            ++removed; // a link's own name goes, never what it points to
+    }
+    ::closedir(listing);
+    if (depth < 256) {
+        for (const QByteArray &name : std::as_const(folders)) {
+            const OpenFolder below = openBelow(folder, name);
+            if (below.isValid())
+                removed += removeLeftovers(below.fd(), depth + 1);
+        }
+    }
+    return removed;
+}
+
+} // namespace
+
 platform::FolderItem FileFor(const platform::FolderItem &siteFolder, const QString &localPath)
 {
-    if (siteFolder.isNull() || !siteFolder.IsFolder())
+    if (siteFolder.isNull())
+        return {};
+    return FileFor(OpenFolder::ofPath(siteFolder.NativePath()), siteFolder, localPath);
+}
+
+platform::FolderItem FileFor(const OpenFolder &site, const platform::FolderItem &siteFolder, const QString &localPath)
+{
+    if (!site.isValid() || siteFolder.isNull())
         return {};
     const QStringList parts = localPath.split(u'/');
-    platform::FolderItem folder = siteFolder;
+    OpenFolder level;
+    int at = site.fd();
+    QString path = siteFolder.NativePath();
     for (int i = 0; i < parts.size(); ++i) {
-        platform::FolderItem child = folder.Child(parts.at(i));
-        // Each step is checked before anything is made under it: a link inside the site folder that
+        const QString &part = parts.at(i);
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return {};
+        const QByteArray name = QFile::encodeName(part);
+        path += u'/' + part;
+        if (i + 1 == parts.size()) {
+            struct stat info {};
+            const bool isFolder = ::fstatat(at, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+            return isFolder ? platform::FolderItem() : platform::FolderItem(path);
+        }
+        // Each level is opened from the one above and never through a link: a link in the site folder that
         // points elsewhere must not receive the folders of the path.
-        if (child.isNull() || !siteFolder.Contains(child))
+        OpenFolder next = openBelow(at, name);
+        if (!next.isValid() && errno == ENOENT) {
+            if (::mkdirat(at, name.constData(), 0777) != 0 && errno != EEXIST)
+                return {};
+            next = openBelow(at, name);
+        }
+        if (!next.isValid())
             return {};
-        if (i + 1 == parts.size())
-            return child.Exists() && child.IsFolder() ? platform::FolderItem() : child;
-        if (child.Exists() ? !child.IsFolder() : !child.CreateAsFolder())
-            return {};
-        folder = child;
+        level = std::move(next);
+        at = level.fd();
     }
     return {};
+}
+
+QByteArray TemporaryName(int helper)
+{
+    return ".orvanta-download" + (helper > 0 ? "-" + QByteArray::number(helper) : QByteArray()) + ".part";
+}
+
+bool WritePage(const OpenFolder &root, const QString &relativePath, const QByteArray &content, int helper,
+               qint64 modified)
+{
+    if (!root.isValid())
+        return false;
+    const QStringList parts = relativePath.split(u'/');
+    OpenFolder level;
+    int at = root.fd();
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+        level = openBelow(at, QFile::encodeName(part));
+        if (!level.isValid())
+            return false;
+        at = level.fd();
+    }
+    const QByteArray leaf = QFile::encodeName(parts.last());
+    if (leaf.isEmpty() || leaf == "." || leaf == "..")
+        return false;
+
+    // A new file is written in place, with one open, write and close: there is no page to keep, and a
+    // failed write removes what it left. The exclusive create refuses a link or a file left where the page goes.
+    const int fd = ::openat(at, leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        if (fill(fd, content, modified))
+            return true;
+        ::unlinkat(at, leaf.constData(), 0);
+        return false;
+    }
+    if (errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::fstatat(at, leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
+        return false;
+    // An existing page is replaced in one step, by renaming a complete copy beside it over it (a link in
+    // its place is replaced, not followed); a failed write leaves it as it was. Each helper has its own
+    // copy's name, as two helpers may replace pages of one folder at once; the copy is created exclusively,
+    // so a name planted there (a hard link to another file) fails the page rather than receive it.
+    const QByteArray temporary = TemporaryName(helper);
+    const int out = ::openat(at, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out < 0)
+        return false;
+    if (fill(out, content, modified) && ::renameat(at, temporary.constData(), at, leaf.constData()) == 0)
+        return true;
+    ::unlinkat(at, temporary.constData(), 0);
+    return false;
+}
+
+int RemoveLeftoverCopies(const OpenFolder &root)
+{
+    return root.isValid() ? removeLeftovers(root.fd(), 0) : 0;
 }
 
 } // namespace CrawlPaths

@@ -2,7 +2,10 @@
 
 #include <platform/FolderItem.h>
 
+#include <QByteArray>
 #include <QString>
+
+#include <utility>
 
 // Where a crawled address is saved below its site folder. The server and the pages decide the addresses,
 // so the mapping never climbs: the path is percent-decoded first, "." and ".." parts and empty parts go,
@@ -24,9 +27,47 @@ QString SafeComponent(const QString &name);
 // The site folder's own name for a domain: one part, or "" when none can be made.
 QString SiteFolderName(const QString &domain);
 
-// The file at a LocalPath below siteFolder, its folders created. Nil when a part cannot be created,
-// names an existing file where a folder is needed, when the file is an existing folder, or when the
-// result (links on the way followed) lies outside siteFolder.
+// An open folder (a descriptor), closed with the object; invalid when the open failed.
+class OpenFolder
+{
+public:
+    OpenFolder() = default;
+    explicit OpenFolder(int fd) : m_fd(fd) {}
+    ~OpenFolder();
+    OpenFolder(OpenFolder &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    OpenFolder &operator=(OpenFolder &&other) noexcept;
+    OpenFolder(const OpenFolder &) = delete;
+    OpenFolder &operator=(const OpenFolder &) = delete;
+
+    // The folder at a path the user chose (links in it followed).
+    static OpenFolder ofPath(const QString &path);
+    bool isValid() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+// The file at a LocalPath below siteFolder, its folders created one level at a time from the open site
+// folder. Nil when a part cannot be created, is a symbolic link or an existing file where a folder is
+// needed, or when the file is an existing folder: nothing is made through a link.
 platform::FolderItem FileFor(const platform::FolderItem &siteFolder, const QString &localPath);
+// The same below an open site folder (siteFolder names it).
+platform::FolderItem FileFor(const OpenFolder &site, const platform::FolderItem &siteFolder, const QString &localPath);
+
+// Writes a page at the "/"-separated relative path below an open folder, each level opened from the one
+// above without following a link, so that a link swapped in after the folders were made cannot lead the
+// write elsewhere. A new file is created in place (exclusively: a link or a file that appeared meanwhile is
+// not written through) with the user's usual permissions; an existing page is replaced by renaming a
+// complete copy (TemporaryName(helper), created exclusively in the same folder) over it. A failed write
+// leaves no new file and the old page. modified (seconds since the epoch, or < 0 for now) becomes the
+// file's modification time. No sync: a crawl can be fetched again.
+bool WritePage(const OpenFolder &root, const QString &relativePath, const QByteArray &content, int helper,
+               qint64 modified);
+// The copy a helper writes an existing page through: ".orvanta-download.part", ".orvanta-download-N.part".
+QByteArray TemporaryName(int helper);
+// Removes the copies a killed crawl left below the folder (only names TemporaryName gives, never through a
+// link); the number removed.
+int RemoveLeftoverCopies(const OpenFolder &root);
 
 } // namespace CrawlPaths

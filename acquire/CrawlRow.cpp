@@ -41,6 +41,8 @@ QString CrawlRow::failureText(int code)
         return text("kOffSite", QStringLiteral("Not on the site"));
     case kNotSaved:
         return text("kNotSaved", QStringLiteral("Could not be saved"));
+    case kTooManyRedirects:
+        return text("kTooManyRedirects", QStringLiteral("Too many redirects"));
     case 404:
         return text("kNotFound", QStringLiteral("Not Found"));
     default:

@@ -15,6 +15,9 @@ struct CrawlRow
     static constexpr int kExcludedByRobots = -3;
     static constexpr int kOffSite = -4;
     static constexpr int kNotSaved = -5; // the download could not be put in place
+    static constexpr int kTooManyRedirects = -6;
+    // Redirects followed from one listed address, at most: an endless chain costs this many requests.
+    static constexpr int kMaxRedirects = 10;
 
     QString url;               // as listed (profile variables not stripped): the row's key
     QString referrer;          // the page (or its base) that linked here; the address itself otherwise
@@ -23,6 +26,7 @@ struct CrawlRow
     int code = 0;              // Failed only
     qint64 received = 0;       // bytes, while Fetching
     qint64 total = 0;          // announced length; 0 when unknown
+    int redirects = 0;         // redirects that led here from an address listed otherwise
 
     // The status column's text: "Downloading...", "received/total" (a tenth shown when no length came),
     // or the failure's words.

@@ -11,21 +11,19 @@
 #include <foundation/Preferences.h>
 #include <foundation/mURLs.h>
 #include <foundation/myResources.h>
+#include <platform/SafeFile.h>
 #include <platform/TextEncoding.h>
 #include <platform/UnhandledException.h>
-#include <platform/SafeFile.h>
 #include <prefs/SiteProfile.h>
 
+#include <QDateTime>
 #include <QFile>
-#include <QSet>
+#include <QLocale>
+#include <QTimeZone>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <thread>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -41,6 +39,11 @@ bool writeWhole(const platform::FolderItem &file, const QByteArray &bytes)
     return platform::SafeFile::writeAll(file.NativePath(), bytes);
 }
 
+// The crawl's name in robots.txt: the groups that name it apply, else those of "*".
+constexpr char kRobotsProductToken[] = "Orvanta";
+// The most of a robots.txt that is read; the rest of a larger file is left out, as crawlers do.
+constexpr qsizetype kRobotsLimit = qsizetype(1) << 20;
+
 // Helpers for the page work beside the main thread, which keeps the sockets: three keep up with six
 // downloaders on loopback (a page's work costs about twice the main thread's share).
 int pageHelperCount()
@@ -52,21 +55,30 @@ int pageHelperCount()
 // when the disk is slower than the network.
 constexpr int kMaxPagesAhead = 24;
 
-// write(2) until all is written; false on an error.
-bool writeAll(int fd, const QByteArray &bytes)
+// An HTTP date (RFC 9110: the IMF-fixdate, and the obsolete RFC 850 and asctime forms) as seconds since
+// the epoch; -1 when there is none or it cannot be read.
+qint64 httpDate(const QString &text)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        left -= n;
+    const QString value = text.simplified();
+    if (value.isEmpty())
+        return -1;
+    static const QLatin1String forms[] = {QLatin1String("ddd, dd MMM yyyy HH:mm:ss 'GMT'"),
+                                          QLatin1String("dddd, dd-MMM-yy HH:mm:ss 'GMT'"),
+                                          QLatin1String("ddd MMM d HH:mm:ss yyyy")};
+    const QLocale c = QLocale::c();
+    QDateTime when;
+    for (const QLatin1String &form : forms) {
+        when = c.toDateTime(value, form);
+        if (when.isValid())
+            break;
     }
-    return true;
+    if (!when.isValid())
+        return -1;
+    when.setTimeZone(QTimeZone::utc());
+    if (when.date().year() < 1970)
+        when = when.addYears(100); // a two-digit year
+    const qint64 seconds = when.toSecsSinceEpoch();
+    return seconds >= 0 ? seconds : -1;
 }
 
 } // namespace
@@ -82,6 +94,12 @@ CrawlSettings CrawlSettings::FromPreferences()
                                                        PreferenceKeys::kCrawlMaxAddressesDefault));
     s.maxURLLength = qMax(16, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlMaxURLLength),
                                                         PreferenceKeys::kCrawlMaxURLLengthDefault));
+    s.minimumRate = qMax(0, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlMinimumRate),
+                                                      PreferenceKeys::kCrawlMinimumRateDefault));
+    s.minimumRateSeconds = qMax(0, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlMinimumRateSeconds),
+                                                             PreferenceKeys::kCrawlMinimumRateSecondsDefault));
+    s.requestDeadlineMs = qMax(0, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlRequestDeadline),
+                                                            PreferenceKeys::kCrawlRequestDeadlineDefault));
     return s;
 }
 
@@ -211,7 +229,8 @@ bool SiteCrawl::addRow(const QString &url, const QString &referrer, const platfo
     return addRow(url, keyOf(url), referrer, file);
 }
 
-bool SiteCrawl::addRow(const QString &url, const QString &key, const QString &referrer, const platform::FolderItem &file)
+bool SiteCrawl::addRow(const QString &url, const QString &key, const QString &referrer, const platform::FolderItem &file,
+                       int redirects)
 {
     if (m_index.contains(key))
         return false;
@@ -221,6 +240,7 @@ bool SiteCrawl::addRow(const QString &url, const QString &key, const QString &re
     row.url = url;
     row.referrer = referrer;
     row.file = file;
+    row.redirects = redirects;
     m_rows.push_back(std::move(row));
     m_waiting.push_back(index);
     ++m_known;
@@ -252,6 +272,8 @@ void SiteCrawl::makePool()
         auto d = std::make_unique<cDownloadWebsite>();
         cDownloadWebsite *const raw = d.get();
         raw->SetIdleTimeout(m_settings.stallMs);
+        raw->SetMinimumRate(m_settings.minimumRate, m_settings.minimumRateSeconds);
+        raw->SetRequestDeadline(m_settings.requestDeadlineMs);
         raw->SetMaximumBodySize(m_settings.maxFileBytes);
         if (!m_caFile.isEmpty())
             raw->SetCertificateAuthorityFile(m_caFile);
@@ -277,6 +299,17 @@ void SiteCrawl::makePool()
 void SiteCrawl::StartDownloadingListedWebsites()
 {
     makePool();
+    m_peakBytesHeld = bytesHeld();
+    if (!m_siteFolder.isNull()) {
+        // Held open for the crawl: every folder and page below it is reached from this descriptor.
+        auto root = std::make_shared<const CrawlPaths::OpenFolder>(CrawlPaths::OpenFolder::ofPath(m_siteFolder.NativePath()));
+        m_siteRoot = root->isValid() ? std::move(root) : nullptr;
+        if (m_siteRoot && !m_leftoversRemoved) {
+            // The copies a killed crawl left behind; this crawl makes its own afresh.
+            m_leftoversRemoved = true;
+            CrawlPaths::RemoveLeftoverCopies(*m_siteRoot);
+        }
+    }
     m_running = true;
     m_paused = false;
     if (ReadRobots && FollowAllLinks && !m_robotsPending && m_robots.Rules().empty())
@@ -294,12 +327,30 @@ void SiteCrawl::startRobots()
         return;
     m_robotsSocket = std::make_unique<TimeOutSecureSocket>();
     m_robotsSocket->SetIdleTimeout(m_settings.stallMs);
-    m_robotsSocket->SetMaximumBodySize(qint64(1) << 20);
+    m_robotsSocket->SetMinimumRate(m_settings.minimumRate, m_settings.minimumRateSeconds);
+    m_robotsSocket->SetRequestDeadline(m_settings.requestDeadlineMs);
+    // No limit on the body as such: a larger file is read up to kRobotsLimit, then the request ends.
+    m_robotsSocket->SetMaximumBodySize(0);
+    m_robotsBody.clear();
     if (!m_caFile.isEmpty())
         m_robotsSocket->SetCertificateAuthorityFile(m_caFile);
     connect(m_robotsSocket.get(), &HTTPSocketZorp::pageReceived, this,
             [this](const QString &, int status, const platform::InternetHeaders &, const QByteArray &content) {
                 robotsAnswered(status, content);
+            });
+    connect(m_robotsSocket.get(), &HTTPSocketZorp::progressReceived, this,
+            [this](qint64, qint64, const QByteArray &data) {
+                if (!m_robotsPending || !m_robotsSocket)
+                    return;
+                m_robotsBody += QByteArrayView(data).first(qMin(data.size(), kRobotsLimit - m_robotsBody.size()));
+                if (m_robotsBody.size() < kRobotsLimit)
+                    return;
+                const int status = m_robotsSocket->HTTPStatusCode();
+                m_robotsSocket->Disconnect();
+                // The rules up to the last whole line; the cut file is not kept as the site's.
+                QByteArray read = std::exchange(m_robotsBody, {});
+                read.truncate(qMax(read.lastIndexOf('\n'), read.lastIndexOf('\r')) + 1);
+                robotsAnswered(status, read, false);
             });
     connect(m_robotsSocket.get(), &HTTPSocketZorp::errorOccurred, this, [this](int) { robotsAnswered(0, {}); });
     connect(m_robotsSocket.get(), &TimeOutSecureSocket::timedOut, this, [this] { robotsAnswered(0, {}); });
@@ -307,17 +358,26 @@ void SiteCrawl::startRobots()
     m_robotsSocket->Get(mURLs::AddToURL(root, QStringLiteral("robots.txt")), m_settings.connectTimeoutMs);
 }
 
-void SiteCrawl::robotsAnswered(int status, const QByteArray &content)
+void SiteCrawl::robotsAnswered(int status, const QByteArray &content, bool whole)
 {
     m_robotsPending = false;
+    m_robotsBody.clear();
     if (status >= 200 && status < 300) {
         m_robots.ParseRobots(QString::fromUtf8(content));
         // The site's own file belongs to the copy (the project manages it); a fetch never changes a
         // file the crawl did not list, so an existing one is replaced only by a complete answer.
-        if (!m_siteFolder.isNull()) {
+        if (whole && !m_siteFolder.isNull()) {
             const platform::FolderItem file = m_siteFolder.Child(QStringLiteral("robots.txt"));
-            if (!file.isNull() && m_siteFolder.Contains(file) && !m_fileRows.contains(file.NativePath()))
-                writeWhole(file, content);
+            if (!file.isNull() && !m_fileRows.contains(file.NativePath())) {
+                if (m_siteRoot) {
+                    // Within the open site folder: a link swapped in for it cannot take the file elsewhere.
+                    platform::SafeFile out(m_siteRoot->fd(), QStringLiteral("robots.txt"));
+                    if (out.open(QIODevice::WriteOnly) && out.write(content) == content.size())
+                        out.commit();
+                } else if (m_siteFolder.Contains(file)) {
+                    writeWhole(file, content);
+                }
+            }
         }
     }
     if (m_robotsSocket)
@@ -378,7 +438,7 @@ void SiteCrawl::GetNextFile()
                 DoneDownloading();
             return;
         }
-        if (m_pagesAhead >= kMaxPagesAhead)
+        if (m_pagesAhead >= kMaxPagesAhead || (m_pagesAhead > 0 && bytesHeld() >= m_settings.maxBytesAhead))
             return; // taking the helpers' results dispatches again
         if (dispatchTo(*d) && m_settings.dispatchIntervalMs > 0)
             return; // one new request per tick
@@ -405,7 +465,7 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
             settle(index, CrawlRow::Failed, CrawlRow::kOffSite);
             continue;
         }
-        if (m_robots.Disallow(mURLs::GetURLPath(request, false))) {
+        if (m_robots.DisallowFor(QString::fromLatin1(kRobotsProductToken), mURLs::GetURLPath(request, false))) {
             settle(index, CrawlRow::Failed, CrawlRow::kExcludedByRobots);
             continue;
         }
@@ -413,37 +473,6 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
         d.GetPage(request, row.file, m_settings.connectTimeoutMs, index);
         return true;
     }
-    return false;
-}
-
-bool SiteCrawl::savePage(const QString &path, const QByteArray &content, int helper)
-{
-    const QByteArray name = QFile::encodeName(path);
-    // A new file is written in place, with one open, write and close: there is no page to keep, and a
-    // failed write removes what it left. The exclusive create also refuses a link left where the page goes.
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        const bool written = writeAll(fd, content);
-        if (::close(fd) == 0 && written)
-            return true;
-        ::unlink(name.constData());
-        return false;
-    }
-    if (errno != EEXIST)
-        return false;
-    // An existing page is replaced in one step, by renaming a complete copy beside it over it (a link in
-    // its place is replaced, not followed); a failed write leaves it as it was. Each helper has its own
-    // copy's name, as two helpers may replace pages of one folder at once.
-    const qsizetype slash = name.lastIndexOf('/');
-    const QByteArray temporary = name.left(slash + 1) + ".orvanta-download"
-        + (helper > 0 ? "-" + QByteArray::number(helper) : QByteArray()) + ".part";
-    const int out = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (out < 0)
-        return false;
-    const bool written = writeAll(out, content);
-    if (::close(out) == 0 && written && std::rename(temporary.constData(), name.constData()) == 0)
-        return true;
-    ::unlink(temporary.constData());
     return false;
 }
 
@@ -470,7 +499,19 @@ void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int st
         job.url = url;
         job.contentType = headers.Value(QStringLiteral("content-type"));
         job.content = content;
-        job.path = row.file.NativePath();
+        const QString file = row.file.NativePath();
+        const QString site = m_siteFolder.isNull() ? QString() : m_siteFolder.NativePath() + u'/';
+        if (m_siteRoot && !site.isEmpty() && file.startsWith(site)) {
+            job.root = m_siteRoot;
+            job.relativePath = file.mid(site.size());
+        } else {
+            // A row its host listed with a file of its own: written within that file's folder.
+            const qsizetype slash = file.lastIndexOf(u'/');
+            job.root = std::make_shared<const CrawlPaths::OpenFolder>(
+                CrawlPaths::OpenFolder::ofPath(slash <= 0 ? QStringLiteral("/") : file.left(slash)));
+            job.relativePath = file.mid(slash + 1);
+        }
+        job.modified = httpDate(headers.Value(QStringLiteral("last-modified")));
         job.followLinks = FollowAllLinks;
         job.relink = m_relinkFiles;
         job.maxURLLength = m_settings.maxURLLength;
@@ -492,14 +533,25 @@ void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int st
             applyWorkedPage(result);
         } else {
             ++m_pagesAhead;
+            job.bodyBytes = job.content.size();
+            m_bodyBytesAhead += job.bodyBytes;
             m_work->add(std::move(job));
+            m_peakBytesHeld = qMax(m_peakBytesHeld, bytesHeld());
         }
     } else if (isRedirect(status)) {
-        settle(index, CrawlRow::Done);
-        const QString location = headers.Value(QStringLiteral("location")).trimmed();
-        if (!location.isEmpty()) {
-            const QString target = mURLs::isFullURL(location) ? location : mURLs::ResolveRelativeURL(location, url);
-            AddPageToList(target, target, QString());
+        // A target met before (a loop) is known already; a chain that goes on ends after its last allowed hop,
+        // so that it cannot use up the addresses of the crawl.
+        if (row.redirects >= CrawlRow::kMaxRedirects) {
+            settle(index, CrawlRow::Failed, CrawlRow::kTooManyRedirects);
+        } else {
+            settle(index, CrawlRow::Done);
+            const int redirects = row.redirects + 1;
+            const QString location = headers.Value(QStringLiteral("location")).trimmed();
+            const QString target = location.isEmpty() ? QString()
+                : ResolveLink(mURLs::isFullURL(location) ? location : mURLs::ResolveRelativeURL(location, url), QString(),
+                              m_settings.maxURLLength);
+            if (!target.isEmpty() && isOnSite(target) && target.size() <= m_settings.maxURLLength)
+                listResolved(target, keyOf(target), target, QString(), redirects);
         }
     } else {
         // An error page never becomes a page of the site, and never replaces one.
@@ -553,36 +605,50 @@ void SiteCrawl::close()
         m_work->waitIdle();
         m_work->take();
         m_pagesAhead = 0;
+        m_bodyBytesAhead = 0;
     }
+    m_siteRoot.reset();
 }
 
 CrawlPageResult SiteCrawl::workPage(CrawlPageJob &job, int helper)
 {
     CrawlPageResult result;
     const FoundLinks found = ReadPage(job.content, job.contentType, job.url, job.followLinks, job.relink);
-    result.saved = savePage(job.path, job.content, helper);
+    result.saved = CrawlPaths::WritePage(*job.root, job.relativePath, job.content, helper, job.modified);
     if (!result.saved)
         return result;
     result.type = found.type;
     result.referrer = found.referrer;
-    result.urls.reserve(found.links.size());
-    result.keys.reserve(found.links.size());
+    if (const QString root = mURLs::GoToRoot(found.referrer); root.endsWith(u'/') && root.contains(QLatin1String("://")))
+        result.origin = root.chopped(1);
     // As AddPageToList lists them, up to the index: off-site and overlong addresses are never listed, and
-    // a key met again on the same page is left out (its first listing settled it, whatever the outcome).
-    QSet<QString> seen;
-    seen.reserve(found.links.size());
+    // an address met again on the same page is left out (its first listing settled it, whatever the
+    // outcome). The repeats are found among the kept links themselves, by number, so that a page dense with
+    // links holds no second copy of them; one spelled with another letter case of its host is left to the index.
+    const auto text = [&result](quint32 i) {
+        const quint32 from = i == 0 ? 0 : result.ends[i - 1];
+        return QByteArrayView(result.links.constData() + from, qsizetype(result.ends[i] - from));
+    };
+    const auto hash = [&text](quint32 i) { return size_t(qHash(text(i))); };
+    const auto same = [&text](quint32 a, quint32 b) { return text(a) == text(b); };
+    std::unordered_set<quint32, decltype(hash), decltype(same)> seen(size_t(found.links.size()), hash, same);
     for (const QString &link : found.links) {
-        QString url = ResolveLink(link, found.referrer, job.maxURLLength);
+        const QString url = ResolveLink(link, found.referrer, job.maxURLLength);
         if (url.isEmpty() || url.size() > job.maxURLLength || !IsOnSite(url, job.siteHost))
             continue;
-        QString key = keyOf(url);
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        result.keys.append(std::move(key));
-        result.urls.append(std::move(url));
+        result.addLink(url);
+        const auto last = quint32(result.ends.size() - 1);
+        if (!seen.insert(last).second) {
+            result.links.truncate(last == 0 ? 0 : qsizetype(result.ends[last - 1]));
+            result.ends.pop_back();
+        }
     }
     return result;
+}
+
+qint64 SiteCrawl::bytesHeld() const
+{
+    return m_bodyBytesAhead + (m_work ? m_work->waitingBytes() : 0);
 }
 
 void SiteCrawl::takeWorkedPages()
@@ -590,8 +656,13 @@ void SiteCrawl::takeWorkedPages()
     if (!m_work)
         return;
     std::vector<CrawlPageResult> results = m_work->take();
+    qint64 waiting = 0;
+    for (const CrawlPageResult &result : results)
+        waiting += result.heldBytes();
+    m_peakBytesHeld = qMax(m_peakBytesHeld, m_bodyBytesAhead + waiting);
     for (CrawlPageResult &result : results) {
         --m_pagesAhead;
+        m_bodyBytesAhead -= result.bodyBytes;
         applyWorkedPage(result);
     }
     if (!results.empty())
@@ -615,8 +686,12 @@ void SiteCrawl::applyWorkedPage(CrawlPageResult &result)
     settle(index, CrawlRow::Done);
     ++m_done;
     m_view.countersChanged(m_done, m_known);
-    for (qsizetype i = 0; i < result.urls.size(); ++i)
-        listResolved(result.urls.at(i), result.keys.at(i), result.referrer, result.type);
+    for (int i = 0; i < result.linkCount(); ++i) {
+        if (int(m_rows.size()) >= m_settings.maxAddresses)
+            break; // no more rows are listed
+        const QString url = result.link(i);
+        listResolved(url, keyOf(url), result.referrer, result.type);
+    }
 }
 
 void SiteCrawl::DoneDownloading()
@@ -701,7 +776,8 @@ void SiteCrawl::AddPageToList(const QString &found, const QString &referrer, con
     listResolved(url, keyOf(url), referrer, contentType);
 }
 
-void SiteCrawl::listResolved(const QString &url, const QString &key, const QString &referrer, const QString &contentType)
+void SiteCrawl::listResolved(const QString &url, const QString &key, const QString &referrer, const QString &contentType,
+                             int redirects)
 {
     if (m_index.contains(key))
         return;
@@ -714,13 +790,14 @@ void SiteCrawl::listResolved(const QString &url, const QString &key, const QStri
         return;
     }
     const bool fromPage = contentType.compare(QLatin1String("text/html"), Qt::CaseInsensitive) == 0;
-    const platform::FolderItem file
-        = CrawlPaths::FileFor(m_siteFolder, CrawlPaths::LocalPath(url, fromPage, m_defaultFileName));
+    const QString localPath = CrawlPaths::LocalPath(url, fromPage, m_defaultFileName);
+    const platform::FolderItem file = m_siteRoot ? CrawlPaths::FileFor(*m_siteRoot, m_siteFolder, localPath)
+                                                 : CrawlPaths::FileFor(m_siteFolder, localPath);
     if (file.isNull()) {
         m_index.insert(key, -1);
         return;
     }
-    addRow(url, key, referrer, file);
+    addRow(url, key, referrer, file, redirects);
 }
 
 QStringList SiteCrawl::StyleSheetLinks(const QByteArray &sheet)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "CrawlPaths.h"
 #include "CrawlRow.h"
 
 #include <analysis/HTTPRobots.h>
+#include <foundation/PreferenceKeys.h>
 #include <platform/FolderItem.h>
 #include <prefs/FileFilter.h>
 
@@ -36,7 +38,16 @@ struct CrawlSettings
     int maxURLLength = 4096;
     int connectTimeoutMs = 5000;
     int stallMs = 20000;              // a request silent this long is given up
+    // A request slower than minimumRate bytes/s for minimumRateSeconds on end is given up too, as is one
+    // still under way after requestDeadlineMs: a server that drips a byte now and then is never silent.
+    // A large page over a slow line stays well above the rate; the deadline is off unless set.
+    int minimumRate = PreferenceKeys::kCrawlMinimumRateDefault;
+    int minimumRateSeconds = PreferenceKeys::kCrawlMinimumRateSecondsDefault;
+    int requestDeadlineMs = PreferenceKeys::kCrawlRequestDeadlineDefault; // 0: none
     int downloaders = 6;
+    // The most that fetched pages waiting for the helpers (their bodies, then their links) may hold; no new
+    // request starts while they hold more (the pages already on their way still come).
+    qint64 maxBytesAhead = qint64(256) << 20;
 
     static CrawlSettings FromPreferences();
 };
@@ -128,15 +139,19 @@ public:
 
     int rowCount() const { return int(m_rows.size()); }
     const CrawlRow &row(int index) const { return m_rows.at(size_t(index)); }
+    // What the pages with the helpers and their waiting results hold, now and at most since the start.
+    qint64 bytesHeld() const;
+    qint64 peakBytesHeld() const { return m_peakBytesHeld; }
     int done() const { return m_done; }
     int known() const { return m_known; }
     const std::vector<std::unique_ptr<cDownloadWebsite>> &downloaders() const { return m_pool; }
 
 private:
-    bool addRow(const QString &url, const QString &key, const QString &referrer, const platform::FolderItem &file);
+    bool addRow(const QString &url, const QString &key, const QString &referrer, const platform::FolderItem &file,
+                int redirects = 0);
     void makePool();
     void startRobots();
-    void robotsAnswered(int status, const QByteArray &content);
+    void robotsAnswered(int status, const QByteArray &content, bool whole = true);
     bool dispatchTo(cDownloadWebsite &downloader);
     void scheduleDispatch();
     void DoneDownloading();
@@ -144,13 +159,12 @@ private:
     void finishedDownload(cDownloadWebsite &d, const QString &url, int status, const platform::InternetHeaders &headers,
                           const QByteArray &content);
     void failedDownload(cDownloadWebsite &d, int code);
-    // Writes a page's file; `helper` names the temporary copy, so that helpers never share one.
-    static bool savePage(const QString &path, const QByteArray &content, int helper);
     static CrawlPageResult workPage(CrawlPageJob &job, int helper);
     void takeWorkedPages();
     void applyWorkedPage(CrawlPageResult &result);
     void listFound(const FoundLinks &found);
-    void listResolved(const QString &url, const QString &key, const QString &referrer, const QString &contentType);
+    void listResolved(const QString &url, const QString &key, const QString &referrer, const QString &contentType,
+                      int redirects = 0);
     void endRequests();
     static QString keyOf(const QString &url);
     const QString &siteHost() const;
@@ -176,9 +190,14 @@ private:
     std::unique_ptr<CrawlPageWork> m_work; // made at the first page, kept for later starts
     bool m_workPosted = false;
     int m_pagesAhead = 0;                // pages handed to the helpers whose result is not taken yet
+    qint64 m_bodyBytesAhead = 0;         // their bodies
+    qint64 m_peakBytesHeld = 0;
+    std::shared_ptr<const CrawlPaths::OpenFolder> m_siteRoot; // the site folder, open while the crawl runs
+    bool m_leftoversRemoved = false;
     std::unique_ptr<TimeOutSecureSocket> m_robotsSocket;
     HTTPRobots m_robots;
     bool m_robotsPending = false;
+    QByteArray m_robotsBody;           // what came of robots.txt so far, up to its limit
     QTimer m_dispatch;
     bool m_dispatchPosted = false;
     bool m_running = false;

@@ -141,6 +141,7 @@ void HTTPRobots::classify()
         }
         line.group = group;
     }
+    buildDecisions();
 }
 
 bool HTTPRobots::HasRobots() const
@@ -180,21 +181,70 @@ std::vector<HTTPRobots::Rule> HTTPRobots::Rules() const
     return rules;
 }
 
-bool HTTPRobots::Disallow(const QString &path) const
+void HTTPRobots::buildDecisions()
+{
+    m_decisions = Decisions();
+    for (const Rule &rule : Rules())
+        m_decisions.all.push_back({rule.path, rule.kind == kAllow});
+    m_decisions.byGroup.resize(m_groups.size());
+    m_decisions.agents.reserve(m_groups.size());
+    for (const Group &group : m_groups) {
+        QStringList agents;
+        // "Googlebot/2.1" names the product token "googlebot".
+        for (const QString &agent : group.agents)
+            agents << agent.section(u'/', 0, 0).trimmed().toLower();
+        m_decisions.agents.push_back(std::move(agents));
+    }
+    // A later line for the same path within a group decides its kind, as Rules() reads it.
+    std::vector<QHash<QString, std::size_t>> seen(m_groups.size());
+    for (const Line &line : m_lines) {
+        if (line.kind != Line::Kind::Rule || line.group < 0 || (!line.allow && line.value.isEmpty()))
+            continue;
+        auto &rules = m_decisions.byGroup[static_cast<std::size_t>(line.group)];
+        auto &index = seen[static_cast<std::size_t>(line.group)];
+        if (const auto found = index.constFind(line.value); found != index.constEnd()) {
+            rules[*found].allow = line.allow;
+            continue;
+        }
+        index.insert(line.value, rules.size());
+        rules.push_back({line.value, line.allow});
+    }
+}
+
+bool HTTPRobots::decide(const std::vector<const std::vector<Match> *> &sets, const QString &path)
 {
     if (path.isEmpty())
         return false;
-    const std::vector<Rule> rules = Rules();
-    const Rule *decisive = nullptr;
-    for (const Rule &rule : rules) {
-        if (!path.startsWith(rule.path, Qt::CaseSensitive))
-            continue;
-        const bool longer = !decisive || rule.path.size() > decisive->path.size();
-        const bool allowTie = decisive && rule.path.size() == decisive->path.size() && rule.kind == kAllow;
-        if (longer || allowTie)
-            decisive = &rule;
+    const Match *decisive = nullptr;
+    for (const std::vector<Match> *set : sets) {
+        for (const Match &rule : *set) {
+            if (!path.startsWith(rule.path, Qt::CaseSensitive))
+                continue;
+            const bool longer = !decisive || rule.path.size() > decisive->path.size();
+            const bool allowTie = decisive && rule.path.size() == decisive->path.size() && rule.allow;
+            if (longer || allowTie)
+                decisive = &rule;
+        }
     }
-    return decisive && decisive->kind == kDisallow;
+    return decisive && !decisive->allow;
+}
+
+bool HTTPRobots::Disallow(const QString &path) const
+{
+    return decide({&m_decisions.all}, path);
+}
+
+bool HTTPRobots::DisallowFor(const QString &agent, const QString &path) const
+{
+    const QString token = agent.trimmed().toLower();
+    std::vector<const std::vector<Match> *> own, anyone;
+    for (std::size_t g = 0; g < m_decisions.agents.size(); ++g) {
+        if (!token.isEmpty() && m_decisions.agents[g].contains(token))
+            own.push_back(&m_decisions.byGroup[g]);
+        else if (m_decisions.agents[g].contains(QStringLiteral("*")))
+            anyone.push_back(&m_decisions.byGroup[g]);
+    }
+    return decide(own.empty() ? anyone : own, path);
 }
 
 QStringList HTTPRobots::RulePaths() const

@@ -45,6 +45,11 @@ public:
     // Whether a crawler may not fetch path, whatever its agent: the longest stored path that begins path
     // decides (letter case counts), an "Allow" winning a tie; false when no rule or only "Allow" rules match.
     bool Disallow(const QString &path) const;
+    // Whether the crawler whose product token is `agent` may not fetch path (RFC 9309): the groups that name
+    // the token (letter case aside) decide, taken together; without one, the "*" groups; without those, or
+    // for rules before any agent line, nothing is disallowed. Within them the longest matching path decides,
+    // an "Allow" winning a tie. Other crawlers' groups do not apply.
+    bool DisallowFor(const QString &agent, const QString &path) const;
     // Writes "robots.txt" into the folder, replacing it whole by way of a temporary file. False, writing
     // nothing, when the folder is missing, when the file (or a link on its path) resolves outside the
     // folder, or when it cannot be written; error then says why.
@@ -98,8 +103,25 @@ private:
     qsizetype endOfMembers(int group) const;
     void insertLine(qsizetype at, const QString &text);
 
+    // A rule as a decision reads it.
+    struct Match
+    {
+        QString path;
+        bool allow = false;
+    };
+    // Rules for the decisions, made when the lines change (a parse or an edit), not on each question.
+    struct Decisions
+    {
+        std::vector<Match> all;                    // every group's rules: Disallow
+        std::vector<std::vector<Match>> byGroup;   // each agent group's own, in group order
+        std::vector<QStringList> agents;           // each group's agents, lower case
+    };
+    void buildDecisions();
+    static bool decide(const std::vector<const std::vector<Match> *> &sets, const QString &path);
+
     std::vector<Line> m_lines;
     std::vector<Group> m_groups;
+    Decisions m_decisions;
     QStringList m_sitemapsAsRead;   // XMLFileLocations as the lines hold them
     QString m_eol = QStringLiteral("\n");
     bool m_changed = false;

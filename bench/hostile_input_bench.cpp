@@ -41,6 +41,18 @@ void BM_RobotsParse(benchmark::State &state)
 }
 BENCHMARK(BM_RobotsParse)->Name("robots/lines")->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
+// A crawl asks robots.txt once per request: 100 questions of a parsed file (the rules are built at the parse).
+void BM_RobotsDecisions(benchmark::State &state)
+{
+    HTTPRobots robots;
+    robots.ParseRobots(robotsText(int(state.range(0))) + QStringLiteral("User-agent: *\nDisallow: /cgi-bin/\n"));
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i)
+            benchmark::DoNotOptimize(robots.DisallowFor(QStringLiteral("Orvanta"), QStringLiteral("/private/page-%1.html").arg(i)));
+    }
+}
+BENCHMARK(BM_RobotsDecisions)->Name("robots/100-decisions")->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 // n "../" steps against a base n folders deep: every step climbs one folder.
 std::pair<QString, QString> climbingLink(int steps)
 {

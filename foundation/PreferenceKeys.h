@@ -38,6 +38,12 @@ inline constexpr char kCrawlMaxAddresses[] = "Crawl_Max_Addresses";          // 
 inline constexpr int kCrawlMaxAddressesDefault = 100000;
 inline constexpr char kCrawlMaxURLLength[] = "Crawl_Max_URL_Length";         // integer: characters
 inline constexpr int kCrawlMaxURLLengthDefault = 4096;
+inline constexpr char kCrawlMinimumRate[] = "Crawl_Minimum_Rate";           // integer: bytes/s; slower for the seconds below ends a request
+inline constexpr int kCrawlMinimumRateDefault = 1000;
+inline constexpr char kCrawlMinimumRateSeconds[] = "Crawl_Minimum_Rate_Seconds"; // integer: s; 0: no minimum
+inline constexpr int kCrawlMinimumRateSecondsDefault = 30;
+inline constexpr char kCrawlRequestDeadline[] = "Crawl_Request_Deadline";   // integer: ms of one request; 0: none
+inline constexpr int kCrawlRequestDeadlineDefault = 0;
 
 // Saved objects.
 inline constexpr char kFTPAccounts[] = "FTP_Accounts";             // element "Accounts"

@@ -184,11 +184,17 @@ QString ReplaceWholeBase(const QString &url)
     return url.left(url.lastIndexOf(QLatin1Char('/'), dot) + 1);
 }
 
-QString ResolveRelativeURL(const QString &link, const QString &baseURL)
+QString ResolveRelativeURL(const QString &fullLink, const QString &baseURL)
 {
     QString base = StripAllVariables(baseURL);
-    if (isFullURL(link))
-        return link;
+    if (isFullURL(fullLink))
+        return fullLink;
+    // Only the path has dot segments: a "../" in the query or fragment is data and stays as written.
+    qsizetype suffixAt = 0;
+    while (suffixAt < fullLink.size() && fullLink.at(suffixAt) != u'?' && fullLink.at(suffixAt) != u'#')
+        ++suffixAt;
+    const QString link = fullLink.left(suffixAt);
+    const QStringView suffix = QStringView(fullLink).mid(suffixAt);
 
     QString separator;
     if (!base.endsWith(QLatin1Char('/'))) {
@@ -262,7 +268,7 @@ QString ResolveRelativeURL(const QString &link, const QString &baseURL)
         }
         kept.append(segment);
     }
-    return base + separator + kept.join(QLatin1Char('/'));
+    return base + separator + kept.join(QLatin1Char('/')) + suffix.toString();
 }
 
 QString GetBaseName(const QString &url)

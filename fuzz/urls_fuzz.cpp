@@ -1,6 +1,6 @@
 // URL resolution (mURLs) on arbitrary link and base texts (split at the first NUL): no crash, a full
-// link comes back as it is, and a relative link (one that does not begin "//") keeps the base's root
-// and, for a plain web base, the host a browser reads.
+// link comes back as it is, a relative link ends with its own query and fragment, and one that does
+// not begin "//" keeps the base's root and, for a plain web base, the host a browser reads.
 #include "FuzzCheck.h"
 
 #include <foundation/mURLs.h>
@@ -19,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(resolved == link, "a full link comes back unchanged");
         return 0;
     }
+    // The link's query and fragment are data: they end the result as written, whatever "../" they hold.
+    qsizetype suffixAt = 0;
+    while (suffixAt < link.size() && link.at(suffixAt) != u'?' && link.at(suffixAt) != u'#')
+        ++suffixAt;
+    FUZZ_CHECK(resolved.endsWith(QStringView(link).mid(suffixAt)), "the query and fragment come back unchanged");
     if (link.startsWith(QLatin1String("//")))
         return 0; // scheme-relative: another host by design
     // A base with a scheme by the URL grammar and a host: the result keeps both.

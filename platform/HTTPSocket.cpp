@@ -125,7 +125,8 @@ QString realmOf(const QString &challenge)
 // that is there already is replaced through the safe writer, which checks every write and syncs the new
 // copy before renaming it over the old one, so that no crash or full disk costs the old file. Where there is none, there is nothing to lose: the
 // body goes to a temporary file beside it, renamed into place unsynced (a sync costs as much as the
-// transfer on a large file), and never over a file that appeared meanwhile.
+// transfer on a large file), and never over a file that appeared meanwhile. That copy is made, renamed
+// and removed within the folder as it was opened at the start, never through a link swapped in later.
 class ReplyFile final
 {
 public:
@@ -143,9 +144,17 @@ public:
             m_replacing.emplace(linkTargetOrSelf(path));
             return m_replacing->open(QIODevice::WriteOnly);
         }
+        // The new file's folder is opened once, now: the temporary copy is made, renamed and removed
+        // within it, so a link swapped into the path meanwhile cannot take the body elsewhere.
+        const qsizetype slash = m_path.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_path.left(slash);
+        m_leaf = m_path.mid(slash + 1);
+        m_folder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_folder < 0 || m_leaf.isEmpty())
+            return failed();
         for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-            m_temporary = m_path + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
-            m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            m_temporary = m_leaf + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
+            m_fd = ::openat(m_folder, m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (m_fd < 0 && errno != EEXIST)
                 break;
         }
@@ -183,23 +192,24 @@ public:
         const int fd = std::exchange(m_fd, -1);
         if (::close(fd) != 0) {
             failed();
-            ::unlink(m_temporary.constData());
+            removeTemporary();
             return false;
         }
-        int renamed = ::renameat2(AT_FDCWD, m_temporary.constData(), AT_FDCWD, m_path.constData(), RENAME_NOREPLACE);
+        int renamed = ::renameat2(m_folder, m_temporary.constData(), m_folder, m_leaf.constData(), RENAME_NOREPLACE);
         if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system without the no-replace rename: the same check, a moment apart.
             struct stat info {};
-            if (::lstat(m_path.constData(), &info) != 0 && errno == ENOENT)
-                renamed = std::rename(m_temporary.constData(), m_path.constData());
+            if (::fstatat(m_folder, m_leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+                renamed = ::renameat(m_folder, m_temporary.constData(), m_folder, m_leaf.constData());
             else
                 errno = EEXIST;
         }
         if (renamed != 0) {
             failed();
-            ::unlink(m_temporary.constData());
+            removeTemporary();
             return false;
         }
+        closeFolder();
         return true;
     }
 
@@ -211,8 +221,9 @@ public:
         }
         if (m_fd >= 0) {
             ::close(std::exchange(m_fd, -1));
-            ::unlink(m_temporary.constData());
+            removeTemporary();
         }
+        closeFolder();
     }
 
     QString errorString() const { return m_replacing ? m_replacing->errorText() : m_error; }
@@ -223,9 +234,22 @@ private:
         m_error = describeSystemError(errno);
         return false;
     }
+    void removeTemporary()
+    {
+        if (m_folder >= 0)
+            ::unlinkat(m_folder, m_temporary.constData(), 0);
+        closeFolder();
+    }
+    void closeFolder()
+    {
+        if (m_folder >= 0)
+            ::close(std::exchange(m_folder, -1));
+    }
 
     QByteArray m_path;
-    QByteArray m_temporary;
+    QByteArray m_leaf;      // a new file's name in m_folder
+    QByteArray m_temporary; // its copy's name there
+    int m_folder = -1;
     int m_fd = -1;
     std::optional<SafeFile> m_replacing;
     QString m_error;
@@ -359,6 +383,9 @@ public:
     QString m_caFile;
     int m_connectMs = 0;
     int m_idleMs = kDefaultIdleTimeout;
+    int m_minRate = kDefaultMinimumRate;
+    int m_minRateSeconds = kDefaultMinimumRateSeconds;
+    int m_deadlineMs = 0;
     qint64 m_maxBody = kDefaultMaximumBodySize;
     qint64 m_maxFile = kDefaultMaximumFileSize;
     bool m_progressData = true;
@@ -545,6 +572,12 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     if (m_connectMs > 0)
         set(CURLOPT_CONNECTTIMEOUT_MS, long(m_connectMs));
+    if (m_minRate > 0 && m_minRateSeconds > 0) {
+        set(CURLOPT_LOW_SPEED_LIMIT, long(m_minRate));
+        set(CURLOPT_LOW_SPEED_TIME, long(m_minRateSeconds));
+    }
+    if (m_deadlineMs > 0)
+        set(CURLOPT_TIMEOUT_MS, long(m_deadlineMs));
     if (mode == Mode::HeadersOnly) {
         set(CURLOPT_NOBODY, 1L);
     } else if (bodyLimit() > 0) {
@@ -1010,6 +1043,15 @@ void HTTPSocket::SetMaximumBodySize(qint64 bytes) { d->m_maxBody = qMax<qint64>(
 qint64 HTTPSocket::MaximumFileSize() const { return d->m_maxFile; }
 void HTTPSocket::SetMaximumFileSize(qint64 bytes) { d->m_maxFile = qMax<qint64>(0, bytes); }
 void HTTPSocket::SetIdleTimeout(int milliseconds) { d->m_idleMs = qMax(0, milliseconds); }
+void HTTPSocket::SetMinimumRate(int bytesPerSecond, int seconds)
+{
+    d->m_minRate = qMax(0, bytesPerSecond);
+    d->m_minRateSeconds = qMax(0, seconds);
+}
+int HTTPSocket::MinimumRate() const { return d->m_minRate; }
+int HTTPSocket::MinimumRateSeconds() const { return d->m_minRateSeconds; }
+int HTTPSocket::RequestDeadline() const { return d->m_deadlineMs; }
+void HTTPSocket::SetRequestDeadline(int milliseconds) { d->m_deadlineMs = qMax(0, milliseconds); }
 bool HTTPSocket::ReceiveProgressData() const { return d->m_progressData; }
 void HTTPSocket::SetReceiveProgressData(bool withBytes) { d->m_progressData = withBytes; }
 void HTTPSocket::SetBodyReader(BodyReader reader) { d->m_bodyReader = std::move(reader); }

@@ -26,7 +26,8 @@ class FolderItem;
 //
 // Safety: no automatic redirects; certificates and host names are always verified (a failure is an
 // Error event); no proxy unless one is set here (proxy variables of the environment are ignored); every
-// request ends within the idle time-out once the server goes silent, so none hangs for ever; a body
+// request ends within the idle time-out once the server goes silent, or below the minimum rate once it only
+// drips, so none hangs for ever; a body
 // larger than its limit ends the request with Error(kLostConnection), LastErrorText saying why.
 class HTTPSocket : public QObject
 {
@@ -44,6 +45,8 @@ public:
     static constexpr int kCouldNotConnect = 22;      // nobody answered on that address and port
 
     static constexpr int kDefaultIdleTimeout = 60000; // ms
+    static constexpr int kDefaultMinimumRate = 100;   // bytes/s, over kDefaultMinimumRateSeconds
+    static constexpr int kDefaultMinimumRateSeconds = 60;
     static constexpr qint64 kDefaultMaximumBodySize = qint64(64) << 20; // bytes of a body kept in memory
     static constexpr qint64 kDefaultMaximumFileSize = qint64(4) << 30;  // bytes of a body written to a file
 
@@ -96,6 +99,16 @@ public:
     // The longest silence in ms before a request is given up (0: never); reported as Event_TimedOut.
     int IdleTimeout() const;
     void SetIdleTimeout(int milliseconds);
+    // A request whose transfer runs slower than bytesPerSecond, on average, for `seconds` on end is given up
+    // (0 for either: never), reported as Event_TimedOut: a server that drips a byte now and then never
+    // goes silent for the idle time-out. The default, 100 bytes/s over 60 s, is far below any real line.
+    void SetMinimumRate(int bytesPerSecond, int seconds);
+    int MinimumRate() const;
+    int MinimumRateSeconds() const;
+    // The longest a whole request may take, in ms, connection and body (0: no bound, the default);
+    // reported as Event_TimedOut.
+    int RequestDeadline() const;
+    void SetRequestDeadline(int milliseconds);
     // The largest body accepted, in bytes, for Get into memory and into a file (0: no limit). A reply
     // that announces more is refused before its body; one that sends more is cut off at the limit.
     qint64 MaximumBodySize() const;

@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +96,63 @@ TEST(CrawlPaths, FilesStayInsideTheSiteFolderOnDisk)
     EXPECT_TRUE(CrawlPaths::FileFor(folder, QStringLiteral("plain/x.html")).isNull());
     EXPECT_TRUE(CrawlPaths::FileFor(folder, QStringLiteral("folder")).isNull());
     EXPECT_TRUE(CrawlPaths::FileFor(platform::FolderItem(site + QStringLiteral("/missing")), QStringLiteral("x")).isNull());
+}
+
+TEST(CrawlPaths, APageIsWrittenBelowItsFolderAndNeverThroughALink)
+{
+    TempHome home;
+    const QString site = home.path() + QStringLiteral("/site");
+    const QString outside = home.path() + QStringLiteral("/outside");
+    const QString victim = home.path() + QStringLiteral("/victim.txt");
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const auto get = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    QDir().mkpath(site + QStringLiteral("/d"));
+    QDir().mkpath(site + QStringLiteral("/folder"));
+    QDir().mkpath(outside);
+    put(victim, "precious");
+    put(site + QStringLiteral("/old.html"), "old");
+    put(site + QStringLiteral("/d/old.html"), "old");
+    ASSERT_TRUE(QFile::link(outside, site + QStringLiteral("/out")));
+    ASSERT_TRUE(QFile::link(victim, site + QStringLiteral("/linked.html")));
+    ASSERT_EQ(::link(QFile::encodeName(victim).constData(),
+                     QFile::encodeName(site + QStringLiteral("/d/") + QString::fromLatin1(CrawlPaths::TemporaryName(2))).constData()),
+              0);
+    const CrawlPaths::OpenFolder root = CrawlPaths::OpenFolder::ofPath(site);
+    ASSERT_TRUE(root.isValid());
+
+    struct Case
+    {
+        const char *path;
+        int helper;
+        bool written;
+    };
+    for (const Case &c : {Case{"new.html", 0, true}, Case{"d/new.html", 1, true}, Case{"old.html", 0, true},
+                          Case{"d/old.html", 1, true},
+                          Case{"linked.html", 0, true},   // the link is replaced, its target kept
+                          Case{"d/old.html", 2, false},   // the copy's name is taken by a link to another file
+                          Case{"out/x.html", 0, false},   // a level is a link
+                          Case{"folder", 0, false}, Case{"missing/x.html", 0, false}, Case{"../x.html", 0, false},
+                          Case{"d/../x.html", 0, false}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CrawlPaths::WritePage(root, QString::fromLatin1(c.path), "new", c.helper, -1), c.written);
+        if (c.written) {
+            EXPECT_EQ(get(site + u'/' + QLatin1String(c.path)), "new");
+            EXPECT_FALSE(QFileInfo(site + u'/' + QLatin1String(c.path)).isSymLink());
+        }
+    }
+    EXPECT_EQ(get(victim), "precious");
+    EXPECT_TRUE(QDir(outside).isEmpty());
+    EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/x.html")));
+    EXPECT_EQ(QDir(site).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"linked.html", "new.html", "old.html"})) << "no copy is left";
 }
 
 } // namespace

@@ -96,6 +96,54 @@ TEST(HTTPRobotsTest, AllowRulesAreNotBlockedPages)
     EXPECT_TRUE(sitemapOnly.BlockedPaths().isEmpty());
 }
 
+TEST(HTTPRobotsTest, ACrawlerObeysItsOwnGroupElseTheStarGroupsOnly)
+{
+    struct Row
+    {
+        const char *file;
+        const char *agent;
+        const char *path;
+        bool disallowed;
+    };
+    const Row rows[] = {
+        // Another crawler's group does not apply: a site closed to one bot is open to the rest.
+        {"User-agent: GPTBot\nDisallow: /\n\nUser-agent: *\nDisallow:\n", "Orvanta", "/a.html", false},
+        {"User-agent: GPTBot\nDisallow: /\n\nUser-agent: *\nDisallow:\n", "GPTBot", "/a.html", true},
+        {"User-agent: GPTBot\nDisallow: /\n", "Orvanta", "/a.html", false},
+        // The own group, named in any letter case and with a version, replaces "*" altogether.
+        {"User-agent: *\nDisallow: /\n\nUser-agent: orVANTA/2.0\nDisallow: /private\n", "Orvanta", "/a.html", false},
+        {"User-agent: *\nDisallow: /\n\nUser-agent: orVANTA/2.0\nDisallow: /private\n", "Orvanta", "/private/x", true},
+        {"User-agent: *\nDisallow: /\n\nUser-agent: Orvanta\nAllow: /\n", "Orvanta", "/x", false},
+        // A group naming several agents, and two groups for the same agent taken together.
+        {"User-agent: a\nUser-agent: Orvanta\nDisallow: /one\n\nUser-agent: orvanta\nDisallow: /two\n", "Orvanta", "/one", true},
+        {"User-agent: a\nUser-agent: Orvanta\nDisallow: /one\n\nUser-agent: orvanta\nDisallow: /two\n", "Orvanta", "/two", true},
+        {"User-agent: *\nDisallow: /one\n\nUser-agent: *\nDisallow: /two\n", "Orvanta", "/two", true},
+        // A name that only begins with the token is another crawler.
+        {"User-agent: OrvantaPlus\nDisallow: /\n", "Orvanta", "/x", false},
+        // Rules before any agent line belong to no group.
+        {"Disallow: /early\nUser-agent: *\nDisallow: /late\n", "Orvanta", "/early", false},
+        {"Disallow: /early\nUser-agent: *\nDisallow: /late\n", "Orvanta", "/late", true},
+        // Within the group: the longest path decides, Allow wins a tie.
+        {"User-agent: *\nDisallow: /p\nAllow: /p/open\n", "Orvanta", "/p/open/x", false},
+        {"User-agent: *\nDisallow: /p\nAllow: /p\n", "Orvanta", "/p/x", false},
+        {"", "Orvanta", "/x", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.file) + " | " + row.agent + " " + row.path);
+        HTTPRobots robots;
+        robots.ParseRobots(QString::fromUtf8(row.file));
+        EXPECT_EQ(robots.DisallowFor(QString::fromUtf8(row.agent), QString::fromUtf8(row.path)), row.disallowed);
+    }
+
+    // The decisions follow an edit of the lines.
+    HTTPRobots edited;
+    edited.ParseRobots(QStringLiteral("User-agent: *\nDisallow:\n"));
+    EXPECT_FALSE(edited.DisallowFor(QStringLiteral("Orvanta"), QStringLiteral("/new/x")));
+    ASSERT_TRUE(edited.SetRule({QStringLiteral("*")}, QStringLiteral("/new/"), QStringLiteral("Disallow")));
+    EXPECT_TRUE(edited.DisallowFor(QStringLiteral("Orvanta"), QStringLiteral("/new/x")));
+    EXPECT_TRUE(edited.Disallow(QStringLiteral("/new/x")));
+}
+
 TEST(HTTPRobotsTest, WritesTheFileAndReadsItBack)
 {
     QTemporaryDir dir;

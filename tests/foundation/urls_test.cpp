@@ -117,6 +117,23 @@ TEST(ResolveRelativeURL, DotSegmentsNeverChangeTheHost)
     }
 }
 
+TEST(ResolveRelativeURL, DotSegmentsAreRemovedFromThePathOnly)
+{
+    // The query and the fragment are data: a "../" there neither climbs nor goes.
+    expectResolved("http://www.example.com/dir/page.html",
+                   {
+                       {"/q?x=../../../../escape7", "http://www.example.com/q?x=../../../../escape7"},
+                       {"q?x=../a/./b", "http://www.example.com/dir/q?x=../a/./b"},
+                       {"../q?x=../../y", "http://www.example.com/q?x=../../y"},
+                       {"../../../q?x=../y", "http://www.example.com/q?x=../y"},
+                       {"a/../b#../../c", "http://www.example.com/dir/b#../../c"},
+                       {"a?x=1#../y", "http://www.example.com/dir/a?x=1#../y"},
+                       {"?x=../..", "http://www.example.com/dir/?x=../.."},
+                       {"./#./.", "http://www.example.com/dir/#./."},
+                       {"a/b/..?x=/../", "http://www.example.com/dir/a?x=/../"},
+                   });
+}
+
 TEST(ResolveRelativeURL, TheSchemeFollowsTheURLGrammar)
 {
     EXPECT_EQ(mURLs::GoToRoot(QStringLiteral("a.b://host.com/x")), QStringLiteral("a.b://host.com/"));

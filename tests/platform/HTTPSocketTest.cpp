@@ -382,6 +382,60 @@ TEST(HTTPSocket, SilentServerEndsInIdleTimeOutAndTheDefaultReportIsConnectionDro
     EXPECT_EQ(plain.code, HTTPSocket::kLostConnection);
 }
 
+TEST(HTTPSocket, AServerThatDripsItsBodyEndsBelowTheMinimumRateOrAtTheDeadline)
+{
+    LocalHttpServer server([](const HttpRequest &r) {
+        HttpResponse drip = HttpResponse::ok(QByteArray(10000, 'd'));
+        if (r.target == "/drip") {
+            drip.mode = HttpResponse::Mode::Drip;
+            drip.dripMs = 50; // 20 bytes/s, never silent for the idle time-out
+        }
+        return drip;
+    });
+    struct Case
+    {
+        const char *path;
+        int rate, seconds, deadlineMs;
+        const char *events;
+    };
+    for (const Case &c : {Case{"/drip", 1000, 1, 0, "Connected,Headers 200,TimedOut"},
+                          Case{"/drip", 0, 0, 700, "Connected,Headers 200,TimedOut"},
+                          Case{"/fast", 1000, 1, 5000, "Connected,Headers 200,Page 200"}}) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.rate) + " " + std::to_string(c.deadlineMs));
+        RecordingSocket::Log log;
+        RecordingSocket socket(log);
+        socket.SetIdleTimeout(20000);
+        socket.SetMinimumRate(c.rate, c.seconds);
+        socket.SetRequestDeadline(c.deadlineMs);
+        socket.Get(server.url(QString::fromLatin1(c.path)));
+        ASSERT_TRUE(waitUntil([&] { return log.ended(); }, 10000)); // the whole drip would take 500 s
+        EXPECT_EQ(seq(log.events), c.events);
+    }
+}
+
+TEST(HTTPSocket, ANewFileStaysInTheFolderItWasAskedForWhenALinkIsSwappedIn)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("site"));
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QByteArray body(300000, 'b');
+    LocalHttpServer server([&](const HttpRequest &) {
+        // Another process moves the folder away and leaves a link to elsewhere in its place.
+        QDir(dir.path()).rename(QStringLiteral("site"), QStringLiteral("site.moved"));
+        QFile::link(outside, folder);
+        return HttpResponse::ok(body);
+    });
+    RecordingSocket::Log log;
+    RecordingSocket socket(log);
+    socket.Get(server.url(), platform::FolderItem(folder + QStringLiteral("/reply.bin")));
+    ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+    EXPECT_TRUE(QDir(outside).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    QFile moved(dir.filePath(QStringLiteral("site.moved/reply.bin")));
+    EXPECT_EQ(moved.open(QIODevice::ReadOnly) ? moved.readAll() : QByteArray(), body);
+}
+
 TEST(HTTPSocket, ConnectTimeOutEndsAnUnansweredConnection)
 {
     testsupport::UnansweredListener listener;

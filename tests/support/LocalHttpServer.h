@@ -81,6 +81,7 @@ struct HttpResponse {
         Silent,          // read the request, never answer
         HeadersOnly,     // send the status line and headers (announcing the body), then go silent
         Drop,            // close at once without answering
+        Drip,            // the status line and headers, then the body one byte every dripMs, never silent for long
     };
     int status = 200;
     QByteArray reason = "OK";
@@ -89,6 +90,7 @@ struct HttpResponse {
     Mode mode = Mode::Answer;
     bool announceLength = true; // false: no Content-Length, the body ends when the connection closes
     bool keepAlive = false;     // true (with the length announced): no "Connection: close", the connection stays
+    int dripMs = 200;           // Drip: the pause before each byte
 
     static HttpResponse ok(const QByteArray &body) { HttpResponse r; r.body = body; return r; }
     static HttpResponse redirect(int status, const QByteArray &location)
@@ -236,6 +238,22 @@ private:
         out += keep ? "\r\n" : "Connection: close\r\n\r\n";
         if (response.mode == Mode::HeadersOnly) {
             socket->write(out);
+            return false;
+        }
+        if (response.mode == Mode::Drip) {
+            socket->write(out);
+            auto *timer = new QTimer(socket); // owned by the connection: ends with it
+            auto left = std::make_shared<QByteArray>(response.body);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, left] {
+                if (left->isEmpty()) {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write(left->left(1));
+                left->remove(0, 1);
+            });
+            timer->start(response.dripMs);
             return false;
         }
         if (request.method != "HEAD")

@@ -1,0 +1,319 @@
+// The crawl against servers on 127.0.0.1 that work against it: robots.txt groups for other crawlers and
+// files past the limit, endless redirects, a server that drips its bytes, links swapped in on the disk
+// while the crawl runs, and what the written files look like (permissions, times, leftovers).
+#include "CrawlFixture.h"
+
+#include <acquire/CrawlPageWork.h>
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using testsupport::HttpRequest;
+using testsupport::HttpResponse;
+using testsupport::LocalHttpServer;
+
+HttpResponse html(const QByteArray &body)
+{
+    HttpResponse r = HttpResponse::ok(body);
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html")));
+    return r;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TEST_F(CrawlTest, RobotsGroupsOfOtherCrawlersDoNotApplyAndALargeFileIsReadToTheLimit)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray robots;
+        bool privateFetched; // /private/p.html
+        bool pageFetched;    // /page.html
+    };
+    const QByteArray padding = "# " + QByteArray(1000, 'x') + "\n";
+    QByteArray large = "User-agent: *\nDisallow: /private/\n";
+    while (large.size() < (qsizetype(3) << 20) / 2)
+        large += padding;
+    large += "User-agent: *\nDisallow: /page.html\n"; // past the limit: not read
+    const Case cases[] = {
+        {"another crawler closed out", "User-agent: GPTBot\nDisallow: /\n\nUser-agent: *\nDisallow:\n", true, true},
+        {"own token", "User-agent: *\nDisallow: /\n\nUser-agent: Orvanta\nDisallow: /private/\n", false, true},
+        {"star", "User-agent: GPTBot\nDisallow: /page.html\n\nUser-agent: *\nDisallow: /private/\n", false, true},
+        {"only others", "User-agent: GPTBot\nUser-agent: CCBot\nDisallow: /\n", true, true},
+        {"larger than the limit", large, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingCrawlView caseView;
+        SiteCrawl caseCrawl(caseView);
+        CrawlSettings s;
+        s.dispatchIntervalMs = 0;
+        caseCrawl.setSettings(s);
+        LocalHttpServer server([&c](const HttpRequest &r) {
+            if (r.target == "/robots.txt")
+                return HttpResponse::ok(c.robots);
+            if (r.target == "/")
+                return html("<a href=\"private/p.html\"></a><a href=\"page.html\"></a>");
+            return html("page");
+        });
+        caseCrawl.setStartAddress(server.url());
+        ASSERT_TRUE(caseCrawl.listStartPage(server.url()));
+        caseCrawl.StartDownloadingListedWebsites();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return caseView.finished > 0; }));
+        EXPECT_EQ(hits(server, "/private/p.html"), c.privateFetched ? 1 : 0);
+        EXPECT_EQ(hits(server, "/page.html"), c.pageFetched ? 1 : 0);
+        EXPECT_EQ(hits(server, "/"), 1);
+        const QString kept = caseCrawl.siteFolder().NativePath() + QStringLiteral("/robots.txt");
+        // The site's file is kept as served; a cut one is not.
+        if (c.robots.size() < (qsizetype(1) << 20))
+            EXPECT_EQ(readFile(kept), c.robots);
+        else
+            EXPECT_FALSE(QFile::exists(kept));
+        caseCrawl.close();
+        QDir(caseCrawl.siteFolder().NativePath()).removeRecursively();
+    }
+}
+
+TEST_F(CrawlTest, RedirectLoopsAndEndlessChainsCostAFewRequests)
+{
+    crawl.ReadRobots = false;
+    LocalHttpServer server([](const HttpRequest &r) -> HttpResponse {
+        const QByteArray t = r.target;
+        if (t == "/")
+            return html("<a href=\"loop/a\"></a><a href=\"chain/0\"></a><a href=\"short/0\"></a>");
+        if (t == "/loop/a")
+            return HttpResponse::redirect(302, "/loop/b");
+        if (t == "/loop/b")
+            return HttpResponse::redirect(301, "http://127.0.0.1:" + r.header("Host").split(':').value(1) + "/loop/a");
+        if (t.startsWith("/chain/")) // every answer names a new address
+            return HttpResponse::redirect(302, "/chain/" + QByteArray::number(t.mid(7).toInt() + 1));
+        if (t.startsWith("/short/")) {
+            const int n = t.mid(7).toInt();
+            return n < 3 ? HttpResponse::redirect(307, "/short/" + QByteArray::number(n + 1)) : html("arrived");
+        }
+        return HttpResponse::withStatus(404);
+    });
+    ASSERT_TRUE(run(server.url()));
+    int chain = 0;
+    for (const HttpRequest &r : server.requests())
+        chain += r.target.startsWith("/chain/") ? 1 : 0;
+    EXPECT_EQ(hits(server, "/loop/a"), 1);
+    EXPECT_EQ(hits(server, "/loop/b"), 1);
+    EXPECT_EQ(chain, CrawlRow::kMaxRedirects + 1);
+    const int last = rowOf(server.url(QStringLiteral("/chain/%1").arg(CrawlRow::kMaxRedirects)));
+    ASSERT_GE(last, 0);
+    EXPECT_EQ(crawl.row(last).state, CrawlRow::Failed);
+    EXPECT_EQ(crawl.row(last).statusText(), QStringLiteral("Too many redirects"));
+    EXPECT_EQ(read(QStringLiteral("short/3")), "arrived");
+}
+
+TEST_F(CrawlTest, AServerThatDripsItsBytesIsGivenUp)
+{
+    crawl.ReadRobots = false;
+    CrawlSettings s = crawl.settings();
+    s.minimumRate = 100; // bytes/s; the drip sends 10
+    s.minimumRateSeconds = 1;
+    crawl.setSettings(s);
+    LocalHttpServer server([](const HttpRequest &r) {
+        if (r.target == "/")
+            return html("<a href=\"drip.html\"></a>");
+        HttpResponse drip = html(QByteArray(100000, 'd'));
+        drip.mode = HttpResponse::Mode::Drip;
+        drip.dripMs = 100; // never silent for the idle time-out (20 s)
+        return drip;
+    });
+    ASSERT_TRUE(run(server.url(), 20000));
+    const int row = rowOf(server.url(QStringLiteral("/drip.html")));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(crawl.row(row).state, CrawlRow::Failed);
+    EXPECT_EQ(crawl.row(row).code, CrawlRow::kTimedOut);
+    EXPECT_FALSE(exists(QStringLiteral("drip.html")));
+}
+
+// A local process swaps a folder the crawl made for a link to elsewhere, or plants a hard link to an
+// outside file under the name of the copy an existing page is replaced through, while the page is on its
+// way: nothing is written outside the site folder, and that page fails.
+TEST_F(CrawlTest, LinksSwappedInWhileTheCrawlRunsAreNotWrittenThrough)
+{
+    crawl.ReadRobots = false;
+    const QString outside = home.path() + QStringLiteral("/outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString victim = home.path() + QStringLiteral("/victim.txt");
+    writeFile(victim, "precious");
+    QString site;
+    LocalHttpServer server([&](const HttpRequest &r) {
+        if (r.target == "/")
+            return html("<a href=\"sub/page.html\"></a><a href=\"old.html\"></a><a href=\"fine.html\"></a>");
+        if (r.target == "/sub/page.html") {
+            // The crawl made sub/ when it listed the row; now it becomes a link.
+            QDir(site).rename(QStringLiteral("sub"), QStringLiteral("sub.moved"));
+            QFile::link(outside, site + QStringLiteral("/sub"));
+        } else if (r.target == "/old.html") {
+            for (const char *name : {".orvanta-download.part", ".orvanta-download-1.part", ".orvanta-download-2.part",
+                                     ".orvanta-download-3.part"})
+                ::link(QFile::encodeName(victim).constData(), QFile::encodeName(site + u'/' + QLatin1String(name)).constData());
+        }
+        return html("written " + r.target);
+    });
+    crawl.setStartAddress(server.url());
+    ASSERT_FALSE(crawl.getSiteFolderLoc().isNull());
+    site = sitePath();
+    writeFile(site + QStringLiteral("/old.html"), "old page");
+    ASSERT_TRUE(run(server.url()));
+
+    EXPECT_TRUE(QDir(outside).isEmpty());
+    EXPECT_EQ(readFile(victim), "precious");
+    for (const char *path : {"/sub/page.html", "/old.html"}) {
+        SCOPED_TRACE(path);
+        const int row = rowOf(server.url(QString::fromLatin1(path)));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(crawl.row(row).state, CrawlRow::Failed);
+        EXPECT_EQ(crawl.row(row).code, CrawlRow::kNotSaved);
+    }
+    EXPECT_EQ(read(QStringLiteral("old.html")), "old page");
+    EXPECT_EQ(read(QStringLiteral("fine.html")), "written /fine.html");
+}
+
+TEST_F(CrawlTest, WrittenFilesHaveTheUsualPermissionsTheServersTimeAndNoLeftoverCopies)
+{
+    crawl.ReadRobots = true;
+    const QByteArray stamp = "Tue, 15 Nov 1994 08:12:31 GMT";
+    LocalHttpServer server([&stamp](const HttpRequest &r) {
+        if (r.target == "/robots.txt")
+            return HttpResponse::ok("User-agent: *\nDisallow:\n");
+        if (r.target == "/")
+            return html("<a href=\"fresh/new.html\"></a><a href=\"old.html\"></a><a href=\"plain.html\"></a>"
+                        "<a href=\"odd.html\"></a><a href=\"rfc850.html\"></a><a href=\"asctime.html\"></a>");
+        HttpResponse page = html("page " + r.target);
+        if (r.target == "/odd.html")
+            page.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("not a date")));
+        else if (r.target == "/rfc850.html") // the obsolete forms a server may still send
+            page.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Tuesday, 15-Nov-94 08:12:31 GMT")));
+        else if (r.target == "/asctime.html")
+            page.headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Tue Nov 15 08:12:31 1994")));
+        else if (r.target != "/plain.html")
+            page.headers.append(qMakePair(QByteArray("Last-Modified"), stamp));
+        return page;
+    });
+    crawl.setStartAddress(server.url());
+    ASSERT_FALSE(crawl.getSiteFolderLoc().isNull());
+    // What a killed crawl leaves, and files of other names that stay.
+    const QStringList leftovers{QStringLiteral(".orvanta-download.part"), QStringLiteral("d/.orvanta-download-2.part"),
+                                QStringLiteral("e/f/.orvanta-download-17.part")};
+    const QStringList kept{QStringLiteral("notes.part"), QStringLiteral(".orvanta-download-x.part"),
+                           QStringLiteral("e/.orvanta-download.part.keep")};
+    for (const QString &name : leftovers + kept)
+        writeFile(sitePath() + u'/' + name, "left");
+    writeFile(sitePath() + QStringLiteral("/old.html"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(sitePath() + QStringLiteral("/old.html")).constData(), 0600), 0);
+
+    const mode_t saved = ::umask(027);
+    const bool finished = run(server.url());
+    ::umask(saved);
+    ASSERT_TRUE(finished);
+
+    for (const QString &name : leftovers)
+        EXPECT_FALSE(exists(name)) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_TRUE(exists(name)) << name.toStdString();
+    const QDateTime when(QDate(1994, 11, 15), QTime(8, 12, 31), QTimeZone::utc());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    struct Expect
+    {
+        const char *file;
+        bool serverTime;
+    };
+    for (const Expect &e : {Expect{"fresh/new.html", true}, Expect{"old.html", true}, Expect{"index.html", false},
+                            Expect{"plain.html", false}, Expect{"odd.html", false}, Expect{"robots.txt", false},
+                            Expect{"rfc850.html", true}, Expect{"asctime.html", true}}) {
+        SCOPED_TRACE(e.file);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(sitePath() + u'/' + QLatin1String(e.file)).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u);
+        const QDateTime modified = QDateTime::fromSecsSinceEpoch(info.st_mtime, QTimeZone::utc());
+        if (e.serverTime)
+            EXPECT_EQ(modified.toString(Qt::ISODate).toStdString(), when.toString(Qt::ISODate).toStdString());
+        else
+            EXPECT_LE(qAbs(modified.secsTo(now)), 3600);
+    }
+    struct stat folder {};
+    ASSERT_EQ(::stat(QFile::encodeName(sitePath() + QStringLiteral("/fresh")).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0750u);
+}
+
+TEST_F(CrawlTest, PagesDenseWithLinksHoldLittleMoreThanTheirSizeAndWhatWaitsIsBounded)
+{
+    crawl.ReadRobots = false;
+    constexpr int kPages = 6;
+    constexpr qsizetype kPageBytes = qsizetype(512) << 10;
+    CrawlSettings s = crawl.settings();
+    s.downloaders = 1;
+    s.maxBytesAhead = kPageBytes;
+    s.maxAddresses = 40;
+    crawl.setSettings(s);
+    LocalHttpServer server([](const HttpRequest &r) {
+        if (r.target == "/") {
+            QByteArray links;
+            for (int i = 0; i < kPages; ++i)
+                links += "<a href=\"dense" + QByteArray::number(i) + ".html\"></a>";
+            return html(links);
+        }
+        // Every link new: none of them is left out as a repeat on the page.
+        QByteArray page;
+        page.reserve(kPageBytes + 64);
+        for (int i = 0; page.size() < kPageBytes; ++i)
+            page += "<a href=\"/l" + r.target.mid(6, 1) + "/" + QByteArray::number(i) + "\"></a>";
+        return html(page);
+    });
+    ASSERT_TRUE(run(server.url(), 60000));
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_TRUE(exists(QStringLiteral("dense%1.html").arg(i)));
+    // At most the page in hand past the bound, and that page's links no larger than its text.
+    EXPECT_GT(crawl.peakBytesHeld(), 0);
+    EXPECT_LE(crawl.peakBytesHeld(), s.maxBytesAhead + 2 * kPageBytes);
+    EXPECT_EQ(crawl.bytesHeld(), 0);
+}
+
+TEST(CrawlPageResult, LinksComeBackAsTheyWentIn)
+{
+    CrawlPageResult result;
+    result.origin = QStringLiteral("http://127.0.0.1:8080");
+    const QStringList links{QStringLiteral("http://127.0.0.1:8080/a.html"), QStringLiteral("http://127.0.0.1:8080/"),
+                            QStringLiteral("http://sub.127.0.0.1:8080/x"), QStringLiteral("http://127.0.0.1:80801/y"),
+                            QStringLiteral("http://127.0.0.1:8080"), QStringLiteral("http://127.0.0.1:8080/\u00e9t\u00e9?q=\u4e2d"),
+                            QStringLiteral("https://127.0.0.1:8080/s")};
+    for (const QString &link : links)
+        result.addLink(link);
+    ASSERT_EQ(result.linkCount(), links.size());
+    for (int i = 0; i < result.linkCount(); ++i)
+        EXPECT_EQ(result.link(i), links.at(i));
+    EXPECT_EQ(result.link(0).size(), links.at(0).size());
+    // A page's own links are kept without their origin.
+    CrawlPageResult own;
+    own.origin = result.origin;
+    for (int i = 0; i < 1000; ++i)
+        own.addLink(result.origin + QStringLiteral("/p/%1").arg(i));
+    own.links.squeeze();
+    own.ends.shrink_to_fit();
+    EXPECT_LT(own.heldBytes(), 1000 * 12);
+}
+
+} // namespace
