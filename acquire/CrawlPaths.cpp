@@ -154,13 +154,15 @@ bool writeAll(int fd, const QByteArray &bytes)
 }
 
 // The bytes, the modification time and the close of a file just created; false when any failed.
-bool fill(int fd, const QByteArray &content, qint64 modified)
+bool fill(int fd, const QByteArray &content, qint64 modified, bool sync = false)
 {
     bool ok = writeAll(fd, content);
     if (ok && modified >= 0) {
         const timespec times[2] = {{0, UTIME_OMIT}, {time_t(modified), 0}};
         ::futimens(fd, times); // the time is a help to publishing, not part of the page
     }
+    if (ok && sync)
+        ok = ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;
 }
 
@@ -309,11 +311,13 @@ bool WritePage(const OpenFolder &root, const QString &relativePath, const QByteA
     // its place is replaced, not followed); a failed write leaves it as it was. Each helper has its own
     // copy's name, as two helpers may replace pages of one folder at once; the copy is created exclusively,
     // so a name planted there (a hard link to another file) fails the page rather than receive it.
+    // The copy is synced before the rename, as every replaced file is: the user's page must never give way
+    // to bytes that are not on the disk yet.
     const QByteArray temporary = TemporaryName(helper);
     const int out = ::openat(at, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (out < 0)
         return false;
-    if (fill(out, content, modified) && ::renameat(at, temporary.constData(), at, leaf.constData()) == 0)
+    if (fill(out, content, modified, true) && ::renameat(at, temporary.constData(), at, leaf.constData()) == 0)
         return true;
     ::unlinkat(at, temporary.constData(), 0);
     return false;
