@@ -475,9 +475,9 @@ bool HTMLFileParser::planImages(const QStringList &alts, const QStringList &expe
 }
 
 // Characters the edit did not touch keep the bytes the page wrote them with: a non-breaking space
-// stays "&nbsp;", "&#160;" or the raw character, a "<" or a stray "&" of the page is not escaped.
-// Only the span between the common start and end of the page's text and the new one is escaped and
-// encoded, judged within the whole new text.
+// stays "&nbsp;", "&#160;" or the raw character. Only the span between the common start and end of
+// the page's text and the new one is escaped and encoded, judged within the whole new text; a kept
+// character whose bytes would be escaped there (a raw "<" or stray "&") is written anew with it.
 QByteArray HTMLFileParser::spliced(const QByteArray &raw, const QString &text, Escape escape) const
 {
     const QString current = DecodeText(raw);
@@ -506,13 +506,16 @@ QByteArray HTMLFileParser::spliced(const QByteArray &raw, const QString &text, E
         return escape == Escape::None ? text.mid(from, to - from)
                                       : HTMLText::EscapeSpan(text, from, to, escape == Escape::Attribute);
     };
-    // A character is kept only where raw holds exactly its own encoding, so the kept bytes read back
-    // as that character (a stateful charset's run, an undecodable byte: those are written anew).
+    // A character is kept only where raw holds exactly the bytes the new text would be written with
+    // there, so the kept bytes read back as the new text does (a stateful charset's run, an undecodable
+    // byte: those are written anew). A raw "<", a stray "&" or a quote of the page would stand unescaped
+    // beside escaped new text, which then reads back as neither the text nor its escaped form.
     const auto unit = [&](qsizetype i) { return current.at(i).isHighSurrogate() && i + 1 < current.size() ? 2 : 1; };
+    const auto written = [&](qsizetype from, qsizetype units) { return EncodeText(escaped(from, from + units)); };
     qsizetype keptHead = 0;
     int headBytes = 0;
     while (keptHead < head && keptHead + unit(keptHead) <= head) {
-        const QByteArray bytes = EncodeText(current.mid(keptHead, unit(keptHead)));
+        const QByteArray bytes = written(keptHead, unit(keptHead));
         if (bytes.isEmpty() || raw.mid(headBytes, bytes.size()) != bytes)
             break;
         headBytes += int(bytes.size());
@@ -527,7 +530,7 @@ QByteArray HTMLFileParser::spliced(const QByteArray &raw, const QString &text, E
         const qsizetype units = current.size() - keptTail - at;
         if (keptTail + units > tail)
             break;
-        const QByteArray bytes = EncodeText(current.mid(at, units));
+        const QByteArray bytes = written(text.size() - keptTail - units, units);
         if (bytes.isEmpty() || raw.size() - tailBytes - bytes.size() < headBytes
             || raw.mid(raw.size() - tailBytes - bytes.size(), bytes.size()) != bytes)
             break;
