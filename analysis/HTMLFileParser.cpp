@@ -126,6 +126,47 @@ bool changesQuotes(const QByteArray &replaced, const QByteArray &bytes)
 
 } // namespace
 
+// Whether the tags that no edit touches stand in `after` where they stood in `before`, shifted by the
+// edits before them, and no tag begins or ends elsewhere outside the edits: the page reads the same
+// around what was written. `edits` are in page order and do not overlap.
+bool HTMLFileParser::sameTagsOutside(const QByteArray &before, const QByteArray &after, const Edits &edits)
+{
+    // Each edit's span in both pages.
+    struct Span
+    {
+        int oldStart, oldEnd, newStart, newEnd;
+    };
+    std::vector<Span> spans;
+    int shift = 0;
+    for (const Edit &edit : edits) {
+        const int newStart = edit.start + shift;
+        spans.push_back({edit.start, edit.start + edit.length, newStart, newStart + int(edit.bytes.size())});
+        shift += int(edit.bytes.size()) - edit.length;
+    }
+    // The tags that share no byte with an edit, in the old page's offsets.
+    const auto outside = [&](const std::vector<PageElements::Tag> &tags, bool old) {
+        std::vector<std::pair<int, int>> kept;
+        for (const PageElements::Tag &tag : tags) {
+            int delta = 0;
+            bool touched = false;
+            for (const Span &span : spans) {
+                const int start = old ? span.oldStart : span.newStart;
+                const int end = old ? span.oldEnd : span.newEnd;
+                if (tag.start < end && start < tag.end) {
+                    touched = true;
+                    break;
+                }
+                if (end <= tag.start)
+                    delta += (span.newEnd - span.newStart) - (span.oldEnd - span.oldStart);
+            }
+            if (!touched)
+                kept.emplace_back(old ? tag.start : tag.start - delta, old ? tag.end : tag.end - delta);
+        }
+        return kept;
+    };
+    return outside(PageElements::Tags(before), true) == outside(PageElements::Tags(after), false);
+}
+
 QString HTMLFileParser::GetTitle() const
 {
     const PageElements::Element title = PageElements::Title(Content());
@@ -572,6 +613,12 @@ bool HTMLFileParser::applyEdits(Edits edits)
         at = edit.start + edit.length;
     }
     out.append(page.constData() + at, page.size() - at);
+    if (fallBack >= 0 && !sameTagsOutside(page, out, edits)) {
+        // Past a tag whose quote never closes, the scan pairs quotes across tags, and where a quote
+        // stands among the bytes around it counts too, not only how many there are.
+        setLastError(fallBackRefusal(fallBack, fallBack + 1, "the text written"));
+        return false;
+    }
     SetContent(out);
     return true;
 }

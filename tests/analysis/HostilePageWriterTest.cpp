@@ -148,6 +148,8 @@ TEST(HostilePages, NothingThatCouldCloseAnEarlierUnclosedQuoteIsWritten)
          [](HTMLFileParser &p) { return p.SetImages({"", "B"}); }, "", "never closes"},
         {"an unclosed quote after the head end does not matter", "<head></head><img src=\"a.png>",
          [](HTMLFileParser &p) { return title(p, "New"); }, "<head><title>New</title></head><img src=\"a.png>"},
+        {"a quote moved within a later value, as many as before", "<ht='`p>\n<img  alt=\"xyz>'Phot alt=\">\n",
+         [](HTMLFileParser &p) { return p.SetImages({"it's \"it\""}); }, "", "never closes"},
         {"a later value changed inside its own quotes", "<img src='a.png><img src=b.png alt=\"x\">",
          [](HTMLFileParser &p) { return p.SetImages({"", "B"}); }, "<img src='a.png><img src=b.png alt=\"B\">"},
     };
