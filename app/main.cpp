@@ -2,6 +2,7 @@
 #include "AboutWindow.h"
 #include "App.h"
 #include "FontConfigWarmUp.h"
+#include "app/screenshots/SceneFolder.h"
 #include "app/screenshots/Screenshots.h"
 #include "ShellStyle.h"
 #include "WNDBegin.h"
@@ -62,6 +63,8 @@ int main(int argc, char **argv)
     if (rendersScreenshots(argc, argv))
         addChromiumFlag("--disable-gpu"); // the report view renders offscreen without a GPU
 #endif
+    if (rendersScreenshots(argc, argv))
+        prepareSceneFolders(); // the scenes' own folders, without changing the environment later
     // Read while the application object and the shell start, for a run that shows the start window; the
     // runs that only answer or render screenshots read fonts when they need them (and leave fontconfig's
     // configuration to Qt, which frees it).
