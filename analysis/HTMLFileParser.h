@@ -145,6 +145,9 @@ private:
     // that fell back the page would read differently around them.
     bool applyEdits(Edits edits);
     static bool sameTagsOutside(const QByteArray &before, const QByteArray &after, const Edits &edits);
+    // The stored text of the page as loaded, with the white space that began the page where an
+    // earlier version trimmed it away.
+    QString withLeadingSpace(const QString &stored) const;
     int headInsertionPoint() const; // byte offset of the first "</head>", or -1
     // The stored text for each element, matched by the element's position and key (heading level,
     // image name); the page's own text where no row carries an edit. False when an element has no

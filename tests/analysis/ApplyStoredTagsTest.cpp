@@ -366,12 +366,14 @@ TEST_F(ApplyStoredTagsTest, AnOutsideChangeStaysUnlessTheUserEditedTheSameElemen
 
 // A page with white space before its first tag (or after its last), indexed a second time: Apply
 // rebuilds the page as loaded from the stored text, so that text keeps the page's every byte and
-// the elements stand at the positions they were read at.
+// the elements stand at the positions they were read at. Every other page has its text stored
+// trimmed, as earlier versions did.
 TEST_F(ApplyStoredTagsTest, APageAroundWhiteSpaceTakesEditsAfterASecondIndexing)
 {
     const QByteArray body = "<!DOCTYPE html>\n<html><head><title>Old</title></head><body><h1>First</h1>"
                             "<h2>Second</h2><img src=\"a.png\" alt=\"A\"></body></html>";
-    const QByteArray pages[] = {"\n" + body, "\r\n \t\r\n" + body, body + "\n\n", "\n" + body + " \n"};
+    const QByteArray pages[] = {"\n" + body, "\n" + body, "\r\n \t\r\n" + body, "\r\n \t\r\n" + body, body + "\n\n",
+                                "\n" + body + " \n"};
     int n = 0;
     for (const QByteArray &bytes : pages) {
         SCOPED_TRACE(n);
@@ -388,6 +390,12 @@ TEST_F(ApplyStoredTagsTest, APageAroundWhiteSpaceTakesEditsAfterASecondIndexing)
             HTMLFileParser indexed;
             ASSERT_TRUE(indexed.LoadFile(file));
             ASSERT_TRUE(mAnalyze::AddPageToDB(indexed, *m_db, id, file, QString()));
+        }
+        // Pages of a project an earlier version indexed twice hold their text trimmed.
+        if (n % 2 == 0) {
+            ASSERT_TRUE(m_db->SQLExecute(QStringLiteral("UPDATE body SET content=trim(content, char(9,10,13,32)) "
+                                                        "WHERE urlid=?"),
+                                         {id}));
         }
         m_db->SetTitleForUrl(id, QStringLiteral("New"));
         QList<qint64> ids;
