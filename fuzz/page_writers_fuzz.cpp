@@ -24,9 +24,14 @@ namespace {
 
 // Texts for every element; heading and anchor texts are HTML, so theirs open no tag.
 const QString kTexts[] = {
-    QStringLiteral("Fuzz text"),     QStringLiteral("a & b < c"),  QStringLiteral("Q&A < 3 & more"),
-    QStringLiteral("&amp; x&y"),     QStringLiteral("it's \"it\""), QStringLiteral("caf\u00e9 \u2013 \u20ac"),
-    QStringLiteral("&#233;t&eacute;"), QStringLiteral("a > b &lt;"),
+    QStringLiteral("Fuzz text"),
+    QStringLiteral("a & b < c"),
+    QStringLiteral("Q&A < 3 & more"),
+    QStringLiteral("&amp; x&y"),
+    QStringLiteral("it's \"it\""),
+    QStringLiteral("caf\u00e9 \u2013 \u20ac"),
+    QStringLiteral("&#233;t&eacute;"),
+    QStringLiteral("a > b &lt;"),
 };
 // And for titles and attribute values, which are escaped.
 const QString kEscapedTexts[] = {QStringLiteral("<amt<head"), QStringLiteral("&lt;x&gt; <y>"), QStringLiteral("<")};

@@ -1,4 +1,5 @@
 #include <analysis/HTMLFileParser.h>
+#include <analysis/HTMLParse.h>
 #include <analysis/PageElements.h>
 #include <analysis/htmltext.h>
 #include <platform/Dictionary.h>
@@ -42,19 +43,18 @@ QString metaValue(const HTMLFileParser &page, const char *name)
     return meta.Lookup(QString::fromLatin1(name), QStringLiteral("\x01none")).toString();
 }
 
+// The link's attribute as the indexer reads it.
 QString linkAttribute(const HTMLFileParser &page, const char *name)
 {
     const std::vector<PageElements::Element> links = PageElements::Links(page.Content());
     if (links.size() != 1)
         return QStringLiteral("\x01%1 links").arg(links.size());
-    const QString tag = QString::fromLatin1(links.front().tag(page.Content()));
-    const QString quoted = QStringLiteral(" %1=").arg(QString::fromLatin1(name));
-    const qsizetype at = tag.indexOf(quoted);
-    if (at < 0)
-        return QStringLiteral("\x01no %1").arg(QString::fromLatin1(name));
-    const qsizetype open = at + quoted.size();
-    const qsizetype close = tag.indexOf(tag.at(open), open + 1);
-    return page.DecodeText(tag.mid(open + 1, close - open - 1).toLatin1());
+    HTMLParse parser;
+    const platform::Dictionary attributes = parser.ParseTag(QString::fromLatin1(links.front().tag(page.Content())));
+    const QString key = QString::fromLatin1(name);
+    if (!attributes.HasKey(key))
+        return QStringLiteral("\x01no %1").arg(key);
+    return page.DecodeText(attributes.Lookup(key, QString()).toString().toLatin1());
 }
 
 const Kind kinds[] = {
