@@ -167,6 +167,26 @@ bool HTMLFileParser::sameTagsOutside(const QByteArray &before, const QByteArray 
     return outside(PageElements::Tags(before), true) == outside(PageElements::Tags(after), false);
 }
 
+// The page's charset is found from its bytes (a byte-order mark, a "charset" or an XML "encoding"
+// wherever the search finds it, even inside another tag's value): an edit that removes or writes one
+// would have the whole page read with another. Only edits whose bytes could be such are looked at.
+bool HTMLFileParser::changesCharset(const Edits &edits, const QByteArray &after) const
+{
+    const QByteArray &page = Content();
+    const auto names = [](const QByteArray &bytes) {
+        const QByteArray lower = bytes.toLower();
+        return lower.contains("charset") || lower.contains("encoding");
+    };
+    bool may = false;
+    for (const Edit &edit : edits)
+        may = may || edit.start == 0 || names(page.mid(edit.start, edit.length)) || names(edit.bytes);
+    if (!may)
+        return false;
+    HTMLFileParser probe;
+    probe.LoadContent(after);
+    return probe.Encoding().Name() != Encoding().Name();
+}
+
 QString HTMLFileParser::GetTitle() const
 {
     const PageElements::Element title = PageElements::Title(Content());
@@ -613,6 +633,12 @@ bool HTMLFileParser::applyEdits(Edits edits)
         at = edit.start + edit.length;
     }
     out.append(page.constData() + at, page.size() - at);
+    if (changesCharset(edits, out)) {
+        setLastError(QStringLiteral("The change at byte %1 of the page would change the charset the page is read "
+                                    "with; nothing was written.")
+                         .arg(edits.front().start));
+        return false;
+    }
     if (fallBack >= 0 && !sameTagsOutside(page, out, edits)) {
         // Past a tag whose quote never closes, the scan pairs quotes across tags, and where a quote
         // stands among the bytes around it counts too, not only how many there are.

@@ -145,6 +145,8 @@ private:
     // that fell back the page would read differently around them.
     bool applyEdits(Edits edits);
     static bool sameTagsOutside(const QByteArray &before, const QByteArray &after, const Edits &edits);
+    // Whether the page after the edits would be read with another charset.
+    bool changesCharset(const Edits &edits, const QByteArray &after) const;
     // The stored text of the page as loaded, with the white space that began the page where an
     // earlier version trimmed it away.
     QString withLeadingSpace(const QString &stored) const;

@@ -157,6 +157,26 @@ TEST(HostilePages, NothingThatCouldCloseAnEarlierUnclosedQuoteIsWritten)
         check(row);
 }
 
+// The charset is searched for in the page's bytes, inside another tag's value too: an edit that would
+// remove or write the one found would have the whole page read with another charset.
+TEST(HostilePages, AnEditThatWouldChangeThePagesCharsetIsRefused)
+{
+    const QByteArray inside = "<head><meta name=\"description\" content='d><meta charset=\"utf-7\"'></head>";
+    const Row rows[] = {
+        {"the charset inside a value replaced", inside, [](HTMLFileParser &p) { return meta(p, "description", "a & b"); },
+         "", "would change the charset"},
+        {"a charset written into a value", "<head><meta charset=\"iso-8859-1\"><title>x</title></head>",
+         [](HTMLFileParser &p) { return title(p, "<meta charset=\"utf-8\">"); },
+         "<head><meta charset=\"iso-8859-1\"><title>&lt;meta charset=\"utf-8\"></title></head>"},
+        {"a value beside the page's own charset", "<head><meta charset=\"utf-8\"><meta name=\"description\" "
+         "content=\"charset\"></head>",
+         [](HTMLFileParser &p) { return meta(p, "description", "charset words"); },
+         "<head><meta charset=\"utf-8\"><meta name=\"description\" content=\"charset words\"></head>"},
+    };
+    for (const Row &row : rows)
+        check(row);
+}
+
 TEST(HostilePages, QuotedGreaterThanSignsStayInsideTheirTag)
 {
     const Row rows[] = {
