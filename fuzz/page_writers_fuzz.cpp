@@ -103,7 +103,8 @@ bool readsBack(const Page &page, const QString &read, const QString &text, bool 
 // The meta tags the indexer knows by `identifier`: the first of "name", "http-equiv", "property" and
 // "itemprop" that is not blank names a tag (one naming both is known by its "name"). `lastContent`
 // is the last one's content.
-std::vector<PageElements::Element> namedMetaTags(const QByteArray &bytes, const QString &identifier, QString &lastContent)
+std::vector<PageElements::Element> namedMetaTags(const QByteArray &bytes, const QString &identifier,
+                                                QString &lastContent)
 {
     Page probe(bytes);
     std::vector<PageElements::Element> named;
@@ -204,7 +205,8 @@ void headings(const QByteArray &bytes, uint8_t selector)
     if (written && once != bytes) {
         const std::vector<PageElements::Element> after = PageElements::Headings(once);
         FUZZ_CHECK(after.size() == elements.size(), "a heading edit keeps the number of headings");
-        FUZZ_CHECK(page.parser.DecodeText(after[index].inner(once)) == held(page, text), "a written heading reads back");
+        FUZZ_CHECK(page.parser.DecodeText(after[index].inner(once)) == held(page, text),
+                   "a written heading reads back");
     }
     page.parser.SetHeaders(texts);
     FUZZ_CHECK(page.bytes() == once, "writing the same headings again changes nothing");
@@ -240,8 +242,8 @@ void images(const QByteArray &bytes, uint8_t selector)
     if (written && once != bytes) {
         const std::vector<PageElements::Element> after = PageElements::Images(once);
         FUZZ_CHECK(after.size() == elements.size(), "an alt edit keeps the number of images");
-        FUZZ_CHECK(readsBack(page, attributeText(page, attributesOf(once, after[index]), QStringLiteral("alt")), text, false),
-                   "a written alt text reads back");
+        const QString alt = attributeText(page, attributesOf(once, after[index]), QStringLiteral("alt"));
+        FUZZ_CHECK(readsBack(page, alt, text, false), "a written alt text reads back");
     }
     page.parser.SetImages(alts);
     FUZZ_CHECK(page.bytes() == once, "writing the same alt texts again changes nothing");
@@ -283,7 +285,8 @@ void links(const QByteArray &bytes, uint8_t selector)
         const std::vector<PageElements::Element> after = PageElements::Links(once);
         FUZZ_CHECK(after.size() == elements.size(), "a link edit keeps the number of links");
         const platform::Dictionary attributes = attributesOf(once, after[index]);
-        FUZZ_CHECK(page.parser.DecodeText(after[index].inner(once)) == held(page, anchor), "a written anchor reads back");
+        FUZZ_CHECK(page.parser.DecodeText(after[index].inner(once)) == held(page, anchor),
+                   "a written anchor reads back");
         FUZZ_CHECK(readsBack(page, attributeText(page, attributes, QStringLiteral("title")), title, false),
                    "a written link title reads back");
         if (!noFollow.isEmpty())

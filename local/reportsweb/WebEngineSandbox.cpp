@@ -15,7 +15,8 @@ namespace {
 // made while other threads run is named in the debug log: it belongs before the first one starts.
 void putEnvironment(const char *name, const QByteArray &value)
 {
-    const qsizetype threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    const qsizetype threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     if (threads > 1)
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Warning: the environment's %1 was changed while %2 threads ran.")
                                            .arg(QString::fromLatin1(name))

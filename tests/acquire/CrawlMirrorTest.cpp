@@ -40,7 +40,8 @@ TEST_F(CrawlTest, TheCopyOfAManualEqualsWgetsMirror)
     server.setStandardErrorFile(QProcess::nullDevice());
     server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kServer), root});
     ASSERT_TRUE(server.waitForStarted(30000));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return server.canReadLine() || server.state() != QProcess::Running; }, 30000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.canReadLine() || server.state() != QProcess::Running; },
+                                       30000));
     const int port = server.readLine().trimmed().toInt();
     ASSERT_GT(port, 0);
     const QString start = QStringLiteral("http://127.0.0.1:%1/").arg(port);

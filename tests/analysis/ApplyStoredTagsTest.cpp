@@ -407,7 +407,8 @@ TEST_F(ApplyStoredTagsTest, APageAroundWhiteSpaceTakesEditsAfterASecondIndexing)
         ASSERT_TRUE(parser.LoadFile(file));
         EXPECT_TRUE(parser.ApplyStoredTags(*m_db, id)) << parser.LastError().toStdString();
         QByteArray expected = bytes;
-        expected.replace("<title>Old", "<title>New").replace("<h2>Second", "<h2>Later").replace("alt=\"A\"", "alt=\"B\"");
+        expected.replace("<title>Old", "<title>New").replace("<h2>Second", "<h2>Later");
+        expected.replace("alt=\"A\"", "alt=\"B\"");
         EXPECT_EQ(readAll(file.NativePath()).toStdString(), expected.toStdString());
     }
 }

@@ -163,8 +163,8 @@ TEST(HostilePages, AnEditThatWouldChangeThePagesCharsetIsRefused)
 {
     const QByteArray inside = "<head><meta name=\"description\" content='d><meta charset=\"utf-7\"'></head>";
     const Row rows[] = {
-        {"the charset inside a value replaced", inside, [](HTMLFileParser &p) { return meta(p, "description", "a & b"); },
-         "", "would change the charset"},
+        {"the charset inside a value replaced", inside,
+         [](HTMLFileParser &p) { return meta(p, "description", "a & b"); }, "", "would change the charset"},
         {"a charset written into a value", "<head><meta charset=\"iso-8859-1\"><title>x</title></head>",
          [](HTMLFileParser &p) { return title(p, "<meta charset=\"utf-8\">"); },
          "<head><meta charset=\"iso-8859-1\"><title>&lt;meta charset=\"utf-8\"></title></head>"},

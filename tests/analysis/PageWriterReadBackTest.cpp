@@ -112,13 +112,26 @@ TEST(PageWriterReadBack, EveryEditReadsBackAsTyped)
     // What the user typed. Heading and anchor texts are HTML: a "<" there that opens a tag is markup, so
     // theirs open none.
     const QString everywhere[] = {
-        QStringLiteral("a & b < c"), QStringLiteral("Q&A more"), QStringLiteral("&amp; x"), QStringLiteral("x&y"),
-        QStringLiteral("&"), QStringLiteral("caf\u00e9 cr\u00e8me"), QStringLiteral("\u00e9t\u00e9 & hiver!"),
-        QStringLiteral("it's \"it\""), QStringLiteral("a > b"), QStringLiteral("a &lt; b"), QStringLiteral("< 3"),
-        QStringLiteral("&#233;t&eacute; <"), QStringLiteral("a&amp"),
-        QStringLiteral("Q&A < 3 & more"), QStringLiteral("a < b & c"), QStringLiteral("x & y < c"), QStringLiteral("<amt & c"), QStringLiteral("caf\u00e9 \u2013 \u20ac"),
+        QStringLiteral("a & b < c"),
+        QStringLiteral("Q&A more"),
+        QStringLiteral("&amp; x"),
+        QStringLiteral("x&y"),
+        QStringLiteral("&"),
+        QStringLiteral("caf\u00e9 cr\u00e8me"),
+        QStringLiteral("\u00e9t\u00e9 & hiver!"),
+        QStringLiteral("it's \"it\""),
+        QStringLiteral("a > b"),
+        QStringLiteral("a &lt; b"),
+        QStringLiteral("< 3"),
+        QStringLiteral("&#233;t&eacute; <"),
+        QStringLiteral("a&amp"),
+        QStringLiteral("Q&A < 3 & more"),
+        QStringLiteral("a < b & c"),
+        QStringLiteral("x & y < c"),
+        QStringLiteral("caf\u00e9 \u2013 \u20ac"),
     };
-    const QString escapedOnly[] = {QStringLiteral("<amt<head"), QStringLiteral("&lt;x&gt; <y>"), QStringLiteral("<")};
+    const QString escapedOnly[] = {QStringLiteral("<amt<head"), QStringLiteral("&lt;x&gt; <y>"), QStringLiteral("<"),
+                                   QStringLiteral("<amt & c")};
     for (const QByteArray &old : olds) {
         const QByteArray page = pageWith(old);
         for (const Kind &kind : kinds) {
