@@ -126,6 +126,67 @@ bool changesQuotes(const QByteArray &replaced, const QByteArray &bytes)
 
 } // namespace
 
+// Whether the tags that no edit touches stand in `after` where they stood in `before`, shifted by the
+// edits before them, and no tag begins or ends elsewhere outside the edits: the page reads the same
+// around what was written. `edits` are in page order and do not overlap.
+bool HTMLFileParser::sameTagsOutside(const QByteArray &before, const QByteArray &after, const Edits &edits)
+{
+    // Each edit's span in both pages.
+    struct Span
+    {
+        int oldStart, oldEnd, newStart, newEnd;
+    };
+    std::vector<Span> spans;
+    int shift = 0;
+    for (const Edit &edit : edits) {
+        const int newStart = edit.start + shift;
+        spans.push_back({edit.start, edit.start + edit.length, newStart, newStart + int(edit.bytes.size())});
+        shift += int(edit.bytes.size()) - edit.length;
+    }
+    // The tags that share no byte with an edit, in the old page's offsets.
+    const auto outside = [&](const std::vector<PageElements::Tag> &tags, bool old) {
+        std::vector<std::pair<int, int>> kept;
+        for (const PageElements::Tag &tag : tags) {
+            int delta = 0;
+            bool touched = false;
+            for (const Span &span : spans) {
+                const int start = old ? span.oldStart : span.newStart;
+                const int end = old ? span.oldEnd : span.newEnd;
+                if (tag.start < end && start < tag.end) {
+                    touched = true;
+                    break;
+                }
+                if (end <= tag.start)
+                    delta += (span.newEnd - span.newStart) - (span.oldEnd - span.oldStart);
+            }
+            if (!touched)
+                kept.emplace_back(old ? tag.start : tag.start - delta, old ? tag.end : tag.end - delta);
+        }
+        return kept;
+    };
+    return outside(PageElements::Tags(before), true) == outside(PageElements::Tags(after), false);
+}
+
+// The page's charset is found from its bytes (a byte-order mark, a "charset" or an XML "encoding"
+// wherever the search finds it, even inside another tag's value): an edit that removes or writes one
+// would have the whole page read with another. Only edits whose bytes could be such are looked at.
+bool HTMLFileParser::changesCharset(const Edits &edits, const QByteArray &after) const
+{
+    const QByteArray &page = Content();
+    const auto names = [](const QByteArray &bytes) {
+        const QByteArray lower = bytes.toLower();
+        return lower.contains("charset") || lower.contains("encoding");
+    };
+    bool may = false;
+    for (const Edit &edit : edits)
+        may = may || edit.start == 0 || names(page.mid(edit.start, edit.length)) || names(edit.bytes);
+    if (!may)
+        return false;
+    HTMLFileParser probe;
+    probe.LoadContent(after);
+    return probe.Encoding().Name() != Encoding().Name();
+}
+
 QString HTMLFileParser::GetTitle() const
 {
     const PageElements::Element title = PageElements::Title(Content());
@@ -475,9 +536,9 @@ bool HTMLFileParser::planImages(const QStringList &alts, const QStringList &expe
 }
 
 // Characters the edit did not touch keep the bytes the page wrote them with: a non-breaking space
-// stays "&nbsp;", "&#160;" or the raw character, a "<" or a stray "&" of the page is not escaped.
-// Only the span between the common start and end of the page's text and the new one is escaped and
-// encoded, judged within the whole new text.
+// stays "&nbsp;", "&#160;" or the raw character. Only the span between the common start and end of
+// the page's text and the new one is escaped and encoded, judged within the whole new text; a kept
+// character whose bytes would be escaped there (a raw "<" or stray "&") is written anew with it.
 QByteArray HTMLFileParser::spliced(const QByteArray &raw, const QString &text, Escape escape) const
 {
     const QString current = DecodeText(raw);
@@ -506,13 +567,16 @@ QByteArray HTMLFileParser::spliced(const QByteArray &raw, const QString &text, E
         return escape == Escape::None ? text.mid(from, to - from)
                                       : HTMLText::EscapeSpan(text, from, to, escape == Escape::Attribute);
     };
-    // A character is kept only where raw holds exactly its own encoding, so the kept bytes read back
-    // as that character (a stateful charset's run, an undecodable byte: those are written anew).
+    // A character is kept only where raw holds exactly the bytes the new text would be written with
+    // there, so the kept bytes read back as the new text does (a stateful charset's run, an undecodable
+    // byte: those are written anew). A raw "<", a stray "&" or a quote of the page would stand unescaped
+    // beside escaped new text, which then reads back as neither the text nor its escaped form.
     const auto unit = [&](qsizetype i) { return current.at(i).isHighSurrogate() && i + 1 < current.size() ? 2 : 1; };
+    const auto written = [&](qsizetype from, qsizetype units) { return EncodeText(escaped(from, from + units)); };
     qsizetype keptHead = 0;
     int headBytes = 0;
     while (keptHead < head && keptHead + unit(keptHead) <= head) {
-        const QByteArray bytes = EncodeText(current.mid(keptHead, unit(keptHead)));
+        const QByteArray bytes = written(keptHead, unit(keptHead));
         if (bytes.isEmpty() || raw.mid(headBytes, bytes.size()) != bytes)
             break;
         headBytes += int(bytes.size());
@@ -527,7 +591,7 @@ QByteArray HTMLFileParser::spliced(const QByteArray &raw, const QString &text, E
         const qsizetype units = current.size() - keptTail - at;
         if (keptTail + units > tail)
             break;
-        const QByteArray bytes = EncodeText(current.mid(at, units));
+        const QByteArray bytes = written(text.size() - keptTail - units, units);
         if (bytes.isEmpty() || raw.size() - tailBytes - bytes.size() < headBytes
             || raw.mid(raw.size() - tailBytes - bytes.size(), bytes.size()) != bytes)
             break;
@@ -569,6 +633,18 @@ bool HTMLFileParser::applyEdits(Edits edits)
         at = edit.start + edit.length;
     }
     out.append(page.constData() + at, page.size() - at);
+    if (changesCharset(edits, out)) {
+        setLastError(QStringLiteral("The change at byte %1 of the page would change the charset the page is read "
+                                    "with; nothing was written.")
+                         .arg(edits.front().start));
+        return false;
+    }
+    if (fallBack >= 0 && !sameTagsOutside(page, out, edits)) {
+        // Past a tag whose quote never closes, the scan pairs quotes across tags, and where a quote
+        // stands among the bytes around it counts too, not only how many there are.
+        setLastError(fallBackRefusal(fallBack, fallBack + 1, "the text written"));
+        return false;
+    }
     SetContent(out);
     return true;
 }

@@ -141,8 +141,15 @@ private:
     // The bytes for text where the page's bytes raw stand: the characters text shares with raw's
     // text at its start and end keep raw's bytes; the rest is escaped as given and encoded.
     QByteArray spliced(const QByteArray &raw, const QString &text, Escape escape) const;
-    // Applies edits in page order; false (nothing changed) when two of them overlap.
+    // Applies edits in page order; false (nothing changed) when two of them overlap, or when past a tag
+    // that fell back the page would read differently around them.
     bool applyEdits(Edits edits);
+    static bool sameTagsOutside(const QByteArray &before, const QByteArray &after, const Edits &edits);
+    // Whether the page after the edits would be read with another charset.
+    bool changesCharset(const Edits &edits, const QByteArray &after) const;
+    // The stored text of the page as loaded, with the white space that began the page where an
+    // earlier version trimmed it away.
+    QString withLeadingSpace(const QString &stored) const;
     int headInsertionPoint() const; // byte offset of the first "</head>", or -1
     // The stored text for each element, matched by the element's position and key (heading level,
     // image name); the page's own text where no row carries an edit. False when an element has no

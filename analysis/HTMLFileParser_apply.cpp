@@ -230,7 +230,7 @@ bool HTMLFileParser::planStoredTags(DBAnalyze &db, qint64 pageId, Edits &edits, 
         return false;
     }
     HTMLFileParser loaded;
-    loaded.LoadContent(EncodeText(*body));
+    loaded.LoadContent(EncodeText(withLeadingSpace(*body)));
 
     const auto title = indexed ? readOrNothing(db, [&] { return db.GetTitleForURL(pageId); }) : std::nullopt;
     if (title) {
@@ -383,6 +383,23 @@ bool HTMLFileParser::planStoredTags(DBAnalyze &db, qint64 pageId, Edits &edits, 
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Apply to %1: could not read the stored %2; left as they are.")
                                            .arg(myFile.NativePath(), skipped.join(QStringLiteral(", "))));
     return true;
+}
+
+// Projects of earlier versions stored a page's text trimmed once the page was indexed again, so the
+// white space that began it, which the stored positions count, is missing: it is taken from the file,
+// when the file goes on as the stored text begins.
+QString HTMLFileParser::withLeadingSpace(const QString &stored) const
+{
+    const QByteArray &page = Content();
+    if (stored.isEmpty() || stored.front().isSpace() || page.isEmpty() || !QChar::isSpace(uchar(page.front())))
+        return stored;
+    const QString now = ContentText();
+    qsizetype lead = 0;
+    while (lead < now.size() && now.at(lead).isSpace())
+        ++lead;
+    if (!QStringView(now).mid(lead).startsWith(QStringView(stored).left(64)))
+        return stored;
+    return now.left(lead) + stored;
 }
 
 bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId, const OverwriteQuestion &overwrite)

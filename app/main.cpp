@@ -2,6 +2,7 @@
 #include "AboutWindow.h"
 #include "App.h"
 #include "FontConfigWarmUp.h"
+#include "app/screenshots/SceneFolder.h"
 #include "app/screenshots/Screenshots.h"
 #include "ShellStyle.h"
 #include "WNDBegin.h"
@@ -27,6 +28,17 @@
 
 namespace {
 
+// The run renders or checks screenshots (read before the parser exists, which needs the application).
+bool rendersScreenshots(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument.starts_with("--screenshots") || argument.starts_with("--check-screenshots"))
+            return true;
+    }
+    return false;
+}
+
 // False for the options that end the run without the start window.
 bool showsWindows(int argc, char **argv)
 {
@@ -35,16 +47,24 @@ bool showsWindows(int argc, char **argv)
         for (const std::string_view answer : {"-h", "--help", "-?", "--help-all", "-v", "--version"})
             if (argument == answer)
                 return false;
-        if (argument.starts_with("--screenshots") || argument.starts_with("--check-screenshots"))
-            return false;
     }
-    return true;
+    return !rendersScreenshots(argc, argv);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Every change to the environment comes first, before any thread starts: getenv in another thread
+    // (fontconfig in the font read-ahead, Qt's, Chromium's) could read it while it is rewritten.
+#ifdef ORVANTA_WEB_REPORT_VIEW
+    // Before the first web view: as root Chromium starts only without its sandbox.
+    prepareWebEngineSandbox();
+    if (rendersScreenshots(argc, argv))
+        addChromiumFlag("--disable-gpu"); // the report view renders offscreen without a GPU
+#endif
+    if (rendersScreenshots(argc, argv))
+        prepareSceneFolders(); // the scenes' own folders, without changing the environment later
     // Read while the application object and the shell start, for a run that shows the start window; the
     // runs that only answer or render screenshots read fonts when they need them (and leave fontconfig's
     // configuration to Qt, which frees it).
@@ -58,8 +78,6 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("orvanta"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orvanta")));
 #ifdef ORVANTA_WEB_REPORT_VIEW
-    // Before the first web view: as root Chromium starts only without its sandbox.
-    prepareWebEngineSandbox();
     installWebReportViewer();
     installWebSpyReportView(); // the spy report's page, with JavaScript off
 #endif
@@ -107,10 +125,6 @@ int main(int argc, char **argv)
     if (parser.isSet(screenshotsOption) || parser.isSet(checkOption)) {
         // Screenshots are pinned to one font (fonts-dejavu-core), whatever the desktop's is.
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-#ifdef ORVANTA_WEB_REPORT_VIEW
-        // The report view renders offscreen without a GPU.
-        addChromiumFlag("--disable-gpu");
-#endif
         if (parser.isSet(checkOption))
             return checkScreenshots(parser.value(checkOption));
         return renderScreenshots(parser.value(screenshotsOption), !parser.isSet(withoutIndexOption));

@@ -219,13 +219,15 @@ bool DBAnalyze::InsertHeaderTag(qint64 pageId, const QString &level, const QStri
                       {pageId, level, caption, position, caption});
 }
 
+// Stored as read, white space around it too: Apply rebuilds the page as it was loaded from this text,
+// and the positions of its elements are counted from the page's first byte.
 bool DBAnalyze::InsertBodyContent(qint64 pageId, const QString &text)
 {
     std::unique_ptr<platform::RecordSet> rs
         = SQLSelect(QStringLiteral("SELECT id FROM body WHERE urlid=? LIMIT 1"), {pageId});
     if (rs && rs->RecordCount() > 0) {
         return SQLExecute(QStringLiteral("UPDATE body SET content=? WHERE id=?"),
-                          {platform::Trim(text), rs->IdxField(1).Int64Value()});
+                          {text, rs->IdxField(1).Int64Value()});
     }
     return SQLExecute(QStringLiteral("INSERT INTO body (urlid,content) VALUES(?,?)"), {pageId, text});
 }

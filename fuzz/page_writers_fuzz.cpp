@@ -2,27 +2,48 @@
 // second the element; the rest is the page. For each writer:
 //   - bytes outside the edited element stay as they were (an insertion stands in one place);
 //   - writing the same value again changes nothing, and writing the page's own values writes no byte;
-//   - an edit that was made reads back, and the page keeps its number of such elements.
+//   - an edit that was made reads back as the text written (titles and attribute values may read back
+//     escaped; characters the charset cannot hold as references), and the page keeps its number of
+//     such elements. The texts written are hostile too: raw "<", stray "&", references, quotes.
 #include "FuzzCheck.h"
 
 #include <analysis/HTMLFileParser.h>
 #include <analysis/HTMLParse.h>
 #include <analysis/PageElements.h>
+#include <analysis/htmltext.h>
 #include <analysis/mAnalyze.h>
 #include <platform/text.h>
 
 #include <QList>
 #include <QStringList>
 
+#include <iterator>
 #include <vector>
 
 namespace {
 
-const QString kTitle = QStringLiteral("Fuzz title");
-const QString kContent = QStringLiteral("Fuzz content");
-const QString kHeading = QStringLiteral("Fuzz heading");
-const QString kAnchor = QStringLiteral("Fuzz anchor");
-const QString kAlt = QStringLiteral("Fuzz alt");
+// Texts for every element; heading and anchor texts are HTML, so theirs open no tag.
+const QString kTexts[] = {
+    QStringLiteral("Fuzz text"),
+    QStringLiteral("a & b < c"),
+    QStringLiteral("Q&A < 3 & more"),
+    QStringLiteral("&amp; x&y"),
+    QStringLiteral("it's \"it\""),
+    QStringLiteral("caf\u00e9 \u2013 \u20ac"),
+    QStringLiteral("&#233;t&eacute;"),
+    QStringLiteral("a > b &lt;"),
+};
+// And for titles and attribute values, which are escaped.
+const QString kEscapedTexts[] = {QStringLiteral("<amt<head"), QStringLiteral("&lt;x&gt; <y>"), QStringLiteral("<")};
+
+// The text for a page: picked by its length, so that the mutations reach each of them.
+QString textFor(const QByteArray &page, bool escaped)
+{
+    constexpr qsizetype plain = std::size(kTexts);
+    const qsizetype count = plain + (escaped ? qsizetype(std::size(kEscapedTexts)) : 0);
+    const qsizetype at = page.size() % count;
+    return at < plain ? kTexts[at] : kEscapedTexts[at - plain];
+}
 
 struct Page
 {
@@ -66,37 +87,27 @@ QString attributeText(const Page &page, const platform::Dictionary &attributes, 
     return page.parser.DecodeText(attributes.Lookup(name, QString()).toString().toLatin1());
 }
 
-void title(const QByteArray &bytes)
+// The text as the page can hold it: what its charset cannot encode is written as "&#N;".
+QString held(const Page &page, const QString &text)
 {
-    {
-        Page own(bytes);
-        own.parser.SetTitle(own.parser.GetTitle());
-        FUZZ_CHECK(own.bytes() == bytes, "setting the page's own title writes no byte");
-    }
-    Page page(bytes);
-    const PageElements::Element element = PageElements::Title(bytes);
-    page.parser.SetTitle(kTitle);
-    const QByteArray once = page.bytes();
-    if (element.start >= 0)
-        FUZZ_CHECK(fuzz::changedOnlyWithin(bytes, once, element.start, element.end()), "a title edit stays inside the title element");
-    else
-        FUZZ_CHECK(fuzz::changedWindow(bytes, once).from == fuzz::changedWindow(bytes, once).to, "a new title is one insertion");
-    if (once != bytes)
-        FUZZ_CHECK(page.parser.GetTitle() == kTitle, "a written title reads back");
-    page.parser.SetTitle(kTitle);
-    FUZZ_CHECK(page.bytes() == once, "writing the same title again changes nothing");
+    return page.parser.DecodeText(page.parser.EncodeText(text));
 }
 
-void meta(const QByteArray &bytes, uint8_t selector)
+// Whether `read` is `text` as written, or escaped as a title's text (else an attribute value's) is.
+bool readsBack(const Page &page, const QString &read, const QString &text, bool title)
 {
-    static const QString identifiers[] = {QStringLiteral("description"), QStringLiteral("keywords"), QStringLiteral("robots")};
-    const QString identifier = identifiers[selector % 3];
-    const bool httpEquiv = selector & 0x80;
-    // The tags the writer may touch: those the indexer knows by that name, which is the first of "name",
-    // "http-equiv", "property" and "itemprop" that is not blank (a tag naming both is known by its "name").
+    return read == held(page, text)
+        || read == held(page, title ? HTMLText::EscapeTitle(text) : HTMLText::EscapeAttribute(text));
+}
+
+// The meta tags the indexer knows by `identifier`: the first of "name", "http-equiv", "property" and
+// "itemprop" that is not blank names a tag (one naming both is known by its "name"). `lastContent`
+// is the last one's content.
+std::vector<PageElements::Element> namedMetaTags(const QByteArray &bytes, const QString &identifier,
+                                                QString &lastContent)
+{
     Page probe(bytes);
     std::vector<PageElements::Element> named;
-    QString lastContent;
     for (const PageElements::Element &tag : PageElements::MetaTags(bytes)) {
         const platform::Dictionary attributes = attributesOf(bytes, tag);
         QString key;
@@ -110,24 +121,61 @@ void meta(const QByteArray &bytes, uint8_t selector)
             lastContent = attributeText(probe, attributes, QStringLiteral("content"));
         }
     }
+    return named;
+}
+
+void title(const QByteArray &bytes)
+{
+    {
+        Page own(bytes);
+        own.parser.SetTitle(own.parser.GetTitle());
+        FUZZ_CHECK(own.bytes() == bytes, "setting the page's own title writes no byte");
+    }
+    Page page(bytes);
+    const PageElements::Element element = PageElements::Title(bytes);
+    const QString text = textFor(bytes, true);
+    page.parser.SetTitle(text);
+    const QByteArray once = page.bytes();
+    if (element.start >= 0)
+        FUZZ_CHECK(fuzz::changedOnlyWithin(bytes, once, element.start, element.end()), "a title edit stays inside the title element");
+    else
+        FUZZ_CHECK(fuzz::changedWindow(bytes, once).from == fuzz::changedWindow(bytes, once).to, "a new title is one insertion");
+    if (once != bytes)
+        FUZZ_CHECK(readsBack(page, page.parser.GetTitle(), text, true), "a written title reads back");
+    page.parser.SetTitle(text);
+    FUZZ_CHECK(page.bytes() == once, "writing the same title again changes nothing");
+}
+
+void meta(const QByteArray &bytes, uint8_t selector)
+{
+    static const QString identifiers[] = {QStringLiteral("description"), QStringLiteral("keywords"), QStringLiteral("robots")};
+    const QString identifier = identifiers[selector % 3];
+    const bool httpEquiv = selector & 0x80;
+    // The tags the writer may touch: those the indexer knows by that name.
+    QString lastContent;
+    const std::vector<PageElements::Element> named = namedMetaTags(bytes, identifier, lastContent);
     if (named.size() == 1) {
         Page own(bytes);
         own.parser.SetMetaTags(identifier, lastContent.trimmed(), httpEquiv);
         FUZZ_CHECK(own.bytes() == bytes, "setting a meta tag's own content writes no byte");
     }
     Page page(bytes);
-    page.parser.SetMetaTags(identifier, kContent, httpEquiv);
+    const QString text = textFor(bytes, true);
+    page.parser.SetMetaTags(identifier, text, httpEquiv);
     const QByteArray once = page.bytes();
     if (!named.empty())
         FUZZ_CHECK(fuzz::changedOnlyWithin(bytes, once, named.front().start, named.back().end()),
                    "a meta edit stays inside the tags of that name");
     else
         FUZZ_CHECK(fuzz::changedWindow(bytes, once).from == fuzz::changedWindow(bytes, once).to, "a new meta tag is one insertion");
-    page.parser.SetMetaTags(identifier, kContent, httpEquiv);
+    page.parser.SetMetaTags(identifier, text, httpEquiv);
     FUZZ_CHECK(page.bytes() == once, "writing the same meta content again changes nothing");
     if (once != bytes) {
         int start = -1, length = -1;
         FUZZ_CHECK(page.parser.HasMetaTag(identifier, start, length), "a written meta tag is found");
+        QString content;
+        if (!namedMetaTags(once, identifier, content).empty())
+            FUZZ_CHECK(readsBack(page, platform::Trim(content), text, false), "a written meta content reads back");
     }
 }
 
@@ -146,7 +194,8 @@ void headings(const QByteArray &bytes, uint8_t selector)
     if (elements.empty())
         return;
     const int index = selector % static_cast<int>(elements.size());
-    texts[index] = kHeading;
+    const QString text = textFor(bytes, false);
+    texts[index] = text;
     const bool written = page.parser.SetHeaders(texts);
     const QByteArray once = page.bytes();
     FUZZ_CHECK(fuzz::changedOnlyWithin(bytes, once, elements[index].start, elements[index].end()),
@@ -156,7 +205,8 @@ void headings(const QByteArray &bytes, uint8_t selector)
     if (written && once != bytes) {
         const std::vector<PageElements::Element> after = PageElements::Headings(once);
         FUZZ_CHECK(after.size() == elements.size(), "a heading edit keeps the number of headings");
-        FUZZ_CHECK(page.parser.DecodeText(after[index].inner(once)) == kHeading, "a written heading reads back");
+        FUZZ_CHECK(page.parser.DecodeText(after[index].inner(once)) == held(page, text),
+                   "a written heading reads back");
     }
     page.parser.SetHeaders(texts);
     FUZZ_CHECK(page.bytes() == once, "writing the same headings again changes nothing");
@@ -177,7 +227,8 @@ void images(const QByteArray &bytes, uint8_t selector)
     if (elements.empty())
         return;
     const int index = selector % static_cast<int>(elements.size());
-    alts[index] = kAlt;
+    const QString text = textFor(bytes, true);
+    alts[index] = text;
     const bool written = page.parser.SetImages(alts);
     const QByteArray once = page.bytes();
     FUZZ_CHECK(fuzz::changedOnlyWithin(bytes, once, elements[index].start, elements[index].end()),
@@ -191,8 +242,8 @@ void images(const QByteArray &bytes, uint8_t selector)
     if (written && once != bytes) {
         const std::vector<PageElements::Element> after = PageElements::Images(once);
         FUZZ_CHECK(after.size() == elements.size(), "an alt edit keeps the number of images");
-        FUZZ_CHECK(attributeText(page, attributesOf(once, after[index]), QStringLiteral("alt")) == kAlt,
-                   "a written alt text reads back");
+        const QString alt = attributeText(page, attributesOf(once, after[index]), QStringLiteral("alt"));
+        FUZZ_CHECK(readsBack(page, alt, text, false), "a written alt text reads back");
     }
     page.parser.SetImages(alts);
     FUZZ_CHECK(page.bytes() == once, "writing the same alt texts again changes nothing");
@@ -217,8 +268,10 @@ void links(const QByteArray &bytes, uint8_t selector)
         return;
     // Nested anchors share bytes; edit the first one, whose flag can be given alone.
     const int index = (selector & 0x80) ? 0 : selector % static_cast<int>(elements.size());
-    anchors[index] = kAnchor;
-    titles[index] = kTitle;
+    const QString anchor = textFor(bytes, false);
+    const QString title = textFor(bytes + 'x', true);
+    anchors[index] = anchor;
+    titles[index] = title;
     QList<bool> noFollow;
     if (index == 0)
         noFollow << bool(selector & 0x40);
@@ -232,7 +285,10 @@ void links(const QByteArray &bytes, uint8_t selector)
         const std::vector<PageElements::Element> after = PageElements::Links(once);
         FUZZ_CHECK(after.size() == elements.size(), "a link edit keeps the number of links");
         const platform::Dictionary attributes = attributesOf(once, after[index]);
-        FUZZ_CHECK(attributeText(page, attributes, QStringLiteral("title")) == kTitle, "a written link title reads back");
+        FUZZ_CHECK(page.parser.DecodeText(after[index].inner(once)) == held(page, anchor),
+                   "a written anchor reads back");
+        FUZZ_CHECK(readsBack(page, attributeText(page, attributes, QStringLiteral("title")), title, false),
+                   "a written link title reads back");
         if (!noFollow.isEmpty())
             FUZZ_CHECK(attributes.HasKey(QStringLiteral("rel")) == noFollow.first(), "a written nofollow flag reads back");
     }

@@ -3,6 +3,7 @@
 // loopback server made here serves the PostgreSQL manual (postgresql-doc-15) from 127.0.0.1, and holds
 // back the end of every larger page so that the shot shows bars under way. Downloads go into a
 // temporary folder, never the user's.
+#include "SceneFolder.h"
 #include "Screenshots.h"
 
 #include <acquire/ui/WNDLocalDocuments.h>
@@ -90,14 +91,11 @@ private:
 struct CrawlScene
 {
     QTemporaryDir dir;
-    std::optional<QByteArray> savedData;
+    SceneFolder data{"XDG_DATA_HOME", dir.path() + QStringLiteral("/data")};
     ManualServer server;
 
     CrawlScene()
     {
-        if (qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-            savedData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
         QDir().mkpath(dir.path() + QStringLiteral("/Downloads"));
         Preferences::setFolderItemValue(QString::fromLatin1(PreferenceKeys::kWebsiteDirLocation),
                                         platform::FolderItem(dir.path() + QStringLiteral("/Downloads")));
@@ -114,10 +112,6 @@ struct CrawlScene
         for (const char *key : {PreferenceKeys::kWebsiteDirLocation, PreferenceKeys::kCrawlDispatchInterval,
                                 PreferenceKeys::kSiteProfiles})
             Preferences::MyDict()->Remove(QString::fromLatin1(key));
-        if (savedData)
-            qputenv("XDG_DATA_HOME", *savedData);
-        else
-            qunsetenv("XDG_DATA_HOME");
     }
 };
 

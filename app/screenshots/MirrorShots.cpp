@@ -2,6 +2,7 @@
 // accounts, the same page mid-mirror with its transcript, the picker on a server's folders, and its
 // progress and error sheets over it. No server is contacted; accounts and passwords stay in memory and the
 // data folder is a temporary one, never the user's.
+#include "SceneFolder.h"
 #include "Screenshots.h"
 
 #include <acquire/ui/WNDLocalDocuments.h>
@@ -32,15 +33,12 @@ namespace {
 struct MirrorScene
 {
     QTemporaryDir dir;
-    std::optional<QByteArray> savedData;
+    SceneFolder data{"XDG_DATA_HOME", dir.path() + QStringLiteral("/data")};
     WNDLocalDocuments *window = nullptr;
     ccFTPDownload *pane = nullptr;
 
     MirrorScene()
     {
-        if (qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-            savedData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
         platform::SecretStore::Install(std::make_shared<platform::MemorySecretStore>());
         WNDLocalDocuments::setFtpPaneFactory([](QWidget *page) { return std::make_unique<ccFTPDownload>(page); });
         delete WNDLocalDocuments::existing();
@@ -69,10 +67,6 @@ struct MirrorScene
         delete WNDLocalDocuments::existing();
         WNDLocalDocuments::setFtpPaneFactory({});
         platform::SecretStore::Install(nullptr);
-        if (savedData)
-            qputenv("XDG_DATA_HOME", *savedData);
-        else
-            qunsetenv("XDG_DATA_HOME");
     }
     void chooseAccount(int row)
     {

@@ -1,5 +1,6 @@
 // The screenshot mode's scenes of the preferences window (its three panes, two site profiles on the
 // Downloading Websites pane) and of the file filter rule sheet.
+#include "SceneFolder.h"
 #include "Screenshots.h"
 
 #include <foundation/Preferences.h>
@@ -21,25 +22,13 @@ namespace {
 class SceneHome
 {
 public:
-    SceneHome()
-    {
-        if (qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-            m_saved = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
-    }
-    ~SceneHome()
-    {
-        if (m_saved)
-            qputenv("XDG_DATA_HOME", *m_saved);
-        else
-            qunsetenv("XDG_DATA_HOME");
-    }
+    SceneHome() = default;
     SceneHome(const SceneHome &) = delete;
     SceneHome &operator=(const SceneHome &) = delete;
 
 private:
     QTemporaryDir m_dir;
-    std::optional<QByteArray> m_saved;
+    SceneFolder m_data{"XDG_DATA_HOME", m_dir.path()};
 };
 
 void settle()

@@ -1,6 +1,7 @@
 // The project list's screenshot scenes: six projects (one whose site folder has gone, one whose name is
 // cut), the same list with the missing folder selected, the wizard's local-folder page, and the delete
 // question over the list. The projects live in a temporary data folder, never the user's.
+#include "SceneFolder.h"
 #include "Screenshots.h"
 
 #include <acquire/ProjectFiles.h>
@@ -29,14 +30,11 @@ namespace {
 struct ProjectsScene
 {
     QTemporaryDir dir;
-    std::optional<QByteArray> savedData;
+    SceneFolder data{"XDG_DATA_HOME", dir.path() + QStringLiteral("/data")};
     WNDLocalDocuments *window = nullptr;
 
     ProjectsScene()
     {
-        if (qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-            savedData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
         const platform::FolderItem projects = myResources::GetAppSupportFolder();
         const char *const domains[] = {"bluewidgets.example", "garden-tools.example", "marias-bakery.example",
                                        "postgresql.org", "riverside-dental-practice-and-orthodontics-of-greater-springfield.example",
@@ -56,10 +54,6 @@ struct ProjectsScene
     ~ProjectsScene()
     {
         delete WNDLocalDocuments::existing();
-        if (savedData)
-            qputenv("XDG_DATA_HOME", *savedData);
-        else
-            qunsetenv("XDG_DATA_HOME");
     }
     void select(const QString &name)
     {

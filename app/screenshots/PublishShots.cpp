@@ -1,5 +1,6 @@
 // The screenshot mode's scenes of the publishing window "FTP Details": three saved accounts, a run under
 // way, a refused login, the success box and the certificate trust prompt.
+#include "SceneFolder.h"
 #include "Screenshots.h"
 
 #include <ftp/FTPCertificateTrust.h>
@@ -44,26 +45,20 @@ class SceneHome
 public:
     SceneHome()
     {
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-            qputenv(name, (m_dir.path() + u'/' + QString::fromLatin1(name)).toUtf8());
-        }
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            m_folders.push_back(std::make_unique<SceneFolder>(name, m_dir.path() + u'/' + QString::fromLatin1(name)));
     }
     ~SceneHome()
     {
-        for (const auto &[name, value] : m_saved) {
-            if (value)
-                qputenv(name, *value);
-            else
-                qunsetenv(name);
-        }
+        while (!m_folders.empty())
+            m_folders.pop_back(); // the last one made is the first one given back
     }
     SceneHome(const SceneHome &) = delete;
     SceneHome &operator=(const SceneHome &) = delete;
 
 private:
     QTemporaryDir m_dir;
-    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+    std::vector<std::unique_ptr<SceneFolder>> m_folders;
 };
 
 FTPAccountItemPtr account(const char *name, const char *server, const char *login, const char *directory, bool secure)

@@ -1,5 +1,6 @@
 // The spy project chooser's screenshot scene: six spy projects, one of them being renamed. The projects
 // and the application database live in a temporary data folder, never the user's.
+#include "SceneFolder.h"
 #include "Screenshots.h"
 
 #include <db/DBGlobals.h>
@@ -19,10 +20,7 @@ namespace {
 QImage chooserRenaming()
 {
     QTemporaryDir dir;
-    std::optional<QByteArray> savedData;
-    if (qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-        savedData = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
+    std::optional<SceneFolder> data(std::in_place, "XDG_DATA_HOME", dir.path() + QStringLiteral("/data"));
     DBInternal *const before = DBGlobals::MyDB();
     auto registry = std::make_unique<DBInternal>();
     registry->CreateSupportDB(QStringLiteral("Orvanta"));
@@ -53,10 +51,7 @@ QImage chooserRenaming()
 
     DBGlobals::SetMyDB(before);
     registry.reset();
-    if (savedData)
-        qputenv("XDG_DATA_HOME", *savedData);
-    else
-        qunsetenv("XDG_DATA_HOME");
+    data.reset();
     return shot;
 }
 

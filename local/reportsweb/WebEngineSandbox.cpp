@@ -3,10 +3,28 @@
 #include <foundation/RuntimeExceptionPlus.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QList>
 #include <QString>
 
 #include <unistd.h>
+
+namespace {
+
+// getenv in another thread may read the environment while it is rewritten and crash, so a change
+// made while other threads run is named in the debug log: it belongs before the first one starts.
+void putEnvironment(const char *name, const QByteArray &value)
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    const qsizetype threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    if (threads > 1)
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Warning: the environment's %1 was changed while %2 threads ran.")
+                                           .arg(QString::fromLatin1(name))
+                                           .arg(threads));
+    qputenv(name, value);
+}
+
+} // namespace
 
 void addChromiumFlag(const char *flag)
 {
@@ -16,7 +34,7 @@ void addChromiumFlag(const char *flag)
     if (!flags.isEmpty())
         flags += ' ';
     flags += flag;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    putEnvironment("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 bool prepareWebEngineSandbox(bool runningAsRoot)
@@ -24,7 +42,7 @@ bool prepareWebEngineSandbox(bool runningAsRoot)
     if (!runningAsRoot)
         return false;
     const bool alreadyOff = qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1";
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    putEnvironment("QTWEBENGINE_DISABLE_SANDBOX", "1");
     addChromiumFlag("--no-sandbox");
     if (!alreadyOff)
         RuntimeExceptionPlus::DebugLog(QStringLiteral(

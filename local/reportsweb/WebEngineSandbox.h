@@ -1,7 +1,8 @@
 #pragma once
 
 // Chromium, inside Qt WebEngine, refuses to start under the root user while its sandbox is on, and the
-// report view would take the application down with it. Call before the first web view is made: as root it
+// report view would take the application down with it. Both calls change the process's environment, so
+// they belong before any thread starts (one made later is named in the debug log). As root it
 // turns the sandbox off for this process (QTWEBENGINE_DISABLE_SANDBOX) and writes one warning to the debug
 // log; otherwise it changes nothing. Flags the user set in QTWEBENGINE_CHROMIUM_FLAGS are kept.
 // Answers whether the sandbox was turned off.

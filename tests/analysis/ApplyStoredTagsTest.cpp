@@ -363,3 +363,52 @@ TEST_F(ApplyStoredTagsTest, AnOutsideChangeStaysUnlessTheUserEditedTheSameElemen
         EXPECT_EQ(readAll(pagePath()).toStdString(), expected.toStdString());
     }
 }
+
+// A page with white space before its first tag (or after its last), indexed a second time: Apply
+// rebuilds the page as loaded from the stored text, so that text keeps the page's every byte and
+// the elements stand at the positions they were read at. Every other page has its text stored
+// trimmed, as earlier versions did.
+TEST_F(ApplyStoredTagsTest, APageAroundWhiteSpaceTakesEditsAfterASecondIndexing)
+{
+    const QByteArray body = "<!DOCTYPE html>\n<html><head><title>Old</title></head><body><h1>First</h1>"
+                            "<h2>Second</h2><img src=\"a.png\" alt=\"A\"></body></html>";
+    const QByteArray pages[] = {"\n" + body, "\n" + body, "\r\n \t\r\n" + body, "\r\n \t\r\n" + body, body + "\n\n",
+                                "\n" + body + " \n"};
+    int n = 0;
+    for (const QByteArray &bytes : pages) {
+        SCOPED_TRACE(n);
+        const platform::FolderItem file(m_dir.filePath(QStringLiteral("site/ws%1.html").arg(++n)));
+        {
+            QFile out(file.NativePath());
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        platform::Date stored;
+        const qint64 id = m_db->ourSiteAddURL(file, platform::Date(2024, 1, 2, 3, 4, 5), true, stored);
+        ASSERT_GT(id, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            HTMLFileParser indexed;
+            ASSERT_TRUE(indexed.LoadFile(file));
+            ASSERT_TRUE(mAnalyze::AddPageToDB(indexed, *m_db, id, file, QString()));
+        }
+        // Pages of a project an earlier version indexed twice hold their text trimmed.
+        if (n % 2 == 0) {
+            ASSERT_TRUE(m_db->SQLExecute(QStringLiteral("UPDATE body SET content=trim(content, char(9,10,13,32)) "
+                                                        "WHERE urlid=?"),
+                                         {id}));
+        }
+        m_db->SetTitleForUrl(id, QStringLiteral("New"));
+        QList<qint64> ids;
+        QStringList levels;
+        ASSERT_EQ(m_db->GetHeadersForURL(id, ids, levels).size(), 2);
+        m_db->SetHeaders(id, {ids.at(1)}, {QStringLiteral("Later")});
+        m_db->SetImagesAndAlts(id, {QStringLiteral("B")}, {QStringLiteral("a.png")});
+        HTMLFileParser parser;
+        ASSERT_TRUE(parser.LoadFile(file));
+        EXPECT_TRUE(parser.ApplyStoredTags(*m_db, id)) << parser.LastError().toStdString();
+        QByteArray expected = bytes;
+        expected.replace("<title>Old", "<title>New").replace("<h2>Second", "<h2>Later");
+        expected.replace("alt=\"A\"", "alt=\"B\"");
+        EXPECT_EQ(readAll(file.NativePath()).toStdString(), expected.toStdString());
+    }
+}

@@ -148,8 +148,30 @@ TEST(HostilePages, NothingThatCouldCloseAnEarlierUnclosedQuoteIsWritten)
          [](HTMLFileParser &p) { return p.SetImages({"", "B"}); }, "", "never closes"},
         {"an unclosed quote after the head end does not matter", "<head></head><img src=\"a.png>",
          [](HTMLFileParser &p) { return title(p, "New"); }, "<head><title>New</title></head><img src=\"a.png>"},
+        {"a quote moved within a later value, as many as before", "<ht='`p>\n<img  alt=\"xyz>'Phot alt=\">\n",
+         [](HTMLFileParser &p) { return p.SetImages({"it's \"it\""}); }, "", "never closes"},
         {"a later value changed inside its own quotes", "<img src='a.png><img src=b.png alt=\"x\">",
          [](HTMLFileParser &p) { return p.SetImages({"", "B"}); }, "<img src='a.png><img src=b.png alt=\"B\">"},
+    };
+    for (const Row &row : rows)
+        check(row);
+}
+
+// The charset is searched for in the page's bytes, inside another tag's value too: an edit that would
+// remove or write the one found would have the whole page read with another charset.
+TEST(HostilePages, AnEditThatWouldChangeThePagesCharsetIsRefused)
+{
+    const QByteArray inside = "<head><meta name=\"description\" content='d><meta charset=\"utf-7\"'></head>";
+    const Row rows[] = {
+        {"the charset inside a value replaced", inside,
+         [](HTMLFileParser &p) { return meta(p, "description", "a & b"); }, "", "would change the charset"},
+        {"a charset written into a value", "<head><meta charset=\"iso-8859-1\"><title>x</title></head>",
+         [](HTMLFileParser &p) { return title(p, "<meta charset=\"utf-8\">"); },
+         "<head><meta charset=\"iso-8859-1\"><title>&lt;meta charset=\"utf-8\"></title></head>"},
+        {"a value beside the page's own charset", "<head><meta charset=\"utf-8\"><meta name=\"description\" "
+         "content=\"charset\"></head>",
+         [](HTMLFileParser &p) { return meta(p, "description", "charset words"); },
+         "<head><meta charset=\"utf-8\"><meta name=\"description\" content=\"charset words\"></head>"},
     };
     for (const Row &row : rows)
         check(row);

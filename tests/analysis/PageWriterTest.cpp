@@ -157,9 +157,9 @@ TEST(PageWriter, DuplicateMetaTagsAreJudgedByTheLastAndAllEdited)
     EXPECT_EQ(parser.Content(), QByteArray("<head></head>"));
 }
 
-// An edited text keeps the page's own bytes for the characters the edit did not touch; only the changed
-// span is escaped and encoded (judged within the whole new text), and a character reference of the page
-// is never cut.
+// An edited text keeps the page's own bytes for the characters the edit did not touch where they are the
+// bytes the new text is written with; only the changed span is escaped and encoded (judged within the
+// whole new text), and a character reference of the page is never cut.
 TEST(PageWriter, AnEditKeepsTheBytesOfTheCharactersItDidNotTouch)
 {
     struct Row
@@ -173,7 +173,9 @@ TEST(PageWriter, AnEditKeepsTheBytesOfTheCharactersItDidNotTouch)
         {"raw no-break spaces", "Chapter\xc2\xa0" "1.\xc2\xa0Start", QStringLiteral("Chapter\u00a01.\u00a0Start here"),
          "Chapter\xc2\xa0" "1.\xc2\xa0Start here"},
         {"references as written", "A&nbsp;B&#160;C", QStringLiteral("A&nbsp;B&#160;C!"), "A&nbsp;B&#160;C!"},
-        {"the page's stray & and < stay", "Q&A < 3", QStringLiteral("Q&A < 3 & more"), "Q&A < 3 &amp; more"},
+        {"the page's stray & and < are escaped with the new text", "Q&A < 3", QStringLiteral("Q&A < 3 & more"),
+         "Q&amp;A &lt; 3 &amp; more"},
+        {"a > that needs no escape stays", "a > b", QStringLiteral("a > b c"), "a > b c"},
         {"a typed & before a kept reference's text", "a&amp;b", QStringLiteral("a&amp;c"), "a&amp;c"},
         {"an edit inside a reference rewrites it whole", "Home &amp; garden", QStringLiteral("Home & garden"),
          "Home &amp; garden"},

@@ -10,18 +10,26 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
-QProcessEnvironment environmentFor(const TempHome &home)
+QProcessEnvironment environmentIn(const QString &home)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.dataPath());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1")); // any Qt warning ends the run
     return environment;
+}
+
+QProcessEnvironment environmentFor(const TempHome &home)
+{
+    return environmentIn(home.path());
 }
 
 TEST(RealApplication, StartsShowsTheStartWindowAndQuitsThroughFileQuit)
@@ -43,6 +51,39 @@ TEST(RealApplication, StartsShowsTheStartWindowAndQuitsThroughFileQuit)
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("com.tolvik.orvanta.xml")).size() > 0);
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Orvanta")).size() > 0);
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("db.gldb")).size() > 0);
+}
+
+// Start-up work runs on threads of its own (the font read-ahead, Qt's) while the main thread goes on:
+// many starts in a row, a few at a time, each shows the start window and quits cleanly, and none
+// changes the environment once a thread runs (getenv there could read it mid-change and crash).
+TEST(RealApplication, ManyStartsInARowEachEndCleanly)
+{
+    TempHome home;
+    constexpr int kStarts = 30;
+    constexpr int kAtOnce = 5;
+    for (int slot = 0; slot < kAtOnce; ++slot) {
+        const QString runtime = home.path() + QStringLiteral("/%1/runtime").arg(slot);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    for (int first = 0; first < kStarts; first += kAtOnce) {
+        std::vector<std::unique_ptr<QProcess>> apps;
+        for (int slot = 0; slot < kAtOnce; ++slot) {
+            apps.push_back(std::make_unique<QProcess>());
+            apps.back()->setProcessEnvironment(environmentIn(home.path() + QStringLiteral("/%1").arg(slot)));
+            apps.back()->start(QStringLiteral(ORVANTA_APP_BINARY), {QStringLiteral("--quit-after-start")});
+        }
+        for (int slot = 0; slot < kAtOnce; ++slot) {
+            QProcess &app = *apps[size_t(slot)];
+            SCOPED_TRACE(first + slot);
+            ASSERT_TRUE(app.waitForFinished(60000));
+            const QString errors = QString::fromUtf8(app.readAllStandardError());
+            EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << qPrintable(errors);
+            EXPECT_EQ(app.exitCode(), 0) << qPrintable(errors);
+            EXPECT_FALSE(errors.contains(QStringLiteral("was changed while"))) << qPrintable(errors);
+            EXPECT_FALSE(errors.contains(QStringLiteral("Sanitizer"))) << qPrintable(errors);
+        }
+    }
 }
 
 TEST(RealApplication, TheDesktopEntryValidatesAndTheProjectTypeIsKnownOnceInstalled)

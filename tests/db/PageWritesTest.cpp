@@ -92,13 +92,15 @@ TEST_F(PageWritesTest, BatchedLinkRowsEqualRowsWrittenOneByOne)
     }
 }
 
-TEST_F(PageWritesTest, BodyTextIsTrimmedOnlyWhenReplaced)
+// The page is rebuilt from its stored text, so the text keeps its white space when first stored and
+// when replaced alike.
+TEST_F(PageWritesTest, BodyTextIsStoredAsReadWhenAddedAndWhenReplaced)
 {
     const qint64 page = addPage(QStringLiteral("a.html"));
     ASSERT_TRUE(m_db->InsertBodyContent(page, QStringLiteral("  first  ")));
     EXPECT_EQ(m_db->GetBodyContent(page), QStringLiteral("  first  "));
-    ASSERT_TRUE(m_db->InsertBodyContent(page, QStringLiteral("  second\n")));
-    EXPECT_EQ(m_db->GetBodyContent(page), QStringLiteral("second"));
+    ASSERT_TRUE(m_db->InsertBodyContent(page, QStringLiteral("\r\n second\n")));
+    EXPECT_EQ(m_db->GetBodyContent(page), QStringLiteral("\r\n second\n"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM body")).toInt(), 1);
 }
 
