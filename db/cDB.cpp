@@ -8,6 +8,7 @@
 #include <platform/Dialogs.h>
 #include <platform/Localization.h>
 #include <platform/RecordSet.h>
+#include <platform/SafeFile.h>
 #include <platform/SQLiteDatabase.h>
 #include <platform/SpecialFolder.h>
 #include <platform/Thread.h>
@@ -15,7 +16,16 @@
 #include <platform/text.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QMetaObject>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -193,21 +203,114 @@ void cDB::NewDB(const QString &name, const platform::FolderItem &folder)
             versionCheck();
         return;
     }
-    if (!m_linksDb->CreateDatabaseFile()) {
-        showMessage(kCouldNotCreateDatabaseFile());
+    if (file.isNull()) {
+        if (!m_inHibitMsgBox)
+            showMessage(kCouldNotCreateDatabaseFile());
         m_lastErrorCode = -1;
         return;
     }
+    if (!createWhole(file.NativePath()))
+        return;
+    DBConnect();
+    if (m_lastErrorCode == 0)
+        versionCheck();
+}
+
+namespace {
+
+// A hidden name beside the file that nothing lists or opens: ".orvanta-new-" and random letters.
+QString scratchPathBeside(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    for (;;) {
+        const QString candidate = folder + QStringLiteral("/.orvanta-new-")
+                                  + QString::number(QRandomGenerator::global()->generate64(), 36);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+// Renames without replacing anything that appeared at the name meanwhile, then syncs the folder so the
+// name lasts. 0 or the errno.
+int renameIntoPlace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+        // A file system without the flag: a hard link refuses an existing name as well.
+        if (::link(source.constData(), target.constData()) != 0)
+            return errno;
+        ::unlink(source.constData());
+    }
+    const int folder = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return 0;
+}
+
+} // namespace
+
+bool cDB::createWhole(const QString &path)
+{
+    // Made whole under a hidden name beside the file and renamed into place: a kill, a failed write or a
+    // full disk leaves no half-made file under the name, which every later open would refuse.
+    const QString scratch = scratchPathBeside(path);
+    m_firstFailureCode = 0;
+    m_firstFailureMessage.clear();
+    const auto discard = [&] {
+        m_linksDb->Close();
+        QFile::remove(scratch);
+        QFile::remove(scratch + QStringLiteral("-journal"));
+        m_linksDb->SetDatabaseFile(path);
+    };
+    m_linksDb->SetDatabaseFile(scratch);
+    if (!m_linksDb->CreateDatabaseFile()) {
+        m_creationFailure = m_linksDb->ErrorMessage();
+        discard();
+        if (!m_inHibitMsgBox)
+            showMessage(kCouldNotCreateDatabaseFile());
+        m_lastErrorCode = -1;
+        return false;
+    }
+    // One message for the whole creation, however many of its statements fail.
+    const bool inhibit = m_inHibitMsgBox;
+    m_inHibitMsgBox = true;
+    const int failuresBefore = m_failures;
     CreateTables();
     SQLExecute(QStringLiteral("CREATE TABLE options (_rowid INTEGER PRIMARY KEY, key varchar, keyvalue varchar)"));
-    m_lastErrorCode = m_linksDb->ErrorCode();
-    if (m_lastErrorCode != 0)
-        return;
-    AddOption(QStringLiteral("version"), LongVersion());
-    DBOpened();
-    VersionUpdated();
-    CommitDB();
-    DBConnect();
+    if (m_failures == failuresBefore) {
+        AddOption(QStringLiteral("version"), LongVersion());
+        DBOpened();
+        VersionUpdated();
+        CommitDB();
+        // With the file: a copy without them would take another version's steps at its first open.
+        m_optionsChanged = true;
+        WriteOptionsToDB();
+    }
+    m_inHibitMsgBox = inhibit;
+    int failure = m_failures == failuresBefore ? 0 : (m_firstFailureCode != 0 ? m_firstFailureCode : -1);
+    if (failure == 0) {
+        m_linksDb->Close();
+        if (const int error = renameIntoPlace(scratch, path); error != 0) {
+            m_firstFailureMessage = platform::describeSystemError(error);
+            failure = -1;
+        }
+    }
+    if (failure != 0) {
+        m_creationFailure = m_firstFailureMessage;
+        discard();
+        m_lastErrorCode = failure;
+        if (!m_inHibitMsgBox)
+            showMessage(kCouldNotCreateDatabaseFile() + lineBreaks() + m_creationFailure);
+        return false;
+    }
+    m_linksDb->SetDatabaseFile(path);
+    m_creationFailure.clear();
+    return true;
 }
 
 void cDB::NewDB(const platform::FolderItem &file)
@@ -317,6 +420,11 @@ void cDB::DisplayError(const QString &context)
         return;
     const QString code = QString::number(m_lastErrorCode);
     const QString message = m_linksDb->ErrorMessage();
+    ++m_failures;
+    if (m_firstFailureCode == 0) {
+        m_firstFailureCode = m_lastErrorCode;
+        m_firstFailureMessage = message;
+    }
     const QString sql = shownSQL(m_currentSQL);
     if (!m_inHibitMsgBox) {
         if (m_lastErrorCode == kDiskIOError) {
