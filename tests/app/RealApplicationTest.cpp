@@ -1,8 +1,13 @@
 // The built application itself, started offscreen under a temporary home.
+#include "../support/LocalHttpServer.h"
 #include "../support/TempHome.h"
+
+#include <acquire/ProjectFiles.h>
+#include <platform/FileLock.h>
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -133,6 +138,57 @@ TEST(RealApplication, VersionAndABadOptionEndTheProgramCleanly)
         EXPECT_TRUE(err.contains(QLatin1String(c.err))) << qPrintable(err);
         EXPECT_FALSE(err.contains(QLatin1String("Sanitizer"))) << qPrintable(err);
     }
+}
+
+// A second start hands its project to the running copy and ends; the running copy opens it (and so
+// holds its lock). A start with nothing to open ends as well, and the first copy keeps running.
+TEST(RealApplication, ASecondStartHandsItsProjectToTheFirstAndEnds)
+{
+    TempHome home;
+    const QString site = home.path() + QStringLiteral("/sites/blue");
+    QDir().mkpath(site);
+    {
+        QFile page(site + QStringLiteral("/index.html"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Blue</title></head><body><h1>Blue</h1></body></html>");
+    }
+    platform::FolderItem project;
+    ASSERT_EQ(ProjectFiles::Create(platform::FolderItem(home.path()), QStringLiteral("blue.example"), platform::FolderItem(site), project),
+              ProjectFiles::CreateResult::Created);
+
+    QProcess first;
+    // A project window warns that the web view's context came before its initialisation; that warning
+    // is not what this test is about.
+    QProcessEnvironment environment = environmentFor(home);
+    environment.remove(QStringLiteral("QT_FATAL_WARNINGS"));
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(ORVANTA_APP_BINARY), QStringList());
+    ASSERT_TRUE(first.waitForStarted());
+    const QString socket = home.runtimePath() + QStringLiteral("/orvanta.socket");
+    const bool listening = testsupport::waitUntil([&] { return QFileInfo::exists(socket) || first.state() == QProcess::NotRunning; }, 60000);
+    ASSERT_TRUE(listening && first.state() == QProcess::Running) << first.readAllStandardError().constData();
+
+    const struct
+    {
+        const char *what;
+        QStringList arguments;
+    } starts[] = {{"with the project", {project.NativePath()}}, {"with nothing", {}}};
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.what);
+        QProcess second;
+        second.setProcessEnvironment(environmentFor(home));
+        second.start(QStringLiteral(ORVANTA_APP_BINARY), start.arguments);
+        ASSERT_TRUE(second.waitForFinished(60000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
+    EXPECT_TRUE(testsupport::waitUntil([&] { return platform::FileLock::HeldElsewhere(project.NativePath()); }, 60000))
+        << "the first copy did not open the project";
+
+    first.terminate();
+    if (!first.waitForFinished(30000))
+        first.kill();
 }
 
 } // namespace
