@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 using platform::FileLock;
 
@@ -25,17 +24,22 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
 
-    // What a child process finds: 0 it took the lock, 1 held elsewhere, 2 failed.
+    // A script's exit code in a fresh process, which shares no lock or handle with this one.
+    int runPython(const char *script)
+    {
+        QProcess python;
+        python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), m_path});
+        if (!python.waitForFinished(30000))
+            return -1;
+        return python.exitStatus() == QProcess::NormalExit ? python.exitCode() : -1;
+    }
+    // What another process finds: 0 it took the lock, 1 held elsewhere.
     int lockInChild()
     {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const FileLock lock(m_path);
-            ::_exit(lock.held() ? 0 : lock.result() == FileLock::Result::HeldElsewhere ? 1 : 2);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return runPython("import fcntl, sys\n"
+                         "f = open(sys.argv[1])\n"
+                         "try:\n    fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)\n"
+                         "except BlockingIOError:\n    sys.exit(1)\n");
     }
 
     QTemporaryDir m_dir;
@@ -79,16 +83,13 @@ TEST_F(FileLockTest, ReleasingKeepsTheDatabaseLocksOfTheProcess)
         FileLock lock(m_path);
         ASSERT_TRUE(lock.held());
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        sqlite3 *other = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &other, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            ::_exit(2);
-        ::_exit(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_BUSY ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process could take the database";
+    EXPECT_EQ(runPython("import sqlite3, sys\n"
+                        "db = sqlite3.connect(sys.argv[1], timeout=0, isolation_level=None)\n"
+                        "try:\n    db.execute('BEGIN EXCLUSIVE')\n"
+                        "except sqlite3.OperationalError:\n    sys.exit(0)\n"
+                        "sys.exit(1)\n"),
+              0)
+        << "the other process could take the database";
     sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close_v2(raw);
 }
