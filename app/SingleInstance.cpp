@@ -16,7 +16,10 @@ constexpr qint64 kMostPathBytes = 64 * 1024; // a longer line is no path: the co
 
 QString SingleInstance::ServerName()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Asked only when set: without it Qt makes a folder of its own and warns on every start.
+    const QString runtime = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+                                ? QString()
+                                : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty())
         return runtime + QStringLiteral("/orvanta.socket");
     // No runtime folder: the shared temporary folder, named for the user (and the server made user-only).
