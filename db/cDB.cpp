@@ -239,10 +239,17 @@ int renameIntoPlace(const QString &from, const QString &to)
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
         if (errno != EINVAL && errno != ENOSYS)
             return errno;
-        // A file system without the flag: a hard link refuses an existing name as well.
-        if (::link(source.constData(), target.constData()) != 0)
+        // A file system without the flag: a hard link refuses an existing name as well; one without hard
+        // links (FAT) gets a plain rename after a look at the name.
+        if (::link(source.constData(), target.constData()) == 0) {
+            ::unlink(source.constData());
+        } else if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) {
             return errno;
-        ::unlink(source.constData());
+        } else if (QFileInfo::exists(to)) {
+            return EEXIST;
+        } else if (::rename(source.constData(), target.constData()) != 0) {
+            return errno;
+        }
     }
     const int folder = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
@@ -287,7 +294,8 @@ bool cDB::createWhole(const QString &path)
         DBOpened();
         VersionUpdated();
         CommitDB();
-        // With the file: a copy without them would take another version's steps at its first open.
+        // The options go in before the file has its name, the version among them (without it the first
+        // open would run the upgrade steps), and whatever the caller set beforehand (a project's domain).
         m_optionsChanged = true;
         WriteOptionsToDB();
     }
