@@ -6,6 +6,7 @@
 #include <foundation/kCommonStrings.h>
 #include <platform/DatabaseRecord.h>
 #include <platform/Dialogs.h>
+#include <platform/FileLock.h>
 #include <platform/Localization.h>
 #include <platform/RecordSet.h>
 #include <platform/SafeFile.h>
@@ -16,6 +17,8 @@
 #include <platform/text.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -24,6 +27,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -259,6 +263,29 @@ int renameIntoPlace(const QString &from, const QString &to)
     return 0;
 }
 
+// Removes the hidden files of creations that a kill ended, beside the files of the folder: at least ten
+// minutes old (a creation takes a moment) and not held by a creation under way (each holds its own).
+void sweepEndedCreations(const QString &folder)
+{
+    const QDir dir(folder);
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-600);
+    for (const QFileInfo &info : dir.entryInfoList({QStringLiteral(".orvanta-new-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (info.fileName().endsWith(QLatin1String("-journal")) || info.lastModified().toUTC() > old)
+            continue;
+        const QByteArray native = QFile::encodeName(info.absoluteFilePath());
+        // Closed again at once: no connection of this process has an unheld scratch file open, so no
+        // POSIX lock of SQLite's goes with the descriptor.
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(native.constData());
+            QFile::remove(info.absoluteFilePath() + QStringLiteral("-journal"));
+        }
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 bool cDB::createWhole(const QString &path)
@@ -268,12 +295,15 @@ bool cDB::createWhole(const QString &path)
     const QString scratch = scratchPathBeside(path);
     m_firstFailureCode = 0;
     m_firstFailureMessage.clear();
+    platform::FileLock creating; // keeps a later creation's sweep off the hidden file
     const auto discard = [&] {
         m_linksDb->Close();
+        creating.discard();
         QFile::remove(scratch);
         QFile::remove(scratch + QStringLiteral("-journal"));
         m_linksDb->SetDatabaseFile(path);
     };
+    sweepEndedCreations(QFileInfo(path).absolutePath());
     m_linksDb->SetDatabaseFile(scratch);
     if (!m_linksDb->CreateDatabaseFile()) {
         m_creationFailure = m_linksDb->ErrorMessage();
@@ -283,6 +313,7 @@ bool cDB::createWhole(const QString &path)
         m_lastErrorCode = -1;
         return false;
     }
+    creating = platform::FileLock(scratch);
     // One message for the whole creation, however many of its statements fail.
     const bool inhibit = m_inHibitMsgBox;
     m_inHibitMsgBox = true;

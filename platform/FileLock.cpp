@@ -115,6 +115,15 @@ void FileLock::release()
     m_result = Result::Failed;
 }
 
+void FileLock::discard()
+{
+    if (m_fd < 0)
+        return;
+    ::flock(m_fd, LOCK_UN);
+    ::close(std::exchange(m_fd, -1));
+    m_result = Result::Failed;
+}
+
 bool FileLock::HeldElsewhere(const QString &path)
 {
     return FileLock(path).result() == Result::HeldElsewhere;

@@ -29,6 +29,9 @@ public:
     // errno of a failed open or lock (Failed), else 0.
     int error() const { return m_error; }
     void release();
+    // For a file about to be removed that no database connection of this process has open: unlocks and
+    // closes the descriptor, so the removed file's space is freed now rather than when the process ends.
+    void discard();
 
     // Whether another holder has the file locked now, without keeping a lock.
     static bool HeldElsewhere(const QString &path);

@@ -8,6 +8,7 @@
 #include <tests/support/SmallDisk.h>
 #include <tests/support/Unprivileged.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -106,6 +107,27 @@ TEST_F(ProjectCreation, AKillAtAnyStepLeavesNoHalfMadeProject)
         }
         ASSERT_LT(killedAt, 10000);
     }
+}
+
+// What killed creations left is removed by the next creation in the folder: only old hidden files that
+// no creation under way holds.
+TEST_F(ProjectCreation, TheNextCreationSweepsWhatEndedCreationsLeft)
+{
+    const QDateTime anHourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    for (const char *name : {".orvanta-new-old", ".orvanta-new-old-journal", ".orvanta-new-held", ".orvanta-new-young",
+                             ".other.orvp.orvanta-x1"}) {
+        writeTextFile(QString::fromLatin1(name), "left over");
+        if (QByteArrayView(name) != ".orvanta-new-young") {
+            QFile file(path(QString::fromLatin1(name)));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(anHourAgo, QFileDevice::FileModificationTime));
+        }
+    }
+    const platform::FileLock underWay(path(QStringLiteral(".orvanta-new-held")));
+    ASSERT_TRUE(underWay.held());
+    makeProject();
+    EXPECT_EQ(entries(m_dir.path()),
+              (QStringList{".orvanta-new-held", ".orvanta-new-young", ".other.orvp.orvanta-x1", "site.orvp"}));
 }
 
 TEST_F(ProjectCreation, AFullDiskLeavesNoFileAndSaysSo)
