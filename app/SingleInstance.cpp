@@ -1,10 +1,15 @@
 #include "SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -13,6 +18,26 @@ constexpr char kAnswer[] = "ok\n";
 constexpr qint64 kMostPathBytes = 64 * 1024; // a longer line is no path: the connection is dropped
 
 } // namespace
+
+SingleInstance::SingleInstance()
+{
+    const QByteArray lockPath = QFile::encodeName(ServerName() + QStringLiteral(".lock"));
+    m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    // No lock file to be had (an unwritable folder): every start is a first, as without this class.
+    m_first = m_lockFd < 0 || tryLock();
+}
+
+SingleInstance::~SingleInstance()
+{
+    m_server.close();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd); // the lock goes with it
+}
+
+bool SingleInstance::tryLock()
+{
+    return ::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0;
+}
 
 QString SingleInstance::ServerName()
 {
@@ -28,18 +53,28 @@ QString SingleInstance::ServerName()
 
 bool SingleInstance::HandOver(const QString &path, int timeoutMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(ServerName());
-    // No copy running: the socket is missing or refuses at once, so a normal start pays nothing here.
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    socket.write(path.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    QByteArray answer;
-    while (!answer.contains('\n') && socket.waitForReadyRead(timeoutMs))
-        answer += socket.readAll();
-    return answer == kAnswer;
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(ServerName());
+        if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            socket.write(path.toUtf8() + '\n');
+            QByteArray answer;
+            if (socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
+                while (!answer.contains('\n') && socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+                    answer += socket.readAll();
+            return answer == kAnswer;
+        }
+        // Not listening yet: the first copy is still starting (it listens once its window is up), or it
+        // has ended, and then the lock is free for this start.
+        if (tryLock()) {
+            m_first = true;
+            return false;
+        }
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
 }
 
 bool SingleInstance::Listen(std::function<void(const QString &)> handOver)
@@ -48,12 +83,9 @@ bool SingleInstance::Listen(std::function<void(const QString &)> handOver)
     const QString name = ServerName();
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     QObject::connect(&m_server, &QLocalServer::newConnection, this, [this] { takeConnection(); });
-    if (m_server.listen(name))
-        return true;
-    if (m_server.serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // Left by a copy that ended without closing it (HandOver found no one answering there).
-    QLocalServer::removeServer(name);
+    // Holding the lock, any socket there is one a crashed copy left.
+    if (m_lockFd >= 0)
+        QLocalServer::removeServer(name);
     return m_server.listen(name);
 }
 

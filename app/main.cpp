@@ -122,9 +122,12 @@ int main(int argc, char **argv)
     // One copy per user: a later start hands its project (or nothing) to the running one and ends. A smoke
     // run neither hands over nor listens, so it never meets a copy the user runs.
     const bool oneCopy = !parser.isSet(quitOption);
+    std::optional<SingleInstance> instance;
     if (oneCopy) {
+        instance.emplace();
         const QStringList named = parser.positionalArguments();
-        if (SingleInstance::HandOver(named.isEmpty() ? QString() : QFileInfo(named.constFirst()).absoluteFilePath())) {
+        if (!instance->isFirst()
+            && instance->HandOver(named.isEmpty() ? QString() : QFileInfo(named.constFirst()).absoluteFilePath())) {
             if (fonts)
                 fonts->finish();
             return 0;
@@ -154,11 +157,10 @@ int main(int argc, char **argv)
                     platform::MenuBar::instance().choose(*quit);
             };
     }
-    // Listens once the first window is up, so a start meanwhile is an ordinary one rather than a wait.
-    SingleInstance instance;
-    if (oneCopy)
-        QTimer::singleShot(0, &instance, [&instance, &shell] {
-            instance.Listen([&shell](const QString &path) {
+    // Listens once the first window is up; a start meanwhile waits for it (see SingleInstance).
+    if (instance && instance->isFirst())
+        QTimer::singleShot(0, &*instance, [&instance, &shell] {
+            instance->Listen([&shell](const QString &path) {
                 if (!path.isEmpty()) {
                     shell.OpenProjectFile(path);
                     return;
