@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -36,7 +38,9 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::tryLock()
 {
-    return ::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0;
+    // Only another holder stops this start: a folder without locks makes every start a first, as
+    // without this class.
+    return ::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
 QString SingleInstance::ServerName()
