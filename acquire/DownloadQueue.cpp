@@ -5,12 +5,19 @@
 #include <foundation/messenger.h>
 #include <ftp/FTPListing.h>
 #include <ftp/FTPModule.h>
+#include <ftp/FTPResponse.h>
 #include <ftp/ListAction.h>
+#include <ftp/LocalFolder.h>
 #include <ftp/ManagementActions.h>
 #include <ftp/TransferActions.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 bool DownloadQueue::DownloadItems(const QString &remotePath, const QString &localFolder)
 {
@@ -22,7 +29,15 @@ bool DownloadQueue::DownloadItems(const QString &remotePath, const QString &loca
     if (!m_remotePath.endsWith(u'/'))
         m_remotePath.append(u'/');
     m_root = QDir::cleanPath(localFolder);
+    m_rootFolder.reset();
+    m_unstamped.clear();
+    m_clockAsked = m_clockKnown = false;
+    m_clockOffset = 0;
     if (m_root.isEmpty() || !QDir().mkpath(m_root) || !QFileInfo(m_root).isDir())
+        return false;
+    // Every level below is opened from this descriptor: the root is the one path taken as given.
+    m_rootFolder = LocalFolder::Open(m_root);
+    if (!m_rootFolder)
         return false;
     myItems.append(remotePath);
     queueListing(remotePath, {}, true);
@@ -33,7 +48,7 @@ void DownloadQueue::queueListing(const QString &remotePath, const QStringList &f
 {
     m_queuedFolders.insert(remotePath);
     auto list = std::make_shared<ListAction>(remotePath, true);
-    m_pending[list.get()] = Pending{true, root, false, folder, folder.join(u'/')};
+    m_pending[list.get()] = Pending{true, root, false, folder, folder.join(u'/'), false, QString(), QDateTime()};
     Perform(std::static_pointer_cast<FTPAction>(list));
 }
 
@@ -49,23 +64,15 @@ bool DownloadQueue::ActionCompleted(FTPStatus &status, const std::shared_ptr<FTP
     return more;
 }
 
-QString DownloadQueue::makeFolder(const QStringList &components) const
+std::shared_ptr<LocalFolder> DownloadQueue::makeFolder(const QStringList &components, QString *error) const
 {
-    QString path = m_root;
+    std::shared_ptr<LocalFolder> folder = m_rootFolder;
     for (const QString &component : components) {
-        path += u'/' + component;
-        const QFileInfo info(path);
-        if (info.isSymLink())
-            return {};
-        if (info.exists()) {
-            if (!info.isDir())
-                return {};
-            continue;
-        }
-        if (!QDir().mkdir(path) || QFileInfo(path).isSymLink())
-            return {};
+        if (!folder)
+            break;
+        folder = folder->Child(component, error);
     }
-    return path;
+    return folder;
 }
 
 void DownloadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
@@ -85,6 +92,8 @@ void DownloadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, boo
         m_listedFolders.insert(listed);
     }
     bool inFolder = false;
+    QSet<QString> files;
+    std::shared_ptr<LocalFolder> directory;
     for (int i = 0; i < listing->Count(); ++i) {
         const std::shared_ptr<FTPListItem> entry = listing->Item(i);
         const QString name = entry->Name();
@@ -112,44 +121,121 @@ void DownloadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, boo
             send(QString(MessageNames::kUpdateFTP), QStringLiteral("File excluded by filter: ") + FTPModule::LogEscaped(name));
             continue;
         }
-        const QString directory = makeFolder(folder);
-        if (directory.isEmpty()) {
+        if (!directory)
+            directory = makeFolder(folder);
+        if (!directory) {
             leftOut(relative, QStringLiteral("its local folder is a symbolic link or cannot be made"));
             continue;
         }
-        const QString file = directory + u'/' + local;
-        const QFileInfo target(file);
-        if (target.isSymLink() || target.isDir()) {
+        const QString file = directory->FilePath(local);
+        struct stat target {};
+        if (::fstatat(directory->Descriptor(), QFile::encodeName(local).constData(), &target, AT_SYMLINK_NOFOLLOW) == 0
+            && (S_ISLNK(target.st_mode) || S_ISDIR(target.st_mode))) {
             leftOut(relative, QStringLiteral("a symbolic link or a folder has its local name"));
             continue;
         }
+        files.insert(local);
+        if (!m_clockAsked)
+            askClock(entry);
         // The folder's files go after one CWD into it: a download outside the current folder would change
         // there and back, two round trips a file.
         if (!inFolder && !listed.isEmpty()) {
             inFolder = true;
             auto change = std::make_shared<DirectoryAction>(listed);
-            m_pending[change.get()] = Pending{false, false, true, folder, folder.join(u'/')};
+            m_pending[change.get()] = Pending{false, false, true, folder, folder.join(u'/'), false, QString(), QDateTime()};
             Perform(std::static_pointer_cast<FTPAction>(change));
         }
         // Binary: the local copy is the server's bytes. A listed size is checked against what came; a
         // listed 0 may be a size the server does not know, so the file is fetched all the same.
         auto download = std::make_shared<DownloadAction>(entry->Path(), file, true, false, false, 0);
+        // Its folder is opened again from the root when the download starts, and held until it ends.
+        download->SetLocalFolder([this, folder](QString *error) { return makeFolder(folder, error); }, local);
         if (entry->Size() > 0)
             download->SetExpectedSize(static_cast<qint64>(entry->Size()));
-        m_pending[download.get()] = Pending{false, false, false, folder, relative};
+        m_pending[download.get()] = Pending{false, false, false, folder, relative, false, local, entry->LastModified()};
         Perform(std::static_pointer_cast<FTPAction>(download));
     }
+    // What a killed run left beside these files goes before they are fetched again; nothing else is touched.
+    if (directory && !files.isEmpty()) {
+        const int removed = directory->RemoveLeftovers(files);
+        if (removed > 0)
+            send(QString(MessageNames::kUpdateFTP),
+                 QStringLiteral("Removed %1 temporary files of an earlier download in ").arg(removed)
+                     + FTPModule::LogEscaped(directory->Path()));
+    }
+}
+
+void DownloadQueue::askClock(const std::shared_ptr<FTPListItem> &entry)
+{
+    // A date listed with its time of day (ls shows one for the last six months) compared with MDTM's
+    // gives the offset in whole hours; an older date is listed to the day only.
+    const QDateTime listed = entry->LastModified();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (!listed.isValid() || listed < now.addDays(-150) || listed > now.addDays(2))
+        return;
+    m_clockAsked = true;
+    auto command = std::make_shared<FTPCommand>(QStringLiteral("MDTM"), entry->Path());
+    auto ask = std::make_shared<RawAction>(command, QString(), QString());
+    Pending pending;
+    pending.clock = true;
+    pending.listed = listed;
+    m_pending[ask.get()] = pending;
+    Perform(std::static_pointer_cast<FTPAction>(ask));
+}
+
+void DownloadQueue::CustomSuccess(const std::shared_ptr<FTPCommand> &, const FTPResponse &reply)
+{
+    const auto found = m_pending.find(m_finished);
+    if (found == m_pending.end() || !found->second.clock)
+        return;
+    // "213 YYYYMMDDhhmmss[.sss]", in UTC.
+    QDateTime exact = QDateTime::fromString(reply.Message().trimmed().left(14), QStringLiteral("yyyyMMddHHmmss"));
+    if (reply.Code() == 213 && exact.isValid()) {
+        exact = QDateTime(exact.date(), exact.time(), QTimeZone::utc());
+        const qint64 hours = qRound64(double(found->second.listed.secsTo(exact)) / 3600.0);
+        m_clockOffset = hours * 3600;
+        send(QString(MessageNames::kUpdateFTP), QStringLiteral("Server clock offset: %1 h").arg(hours));
+    }
+    m_clockKnown = true;
+    for (const Arrived &file : std::exchange(m_unstamped, {}))
+        stamp(file);
+}
+
+void DownloadQueue::stamp(const Arrived &file) const
+{
+    if (!file.listed.isValid())
+        return;
+    const std::shared_ptr<LocalFolder> folder = makeFolder(file.folder);
+    if (!folder)
+        return;
+    const struct timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(file.listed.toSecsSinceEpoch() + m_clockOffset), 0}};
+    ::utimensat(folder->Descriptor(), QFile::encodeName(file.name).constData(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 void DownloadQueue::FileComplete(const QString &, const QString &, const QByteArray &, bool, bool, bool, bool)
 {
     ++m_downloaded;
+    const auto found = m_pending.find(m_finished);
+    if (found != m_pending.end() && !found->second.name.isEmpty()) {
+        const Arrived file{found->second.folder, found->second.name, found->second.listed};
+        if (m_clockAsked && !m_clockKnown)
+            m_unstamped.append(file);
+        else
+            stamp(file);
+    }
     send(QString(MessageNames::kResetProgress), QString());
 }
 
 void DownloadQueue::ProtocolError(const FTPResponse &reply)
 {
     const auto found = m_pending.find(m_finished);
+    if (found != m_pending.end() && found->second.clock) {
+        // No MDTM: the listing's dates stand as they are.
+        m_clockKnown = true;
+        for (const Arrived &file : std::exchange(m_unstamped, {}))
+            stamp(file);
+        return;
+    }
     if (found != m_pending.end() && found->second.directory) {
         // Not a loss: each download that follows changes into its folder itself.
         send(QString(MessageNames::kUpdateFTP), FTPModule::LogEscaped(reply.Message()));

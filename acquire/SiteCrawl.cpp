@@ -13,11 +13,11 @@
 #include <foundation/myResources.h>
 #include <platform/TextEncoding.h>
 #include <platform/UnhandledException.h>
+#include <platform/SafeFile.h>
 #include <prefs/SiteProfile.h>
 
 #include <QFile>
 #include <QSet>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,8 +38,7 @@ bool isRedirect(int status)
 
 bool writeWhole(const platform::FolderItem &file, const QByteArray &bytes)
 {
-    QSaveFile out(file.NativePath());
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    return platform::SafeFile::writeAll(file.NativePath(), bytes);
 }
 
 // Helpers for the page work beside the main thread, which keeps the sockets: three keep up with six

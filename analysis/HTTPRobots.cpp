@@ -1,12 +1,12 @@
 #include "HTTPRobots.h"
 
 #include <foundation/FileCommands.h>
+#include <platform/SafeFile.h>
 #include <platform/TextEncoding.h>
 #include <platform/text.h>
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -485,17 +485,16 @@ bool HTTPRobots::SaveRobots(const platform::FolderItem &folder, QString *error) 
     };
     if (!FileCommands::FileIsOK(folder) || !folder.IsFolder())
         return fail(QStringLiteral("the site folder is missing"));
-    // QSaveFile writes through a symbolic link: only a file that stays inside the site folder is written.
+    // A symbolic link is written through, to the file it names: only a file that stays inside the site
+    // folder is written.
     const platform::FolderItem file = folder.Child(QStringLiteral("robots.txt"));
     QString why;
     if (!folder.Contains(file, &why))
         return fail(QStringLiteral("it resolves outside the site folder (%1), so it was not written").arg(why));
 
-    QSaveFile out(file.NativePath());
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(out.errorString());
     const QByteArray bytes = RobotsText().toUtf8();
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        return fail(out.errorString());
+    platform::SafeFile out(platform::linkTargetOrSelf(file.NativePath()));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return fail(platform::describeSystemError(out.errorNumber()));
     return true;
 }

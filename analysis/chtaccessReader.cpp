@@ -1,12 +1,12 @@
 #include "chtaccessReader.h"
 
 #include <foundation/FileCommands.h>
+#include <platform/SafeFile.h>
 #include <foundation/mURLs.h>
 #include <platform/TextEncoding.h>
 #include <platform/text.h>
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <utility>
@@ -329,17 +329,16 @@ bool chtaccessReader::save(const platform::FolderItem &folder, const QString &te
         return fail(QStringLiteral("it could not be read, so it is left as it is"));
     if (!FileCommands::FileIsOK(folder) || !folder.IsFolder())
         return fail(QStringLiteral("the site folder is missing"));
-    // QSaveFile writes through a symbolic link: only a file that stays inside the site folder is written.
+    // A symbolic link is written through, to the file it names: only a file that stays inside the site
+    // folder is written.
     const platform::FolderItem file = folder.Child(QStringLiteral(".htaccess"));
     if (QString why; !folder.Contains(file, &why))
         return fail(QStringLiteral("it resolves outside the site folder (%1), so it was not written").arg(why));
 
     const bool singleByte = m_singleByte && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
     const QByteArray bytes = singleByte ? text.toLatin1() : text.toUtf8();
-    QSaveFile out(file.NativePath());
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(out.errorString());
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        return fail(out.errorString());
+    platform::SafeFile out(platform::linkTargetOrSelf(file.NativePath()));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return fail(platform::describeSystemError(out.errorNumber()));
     return true;
 }

@@ -4,10 +4,10 @@
 #include <foundation/MGlobals.h>
 #include <platform/RegEx.h>
 #include <platform/RuntimeException.h>
+#include <platform/SafeFile.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -110,6 +110,7 @@ void fileParser::takeBytes(const QByteArray &bytes)
 bool fileParser::SaveFile()
 {
     m_lastError.clear();
+    m_lastCause.clear();
     if (myFile.isNull()) {
         m_lastError = QStringLiteral("No page file was loaded.");
         return false;
@@ -121,19 +122,12 @@ bool fileParser::SaveFile()
     if (!IsModified())
         return true;
     // Write through a symbolic link to the page it names, so the link stays a link.
-    QString path = myFile.NativePath();
-    const QFileInfo info(path);
-    if (info.isSymLink())
-        path = info.canonicalFilePath();
-    // QSaveFile gives the new file the permissions of the one it replaces.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        m_lastError = QStringLiteral("Could not write the page %1: %2").arg(path, out.errorString());
-        return false;
-    }
-    if (out.write(m_content) != m_content.size() || !out.commit()) {
-        m_lastError = QStringLiteral("Could not write the page %1: %2").arg(path, out.errorString());
-        out.cancelWriting();
+    const QString path = platform::linkTargetOrSelf(myFile.NativePath());
+    // The new file keeps the permissions of the one it replaces.
+    platform::SafeFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(m_content) != m_content.size() || !out.commit()) {
+        m_lastError = out.errorText();
+        m_lastCause = platform::describeSystemError(out.errorNumber());
         return false;
     }
     m_loaded = m_content;

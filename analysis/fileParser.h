@@ -36,6 +36,9 @@ public:
     // the file as it was, when there is no file, it is gone, or the write fails; never creates a file.
     bool SaveFile();
     QString LastError() const { return m_lastError; }
+    // A failed write's cause alone ("the disk is full"), for a list that names the page itself;
+    // LastError() for any other failure.
+    QString LastErrorCause() const { return m_lastCause.isEmpty() ? m_lastError : m_lastCause; }
 
     // The loaded file's size and modification date as its open handle saw them when it was read, so
     // that indexing need not look the file up by name again; none when the page came from
@@ -95,7 +98,11 @@ protected:
     static bool IsXHTMLFile(const QByteArray &bytes);
     // 0-based offset of needle in haystack at or after from, ASCII letter case ignored; -1 when absent.
     static int FindBytes(const QByteArray &haystack, const QByteArray &needle, int from = 0);
-    void setLastError(const QString &text) { m_lastError = text; }
+    void setLastError(const QString &text)
+    {
+        m_lastError = text;
+        m_lastCause.clear();
+    }
 
     platform::FolderItem myFile; // the file last given to LoadFile; nil before
 
@@ -107,5 +114,6 @@ private:
     platform::TextEncoding m_encoding = platform::TextEncoding::UTF8();
     bool m_isXHTML = false;
     QString m_lastError;
+    QString m_lastCause;
     std::optional<FileFacts> m_fileFacts;
 };

@@ -4,7 +4,7 @@
 // Fair comparison: a pristine copy is made once; before each round both sides get their own fresh copy of
 // it (untimed), and each side is timed over its copy. Ours is the real walk: SiteCodeApplier stores the two
 // codes, counts the site, and FISiteSettingsIterator reads, changes and writes every page through
-// QSaveFile on its own thread, recording each page written in the project database as the window does,
+// the safe writer on its own thread, recording each page written in the project database as the window does,
 // committed at the end; the round is timed from Start to the end of the walk and the commit. The second
 // apply with the same code is timed on our copy right after the first: every page already holds the code,
 // so nothing is written. `sed -i` rewrites every page through a temporary file of its own (without fsync).
@@ -96,6 +96,7 @@ Apply applyOnce(DBAnalyze &db, bool record = true)
                                                const mAnalyze::PageRewrite &rewrite) {
             if (SiteSettingsStore::RecordWrittenPage(db, page, content, &rewrite))
                 ++result.recorded;
+            return QString();
         };
     applier.onFinished = [&](const QString &status) { result.status = status; };
     result.timing = bench::timeHere([&] {

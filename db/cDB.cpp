@@ -34,6 +34,7 @@
 namespace {
 
 constexpr int kDiskIOError = 10;  // SQLITE_IOERR
+constexpr int kDiskFull = 13;     // SQLITE_FULL
 constexpr int kNotADatabase = 26; // SQLITE_NOTADB
 constexpr int kMisuse = 21;       // SQLITE_MISUSE: a statement on an object without a connection
 
@@ -459,6 +460,7 @@ void cDB::DisplayError(const QString &context)
         return;
     const QString code = QString::number(m_lastErrorCode);
     const QString message = m_linksDb->ErrorMessage();
+    m_lastFailure = message;
     ++m_failures;
     if (m_firstFailureCode == 0) {
         m_firstFailureCode = m_lastErrorCode;
@@ -466,10 +468,20 @@ void cDB::DisplayError(const QString &context)
     }
     const QString sql = shownSQL(m_currentSQL);
     if (!m_inHibitMsgBox) {
-        if (m_lastErrorCode == kDiskIOError) {
+        // A disk error is told as what it is: the file being gone is only one of its causes.
+        if (m_lastErrorCode == kDiskFull) {
+            showMessage(kDBError() + lineBreaks() + message + lineBreaks() + QStringLiteral("Error: ") + code
+                        + QStringLiteral(" The function could not be completed because the disk is full. Free some "
+                                         "space on the disk, then try again."));
+        } else if (m_lastErrorCode == kDiskIOError && !m_dataBaseFile.isNull() && !FileCommands::FileIsOK(m_dataBaseFile)) {
             showMessage(kDBError() + lineBreaks() + message + lineBreaks() + QStringLiteral("Error: ") + code
                         + QStringLiteral(" The function could not be completed because the database file could "
                                          "not be found. You should close and re-open your project to continue."));
+        } else if (m_lastErrorCode == kDiskIOError) {
+            showMessage(kDBError() + lineBreaks() + message + lineBreaks() + QStringLiteral("Error: ") + code
+                        + QStringLiteral(" The function could not be completed because reading or writing the "
+                                         "database file failed (input/output error). Check the disk, then close "
+                                         "and re-open your project to continue."));
         } else {
             showMessage(kDBError() + lineBreaks() + message + lineBreaks() + QStringLiteral("Error: ") + code
                         + QLatin1Char(' ') + message + lineBreaks() + QLatin1Char('\'') + sql + QLatin1Char('\''));
@@ -508,13 +520,15 @@ qint64 cDB::LastRowID() const
 
 // --- Commit, close and transactions ---
 
-void cDB::CommitDB()
+bool cDB::CommitDB()
 {
     // A failed commit loses the pending changes: report it rather than let it pass as saved.
     if (m_linksDb && m_linksDb->IsConnected() && !m_linksDb->Commit()) {
         m_currentSQL = QStringLiteral("COMMIT");
         DisplayError();
+        return false;
     }
+    return true;
 }
 
 void cDB::WriteDB()

@@ -91,7 +91,8 @@ public:
     // WriteOptionsToDB, WriteDB, CloseDB.
     void SaveDB();
     bool DatabaseExists() const;
-    void CommitDB();
+    // False (and the failure reported) when the commit failed: the pending changes are not in the file.
+    bool CommitDB();
     platform::FolderItem GetNewDBRef() const { return m_dataBaseFile; }
 
     // Table and field helpers (cDB_tables.cpp). Table and column names are the program's own;
@@ -125,6 +126,10 @@ public:
     // Properties.
     platform::SQLiteDatabase *LinksDb() const { return m_linksDb.get(); } // null until a NewDB made it
     int LastErrorCode() const { return m_lastErrorCode; } // 0 none, -1 file not created, else SQLite's code
+    // The message of the last statement that failed, kept through later statements that succeed (a
+    // rollback after it, a read), so that a caller can tell why a change of several steps failed.
+    QString LastFailureMessage() const { return m_lastFailure; }
+    void ClearLastFailure() { m_lastFailure.clear(); }
     platform::FolderItem DataBaseFile() const { return m_dataBaseFile; }
     bool PreventDBWriting() const { return m_preventDBWriting; }
     void setPreventDBWriting(bool prevent) { m_preventDBWriting = prevent; }
@@ -180,6 +185,7 @@ private:
     std::optional<platform::Dictionary> m_siteOptions; // created by the first AddOption or ReadOptionsFromDB
     bool m_optionsChanged = false; // memory differs from the file's options: WriteOptionsToDB has work
     int m_lastErrorCode = 0;
+    QString m_lastFailure;
     platform::FolderItem m_dataBaseFile;
     bool m_preventDBWriting = false;
     bool m_inHibitMsgBox = false;

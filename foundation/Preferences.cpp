@@ -13,6 +13,7 @@
 
 #include <platform/Dialogs.h>
 #include <platform/RuntimeException.h>
+#include <platform/SafeFile.h>
 #include <platform/SpecialFolder.h>
 
 #include <cerrno>
@@ -20,7 +21,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace Preferences {
 
@@ -147,21 +147,14 @@ bool Save()
     }
 
     const QByteArray text = TransportManager::SaveUtf8(*s_dict);
-    QSaveFile output(file.NativePath());
-    const auto fail = [&](const QString &what) {
-        s_lastSaveError = QStringLiteral("%1 %2: %3").arg(what, file.NativePath(), output.errorString());
+    platform::SafeFile output(file.NativePath());
+    // The file holds account data: owner only, whatever the umask or an older copy allowed.
+    output.setPermissions(platform::SafeFile::Permissions::OwnerOnly);
+    if (!output.open(QIODevice::WriteOnly) || output.write(text) != text.size() || !output.commit()) {
+        s_lastSaveError = output.errorText();
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Preferences.Save: ") + s_lastSaveError);
         return false;
-    };
-    if (!output.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("could not create"));
-    // The file holds account data: owner only, whatever the umask or an older copy allowed.
-    if (!output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return fail(QStringLiteral("could not restrict"));
-    if (output.write(text) != text.size())
-        return fail(QStringLiteral("could not write"));
-    if (!output.commit())
-        return fail(QStringLiteral("could not replace"));
+    }
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <platform/RegEx.h>
 #include <platform/RuntimeException.h>
 
+#include <algorithm>
+
 namespace mURLs {
 
 namespace {
@@ -298,8 +300,16 @@ QString GetDomainName(const QString &url)
 
 QString GetTLDForDomain(const QString &domain)
 {
-    const qsizetype dot = domain.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? domain : domain.mid(dot + 1);
+    // A port ("127.0.0.1:8081", "[::1]:8080") is no part of the domain.
+    QStringView host(domain);
+    const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0 && (host.indexOf(QLatin1Char(':')) == colon || (colon > 0 && host.at(colon - 1) == QLatin1Char(']')))) {
+        const QStringView port = host.mid(colon + 1);
+        if (std::all_of(port.begin(), port.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+            host = host.left(colon);
+    }
+    const qsizetype dot = host.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? host : host.mid(dot + 1)).toString();
 }
 
 QString GetURLPath(const QString &url, bool dropQuery)

@@ -15,6 +15,7 @@
 #include <platform/Dialogs.h>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QPointer>
 
@@ -317,8 +318,19 @@ bool FTPSocket::handleResponse(const FTPResponse &response)
             emit operationCompleted(loggingIn ? nullptr : action.get());
         return true;
     }
-    if (code == 125 || code == 150)
+    if (code == 125 || code == 150) {
+        // "150 Opening BINARY mode data connection for x (1234 bytes)": a size where SIZE gave none. Not
+        // after REST: servers differ on whether it counts the whole file or what is left.
+        if (m_transfer && !m_transfer->Upload() && m_transfer->RemoteSize() < 0 && m_offset == 0) {
+            static const QRegularExpression sized(QStringLiteral("\\((\\d+) bytes?\\)"));
+            const QRegularExpressionMatch match = sized.match(response.Message());
+            bool ok = false;
+            const qint64 size = match.hasMatch() ? match.captured(1).toLongLong(&ok) : -1;
+            if (ok && size >= 0)
+                m_transfer->SetRemoteSize(size);
+        }
         return true;
+    }
     if (!m_command)
         return false;
     const QString verb = m_command->Command().toUpper();

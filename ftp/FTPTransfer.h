@@ -36,6 +36,10 @@ public:
     QString File() const { return m_file; }
     void SetFile(const QString &path) { m_file = path; }
     bool UsingFile() const { return !m_file.isEmpty(); }
+    // A download's open file (kept open by the action, not owned here): written through a copy of the
+    // descriptor instead of opening File() by its path. -1: none.
+    int Descriptor() const { return m_descriptor; }
+    void SetDescriptor(int fd) { m_descriptor = fd; }
     // The source of an upload from memory.
     QByteArray Data() const { return m_data; }
     void SetData(const QByteArray &data) { m_data = data; }
@@ -50,6 +54,7 @@ private:
     qint64 m_moved = 0;
     qint64 m_offset = 0;
     QString m_file;
+    int m_descriptor = -1;
     QByteArray m_data;
     qint64 m_remoteSize = -1;
 };

@@ -3,12 +3,19 @@
 #include "FTPModule.h"
 #include "FTPStatus.h"
 #include "FTPTransfer.h"
+#include "LocalFolder.h"
+
+#include <platform/SafeFile.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
-#include <filesystem>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +45,12 @@ DownloadAction::DownloadAction(const QString &remotePath, const QString &localFi
 
 DownloadAction::~DownloadAction() { dropTemporary(); }
 
+void DownloadAction::SetLocalFolder(FolderOpener open, const QString &name)
+{
+    m_open = std::move(open);
+    m_leaf = name;
+}
+
 void DownloadAction::Initialize()
 {
     SetTask(QStringLiteral("Downloading File..."));
@@ -46,11 +59,20 @@ void DownloadAction::Initialize()
 
 void DownloadAction::Abandon() { dropTemporary(); }
 
+void DownloadAction::closeTarget()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
 void DownloadAction::dropTemporary()
 {
-    if (!m_temporary.isEmpty())
-        QFile::remove(m_temporary);
+    closeTarget();
+    if (!m_temporary.isEmpty() && m_folder)
+        ::unlinkat(m_folder->Descriptor(), m_temporary.constData(), 0);
     m_temporary.clear();
+    m_folder.reset();
 }
 
 void DownloadAction::fail(const QString &why)
@@ -81,6 +103,56 @@ FTPCommandPtr DownloadAction::afterDirectory(QString &message)
     return std::make_shared<FTPCommand>(QStringLiteral("REST"), m_offset);
 }
 
+bool DownloadAction::openTarget()
+{
+    QString why;
+    if (m_open) {
+        m_folder = m_open(&why);
+    } else {
+        const QFileInfo target(m_file);
+        m_folder = LocalFolder::Open(target.absolutePath(), &why);
+        m_leaf = target.fileName();
+    }
+    if (!m_folder) {
+        fail(why);
+        return false;
+    }
+    const int folder = m_folder->Descriptor();
+    const QByteArray leaf = QFile::encodeName(m_leaf);
+    struct stat info {};
+    if (::fstatat(folder, leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+        fail(QStringLiteral("will not write through the symbolic link ") + m_file);
+        return false;
+    }
+    if (m_resume) {
+        m_fd = ::openat(folder, leaf.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0) {
+            fail(QStringLiteral("could not write ") + m_file + QStringLiteral(": ") + platform::describeSystemError(errno));
+            return false;
+        }
+        return true;
+    }
+    // Beside the target, in the same open folder: the rename that replaces it stays there. A new name
+    // of our own (O_EXCL), with the permissions any program's new file gets (the umask's).
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && m_fd < 0 && error == EEXIST; ++attempt) {
+        QByteArray name = '.' + leaf + ".XXXXXX.part";
+        for (qsizetype i = name.size() - 11; i < name.size() - 5; ++i)
+            name[i] = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        m_fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        error = errno;
+        if (m_fd >= 0)
+            m_temporary = name;
+    }
+    if (m_fd < 0) {
+        fail(QStringLiteral("could not create a file in ") + m_folder->Path() + QStringLiteral(": ")
+             + platform::describeSystemError(error));
+        return false;
+    }
+    return true;
+}
+
 FTPCommandPtr DownloadAction::transfer(QString &message)
 {
     SetState(QStringLiteral("RETR"));
@@ -92,26 +164,11 @@ FTPCommandPtr DownloadAction::transfer(QString &message)
     if (m_expected > 0)
         t->SetRemoteSize(m_expected);
     if (!m_file.isEmpty()) {
-        const QFileInfo target(m_file);
-        if (target.isSymLink()) {
-            fail(QStringLiteral("will not write through the symbolic link ") + m_file);
+        dropTemporary();
+        if (!openTarget())
             return nullptr;
-        }
-        if (m_resume) {
-            t->SetFile(m_file);
-        } else {
-            // Beside the target, so the rename that replaces it stays on one file system.
-            QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                                     + QStringLiteral(".XXXXXX.part"));
-            temporary.setAutoRemove(false);
-            if (!temporary.open()) {
-                fail(QStringLiteral("could not create a file in ") + target.absolutePath() + QStringLiteral(": ")
-                     + temporary.errorString());
-                return nullptr;
-            }
-            m_temporary = temporary.fileName();
-            t->SetFile(m_temporary);
-        }
+        t->SetFile(m_resume ? m_file : m_folder->FilePath(QFile::decodeName(m_temporary)));
+        t->SetDescriptor(m_fd);
     }
     m_transfer = t;
     return t;
@@ -137,30 +194,43 @@ bool DownloadAction::finish(const FTPResponse &response)
         }
         return true;
     }
-    if (m_resume) {
-        const qint64 have = QFileInfo(m_file).size();
-        if (sizeWrong(have)) {
-            fail(mismatch(have));
-            return false;
-        }
-        return true;
+    struct stat written {};
+    if (m_fd < 0 || ::fstat(m_fd, &written) != 0) {
+        fail(QStringLiteral("could not read back ") + m_file);
+        return false;
     }
-    const qint64 have = m_text ? moved : QFileInfo(m_temporary).size();
+    const qint64 have = m_text ? moved : static_cast<qint64>(written.st_size);
     if (sizeWrong(have)) {
         fail(mismatch(have));
         return false;
     }
-    if (QFileInfo(m_file).isSymLink()) {
+    closeTarget();
+    if (m_resume) {
+        m_folder.reset();
+        return true;
+    }
+    const int folder = m_folder->Descriptor();
+    const QByteArray leaf = QFile::encodeName(m_leaf);
+    struct stat old {};
+    const bool hasOld = ::fstatat(folder, leaf.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (hasOld && S_ISLNK(old.st_mode)) {
         fail(QStringLiteral("will not write through the symbolic link ") + m_file);
         return false;
     }
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(m_temporary).toStdString(), QFile::encodeName(m_file).toStdString(), error);
-    if (error) {
-        fail(QStringLiteral("could not replace ") + m_file + QStringLiteral(": ") + QString::fromStdString(error.message()));
+    if (expected < 0 && hasOld) {
+        // Nothing tells a transfer cut short with a clean 226 from a whole one: the copy there stays.
+        fail(QStringLiteral("kept the copy of %1 there: the server told no size (SIZE refused, none in the listing or "
+                            "its 150 reply), so the %2 bytes that came may be a cut transfer")
+                 .arg(m_file)
+                 .arg(have));
+        return false;
+    }
+    if (::renameat(folder, m_temporary.constData(), folder, leaf.constData()) != 0) {
+        fail(QStringLiteral("could not replace ") + m_file + QStringLiteral(": ") + platform::describeSystemError(errno));
         return false;
     }
     m_temporary.clear();
+    m_folder.reset();
     return true;
 }
 

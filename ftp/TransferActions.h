@@ -5,16 +5,19 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class FTPTransfer;
+class LocalFolder;
 
 // Fetches one remote file into a local file or into memory, fresh or resumed (REST). It changes to the
 // file's directory when the session is elsewhere and back at the end. A fresh download into a file goes
 // to a temporary file beside it, which replaces the file only after 226 and only when the bytes that
 // came are as many as SIZE (or the listing) announced: a failure, abort, time-out or a transfer cut
-// short with a clean 226 leaves the old file as it was. Every download goes in binary (TYPE I); text
-// has its line ends converted here (CR LF to LF), so its size is checked exactly too. A text download
+// short with a clean 226 leaves the old file as it was; so does a download of a file whose size nobody
+// told (no SIZE, no size in the 150 reply or the listing), when there is an old file. Every download
+// goes in binary (TYPE I); text has its line ends converted here (CR LF to LF), so its size is checked exactly too. A text download
 // cannot resume (the offsets of the two sides differ): it starts again from 0. Nothing is written
 // through a local symbolic link. Offsets are 64-bit.
 class DownloadAction : public FTPAction
@@ -33,6 +36,12 @@ public:
     qint64 Offset() const { return m_offset; }
     // The size the listing gave (a tree download): it stands for SIZE, which is then not asked.
     void SetExpectedSize(qint64 size) { m_expected = size; }
+    // Opens the folder the file goes into (a tree download opens each level from its parent's
+    // descriptor), and the file's name there. Called when the transfer starts; the folder is held only
+    // until the action ends, so a long queue holds no descriptor for each file waiting. Without it the
+    // folder of the local path is opened.
+    using FolderOpener = std::function<std::shared_ptr<LocalFolder>(QString *error)>;
+    void SetLocalFolder(FolderOpener open, const QString &name);
     void Abandon() override;
 
 protected:
@@ -46,7 +55,9 @@ private:
     FTPCommandPtr afterDirectory(QString &message);
     bool back(FTPStatus &status, FTPCommandPtr &next);
     bool finish(const FTPResponse &response);
+    bool openTarget();
     void fail(const QString &why);
+    void closeTarget();
     void dropTemporary();
 
     QString m_path;
@@ -59,7 +70,11 @@ private:
     bool m_text = false;
     QByteArray m_data;
     qint64 m_offset = 0;
-    QString m_temporary;
+    FolderOpener m_open;
+    std::shared_ptr<LocalFolder> m_folder;
+    QString m_leaf;          // the file's name in m_folder
+    QByteArray m_temporary;  // the temporary copy's name in m_folder
+    int m_fd = -1;           // the file written: the temporary copy, or the file itself when resuming
     qint64 m_expected = -1;
     std::shared_ptr<FTPTransfer> m_transfer;
 };

@@ -120,9 +120,13 @@ void TransferSocket::begin()
         return;
     }
     if (m_transfer->UsingFile()) {
-        // Appends (a resume goes on after the bytes there); a link in its place is not followed.
-        const QByteArray path = QFile::encodeName(m_transfer->File());
-        m_fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (m_transfer->Descriptor() >= 0) {
+            m_fd = ::fcntl(m_transfer->Descriptor(), F_DUPFD_CLOEXEC, 0);
+        } else {
+            // Appends (a resume goes on after the bytes there); a link in its place is not followed.
+            const QByteArray path = QFile::encodeName(m_transfer->File());
+            m_fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
+        }
         if (m_fd < 0) {
             failed(0, QStringLiteral("could not write ") + m_transfer->File() + QStringLiteral(": ")
                           + QString::fromLocal8Bit(std::strerror(errno)));
@@ -228,6 +232,13 @@ void TransferSocket::process(QByteArrayView bytes)
         refuse((listing ? QStringLiteral("the listing") : FTPModule::Quote(m_transfer->Parameter()))
                + QStringLiteral(" is larger than %1, the most held in memory (setting %2)")
                      .arg(FTPModule::FormatBytes(double(m_memoryLimit)), QString::fromLatin1(PreferenceKeys::kFTPMaxMemoryBytes)));
+        return;
+    }
+    const qint64 announced = m_transfer->RemoteSize();
+    if (announced >= 0 && m_progress > announced + kSizeMargin) {
+        // A file listed (or sized) far smaller than what comes is refused at once, not after it filled the disk.
+        refuse(FTPModule::Quote(m_transfer->Parameter())
+               + QStringLiteral(" brings more than the %1 bytes the server announced").arg(announced));
         return;
     }
     m_owner->updateTransfer(m_progress, bytes.size());

@@ -44,6 +44,9 @@ protected:
 private:
     // A download's reads: at most this much is held in the socket, and taken in one piece.
     static constexpr qint64 kReadChunk = 256 * 1024;
+    // How far a download may run past the size announced for it (SIZE or the listing) before it is cut:
+    // the file may have grown since it was listed, and the check after the transfer names the difference.
+    static constexpr qint64 kSizeMargin = 64 * 1024;
 
     void begin();
     void sendNext();

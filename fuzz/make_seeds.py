@@ -68,6 +68,8 @@ def main():
 
     zip_seeds(out)
     icon_seeds(out)
+    for versions in (b"1a21\n1a12\n1a", b"1.21\n1.12\n1.", b"1.0b2\n1.0\n1.0.1", b"2b\n2b10\n007.00", b"3.1 beta\n3.1\n"):
+        put(out, "version_compare_fuzz", versions)
     for path in files(os.path.join("..", "..", "resources", "syntax"), suffixes=(".xml",)):
         put(out, "syntax_definition_fuzz", read(path))
     put(out, "syntax_definition_fuzz", b"""<?xml version="1.0" encoding="UTF-8"?>

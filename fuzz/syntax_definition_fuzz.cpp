@@ -1,8 +1,7 @@
 // The editor's syntax-definition reader (HighlightDefinition::loadFromXml) on arbitrary documents:
 //   - a document is loaded or refused, never a crash;
-//   - a loaded definition, written (toXml) and read again, loads and writes the same text, unless
-//     it holds an empty text the format cannot carry (an empty name or placeholder pattern is
-//     written as an empty element, which the reader refuses);
+//   - a loaded definition, written (toXml) and read again, loads and writes the same text (a blank
+//     name or pattern included);
 //   - highlighting sample lines gives runs that lie inside the line; a pattern that runs into the
 //     engine's limits leaves the line plain (RegExException), as the editor does.
 #include "FuzzCheck.h"
@@ -69,9 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!definition.blockStartMarkers().empty() && definition.blockEndMarkers().isEmpty(),
                    "only a start marker without an end marker stops the writer");
     }
-    const bool carried = !definition.Name().isEmpty()
-                         && !(definition.PlaceholderContextDef() && definition.PlaceholderContextDef()->EntryRegEx().isEmpty());
-    if (!once.isEmpty() && carried) {
+    if (!once.isEmpty()) {
         HighlightDefinition again;
         FUZZ_CHECK(again.loadFromXml(once), "a written definition loads again");
         FUZZ_CHECK(again.toXml() == once, "a written definition reads back to the same text");

@@ -147,6 +147,9 @@ public:
     const platform::Date &CacheDate() const { return m_cacheDate; }
     QString ErrorMessage;          // the page list's ErrorMessage: the last failed indexing
     QString UpdateFileError;       // why the last UpdateFile answered false
+    // The last UpdateFile wrote the page (or found it needed no change) even if it answered false: then
+    // only the project's record of it failed, and UpdateFileError says why.
+    bool UpdateFileWritten = false;
     bool UpdateFileDeclined = false; // the last UpdateFile wrote nothing because overwriting was declined
     int fileUpdateingProgress = 0; // pages Apply All has written so far
 
@@ -180,8 +183,9 @@ private:
     std::unique_ptr<ProgressSheet> windowLoadingWindow;
     int m_runTotal = 0;
     QMap<qint64, QStringList> m_runOverwrites; // per page, the conflicts the user agreed to overwrite
-    QList<qint64> m_runWritten;
-    QStringList m_runFailed;
+    QList<qint64> m_runWritten;     // written and recorded
+    QStringList m_runUnrecorded;    // "page: cause" of pages written that the project could not record
+    QStringList m_runFailed;        // "page: cause" of pages not written
 
     // Competitor fetch.
     QList<cFoundURL> foundURLs;

@@ -55,6 +55,7 @@ void LocalProject::ApplyAllChanges(bool all)
     }
     m_runTotal = static_cast<int>(ids.size());
     m_runWritten.clear();
+    m_runUnrecorded.clear();
     m_runFailed.clear();
     if (ids.isEmpty()) {
         CloseApplyAllProgressWindow();
@@ -130,11 +131,14 @@ bool LocalProject::updateFileMessage(const QVariant &value)
     });
     // Counted once the write has returned, so the run cannot end while a page is being written.
     ++fileUpdateingProgress;
-    if (written) {
+    const QString page = pagePath(request.urlid);
+    const QString line = UpdateFileError.isEmpty() ? page : page + QStringLiteral(": ") + UpdateFileError;
+    if (written)
         m_runWritten.append(request.urlid);
-    } else {
-        m_runFailed.append(pagePath(request.urlid));
-    }
+    else if (UpdateFileWritten)
+        m_runUnrecorded.append(line);
+    else
+        m_runFailed.append(line);
     return written;
 }
 
@@ -154,8 +158,6 @@ void LocalProject::checkStatus()
         if (thrdApplyAll)
             thrdApplyAll->Wait();
         CloseApplyAllProgressWindow();
-        if (cDB)
-            cDB->CommitDB();
     }
 }
 
@@ -173,8 +175,22 @@ void LocalProject::CloseApplyAllProgressWindow()
         thrdApplyAll->Wait();
         thrdApplyAll.reset();
     }
-    const int written = static_cast<int>(m_runWritten.size());
-    const bool complete = !cancelled && m_runFailed.isEmpty() && written == m_runTotal;
+    // The records of the pages written reach the file before anything is told: a failed commit turns
+    // them into pages written but not recorded.
+    if (cDB && !m_runWritten.isEmpty()) {
+        const bool inhibited = cDB->inHibitMsgBox();
+        cDB->setInHibitMsgBox(true);
+        const bool committed = cDB->CommitDB();
+        cDB->setInHibitMsgBox(inhibited);
+        if (!committed) {
+            const QString cause = cDB->LastFailureMessage();
+            for (qint64 id : std::as_const(m_runWritten))
+                m_runUnrecorded.append(cause.isEmpty() ? pagePath(id) : pagePath(id) + QStringLiteral(": ") + cause);
+            m_runWritten.clear();
+        }
+    }
+    const int written = static_cast<int>(m_runWritten.size() + m_runUnrecorded.size());
+    const bool complete = !cancelled && m_runFailed.isEmpty() && m_runUnrecorded.isEmpty() && written == m_runTotal;
     if (complete) {
         SetSaved(true, -1);
     } else {
@@ -196,17 +212,21 @@ void LocalProject::CloseApplyAllProgressWindow()
         QString explanation = QStringLiteral("%1 of %2 web pages were written.").arg(written).arg(m_runTotal);
         if (cancelled)
             explanation += QStringLiteral(" The update was cancelled.");
-        if (!m_runFailed.isEmpty()) {
+        const auto list = [&explanation](const QString &heading, const QStringList &lines) {
+            if (lines.isEmpty())
+                return;
             constexpr int kNamed = 20;
-            explanation += QStringLiteral("\n\nThese pages could not be written:\n")
-                + m_runFailed.mid(0, kNamed).join(u'\n');
-            if (m_runFailed.size() > kNamed)
-                explanation += QStringLiteral("\nand %1 more").arg(m_runFailed.size() - kNamed);
-        }
+            explanation += QStringLiteral("\n\n") + heading + u'\n' + lines.mid(0, kNamed).join(u'\n');
+            if (lines.size() > kNamed)
+                explanation += QStringLiteral("\nand %1 more").arg(lines.size() - kNamed);
+        };
+        list(QStringLiteral("These pages could not be written:"), m_runFailed);
+        list(QStringLiteral("These pages were written, but the project could not record them:"), m_runUnrecorded);
         platform::Dialogs::messageBox(QStringLiteral("Not all of your web pages have been updated."), explanation,
                                       platform::Dialogs::Icon::Caution);
     }
     m_runWritten.clear();
+    m_runUnrecorded.clear();
     m_runFailed.clear();
     m_runTotal = 0;
     if (shouldClose)

@@ -202,6 +202,7 @@ bool LocalProject::UpdateFile(const platform::FolderItem &file, qint64 urlid, co
     HTMLFileParser page;
     UpdateFileError.clear();
     UpdateFileDeclined = false;
+    UpdateFileWritten = false;
     if (!cDB || !writablePage(file)) {
         UpdateFileError = QStringLiteral("The file is missing or lies outside the site folder.");
         return false;
@@ -217,17 +218,28 @@ bool LocalProject::UpdateFile(const platform::FolderItem &file, qint64 urlid, co
         UpdateFileDeclined = page.Declined();
         return false;
     }
+    UpdateFileWritten = true;
     // The page is read again as written, its body text too: its stored values, positions and body are
     // the file's, so the next Apply tells the user's edits from the file by them (a value that stayed
     // stale would look like an edit, and positions moved by this write would no longer find their elements).
+    // A failed record is told by the caller, with the page: no database box of its own.
     cDB->setInHibitMsgBox(true);
-    const bool indexed = mAnalyze::AddPageToDB(page, *cDB, urlid, file, QString());
+    cDB->ClearLastFailure();
+    bool recorded = mAnalyze::AddPageToDB(page, *cDB, urlid, file, QString());
+    if (recorded) {
+        cDB->SetfileModifiedDateforURLid(urlid, file.ModificationDate());
+        recorded = cDB->LastErrorCode() == 0;
+    }
+    if (recorded) {
+        cDB->ourWebsiteSetModifiedOutsideOfOrvanta(urlid);
+        recorded = cDB->LastErrorCode() == 0;
+    }
     cDB->setInHibitMsgBox(false);
-    if (!indexed) {
-        UpdateFileError = cDB->LinksDb()->ErrorMessage();
+    if (!recorded) {
+        UpdateFileError = cDB->LastFailureMessage();
+        if (UpdateFileError.isEmpty())
+            UpdateFileError = QStringLiteral("the project database could not be changed");
         return false;
     }
-    cDB->SetfileModifiedDateforURLid(urlid, file.ModificationDate());
-    cDB->ourWebsiteSetModifiedOutsideOfOrvanta(urlid);
     return true;
 }

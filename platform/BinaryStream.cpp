@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace platform {
 
@@ -51,8 +52,9 @@ void BinaryStream::SetLength(int64_t length)
     length = std::max<int64_t>(length, 0);
     m_cache.clear();
     if (m_file) {
+        errno = 0;
         if (!m_writable || !m_file->resize(length))
-            m_writeError = true;
+            noteWriteFailure(m_writable ? errno : EBADF);
     } else {
         m_buffer.resize(length);
     }
@@ -136,8 +138,9 @@ bool BinaryStream::Write(const QByteArray &bytes)
         return true;
     }
     m_cache.clear();
+    errno = 0;
     if (!m_writable || !m_file->seek(m_pos) || m_file->write(bytes) != bytes.size()) {
-        m_writeError = true;
+        noteWriteFailure(m_writable ? errno : EBADF);
         return false;
     }
     m_pos += bytes.size();
@@ -156,10 +159,18 @@ bool BinaryStream::WriteUInt8(uint8_t value) { return writeInteger(value, 1); }
 bool BinaryStream::WriteUInt16(uint16_t value) { return writeInteger(value, 2); }
 bool BinaryStream::WriteUInt32(uint32_t value) { return writeInteger(value, 4); }
 
+void BinaryStream::noteWriteFailure(int error)
+{
+    if (!m_writeError)
+        m_writeErrno = error;
+    m_writeError = true;
+}
+
 void BinaryStream::Flush()
 {
+    errno = 0;
     if (m_file && m_file->isOpen() && !m_file->flush())
-        m_writeError = true;
+        noteWriteFailure(errno);
 }
 
 void BinaryStream::Close()

@@ -39,6 +39,8 @@ public:
     bool IsFile() const { return m_file != nullptr; }
     // True once a write could not be completed (disk full, read-only stream).
     bool WriteError() const { return m_writeError; }
+    // The errno of the first write that failed (ENOSPC for a full disk); 0 when none failed or none was given.
+    int WriteErrno() const { return m_writeErrno; }
 
     QByteArray Read(int64_t count);
     uint8_t ReadUInt8();
@@ -58,6 +60,7 @@ public:
 
 private:
     BinaryStream(std::unique_ptr<QFile> file, bool writable);
+    void noteWriteFailure(int error);
     uint64_t readInteger(int width);
     bool writeInteger(uint64_t value, int width);
 
@@ -69,6 +72,7 @@ private:
     int64_t m_pos = 0;
     bool m_littleEndian = true;
     bool m_eof = false;
+    int m_writeErrno = 0;
     bool m_writeError = false;
 };
 

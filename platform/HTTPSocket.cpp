@@ -3,6 +3,7 @@
 #include "CurlLibrary.h"
 #include "CurlMultiDriver.h"
 #include "FolderItem.h"
+#include "SafeFile.h"
 #include "Thread_p.h"
 #include "UnhandledException.h"
 
@@ -11,7 +12,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include <QStringList>
 #include <QTimer>
 
 
@@ -121,8 +122,8 @@ QString realmOf(const QString &challenge)
 }
 
 // The file a reply is written to, which appears or changes only when the transfer completes. A file
-// that is there already is replaced through QSaveFile, which syncs the new copy before renaming it over
-// the old one, so that no crash costs the old file. Where there is none, there is nothing to lose: the
+// that is there already is replaced through the safe writer, which checks every write and syncs the new
+// copy before renaming it over the old one, so that no crash or full disk costs the old file. Where there is none, there is nothing to lose: the
 // body goes to a temporary file beside it, renamed into place unsynced (a sync costs as much as the
 // transfer on a large file), and never over a file that appeared meanwhile.
 class ReplyFile final
@@ -138,7 +139,8 @@ public:
         m_path = QFile::encodeName(path);
         struct stat info {};
         if (::lstat(m_path.constData(), &info) == 0 || errno != ENOENT) {
-            m_replacing.emplace(path);
+            // A link there is written through, to the file it names.
+            m_replacing.emplace(linkTargetOrSelf(path));
             return m_replacing->open(QIODevice::WriteOnly);
         }
         for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
@@ -172,7 +174,7 @@ public:
     {
         if (m_replacing) {
             const bool committed = m_replacing->commit();
-            m_error = m_replacing->errorString();
+            m_error = m_replacing->errorText();
             m_replacing.reset();
             return committed;
         }
@@ -204,7 +206,7 @@ public:
     void cancel()
     {
         if (m_replacing) {
-            m_replacing->cancelWriting();
+            m_replacing->discard();
             m_replacing.reset();
         }
         if (m_fd >= 0) {
@@ -213,19 +215,19 @@ public:
         }
     }
 
-    QString errorString() const { return m_replacing ? m_replacing->errorString() : m_error; }
+    QString errorString() const { return m_replacing ? m_replacing->errorText() : m_error; }
 
 private:
     bool failed()
     {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_error = describeSystemError(errno);
         return false;
     }
 
     QByteArray m_path;
     QByteArray m_temporary;
     int m_fd = -1;
-    std::optional<QSaveFile> m_replacing;
+    std::optional<SafeFile> m_replacing;
     QString m_error;
 };
 
@@ -365,6 +367,8 @@ public:
     // The request under way or last made.
     QString m_url;
     Mode m_mode = Mode::Memory;
+    std::optional<QByteArray> m_postBody;               // set: the request is a POST of these bytes
+    QString m_postType;
     FolderItem m_file;
     QString m_user, m_password, m_proxyUser, m_proxyPassword;
     long m_authType = CURLAUTH_ANY;
@@ -558,9 +562,19 @@ void HTTPSocket::Private::start(const QString &url, Mode mode, const FolderItem 
         set(CURLOPT_PROXYUSERNAME, m_proxyUser.toUtf8().constData());
         set(CURLOPT_PROXYPASSWORD, m_proxyPassword.toUtf8().constData());
     }
+    QStringList lines;
+    for (int i = 0; i < m_requestHeaders.Count(); ++i)
+        lines.append(m_requestHeaders.Name(i) + QStringLiteral(": ") + m_requestHeaders.Value(i));
+    if (m_postBody && mode == Mode::Memory) {
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_postBody->size()));
+        set(CURLOPT_COPYPOSTFIELDS, m_postBody->constData()); // curl's own copy: the request outlives no buffer of ours
+        lines.append(QStringLiteral("Content-Type: ") + m_postType);
+        lines.append(QStringLiteral("Expect:"));
+    }
     curl_slist *list = nullptr;
-    for (int i = 0; i < m_requestHeaders.Count(); ++i) {
-        const QByteArray line = (m_requestHeaders.Name(i) + QStringLiteral(": ") + m_requestHeaders.Value(i)).toUtf8();
+    for (const QString &text : std::as_const(lines)) {
+        const QByteArray line = text.toUtf8();
         curl_slist *grown = curl::slist_append(list, line.constData());
         if (!grown) {
             curl::slist_free_all(list);
@@ -628,6 +642,7 @@ void HTTPSocket::Private::finish(CURLcode result)
 
     int code = result == CURLE_OK ? 0 : errorCodeFor(result);
     if (m_tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        m_tooLarge = true;
         code = kLostConnection;
         m_lastErrorText = QStringLiteral("the reply is larger than the limit of %1 bytes").arg(bodyLimit());
     }
@@ -931,9 +946,28 @@ HTTPSocket::HTTPSocket(QObject *parent)
 
 HTTPSocket::~HTTPSocket() = default;
 
-void HTTPSocket::Get(const QString &url) { d->start(url, Private::Mode::Memory, nullptr, false); }
-void HTTPSocket::Get(const QString &url, const FolderItem &file) { d->start(url, Private::Mode::File, &file, false); }
-void HTTPSocket::GetHeaders(const QString &url) { d->start(url, Private::Mode::HeadersOnly, nullptr, false); }
+void HTTPSocket::Get(const QString &url)
+{
+    d->m_postBody.reset();
+    d->start(url, Private::Mode::Memory, nullptr, false);
+}
+void HTTPSocket::Get(const QString &url, const FolderItem &file)
+{
+    d->m_postBody.reset();
+    d->start(url, Private::Mode::File, &file, false);
+}
+void HTTPSocket::GetHeaders(const QString &url)
+{
+    d->m_postBody.reset();
+    d->start(url, Private::Mode::HeadersOnly, nullptr, false);
+}
+void HTTPSocket::Post(const QString &url, const QByteArray &body, const QString &contentType)
+{
+    // Kept for an authentication round, which sends the request again.
+    d->m_postBody = body;
+    d->m_postType = contentType;
+    d->start(url, Private::Mode::Memory, nullptr, false);
+}
 
 void HTTPSocket::Disconnect()
 {
@@ -979,6 +1013,7 @@ void HTTPSocket::SetIdleTimeout(int milliseconds) { d->m_idleMs = qMax(0, millis
 bool HTTPSocket::ReceiveProgressData() const { return d->m_progressData; }
 void HTTPSocket::SetReceiveProgressData(bool withBytes) { d->m_progressData = withBytes; }
 void HTTPSocket::SetBodyReader(BodyReader reader) { d->m_bodyReader = std::move(reader); }
+bool HTTPSocket::ReplyTooLarge() const { return d->m_tooLarge; }
 
 QString HTTPSocket::RemoteAddress() const { return d->m_remoteAddress; }
 int HTTPSocket::HTTPStatusCode() const { return d->m_status; }

@@ -55,6 +55,9 @@ public:
     // when the transfer completes) followed by Event_DownloadComplete.
     void Get(const QString &url);
     void Get(const QString &url, const FolderItem &file);
+    // Asynchronous POST of `body` with the given Content-Type; the reply arrives as for Get into memory.
+    // No "Expect: 100-continue" round: the body follows the head at once.
+    void Post(const QString &url, const QByteArray &body, const QString &contentType);
     // HEAD: only Event_HeadersReceived follows (after Event_Connected).
     void GetHeaders(const QString &url);
     // End the request under way without any further event.
@@ -118,6 +121,7 @@ public:
     const InternetHeaders &ResponseHeaders() const;
     int LastErrorCode() const;                       // 0, or the code of the last Event_Error
     QString LastErrorText() const;                   // the transfer library's reason, for logs
+    bool ReplyTooLarge() const;                      // the request ended because the body passed its limit
 
 protected:
     virtual void Event_Connected() {}
@@ -131,7 +135,7 @@ protected:
                                         const platform::FolderItem &file) {}
     // totalBytes is the announced length, or -1 when the server gave none.
     virtual void Event_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes, const QByteArray &newData) {}
-    // Raised only for requests with a body to send; GET and HEAD have none.
+    // Raised only for requests with a body to send; GET and HEAD have none (not raised for Post either).
     virtual bool Event_SendProgress(qint64 bytesSent, qint64 bytesLeft) { return false; }
     // A 401 (407) answer with a challenge. Return true with a name and password to repeat the request
     // with them; false delivers the answer itself (Event_HeadersReceived with 401 or 407 and so on).

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <limits>
 
 namespace platform {
 
@@ -80,10 +81,16 @@ int stopAtStepLimit(void *connection)
     return 1;
 }
 
-// Puts the read-only authorizer and the step limit on the handle, or takes them off.
+// The longest text or blob a statement may make while read-only. Stored conditions compare page facts
+// (titles, addresses, counts); without a cap one printf('%.*c', ...) makes a 900 MB value per row.
+constexpr int kReadOnlyLengthLimit = 4 * 1024 * 1024;
+
+// Puts the read-only authorizer, the step limit and the length cap on the handle, or takes them off.
 void guardReadOnly(sqlite3 *handle, Connection &c)
 {
     sqlite3_set_authorizer(handle, c.readOnly ? readOnlyAuthorizer : nullptr, nullptr);
+    // Off, the limit goes back to SQLite's own maximum (a larger request is lowered to it).
+    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, c.readOnly ? kReadOnlyLengthLimit : std::numeric_limits<int>::max());
     c.stepsLeft = c.stepLimit;
     sqlite3_progress_handler(handle, c.readOnly ? kStepsPerCheck : 0, c.readOnly ? stopAtStepLimit : nullptr, &c);
 }

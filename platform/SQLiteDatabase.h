@@ -65,7 +65,8 @@ public:
     // While set, only statements that read may be prepared (an authorizer refuses writes, ATTACH,
     // DETACH, PRAGMA, transactions and every function outside an allow-list of SQLite's own), and each
     // statement may run for ReadOnlyStepLimit() virtual-machine steps; past them it fails with
-    // SQLITE_INTERRUPT (9). For SQL conditions that a project file carries.
+    // SQLITE_INTERRUPT (9), and make no text or blob over 4 MiB (SQLITE_TOOBIG, 18). For SQL conditions
+    // that a project file carries.
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const;
     // Steps per statement while read-only; 0 or less: no limit. The default, 20 million, stops a runaway

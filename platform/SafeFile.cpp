@@ -83,6 +83,15 @@ QString describeSystemError(int error)
     }
 }
 
+QString linkTargetOrSelf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
 void injectFileFaults(unsigned mask, int error, const QString &pathPart)
 {
     Faults &f = faults();

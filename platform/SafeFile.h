@@ -86,6 +86,10 @@ private:
     QString m_errorText;
 };
 
+// The file a write to `path` replaces when it goes through a symbolic link: the file the link names (every
+// link in the chain followed, a dangling one to its target's path); `path` itself when it is not a link.
+QString linkTargetOrSelf(const QString &path);
+
 // A short, plain description of a system error for a person: "the disk is full", "input/output error",
 // "permission denied"; strerror's text for the rest.
 QString describeSystemError(int error);

@@ -27,7 +27,8 @@ declare -A max_len=([tag_tokenizer_fuzz]=2048 [page_writers_fuzz]=16384 [setting
                     [robots_fuzz]=8192 [htaccess_fuzz]=8192 [urls_fuzz]=2048
                     [zip_directory_fuzz]=8192 [zip_extra_field_fuzz]=1024 [zip_mbhdr_fuzz]=512
                     [ftp_listing_fuzz]=16384 [ftp_reply_reader_fuzz]=8192 [ftp_addresses_fuzz]=1024
-                    [icons_fuzz]=32768 [syntax_definition_fuzz]=16384)
+                    [icons_fuzz]=32768 [syntax_definition_fuzz]=16384 [version_compare_fuzz]=256
+                    [csv_records_fuzz]=4096 [spy_filters_fuzz]=4096)
 targets=${ORVANTA_FUZZ_TARGETS:-$(cd "$top/fuzz" && ls *_fuzz.cpp | sed 's/\.cpp$//')}
 
 run_one() {

@@ -11,12 +11,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTextBoundaryFinder>
 
 #include <hunspell.h>
 
 #include <platform/RunTimeLibrary.h>
+#include <platform/SafeFile.h>
 
 #include <algorithm>
 
@@ -240,16 +240,9 @@ bool SpellChecker::learn(const QString &word)
     m_personal << word;
     if (!m_personalWritable)
         return false;
-    QSaveFile file(personalWordListPath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("Spelling: the personal word list %1 cannot be written: %2")
-                                           .arg(file.fileName(), file.errorString()));
-        return false;
-    }
-    file.write(m_personal.join(QLatin1Char('\n')).toUtf8() + '\n');
-    if (!file.commit()) {
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("Spelling: the personal word list %1 could not be saved: %2")
-                                           .arg(file.fileName(), file.errorString()));
+    QString error;
+    if (!platform::SafeFile::writeAll(personalWordListPath(), m_personal.join(QLatin1Char('\n')).toUtf8() + '\n', &error)) {
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Spelling: the personal word list was not saved. ") + error);
         return false;
     }
     return true;

@@ -160,8 +160,22 @@ bool cListHeaders::MouseDown(int x, int y)
             }
         }
     }
+    // A press on a heading (not on a column's edge, which resizes) sorts by it when released in the bar
+    // without a drag; moving while pressed retargets it (MouseDrag).
+    HeaderDown = -1;
+    if (m_list && ColumnsResizable && AllowSort && ColumnToResize < 0 && inBar(x, y))
+        HeaderDown = columnAt(x);
     Canvas::MouseDown(x, y);
     return true;
+}
+
+int cListHeaders::columnAt(int x) const
+{
+    const int sx = m_list->ScrollPositionX();
+    for (int c = 0; c < m_list->ColumnCount(); ++c)
+        if (columnLeft(c) + m_list->ColumnWidthActual(c) > x + sx)
+            return c;
+    return -1;
 }
 
 void cListHeaders::MouseDrag(int x, int y)
@@ -191,12 +205,8 @@ void cListHeaders::MouseDrag(int x, int y)
     }
     if (inBar(x, y)) {
         if (AllowSort) {
-            const int sx = m_list->ScrollPositionX();
-            for (int c = 0; c < m_list->ColumnCount(); ++c)
-                if (columnLeft(c) + m_list->ColumnWidthActual(c) > x + sx) {
-                    HeaderDown = c;
-                    break;
-                }
+            if (const int c = columnAt(x); c >= 0)
+                HeaderDown = c;
             Invalidate();
         }
     } else if (HeaderDown >= 0) {
@@ -216,9 +226,11 @@ void cListHeaders::MouseUp(int x, int y)
         HeaderDown = -1;
         Invalidate();
     } else if (HeaderDown >= 0 && m_list) {
-        if (HeaderDown == m_list->HeadingIndex())
-            m_list->setColumnSortDirection(HeaderDown, -m_list->ColumnSortDirection(HeaderDown));
-        m_list->PressHeader(HeaderDown);
+        if (inBar(x, y)) {
+            if (HeaderDown == m_list->HeadingIndex())
+                m_list->setColumnSortDirection(HeaderDown, -m_list->ColumnSortDirection(HeaderDown));
+            m_list->PressHeader(HeaderDown);
+        }
         HeaderDown = -1;
         Invalidate();
     }

@@ -52,6 +52,7 @@ protected:
 
 private:
     int columnLeft(int column) const;
+    int columnAt(int x) const; // the column under x in bar coordinates, -1 past the last
     bool inBar(int x, int y) const;
     void band(platform::Graphics &g, const QColor &top, const QColor &bottom, int left, int right);
 

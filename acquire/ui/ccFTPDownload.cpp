@@ -363,15 +363,8 @@ void ccFTPDownload::BTNDownload_Action()
         return;
     }
     const bool secure = chkSecure->Value();
-    if (!secure && !TXTName->Text().isEmpty() && !TXTPass->Text().isEmpty()) {
-        if (!platform::Dialogs::question(text("kPlainLogin", QStringLiteral("Log in without encryption?")),
-                                         text("kPlainLoginExplanation",
-                                              QStringLiteral("\"Secure FTP\" is off: your password will cross the network "
-                                                             "as plain text, where others may read it.")),
-                                         window(), text("kLogInAnyway", QStringLiteral("Log In Anyway")),
-                                         QStringLiteral("Cancel")))
-            return;
-    }
+    if (!PublishRules::ConfirmPlainLogin(secure, TXTName->Text(), TXTPass->Text(), window()))
+        return;
     txtTranscript->setText(QString());
     m_errorShown = false;
     m_queue.reset();

@@ -4,6 +4,7 @@
 
 #include <platform/FolderItem.h>
 #include <platform/Fonts.h>
+#include <platform/SafeFile.h>
 #include <platform/ui/MenuItem.h>
 #include <platform/ui/Canvas.h>
 #include <platform/ui/Listbox.h>
@@ -25,7 +26,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <memory>
@@ -412,7 +412,7 @@ QString fileName(const QString &name, int scale)
 
 bool writeIndex(const QString &folder)
 {
-    QSaveFile file(QDir(folder).filePath(QStringLiteral("index.html")));
+    platform::SafeFile file(QDir(folder).filePath(QStringLiteral("index.html")));
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QTextStream out(&file);
@@ -424,7 +424,8 @@ bool writeIndex(const QString &folder)
             out << "<figure><img src=\"" << fileName(shot.name, scale) << "\" width=\"" << shot.width << "\" alt=\"" << shot.name
                 << "\"><figcaption>" << shot.caption.toHtmlEscaped() << " (scale " << scale << ")</figcaption></figure>\n";
     out << "</body></html>\n";
-    return file.commit();
+    out.flush();
+    return out.status() == QTextStream::Ok && file.commit();
 }
 
 } // namespace

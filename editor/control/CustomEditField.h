@@ -170,7 +170,8 @@ public:
     // Indents every line after the first from the one above it.
     void ReindentText();
     int LineCount() { return lines().Count(); }
-    // Writes the text through a QSaveFile: the old file stays whole unless the new one was written.
+    // Writes the text through the safe writer (a link is written through, to the file it names): the old
+    // file stays whole unless the new one was written and synced.
     // An empty encoding writes UTF-8.
     bool Save(const QString &path, const QString &encoding = QString());
 

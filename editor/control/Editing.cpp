@@ -4,10 +4,10 @@
 
 #include <platform/ui/Events.h>
 #include <platform/ui/Keys.h>
+#include <platform/SafeFile.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QStringConverter>
 
 using platform::fire;
@@ -202,9 +202,6 @@ bool CustomEditField::Save(const QString &path, const QString &encoding)
 {
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray bytes;
     if (encoding.isEmpty()) {
         bytes = Text().toUtf8();
@@ -215,11 +212,8 @@ bool CustomEditField::Save(const QString &path, const QString &encoding)
         QStringEncoder encoder(*enc);
         bytes = encoder.encode(Text());
     }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
+    // Through a symbolic link to the file it names, as an editor saves.
+    if (!platform::SafeFile::writeAll(platform::linkTargetOrSelf(path), bytes))
         return false;
     UndoMgr().ResetDirtyFlag();
     ClearDirtyLines();

@@ -6,11 +6,11 @@
 
 #include <foundation/RuntimeExceptionPlus.h>
 #include <platform/RuntimeException.h>
+#include <platform/SafeFile.h>
 
 #include <libxml/parser.h>
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -281,10 +281,7 @@ bool HighlightDefinition::saveAsXml(const QString &path) const
         return false;
     try {
         const QByteArray utf8 = toXml().toUtf8();
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(utf8) != utf8.size())
-            return false;
-        return file.commit();
+        return platform::SafeFile::writeAll(platform::linkTargetOrSelf(path), utf8);
     } catch (const platform::RuntimeException &) {
         return false;
     }

@@ -74,6 +74,12 @@ void setAttribute(xmlNode *element, const char *name, const QString &value)
 void appendText(xmlNode *element, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
+    // The reader skips blank text between elements (isContent), so a blank value goes out as a CDATA section,
+    // which it reads back as written: a definition that loaded loads again.
+    if (text.trimmed().isEmpty()) {
+        xmlAddChild(element, xmlNewCDataBlock(element->doc, reinterpret_cast<const xmlChar *>(utf8.constData()), int(utf8.size())));
+        return;
+    }
     xmlAddChild(element, xmlNewDocTextLen(element->doc, reinterpret_cast<const xmlChar *>(utf8.constData()), int(utf8.size())));
 }
 

@@ -22,6 +22,7 @@ EditorColor parseColor(const QString &value);
 QString colorText(EditorColor color);
 xmlNode *appendElement(xmlNode *parent, const char *name);
 void setAttribute(xmlNode *element, const char *name, const QString &value);
+// A blank text is written as a CDATA section, so that text() reads it back.
 void appendText(xmlNode *element, const QString &text);
 // A line end and depth tabs before the node; with closing, also as the node's last child.
 void indentNode(xmlNode *node, int depth, bool closing);

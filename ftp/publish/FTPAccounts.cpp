@@ -7,6 +7,7 @@
 #include <platform/Dialogs.h>
 
 #include <QByteArray>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -201,11 +202,20 @@ bool FTPAccounts::SaveEdits(const QList<FTPAccountItemPtr> &loaded, const QList<
     }
 
     platform::SecretStore &store = platform::SecretStore::Current();
+    // Told once a run for each password: a list that saves on every change would otherwise repeat it.
+    static QSet<QString> told;
     for (const FTPAccountItemPtr &item : result) {
         const auto written = item->StorePassword(store);
-        if (!written.ok())
-            platform::Dialogs::messageBox(QStringLiteral("The password of \"%1\" could not be kept in the credential store.").arg(item->Name),
-                                          written.error, platform::Dialogs::Icon::Caution);
+        const QString key = platform::SecretStore::KeyFor(item->server, item->login) + u'\n' + item->password;
+        if (written.ok() || told.contains(key))
+            continue;
+        told.insert(key);
+        platform::Dialogs::messageBox(QStringLiteral("The password of \"%1\" cannot be remembered.").arg(item->Name),
+                                      QStringLiteral("The desktop's credential store did not take it (%1). The server, user name, "
+                                                     "folder and secure setting are saved; type the password again when you "
+                                                     "next use the account.")
+                                          .arg(written.error),
+                                      platform::Dialogs::Icon::Caution);
     }
     for (const FTPAccountItemPtr &gone : removed) {
         const bool shared = std::any_of(result.cbegin(), result.cend(), [&](const FTPAccountItemPtr &kept) { return sameLogin(*kept, *gone); });

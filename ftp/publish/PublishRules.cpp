@@ -2,6 +2,9 @@
 
 #include <ftp/FTPListItem.h>
 
+#include <platform/Dialogs.h>
+#include <platform/Localization.h>
+
 #include <QFile>
 
 #include <sys/stat.h>
@@ -83,6 +86,20 @@ qint64 LogicalSize(const platform::FolderItem &folder)
         }
     }
     return total;
+}
+
+bool ConfirmPlainLogin(bool secure, const QString &user, const QString &password, QWidget *parent)
+{
+    if (secure || user.isEmpty() || password.isEmpty())
+        return true;
+    auto text = [](const char *name, const QString &fallback) {
+        return platform::LocalizedText(QStringLiteral("ccFTPDownload.") + QLatin1String(name), fallback);
+    };
+    return platform::Dialogs::question(text("kPlainLogin", QStringLiteral("Log in without encryption?")),
+                                       text("kPlainLoginExplanation",
+                                            QStringLiteral("\"Secure FTP\" is off: your password will cross the network "
+                                                           "as plain text, where others may read it.")),
+                                       parent, text("kLogInAnyway", QStringLiteral("Log In Anyway")), QStringLiteral("Cancel"));
 }
 
 QString PartName(const QString &name)

@@ -7,6 +7,7 @@
 #include <QString>
 
 class FTPListItem;
+class QWidget;
 
 namespace PublishRules {
 
@@ -34,6 +35,11 @@ bool IsSendableName(const QString &name);
 // The logical bytes of the files a run may upload (publishable, not links), in 64 bits: the progress
 // bar's maximum, in the same measure as a skipped file's advance.
 qint64 LogicalSize(const platform::FolderItem &folder);
+
+// Before a login sends a password over plain FTP (secure off, a user and a password given), asks the user
+// through the dialog service whether to log in anyway; the mirror's pane, Browse and Upload ask the same.
+// True: go on (secure, no password, or "Log In Anyway").
+bool ConfirmPlainLogin(bool secure, const QString &user, const QString &password, QWidget *parent = nullptr);
 
 // The temporary name a file goes up under, in its own folder.
 QString PartName(const QString &name);

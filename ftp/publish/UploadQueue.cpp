@@ -10,6 +10,8 @@
 
 #include <platform/Dialogs.h>
 
+#include <QFileInfo>
+
 namespace {
 
 QString remoteName(const QString &name)
@@ -171,6 +173,15 @@ void UploadQueue::DirectoryCreated(const QString &path)
 
 void UploadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
 {
+    if (m_step == Step::ListingPart) {
+        const QString part = m_partPath.mid(m_partPath.lastIndexOf(u'/') + 1);
+        qint64 size = -1;
+        for (int i = 0; listing && i < listing->Count(); ++i)
+            if (const auto entry = listing->Item(i); entry && entry->IsFile() && entry->Name() == part)
+                size = static_cast<qint64>(entry->Size());
+        checkedPart(size);
+        return;
+    }
     // A listing enters its folder and stays there.
     m_sessionFolder = remoteFolderOf(m_currentDirectory);
     if (m_sessionFolder.size() > 1 && m_sessionFolder.endsWith(u'/'))
@@ -235,9 +246,36 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
         }
         return;
     }
+    if (step == Step::CheckingSize) {
+        // No SIZE here: the part's listing line tells its size.
+        const qsizetype slash = m_partPath.lastIndexOf(u'/');
+        m_step = Step::ListingPart;
+        ListFiles(slash > 0 ? m_partPath.left(slash) : QStringLiteral("/"), true);
+        return;
+    }
+    if (step == Step::ListingPart) {
+        checkedPart(-1);
+        return;
+    }
     if (step == Step::Renaming && code == 550) {
-        // The server will not rename over an existing file: drop the part, store under the real name.
+        // Many servers will not rename over an existing file: the real name goes first, then the rename
+        // again. The page is missing only for that one round trip.
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't rename over the file: ") + response.Message());
+        m_step = Step::DeletingReal;
+        Delete(m_filePath, false);
+        return;
+    }
+    if (step == Step::DeletingReal) {
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't delete file: ") + response.Message());
+        DeleteSuccess(m_filePath, false);
+        return;
+    }
+    if (step == Step::RenamingAgain && code == 550) {
+        // The server renames nothing: the rest of the run goes up under the real names.
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't rename file: ") + response.Message());
+        send(QStringLiteral("Renames refused"),
+             QStringLiteral("the server refuses renames (") + response.Message().trimmed()
+                 + QStringLiteral("): the rest of this run uploads under the real names"));
         m_step = Step::DeletingPart;
         Delete(m_partPath, false);
         return;
@@ -255,11 +293,39 @@ void UploadQueue::FileComplete(const QString &, const QString &, const QByteArra
 {
     RuntimeExceptionPlus::DebugLog(QStringLiteral("Uploaded: ") + m_file.Name());
     if (m_step == Step::StoringPart) {
-        m_step = Step::Renaming;
-        Rename(m_partPath, m_filePath);
+        // A 226 does not prove the server has every byte: its size of the part does.
+        m_step = Step::CheckingSize;
+        SendCommand(std::make_shared<FTPCommand>(QStringLiteral("SIZE"), m_partPath));
         return;
     }
     fileDone();
+}
+
+void UploadQueue::CustomSuccess(const std::shared_ptr<FTPCommand> &, const FTPResponse &response)
+{
+    if (m_step != Step::CheckingSize)
+        return;
+    bool ok = false;
+    const qint64 size = response.Message().trimmed().toLongLong(&ok);
+    if (response.Code() == 213 && ok && size >= 0) {
+        checkedPart(size);
+        return;
+    }
+    ProtocolError(response);
+}
+
+void UploadQueue::checkedPart(qint64 size)
+{
+    const qint64 local = QFileInfo(m_file.NativePath()).size();
+    if (size >= 0 && size != local) {
+        stop(QStringLiteral("The server holds %1 of the %2 bytes of %3: the upload was cut short.").arg(size).arg(local).arg(m_filePath),
+             QStringLiteral("The published copy was left as it was. Publish again to send the file whole."));
+        return;
+    }
+    if (size < 0)
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("No size of the uploaded part: ") + m_partPath);
+    m_step = Step::Renaming;
+    Rename(m_partPath, m_filePath);
 }
 
 void UploadQueue::RenameSuccess(const QString &, const QString &)
@@ -269,6 +335,11 @@ void UploadQueue::RenameSuccess(const QString &, const QString &)
 
 void UploadQueue::DeleteSuccess(const QString &, bool)
 {
+    if (m_step == Step::DeletingReal) {
+        m_step = Step::RenamingAgain;
+        Rename(m_partPath, m_filePath);
+        return;
+    }
     const QString name = m_filePath.mid(m_filePath.lastIndexOf(u'/') + 1);
     if (name.startsWith(u' ')) {
         // Never stored directly (it would land on "_name"): the file stays unpublished this run.

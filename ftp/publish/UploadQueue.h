@@ -10,9 +10,13 @@
 // through PreventPublishFile which files go up.
 //
 // A file goes up as ".<name>.orvanta-part" in its folder and is then renamed over its real name, so a cut,
-// failed or stopped upload leaves the real name as it was. A server that refuses that rename (550) gets
-// plain STOR under the real name for the rest of the run, and the part is deleted. Symbolic links are never
-// followed or uploaded, and names holding CR, LF or NUL are left out; both are reported and the walk goes on.
+// failed or stopped upload leaves the real name as it was. Before the rename the part's size on the server
+// (SIZE, or its listing line when SIZE is refused) is held against the local file's: a part cut short with
+// a clean 226 is never renamed, and the walk stops saying so. A server that refuses the rename over an
+// existing file (550) gets DELE of the real name and the rename again; only when that is refused too (the
+// server renames nothing) does the rest of the run go up under the real names, the part deleted and the
+// switch reported ("Renames refused"). Symbolic links are never followed or uploaded, and names holding
+// CR, LF or NUL are left out; both are reported and the walk goes on.
 
 #include <ftp/FTPListItem.h>
 #include <ftp/FTPQueue.h>
@@ -71,9 +75,13 @@ protected:
     void RenameSuccess(const QString &, const QString &) override;
     void DeleteSuccess(const QString &, bool) override;
     void ChangedDirectory(const QString &, bool) override;
+    void CustomSuccess(const std::shared_ptr<FTPCommand> &, const FTPResponse &response) override;
 
 private:
-    enum class Step { None, CreatingFolder, Listing, EnteringFolder, StoringPart, Renaming, DeletingPart, StoringDirect };
+    enum class Step {
+        None, CreatingFolder, Listing, EnteringFolder, StoringPart, CheckingSize, ListingPart, Renaming, DeletingReal,
+        RenamingAgain, DeletingPart, StoringDirect
+    };
 
     void GetNextItem();
     void AddFiles(const platform::FolderItem &folder);
@@ -86,6 +94,8 @@ private:
     void fileDone();
     // Stores m_file (its paths set): under the part name, or directly once the server refused a rename.
     void storeFile();
+    // The part is on the server with `size` bytes (-1: no size known): renamed when it is whole.
+    void checkedPart(qint64 size);
 
     std::vector<platform::FolderItem> m_items;
     platform::FolderItem m_siteFolder;

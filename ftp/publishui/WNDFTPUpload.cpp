@@ -386,6 +386,8 @@ void WNDFTPUpload::AddRemoveButtons1_Add()
     LSTAccounts->AddRow(account->Name);
     const int row = LSTAccounts->LastIndex();
     LSTAccounts->setCellTag(row, 0, QVariant::fromValue(FTPAccountItemPtr(account)));
+    // Selected, so that what is typed into the fields next goes into this account.
+    LSTAccounts->setListIndex(row);
     LSTAccounts->EditCell(row, 0);
 }
 
@@ -414,6 +416,8 @@ void WNDFTPUpload::BevelButton1_Action()
         ShowStatus(QStringLiteral("Not a server address: ") + TXTServer->text());
         return;
     }
+    if (!PublishRules::ConfirmPlainLogin(chkSecure->Value(), TXTName->text(), TXTPass->text(), this))
+        return;
     if (!m_browseReceiver)
         m_browseReceiver = std::make_shared<BrowseReceiver>(this);
     open({address.host, address.port, TXTName->text(), TXTPass->text(), chkSecure->Value()}, m_browseReceiver);
@@ -435,6 +439,8 @@ void WNDFTPUpload::BTNUpload_Action()
         ShowStatus(QStringLiteral("Not a server address: ") + TXTServer->text());
         return;
     }
+    if (!PublishRules::ConfirmPlainLogin(chkSecure->Value(), TXTName->text(), TXTPass->text(), this))
+        return;
     mySocket->SetTimeout(kStepTimeout);
     EnableControls(false);
     ShowStatus(QStringLiteral("Calculating Folder Size..."));

@@ -62,8 +62,8 @@ bool CreateFavicon(const platform::Picture *favicon, const platform::FolderItem 
 {
     if (!favicon || siteFolder.isNull())
         return true;
-    // The icon is written through QSaveFile, which follows a symbolic link: only a file that stays inside
-    // the site folder is written.
+    // The icon writer follows a symbolic link at the name: only a file that stays inside the site folder
+    // is written.
     // (A missing folder is the icon writer's own error.)
     if (QString why; siteFolder.Exists() && !siteFolder.Contains(siteFolder.Child(QStringLiteral("favicon.ico")), &why)) {
         if (error)
@@ -76,7 +76,7 @@ bool CreateFavicon(const platform::Picture *favicon, const platform::FolderItem 
     icon.FileFormat = local::iconObject::kICO;
     icon.SaveAsIcon(QDir(siteFolder.NativePath()).filePath(QStringLiteral("favicon.ico")), local::iconObject::kICO);
     if (icon.Error && error)
-        *error = icon.ErrorMessage;
+        *error = icon.ErrorCause.isEmpty() ? icon.ErrorMessage : icon.ErrorCause;
     return !icon.Error;
 }
 

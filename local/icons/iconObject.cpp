@@ -1,13 +1,13 @@
 #include "iconObject.h"
 
 #include <platform/BinaryStream.h>
+#include <platform/SafeFile.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <limits>
@@ -609,16 +609,13 @@ void iconObject::SaveAsIcon(const QString &file, int kind)
     else
         writeICNS(out);
 
-    // A temporary file renamed over the target: a failed write never leaves half an icon.
-    QSaveFile target(info.dir().filePath(name));
-    if (!target.open(QIODevice::WriteOnly)) {
+    // A hidden copy renamed over the target: a failed write never leaves half an icon. A symbolic link at
+    // the name is written through, to the file it names.
+    platform::SafeFile target(platform::linkTargetOrSelf(info.dir().filePath(name)));
+    if (!target.open(QIODevice::WriteOnly) || target.write(out.Data()) != out.Data().size() || !target.commit()) {
         Error = true;
-        ErrorMessage = QStringLiteral("Unable to create the output stream");
-        return;
-    }
-    if (target.write(out.Data()) != out.Data().size() || !target.commit()) {
-        Error = true;
-        ErrorMessage = QStringLiteral("Unable to write the file ") + target.fileName() + QStringLiteral(": ") + target.errorString();
+        ErrorMessage = target.errorText();
+        ErrorCause = platform::describeSystemError(target.errorNumber());
     }
 }
 

@@ -42,6 +42,8 @@ public:
 
     bool Error = false;
     QString ErrorMessage;
+    QString ErrorCause; // a failed write's cause alone ("the disk is full"), for a message that names the file
+
     int FileFormat = kNoFormat;
 
     // Hooks for compressed image data. Both start as a PNG codec; clear them to get the bare behaviour

@@ -76,9 +76,11 @@ void FISiteSettingsIterator::ProcessPage(const platform::FolderItem &file)
         return;
     }
     if (!page.SaveFile()) {
-        console(QStringLiteral("Could not save '") + file.NativePath() + QStringLiteral("' to edit header and footer code."));
+        console(QStringLiteral("Could not save '") + file.NativePath() + QStringLiteral("' to edit header and footer code: ")
+                + page.LastErrorCause());
         QMutexLocker lock(&m_mutex);
         m_notWritten << file.NativePath();
+        m_notWrittenCauses << file.NativePath() + QStringLiteral(" (") + page.LastErrorCause() + u')';
         return;
     }
     {
@@ -87,7 +89,10 @@ void FISiteSettingsIterator::ProcessPage(const platform::FolderItem &file)
     }
     if (onPageWritten) {
         rewrite.edits = {mAnalyze::EditBetween(rewrite.before, headed), mAnalyze::EditBetween(headed, page.Content())};
-        onPageWritten(file, page.Content(), rewrite);
+        if (const QString why = onPageWritten(file, page.Content(), rewrite); !why.isEmpty()) {
+            QMutexLocker lock(&m_mutex);
+            m_notRecorded << file.NativePath() + QStringLiteral(" (") + why + u')';
+        }
     }
 }
 
@@ -101,6 +106,18 @@ QStringList FISiteSettingsIterator::NotWritten() const
 {
     QMutexLocker lock(&m_mutex);
     return m_notWritten;
+}
+
+QStringList FISiteSettingsIterator::NotWrittenWithCauses() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_notWrittenCauses;
+}
+
+QStringList FISiteSettingsIterator::NotRecorded() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_notRecorded;
 }
 
 int FISiteSettingsIterator::PagesWritten() const
@@ -120,6 +137,8 @@ void FISiteSettingsIterator::ClearResults()
     QMutexLocker lock(&m_mutex);
     m_notRead.clear();
     m_notWritten.clear();
+    m_notWrittenCauses.clear();
+    m_notRecorded.clear();
     m_written = 0;
     m_unchanged = 0;
 }
@@ -154,8 +173,10 @@ bool SiteCodeApplier::Start(DBAnalyze &db, const QString &headerCode, const QStr
     if (onProgress)
         onProgress(m_maximum, 0);
     m_timer.setMode(platform::Timer::ModeMultiple);
+    db.ClearLastFailure();
     db.SetSiteHeaderContent(headerCode);
     db.SetSiteFooterContent(footerCode);
+    m_codesNotRecorded = db.LastFailureMessage();
     const platform::FolderItem site = db.GetWebsiteFolder();
     m_iterator.RemoveAllFolders();
     m_iterator.ClearResults();
@@ -186,16 +207,22 @@ void SiteCodeApplier::Tick()
         onProgress(m_maximum, m_maximum);
     QString status = QStringLiteral("Settings applied");
     const QStringList notRead = m_iterator.NotRead();
-    const QStringList notWritten = m_iterator.NotWritten();
-    if (!notRead.isEmpty() || !notWritten.isEmpty()) {
-        // Pages that held the code already count as done.
+    const QStringList notWritten = m_iterator.NotWrittenWithCauses();
+    const QStringList notRecorded = m_iterator.NotRecorded();
+    if (!notRead.isEmpty() || !notWritten.isEmpty() || !notRecorded.isEmpty()) {
+        // Pages that held the code already count as done; a page written but not recorded is written.
         const int written = m_iterator.PagesWritten() + m_iterator.PagesUnchanged();
         status += QStringLiteral(": %1 of %2 pages written").arg(written).arg(written + notRead.size() + notWritten.size());
         if (!notRead.isEmpty())
             status += QStringLiteral("; not read: ") + notRead.join(QStringLiteral(", "));
         if (!notWritten.isEmpty())
             status += QStringLiteral("; not written: ") + notWritten.join(QStringLiteral(", "));
+        if (!notRecorded.isEmpty())
+            status += QStringLiteral("; written, but the project could not record them: ")
+                + notRecorded.join(QStringLiteral(", "));
     }
+    if (!m_codesNotRecorded.isEmpty())
+        status += QStringLiteral("; the project could not record the codes: ") + m_codesNotRecorded;
     if (onFinished)
         onFinished(status);
 }

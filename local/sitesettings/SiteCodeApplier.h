@@ -23,12 +23,17 @@ public:
     platform::FolderItem siteRoot;
     // Called on the walk's thread for each page written, with its new bytes and what they were before
     // the two edits (the owner records them as an apply does: body, file date, not modified outside).
-    std::function<void(const platform::FolderItem &page, const QByteArray &content, const mAnalyze::PageRewrite &rewrite)>
+    // Answers empty when the page was recorded, else why the project could not record it.
+    std::function<QString(const platform::FolderItem &page, const QByteArray &content, const mAnalyze::PageRewrite &rewrite)>
         onPageWritten;
 
     // Pages the walk could not read or write, by absolute path; safe to read once the walk has ended.
     QStringList NotRead() const;
     QStringList NotWritten() const;
+    // "path (cause)" of each page not written, in NotWritten's order.
+    QStringList NotWrittenWithCauses() const;
+    // "path (cause)" of pages written that the project could not record; they count as written.
+    QStringList NotRecorded() const;
     int PagesWritten() const;
     // Pages that held both codes already: neither written nor handed to onPageWritten.
     int PagesUnchanged() const;
@@ -45,6 +50,8 @@ private:
     mutable QMutex m_mutex;
     QStringList m_notRead;
     QStringList m_notWritten;
+    QStringList m_notWrittenCauses;
+    QStringList m_notRecorded;
     int m_written = 0;
     int m_unchanged = 0;
 };
@@ -65,7 +72,8 @@ public:
 
     // The bar: its maximum (-1 until counted) and its value.
     std::function<void(int maximum, int value)> onProgress;
-    // The walk has ended: "Settings applied", followed by the pages not read or not written when there were any.
+    // The walk has ended: "Settings applied", followed by the pages not read, not written or not recorded
+    // when there were any.
     std::function<void(const QString &status)> onFinished;
 
     FISiteSettingsIterator &iterator() { return m_iterator; }
@@ -77,4 +85,5 @@ private:
     FISiteSettingsIterator m_iterator;
     platform::Timer m_timer;
     int m_maximum = -1;
+    QString m_codesNotRecorded; // why the project did not take the two codes, empty when it did
 };

@@ -153,9 +153,12 @@ Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Valu
     }
     outcome.written = true;
 
+    // Each option is written with several statements: the last failure among them is kept.
+    db->ClearLastFailure();
     db->SetSiteHeaderContent(values.headerCode);
     db->SetSiteFooterContent(values.footerCode);
     db->SetDomainName(values.domain);
+    const QString notRecorded = db->LastFailureMessage();
 
     QStringList reasons;
     const auto failed = [&](const QString &name, const QString &why) {
@@ -203,7 +206,13 @@ Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Valu
                                                              : QStringLiteral("These files could not be written: "))
                           + outcome.failedFiles.join(QStringLiteral(", ")) + QStringLiteral(". ")
                           + (reasons.isEmpty() ? QString() : reasons.join(QLatin1Char(' ')) + QLatin1Char(' '))
-                          + QStringLiteral("The other settings were saved.");
+                          + (notRecorded.isEmpty() ? QStringLiteral("The other settings were saved.") : QString());
+    }
+    if (!notRecorded.isEmpty()) {
+        if (outcome.message.isEmpty())
+            outcome.message = QStringLiteral("Some of your site settings could not be saved.\r");
+        outcome.message += QStringLiteral("The project could not record the head code, the footer code and the domain: ")
+                           + notRecorded + QLatin1Char('.');
     }
     return outcome;
 }

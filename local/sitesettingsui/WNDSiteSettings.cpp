@@ -134,31 +134,46 @@ WNDSiteSettings::WNDSiteSettings(QWidget *parent) : WindowMenuWindow(Floating, p
         PBApplyProg->setMaximum(std::max(0, maximum));
         PBApplyProg->setValue(std::clamp(value, 0, std::max(0, maximum)));
     };
-    m_applier.onFinished = [this](const QString &status) {
+    m_applier.onFinished = [this](const QString &finished) {
         PBApplyProg->setValue(PBApplyProg->maximum());
         PBApplyProg->repaint();
         PBApplyProg->setVisible(false);
+        // The pages' records reach the file before the status says anything: a failed commit is told.
+        QString status = finished;
+        bool unrecorded = !m_applier.iterator().NotRecorded().isEmpty();
+        if (m_applyingFor) {
+            const bool inhibited = m_applyingFor->inHibitMsgBox();
+            m_applyingFor->setInHibitMsgBox(true);
+            if (!m_applyingFor->CommitDB() && m_applier.iterator().PagesWritten() > 0) {
+                const QString cause = m_applyingFor->LastFailureMessage();
+                status += QStringLiteral("; the %1 pages written could not be recorded in the project: %2")
+                              .arg(m_applier.iterator().PagesWritten())
+                              .arg(cause);
+                unrecorded = true;
+            }
+            m_applyingFor->setInHibitMsgBox(inhibited);
+        }
         // The label has the bar's small room: the pages that were not read or written are counted there and
         // named in a message.
         const qsizetype failed = m_applier.iterator().NotRead().size() + m_applier.iterator().NotWritten().size();
-        lblAppleStatus->setText(failed == 0 ? status
-                                            : QStringLiteral("Settings applied\n%1 %2 not updated")
-                                                  .arg(failed)
-                                                  .arg(failed == 1 ? QStringLiteral("page") : QStringLiteral("pages")));
+        lblAppleStatus->setText(failed > 0 ? QStringLiteral("Settings applied\n%1 %2 not updated")
+                                                 .arg(failed)
+                                                 .arg(failed == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
+                                : unrecorded ? QStringLiteral("Pages written\nnot all recorded")
+                                             : status);
         lblAppleStatus->setToolTip(status);
         lblAppleStatus->move(PBApplyProg->mapTo(this, QPoint(0, 0)) - QPoint(0, 1));
         lblAppleStatus->setVisible(true);
         lblAppleStatus->raise();
         PBApplytoSite->setEnabled(true);
-        if (m_applyingFor)
-            m_applyingFor->CommitDB();
         m_applyingFor.reset();
-        if (failed > 0)
-            platform::Dialogs::messageBox(QStringLiteral("Some pages were not updated."), status, platform::Dialogs::Icon::Caution,
-                                          QStringLiteral("OK"), {}, this);
+        if (failed > 0 || unrecorded)
+            platform::Dialogs::messageBox(failed > 0 ? QStringLiteral("Some pages were not updated.")
+                                                     : QStringLiteral("The pages were written, but the project could not record them all."),
+                                          status, platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
     };
     m_applier.iterator().onPageWritten = [this](const platform::FolderItem &page, const QByteArray &content,
-                                                const mAnalyze::PageRewrite &rewrite) { recordPage(page, content, rewrite); };
+                                                const mAnalyze::PageRewrite &rewrite) { return recordPage(page, content, rewrite); };
 }
 
 WNDSiteSettings::~WNDSiteSettings()
@@ -579,9 +594,14 @@ void WNDSiteSettings::PBApplytoSite_Action()
     }
 }
 
-void WNDSiteSettings::recordPage(const platform::FolderItem &page, const QByteArray &content,
-                                 const mAnalyze::PageRewrite &rewrite)
+QString WNDSiteSettings::recordPage(const platform::FolderItem &page, const QByteArray &content,
+                                    const mAnalyze::PageRewrite &rewrite)
 {
-    if (m_applyingFor)
-        SiteSettingsStore::RecordWrittenPage(*m_applyingFor, page, content, &rewrite);
+    if (!m_applyingFor)
+        return {};
+    m_applyingFor->ClearLastFailure();
+    if (SiteSettingsStore::RecordWrittenPage(*m_applyingFor, page, content, &rewrite))
+        return {};
+    const QString cause = m_applyingFor->LastFailureMessage();
+    return cause.isEmpty() ? QStringLiteral("the page is not in the project") : cause;
 }

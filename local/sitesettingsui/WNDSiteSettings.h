@@ -110,7 +110,8 @@ private:
     void Tabs1_TabAction(TabData &tab);
     void resetControls();
     void CVFavIcon_Paint(platform::Graphics &g);
-    void recordPage(const platform::FolderItem &page, const QByteArray &content, const mAnalyze::PageRewrite &rewrite);
+    // Empty when the page was recorded, else why not.
+    QString recordPage(const platform::FolderItem &page, const QByteArray &content, const mAnalyze::PageRewrite &rewrite);
 
     std::shared_ptr<platform::Picture> Favicon;
     // robots.txt's rows and sitemaps as last loaded or written: Update writes only the rows' changes since.

@@ -49,6 +49,11 @@ void WNDAnalysisLocal::btnApply_Action()
         m_project->SetSaved(false, -1);
         btnApply->SetEnabled(false);
         m_project->ShowAppropriateTips();
+    } else if (m_project->UpdateFileWritten) {
+        // The file has the edits; only the project's record of the page is behind.
+        platform::Dialogs::messageBox(QStringLiteral("The web page was written, but the project could not record it."),
+                                      file.NativePath() + QStringLiteral("\n\n") + m_project->UpdateFileError,
+                                      platform::Dialogs::Icon::Caution, QStringLiteral("OK"), QString(), this);
     } else if (!m_project->UpdateFileDeclined) {
         // The edits stay stored and the page unsaved; the user learns which file and why.
         platform::Dialogs::messageBox(QStringLiteral("The web page could not be updated."),

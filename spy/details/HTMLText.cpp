@@ -76,6 +76,23 @@ QString RemoveHTMLTags(const QString &text)
     return out;
 }
 
+QString DecodeReferences(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype length = 0;
+        const char32_t code = text.at(i) == u'&' ? reference(text, i, length) : 0;
+        if (length > 0) {
+            out += QString::fromUcs4(&code, 1);
+            i += length;
+        } else {
+            out += text.at(i++);
+        }
+    }
+    return out;
+}
+
 QString EncodingToHTML(const QString &text)
 {
     QString out;

@@ -9,6 +9,9 @@ namespace HTMLText {
 // next ">" (a comment to its "-->"); any other "<" is text. Character references (&amp; &#38; &#x26;
 // and the common named ones) become their characters, so that EncodingToHTML does not encode them twice.
 QString RemoveHTMLTags(const QString &text);
+// The text with its character references (as RemoveHTMLTags reads them) replaced by their characters
+// and nothing else changed: a page title is text, "<" in it included.
+QString DecodeReferences(const QString &text);
 // Every character outside printable ASCII, and & < > ", as the numeric reference "&#N;" (N the decimal
 // code point); tab, line feed and carriage return stay.
 QString EncodingToHTML(const QString &text);

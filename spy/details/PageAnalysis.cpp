@@ -195,7 +195,8 @@ platform::Dictionary ParseWebSite(const Page &page)
             QString title = m.SubExpressionString(1);
             title.remove(u'\r');
             title.remove(u'\n');
-            details.Value(QStringLiteral("title"), HTMLText::EncodingToHTML(title.trimmed()));
+            // Stored and shown as the reader sees it: "Part&#160;I." is "Part I." with a no-break space.
+            details.Value(QStringLiteral("title"), HTMLText::DecodeReferences(title.trimmed()));
         }
     } catch (const platform::RuntimeException &e) {
         RuntimeExceptionPlus::DebugLog(QStringLiteral("ParseWebSite: pattern failed: ") + e.message());

@@ -62,6 +62,9 @@ std::optional<Criterion> parseFragment(const QString &fragment)
         R"(^(\w+) (<=|>=) date\( 'now', '([+-])(\d+) days' \)AND (\w+)(<=|>=) date\('now'\) ?\z)"));
     // Text: "col  = 'v'", "col  != 'v'", "col  LIKE '%v%'", "col  NOT LIKE '%v%'".
     static const QRegularExpression quoted(QStringLiteral(R"(^(\w+)  (=|!=|LIKE|NOT LIKE) '((?:[^']|'')*)'\z)"));
+    // "col  LIKE ('%v') || '%'" (begins with) and "col  LIKE '%' || ('v%')" (ends with).
+    static const QRegularExpression apart(QStringLiteral(
+        R"(^(\w+)  LIKE (?:\('((?:[^']|'')*)'\) \|\| '%'|'%' \|\| \('((?:[^']|'')*)'\))\z)"));
     // Numbers: "col  = 5", "col  > 5", "col  < 5"; booleans "col  = 1", "col  = 0".
     static const QRegularExpression number(QStringLiteral(R"(^(\w+)  (=|>|<) (\d+)\z)"));
 
@@ -111,6 +114,18 @@ std::optional<Criterion> parseFragment(const QString &fragment)
         } else {
             return std::nullopt;
         }
+        if (c.value.isEmpty())
+            return std::nullopt;
+        return c;
+    }
+    if (const auto m = apart.match(fragment); m.hasMatch()) {
+        c.column = catalogueName(m.captured(1));
+        if (c.column.isEmpty() || kindOf(c.column) != Kind::String)
+            return std::nullopt;
+        c.kind = Kind::String;
+        const bool begins = m.capturedStart(2) >= 0;
+        c.op = begins ? op::BeginsWith : op::EndsWith;
+        c.value = m.captured(begins ? 2 : 3).replace(QStringLiteral("''"), QStringLiteral("'"));
         if (c.value.isEmpty())
             return std::nullopt;
         return c;
@@ -210,7 +225,14 @@ QString buildFragment(const Criterion &c)
         const QString v = StringUtils::EscapeSingleQuotes(c.value);
         static const char *const pieces[][2] = {{" = '", "'"},           {" != '", "'"},      {" LIKE '%", "%'"},
                                                 {" NOT LIKE '%", "%'"}, {" LIKE '", "%'"}, {" LIKE '%", "'"}};
-        if (c.op >= 0 && c.op < 6)
+        // "Begins with" a value that starts with "%" would write the very text of "contains" (and "ends
+        // with" one ending in "%" likewise; "%" alone gives "'%%'" for both): these two keep the value
+        // apart, the same pattern for SQL.
+        if (c.op == op::BeginsWith && c.value.startsWith(QLatin1Char('%')))
+            f += QStringLiteral(" LIKE ('") + v + QStringLiteral("') || '%'");
+        else if (c.op == op::EndsWith && c.value.endsWith(QLatin1Char('%')))
+            f += QStringLiteral(" LIKE '%' || ('") + v + QStringLiteral("')");
+        else if (c.op >= 0 && c.op < 6)
             f += QLatin1String(pieces[c.op][0]) + v + QLatin1String(pieces[c.op][1]);
         break;
     }
@@ -254,7 +276,7 @@ QString buildCondition(const FilterCriteria &criteria)
 
 std::optional<QString> checkValues(const FilterCriteria &criteria)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]*\\z")); // "$" would pass "5\n"
     for (const Criterion &c : criteria.rows) {
         if ((c.kind == Kind::Integer || c.kind == Kind::Date) && !digits.match(c.value).hasMatch())
             return QStringLiteral("The value \u201C%1\u201D of \u201C%2\u201D is not a whole number.")
@@ -298,6 +320,11 @@ BoundCondition bindCondition(const FilterCriteria &criteria, const QDate &today)
     for (const Criterion &c : criteria.rows) {
         if (c.kind != Kind::Boolean && c.value.isEmpty())
             continue;
+        // Only the catalogue's own spelling of a column is ever written into the statement.
+        const QString column = catalogueName(c.column);
+        if (column.isEmpty()) {
+            return {{}, {}, QStringLiteral("\u201C%1\u201D is not a column of the results.").arg(c.column)};
+        }
         QString f;
         QVariantList binds;
         // What the stored text's literal holds: EscapeSingleQuotes drops NUL characters.
@@ -309,7 +336,7 @@ BoundCondition bindCondition(const FilterCriteria &criteria, const QDate &today)
                                                 " LIKE ? || '%'", " LIKE '%' || ?"};
             if (c.op < 0 || c.op >= 6)
                 continue;
-            f = c.column + QLatin1String(forms[c.op]);
+            f = column + QLatin1String(forms[c.op]);
             binds << value;
             break;
         }
@@ -317,18 +344,21 @@ BoundCondition bindCondition(const FilterCriteria &criteria, const QDate &today)
             static const char *const forms[] = {" = ?", " > ?", " < ?"};
             if (c.op < 0 || c.op >= 3)
                 continue;
-            f = c.column + QLatin1String(forms[c.op]);
-            binds << value.toLongLong();
+            f = column + QLatin1String(forms[c.op]);
+            // Past 64 bits SQLite reads the stored text's number as a real: so is it bound.
+            bool whole = false;
+            const qlonglong number = value.toLongLong(&whole);
+            binds << (whole ? QVariant(number) : QVariant(value.toDouble()));
             break;
         }
         case Kind::Boolean:
             if (c.op != op::Yes && c.op != op::No)
                 continue;
-            f = c.column + QStringLiteral(" = ?");
+            f = column + QStringLiteral(" = ?");
             binds << (c.op == op::Yes ? 1 : 0);
             break;
         case Kind::Date: {
-            const QString d = dateOf(c.column);
+            const QString d = dateOf(column);
             if (c.op == op::InTheNext)
                 f = d + QStringLiteral(" <= date(?, '+' || ? || ' days') AND ") + d + QStringLiteral(" >= ?");
             else if (c.op == op::InTheLast)

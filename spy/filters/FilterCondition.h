@@ -80,12 +80,15 @@ struct BoundCondition
 {
     QString sql;          // constants and catalogue names only
     QVariantList binds;
+    QString refusal;      // why nothing was bound: a column outside the catalogue
     bool isEmpty() const { return sql.isEmpty(); }
+    bool refused() const { return !refusal.isEmpty(); }
 };
 
 // The condition that runs: every value bound, dates compared as dates (date(col), and domainAge,
 // which holds framework seconds since 1904, converted to its date first) against `today`, so that
-// "was in the last 7 days" includes today. Each fragment is in parentheses.
+// "was in the last 7 days" includes today. Each fragment is in parentheses. A column outside the
+// catalogue refuses the whole condition.
 BoundCondition bindCondition(const FilterCriteria &criteria, const QDate &today = QDate::currentDate());
 
 } // namespace spyfilters

@@ -25,6 +25,7 @@ SpyQuery::SpyQuery(const FilterDetails *group, const QDate &today) : m_today(tod
     const spyfilters::ParsedCondition parsed = spyfilters::parseCondition(group->SQL);
     if (spyfilters::rebuildsToItself(group->SQL, parsed)) {
         const spyfilters::BoundCondition bound = spyfilters::bindCondition(parsed.criteria, m_today);
+        m_runnable = !bound.refused();
         m_terms << QLatin1Char('(') + bound.sql + QLatin1Char(')');
         m_binds << bound.binds;
     } else {
@@ -54,6 +55,10 @@ void SpyQuery::narrow(const spyfilters::FilterCriteria &criteria)
     spyfilters::FilterCriteria all = criteria;
     all.all = true;
     const spyfilters::BoundCondition bound = spyfilters::bindCondition(all, m_today);
+    if (bound.refused()) {
+        m_terms << QStringLiteral("0");
+        return;
+    }
     if (bound.isEmpty())
         return;
     m_terms << QLatin1Char('(') + bound.sql + QLatin1Char(')');

@@ -37,7 +37,8 @@ public:
     // without regard to ASCII letter case, as the count list groups). A column outside the
     // catalogue narrows to nothing.
     void narrow(const QString &column, const QVariantList &values);
-    // Narrows by more criteria (a search), every one of them having to hold.
+    // Narrows by more criteria (a search), every one of them having to hold; a column outside the
+    // catalogue narrows to nothing.
     void narrow(const spyfilters::FilterCriteria &criteria);
 
     // "urls.urlid" and the columns (names joined with ","; empty: the group's own, else the setting

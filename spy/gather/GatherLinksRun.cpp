@@ -14,6 +14,8 @@
 #include <spy/details/SEBacklinks.h>
 #include <spy/details/SEDetails.h>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <numeric>
 
@@ -224,6 +226,8 @@ void GatherLinksRun::SEBacklinkSocket_FinishedScan(SEBacklinks *socket, QKeyword
             return {};
         }
     };
+    QElapsedTimer matching;
+    matching.start();
     platform::RegExMatch match = done ? platform::RegExMatch() : search(0);
     if (!match)
         done = true;
@@ -248,6 +252,17 @@ void GatherLinksRun::SEBacklinkSocket_FinishedScan(SEBacklinks *socket, QKeyword
         }
         ++n;
         if (m_view.ListRowCount() >= m_maxResults) {
+            done = true;
+            break;
+        }
+        if (matching.elapsed() > m_pageMatchBudgetMs) {
+            RuntimeExceptionPlus::DebugLog(QStringLiteral("GatherLinksRun: the result page of engine %1 took over %2 ms")
+                                               .arg(query.seId)
+                                               .arg(m_pageMatchBudgetMs));
+            m_view.ShowPatternError(QStringLiteral("Reading a page of search results took longer than %1 seconds, so "
+                                                   "the rest of it was skipped. The search engine scripts may need an "
+                                                   "update.")
+                                        .arg(m_pageMatchBudgetMs / 1000.0));
             done = true;
             break;
         }

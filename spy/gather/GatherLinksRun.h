@@ -129,6 +129,10 @@ public:
         m_pacingMs = pacingMs;
         m_nextDispatchMs = nextDispatchMs;
     }
+    // The matching time one result page may take in all (a downloaded pattern can be quadratic over a
+    // page while each match stays within the engine's limits); past it the page's rest is skipped.
+    static constexpr int kPageMatchBudgetMs = 2000;
+    void SetPageMatchBudget(int ms) { m_pageMatchBudgetMs = ms; }
 
     // The URL a result pattern's match names: group 1, or group 2 without a closing "</url", percent-
     // decoded, with "http://" put in front when it has no scheme within its first ten characters.
@@ -161,6 +165,7 @@ private:
     int m_watchdogMs = 0;
     int m_pacingMs = kPacingMs;
     int m_nextDispatchMs = kNextDispatchMs;
+    int m_pageMatchBudgetMs = kPageMatchBudgetMs;
     QTimer m_pacing;
     QTimer m_dispatch;
 };

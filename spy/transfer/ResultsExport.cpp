@@ -1,10 +1,10 @@
 #include "ResultsExport.h"
 
 #include <platform/RuntimeException.h>
+#include <platform/SafeFile.h>
 #include <support/xslt/XSLsamples.h>
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace spytransfer {
 
@@ -19,6 +19,25 @@ bool xmlAllowed(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
            || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// A spreadsheet runs a cell that begins with one of these as a formula: a quote in front keeps it text
+// (OWASP's advice for CSV exports).
+QString spreadsheetText(const QString &cell)
+{
+    if (cell.isEmpty())
+        return cell;
+    switch (cell.at(0).unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return QLatin1Char('\'') + cell;
+    default:
+        return cell;
+    }
 }
 
 } // namespace
@@ -127,7 +146,8 @@ QByteArray toCSV(const ExportTable &table)
     auto line = [](const QStringList &fields) {
         QStringList quoted;
         for (const QString &field : fields)
-            quoted << QLatin1Char('"') + QString(field).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            quoted << QLatin1Char('"') + spreadsheetText(field).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                          + QLatin1Char('"');
         return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     };
     QString text = line(table.headings);
@@ -145,7 +165,7 @@ QByteArray toTSV(const ExportTable &table)
     auto line = [&](const QStringList &fields) {
         QStringList flat;
         for (qsizetype c = 0; c < table.headings.size(); ++c) {
-            QString field = fields.value(c);
+            QString field = spreadsheetText(fields.value(c));
             for (QChar &ch : field)
                 if (ch == QLatin1Char('\t') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
                     ch = QLatin1Char(' ');
@@ -166,19 +186,9 @@ QString exportFailureHeadline(const QString &path)
 
 QString saveExport(const QString &path, const QByteArray &bytes)
 {
-    auto failure = [](const QString &reason) {
+    QString reason;
+    if (!platform::SafeFile::writeAll(path, bytes, &reason))
         return reason.isEmpty() ? QStringLiteral("The file could not be written.") : reason;
-    };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failure(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failure(reason);
-    }
-    if (!file.commit())
-        return failure(file.errorString());
     return {};
 }
 

@@ -9,7 +9,7 @@
 
 // The spy window's result exports, over the raw cell texts of the result list: XML (root "results",
 // one "header" per column, one "result" per row), CSV (RFC 4180) and tab-separated text, written
-// through QSaveFile so that a failed write leaves the old file as it was.
+// through the safe writer so that a failed write leaves the old file as it was and names the cause.
 namespace spytransfer {
 
 enum ExportKind : int { kExportXML = 0, kExportCSV = 1, kExportTSV = 2 };

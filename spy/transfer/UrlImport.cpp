@@ -4,7 +4,6 @@
 
 #include <db/DBAnalyze.h>
 #include <db/records/mSPY.h>
-#include <foundation/mURLs.h>
 #include <platform/DatabaseRecord.h>
 #include <platform/Date.h>
 #include <platform/SQLiteDatabase.h>
@@ -13,6 +12,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QUrl>
 
 namespace spytransfer {
 
@@ -190,7 +190,11 @@ QString refusal(const QString &line)
     for (const QChar c : line)
         if (c.category() == QChar::Other_Control) // C0, DEL and C1
             return c.unicode() == 0 ? QStringLiteral("holds a NUL character") : QStringLiteral("holds a control character");
-    if (!mURLs::isFullURL(line))
+    // Only a web address with a host: "javascript:alert(1)" or "=HYPERLINK(...)" would be stored and
+    // later opened or exported as given.
+    const QUrl url(line, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
         return QStringLiteral("not a full address");
     return {};
 }
@@ -219,11 +223,18 @@ ImportResult importCSV(DBAnalyze &db, CSVParser &records, const QHash<QString, Q
     for (qint64 number = firstRecord; !records.Eof(); records.MoveNext(), ++number) {
         QString url;
         QString why = QStringLiteral("no field on URL");
-        // From the last field to the first, so the leftmost accepted field mapped to URL wins.
+        QHash<QString, QString> others; // column -> value of the fields mapped to other columns
+        // From the last field to the first, so the leftmost accepted field mapped to URL wins (and the
+        // leftmost field of any other column).
         for (int f = records.FieldCount(); f >= 1; --f) {
             const CSVField &field = records.IdxField(f);
-            if (!platform::TextEquals(columns.value(field.Name.toLower()), QStringLiteral("url")))
+            const QString column = columns.value(field.Name.toLower());
+            if (column.isEmpty())
                 continue;
+            if (!platform::TextEquals(column, QStringLiteral("url"))) {
+                others.insert(column, field.Value);
+                continue;
+            }
             const QString reason = refusal(field.Value);
             if (reason.isEmpty())
                 url = field.Value;
@@ -236,6 +247,8 @@ ImportResult importCSV(DBAnalyze &db, CSVParser &records, const QHash<QString, Q
         } else {
             platform::DatabaseRecord record;
             record.Column(QStringLiteral("url"), url);
+            for (auto it = others.cbegin(); it != others.cend(); ++it)
+                record.Column(it.key(), it.value());
             db.InsertRecord(table, record);
             if (db.LastErrorCode() != 0) {
                 result.failed = true;

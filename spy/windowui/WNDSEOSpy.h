@@ -179,6 +179,8 @@ private:
     // The two files the analysis panel and the transfers live in bind their own handlers.
     void bindAnalysisEvents();
     void bindTransferEvents();
+    // After an import: the new rows in the lists at once.
+    void showImportedRows();
     void place(QWidget *control, int left, int top, int width, int height, unsigned locks);
     int contentTop() const;
     void placeChrome();

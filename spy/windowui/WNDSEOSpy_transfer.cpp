@@ -159,13 +159,20 @@ void WNDSEOSpy::ImportCSV(const platform::FolderItem &file, const QString &table
 
     if (!spytransfer::mapsURL(mapping)) {
         tell(this, QStringLiteral("No field is imported as URL"),
-             QStringLiteral("Choose URL for the field that holds the addresses; only the URL of each line is stored."),
+             QStringLiteral("Choose URL for the field that holds the addresses."),
              Icon::Caution);
         return;
     }
     const spytransfer::ImportResult result = spytransfer::importCSV(*cDB, records, mapping, table, firstRecord);
     showImportResult(this, result);
+    showImportedRows();
+}
+
+void WNDSEOSpy::showImportedRows()
+{
+    // The counts, the count list and the results list as a click on the selected group would show them.
     LSTGroups->GroupCountNeedsUpdate();
+    LSTGroups_GroupSelected(LSTGroups->GetSelectedGroup());
 }
 
 bool WNDSEOSpy::_ImportTextFile_Action()
@@ -186,6 +193,6 @@ bool WNDSEOSpy::_ImportTextFile_Action()
         return true;
     }
     showImportResult(this, result);
-    LSTGroups->GroupCountNeedsUpdate();
+    showImportedRows();
     return true;
 }

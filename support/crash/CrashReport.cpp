@@ -80,21 +80,25 @@ QString reportText(const QString &crashText, const Circumstances &c)
     text += QStringLiteral("Memory Used: ") + QString::number(c.memoryBytes) + QLatin1Char('\n');
     text += QStringLiteral("Memory Used: ") + FileCommands::FormatFileSize(double(c.memoryBytes)) + QLatin1Char('\n');
     text += QStringLiteral("Window Count: ") + QString::number(c.windowCount) + QLatin1Char('\n');
-    if (c.dismissed)
-        text += QStringLiteral("\nMethod:Dismissed");
     return text;
 }
 
-QString requestURL(const QString &server, const Fields &f)
+QString submissionURL(const QString &server)
 {
     QString base = server.trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    return base + QStringLiteral("/autocrashreporter.php?method=get&appname=") + encoded(QStringLiteral("Orvanta"))
-           + QStringLiteral("&appversion=") + encoded(f.appVersion) + QStringLiteral("&sysversion=")
-           + encoded(f.systemVersion) + QStringLiteral("&name=") + encoded(f.name) + QStringLiteral("&email=")
-           + encoded(f.email) + QStringLiteral("&message=") + encoded(f.message) + QStringLiteral("&crashlog=")
-           + encoded(f.report);
+    return base + QStringLiteral("/autocrashreporter.php");
+}
+
+QByteArray submissionBody(const Fields &f)
+{
+    const QString form = QStringLiteral("method=post&appname=") + encoded(QStringLiteral("Orvanta"))
+                         + QStringLiteral("&appversion=") + encoded(f.appVersion) + QStringLiteral("&sysversion=")
+                         + encoded(f.systemVersion) + QStringLiteral("&name=") + encoded(f.name)
+                         + QStringLiteral("&email=") + encoded(f.email) + QStringLiteral("&message=")
+                         + encoded(f.message) + QStringLiteral("&crashlog=") + encoded(f.report);
+    return form.toLatin1(); // every character outside the unreserved set is percent-encoded
 }
 
 QString mailtoLink(const QString &address, const QString &appVersion, const QString &activity, const QString &report)

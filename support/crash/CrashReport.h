@@ -29,27 +29,29 @@ Facts factsOf(std::exception_ptr exception);
 // there is a message, "Error Number: n", an empty line, "-------", "Debug Log", an empty line, the log.
 QString crashText(const Facts &facts);
 
-// What is sent (lines end with LF whatever the platform): the build date, the crash text, the memory in
-// use twice (bytes, then readable), the window count, and "Method:Dismissed" for a dismissed report.
+// The report the window shows, and sends as it is (lines end with LF whatever the platform): the build
+// date, the crash text, the memory in use twice (bytes, then readable) and the window count.
 struct Circumstances {
     QString buildDate;      // the build's date in the locale's long form
     qint64 memoryBytes = 0; // resident size of the process
     int windowCount = 0;
-    bool dismissed = false;
 };
 QString reportText(const QString &crashText, const Circumstances &circumstances);
 
-// The request's address: `server` (scheme, host and port) + "/autocrashreporter.php?method=get" and the seven
-// other keys in their order, each value percent-encoded as UTF-8 (only unreserved characters stay).
+// The submission: a POST to `server` (scheme, host and port) + "/autocrashreporter.php" whose body is a form
+// (application/x-www-form-urlencoded) of "method=post" and the seven other keys in their order, each value
+// percent-encoded as UTF-8 (only unreserved characters stay). Nothing of it is in the address.
 struct Fields {
     QString appVersion;
     QString systemVersion;
     QString name;
     QString email;
     QString message;        // what the user was doing
-    QString report;         // reportText
+    QString report;         // the report as shown
 };
-QString requestURL(const QString &server, const Fields &fields);
+QString submissionURL(const QString &server);
+QByteArray submissionBody(const Fields &fields);
+inline constexpr char kSubmissionType[] = "application/x-www-form-urlencoded";
 
 // The mail message for the user's mail client; subject and body are percent-encoded, so an "&", "#" or a
 // line end in the description reaches the message as typed.

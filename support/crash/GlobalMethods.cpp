@@ -66,9 +66,9 @@ bool report(const QString &crashText, bool askToQuit)
     if (appCrashed)
         return false;
     appCrashed = true;
-    // The window deletes itself when it closes; a dismissed one lives on until its report's answer.
+    // The window deletes itself when it closes; a dismissed one sends nothing.
     QPointer<wndCrashReporter> reporter = new wndCrashReporter;
-    reporter->txtCrashReport->setText(crashText);
+    reporter->SetCrashText(crashText);
     runModal(reporter);
     if (!askToQuit) {
         appCrashed = false;

@@ -180,9 +180,9 @@ void wndCrashReporter::setBusy(bool busy)
 
 void wndCrashReporter::btnQuit_Action()
 {
+    // Dismissed: the report stays on this machine.
     m_dismissPressed = true;
-    hide();
-    SendCrashReport(false);
+    close();
 }
 
 void wndCrashReporter::btnSubmitReport_Action()
@@ -206,20 +206,21 @@ void wndCrashReporter::btnSubmitReport_Action()
     SendCrashReport(false);
 }
 
-QString wndCrashReporter::ReportText() const
+void wndCrashReporter::SetCrashText(const QString &crashText)
 {
     CrashReport::Circumstances c;
     c.buildDate = CrashReport::buildDate();
     c.memoryBytes = CrashReport::residentBytes();
     c.windowCount = int(platform::Window::frontToBack().size());
-    c.dismissed = m_dismissPressed;
-    return CrashReport::reportText(txtCrashReport->Text(), c);
+    txtCrashReport->setText(CrashReport::reportText(crashText, c));
 }
 
 void wndCrashReporter::SendCrashReport(bool byMail)
 {
-    const QString report = ReportText();
-    if (byMail && !m_dismissPressed) {
+    if (m_dismissPressed)
+        return;
+    const QString report = txtCrashReport->Text();
+    if (byMail) {
         platform::Desktop::OpenURL(
             CrashReport::mailtoLink(SupportAddress(), shortVersion(), txtActivity->Text(), report));
         return;
@@ -231,7 +232,8 @@ void wndCrashReporter::SendCrashReport(bool byMail)
     fields.email = txtEMail->Text();
     fields.message = txtActivity->Text();
     fields.report = report;
-    sktReport->Get(CrashReport::requestURL(ServerAddress(), fields));
+    sktReport->Post(CrashReport::submissionURL(ServerAddress()), CrashReport::submissionBody(fields),
+                    QString::fromLatin1(CrashReport::kSubmissionType));
 }
 
 namespace {
@@ -251,10 +253,6 @@ bool askYesNo(const QString &message, const QString &explanation, QWidget *paren
 void wndCrashReporter::sktReport_PageReceived(int status, const QByteArray &content)
 {
     const QString le = platform::EndOfLine();
-    if (m_dismissPressed) {
-        close();
-        return;
-    }
     if (status == 200) {
         setBusy(false);
         if (CrashReport::isAcceptedReply(content)) {
@@ -284,10 +282,6 @@ void wndCrashReporter::sktReport_PageReceived(int status, const QByteArray &cont
 void wndCrashReporter::sktReport_Error(int code)
 {
     const QString le = platform::EndOfLine();
-    if (m_dismissPressed) {
-        close();
-        return;
-    }
     if (askYesNo(wndCrashReporterTexts::kReportFailedToBeSubmitted(),
                  wndCrashReporterTexts::kErrorCode() + QString::number(code) + le + le
                      + wndCrashReporterTexts::kWouldYouLikeToSubmitThroughYourEmailClient(),

@@ -16,11 +16,10 @@ class Label;
 class ProgressWheel;
 }
 
-// The crash reporter: the crash text, the user's name, e-mail and what they were doing, and the two ways
-// out: Submit Report (an HTTP GET to the crash server, the mail client when that fails) and Dismiss (the
-// hidden cancel button: Escape), which hides the window at once and sends the report marked as dismissed.
-// Made hidden for each crash; it closes (and deletes itself) after an accepted report or, once dismissed,
-// at the first reply or error.
+// The crash reporter: the report, the user's name, e-mail and what they were doing, and the two ways out:
+// Submit Report (a POST to the crash server carrying exactly what the window shows, the mail client when
+// that fails) and Dismiss (the hidden cancel button: Escape), which closes the window and sends nothing.
+// Made hidden for each crash; it closes (and deletes itself) after an accepted report or a dismissal.
 class wndCrashReporter final : public WindowMenuWindow
 {
     Q_OBJECT
@@ -56,8 +55,8 @@ public:
     QPushButton *btnSubmitReport = nullptr;
 
     bool dismissPressed() const { return m_dismissPressed; }
-    // The report as SendCrashReport would send it now.
-    QString ReportText() const;
+    // Shows the report made of `crashText` and the program's state now; what Submit sends is what is shown.
+    void SetCrashText(const QString &crashText);
 
     void btnQuit_Action();
     void btnSubmitReport_Action();

@@ -124,9 +124,12 @@ private:
     }
 
     // One pass over the file before reading it: the choice of decoder must hold from the first byte.
+    // Valid means what a strict decoder accepts: no overlong forms, no surrogates, nothing past U+10FFFF.
     bool isValidUtf8()
     {
-        int pending = 0; // continuation bytes still owed by the last lead byte
+        int pending = 0;        // continuation bytes still owed by the last lead byte
+        unsigned low = 0x80;    // the range of the next continuation byte (narrower right after E0, ED, F0, F4)
+        unsigned high = 0xBF;
         bool valid = true;
         while (valid) {
             const QByteArray bytes = m_file.read(BlockBytes);
@@ -149,11 +152,21 @@ private:
                 }
                 const auto b = static_cast<unsigned char>(data[i]);
                 if (pending > 0) {
-                    valid = (b & 0xC0) == 0x80;
+                    valid = b >= low && b <= high;
+                    low = 0x80;
+                    high = 0xBF;
                     --pending;
                 } else if (b >= 0x80) {
                     pending = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : -1;
                     valid = pending > 0;
+                    if (b == 0xE0)
+                        low = 0xA0; // below: an overlong form of U+0000..U+07FF
+                    else if (b == 0xED)
+                        high = 0x9F; // above: the surrogates U+D800..U+DFFF
+                    else if (b == 0xF0)
+                        low = 0x90; // below: an overlong form of U+0000..U+FFFF
+                    else if (b == 0xF4)
+                        high = 0x8F; // above: past U+10FFFF
                 }
                 if (!valid)
                     break;
@@ -199,10 +212,16 @@ void CSVParser::start()
     m_pos = 0;
     m_sourceDone = false;
     m_eof = false;
-    m_onFirstLine = true;
-    m_fields.clear();
-    if (m_useFirstLine)
+    m_record.clear();
+    m_ends.clear();
+    if (m_useFirstLine) {
         parseNextLine();
+        m_header = std::move(m_record);
+        m_headerEnds = std::move(m_ends);
+        m_record.clear();
+        m_ends.clear();
+        m_names.clear();
+    }
     parseNextLine();
 }
 
@@ -214,24 +233,53 @@ void CSVParser::MoveNext()
 void CSVParser::MoveFirst()
 {
     m_source->rewind();
-    const QStringList names = m_fieldNames;
     start();
-    m_fieldNames = names;
 }
 
-const CSVField &CSVParser::IdxField(int index) const
+QString CSVParser::valueOf(const QString &text, const std::vector<quint32> &ends, int index)
+{
+    const qsizetype from = index == 1 ? 0 : ends[size_t(index - 2)];
+    const qsizetype length = ends[size_t(index - 1)] - from;
+    // An empty value is a null text, as it always was.
+    return length == 0 ? QString() : text.mid(from, length);
+}
+
+QString CSVParser::nameOf(int column) const
+{
+    if (column <= m_names.size())
+        return m_names.at(column - 1);
+    const auto make = [this](int c) {
+        return c <= int(m_headerEnds.size()) ? valueOf(m_header, m_headerEnds, c) : QStringLiteral("field%1").arg(c);
+    };
+    if (column > NamedColumns)
+        return make(column);
+    while (m_names.size() < column)
+        m_names.append(make(int(m_names.size()) + 1));
+    return m_names.at(column - 1);
+}
+
+CSVField CSVParser::IdxField(int index) const
 {
     if (index < 1 || index > FieldCount())
         throw std::out_of_range("CSV field index out of range");
-    return m_fields[size_t(index - 1)];
+    return CSVField(nameOf(index), valueOf(m_record, m_ends, index));
 }
 
-const CSVField *CSVParser::Field(const QString &name) const
+std::optional<CSVField> CSVParser::Field(const QString &name) const
 {
-    for (const CSVField &field : m_fields)
-        if (field.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return &field;
-    return nullptr;
+    for (int c = 1; c <= FieldCount(); ++c)
+        if (nameOf(c).compare(name, Qt::CaseInsensitive) == 0)
+            return IdxField(c);
+    return std::nullopt;
+}
+
+QStringList CSVParser::FieldNames() const
+{
+    QStringList names;
+    names.reserve(qsizetype(m_headerEnds.size()));
+    for (int c = 1; c <= int(m_headerEnds.size()); ++c)
+        names.append(valueOf(m_header, m_headerEnds, c));
+    return names;
 }
 
 bool CSVParser::ensure(qsizetype count)
@@ -258,7 +306,8 @@ void CSVParser::stopOnLongRecord()
 {
     m_lastError = QStringLiteral("A record of the CSV file is longer than 16 MB (is a quote left open?). "
                                  "The import stopped there.");
-    m_fields.clear();
+    m_record.clear();
+    m_ends.clear();
     m_buffer.clear();
     m_pos = 0;
     m_sourceDone = true;
@@ -271,19 +320,18 @@ void CSVParser::parseNextLine()
         m_eof = true;
         return;
     }
-    m_fields.clear();
+    m_record.clear();
+    m_ends.clear();
     constexpr int Quote = '"';
     constexpr int CR = '\r';
     constexpr int LF = '\n';
     const int sep = m_separator.unicode();
     qsizetype recordChars = 0;
-    int column = 0;
     bool endRecord = false;
     while (!endRecord && ensure(1)) {
         bool quoted = false;
-        QString value;
         for (int c = at(0); c != NoChar; c = ensure(1) ? at(0) : NoChar) {
-            if (c == ' ' || c == '\t') {
+            if ((c == ' ' || c == '\t') && c != sep) {
                 ++m_pos;
             } else if (c == Quote && !quoted) {
                 quoted = true;
@@ -291,20 +339,22 @@ void CSVParser::parseNextLine()
             } else {
                 break;
             }
-            ++recordChars;
+            if (++recordChars > MaxRecordChars)
+                return stopOnLongRecord();
         }
         bool fieldEnd = false;
         while (!fieldEnd && !endRecord && ensure(1)) {
-            // Ordinary characters go over in one run; only the four that steer the scan are looked at.
+            // Ordinary characters go over in one run; only those that steer the scan are looked at (a
+            // quote only inside a quoted value: elsewhere it is text).
             const QChar *data = m_buffer.constData();
             qsizetype run = m_pos;
             for (; run < m_buffer.size(); ++run) {
                 const char16_t u = data[run].unicode();
-                if (u == Quote || u == sep || u == CR || u == LF)
+                if ((u == Quote && quoted) || u == sep || u == CR || u == LF)
                     break;
             }
             if (run > m_pos) {
-                value.append(data + m_pos, run - m_pos);
+                m_record.append(data + m_pos, run - m_pos);
                 recordChars += run - m_pos;
                 m_pos = run;
                 if (recordChars > MaxRecordChars)
@@ -319,7 +369,7 @@ void CSVParser::parseNextLine()
             const int nx = at(0);
             if (ch == Quote) {
                 if (nx == Quote) {
-                    value += QChar(Quote);
+                    m_record += QChar(Quote);
                     ++m_pos;
                 } else if (nx == sep) {
                     fieldEnd = true;
@@ -332,37 +382,23 @@ void CSVParser::parseNextLine()
                 } else if (nx == NoChar) {
                     fieldEnd = true;
                 } else {
-                    value += QChar(Quote);
+                    m_record += QChar(Quote);
                 }
             } else if (ch == sep) {
                 if (quoted)
-                    value += QChar(ch);
+                    m_record += QChar(char16_t(ch));
                 else
                     fieldEnd = true;
-            } else if (ch == CR || ch == LF) {
-                if (quoted) {
-                    value += QChar(ch);
-                } else {
-                    endRecord = true;
-                    if (ch == CR && nx == LF)
-                        ++m_pos;
-                }
+            } else if (quoted) { // CR or LF inside quotes
+                m_record += QChar(char16_t(ch));
             } else {
-                value += QChar(char16_t(ch));
+                endRecord = true;
+                if (ch == CR && nx == LF)
+                    ++m_pos;
             }
         }
-        if (m_useFirstLine && m_onFirstLine) {
-            m_fieldNames.append(value);
-        } else {
-            ++column;
-            while (m_fieldNames.size() < column && m_defaultNames.size() < column)
-                m_defaultNames.append(QStringLiteral("field%1").arg(m_defaultNames.size() + 1));
-            m_fields.emplace_back(m_fieldNames.size() >= column ? m_fieldNames.at(column - 1) : m_defaultNames.at(column - 1),
-                                  std::move(value));
-        }
+        m_ends.push_back(quint32(m_record.size()));
     }
-    if (endRecord)
-        m_onFirstLine = false;
 }
 
 QChar CSVParser::separatorForLine(QStringView firstLine)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QFile;
@@ -15,7 +16,8 @@ class QFile;
 // with a BOM is decoded, and bytes that are not valid UTF-8 read as windows-1252.
 //
 // The scan is forgiving rather than strict RFC 4180: blanks (space, tab) before a value, also right after
-// its opening quote, are dropped; a quote closes a quoted value only before the separator, a line end or
+// its opening quote, are dropped (a tab that is the separator separates); a quote inside an unquoted
+// value is an ordinary character; a quote closes a quoted value only before the separator, a line end or
 // the end of the text ("ab"c reads ab"c); an empty line is a record of one empty field; a separator that
 // is the very last character of the text adds no empty field. Malformed quoting never fails.
 class CSVParser
@@ -38,12 +40,14 @@ public:
     // Back to the first record (past the header line in header mode; the header names stay as read).
     void MoveFirst();
     bool Eof() const { return m_eof; }
-    int FieldCount() const { return int(m_fields.size()); }
-    // 1-based; throws std::out_of_range outside 1..FieldCount().
-    const CSVField &IdxField(int index) const;
-    // The first field whose name equals the given one regardless of letter case; nullptr when none.
-    const CSVField *Field(const QString &name) const;
-    const QStringList &FieldNames() const { return m_fieldNames; }
+    int FieldCount() const { return int(m_ends.size()); }
+    // 1-based; throws std::out_of_range outside 1..FieldCount(). A copy: the reader keeps the record as
+    // one text, so a record of many short values costs a few bytes a value, not an object each.
+    CSVField IdxField(int index) const;
+    // The first field whose name equals the given one regardless of letter case; nothing when none.
+    std::optional<CSVField> Field(const QString &name) const;
+    // The header line's values (header mode; empty otherwise).
+    QStringList FieldNames() const;
     // Empty unless the file could not be read or a record was too long.
     const QString &LastError() const { return m_lastError; }
 
@@ -62,17 +66,25 @@ private:
     void stopOnLongRecord();
     bool ensure(qsizetype count);
     int at(qsizetype ahead) const;
+    QString nameOf(int column) const;
+    static QString valueOf(const QString &text, const std::vector<quint32> &ends, int index);
 
     std::unique_ptr<Source> m_source;
     QString m_buffer;
     qsizetype m_pos = 0;
     bool m_sourceDone = false;
     QChar m_separator;
-    QStringList m_fieldNames;
-    QStringList m_defaultNames; // "field1", "field2", ...: made once, not for every record
-    std::vector<CSVField> m_fields;
+    // A record is its values one after another and where each ends: a few bytes a value whatever the
+    // count (a line of 16 Mi commas is 16 Mi values).
+    QString m_record;
+    std::vector<quint32> m_ends;
+    QString m_header;
+    std::vector<quint32> m_headerEnds;
+    // The names of the first columns (header values, else "field1", ...), made once rather than for
+    // every field read; columns past these get theirs made when asked.
+    static constexpr int NamedColumns = 1024;
+    mutable QStringList m_names;
     bool m_useFirstLine = false;
-    bool m_onFirstLine = true;
     bool m_eof = false;
     QString m_lastError;
 };

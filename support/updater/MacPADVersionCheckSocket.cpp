@@ -2,22 +2,79 @@
 
 #include "UpdaterTexts.h"
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <QList>
+#include <QPair>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
 namespace {
 
-// The decoded text of the first "<string>" after `key`, up to the next "<"; false when any marker is missing.
-bool stringAfterKey(const QString &doc, const QString &key, QString &value)
+struct XmlDocFree {
+    void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
+};
+
+bool named(const xmlNode *node, const char *name)
 {
-    const qsizetype at = doc.indexOf(QLatin1Char('>') + key + QLatin1Char('<'), 0, Qt::CaseInsensitive);
-    if (at < 0)
+    return node && node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar *>(name)) == 0;
+}
+
+const xmlNode *nextElement(const xmlNode *node)
+{
+    for (; node; node = node->next) {
+        if (node->type == XML_ELEMENT_NODE)
+            return node;
+    }
+    return nullptr;
+}
+
+QString textOf(const xmlNode *element)
+{
+    xmlChar *content = xmlNodeGetContent(element);
+    const QString text = content ? QString::fromUtf8(reinterpret_cast<const char *>(content)) : QString();
+    xmlFree(content);
+    return text;
+}
+
+// The top dictionary of a property list: its keys, each with the element that follows it. Only this level
+// counts, so a key's name inside a value (release notes that mention ">productVersion<") is only text.
+QList<QPair<QString, const xmlNode *>> topEntries(const xmlDoc *doc)
+{
+    QList<QPair<QString, const xmlNode *>> entries;
+    const xmlNode *root = xmlDocGetRootElement(doc);
+    const xmlNode *dict = named(root, "plist") ? nextElement(root->children) : root;
+    if (!named(dict, "dict"))
+        return entries;
+    for (const xmlNode *node = nextElement(dict->children); node; node = nextElement(node->next)) {
+        if (!named(node, "key"))
+            continue;
+        const xmlNode *value = nextElement(node->next);
+        entries.append({textOf(node), named(value, "key") ? nullptr : value});
+        if (value && !named(value, "key"))
+            node = value;
+    }
+    return entries;
+}
+
+const xmlNode *valueOf(const QList<QPair<QString, const xmlNode *>> &entries, const char *key)
+{
+    for (const auto &entry : entries) {
+        if (entry.first.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+            return entry.second;
+    }
+    return nullptr;
+}
+
+bool stringValue(const QList<QPair<QString, const xmlNode *>> &entries, const char *key, QString &value)
+{
+    const xmlNode *node = valueOf(entries, key);
+    if (!named(node, "string"))
         return false;
-    const qsizetype open = doc.indexOf(QLatin1String("<string>"), at, Qt::CaseInsensitive);
-    if (open < 0)
-        return false;
-    const qsizetype start = open + 8;
-    const qsizetype end = doc.indexOf(QLatin1Char('<'), start);
-    if (end < 0)
-        return false;
-    value = MacPADVersionCheckSocket::translateEntities(doc.mid(start, end - start));
+    value = textOf(node);
     return true;
 }
 
@@ -88,47 +145,47 @@ int MacPADVersionCheckSocket::ReadReply(int status, const QByteArray &body)
         pErrorMessage = QStringLiteral("File was not valid XML");
         return 3;
     }
-    QString doc = QString::fromUtf8(body);
-    doc = doc.mid(doc.indexOf(QLatin1String("<?xml"), 0, Qt::CaseInsensitive));
+    // Read from the declaration on: bytes before it (a server's banner) are not part of the list.
+    const QByteArray xmlText = xml >= 0 ? body.mid(xml) : body;
+    const std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlReadMemory(
+        xmlText.constData(), int(qMin<qsizetype>(xmlText.size(), std::numeric_limits<int>::max())), "version-list",
+        nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
+    const auto entries = doc ? topEntries(doc.get()) : QList<QPair<QString, const xmlNode *>>();
 
-    const qsizetype key = doc.indexOf(QLatin1String(">productVersion<"), 0, Qt::CaseInsensitive);
-    if (key < 0) {
+    const xmlNode *version = valueOf(entries, "productVersion");
+    if (!doc || !std::any_of(entries.cbegin(), entries.cend(), [](const auto &e) {
+            return e.first.compare(QLatin1String("productVersion"), Qt::CaseInsensitive) == 0;
+        })) {
         pErrorMessage = QStringLiteral("productVersion tag was not found");
         return 4;
     }
-    const qsizetype open = doc.indexOf(QLatin1String("<string>"), key, Qt::CaseInsensitive);
-    if (open < 0) {
+    if (!named(version, "string")) {
         pErrorMessage = QStringLiteral("string key after productVersion tag was not found");
         return 4;
     }
-    const qsizetype end = doc.indexOf(QLatin1Char('<'), open + 8);
-    if (end < 0) {
-        pErrorMessage = QStringLiteral("The closing tag for the version string was not found");
-        return 4;
-    }
-    pNewVersion = translateEntities(doc.mid(open + 8, end - open - 8)).toLower();
+    pNewVersion = textOf(version).toLower();
 
-    if (!stringAfterKey(doc, QStringLiteral("productReleaseNotes"), pReleaseNotes))
+    if (!stringValue(entries, "productReleaseNotes", pReleaseNotes))
         pReleaseNotes = CheckVersionStrings::kReleaseNotesUnavailable();
-    if (!stringAfterKey(doc, QStringLiteral("productPageURL"), pProductPageURL))
+    if (!stringValue(entries, "productPageURL", pProductPageURL))
         pProductPageURL.clear();
-    if (!stringAfterKey(doc, QStringLiteral("productDownloadSHA256"), pDownloadSHA256))
+    if (!stringValue(entries, "productDownloadSHA256", pDownloadSHA256))
         pDownloadSHA256.clear();
-    if (!stringAfterKey(doc, QStringLiteral("productDownloadSignature"), pDownloadSignature))
+    if (!stringValue(entries, "productDownloadSignature", pDownloadSignature))
         pDownloadSignature.clear();
+    pDownloadSize = -1;
+    if (const xmlNode *size = valueOf(entries, "productDownloadSize"); named(size, "integer") || named(size, "string")) {
+        bool ok = false;
+        const qint64 bytes = textOf(size).trimmed().toLongLong(&ok);
+        if (ok && bytes > 0)
+            pDownloadSize = bytes;
+    }
 
     pDownloadURLs.clear();
-    const qsizetype urls = doc.indexOf(QLatin1String(">productDownloadURL<"), 0, Qt::CaseInsensitive);
-    const qsizetype array = urls < 0 ? -1 : doc.indexOf(QLatin1String("<array>"), urls, Qt::CaseInsensitive);
-    const qsizetype arrayEnd = array < 0 ? -1 : doc.indexOf(QLatin1String("</array>"), array + 7, Qt::CaseInsensitive);
-    if (arrayEnd >= 0) {
-        const QString list = doc.mid(array + 7, arrayEnd - array - 7);
-        qsizetype s = list.indexOf(QLatin1String("<string>"), 0, Qt::CaseInsensitive);
-        qsizetype e = s < 0 ? -1 : list.indexOf(QLatin1String("</string>"), s, Qt::CaseInsensitive);
-        while (s >= 0 && e >= 0) {
-            pDownloadURLs.append(translateEntities(list.mid(s + 8, e - s - 8)));
-            s = list.indexOf(QLatin1String("<string>"), e, Qt::CaseInsensitive);
-            e = s < 0 ? -1 : list.indexOf(QLatin1String("</string>"), s, Qt::CaseInsensitive);
+    if (const xmlNode *urls = valueOf(entries, "productDownloadURL"); named(urls, "array")) {
+        for (const xmlNode *item = nextElement(urls->children); item; item = nextElement(item->next)) {
+            if (named(item, "string"))
+                pDownloadURLs.append(textOf(item));
         }
     }
     if (compareVersion(pNewVersion, pCurrentVersion)) {
@@ -182,35 +239,61 @@ QStringList MacPADVersionCheckSocket::splitVersion(const QString &version)
     return chunks;
 }
 
+namespace {
+
+// Where a chunk stands against another kind at the same place: text (a pre-release word) comes before the
+// end of a version, the end before a separator, a separator before a number. So "1.0b2" < "1.0" < "1.0.1"
+// and "2b" < "2b3".
+enum class Rank { Text, End, Separator, Number };
+
+Rank rankOf(const QStringList &chunks, qsizetype i)
+{
+    if (i >= chunks.size())
+        return Rank::End;
+    switch (MacPADVersionCheckSocket::getCharType(chunks.at(i))) {
+    case 1: return Rank::Number;
+    case 3: return Rank::Separator;
+    default: return Rank::Text;
+    }
+}
+
+// Numbers by value, however many digits they have.
+int compareNumbers(const QString &a, const QString &b)
+{
+    const auto significant = [](const QString &digits) {
+        qsizetype i = 0;
+        while (i + 1 < digits.size() && digits.at(i) == QLatin1Char('0'))
+            ++i;
+        return QStringView(digits).mid(i);
+    };
+    const QStringView x = significant(a), y = significant(b);
+    if (x.size() != y.size())
+        return x.size() < y.size() ? -1 : 1;
+    return x.compare(y);
+}
+
+} // namespace
+
+int MacPADVersionCheckSocket::compareVersions(const QString &a, const QString &b)
+{
+    const QStringList x = splitVersion(a);
+    const QStringList y = splitVersion(b);
+    for (qsizetype i = 0; i < qMax(x.size(), y.size()); ++i) {
+        const Rank rx = rankOf(x, i), ry = rankOf(y, i);
+        if (rx != ry)
+            return rx < ry ? -1 : 1;
+        int order = 0;
+        if (rx == Rank::Number)
+            order = compareNumbers(x.at(i), y.at(i));
+        else if (rx == Rank::Text)
+            order = x.at(i).compare(y.at(i));
+        if (order != 0)
+            return order < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
 bool MacPADVersionCheckSocket::compareVersion(const QString &newVersion, const QString &currentVersion)
 {
-    const QStringList r = splitVersion(currentVersion);
-    const QStringList n = splitVersion(newVersion);
-    const qsizetype m = qMin(r.size(), n.size());
-    for (qsizetype i = 0; i < m; ++i) {
-        const int tr = getCharType(r.at(i));
-        const int tn = getCharType(n.at(i));
-        if (tr != tn) {
-            if (tn == 2)
-                return false; // current is a number or separator, new is text
-            if (tr == 2)
-                return true;
-            return tr == 3; // one a number, the other a separator
-        }
-        if (tr == 1) {
-            const qint32 rv = qint32(r.at(i).toLongLong());
-            const qint32 nv = qint32(n.at(i).toLongLong());
-            if (rv != nv)
-                return rv < nv;
-        } else if (tr == 2) {
-            const int order = n.at(i).compare(r.at(i));
-            if (order != 0)
-                return order > 0;
-        }
-    }
-    if (r.size() == n.size())
-        return false;
-    const QString next = n.size() > r.size() ? n.at(m) : r.at(m);
-    const bool longerIsNewer = next == QLatin1String(".") || QStringLiteral("1234567890").contains(next);
-    return longerIsNewer ? n.size() > r.size() : n.size() < r.size();
+    return compareVersions(newVersion, currentVersion) > 0;
 }

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -73,6 +74,25 @@ std::unique_ptr<QTemporaryDir> MakePrivateFolder()
         return nullptr;
     // mkdtemp makes it 0700, so no other user can put or swap files in it.
     auto folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/update-XXXXXX"));
+    if (!folder->isValid())
+        return nullptr;
+    return folder;
+}
+
+std::unique_ptr<QTemporaryDir> MakeFolderBeside(const QString &installed)
+{
+    const QString parent = QFileInfo(installed).absolutePath();
+    // A killed attempt left its folder here: those of ended processes go first, nothing else.
+    const QString prefix = QStringLiteral(".orvanta-update-");
+    for (const QFileInfo &entry : QDir(parent).entryInfoList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
+        const QStringList parts = entry.fileName().mid(prefix.size()).split(QLatin1Char('-'));
+        bool numeric = false;
+        const qint64 pid = parts.size() == 2 && parts.at(1).size() == 6 ? parts.at(0).toLongLong(&numeric) : 0;
+        if (numeric && pid > 0 && pid != getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    }
+    auto folder = std::make_unique<QTemporaryDir>(parent + QLatin1Char('/') + prefix + QString::number(getpid())
+                                                  + QStringLiteral("-XXXXXX"));
     if (!folder->isValid())
         return nullptr;
     return folder;

@@ -29,6 +29,13 @@ void setInstalledBundleForTests(const QString &path); // empty: found from the e
 // be made. Removed with everything in it when the object goes.
 std::unique_ptr<QTemporaryDir> MakePrivateFolder();
 
+// A fresh private folder (0700, hidden) beside the installed bundle, in its parent, for the extracted update:
+// on the bundle's own file system, so the swap is a rename there. Null when it cannot be made (a read-only
+// Applications folder). Removed with everything in it when the object goes. Named
+// ".orvanta-update-<pid>-XXXXXX": such folders of processes that have ended (a killed attempt) are removed
+// first.
+std::unique_ptr<QTemporaryDir> MakeFolderBeside(const QString &installed);
+
 // The URL path's suffix ("x.zip?y=1" gives "zip"); empty when the last path segment has no point.
 QString DownloadSuffix(const QString &url);
 

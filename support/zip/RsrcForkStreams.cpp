@@ -3,11 +3,11 @@
 #include "ZipConfig.h"
 
 #include <platform/RuntimeException.h>
+#include <platform/SafeFile.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -103,17 +103,8 @@ bool Write(const QString &filePath, const Contents &contents)
     const QString path = PathFor(filePath);
     if (allZero(contents.finderInfo) && contents.fork.isEmpty())
         return state == State::Absent || QFile::remove(path);
-    // QSaveFile writes a temporary file and renames it over the name, so a link there is replaced, not
-    // followed.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray image = Encode(contents);
-    if (out.write(image) != image.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    // A hidden copy renamed over the name, so a link there is replaced, not followed.
+    return platform::SafeFile::writeAll(path, Encode(contents));
 }
 
 bool SetFinderInfo(const QString &filePath, const QByteArray &finderInfo)

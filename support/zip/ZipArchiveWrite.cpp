@@ -12,6 +12,7 @@
 
 #include <platform/BinaryStream.h>
 #include <platform/RuntimeException.h>
+#include <platform/SafeFile.h>
 #include <platform/Thread.h>
 
 #include <QFile>
@@ -36,13 +37,16 @@ const QString kOpenFailure = QStringLiteral("Unexpected error (exception)");
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// A new file beside target, named ".name.XXXXXX" so that it never passes for the archive; its path, or empty.
+// A new file beside target, ".name.orvanta-zip-<pid>.XXXXXX": hidden, so it never passes for the archive,
+// and marked with the process that writes it, so that a later run can tell a killed run's copy from a copy
+// being written and from anybody else's file. Its path, or empty. Leftovers of this archive go first.
 QString makeSiblingTemp(const QString &target, int &fd)
 {
     const QFileInfo info(target);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                           QStringLiteral(".XXXXXX"));
-    fd = ::mkstemp(pattern.data());
+    ZipConfig::RemoveLeftoverWorkCopies(info.absolutePath(), info.fileName());
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + QLatin1Char('/'))
+                         + ZipConfig::WorkCopyPrefix(info.fileName(), ::getpid()) + "XXXXXX";
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     return fd < 0 ? QString() : QFile::decodeName(pattern);
 }
 
@@ -236,8 +240,11 @@ bool ZipArchive::z_prepareWrite()
 bool ZipArchive::commitWorkingCopy()
 {
     d.zipStream->Flush();
+    errno = 0;
     if (d.zipStream->WriteError() || !syncPath(workPath, false)) {
-        errmsg = QStringLiteral("Writing the archive failed (disk full?)");
+        const int error = d.zipStream->WriteError() ? d.zipStream->WriteErrno() : errno;
+        errmsg = QStringLiteral("Writing the archive failed")
+                 + (error ? QStringLiteral(": ") + platform::describeSystemError(error) : QString());
         return false;
     }
     if (::rename(QFile::encodeName(workPath).constData(), QFile::encodeName(archivePath).constData()) != 0) {

@@ -4,7 +4,16 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <QList>
+
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace ZipConfig {
 
@@ -28,6 +37,58 @@ void put32(QByteArray &b, int at, uint32_t v) { qToLittleEndian(v, b.data() + at
 void put16(QByteArray &b, int at, uint16_t v) { qToLittleEndian(v, b.data() + at); }
 
 } // namespace
+
+QByteArray WorkCopyPrefix(const QString &name, qint64 pid)
+{
+    return "." + QFile::encodeName(name) + ".orvanta-zip-" + QByteArray::number(pid) + ".";
+}
+
+int RemoveLeftoverWorkCopies(const QString &folder, const QString &name)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const int removed = RemoveLeftoverWorkCopies(fd, name);
+    ::close(fd);
+    return removed;
+}
+
+int RemoveLeftoverWorkCopies(int folderFd, const QString &name)
+{
+    // The listing reads its own descriptor of the folder; `folderFd` stays the caller's.
+    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
+    const QByteArray stem = "." + QFile::encodeName(name) + ".orvanta-zip-";
+    QList<QByteArray> leftovers;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray leaf(entry->d_name);
+        if (!leaf.startsWith(stem))
+            continue;
+        // "<pid>." and the six characters mkstemp put there.
+        const QByteArray rest = leaf.mid(stem.size());
+        const qsizetype point = rest.indexOf('.');
+        bool numeric = false;
+        const qint64 pid = point > 0 ? rest.left(point).toLongLong(&numeric) : 0;
+        if (!numeric || pid <= 0 || rest.size() - point - 1 != 6 || pid == ::getpid())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue; // its writer still runs (or may: not ours to judge)
+        struct stat st;
+        if (::fstatat(fd, leaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            leftovers.append(leaf);
+    }
+    int removed = 0;
+    for (const QByteArray &leaf : std::as_const(leftovers))
+        removed += ::unlinkat(fd, leaf.constData(), 0) == 0 ? 1 : 0;
+    ::closedir(dir); // closes fd
+    return removed;
+}
 
 int64_t FreeSpaceAt(const QString &path)
 {

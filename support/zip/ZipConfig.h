@@ -25,6 +25,14 @@ int64_t FreeSpaceAt(const QString &path);
 // Whether bytes more fit at path; false with a text for the user otherwise (an unknown answer fits).
 bool EnoughFreeSpace(const QString &path, int64_t bytes, QString &error);
 
+// The name a working copy of `name` begins with: ".name.orvanta-zip-<pid>." (six random characters follow).
+QByteArray WorkCopyPrefix(const QString &name, qint64 pid);
+// Removes, in `folder`, the working copies of `name` that a run which is no longer alive left (a killed
+// write): only names of WorkCopyPrefix's form whose process has ended; the copies of a running process, this
+// one included, and every other file stay. Answers how many went.
+int RemoveLeftoverWorkCopies(const QString &folder, const QString &name);
+int RemoveLeftoverWorkCopies(int folderFd, const QString &name); // the folder open (O_PATH will do)
+
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
 constexpr uint32_t kCentralHeaderSignature = 0x02014B50;
 constexpr uint32_t kEndRecordSignature = 0x06054B50;

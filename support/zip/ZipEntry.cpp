@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +44,73 @@ int kindAt(const QString &path)
 {
     struct stat st;
     if (::lstat(pathBytes(path).constData(), &st) != 0)
+        return 0;
+    if (S_ISLNK(st.st_mode))
+        return 2;
+    return S_ISDIR(st.st_mode) ? 1 : 3;
+}
+
+// A descriptor that closes itself.
+class FolderFd
+{
+public:
+    explicit FolderFd(int fd = -1) : m_fd(fd) {}
+    ~FolderFd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderFd(const FolderFd &) = delete;
+    FolderFd &operator=(const FolderFd &) = delete;
+    FolderFd(FolderFd &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FolderFd &operator=(FolderFd &&other) noexcept
+    {
+        if (this != &other) {
+            if (m_fd >= 0)
+                ::close(m_fd);
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    int get() const { return m_fd; }
+    bool ok() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// The folder at `path`, opened level by level from `root` (taken as it resolves: the caller's choice), each
+// level from the descriptor of the one above with O_NOFOLLOW | O_DIRECTORY: a link anywhere below root, even
+// one swapped in after any check, fails the walk (ELOOP or ENOTDIR) instead of being followed. Invalid with
+// errno set when it cannot be opened, or path does not lie below root.
+FolderFd openFolderBelow(const QString &root, const QString &path)
+{
+    FolderFd fd(::open(pathBytes(root).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.ok() || path == root)
+        return fd;
+    if (!path.startsWith(root + QLatin1Char('/')) && root != QLatin1String("/")) {
+        errno = EXDEV;
+        return FolderFd();
+    }
+    const QStringList parts = path.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        if (part == QLatin1String(".") || part == QLatin1String("..")) {
+            errno = EXDEV;
+            return FolderFd();
+        }
+        FolderFd next(::openat(fd.get(), pathBytes(part).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.ok())
+            return next;
+        fd = std::move(next);
+    }
+    return fd;
+}
+
+// kindAt for a name in an open folder.
+int kindIn(int folder, const QByteArray &name)
+{
+    struct stat st;
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return 0;
     if (S_ISLNK(st.st_mode))
         return 2;
@@ -108,6 +176,15 @@ bool linkTargetInside(const QString &root, const QString &linkPath, const QByteA
     return true;
 }
 
+void setTimesIn(int folder, const QByteArray &name, const QDateTime &when)
+{
+    struct timespec times[2];
+    times[0].tv_sec = static_cast<time_t>(when.toSecsSinceEpoch());
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    ::utimensat(folder, name.constData(), times, AT_SYMLINK_NOFOLLOW);
+}
+
 void setTimes(const QString &path, const QDateTime &when)
 {
     struct timespec times[2];
@@ -150,28 +227,26 @@ mode_t currentUmask()
     return mask;
 }
 
-// A new file ".name.XXXXXX" beside target, made exclusively and never through a link; -1 on failure.
-int createTemporary(const QString &target, QString &path)
+// A new working file ".name.orvanta-zip-<pid>.XXXXXX" beside target in its open folder (leftovers of a
+// killed run for that name go first), made exclusively and never through a link; its name in `leaf`, -1 on
+// failure.
+int createTemporary(int folder, const QString &target, QByteArray &leaf)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const QFileInfo info(target);
-    const QString stem = info.path() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
+    const QString name = QFileInfo(target).fileName();
+    ZipConfig::RemoveLeftoverWorkCopies(folder, name);
+    const QByteArray stem = ZipConfig::WorkCopyPrefix(name, ::getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString suffix;
+        QByteArray suffix;
         for (int i = 0; i < 6; ++i)
-            suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
-        path = stem + suffix;
-        const int fd = ::open(pathBytes(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            suffix += letters[QRandomGenerator::global()->bounded(62)];
+        leaf = stem + suffix;
+        const int fd = ::openat(folder, leaf.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
+    leaf.clear();
     return -1;
-}
-
-void removeQuietly(const QString &path)
-{
-    if (!path.isEmpty())
-        ::unlink(pathBytes(path).constData());
 }
 
 // The longest name the file system takes in folder (or in its nearest existing ancestor).
@@ -233,6 +308,14 @@ QString placingFailure(int err, const QString &target)
 } // namespace
 
 QString ZipEntry::LengthProblem(const QString &path, bool failed) { return lengthProblem(path, failed); }
+
+int ZipEntry::MakeFolderBelow(const QString &base, const QString &path)
+{
+    const FolderFd above = openFolderBelow(base, QFileInfo(path).path());
+    if (!above.ok())
+        return errno;
+    return ::mkdirat(above.get(), pathBytes(QFileInfo(path).fileName()).constData(), 0777) == 0 ? 0 : errno;
+}
 
 int64_t ZipEntry::Size() const { return le32(m_header, 24); }
 int64_t ZipEntry::CompressedSize() const { return le32(m_header, 20); }
@@ -484,7 +567,16 @@ platform::FolderItem ZipEntry::MakeDestinationChild(const platform::FolderItem &
         if (kind == 2 || kind == 3)
             return {};
         if (kind == 0) {
-            if (::mkdir(pathBytes(parentPath).constData(), 0777) != 0) {
+            // Below the base, the folder is made in its parent opened level by level without following a link.
+            const QString base = destination().base;
+            int made = -1;
+            if (!base.isEmpty() && parentPath.startsWith(base + QLatin1Char('/'))) {
+                const FolderFd above = openFolderBelow(base, QFileInfo(parentPath).path());
+                made = above.ok() ? ::mkdirat(above.get(), pathBytes(QFileInfo(parentPath).fileName()).constData(), 0777) : -1;
+            } else {
+                made = ::mkdir(pathBytes(parentPath).constData(), 0777);
+            }
+            if (made != 0) {
                 if (errno == ENAMETOOLONG)
                     destination().error = lengthProblem(parentPath, true);
                 return {};
@@ -574,7 +666,20 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
         m_errmsg = why;
         return false;
     }
-    const int kind = kindAt(target);
+    // Everything below is done in the target's folder, opened level by level from the root without following
+    // a link: a link swapped in for a folder after the checks above still cannot lead the entry out.
+    // (The destination itself, a folder node's, lies in the caller's folder, taken as it resolves.)
+    const QString folderPath = QFileInfo(target).path();
+    const FolderFd folder = target == root ? FolderFd(::open(pathBytes(folderPath).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+                                           : openFolderBelow(root, folderPath);
+    if (!folder.ok()) {
+        m_errmsg = errno == ELOOP || errno == ENOTDIR || errno == EXDEV
+            ? QStringLiteral("A folder on the way to the destination is a symbolic link. Won't write through it.")
+            : QStringLiteral("Writing the destination failed: ") + QString::fromLocal8Bit(::strerror(errno));
+        return false;
+    }
+    const QByteArray leaf = pathBytes(QFileInfo(target).fileName());
+    const int kind = kindIn(folder.get(), leaf);
     std::optional<QDateTime> when = extendedModTime(m_extra->AsData());
     if (!when)
         when = Time();
@@ -588,16 +693,17 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
     else if (markExecutable && !IsFolder() && !IsTextFile())
         finalMode = (finalMode | 0111) & 0777;
     QString written;          // the item that holds the entry: a temporary file, the link or the folder
+    QByteArray writtenLeaf;   // the temporary file's name in the folder
     int unnamed = -1;         // a descriptor of the unnamed file that holds the entry, when there is one
     std::unique_ptr<StringWriter> linkData;
     std::unique_ptr<FileWriter> fileData;
     std::unique_ptr<RsrcForkWriter> fork;
     if (IsFolder()) {
-        if (kind == 0 && ::mkdir(pathBytes(target).constData(), 0777) != 0 && kindAt(target) == 0) {
+        if (kind == 0 && ::mkdirat(folder.get(), leaf.constData(), 0777) != 0 && kindIn(folder.get(), leaf) == 0) {
             m_errmsg = QStringLiteral("Folder creation failed");
             return false;
         }
-        if (kindAt(target) != 1) {
+        if (kindIn(folder.get(), leaf) != 1) {
             m_errmsg = QStringLiteral(
                 "Archive entry is a folder but a file exists at the destination already. Won't replace that.");
             return false;
@@ -623,15 +729,18 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
             int fd = -1;
             static const bool procFds = ::access("/proc/self/fd", X_OK) == 0; // linkat names the file there
             if (kind == 0 && procFds) {
-                fd = ::open(pathBytes(QFileInfo(target).path()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+                fd = ::openat(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
                 unnamed = fd >= 0 ? ::dup(fd) : -1;
                 if (fd >= 0 && unnamed < 0) {
                     ::close(fd);
                     fd = -1;
                 }
             }
-            if (fd < 0)
-                fd = createTemporary(target, written);
+            if (fd < 0) {
+                fd = createTemporary(folder.get(), target, writtenLeaf);
+                if (fd >= 0)
+                    written = QFileInfo(target).path() + QLatin1Char('/') + QFile::decodeName(writtenLeaf);
+            }
             if (fd < 0) {
                 m_errmsg = QStringLiteral("Creating destination file failed");
                 return false;
@@ -651,8 +760,8 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
     if (!ok && (aborted || !keepDamaged)) {
         if (unnamed >= 0)
             ::close(unnamed); // the unnamed file goes with its last descriptor
-        else if (!IsFolder() && !isLink)
-            removeQuietly(written);
+        else if (!IsFolder() && !isLink && !writtenLeaf.isEmpty())
+            ::unlinkat(folder.get(), writtenLeaf.constData(), 0);
         if (fork && fork->Touched())
             MacSidecar::Write(target, MacSidecar::Contents());
         return false;
@@ -664,42 +773,45 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
             m_errmsg = QStringLiteral("The link's target lies outside the destination. Won't make it.");
             return false;
         }
-        VimtFolderItem item(dest);
         if (kind != 0) {
-            item.Delete();
-            if (kindAt(target) != 0) {
+            ::unlinkat(folder.get(), leaf.constData(), 0);
+            if (kindIn(folder.get(), leaf) != 0) {
                 m_errmsg = QStringLiteral("A file exists already at the destination which can't be deleted");
                 return false;
             }
         }
-        item.CreateSymlink(linkTarget);
-        if (item.LastErrorCode() != 0) {
+        if (::symlinkat(linkTarget.constData(), folder.get(), leaf.constData()) != 0) {
             m_errmsg = QStringLiteral("Creating destination file failed");
             return false;
         }
         if (when)
-            setTimes(target, *when);
+            setTimesIn(folder.get(), leaf, *when);
         return ok;
     }
 
-    if (IsFolder() && finalMode != 0)
-        ::fchmodat(AT_FDCWD, pathBytes(written).constData(), finalMode, 0);
+    if (IsFolder() && finalMode != 0) {
+        // Through a descriptor of the folder itself, so a link put at its name is not followed.
+        const int self = ::openat(folder.get(), leaf.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (self >= 0) {
+            ::fchmod(self, finalMode);
+            ::close(self);
+        }
+    }
 
     QString finalPath = target;
     if (!IsFolder()) {
         if (unnamed >= 0) {
             const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(unnamed);
-            const int linked = ::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, pathBytes(target).constData(),
-                                        AT_SYMLINK_FOLLOW);
+            const int linked = ::linkat(AT_FDCWD, procPath.constData(), folder.get(), leaf.constData(), AT_SYMLINK_FOLLOW);
             const int err = errno;
             ::close(unnamed);
             if (linked != 0) {
                 m_errmsg = placingFailure(err, target);
                 return false;
             }
-        } else if (::rename(pathBytes(written).constData(), pathBytes(target).constData()) != 0) {
+        } else if (::renameat(folder.get(), writtenLeaf.constData(), folder.get(), leaf.constData()) != 0) {
             const int err = errno;
-            removeQuietly(written);
+            ::unlinkat(folder.get(), writtenLeaf.constData(), 0);
             m_errmsg = placingFailure(err, target);
             return false;
         }
@@ -713,7 +825,7 @@ bool ZipEntry::extractInto(const platform::FolderItem &dest, bool decodeMacBinar
         }
     }
     if (when && IsFolder())
-        setTimes(finalPath, *when);
+        setTimesIn(folder.get(), leaf, *when);
     if (macHeader) {
         ApplyMacBinaryInformation(platform::FolderItem(finalPath), macHeader);
     } else {

@@ -80,6 +80,9 @@ public:
     // Why the item at path cannot be made, when its name or the whole path is longer than the file system
     // takes; empty otherwise. failed: a call on the path gave ENAMETOOLONG already.
     static QString LengthProblem(const QString &path, bool failed = false);
+    // Makes the folder `path` below `base` in its parent, each level opened from `base` without following a
+    // link (a link on the way gives ELOOP or ENOTDIR); 0, or the errno.
+    static int MakeFolderBelow(const QString &base, const QString &path);
 
     // Extraction into memory refuses entries above this size (bytes).
     static inline int64_t s_memoryLimit = 256LL * 1024 * 1024;

@@ -484,9 +484,10 @@ bool ZipFolderItem::makeFolder(const QString &base, const QStringList &component
         }
         struct stat st;
         if (::lstat(QFile::encodeName(at).constData(), &st) != 0) {
-            if (::mkdir(QFile::encodeName(at).constData(), 0777) != 0) {
-                const int err = errno;
-                mErrMsg = err == ENAMETOOLONG
+            if (const int err = ZipEntry::MakeFolderBelow(base, at); err != 0) {
+                mErrMsg = err == ELOOP || err == ENOTDIR
+                              ? QStringLiteral("A folder on the way to the destination is a symbolic link. Won't write through it.")
+                          : err == ENAMETOOLONG
                               ? ZipEntry::LengthProblem(at, true)
                               : QStringLiteral("Folder creation failed: ") + QString::fromLocal8Bit(::strerror(err));
                 return false;

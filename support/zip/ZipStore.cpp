@@ -13,6 +13,7 @@
 
 #include <platform/BinaryStream.h>
 #include <platform/RuntimeException.h>
+#include <platform/SafeFile.h>
 #include <platform/Thread.h>
 
 #include <QDir>
@@ -117,6 +118,11 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
         errmsg = QStringLiteral("Name must not be empty");
         return -50;
     }
+    // A failed write, with its cause when the archive's file gave one ("the disk is full").
+    const auto writeFailure = [this]() -> QString {
+        const int error = writeSequentially || !d.zipStream ? 0 : d.zipStream->WriteErrno();
+        return error ? QStringLiteral("Writing the archive failed: ") + platform::describeSystemError(error) : kWriteError;
+    };
     try {
         const QByteArray name = z_pathToEncName(path);
         const int64_t dataLen = data ? std::max<int32_t>(0, dataLength) : 0;
@@ -279,14 +285,19 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
                 seqFailed = seqFailed || writeSequentially;
                 return 0;
             }
+            // A write that failed stops the copy short too: it is named first, with its cause.
+            if (!wrote || (!writeSequentially && d.zipStream->WriteError())) {
+                errmsg = writeFailure();
+                seqFailed = seqFailed || writeSequentially;
+                return -2;
+            }
             if (done != total) {
                 errmsg = kReadError;
                 seqFailed = seqFailed || writeSequentially;
                 return -2;
             }
             const int64_t end = static_cast<int64_t>(z_zipStreamPos());
-            if (!wrote || start + headerLength + writer->BytesWritten() != end ||
-                (!writeSequentially && d.zipStream->WriteError())) {
+            if (start + headerLength + writer->BytesWritten() != end) {
                 errmsg = kWriteError;
                 seqFailed = seqFailed || writeSequentially;
                 return -2;
@@ -302,7 +313,7 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
                 itemEnd = end;
             }
         } else if (!wrote) {
-            errmsg = kWriteError;
+            errmsg = writeFailure();
             seqFailed = seqFailed || writeSequentially;
             return -2;
         }
@@ -331,7 +342,7 @@ int32_t ZipArchiveBase::z_zip(ZipStoreSource *data, int32_t dataLength, ZipStore
             d.zipStream->SetPosition(crcFieldPos);
             d.zipStream->Write(patch);
             if (d.zipStream->WriteError()) {
-                errmsg = kWriteError;
+                errmsg = writeFailure();
                 return -2;
             }
         }
@@ -420,7 +431,9 @@ bool ZipArchiveBase::z_writeDirectory()
             ok = ok && !d.zipStream->WriteError();
         }
         if (!ok) {
-            errmsg = QStringLiteral("Write error while writing the archive directory (disk full?)");
+            const int error = writeSequentially || !d.zipStream ? 0 : d.zipStream->WriteErrno();
+            errmsg = QStringLiteral("Write error while writing the archive directory")
+                     + (error ? QStringLiteral(": ") + platform::describeSystemError(error) : QString());
             return false;
         }
         d.dirty = false;

@@ -11,12 +11,16 @@
 #include <analysis/mAnalyze.h>
 #include <foundation/Preferences.h>
 #include <foundation/messenger.h>
+#include <ftp/publish/FTPSync.h>
+#include <ftp/publish/PublishRules.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+
+#include <sys/stat.h>
 
 using testsupport::FakeFtpTree;
 using testsupport::waitUntil;
@@ -173,6 +179,61 @@ TEST_P(MirrorOnVsftpd, EqualsLftpMirror)
 INSTANTIATE_TEST_SUITE_P(Plain, MirrorOnVsftpd, ::testing::Values(Secure{false, "plain"}, Secure{true, "tls"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// After a mirror and one edited page, publishing stores that page only: the mirror kept the remote
+// modification times, so the skip rule finds every other file unchanged.
+TEST(MirrorThenPublish, OnlyTheEditedPageGoesUp)
+{
+    if (!testsupport::Vsftpd::available())
+        GTEST_SKIP() << "vsftpd missing";
+    testsupport::Vsftpd server;
+    ASSERT_TRUE(server.started());
+    const QString remote = server.rootPath() + QStringLiteral("/site");
+    write(remote + QStringLiteral("/index.html"), "<html><title>Home</title></html>\n");
+    write(remote + QStringLiteral("/about.html"), "<html><title>About</title></html>\n");
+    write(remote + QStringLiteral("/css/site.css"), "body{}\n");
+    write(remote + QStringLiteral("/img/logo.png"), QByteArray(4096, 'x'));
+
+    QTemporaryDir work;
+    const QString local = work.filePath(QStringLiteral("site"));
+    {
+        FtpSession s;
+        ASSERT_TRUE(s.login(server.port()));
+        Recorder recorder;
+        auto queue = std::make_shared<DownloadQueue>();
+        queue->m = &recorder;
+        ASSERT_TRUE(queue->DownloadItems(QStringLiteral("site"), local));
+        ASSERT_TRUE(mirror(s, queue)) << recorder.messages.join(u'\n').toStdString();
+        ASSERT_FALSE(queue->HasMajorError()) << recorder.messages.join(u'\n').toStdString();
+    }
+    {
+        QFile page(local + QStringLiteral("/about.html"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><title>About us</title></html>\n");
+    }
+
+    const qsizetype mark = server.log().size();
+    FTPSync sync;
+    bool ended = false, finished = false;
+    QStringList statuses;
+    QObject::connect(&sync, &FTPSync::updateStatus, [&](const QString &text) { statuses << text; });
+    QObject::connect(&sync, &FTPSync::done, [&](bool f) { finished = f; ended = true; });
+    QObject::connect(&sync, &FTPSync::publishLoginFailed, [&] { ended = true; });
+    QObject::connect(&sync, &FTPSync::runDisconnected, [&] { ended = true; });
+    sync.SetPreventPublishFile([](const platform::FolderItem &file, const FTPListItem &entry) { return PublishRules::ShouldSkip(file, &entry); });
+    sync.SyncFolders(remote, platform::FolderItem(local), QStringLiteral("127.0.0.1"), QString(), QString(), false, server.port());
+    ASSERT_TRUE(waitUntil([&] { return ended; }, 60000) && finished) << statuses.join(u'\n').toStdString();
+
+    QStringList stores;
+    static const QRegularExpression logged(QStringLiteral("FTP command: Client \"[^\"]*\", \"(STOR [^\"]*)\""));
+    auto it = logged.globalMatch(QString::fromUtf8(server.log().mid(mark)));
+    while (it.hasNext()) {
+        const QString store = it.next().captured(1);
+        if (!store.startsWith(QLatin1String("STOR .wd"))) // the clock marker
+            stores << store;
+    }
+    EXPECT_EQ(stores.join(u'\n').toStdString(), "STOR .about.html.orvanta-part");
+}
+
 // ----- the scripted tree -----
 
 class MirrorScripted : public ::testing::Test
@@ -301,6 +362,155 @@ TEST_F(MirrorScripted, WebPageFilesOnly)
     EXPECT_EQ(tree(root()), QStringList{QStringLiteral("index.php")});
     EXPECT_TRUE(recorder.has(QStringLiteral("Update_FTP"), QStringLiteral("File excluded by filter: logo.png")));
     EXPECT_TRUE(recorder.has(QStringLiteral("Update_FTP"), QStringLiteral("File excluded by filter: .htaccess")));
+}
+
+// A page cut short with a clean 226, on a server that refuses SIZE: the listed size shows the cut; with no
+// size from anywhere the good copy stays too, and the run says why. Only where there is no copy does what
+// came stand.
+TEST_F(MirrorScripted, ACutPageNeverReplacesTheGoodCopy)
+{
+    struct Row {
+        const char *name;
+        qint64 listed;
+        QByteArray sent;
+        bool old;
+        QByteArray expected;
+        const char *why;
+    };
+    const Row rows[] = {
+        {"listed whole, sent cut", 10, "<p>on", true, "good copy", "announced 10"},
+        {"listed whole, sent whole", 10, "<p>one</p>", true, "<p>one</p>", nullptr},
+        {"no size, a copy", 0, "<p>on", true, "good copy", "no size"},
+        {"no size, no copy", 0, "<p>on", false, "<p>on", nullptr},
+        // A listing that lies: the download is cut soon after the listed size, not read to its end.
+        {"listed 5, sends 8 MB", 5, QByteArray(8 << 20, 'x'), true, "good copy", "brings more than the 5 bytes"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        FakeFtpTree ftp;
+        ftp.folders[""] = {FakeFtpTree::file("index.html", r.listed)};
+        ftp.files["/index.html"] = r.sent;
+        ftp.refuse = [](const QByteArray &line) -> std::optional<QByteArray> {
+            if (line.startsWith("SIZE"))
+                return QByteArray("550 SIZE not allowed in ASCII mode\r\n");
+            return std::nullopt;
+        };
+        const QString folder = work.filePath(QString::fromLatin1(r.name));
+        if (r.old)
+            write(folder + QStringLiteral("/index.html"), "good copy");
+        FtpSession session;
+        ASSERT_TRUE(session.login(ftp.port(), QStringLiteral("bob"), QStringLiteral("pw")));
+        Recorder messages;
+        auto q = std::make_shared<DownloadQueue>();
+        q->m = &messages;
+        ASSERT_TRUE(q->DownloadItems(QString(), folder));
+        ASSERT_TRUE(mirror(session, q));
+        EXPECT_EQ(read(folder + QStringLiteral("/index.html")), r.expected);
+        EXPECT_EQ(q->HasMajorError(), r.why != nullptr);
+        if (r.why) {
+            EXPECT_TRUE(messages.has(QStringLiteral("Update_FTP"), QString::fromLatin1(r.why))) << messages.messages.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(tree(folder), QStringList{QStringLiteral("index.html")}) << "no temporary copy stays";
+    }
+}
+
+// A killed run leaves ".name.XXXXXX.part" beside the files; the next run removes those of the files it
+// lists, and nothing else that merely looks alike.
+TEST_F(MirrorScripted, LeftoverCopiesOfAnEarlierRunGoAndNothingElse)
+{
+    server.folders[""] = {FakeFtpTree::file("a.html", 1), FakeFtpTree::folder("css")};
+    server.folders["/css"] = {FakeFtpTree::file("site.css", 1)};
+    server.files["/a.html"] = "a";
+    server.files["/css/site.css"] = "c";
+    QDir().mkpath(root() + QStringLiteral("/css"));
+    const QStringList ours = {QStringLiteral(".a.html.Ab12Cd.part"), QStringLiteral("css/.site.css.zzzzzz.part")};
+    const QStringList others = {QStringLiteral(".gone.html.Ab12Cd.part"), QStringLiteral(".a.html.part"),
+                                QStringLiteral(".a.html.orvanta-download.part"), QStringLiteral(".a.html.Ab1-Cd.part"),
+                                QStringLiteral("a.html.Ab12Cd.part")};
+    for (const QString &name : ours + others)
+        write(root() + u'/' + name, "left");
+    ASSERT_TRUE(run(QString()));
+    EXPECT_FALSE(queue->HasMajorError()) << log().toStdString();
+    QStringList expected = others + QStringList{QStringLiteral("a.html"), QStringLiteral("css"), QStringLiteral("css/site.css")};
+    expected.sort();
+    EXPECT_EQ(tree(root()), expected);
+}
+
+// The mirror's files get the permissions any program's new file gets (0666 less the umask).
+TEST_F(MirrorScripted, FilesGetTheUmasksPermissions)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(002), mode_t(027)}) {
+        SCOPED_TRACE(mask);
+        FakeFtpTree ftp;
+        ftp.folders[""] = {FakeFtpTree::file("a.html", 1)};
+        ftp.files["/a.html"] = "a";
+        FtpSession session;
+        ASSERT_TRUE(session.login(ftp.port(), QStringLiteral("bob"), QStringLiteral("pw")));
+        auto q = std::make_shared<DownloadQueue>();
+        const QString folder = work.filePath(QString::number(mask));
+        ASSERT_TRUE(q->DownloadItems(QString(), folder));
+        const mode_t before = ::umask(mask);
+        const bool ran = mirror(session, q);
+        ::umask(before);
+        ASSERT_TRUE(ran);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/a.html")).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    }
+}
+
+// A local process swaps a folder the mirror made for a link out of the site while the run goes on: the
+// file under way still lands in the folder the mirror opened, the next is refused at the link; nothing
+// is written through it.
+TEST_F(MirrorScripted, AFolderSwappedForALinkMidRunIsNotWrittenThrough)
+{
+    const QString outside = work.filePath(QStringLiteral("outside"));
+    QDir().mkpath(outside);
+    server.folders[""] = {FakeFtpTree::folder("sub")};
+    server.folders["/sub"] = {FakeFtpTree::file("a.html", 1), FakeFtpTree::file("b.html", 1)};
+    server.files["/sub/a.html"] = "a";
+    server.files["/sub/b.html"] = "b";
+    const QString sub = root() + QStringLiteral("/sub");
+    bool swapped = false;
+    server.refuse = [&](const QByteArray &line) -> std::optional<QByteArray> {
+        if (line.startsWith("RETR") && !swapped) {
+            swapped = QFile::rename(sub, sub + QStringLiteral(".moved")) && QFile::link(outside, sub);
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(run(QString()));
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(tree(outside), QStringList()) << log().toStdString();
+    EXPECT_EQ(read(sub + QStringLiteral(".moved/a.html")), "a");
+    EXPECT_FALSE(QFileInfo::exists(sub + QStringLiteral(".moved/b.html")));
+    EXPECT_EQ(queue->FailedFiles(), 1);
+    EXPECT_TRUE(recorder.has(QStringLiteral("Update_FTP"), QStringLiteral("b.html: a symbolic link or a file stands for the folder")))
+        << log().toStdString();
+}
+
+// Each file keeps the remote modification time: the listing's date, moved by the offset one MDTM tells
+// (a date of the last months, listed with its time of day); an older date stands as listed.
+TEST_F(MirrorScripted, FilesKeepTheRemoteModificationTime)
+{
+    const QDateTime recent = QDateTime::currentDateTime().addDays(-3);
+    const QDateTime listed(recent.date(), QTime(recent.time().hour(), recent.time().minute()));
+    const QByteArray when = QLocale::c().toString(listed, QStringLiteral("MMM dd HH:mm")).toLatin1();
+    server.folders[""] = {"-rw-r--r--    1 1000     1000            1 " + when + " new.html", FakeFtpTree::file("old.html", 1)};
+    server.files["/new.html"] = "n";
+    server.files["/old.html"] = "o";
+    // The server's clock is two hours ahead of its listing.
+    const QByteArray exact = listed.toUTC().addSecs(2 * 3600 + 17).toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    server.refuse = [&](const QByteArray &line) -> std::optional<QByteArray> {
+        if (line == "MDTM /new.html")
+            return "213 " + exact + "\r\n";
+        return std::nullopt;
+    };
+    ASSERT_TRUE(run(QString()));
+    EXPECT_FALSE(queue->HasMajorError()) << log().toStdString();
+    EXPECT_EQ(QFileInfo(root() + QStringLiteral("/new.html")).lastModified().toSecsSinceEpoch(), listed.toSecsSinceEpoch() + 2 * 3600);
+    EXPECT_EQ(QFileInfo(root() + QStringLiteral("/old.html")).lastModified().toSecsSinceEpoch(),
+              QDateTime(QDate(2024, 1, 1), QTime(0, 0)).toSecsSinceEpoch() + 2 * 3600);
+    EXPECT_EQ(server.commands().count("MDTM /new.html"), 1);
 }
 
 TEST(DownloadQueueRoot, RemotePathAndLocalFolder)

@@ -360,7 +360,7 @@ TEST_F(ShellTest, NewGroupsCaptionFollowsTheWindowActivatedLast)
 
 TEST_F(ShellTest, AThrowingHandlerReachesTheCrashReporterOnce)
 {
-    // The dismissed report goes to a loopback port that refuses it; its error closes the hidden window.
+    // Were a dismissed report sent, it would go to a loopback port that refuses it.
     testsupport::RefusingPort refusing;
     Preferences::setStringValue(QString::fromLatin1(wndCrashReporter::kServerKey),
                                 QStringLiteral("http://127.0.0.1:") + QString::number(refusing.port()));

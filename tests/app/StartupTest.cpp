@@ -14,7 +14,9 @@
 #include <foundation/AppIdentity.h>
 #include <foundation/Resources.h>
 #include <platform/Date.h>
+#include <platform/SafeFile.h>
 
+#include <cerrno>
 #include <cmath>
 
 #include <QDir>
@@ -165,7 +167,7 @@ TEST_F(Startup, ACrashRecordOfAnEarlierRunIsReportedOnceStarted)
     EXPECT_TRUE(testsupport::waitUntil([&] { return !shown.isEmpty() && !GlobalMethods::appCrashed; }));
     GlobalMethods::setShownHook({});
     EXPECT_EQ(shown, QStringList({"wndCrashReporter"}));
-    EXPECT_TRUE(text.startsWith(QLatin1String("Error Type: SIGSEGV\n")));
+    EXPECT_TRUE(text.contains(QLatin1String("\n\nError Type: SIGSEGV\n"))) << text.toStdString();
     EXPECT_FALSE(QFile::exists(record));
     // This run's own record file is open and empty while all is well.
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("crash-*.log")}, QDir::Files).size(), 1);
@@ -279,6 +281,41 @@ TEST_F(Startup, AFailedSaveAtQuitIsToldWithTheFileAndTheCause)
     EXPECT_EQ(user.last().message, QStringLiteral("Orvanta could not save its settings."));
     EXPECT_TRUE(user.last().explanation.contains(QStringLiteral("com.tolvik.orvanta.xml"))) << qPrintable(user.last().explanation);
     EXPECT_GT(user.last().explanation.indexOf(QStringLiteral(": ")), 0);
+}
+
+TEST_F(Startup, ASaveAtQuitThatFailsMidwayKeepsTheOldFileAndSaysWhy)
+{
+    struct Case
+    {
+        unsigned fault;
+        int error;
+        const char *cause;
+    };
+    for (const Case &c : {Case{platform::FaultWrite, ENOSPC, "the disk is full"}, Case{platform::FaultSync, EIO, "input/output error"}}) {
+        SCOPED_TRACE(c.cause);
+        ASSERT_TRUE(open());
+        Preferences::setStringValue(QStringLiteral("Web_Host"), QStringLiteral("https://old.example.org"));
+        ASSERT_TRUE(app->Event_Close());
+        QFile file(settingsPath(home));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        ASSERT_FALSE(before.isEmpty());
+        restart();
+        ASSERT_TRUE(open());
+        Preferences::setStringValue(QStringLiteral("Web_Host"), QStringLiteral("https://new.example.org"));
+        platform::ScriptedDialogs user;
+        platform::injectFileFaults(c.fault, c.error, QStringLiteral("com.tolvik.orvanta.xml"));
+        EXPECT_FALSE(app->Event_Close());
+        platform::clearFileFaults();
+        ASSERT_EQ(user.count(), 1);
+        EXPECT_EQ(user.last().message, QStringLiteral("Orvanta could not save its settings."));
+        EXPECT_EQ(user.last().explanation, QStringLiteral("Could not write %1: %2").arg(settingsPath(home), QString::fromLatin1(c.cause)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+        restart();
+    }
 }
 
 TEST_F(Startup, AStartThatCannotMakeItsDatabaseStopsThereAndSavesNothing)

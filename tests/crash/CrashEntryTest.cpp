@@ -90,19 +90,21 @@ TEST_F(CrashEntry, TimerExceptionShowsTheReporterEscapeDismissesAndKeepOpenEndsT
 
     EXPECT_EQ(user.shown, QStringList({"wndCrashReporter", "wndCrashQuit"}));
     EXPECT_FALSE(secondAnswer);
-    EXPECT_TRUE(crashText.startsWith(QLatin1String("Error Type: NilObjectException\n"))) << crashText.toStdString();
+    EXPECT_TRUE(crashText.startsWith(QLatin1String("Build Date: "))) << crashText.toStdString();
+    EXPECT_TRUE(crashText.contains(QLatin1String("\n\nError Type: NilObjectException\n"))) << crashText.toStdString();
     EXPECT_TRUE(crashText.contains(QLatin1String("\n\nError Message: no page\nError Number: 0\n")));
-    // The dismissed report went out and its answer closed the hidden window.
+    // Dismissed: the window is gone and nothing left the machine.
     ASSERT_TRUE(waitUntil([&] { return reporter.isNull(); }));
-    ASSERT_EQ(server->requests().size(), 1);
-    EXPECT_TRUE(decoded(0, "crashlog").endsWith(QLatin1String("\n\nMethod:Dismissed")));
-    EXPECT_TRUE(asked.isEmpty()); // nothing is shown for a dismissed report
+    EXPECT_TRUE(testsupport::deliverQueued());
+    EXPECT_EQ(server->connectionCount(), 0);
+    EXPECT_TRUE(asked.isEmpty());
 
     // Kept open: the next exception makes a new report.
     user.onReporter = [&](wndCrashReporter *w) { QTest::keyClick(w, Qt::Key_Escape); };
     EXPECT_TRUE(GlobalMethods::HandleException(std::make_exception_ptr(platform::IOException())));
     EXPECT_EQ(user.shown.size(), 4);
-    EXPECT_TRUE(waitUntil([&] { return server->requests().size() == 2; }));
+    EXPECT_TRUE(testsupport::deliverQueued());
+    EXPECT_EQ(server->connectionCount(), 0);
 }
 
 TEST_F(CrashEntry, QuitDialogIgnoresReturnAndEscape)
@@ -177,20 +179,20 @@ TEST_F(CrashEntry, AFatalSignalIsRecordedAndReportedAtTheNextStart)
         EXPECT_EQ(user.shown, QStringList({"wndCrashReporter"})); // no quit dialog after a crash
         EXPECT_FALSE(GlobalMethods::appCrashed);
 
-        EXPECT_TRUE(shownText.startsWith(QLatin1String("Error Type: ") + QLatin1String(c.signalName) + QLatin1Char('\n')));
+        // The window shows the whole report, and that is what is sent.
+        EXPECT_TRUE(shownText.startsWith(QLatin1String("Build Date: "))) << shownText.toStdString();
+        EXPECT_TRUE(shownText.contains(QLatin1String("\n\nError Type: ") + QLatin1String(c.signalName) + QLatin1Char('\n')));
         EXPECT_TRUE(shownText.contains(QLatin1String(c.frame))) << shownText.toStdString();
         EXPECT_TRUE(shownText.contains(QLatin1String("Error Number: ") + QString::number(c.signal)));
-        EXPECT_TRUE(shownText.endsWith(QLatin1String("Debug Log\n\n") + QLatin1String(c.logEntry)));
+        EXPECT_TRUE(shownText.contains(QLatin1String("Debug Log\n\n") + QLatin1String(c.logEntry) + QLatin1String("\n\nMemory Used: ")));
+        EXPECT_TRUE(shownText.contains(QLatin1String("\nWindow Count: ")));
 
         ++requests;
         ASSERT_EQ(server->requests().size(), requests);
         const QUrlQuery q = query(requests - 1);
         EXPECT_EQ(q.queryItems().size(), 8);
         EXPECT_EQ(decoded(requests - 1, "email"), QStringLiteral("ann@example.com"));
-        const QString crashlog = decoded(requests - 1, "crashlog");
-        EXPECT_TRUE(crashlog.startsWith(QLatin1String("Build Date: ")));
-        EXPECT_TRUE(crashlog.contains(QLatin1String("\n\n") + shownText + QLatin1String("\n\nMemory Used: ")));
-        EXPECT_TRUE(crashlog.contains(QLatin1String("\nWindow Count: ")));
+        EXPECT_EQ(decoded(requests - 1, "crashlog"), shownText);
         GlobalMethods::setShownHook({});
     }
 }

@@ -53,10 +53,10 @@ protected:
         Preferences::Reset();
     }
 
-    // The query of the n-th request, decoded.
+    // The form in the body of the n-th request.
     QUrlQuery query(int n) const
     {
-        return QUrlQuery(QUrl(QString::fromLatin1(server->requests().at(n).target)).query());
+        return QUrlQuery(QString::fromLatin1(server->requests().at(n).body));
     }
     QString decoded(int n, const char *key) const { return query(n).queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded); }
 

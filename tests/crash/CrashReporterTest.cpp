@@ -153,7 +153,7 @@ TEST_F(CrashReporter, YesAfterAFailureOpensAnEncodedMailLink)
     EXPECT_EQ(link.path(), QStringLiteral("support@example.com"));
     const QUrlQuery q(link.query());
     EXPECT_EQ(q.queryItemValue("subject", QUrl::FullyDecoded), QStringLiteral("Orvanta 0.1.0 Bug Report"));
-    EXPECT_TRUE(q.queryItemValue("body", QUrl::FullyDecoded).startsWith(QLatin1String("message:saving & closing #3\n\nreport: Build Date: ")));
+    EXPECT_TRUE(q.queryItemValue("body", QUrl::FullyDecoded).startsWith(QLatin1String("message:saving & closing #3\n\nreport: Error Type: NilObjectException\nCTX")));
     EXPECT_FALSE(window.isNull());
     window->close();
 }
@@ -166,6 +166,57 @@ TEST_F(CrashReporter, SubmitWithAnEmailStoresBothFieldsEvenAnEmptyName)
     EXPECT_EQ(Preferences::StringValue(QString::fromLatin1(wndCrashReporter::kEmailKey), {}), QStringLiteral("new@example.com"));
     EXPECT_EQ(Preferences::StringValue(QString::fromLatin1(wndCrashReporter::kNameKey), QStringLiteral("unset")), QString());
     ASSERT_TRUE(waitUntil([&] { return window.isNull(); }));
+}
+
+// Every way of dismissing closes the window with nothing sent, whatever the saved name and e-mail.
+TEST_F(CrashReporter, DismissingSendsNothing)
+{
+    struct Case {
+        const char *name;
+        std::function<void(wndCrashReporter *)> dismiss;
+    };
+    const Case cases[] = {
+        {"Escape", [](wndCrashReporter *w) { QTest::keyClick(w, Qt::Key_Escape); }},
+        {"Ctrl+period", [](wndCrashReporter *w) { QTest::keyClick(w, Qt::Key_Period, Qt::ControlModifier); }},
+        {"the Dismiss button", [](wndCrashReporter *w) { w->btnQuit->click(); }},
+    };
+    Preferences::setStringValue(QString::fromLatin1(wndCrashReporter::kNameKey), QStringLiteral("Ann"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<wndCrashReporter> window = open();
+        window->txtActivity->setText(QStringLiteral("uploading /home/ann/site to /public_html"));
+        c.dismiss(window);
+        ASSERT_TRUE(waitUntil([&] { return window.isNull(); }));
+        EXPECT_TRUE(testsupport::deliverQueued());
+        EXPECT_EQ(server->connectionCount(), 0);
+        EXPECT_TRUE(asked.isEmpty());
+        EXPECT_TRUE(opened.isEmpty());
+    }
+}
+
+// Submit sends one POST: nothing in the address, the form in the body, its report the text the window shows.
+TEST_F(CrashReporter, SubmitPostsWhatTheWindowShows)
+{
+    Preferences::setStringValue(QString::fromLatin1(wndCrashReporter::kNameKey), QStringLiteral("Ann Ö"));
+    Preferences::setStringValue(QString::fromLatin1(wndCrashReporter::kEmailKey), QStringLiteral("ann@example.com"));
+    QPointer<wndCrashReporter> window = new wndCrashReporter;
+    window->SetCrashText(QStringLiteral("Error Type: NilObjectException\nCTX & more = 100%"));
+    window->show();
+    const QString shown = window->txtCrashReport->Text();
+    EXPECT_TRUE(shown.startsWith(QLatin1String("Build Date: ")));
+    EXPECT_TRUE(shown.contains(QLatin1String("\n\nError Type: NilObjectException\nCTX & more = 100%\n\nMemory Used: ")));
+    window->txtActivity->setText(QStringLiteral("saving\nthe page"));
+    QTest::mouseClick(window->btnSubmitReport, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return window.isNull(); })) << (asked.isEmpty() ? "" : asked.at(0).explanation.toStdString());
+    ASSERT_EQ(server->requests().size(), 1);
+    const testsupport::HttpRequest &request = server->requests().at(0);
+    EXPECT_EQ(request.method, QByteArray("POST"));
+    EXPECT_EQ(request.target, QByteArray("/autocrashreporter.php"));
+    EXPECT_EQ(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    EXPECT_EQ(decoded(0, "crashlog"), shown);
+    EXPECT_EQ(decoded(0, "name"), QStringLiteral("Ann Ö"));
+    EXPECT_EQ(decoded(0, "email"), QStringLiteral("ann@example.com"));
+    EXPECT_EQ(decoded(0, "message"), QStringLiteral("saving\nthe page"));
 }
 
 } // namespace

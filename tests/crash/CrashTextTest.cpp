@@ -75,14 +75,12 @@ TEST(CrashText, AThrownExceptionCarriesItsClassContextFramesAndTheLog)
     RuntimeExceptionPlus::ClearDebugLog();
 }
 
-TEST(CrashReportText, ReportLinesAndTheDismissedMark)
+TEST(CrashReportText, ReportLines)
 {
-    CrashReport::Circumstances c{QStringLiteral("19 December 2026"), 3 * 1048576, 4, false};
+    const CrashReport::Circumstances c{QStringLiteral("19 December 2026"), 3 * 1048576, 4};
     EXPECT_EQ(CrashReport::reportText(QStringLiteral("CRASH"), c),
               QStringLiteral("Build Date: 19 December 2026\n\nCRASH\n\nMemory Used: 3145728\nMemory Used: 3 MB\n"
                              "Window Count: 4\n"));
-    c.dismissed = true;
-    EXPECT_TRUE(CrashReport::reportText(QStringLiteral("CRASH"), c).endsWith(QLatin1String("Window Count: 4\n\nMethod:Dismissed")));
 }
 
 TEST(CrashReportText, RequestCarriesEveryKeyInOrderEachValueDecodingToWhatWasGiven)
@@ -93,14 +91,15 @@ TEST(CrashReportText, RequestCarriesEveryKeyInOrderEachValueDecodingToWhatWasGiv
     f.email = QStringLiteral("a+b@example.com");
     f.message = QStringLiteral("clicked & typed #1 = 100%\nthen");
     f.report = QStringLiteral("Build Date: x\n\nError Type: ü?");
-    const QUrl url(CrashReport::requestURL(QStringLiteral("http://127.0.0.1:8080/"), f));
+    const QUrl url(CrashReport::submissionURL(QStringLiteral("http://127.0.0.1:8080/")));
     EXPECT_EQ(url.path(), QStringLiteral("/autocrashreporter.php"));
-    const QUrlQuery query(url);
+    EXPECT_FALSE(url.hasQuery());
+    const QUrlQuery query(QString::fromLatin1(CrashReport::submissionBody(f)));
     QStringList keys;
     for (const auto &item : query.queryItems())
         keys.append(item.first);
     EXPECT_EQ(keys, QStringList({"method", "appname", "appversion", "sysversion", "name", "email", "message", "crashlog"}));
-    EXPECT_EQ(query.queryItemValue("method"), QStringLiteral("get"));
+    EXPECT_EQ(query.queryItemValue("method"), QStringLiteral("post"));
     EXPECT_EQ(query.queryItemValue("appname"), QStringLiteral("Orvanta"));
     EXPECT_EQ(query.queryItemValue("name"), QString());
     EXPECT_EQ(query.queryItemValue("email", QUrl::FullyDecoded), f.email);

@@ -111,6 +111,15 @@ TEST(CSVParser, ReadsLikePythonWhereTheRfcDecidesAndAsDocumentedElsewhere)
         {"1 MB quoted field", "\"" + bigField + "\",end\n", {}},
         {"semicolon separator", "a;\"b;c\";d\n1;2;3\n", {}, u';'},
         {"tab separator", "a\t\"b\tc\"\n1\t2\n", {}, u'\t'},
+        {"empty values between tabs stay in their columns", "a\t\tb\n\t\tc\t\n\t x\n", {}, u'\t'},
+        {"a quote ending an unquoted value stays", "ab\",c\n", {}},
+        {"doubled quotes inside an unquoted value stay doubled", "a\"\"b,\"\"\"\"\nx \"y\" z,w\"\n", {}},
+        {"a quote before a line end inside an unquoted value", "ab\"\r\ncd\"", {}},
+        {"a surrogate is not UTF-8", "x\xED\xA0\x80y,z\n", {}},
+        {"an overlong three-byte form is not UTF-8", "x\xE0\x80\xAFy\n", {}},
+        {"an overlong four-byte form is not UTF-8", "x\xF0\x8A\xAF\xBFy\n", {}},
+        {"past U+10FFFF is not UTF-8", "x\xF4\xA0\xA0\xA0y\n", {}},
+        {"the edges of UTF-8 are UTF-8", "\xE0\xA0\x80,\xED\x9F\xBF,\xEE\x80\x80,\xF0\x90\x80\x80,\xF4\x8F\xBF\xBF\n", {}},
         {"an empty line is one empty field", "a\n\nb\r\n\r\nc\r\rd\n", Records{{"a"}, {""}, {"b"}, {""}, {"c"}, {""}, {"d"}}},
         {"a final comma at the end of the text adds no field", "a,b,", Records{{"a", "b"}}},
         {"a final comma before a line end adds a field", "a,b,\n", Records{{"a", "b", ""}}},
@@ -144,9 +153,9 @@ TEST(CSVParser, NamesFieldsFromTheHeaderOrByColumn)
     EXPECT_EQ(header.IdxField(1).Name, "URL");
     EXPECT_EQ(header.IdxField(2).Name, "Title");
     EXPECT_EQ(header.IdxField(3).Name, "field3");
-    ASSERT_NE(header.Field(QStringLiteral("tItLe")), nullptr);
+    ASSERT_TRUE(header.Field(QStringLiteral("tItLe")));
     EXPECT_EQ(header.Field(QStringLiteral("tItLe"))->Value, "t1");
-    EXPECT_EQ(header.Field(QStringLiteral("none")), nullptr);
+    EXPECT_FALSE(header.Field(QStringLiteral("none")));
     const CSVField kept = header.IdxField(1);
     header.MoveNext();
     EXPECT_EQ(header.FieldCount(), 1);
@@ -271,4 +280,33 @@ TEST(CSVParser, StreamsAFileFourTimesItsMemoryBound)
     reader.MoveFirst();
     ASSERT_FALSE(reader.Eof());
     EXPECT_EQ(reader.IdxField(2).Value, "Title, with comma");
+}
+
+TEST(CSVParser, AManyValuedRecordTakesAFewBytesAValue)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("commas.csv");
+    constexpr qint64 commas = 8 * 1024 * 1024;
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        out << std::string(commas, ',') << "last\nnext\n";
+    }
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    const qint64 before = peakRssKb();
+    CSVParser reader = CSVParser::fromFile(path, false);
+    ASSERT_EQ(reader.FieldCount(), commas + 1);
+    EXPECT_EQ(reader.IdxField(int(commas) + 1).Value, "last");
+    EXPECT_EQ(reader.IdxField(int(commas) + 1).Name, QStringLiteral("field%1").arg(commas + 1));
+    EXPECT_TRUE(reader.IdxField(int(commas)).Value.isEmpty());
+#if !defined(__SANITIZE_ADDRESS__)
+    // Sixteen bytes a value at most; an object per value costs well over a hundred.
+    EXPECT_LT((peakRssKb() - before) * 1024, 16 * commas);
+#else
+    (void)before;
+#endif
+    reader.MoveNext();
+    ASSERT_EQ(reader.FieldCount(), 1);
+    EXPECT_EQ(reader.IdxField(1).Value, "next");
 }

@@ -1,6 +1,8 @@
 #include "DbTestFixture.h"
 #include "FaultyVfs.h"
 
+#include <tests/support/SmallDisk.h>
+
 #include <db/cDB.h>
 #include <platform/SQLiteDatabase.h>
 #include <platform/text.h>
@@ -327,6 +329,49 @@ TEST_F(cDBTest, DiskIOErrorIsRetriedOnceAfterReconnecting)
     for (const auto &request : m_asked)
         shownCode10 = shownCode10 || request.explanation.contains(QStringLiteral("Error: 10 The function could not be completed"));
     EXPECT_TRUE(shownCode10);
+    db.setPreventDBWriting(true);
+}
+
+TEST_F(cDBTest, DiskErrorsAreToldAsWhatTheyAreNotAsAMissingFile)
+{
+    const auto shown = [this](const char *words) {
+        for (const auto &request : m_asked)
+            if (request.explanation.contains(QString::fromLatin1(words)))
+                return true;
+        return false;
+    };
+    {
+        // An I/O error while the file is there.
+        FaultyVfs vfs;
+        createFile();
+        RecordingDB db;
+        db.NewDB(platform::FolderItem(path(QStringLiteral("project.db"))));
+        ASSERT_EQ(db.LastErrorCode(), 0);
+        db.setInHibitMsgBox(false);
+        vfs.failReads(-1);
+        EXPECT_FALSE(db.SQLSelect(QStringLiteral("SELECT count(*) FROM pages")));
+        vfs.failReads(0);
+        EXPECT_TRUE(shown("input/output error"));
+        EXPECT_FALSE(shown("could not be found"));
+        db.setPreventDBWriting(true);
+    }
+    m_asked.clear();
+    SmallDisk disk(256 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    RecordingDB db;
+    db.NewDB(QStringLiteral("project.db"), platform::FolderItem(disk.path()));
+    ASSERT_EQ(db.LastErrorCode(), 0);
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE blobs (data BLOB)")));
+    db.CommitDB();
+    db.setInHibitMsgBox(false);
+    disk.fillLeaving(0);
+    const bool inserted = db.SQLExecute(QStringLiteral("INSERT INTO blobs VALUES (zeroblob(200000))"));
+    const bool committed = inserted && db.CommitDB();
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(db.LastErrorCode(), 13);
+    EXPECT_TRUE(shown("because the disk is full"));
+    EXPECT_FALSE(shown("could not be found"));
     db.setPreventDBWriting(true);
 }
 

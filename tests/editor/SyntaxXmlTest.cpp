@@ -1,8 +1,11 @@
 #include "EditorTestSupport.h"
 
 #include <foundation/RuntimeExceptionPlus.h>
+#include <platform/SafeFile.h>
 
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 #include <limits>
 
@@ -156,4 +159,57 @@ TEST(SyntaxXml, WriteThenReadRoundTrips)
     HighlightDefinition fromFile;
     EXPECT_TRUE(fromFile.loadFromXmlFile(path));
     EXPECT_FALSE(fromFile.loadFromXmlFile(dir.filePath(QStringLiteral("missing.xml"))));
+}
+
+// A definition that loads, loads again once written, whatever blank text it holds: no name at all, an empty or
+// blank name, a blank block marker.
+TEST(SyntaxXml, BlankTextsSurviveWritingAndReading)
+{
+    const QString contexts = QStringLiteral(
+        "<contexts><highlightContext name=\"w\"><entryRegEx>\\w+</entryRegEx></highlightContext></contexts>");
+    const struct {
+        const char *name;
+        QString body;
+        QString nameAfter;
+    } cases[] = {
+        {"no name", contexts, QString()},
+        {"an empty name", QStringLiteral("<name><![CDATA[]]></name>") + contexts, QString()},
+        {"a blank name", QStringLiteral("<name><![CDATA[ \t]]></name>") + contexts, QStringLiteral(" \t")},
+        {"a blank block start marker",
+         QStringLiteral("<name>P</name><blockStartMarker indent=\"1\"><![CDATA[ ]]></blockStartMarker>"
+                        "<blockEndMarker>\\}</blockEndMarker>") + contexts,
+         QStringLiteral("P")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HighlightDefinition def;
+        ASSERT_TRUE(def.loadFromXml(document(QStringLiteral("1.2"), c.body)));
+        const QString once = def.toXml();
+        HighlightDefinition again;
+        ASSERT_TRUE(again.loadFromXml(once)) << once.toStdString();
+        EXPECT_EQ(again.Name(), c.nameAfter);
+        EXPECT_EQ(again.toXml(), once);
+    }
+}
+
+TEST(SyntaxXml, AFailedSaveKeepsTheOldDefinitionFile)
+{
+    HighlightDefinition def;
+    ASSERT_TRUE(def.loadFromXml(QStringLiteral("<highlightDefinition version=\"1.0\"><name>Old</name></highlightDefinition>")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.xml"));
+    ASSERT_TRUE(def.saveAsXml(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    def.setName(QStringLiteral("New"));
+    for (const unsigned fault : {unsigned(platform::FaultWrite), unsigned(platform::FaultSync)}) {
+        platform::injectFileFaults(fault, fault == platform::FaultWrite ? ENOSPC : EIO, QStringLiteral("p.xml"));
+        EXPECT_FALSE(def.saveAsXml(path));
+        platform::clearFileFaults();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+    }
 }

@@ -225,17 +225,26 @@ TEST(ScriptedTransferTest, APageCutShortWithAClean226NeverReplacesTheGoodCopy)
     struct Row {
         const char *name;
         QByteArray size;      // the answer to SIZE
+        QByteArray opening;   // the 150 reply
         QByteArray sent;      // what the data connection carries before its orderly close
+        bool old;             // a good copy is there before
         bool replaced;
         QByteArray expected;  // the local file afterwards
+        const char *why;      // part of the failure's text
     };
     const QByteArray page = "<p>one</p>\r\n<p>two</p>\r\n";
+    const QByteArray sized = "150 Opening BINARY mode data connection for index.html (" + QByteArray::number(page.size()) + " bytes).";
     const Row rows[] = {
-        {"whole page", "213 " + QByteArray::number(page.size()), page, true, "<p>one</p>\n<p>two</p>\n"},
-        {"cut page", "213 " + QByteArray::number(page.size()), page.left(12), false, "the good copy"},
-        {"longer than announced", "213 5", page, false, "the good copy"},
-        // Without a size there is nothing to hold the bytes against.
-        {"no size", "550 No size", page.left(12), true, "<p>one</p>\n"},
+        {"whole page", "213 " + QByteArray::number(page.size()), "150 Here", page, true, true, "<p>one</p>\n<p>two</p>\n", ""},
+        {"cut page", "213 " + QByteArray::number(page.size()), "150 Here", page.left(12), true, false, "the good copy", "announced"},
+        {"longer than announced", "213 5", "150 Here", page, true, false, "the good copy", "announced"},
+        // SIZE refused: the 150 reply's size stands for it.
+        {"cut, sized by the 150", "550 No size", sized, page.left(12), true, false, "the good copy", "announced"},
+        {"whole, sized by the 150", "550 No size", sized, page, true, true, "<p>one</p>\n<p>two</p>\n", ""},
+        // No size anywhere: nothing tells a cut page from a whole one, so the good copy stays ...
+        {"no size, a good copy", "550 No size", "150 Here", page.left(12), true, false, "the good copy", "no size"},
+        // ... and where there is none, what came is all there is.
+        {"no size, no copy", "550 No size", "150 Here", page.left(12), false, true, "<p>one</p>\n", ""},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -243,12 +252,15 @@ TEST(ScriptedTransferTest, APageCutShortWithAClean226NeverReplacesTheGoodCopy)
         rig.script.other = [&](const QByteArray &line) {
             return line.startsWith("SIZE") ? FtpAnswer::lines(r.size + "\r\n") : FtpAnswer();
         };
-        rig.script.serve = [&](const QByteArray &, QTcpSocket *d) { return sendAndClose(rig.script.control, d, r.sent); };
+        rig.script.serve = [&](const QByteArray &, QTcpSocket *d) {
+            sendAndClose(rig.script.control, d, r.sent);
+            return r.opening + "\r\n";
+        };
         ASSERT_TRUE(rig.login());
         QTemporaryDir local;
         const QString remote = QStringLiteral("index.html");
         const QString file = local.filePath(remote);
-        {
+        if (r.old) {
             QFile f(file);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("the good copy");
@@ -256,7 +268,7 @@ TEST(ScriptedTransferTest, APageCutShortWithAClean226NeverReplacesTheGoodCopy)
         const bool ok = rig.session.run([&] { return rig.session.socket.DownloadFile(remote, file, false, false); });
         EXPECT_EQ(ok, r.replaced) << rig.session.failure.Text().toStdString();
         if (!r.replaced) {
-            EXPECT_TRUE(rig.session.failure.Message().contains(QStringLiteral("announced"))) << rig.session.failure.Text().toStdString();
+            EXPECT_TRUE(rig.session.failure.Message().contains(QLatin1String(r.why))) << rig.session.failure.Text().toStdString();
         }
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -265,6 +277,34 @@ TEST(ScriptedTransferTest, APageCutShortWithAClean226NeverReplacesTheGoodCopy)
         // Text too comes in binary, so the size the server announced is the size of what comes.
         EXPECT_FALSE(rig.server.commands().contains("TYPE A"));
         EXPECT_TRUE(rig.server.commands().contains("TYPE I"));
+    }
+}
+
+// A file announced at 5 bytes that keeps coming is cut soon after its size, not read to its end.
+TEST(ScriptedTransferTest, ADownloadFarLargerThanAnnouncedIsCutEarly)
+{
+    struct Row {
+        const char *name;
+        QByteArray size;
+        QByteArray opening;
+    };
+    for (const Row &r : {Row{"SIZE", "213 5", "150 Here"}, Row{"150 reply", "550 No size", "150 Opening (5 bytes)"}}) {
+        SCOPED_TRACE(r.name);
+        Rig rig;
+        rig.script.other = [&](const QByteArray &line) {
+            return line.startsWith("SIZE") ? FtpAnswer::lines(r.size + "\r\n") : FtpAnswer();
+        };
+        rig.script.serve = [&](const QByteArray &, QTcpSocket *d) {
+            stream(rig.script.control, d, qint64(300) << 20, "x");
+            return r.opening + "\r\n";
+        };
+        ASSERT_TRUE(rig.login());
+        QTemporaryDir local;
+        const QString file = local.filePath(QStringLiteral("f.bin"));
+        EXPECT_FALSE(rig.session.run([&] { return rig.session.socket.DownloadFile(QStringLiteral("f.bin"), file, false, false); }));
+        EXPECT_EQ(rig.session.failure.Message(), QStringLiteral("\"f.bin\" brings more than the 5 bytes the server announced"));
+        EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        ASSERT_TRUE(rig.session.run([&] { return rig.session.socket.GetDirectory(); })) << "the session goes on";
     }
 }
 

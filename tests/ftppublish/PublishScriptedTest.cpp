@@ -11,6 +11,7 @@
 #include <tests/support/ScriptedFtpServer.h>
 
 #include <QDir>
+#include <QMap>
 #include <QLocale>
 #include <QFile>
 #include <QTcpServer>
@@ -42,6 +43,7 @@ struct Script {
     std::function<FtpAnswer(const QByteArray &)> other;
     std::function<QByteArray()> listing = [] { return QByteArray(); };
     QList<QByteArray> stored;  // the STOR names, in order
+    QMap<QByteArray, qint64> sizes; // the bytes each STOR brought, by the name as sent (SIZE answers by the leaf)
     QByteArray cwd = "/";
 
     Script() : server({"220 Ready\r\n"}, [this](const QByteArray &line) { return answer(line); })
@@ -62,8 +64,10 @@ struct Script {
             d->disconnectFromHost();
             return "150 Here\r\n";
         }
-        stored << command.mid(5);
-        QObject::connect(d, &QTcpSocket::readyRead, d, [d] { d->readAll(); });
+        const QByteArray name = command.mid(5);
+        stored << name;
+        sizes[name] = 0;
+        QObject::connect(d, &QTcpSocket::readyRead, d, [this, d, name] { sizes[name] += d->readAll().size(); });
         QObject::connect(d, &QTcpSocket::disconnected, d, [this] { server.send("226 Stored\r\n"); });
         return "150 Send\r\n";
     }
@@ -87,6 +91,11 @@ struct Script {
         }
         if (line.startsWith("TYPE"))
             return FtpAnswer::lines("200 OK\r\n");
+        if (line.startsWith("SIZE ")) {
+            const QByteArray leaf = line.mid(line.lastIndexOf('/') + 1);
+            return FtpAnswer::lines(sizes.contains(leaf) ? "213 " + QByteArray::number(sizes[leaf]) + "\r\n"
+                                                        : QByteArray("550 No such file\r\n"));
+        }
         if (line.startsWith("DELE") || line.startsWith("RNTO"))
             return FtpAnswer::lines("250 OK\r\n");
         if (line.startsWith("RNFR"))
@@ -255,26 +264,45 @@ TEST(UploadQueue, WalksDepthFirstLastChildFirst)
 
 TEST(UploadQueue, AnswersToServerReplies)
 {
+    const QByteArray part = ".1.html.orvanta-part";
     struct Case {
         const char *what;
-        QByteArray mkd;       // the answer to MKD of the site folder
-        QByteArray rnto;      // the answer to RNTO
+        QByteArray mkd;              // the answer to MKD of the site folder
+        QList<QByteArray> rnto;      // the answers to RNTO in turn (the last one repeats)
+        QByteArray size;             // the answer to SIZE (empty: the bytes the part got)
+        QByteArray partLine;         // the part's line in a listing of its folder
         bool publishAll;
         bool finished;
-        int lists;            // LIST commands the walk sent
+        int lists;                   // LIST commands the walk sent
         QList<QByteArray> stores;
+        int renames;                 // RNTO commands
+        QList<QByteArray> deletes;
+        bool direct;
         int boxes;
     };
+    const QList<QByteArray> none;
     const Case cases[] = {
-        {"550 exists: listed", "550 Exists\r\n", {}, false, true, 1, {".1.html.orvanta-part"}, 0},
-        {"250: listed", "250 Exists\r\n", {}, false, true, 1, {".1.html.orvanta-part"}, 0},
-        {"521: listed", "521 Exists\r\n", {}, false, true, 1, {".1.html.orvanta-part"}, 0},
-        {"521, publish all: not listed", "521 Exists\r\n", {}, true, true, 0, {".1.html.orvanta-part"}, 0},
-        {"other refusal stops", "553 Not allowed\r\n", {}, false, false, 0, {}, 1},
-        {"refused rename: part deleted, stored directly", {}, "550 Cannot overwrite\r\n", false, true, 0, {".1.html.orvanta-part", "1.html"}, 0},
-        {"rename refused otherwise stops", {}, "553 Bad name\r\n", false, false, 0, {".1.html.orvanta-part"}, 1},
+        {"550 exists: listed", "550 Exists\r\n", {}, {}, {}, false, true, 1, {part}, 1, none, false, 0},
+        {"250: listed", "250 Exists\r\n", {}, {}, {}, false, true, 1, {part}, 1, none, false, 0},
+        {"521: listed", "521 Exists\r\n", {}, {}, {}, false, true, 1, {part}, 1, none, false, 0},
+        {"521, publish all: not listed", "521 Exists\r\n", {}, {}, {}, true, true, 0, {part}, 1, none, false, 0},
+        {"other refusal stops", "553 Not allowed\r\n", {}, {}, {}, false, false, 0, {}, 0, none, false, 1},
+        // A server that will not rename over a file: the real name goes, then the rename again.
+        {"rename over a file refused once", {}, {"550 Cannot overwrite\r\n", "250 OK\r\n"}, {}, {}, false, true, 0, {part}, 2,
+         {"DELE /pub/1.html"}, false, 0},
+        // Only a server that renames nothing gets the real names for the rest of the run.
+        {"renames refused altogether", {}, {"550 Cannot overwrite\r\n"}, {}, {}, false, true, 0, {part, "1.html"}, 2,
+         {"DELE /pub/1.html", "DELE /pub/" + part}, true, 0},
+        {"rename refused otherwise stops", {}, {"553 Bad name\r\n"}, {}, {}, false, false, 0, {part}, 1, none, false, 1},
+        // A 226 after a cut: the server's size of the part is held against the file's before the rename.
+        {"cut part never renamed", {}, {}, "213 0\r\n", {}, false, false, 0, {part}, 0, none, false, 1},
+        {"no SIZE: the listing shows the part whole", {}, {}, "502 No\r\n",
+         "-rw-r--r--    1 0        0               1 Jan 01  2024 " + part, false, true, 1, {part}, 1, none, false, 0},
+        {"no SIZE: the listing shows the part cut", {}, {}, "502 No\r\n",
+         "-rw-r--r--    1 0        0               0 Jan 01  2024 " + part, false, false, 1, {part}, 0, none, false, 1},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         Script script;
         QTemporaryDir site;
         QFile f(site.filePath(QStringLiteral("1.html")));
@@ -286,29 +314,33 @@ TEST(UploadQueue, AnswersToServerReplies)
             ++boxes;
             return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
         });
+        int renames = 0;
         script.other = [&](const QByteArray &line) {
             if (!c.mkd.isEmpty() && line.startsWith("MKD"))
                 return FtpAnswer::lines(c.mkd);
             if (!c.rnto.isEmpty() && line.startsWith("RNTO"))
-                return FtpAnswer::lines(c.rnto);
+                return FtpAnswer::lines(c.rnto.at(std::min<qsizetype>(renames++, c.rnto.size() - 1)));
+            if (!c.size.isEmpty() && line.startsWith("SIZE"))
+                return FtpAnswer::lines(c.size);
             return FtpAnswer();
         };
+        script.listing = [&] { return c.partLine.isEmpty() ? QByteArray() : c.partLine + "\r\n"; };
         Connection connection;
-        ASSERT_TRUE(connection.login(script.server.port())) << c.what;
+        ASSERT_TRUE(connection.login(script.server.port()));
         Recorder recorder;
         auto queue = std::make_shared<UploadQueue>();
         queue->doPublishAllFiles = c.publishAll;
         queue->UploadItems(QStringLiteral("/pub"), platform::FolderItem(site.path()), &recorder, true);
-        ASSERT_TRUE(connection.run(queue)) << c.what;
+        ASSERT_TRUE(connection.run(queue));
         platform::Dialogs::setTestResponder({});
-        EXPECT_EQ(queue->Finished, c.finished) << c.what;
-        EXPECT_EQ(script.commandsStarting("LIST").size(), c.lists) << c.what;
-        EXPECT_EQ(script.stored, c.stores) << c.what;
-        EXPECT_EQ(boxes, c.boxes) << c.what;
-        if (c.rnto.startsWith("550")) {
-            EXPECT_EQ(script.commandsStarting("DELE"), QList<QByteArray>{"DELE /pub/.1.html.orvanta-part"}) << c.what;
-            EXPECT_TRUE(queue->StoresDirectly());
-        }
+        EXPECT_EQ(queue->Finished, c.finished) << script.server.commands().join('|').toStdString();
+        EXPECT_EQ(script.commandsStarting("LIST").size(), c.lists);
+        EXPECT_EQ(script.stored, c.stores);
+        EXPECT_EQ(script.commandsStarting("RNTO").size(), c.renames);
+        EXPECT_EQ(script.commandsStarting("DELE"), c.deletes);
+        EXPECT_EQ(queue->StoresDirectly(), c.direct);
+        EXPECT_EQ(recorder.messages.filter(QStringLiteral("Renames refused:")).size(), c.direct ? 1 : 0) << "the switch is logged";
+        EXPECT_EQ(boxes, c.boxes);
     }
 }
 

@@ -4,7 +4,12 @@
 
 #include <foundation/TransportManager.h>
 
+#include <tests/support/LocalHttpServer.h>
+#include <tests/support/ScriptedFtpServer.h>
+
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -84,7 +89,7 @@ TEST_F(PublishWindowTest, AddRenameSortAndRemoveRows)
     clickAdd(w);
     ASSERT_EQ(w->LSTAccounts->ListCount(), 4);
     EXPECT_EQ(w->LSTAccounts->Cell(3, 0), QStringLiteral("New Account"));
-    EXPECT_EQ(w->LSTAccounts->ListIndex(), 0) << "adding keeps the selection";
+    EXPECT_EQ(w->LSTAccounts->ListIndex(), 3) << "the new row is selected: what is typed next goes into it";
     const FTPAccountItemPtr added = w->AccountOfRow(3);
     ASSERT_TRUE(added);
     EXPECT_EQ(added->server, QStringLiteral("ftp.bluewidgets.example"));
@@ -287,5 +292,133 @@ TEST_F(PublishWindowTest, UploadWithoutASiteFolderOnlyBeeps)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(WNDFTPUpload::hasInstance());
         closeWindow();
+    }
+}
+
+// Browse and Upload over plain FTP ask before a password goes in the clear, as the mirror's pane does;
+// "Cancel" dials nothing. Secure, or without a password, nothing is asked.
+TEST_F(PublishWindowTest, PlainFtpAsksBeforeThePasswordGoesInTheClear)
+{
+    QTemporaryDir site;
+    testsupport::ScriptedFtpServer server({"220 Ready\r\n"}, [](const QByteArray &) { return testsupport::FtpAnswer(); });
+    int browsed = 0;
+    PublishOpeners::instance().browseRemoteFolder = [&](const PublishOpeners::RemoteFolderRequest &, std::shared_ptr<MessageReceiver>) {
+        ++browsed;
+    };
+    platform::Dialogs::Button answer = platform::Dialogs::Button::Cancel;
+    platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &r) {
+        boxes << r.message + u'|' + r.actionCaption + u'|' + r.cancelCaption;
+        return platform::Dialogs::Response{answer, {}};
+    });
+    const QString asked = QStringLiteral("Log in without encryption?|Log In Anyway|Cancel");
+    struct Row {
+        const char *what;
+        bool upload;
+        bool secure;
+        const char *password;
+        platform::Dialogs::Button answer;
+        bool asks;
+        bool dials;
+    };
+    const Row rows[] = {
+        {"browse, cancelled", false, false, "pw", platform::Dialogs::Button::Cancel, true, false},
+        {"browse, anyway", false, false, "pw", platform::Dialogs::Button::Action, true, true},
+        {"browse, secure", false, true, "pw", platform::Dialogs::Button::Cancel, false, true},
+        {"browse, no password", false, false, "", platform::Dialogs::Button::Cancel, false, true},
+        {"upload, cancelled", true, false, "pw", platform::Dialogs::Button::Cancel, true, false},
+        {"upload, anyway", true, false, "pw", platform::Dialogs::Button::Action, true, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        WNDFTPUpload *w = openWindow(platform::FolderItem(site.path()));
+        retype(w->TXTServer, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        retype(w->TXTName, QStringLiteral("ann"));
+        retype(w->TXTPass, QString::fromUtf8(r.password));
+        if (w->chkSecure->Value() != r.secure)
+            click(w->chkSecure);
+        boxes.clear();
+        answer = r.answer;
+        const int browsedBefore = browsed;
+        const int connectionsBefore = server.connections();
+        click(r.upload ? w->BTNUpload : w->BevelButton1);
+        EXPECT_EQ(boxes.contains(asked), r.asks) << boxes.join(u'\n').toStdString();
+        if (r.upload) {
+            EXPECT_EQ(!w->BTNUpload->isEnabled(), r.dials) << "a run started";
+            if (r.dials) {
+                EXPECT_TRUE(testsupport::waitUntil([&] { return server.connections() > connectionsBefore; }, 10000));
+            } else {
+                EXPECT_EQ(server.connections(), connectionsBefore);
+            }
+        } else {
+            EXPECT_EQ(browsed - browsedBefore, r.dials ? 1 : 0);
+        }
+        closeWindow();
+    }
+}
+
+namespace {
+
+// No credential store on the desktop (root, a session without the Secret Service): every call fails,
+// answering from an event loop of its own as the keychain does.
+struct AbsentSecretStore : platform::SecretStore {
+    static Result none()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        Result r;
+        r.error = QStringLiteral("The name org.freedesktop.secrets was not provided by any .service files");
+        return r;
+    }
+    Result Read(const QString &, const QString &) override { return none(); }
+    Result Write(const QString &, const QString &, const QString &) override { return none(); }
+    Result Remove(const QString &, const QString &) override { return none(); }
+};
+
+} // namespace
+
+// Server, login, folder and the secure box are settings: reopened in the same run and after a restart
+// they are there, with or without a credential store. Only the password needs the store; without one the
+// user hears, when the account is saved, that it cannot be remembered.
+TEST_F(PublishWindowTest, AnAccountKeepsItsFieldsWithOrWithoutACredentialStore)
+{
+    for (const bool withStore : {true, false}) {
+        SCOPED_TRACE(withStore ? "store" : "no store");
+        Preferences::Reset();
+        Preferences::TestSetup();
+        platform::SecretStore::Install(withStore ? std::static_pointer_cast<platform::SecretStore>(store)
+                                                 : std::make_shared<AbsentSecretStore>());
+        WNDFTPUpload *w = openWindow();
+        clickAdd(w);
+        QTest::keyClicks(w->LSTAccounts->ActiveCell(), QStringLiteral("Garden Blog"));
+        QTest::keyClick(w->LSTAccounts->ActiveCell(), Qt::Key_Return);
+        retype(w->TXTServer, QStringLiteral("garden.example:2121"));
+        retype(w->TXTName, QStringLiteral("ann"));
+        retype(w->TXTPass, QStringLiteral("bl0g"));
+        retype(w->TXTDir, QStringLiteral("/www"));
+        click(w->chkSecure);
+        const bool secure = w->chkSecure->Value();
+        boxes.clear();
+        closeWindow();
+        EXPECT_EQ(boxes.filter(QStringLiteral("cannot be remembered")).size(), withStore ? 0 : 1) << boxes.join(u'\n').toStdString();
+
+        for (const bool restart : {false, true}) {
+            SCOPED_TRACE(restart ? "after a restart" : "reopened");
+            if (restart) {
+                ASSERT_TRUE(Preferences::Save());
+                Preferences::Reset();
+                ASSERT_TRUE(Preferences::Load());
+            }
+            w = openWindow();
+            ASSERT_EQ(rowNames(w), QStringList{QStringLiteral("Garden Blog")});
+            clickRow(w->LSTAccounts, 0);
+            EXPECT_EQ(w->TXTServer->text(), QStringLiteral("garden.example:2121"));
+            EXPECT_EQ(w->TXTName->text(), QStringLiteral("ann"));
+            EXPECT_EQ(w->TXTDir->text(), QStringLiteral("/www"));
+            EXPECT_EQ(w->chkSecure->Value(), secure);
+            // Without a store the password lasts only as long as the run holds it.
+            EXPECT_EQ(w->TXTPass->text(), withStore || !restart ? QStringLiteral("bl0g") : QString());
+            closeWindow();
+        }
     }
 }

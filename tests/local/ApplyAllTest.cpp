@@ -2,6 +2,9 @@
 #include "LocalFixture.h"
 
 #include <foundation/messagenames.h>
+#include <platform/SafeFile.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -106,9 +109,95 @@ TEST_F(ApplyAll, ADeletedPageIsCountedNamedAndLeftUnsaved)
     EXPECT_EQ(writtenFiles(), 9);
     EXPECT_EQ(window.sheets.back()->progress, QStringLiteral("10/10"));
     EXPECT_EQ(dialogs.last().explanation.toStdString(),
-              "9 of 10 web pages were written.\n\nThese pages could not be written:\np1.html");
+              "9 of 10 web pages were written.\n\nThese pages could not be written:\n"
+              "p1.html: The file is missing or lies outside the site folder.");
     EXPECT_EQ(project.UnsavedFiles(), QList<qint64>{pageId(QStringLiteral("p1.html"))});
     EXPECT_EQ(committed("SELECT count(*) FROM ourWebsite WHERE modifiedOutside=0"), QStringList{"9"});
+}
+
+// A page whose write fails at one step: its old bytes stay, no copy is left, and the run counts it out
+// and names it with the cause.
+struct WriteFault
+{
+    unsigned fault;
+    int error;
+    const char *said; // how the message begins its reason
+    const char *cause;
+};
+
+class ApplyAllWriteFault : public ApplyAll, public ::testing::WithParamInterface<WriteFault>
+{
+protected:
+    void TearDown() override
+    {
+        platform::clearFileFaults();
+        ApplyAll::TearDown();
+    }
+};
+
+TEST_P(ApplyAllWriteFault, TheFailedPageKeepsItsBytesAndIsListedWithItsCause)
+{
+    loadTenEditedPages();
+    const QString failing = sitePath(QStringLiteral("p1.html"));
+    const QByteArray before = readFile(failing);
+    platform::ScriptedDialogs dialogs;
+    platform::injectFileFaults(GetParam().fault, GetParam().error, QStringLiteral("/p1.html"));
+    project.ApplyAllChanges(false);
+    runToTheEnd();
+    platform::clearFileFaults();
+    EXPECT_EQ(readFile(failing), before);
+    EXPECT_EQ(writtenFiles(), 9);
+    EXPECT_TRUE(QDir(sitePath()).entryList({QStringLiteral("*.orvanta-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Not all of your web pages have been updated."));
+    EXPECT_EQ(dialogs.last().explanation.toStdString(),
+              "9 of 10 web pages were written.\n\nThese pages could not be written:\np1.html: "
+                  + std::string(GetParam().said) + " " + failing.toStdString() + ": " + GetParam().cause);
+    EXPECT_EQ(project.UnsavedFiles(), QList<qint64>{pageId(QStringLiteral("p1.html"))});
+    EXPECT_EQ(committed("SELECT count(*) FROM ourWebsite WHERE modifiedOutside=0"), QStringList{"9"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ApplyAllWriteFault,
+                         ::testing::Values(WriteFault{platform::FaultWrite, ENOSPC, "Could not write", "the disk is full"},
+                                           WriteFault{platform::FaultSync, EIO, "Could not write", "input/output error"},
+                                           WriteFault{platform::FaultCreate, EROFS, "Could not write", "the disk is read-only"},
+                                           WriteFault{platform::FaultRename, EACCES, "Could not replace", "permission denied"}));
+
+TEST_F(ApplyAll, APageWrittenButNotRecordedCountsAsWrittenAndIsListedApart)
+{
+    loadTenEditedPages();
+    const qint64 unrecorded = pageId(QStringLiteral("p1.html"));
+    // The project refuses to take the page's new file date, as a full disk would.
+    ASSERT_TRUE(project.Database()->SQLExecute(
+        QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE OF fileModified ON ourWebsite WHEN NEW.urlid = %1 "
+                       "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
+            .arg(unrecorded)));
+    platform::ScriptedDialogs dialogs;
+    project.ApplyAllChanges(false);
+    runToTheEnd();
+    EXPECT_EQ(writtenFiles(), 10);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Not all of your web pages have been updated."));
+    EXPECT_EQ(dialogs.last().explanation.toStdString(),
+              "10 of 10 web pages were written.\n\nThese pages were written, but the project could not record them:\n"
+              "p1.html: database or disk is full");
+    // The page stays unsaved: the next apply records it.
+    EXPECT_EQ(project.UnsavedFiles(), QList<qint64>{unrecorded});
+    EXPECT_TRUE(window.modified);
+}
+
+TEST_F(ApplyAll, TheEndIsToldOnlyOnceTheRecordsAreCommitted)
+{
+    loadTenEditedPages();
+    QStringList atTheMessage;
+    platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &) {
+        atTheMessage = committed("SELECT count(*) FROM ourWebsite WHERE modifiedOutside=0");
+        return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+    });
+    project.ApplyAllChanges(false);
+    runToTheEnd();
+    platform::Dialogs::setTestResponder({});
+    EXPECT_EQ(atTheMessage, QStringList{"10"});
 }
 
 TEST_F(ApplyAll, NothingToDoShowsTheEndAtOnceAndClosesWhenAsked)

@@ -2,6 +2,7 @@
 #include <platform/FolderItem.h>
 #include <platform/HTTPSocket.h>
 #include <platform/MainThread.h>
+#include <platform/SafeFile.h>
 #include <platform/Thread.h>
 #include <tests/support/LambdaThread.h>
 #include <tests/support/LocalHttpServer.h>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 using platform::HTTPSocket;
@@ -142,6 +144,30 @@ TEST(HTTPSocket, GetDeliversBodyToMemoryWithRequestHeadersAndPeerAddress)
     EXPECT_EQ(server.requests()[0].header("User-Agent"), "orvanta-test/1");
 }
 
+// A POST sends its body at once (no 100-continue round) with its type; the next Get on the socket is a plain GET.
+TEST(HTTPSocket, PostSendsItsBodyAndALaterGetSendsNone)
+{
+    LocalHttpServer server([](const HttpRequest &r) { return HttpResponse::ok("got " + QByteArray::number(r.body.size())); });
+    RecordingSocket::Log log;
+    RecordingSocket socket(log);
+    const QByteArray form = "a=1&b=" + QByteArray(200000, 'x'); // past curl's threshold for "Expect: 100-continue"
+    socket.Post(server.url(QStringLiteral("/submit")), form, QStringLiteral("application/x-www-form-urlencoded"));
+    ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+    EXPECT_EQ(seq(log.events), "Connected,Headers 200,Page 200");
+    EXPECT_EQ(log.content, "got " + QByteArray::number(form.size()));
+    log.events.clear();
+    socket.Get(server.url(QStringLiteral("/next")));
+    ASSERT_TRUE(waitUntil([&] { return log.ended(); }));
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[0].method, "POST");
+    EXPECT_EQ(server.requests()[0].body, form);
+    EXPECT_EQ(server.requests()[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_TRUE(server.requests()[0].header("Expect").isEmpty());
+    EXPECT_EQ(server.requests()[1].method, "GET");
+    EXPECT_TRUE(server.requests()[1].body.isEmpty());
+    EXPECT_TRUE(server.requests()[1].header("Content-Length").isEmpty());
+}
+
 TEST(HTTPSocket, GetToFileWritesTheBodyAndKeepsTheOldFileWhenTheTransferFails)
 {
     QTemporaryDir dir;
@@ -171,6 +197,40 @@ TEST(HTTPSocket, GetToFileWritesTheBodyAndKeepsTheOldFileWhenTheTransferFails)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "file body");
+}
+
+TEST(HTTPSocket, AReplyOverAnExistingFileThatCannotBeWrittenKeepsTheOldFileAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("reply.bin"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old body");
+    }
+    LocalHttpServer server([&](const HttpRequest &) { return HttpResponse::ok("new body"); });
+    struct Case
+    {
+        unsigned fault;
+        int error;
+        const char *cause;
+    };
+    for (const Case &c : {Case{platform::FaultWrite, ENOSPC, "the disk is full"}, Case{platform::FaultSync, EIO, "input/output error"}}) {
+        SCOPED_TRACE(c.cause);
+        RecordingSocket::Log log;
+        RecordingSocket socket(log);
+        platform::injectFileFaults(c.fault, c.error, QStringLiteral("reply.bin"));
+        socket.Get(server.url(), platform::FolderItem(path));
+        const bool ended = waitUntil([&] { return log.ended(); });
+        platform::clearFileFaults();
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(log.events.last().startsWith(QStringLiteral("Error"))) << seq(log.events);
+        EXPECT_EQ(socket.LastErrorText(), QStringLiteral("Could not write %1: %2").arg(path, QString::fromLatin1(c.cause)));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "old body");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("reply.bin")});
+    }
 }
 
 TEST(HTTPSocket, AReplyToANewFileAppearsOnlyWhenCompleteAndNeverOverAFileThatAppeared)

@@ -22,6 +22,16 @@ using platform::SQLiteDatabase;
 
 namespace {
 
+qint64 peakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
 class SQLiteDatabaseTest : public ::testing::Test
 {
 protected:
@@ -395,6 +405,49 @@ TEST_F(SQLiteDatabaseTest, ReadOnlyModeCallsOnlyAllowedFunctions)
     }
     db.SetReadOnly(false);
     EXPECT_TRUE(db.SQLSelect(QStringLiteral("SELECT sqlite_version(), changes()")));
+}
+
+TEST_F(SQLiteDatabaseTest, ReadOnlyModeCapsTheLengthOfAMadeValue)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    db.SetReadOnly(true);
+    struct Case
+    {
+        const char *sql;
+        qint64 length; // -1: not made (the statement fails as too big, or the value is NULL)
+    };
+    const Case cases[] = {
+        {"SELECT printf('%.*c', 900000000, 'x')", -1},
+        {"SELECT replace(printf('%.*c', 3000000, 'x'), 'x', 'yy')", -1},
+        {"SELECT printf('%.*c', 4000000, 'x')", 4000000},
+        {"SELECT name || printf('%.*c', 1000, 'x') FROM t", 1003},
+    };
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    const qint64 before = peakRssKb();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const std::unique_ptr<RecordSet> rs = db.SQLSelect(QString::fromLatin1(c.sql));
+        if (c.length < 0) {
+            const bool refused = !rs && db.ErrorCode() == SQLITE_TOOBIG;
+            EXPECT_TRUE(refused || (rs && rs->IdxField(1).IsNull())) << db.ErrorMessage().toStdString();
+        } else {
+            ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
+            EXPECT_EQ(rs->IdxField(1).StringValue().size(), c.length);
+        }
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(peakRssKb() - before, 100 * 1024);
+#else
+    (void)before;
+#endif
+    // The cap is read-only mode's alone.
+    db.SetReadOnly(false);
+    const std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT length(printf('%.*c', 20000000, 'x'))"));
+    ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
+    EXPECT_EQ(rs->IdxField(1).IntegerValue(), 20000000);
 }
 
 TEST_F(SQLiteDatabaseTest, ReadOnlyModeStopsARunawayQuery)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -179,4 +180,28 @@ TEST(SafeFile, OnARealFullDiskTheOldFileStaysAndTheCauseIsTheFullDisk)
     EXPECT_TRUE(error.contains(QLatin1String("the disk is full"))) << error.toStdString();
     EXPECT_EQ(readAll(page), old);
     EXPECT_TRUE(leftovers(disk.path(), {"page.html", "filler"}).isEmpty());
+}
+
+TEST(SafeFile, AWriteThroughALinkGoesToTheFileTheChainNames)
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    ASSERT_TRUE(platform::SafeFile::writeAll(page, "old"));
+    ASSERT_TRUE(QFile::link(page, dir.filePath(QStringLiteral("one"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("one")), dir.filePath(QStringLiteral("two"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere.html")), dir.filePath(QStringLiteral("dangling"))));
+    const std::pair<const char *, QString> cases[] = {
+        {"page.html", page},
+        {"one", QFileInfo(page).canonicalFilePath()},
+        {"two", QFileInfo(page).canonicalFilePath()},
+        {"dangling", dir.filePath(QStringLiteral("nowhere.html"))},
+        {"absent", dir.filePath(QStringLiteral("absent"))},
+    };
+    for (const auto &[name, target] : cases)
+        EXPECT_EQ(platform::linkTargetOrSelf(dir.filePath(QString::fromLatin1(name))), target) << name;
+    ASSERT_TRUE(platform::SafeFile::writeAll(platform::linkTargetOrSelf(dir.filePath(QStringLiteral("two"))), "new"));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("two"))).isSymLink());
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "new");
 }

@@ -98,8 +98,23 @@ TEST(PageAnalysisTest, KeyOrderAndTitle)
         keys << d.Key(i);
     EXPECT_EQ(keys, (QStringList{"linksToOriginalSite", "linkNoFollow", "anchorToOriginalSite", "linkToOriginalSite",
                                  "linkLastFound", "title", "internalLinks", "outboundLinks", "ip", "country"}));
-    EXPECT_EQ(text(d, "title"), QStringLiteral("Caf&#233; &#60;Menu&#62; &#38; more"));
+    EXPECT_EQ(text(d, "title"), QStringLiteral("Caf\u00e9 <Menu> & more"));
     EXPECT_FALSE(analyse("<title lang=\"en\">x</title>").HasKey(QStringLiteral("title")));
+}
+
+TEST(PageAnalysisTest, TitlesKeepTheirTextWithReferencesDecoded)
+{
+    const std::pair<const char *, QString> cases[] = {
+        {"Part&#160;I.&#160;Tutorial", QStringLiteral("Part\u00a0I.\u00a0Tutorial")},
+        {"Tom &amp; Jerry &ndash; &#x41;&#66;", QStringLiteral("Tom & Jerry \u2013 AB")},
+        {"&amp;lt; once", QStringLiteral("&lt; once")},
+        {"&bogus; &#0; & alone", QStringLiteral("&bogus; &#0; & alone")},
+        {"a <b>bold</b> word", QStringLiteral("a <b>bold</b> word")},
+    };
+    for (const auto &[title, expected] : cases) {
+        const QByteArray page = QByteArray("<meta charset=\"utf-8\"><title>") + title + "</title>";
+        EXPECT_EQ(text(analyse(page, kAnalysed, QStringLiteral("text/html; charset=UTF-8")), "title"), expected) << title;
+    }
 }
 
 TEST(PageAnalysisTest, PageIsDecodedOnceHeaderFirstThenMeta)
@@ -107,11 +122,11 @@ TEST(PageAnalysisTest, PageIsDecodedOnceHeaderFirstThenMeta)
     // "Café" in windows-1252: the meta names it, the header does not.
     const QByteArray page = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
                             "<title>Caf\xE9</title>";
-    EXPECT_EQ(text(analyse(page), "title"), QStringLiteral("Caf&#233;"));
+    EXPECT_EQ(text(analyse(page), "title"), QStringLiteral("Caf\u00e9"));
     // The header names UTF-8: the bytes are not taken again as windows-1252.
     const QByteArray utf8 = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
                             "<title>Caf\xC3\xA9</title>";
-    EXPECT_EQ(text(analyse(utf8, kAnalysed, QStringLiteral("text/html; charset=UTF-8")), "title"), QStringLiteral("Caf&#233;"));
+    EXPECT_EQ(text(analyse(utf8, kAnalysed, QStringLiteral("text/html; charset=UTF-8")), "title"), QStringLiteral("Caf\u00e9"));
     // A meta with only a charset attribute is no Content-type meta: a robots meta after it still counts.
     const platform::Dictionary d = analyse("<meta charset=\"utf-8\"><meta name=\"robots\" content=\"nofollow\"><a href=\"http://example.com/\">x</a>");
     EXPECT_EQ(text(d, "linkNoFollow"), QStringLiteral("1"));

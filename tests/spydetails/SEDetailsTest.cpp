@@ -266,7 +266,7 @@ TEST_F(SEDetailsTest, AnswerInWindows1252IsConverted)
         return r;
     };
     ASSERT_TRUE(runItem(page("/index.html")));
-    EXPECT_TRUE(m_log.contains(QStringLiteral("PageDetails links=0 title=Caf&#233; &#8364; ip=127.0.0.1 country=Loopland")))
+    EXPECT_TRUE(m_log.contains(QStringLiteral("PageDetails links=0 title=Caf\u00e9 \u20ac ip=127.0.0.1 country=Loopland")))
         << m_log.join(u'\n').toStdString();
 }
 

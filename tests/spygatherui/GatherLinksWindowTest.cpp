@@ -452,6 +452,9 @@ TEST_F(GatherLinksWindow, HostileEnginesStillLetTheRunEnd)
         {"a pattern that does not compile", QStringLiteral("(unclosed"),
          [](const QString &, int) { return QByteArray("<li><a href=\"x\">"); }, true},
         {"every query a 404", QStringLiteral("<li><a href=\"(.*)\">"), nullptr, false},
+        // Each match looks ahead to the page's end: quick alone, quadratic over the page.
+        {"a pattern slow over the whole page", QStringLiteral("()(?=[^z]*z)"),
+         [](const QString &, int) { return QByteArray(256 * 1024, 'y') + "z"; }, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -461,6 +464,7 @@ TEST_F(GatherLinksWindow, HostileEnginesStillLetTheRunEnd)
         m_asked.clear();
         m_messenger.names.clear();
         open();
+        m_window->Run().SetPageMatchBudget(100);
         ASSERT_TRUE(m_window && m_window->isVisible());
         QTest::keyClicks(m_window->txtUrl(), QStringLiteral("http://example.com/"));
         QTest::mouseClick(m_window->PBOk(), Qt::LeftButton);

@@ -64,6 +64,7 @@ struct HttpRequest {
     QByteArray method;
     QByteArray target;   // as sent: path and query
     QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;     // of a request that announces a Content-Length
     QByteArray header(const QByteArray &name) const
     {
         for (const auto &h : headers) {
@@ -184,10 +185,14 @@ private:
         });
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
             *buffer += socket->readAll();
-            // The tests' requests carry no body: each ends with its head.
+            // A request ends with its head, or with the body its Content-Length announces.
             for (int end = buffer->indexOf("\r\n\r\n"); end >= 0; end = buffer->indexOf("\r\n\r\n")) {
                 HttpRequest request = parse(buffer->left(end));
-                buffer->remove(0, end + 4);
+                const qsizetype length = request.header("Content-Length").toLongLong();
+                if (buffer->size() - (end + 4) < length)
+                    break; // the rest of the body is still to come
+                request.body = buffer->mid(end + 4, length);
+                buffer->remove(0, end + 4 + length);
                 m_requests.append(request);
                 if (!answer(socket, request, m_handler(request)))
                     break;

@@ -102,6 +102,17 @@ TEST_F(Headers, ClicksSortAndASecondClickReverses)
     clickHeading(150);
     EXPECT_EQ(list->SortedColumn(), 1);
     EXPECT_EQ(list->ColumnSortDirection(1), 1);
+    // A click with no move between press and release sorts too, with reordering allowed or not.
+    for (const bool reorder : {false, true}) {
+        bar->AllowColumnReorder = reorder;
+        hover(50);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(50, 9));
+        EXPECT_EQ(list->SortedColumn(), 0) << reorder;
+        hover(150);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(150, 9));
+        EXPECT_EQ(list->SortedColumn(), 1) << reorder;
+    }
+    bar->AllowColumnReorder = false;
     // Released outside the bar: no sort.
     hover(50);
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(50, 9));

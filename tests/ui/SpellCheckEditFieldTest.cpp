@@ -4,10 +4,13 @@
 
 #include <foundation/RuntimeExceptionPlus.h>
 #include <platform/Desktop.h>
+#include <platform/SafeFile.h>
 #include <platform/ui/Window.h>
 #include <tests/support/TempHome.h>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <QApplication>
 #include <QClipboard>
@@ -200,6 +203,23 @@ TEST_F(SpellField, AListThatCannotBeReadIsNeverWrittenOver)
     EXPECT_FALSE(SpellChecker::shared().learn(QStringLiteral("Zorplexa")));
     EXPECT_TRUE(SpellChecker::shared().check(QStringLiteral("Zorplexa"))); // for this run
     EXPECT_TRUE(QFileInfo(SpellChecker::personalWordListPath()).isDir());
+}
+
+TEST_F(SpellField, AFailedSaveOfTheListKeepsTheOldListAndIsLogged)
+{
+    field->setText(QStringLiteral("Zorplexa"));
+    rightClick(field, 0, 8, QStringLiteral("Learn Spelling"));
+    QFile list(SpellChecker::personalWordListPath());
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QByteArray before = list.readAll();
+    list.close();
+    RuntimeExceptionPlus::ClearDebugLog();
+    platform::injectFileFaults(platform::FaultSync, EIO, QStringLiteral(".words.txt"));
+    EXPECT_FALSE(SpellChecker::shared().learn(QStringLiteral("Quibbleroo")));
+    platform::clearFileFaults();
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll(), before);
+    EXPECT_TRUE(RuntimeExceptionPlus::GetDebugLog().contains(QStringLiteral("input/output error")));
 }
 
 TEST_F(SpellField, CountsAndTheChangeEvents)

@@ -12,6 +12,7 @@
 #include <platform/Dialogs.h>
 #include <platform/ui/Label.h>
 #include <tests/support/LocalHttpServer.h>
+#include <tests/support/SmallDisk.h>
 #include <tests/support/TempHome.h>
 #include <tests/support/Unprivileged.h>
 
@@ -152,6 +153,8 @@ public: // the failure table's arrangements reach in through a reference
                 keys += "<key>productDownloadSHA256</key><string>" + digest.toLatin1() + "</string>";
             if (!signature.isEmpty())
                 keys += "<key>productDownloadSignature</key><string>" + signature.toLatin1() + "</string>";
+            if (announcedSize > 0)
+                keys += "<key>productDownloadSize</key><integer>" + QByteArray::number(announcedSize) + "</integer>";
             return HttpResponse::ok("<?xml version=\"1.0\"?><plist><dict>" + keys + "</dict></plist>");
         }
         if (r.target == "/r1/update.zip")
@@ -159,6 +162,11 @@ public: // the failure table's arrangements reach in through a reference
         if (r.target == "/r2/update.zip")
             return HttpResponse::redirect(302, server->url("/files/update.zip").toLatin1());
         if (r.target.startsWith("/files/update.zip")) {
+            if (unannounced) {
+                HttpResponse h = HttpResponse::ok(served);
+                h.announceLength = false; // ends when the connection closes
+                return h;
+            }
             if (cut) {
                 HttpResponse h = HttpResponse::ok(served.left(served.size() / 2));
                 h.announceLength = false;
@@ -187,7 +195,8 @@ public: // the failure table's arrangements reach in through a reference
     QStringList cacheLeftovers()
     {
         const QString updates = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/updates";
-        return QDir(updates).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        return QDir(updates).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+               + QDir(QFileInfo(installed).absolutePath()).entryList({".orvanta-update-*"}, QDir::AllEntries | QDir::Hidden);
     }
 
     TempHome home;
@@ -195,6 +204,8 @@ public: // the failure table's arrangements reach in through a reference
     QByteArray archive, served, downloadPath;
     QString digest, signature;
     bool cut = false;
+    bool unannounced = false;
+    qint64 announcedSize = -1;
     bool quitAsked = false;
     std::unique_ptr<testsupport::LocalHttpServer> server;
     QList<platform::Dialogs::Request> asked;
@@ -290,6 +301,23 @@ TEST_F(UpdateRoad, EveryFailureLeavesTheInstalledCopyAsItWas)
              t.signature = t.sign("9.9", t.digest);
          },
          "status 404"},
+        {"more than announced: the list's size",
+         [](UpdateRoad &t) {
+             t.served = t.archive + QByteArray(WNDDownloadUpdate::kSizeMargin + 4096, 'x');
+             t.digest = t.digestOf(t.archive);
+             t.signature = t.sign("9.9", t.digest);
+             t.announcedSize = t.archive.size();
+             t.unannounced = true; // no Content-Length: only the list's size bounds it
+         },
+         "larger than the"},
+        {"a reply announcing more than the list",
+         [](UpdateRoad &t) {
+             t.served = t.archive + QByteArray(WNDDownloadUpdate::kSizeMargin + 4096, 'x');
+             t.digest = t.digestOf(t.archive);
+             t.signature = t.sign("9.9", t.digest);
+             t.announcedSize = t.archive.size();
+         },
+         "larger than the"},
         {"an entry outside the root",
          [](UpdateRoad &t) {
              writeFile(t.home.path() + "/staging/stray.txt", "outside\n");
@@ -303,6 +331,8 @@ TEST_F(UpdateRoad, EveryFailureLeavesTheInstalledCopyAsItWas)
         SCOPED_TRACE(c.name);
         asked.clear();
         cut = false;
+        unannounced = false;
+        announcedSize = -1;
         digest.clear();
         signature.clear();
         downloadPath = server->url("/files/update.zip").toLatin1();
@@ -373,6 +403,78 @@ TEST_F(UpdateRoad, CancelWhileExtractingStopsTheThreadAndLaterMessagesDoNothing)
     EXPECT_TRUE(installedUnchanged());
     EXPECT_TRUE(trash().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return cacheLeftovers().isEmpty(); }));
+}
+
+// The installed copy on another file system than the cache: the update is unpacked beside it, so the
+// swap is a rename on its own file system.
+TEST_F(UpdateRoad, AnInstalledCopyOnAnotherFileSystemIsReplaced)
+{
+    SmallDisk disk(16 * 1024 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    installed = disk.filePath("Applications/Orvanta");
+    ASSERT_TRUE(makeBundle(installed, "old-started"));
+    UpdateInstaller::setInstalledBundleForTests(installed);
+    served = archive;
+    digest = digestOf(archive);
+    signature = sign(QStringLiteral("9.9"), digest);
+    announcedSize = archive.size();
+    runRoad();
+    WNDDownloadUpdate *window = WNDDownloadUpdate::existing();
+    ASSERT_NE(window, nullptr) << (asked.isEmpty() ? "" : asked.last().explanation.toStdString());
+    EXPECT_EQ(window->TXTLabel->text(), QStringLiteral("Ready to Install"));
+    EXPECT_TRUE(run("diff", {"-r", home.path() + "/staging/Orvanta", installed}));
+    EXPECT_EQ(UpdateInstaller::ourUpdateFile().NativePath(), installed);
+    window->close();
+    EXPECT_TRUE(waitUntil([&] { return cacheLeftovers().isEmpty(); })) << cacheLeftovers().join(' ').toStdString();
+}
+
+// A build without the release key cannot verify a download: it offers the product page and fetches nothing.
+TEST_F(UpdateRoad, WithoutAReleaseKeyOnlyTheProductPageIsOffered)
+{
+    UpdateVerifier::setReleaseKeyForTests({});
+    ASSERT_TRUE(UpdateVerifier::releaseKey().isEmpty()); // the test build carries none
+    served = archive;
+    digest = digestOf(archive);
+    signature = sign(QStringLiteral("9.9"), digest);
+    QPointer<OnOpenVersionCheck> check =
+        OnOpenVersionCheck::Start(server->url("/pads/orvantaPAD.plist"), QStringLiteral("Orvanta 0.1.0"), true);
+    ASSERT_TRUE(waitUntil([] { return WNDCheckNew::existing() != nullptr; }));
+    QPushButton *button = WNDCheckNew::existing()->PBGetUpdate;
+    EXPECT_EQ(button->text(), QStringLiteral("Download"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList({"https://example.invalid/orvanta"}));
+    EXPECT_EQ(WNDDownloadUpdate::existing(), nullptr);
+    EXPECT_TRUE(testsupport::deliverQueued());
+    ASSERT_EQ(server->requests().size(), 1);
+    EXPECT_EQ(server->requests().at(0).target, QByteArray("/pads/orvantaPAD.plist"));
+    EXPECT_TRUE(installedUnchanged());
+}
+
+// The folder a killed attempt left beside the installed copy goes at the next attempt; a running process's
+// folder and anything else there stay.
+TEST_F(UpdateRoad, AKilledAttemptsFolderBesideTheInstalledCopyGoes)
+{
+    QProcess ended;
+    ended.start("sh", {"-c", "echo $$"});
+    ASSERT_TRUE(ended.waitForFinished(30000));
+    const QString deadPid = QString::fromLatin1(ended.readAllStandardOutput().trimmed());
+    const QString applications = QFileInfo(installed).absolutePath();
+    const QString left = applications + "/.orvanta-update-" + deadPid + "-AbCdEf";
+    const QString running = applications + "/.orvanta-update-1-AbCdEf";
+    const QString other = applications + "/.orvanta-update-notes";
+    ASSERT_TRUE(makeBundle(left + "/Orvanta", "half"));
+    ASSERT_TRUE(QDir().mkpath(running));
+    ASSERT_TRUE(writeFile(other, "mine"));
+    served = archive;
+    digest = digestOf(archive);
+    signature = sign(QStringLiteral("9.9"), digest);
+    runRoad();
+    ASSERT_NE(WNDDownloadUpdate::existing(), nullptr) << (asked.isEmpty() ? "" : asked.last().explanation.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo(running).isDir());
+    EXPECT_TRUE(QFileInfo(other).isFile());
+    QDir(running).removeRecursively();
 }
 
 } // namespace

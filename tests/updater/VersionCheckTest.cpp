@@ -16,6 +16,9 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <iterator>
+#include <random>
+
 namespace {
 
 using testsupport::HttpResponse;
@@ -29,7 +32,11 @@ TEST(VersionCompare, NewerOrNot)
         {"1.0b", "1.0a", true},      {"1.0rc1", "1.0b5", true},  {"1.0.1", "1.0b", true},     {"1.0b", "1.0.1", false},
         {"1.10", "1.9", true},       {"2.0", "10.0", false},     {"1.0b10", "1.0b9", true},   {"1.00", "1.0", false},
         {"1.0", "1.00", true},       {"1.01", "1.00", true},     {"2b3", "2b", true},         {"2b12", "2b", true},
-        {"2b10", "2b", false},       {" 1.0", "1.0", false},     {"1.0", "1.0 ", true},       {"", "1.0", false},
+        // Each of these three rows once closed a cycle, whatever digits followed.
+        {"1a21", "1a12", true},      {"1a12", "1a", true},       {"1a21", "1a", true},        {"1a", "1a21", false},
+        {"1.21", "1.12", true},      {"1.12", "1.", true},       {"1.21", "1.", true},        {"1.", "1.21", false},
+        {"1.4294967297", "1.2", true}, {"1.99999999999999999999", "1.9999999999999999999", true},
+        {"2b10", "2b", true},        {" 1.0", "1.0", false},     {"1.0", "1.0 ", true},       {"", "1.0", false},
     };
     for (const auto &[newer, current, expected] : cases) {
         SCOPED_TRACE(std::string(newer) + " against " + current);
@@ -38,6 +45,38 @@ TEST(VersionCompare, NewerOrNot)
     EXPECT_EQ(MacPADVersionCheckSocket::splitVersion(QStringLiteral("1.00b12")), QStringList({"1", ".", "00", "b", "12"}));
     EXPECT_EQ(MacPADVersionCheckSocket::getCharType(QStringLiteral("00")), 2);
     EXPECT_EQ(MacPADVersionCheckSocket::getCharType(QStringLiteral("0")), 1);
+}
+
+// The comparison is an order over every version: generated versions from a small alphabet (numbers of
+// several lengths, leading zeros, separators, pre-release words, a blank) never compare both ways, and order
+// any three consistently, "level with" included.
+TEST(VersionCompare, IsATotalOrderOverGeneratedVersions)
+{
+    const char *const pieces[] = {"0", "1", "2", "9", "10", "12", "21", "00", "007", "4294967297", ".", ".", "a", "b", "rc", " "};
+    std::mt19937 random(20261229);
+    std::uniform_int_distribution<int> length(0, 6);
+    std::uniform_int_distribution<int> piece(0, int(std::size(pieces)) - 1);
+    QStringList versions{QStringLiteral("1a21"), QStringLiteral("1a12"), QStringLiteral("1a"), QStringLiteral("1.21"),
+                         QStringLiteral("1.12"), QStringLiteral("1.")};
+    while (versions.size() < 100) {
+        QString v;
+        for (int n = length(random); n > 0; --n)
+            v += QLatin1String(pieces[piece(random)]);
+        versions.append(v);
+    }
+    const auto cmp = [](const QString &a, const QString &b) { return MacPADVersionCheckSocket::compareVersions(a, b); };
+    for (const QString &a : versions) {
+        ASSERT_EQ(cmp(a, a), 0) << a.toStdString();
+        for (const QString &b : versions) {
+            ASSERT_EQ(cmp(a, b), -cmp(b, a)) << a.toStdString() << " / " << b.toStdString();
+            ASSERT_EQ(MacPADVersionCheckSocket::compareVersion(a, b), cmp(a, b) > 0);
+            for (const QString &c : versions) {
+                if (cmp(a, b) <= 0 && cmp(b, c) <= 0) {
+                    ASSERT_LE(cmp(a, c), 0) << a.toStdString() << " <= " << b.toStdString() << " <= " << c.toStdString();
+                }
+            }
+        }
+    }
 }
 
 QByteArray plist(const QByteArray &inner)
@@ -69,6 +108,17 @@ TEST(VersionListScanner, Edges)
                          "<string>c.ZIP</string></array>"),
          5, "3.1b", {"a.dmg", "b.zip", "c.ZIP"}},
         {"the key without an array", 200, plist(version + "<key>productDownloadURL</key><string>a.zip</string>"), 5, "3.1b", {}},
+        {"release notes that name the keys come first", 200,
+         plist("<key>productReleaseNotes</key><string><![CDATA[<key>productVersion</key><string>0.0</string>"
+               "<key>productDownloadURL</key><array><string>evil.zip</string></array>]]> and "
+               "<b>productPageURL</b> &gt;productVersion&lt;</string>"
+               + version + "<key>productDownloadURL</key><array><string>good.zip</string></array>"),
+         5, "3.1b", {"good.zip"}},
+        {"keys of a nested dictionary are not the list's", 200,
+         plist("<key>other</key><dict><key>productVersion</key><string>9.0</string>"
+               "<key>productDownloadURL</key><array><string>evil.zip</string></array></dict>"),
+         4, "", {}},
+        {"a key's name as a value", 200, plist("<key>note</key><string>productVersion</string>" + version), 5, "3.1b", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,6 +139,14 @@ TEST(VersionListScanner, Edges)
     EXPECT_EQ(check.ReleaseNotes(), QStringLiteral("a &lt; b < c"));
     EXPECT_EQ(check.DownloadSHA256(), QStringLiteral("ABCDEF"));
     EXPECT_EQ(check.DownloadSignature(), QStringLiteral("c2ln"));
+    EXPECT_EQ(check.DownloadSize(), -1);
+    for (const auto &[value, size] : {std::pair<QByteArray, qint64>{"<integer>5000000000</integer>", 5000000000},
+                                      {"<string>123</string>", 123}, {"<integer>-1</integer>", -1},
+                                      {"<integer>12x</integer>", -1}}) {
+        MacPADVersionCheckSocket sized;
+        sized.ReadReply(200, plist(version + "<key>productDownloadSize</key>" + value));
+        EXPECT_EQ(sized.DownloadSize(), size) << value.toStdString();
+    }
     MacPADVersionCheckSocket bare;
     bare.ReadReply(200, plist(version));
     EXPECT_EQ(bare.ReleaseNotes(), QStringLiteral("Release notes unavailable"));

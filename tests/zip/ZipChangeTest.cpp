@@ -7,8 +7,10 @@
 #include <support/zip/zipbytes.h>
 
 #include <platform/RuntimeException.h>
+#include <tests/support/SmallDisk.h>
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -344,4 +346,37 @@ TEST(ZipSafety, FailedChangesLeaveTheArchiveAsItWas)
     EXPECT_EQ(leftovers(dir.path()), QStringList({"big.bin", "three.zip"})) << "Flush put the copy in place";
     ASSERT_TRUE(zip->Close());
     expectVerifies(path, 4);
+}
+
+TEST(ZipSafety, AFullDiskIsToldAsAFullDiskAndTheArchiveStaysAsItWas)
+{
+    SmallDisk disk(512 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString path = disk.filePath(QStringLiteral("small.zip"));
+    {
+        ZipArchive zip;
+        ASSERT_TRUE(zip.Create(path));
+        addText(zip, "a", QByteArray(1000, 'a'));
+        ASSERT_TRUE(zip.Close());
+    }
+    const QByteArray before = readFile(path);
+    // Bytes that do not compress, outside the small disk.
+    QTemporaryDir source;
+    QByteArray noise(300 * 1024, '\0');
+    QRandomGenerator generator(7);
+    generator.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    writeFile(source.path() + "/noise.bin", noise);
+    disk.fillLeaving(32 * 1024);
+
+    auto zip = openWritable(path);
+    EXPECT_NE(zip->AddItemToRoot(source.path() + "/noise.bin", 0, true), 0);
+    EXPECT_FALSE(zip->ErrorMessage().contains(QStringLiteral("Read error"))) << zip->ErrorMessage().toStdString();
+    EXPECT_TRUE(zip->ErrorMessage().endsWith(QStringLiteral("the disk is full"))) << zip->ErrorMessage().toStdString();
+    zip->Close();
+    zip.reset();
+    EXPECT_EQ(readFile(path), before);
+    QStringList left = leftovers(disk.path());
+    left.removeAll(QStringLiteral("filler"));
+    EXPECT_EQ(left, QStringList{QStringLiteral("small.zip")});
 }

@@ -373,6 +373,56 @@ TEST(ZipExtract, HostileArchivesStayInside)
     }
 }
 
+// A folder swapped for a link to outside between two entries (after the archive found it real and made
+// its first entry there) is not written through: the second entry's file, folder or link stays out of the
+// outside folder.
+TEST(ZipExtract, AFolderSwappedForALinkIsNotWrittenThrough)
+{
+    auto link = [](const QByteArray &name, const QByteArray &to) {
+        Entry e(name, to);
+        e.external = 0xA1FF0000;
+        return e;
+    };
+    struct Row
+    {
+        const char *what;
+        Entry second;
+        QString swapped; // the folder below the destination that becomes a link
+    };
+    const QList<Row> rows = {
+        {"a file", Entry("a/y", "2"), "a"},
+        {"a file deeper", Entry("a/b/y", "2"), "a"},
+        {"a folder", Entry("a/sub/"), "a"},
+        {"a link", link("a/l", "x"), "a"},
+        {"a file below the swapped inner folder", Entry("a/b/y", "2"), "a/b"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        const QString target = dir.path() + "/target";
+        const QString outside = dir.path() + "/outside";
+        QDir().mkpath(outside);
+        QDir().mkpath(target);
+        ZipArchive z;
+        ASSERT_TRUE(z.OpenBytes(zipfixture::build({Entry("a/b/x", "1"), row.second}).bytes));
+        ZipEntry *first = z.Entry(1);
+        ASSERT_TRUE(first->Extract(first->MakeDestination(platform::FolderItem(target), false), true, true, false, false));
+        const QString swapped = target + "/" + row.swapped;
+        ASSERT_EQ(::rename(QFile::encodeName(swapped).constData(), QFile::encodeName(target + "/moved").constData()), 0);
+        ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(swapped).constData()), 0);
+        QDir().mkpath(outside + "/b"); // so that a deeper entry's folder exists on the far side too
+        ZipEntry *second = z.Entry(2);
+        const platform::FolderItem item = second->MakeDestination(platform::FolderItem(target), false);
+        EXPECT_FALSE(second->Extract(item, true, true, false, false));
+        EXPECT_FALSE(second->ErrorMessage().isEmpty());
+        QStringList leaked;
+        QDirIterator it(outside, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            leaked.append(it.next().mid(outside.size() + 1));
+        EXPECT_EQ(leaked, QStringList({"b"}));
+    }
+}
+
 TEST(ZipExtract, DamagedAbortedAndClashingEntries)
 {
     QTemporaryDir dir;

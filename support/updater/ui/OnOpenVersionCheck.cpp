@@ -59,6 +59,7 @@ void OnOpenVersionCheck::Finished(int code)
             offer.downloadURL = ChooseDownload(pDownloadURLs);
             offer.sha256 = DownloadSHA256();
             offer.signature = DownloadSignature();
+            offer.size = DownloadSize();
             WNDCheckNew::instance()->NewVersion(offer, DoForceUpdateOnCheck);
         }
     } else if (code == 0 && !SurpressMessages) {

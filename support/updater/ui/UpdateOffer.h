@@ -11,4 +11,5 @@ struct UpdateOffer {
     QString downloadURL;
     QString sha256;
     QString signature;
+    qint64 size = -1;          // bytes the list announces for the download; -1: none
 };

@@ -9,6 +9,7 @@
 #include <platform/Fonts.h>
 #include <platform/ui/Label.h>
 #include <support/updater/UpdateInstaller.h>
+#include <support/updater/UpdateVerifier.h>
 #include <support/updater/UpdaterTexts.h>
 #include <ui/IconCanvases.h>
 
@@ -142,13 +143,21 @@ void WNDCheckNew::NewVersion(const UpdateOffer &offer, bool force)
         show();
     }
     EditField1->setPlainText(offer.releaseNotes);
+    // A build without the release key can verify no download: it offers only the product page.
+    PBGetUpdate->setText(canInstall() ? CheckVersionStrings::kInstallUpdate() : CheckVersionStrings::kDownload());
+}
+
+bool WNDCheckNew::canInstall()
+{
+    return !UpdateVerifier::releaseKey().isEmpty();
 }
 
 void WNDCheckNew::PBGetUpdate_Action()
 {
-    // Installing needs an installed bundle whose folder can take the new one; otherwise the product page.
+    // Installing needs the release key and an installed bundle whose folder can take the new one; otherwise
+    // the product page.
     const QString bundle = UpdateInstaller::InstalledBundle();
-    if (bundle.isEmpty() || !QFileInfo(QFileInfo(bundle).absolutePath()).isWritable()) {
+    if (!canInstall() || bundle.isEmpty() || !QFileInfo(QFileInfo(bundle).absolutePath()).isWritable()) {
         platform::Desktop::OpenURL(m_offer.productPage);
         return;
     }

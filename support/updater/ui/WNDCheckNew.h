@@ -24,6 +24,8 @@ public:
     ~WNDCheckNew() override;
 
     void NewVersion(const UpdateOffer &offer, bool force);
+    // Whether Install Update can do its work: a build without the release key offers only the product page.
+    static bool canInstall();
 
     cAppIconAnySize *Canvas1 = nullptr;
     platform::Label *StaticText1 = nullptr;

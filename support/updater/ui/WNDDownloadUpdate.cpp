@@ -35,8 +35,8 @@
 class UpdateMessages final : public messenger
 {
 public:
-    UpdateMessages(WNDDownloadUpdate *window, std::shared_ptr<QTemporaryDir> folder)
-        : window(window), folder(std::move(folder))
+    UpdateMessages(WNDDownloadUpdate *window, std::shared_ptr<QTemporaryDir> folder, std::shared_ptr<QTemporaryDir> beside)
+        : window(window), folder(std::move(folder)), beside(std::move(beside))
     {
     }
     bool SendMessage(const QString &name, const QVariant &value) override
@@ -45,6 +45,7 @@ public:
     }
     QPointer<WNDDownloadUpdate> window;
     std::shared_ptr<QTemporaryDir> folder;
+    std::shared_ptr<QTemporaryDir> beside;
 };
 
 namespace {
@@ -193,7 +194,17 @@ void WNDDownloadUpdate::download(const QString &url)
 {
     m_requestURL = url;
     m_digest.reset();
+    applySizeLimit();
     HTTPGetFile->Get(url, DownloadedFile, kConnectTimeoutMs);
+}
+
+void WNDDownloadUpdate::applySizeLimit()
+{
+    // The announced size, with a small margin, bounds what is taken: a reply that announces more is refused,
+    // one that sends more is stopped there.
+    const bool announced = m_offer.size > 0;
+    HTTPGetFile->SetMaximumFileSize(announced ? m_offer.size + kSizeMargin : platform::HTTPSocket::kDefaultMaximumFileSize);
+    HTTPGetFile->SetMaximumBodySize(announced ? m_offer.size + kSizeMargin : platform::HTTPSocket::kDefaultMaximumBodySize);
 }
 
 void WNDDownloadUpdate::HTTPGetFile_ReceiveProgress(qint64 received, qint64 total, const QByteArray &)
@@ -222,6 +233,7 @@ bool WNDDownloadUpdate::followRedirect(int status, const platform::InternetHeade
         download(next.toString());
     else {
         m_requestURL = next.toString();
+        applySizeLimit();
         HTTPGetFile->Get(m_requestURL, kConnectTimeoutMs);
     }
     return true;
@@ -296,6 +308,10 @@ void WNDDownloadUpdate::HTTPGetFile_Error(int code)
 {
     if (m_ended)
         return;
+    if (HTTPGetFile->ReplyTooLarge()) {
+        failed(QStringLiteral("The download is larger than the %1 bytes announced.").arg(m_offer.size));
+        return;
+    }
     failed(mServer::ReturnSocketError(code));
 }
 
@@ -338,14 +354,22 @@ void WNDDownloadUpdate::startExtraction(std::shared_ptr<ZipArchive> archive)
         failed(outside);
         return;
     }
-    // Extracted inside the attempt's private folder, never onto the Desktop.
-    const QString destination = m_folder->path() + QStringLiteral("/extracted");
-    if (!QDir().mkpath(destination)) {
+    // Extracted into a private folder beside the installed copy, never onto the Desktop: on the installed
+    // copy's file system, so that the swap is a rename (the cache may be on another one).
+    const QString installed = UpdateInstaller::InstalledBundle();
+    if (installed.isEmpty()) {
         archive->Close();
-        failed(kTesselConstants::An_error_occurred_while());
+        failed(WNDDownloadUpdateTexts::kCouldNotFindUncompressedFile());
         return;
     }
-    m_messages = std::make_shared<UpdateMessages>(this, m_folder);
+    m_besideFolder = UpdateInstaller::MakeFolderBeside(installed);
+    if (!m_besideFolder) {
+        archive->Close();
+        failed(WNDDownloadUpdateTexts::kParentFolderIsNotWriteable());
+        return;
+    }
+    const QString destination = m_besideFolder->path();
+    m_messages = std::make_shared<UpdateMessages>(this, m_folder, m_besideFolder);
     std::shared_ptr<ZipThread> thread = ZipThread::Create();
     m_zipThread = thread;
     thread->Decompress(std::move(archive), destination, true, m_messages);

@@ -36,6 +36,8 @@ class WNDDownloadUpdate final : public WindowMenuWindow, public messenger
 public:
     static constexpr int kConnectTimeoutMs = 5000;
     static constexpr int kMaximumRedirects = 10;
+    // Bytes a download may run past the size the version list announces before it is stopped.
+    static constexpr qint64 kSizeMargin = 64 * 1024;
 
     static WNDDownloadUpdate *instance();
     static WNDDownloadUpdate *existing();
@@ -67,6 +69,7 @@ private:
     WNDDownloadUpdate();
     void AskDownloadOnline(const QString &reason);
     void download(const QString &url);
+    void applySizeLimit();
     void HTTPGetFile_ReceiveProgress(qint64 received, qint64 total, const QByteArray &newData);
     void HTTPGetFile_DownloadComplete(const QString &url, int status, const platform::InternetHeaders &headers,
                                       const platform::FolderItem &file);
@@ -84,6 +87,7 @@ private:
     QString m_requestURL;                  // the address asked last (redirects resolve against it)
     int m_redirects = 0;
     std::shared_ptr<QTemporaryDir> m_folder; // the attempt's private folder; the zip thread's messenger holds it too
+    std::shared_ptr<QTemporaryDir> m_besideFolder; // the extraction's, beside the installed copy; held likewise
     platform::FolderItem DownloadedFile;
     platform::FolderItem finalFile;
     UpdateVerifier::RunningDigest m_digest;

@@ -1,9 +1,14 @@
 #include "EditorFixture.h"
 
+#include <platform/SafeFile.h>
+
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 using EditingTest = EditorFixture;
 
@@ -113,4 +118,24 @@ TEST_F(EditingTest, SaveWritesWholeFilesAndKeepsTheOldOneOnFailure)
     EXPECT_TRUE(edit->IsDirty()) << "a failed save leaves the text dirty";
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("x<p>caf\xe9</p>")) << "the old file stays whole";
+    saved.close();
+
+    // A write or a sync that fails is a failed save: the old bytes stay, the text stays dirty.
+    for (const unsigned fault : {unsigned(platform::FaultWrite), unsigned(platform::FaultSync)}) {
+        platform::injectFileFaults(fault, fault == platform::FaultWrite ? ENOSPC : EIO, QStringLiteral("page.html"));
+        EXPECT_FALSE(edit->Save(path));
+        platform::clearFileFaults();
+        EXPECT_TRUE(edit->IsDirty());
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), QByteArray("x<p>caf\xe9</p>"));
+        saved.close();
+    }
+
+    // A link is saved through, to the file it names.
+    const QString link = dir.filePath(QStringLiteral("link.html"));
+    ASSERT_TRUE(QFile::link(path, link));
+    ASSERT_TRUE(edit->Save(link));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("yx<p>caf\xc3\xa9</p>"));
 }

@@ -99,5 +99,5 @@ TEST(Favicon, WritingIsCheckedAndSkippedWithoutAFavicon)
     platform::Picture picture(16, 16);
     QString error;
     EXPECT_FALSE(Favicon::CreateFavicon(&picture, platform::FolderItem(dir.filePath("gone/away")), &error));
-    EXPECT_EQ(error, "Unable to create the output stream");
+    EXPECT_EQ(error, "the folder does not exist");
 }

@@ -229,7 +229,7 @@ TEST(IconFiles, NamesFollowTheFormat)
     EXPECT_EQ(readAll(dir.filePath("e.ico")).size(), 6);
     empty.SaveAsIcon(dir.filePath("no/such/folder/e"), 2);
     EXPECT_TRUE(empty.Error);
-    EXPECT_EQ(empty.ErrorMessage, "Unable to create the output stream");
+    EXPECT_EQ(empty.ErrorMessage, "Could not write " + dir.filePath("no/such/folder/e.ico") + ": the folder does not exist");
 
     // Without a codec, no empty complete-image element or 256 entry is written.
     iconObject bare;

@@ -105,6 +105,7 @@ protected:
                                                const mAnalyze::PageRewrite &rewrite) {
             EXPECT_TRUE(SiteSettingsStore::RecordWrittenPage(db, page, content, withEdits ? &rewrite : nullptr));
             written << page.Name();
+            return QString();
         };
         EXPECT_TRUE(applier.Start(db, head, footer));
         applier.iterator().Wait();

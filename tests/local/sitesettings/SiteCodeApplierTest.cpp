@@ -3,10 +3,12 @@
 
 #include <db/DBAnalyze.h>
 #include <platform/Dialogs.h>
+#include <platform/SafeFile.h>
 #include <tests/support/TempHome.h>
 #include <tests/support/Unprivileged.h>
 
 #include <QDir>
+#include <cerrno>
 #include <unistd.h>
 #include <QDateTime>
 #include <QFile>
@@ -82,7 +84,10 @@ TEST_F(SiteCodeApplierTest, AppliedTwiceLeavesOneBlockOfEachWithTheSecondCode)
     const std::string hidden = read(QStringLiteral(".git/page.html"));
     const std::string picture = read(QStringLiteral("logo.png"));
     QStringList recorded;
-    applier.iterator().onPageWritten = [&](const platform::FolderItem &page, const QByteArray &, const mAnalyze::PageRewrite &) { recorded << page.Name(); };
+    applier.iterator().onPageWritten = [&](const platform::FolderItem &page, const QByteArray &, const mAnalyze::PageRewrite &) {
+        recorded << page.Name();
+        return QString();
+    };
     EXPECT_EQ(apply(QStringLiteral("<script>first</script>"), QStringLiteral("first foot")), QStringLiteral("Settings applied"));
     EXPECT_EQ(apply(QStringLiteral("<script>ga()</script>"), QStringLiteral("<p>(c) 2026</p>")), QStringLiteral("Settings applied"));
 
@@ -113,7 +118,46 @@ TEST_F(SiteCodeApplierTest, PagesNotReadOrWrittenAreCountedAndNamed)
     QFile::setPermissions(site + QStringLiteral("/blog"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QString status = apply(QString(), QString());
     QFile::setPermissions(site + QStringLiteral("/blog"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(status, QStringLiteral("Settings applied: 1 of 2 pages written; not written: ") + site + QStringLiteral("/blog/post.html"));
+    EXPECT_EQ(status, QStringLiteral("Settings applied: 1 of 2 pages written; not written: ") + site
+                          + QStringLiteral("/blog/post.html (permission denied)"));
+}
+
+TEST_F(SiteCodeApplierTest, APageWhoseWriteFailsKeepsItsBytesAndIsNamedWithTheCause)
+{
+    struct Case
+    {
+        unsigned fault;
+        int error;
+        const char *cause;
+    };
+    for (const Case &c : {Case{platform::FaultWrite, ENOSPC, "the disk is full"}, Case{platform::FaultSync, EIO, "input/output error"}}) {
+        SCOPED_TRACE(c.cause);
+        const std::string before = read(QStringLiteral("blog/post.html"));
+        QStringList recorded;
+        applier.iterator().onPageWritten = [&](const platform::FolderItem &page, const QByteArray &, const mAnalyze::PageRewrite &) {
+            recorded << page.Name();
+            return QString();
+        };
+        platform::injectFileFaults(c.fault, c.error, QStringLiteral("/post.html"));
+        const QString status = apply(QStringLiteral("<script>%1</script>").arg(c.error), QString());
+        platform::clearFileFaults();
+        EXPECT_EQ(read(QStringLiteral("blog/post.html")), before);
+        EXPECT_EQ(recorded, QStringList{"index.html"});
+        EXPECT_EQ(status, QStringLiteral("Settings applied: 1 of 2 pages written; not written: ") + site
+                              + QStringLiteral("/blog/post.html (") + QString::fromLatin1(c.cause) + u')');
+        EXPECT_TRUE(QDir(site + QStringLiteral("/blog")).entryList({QStringLiteral("*.orvanta-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+TEST_F(SiteCodeApplierTest, APageWrittenButNotRecordedCountsAsWrittenAndIsNamedApart)
+{
+    applier.iterator().onPageWritten = [&](const platform::FolderItem &page, const QByteArray &, const mAnalyze::PageRewrite &) {
+        return page.Name() == QStringLiteral("post.html") ? QStringLiteral("database or disk is full") : QString();
+    };
+    const QString status = apply(QStringLiteral("<script>ga()</script>"), QString());
+    EXPECT_NE(read(QStringLiteral("blog/post.html")).find("<script>ga()</script>"), std::string::npos);
+    EXPECT_EQ(status, QStringLiteral("Settings applied: 2 of 2 pages written; written, but the project could not record them: ")
+                          + site + QStringLiteral("/blog/post.html (database or disk is full)"));
 }
 
 TEST_F(SiteCodeApplierTest, EmptyCodesGiveEmptyBlocks)
@@ -138,7 +182,10 @@ TEST_F(SiteCodeApplierTest, TheSameCodeAgainWritesAndRecordsNothing)
         ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
     }
     QStringList recorded;
-    applier.iterator().onPageWritten = [&](const platform::FolderItem &written, const QByteArray &, const mAnalyze::PageRewrite &) { recorded << written.Name(); };
+    applier.iterator().onPageWritten = [&](const platform::FolderItem &written, const QByteArray &, const mAnalyze::PageRewrite &) {
+        recorded << written.Name();
+        return QString();
+    };
     EXPECT_EQ(apply(head, foot), QStringLiteral("Settings applied"));
     EXPECT_TRUE(recorded.isEmpty());
     EXPECT_EQ(applier.iterator().PagesWritten(), 0);

@@ -6,11 +6,15 @@
 #include <db/DBAnalyze.h>
 #include <platform/Dialogs.h>
 #include <platform/RecordSet.h>
+#include <platform/SafeFile.h>
 #include <platform/ui/Picture.h>
+#include <tests/support/SmallDisk.h>
 #include <tests/support/TempHome.h>
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +197,86 @@ TEST_F(SiteSettingsStoreTest, FilesThatCannotBeWrittenAreNamedAndTheOthersStillW
     EXPECT_EQ(outcome.failedFiles, (QStringList{site + QStringLiteral("/.htaccess"), site + QStringLiteral("/robots.txt"),
                                                 site + QStringLiteral("/favicon.ico")}));
     EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("Some of your site settings could not be saved.")));
+}
+
+TEST_F(SiteSettingsStoreTest, AFailedWriteKeepsTheOldFileAndNamesItsCause)
+{
+    struct Case
+    {
+        const char *file;
+        unsigned fault;
+        int error;
+        const char *cause;
+    };
+    const Case cases[] = {
+        {"robots.txt", platform::FaultWrite, ENOSPC, "the disk is full"},
+        {"robots.txt", platform::FaultSync, EIO, "input/output error"},
+        {".htaccess", platform::FaultWrite, ENOSPC, "the disk is full"},
+        {".htaccess", platform::FaultSync, EIO, "input/output error"},
+        {"favicon.ico", platform::FaultWrite, ENOSPC, "the disk is full"},
+        {"favicon.ico", platform::FaultRename, EIO, "input/output error"},
+    };
+    write(QStringLiteral("favicon.ico"), "an old icon");
+    platform::Picture favicon(16, 16);
+    favicon.image().fill(qRgb(200, 30, 30));
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.fault));
+        const QString name = QString::fromLatin1(c.file);
+        const QString path = site + QLatin1Char('/') + name;
+        const QByteArray before = read(name);
+        SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
+        // A new sitemap each round, so robots.txt has something to write.
+        values.sitemaps = {QStringLiteral("http://www.example.com/map%1.xml").arg(++round)};
+        platform::injectFileFaults(c.fault, c.error, QLatin1Char('/') + name);
+        const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(&db, folder(), values, &favicon);
+        platform::clearFileFaults();
+        EXPECT_EQ(read(name), before);
+        EXPECT_EQ(outcome.failedFiles, QStringList{path});
+        EXPECT_TRUE(outcome.message.contains(path + QStringLiteral(": ") + QString::fromLatin1(c.cause) + u'.'))
+            << outcome.message.toStdString();
+        EXPECT_TRUE(QDir(site).entryList({QStringLiteral("*.orvanta-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+TEST_F(SiteSettingsStoreTest, OnAFullDiskRobotsTxtStaysWholeAndTheMessageSaysTheDiskIsFull)
+{
+    SmallDisk disk(256 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    const platform::FolderItem small(disk.path());
+    QByteArray robots = "User-agent: *\n";
+    while (robots.size() < 5104)
+        robots += "Disallow: /private/" + QByteArray::number(robots.size()) + "/\n";
+    {
+        QFile f(disk.filePath(QStringLiteral("robots.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(robots), robots.size());
+    }
+    SiteSettingsStore::Values values = SiteSettingsStore::Load(db, small);
+    values.sitemaps = {QStringLiteral("http://www.example.com/sitemap.xml")};
+    values.blockedPages.append({QStringLiteral("/more/"), QStringLiteral("*")});
+    disk.fillLeaving(0);
+    const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(&db, small, values, nullptr);
+    QFile f(disk.filePath(QStringLiteral("robots.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), robots);
+    EXPECT_TRUE(outcome.failedFiles.contains(disk.filePath(QStringLiteral("robots.txt"))));
+    EXPECT_TRUE(outcome.message.contains(disk.filePath(QStringLiteral("robots.txt")) + QStringLiteral(": the disk is full.")))
+        << outcome.message.toStdString();
+}
+
+TEST_F(SiteSettingsStoreTest, OptionsTheProjectCouldNotRecordAreTold)
+{
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON options "
+                                             "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
+    values.headerCode = QStringLiteral("<script>new()</script>");
+    const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(&db, folder(), values, nullptr);
+    EXPECT_TRUE(outcome.failedFiles.isEmpty());
+    EXPECT_EQ(outcome.message.toStdString(),
+              "Some of your site settings could not be saved.\rThe project could not record the head code, the footer code "
+              "and the domain: database or disk is full.");
 }
 
 TEST_F(SiteSettingsStoreTest, UpdateRefusesWithoutAPageForThe404BoxOrWithoutAFolder)

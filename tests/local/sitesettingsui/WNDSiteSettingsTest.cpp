@@ -378,6 +378,25 @@ TEST_F(WNDSiteSettingsTest, PagesNotWrittenAreCountedInTheStatusAndNamedInAMessa
     EXPECT_TRUE(dialogs.last().explanation.contains(site + QStringLiteral("/blog/post.html")));
 }
 
+TEST_F(WNDSiteSettingsTest, APageWrittenThatTheProjectCouldNotRecordIsToldInTheStatusAndAMessage)
+{
+    // The project refuses the page's new stored text, as a full disk would.
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON ourWebsite "
+                                              "WHEN NEW.url LIKE '%post.html' "
+                                              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    WNDSiteSettings *window = shown();
+    platform::ScriptedDialogs dialogs;
+    click(window->PBApplytoSite, QPoint(60, 11));
+    ASSERT_TRUE(waitFor([window] { return !window->applier().isRunning(); }));
+    window->applier().timer().fire();
+    EXPECT_TRUE(read(QStringLiteral("blog/post.html")).contains("<script>ga()</script>"));
+    EXPECT_EQ(window->lblAppleStatus->text(), QStringLiteral("Pages written\nnot all recorded"));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("The pages were written, but the project could not record them all."));
+    EXPECT_TRUE(dialogs.last().explanation.contains(site + QStringLiteral("/blog/post.html (database or disk is full)")))
+        << dialogs.last().explanation.toStdString();
+}
+
 TEST_F(WNDSiteSettingsTest, FilesThatLeadOutOfTheSiteFolderAreNotWrittenAndNamed)
 {
     // robots.txt and .htaccess link to files outside the site, favicon.ico to a file not there yet.

@@ -151,7 +151,8 @@ TEST_F(FilterConditionTest, HostileValuesAreStoredReadBackAndMatchLiterally)
     const QString hostile[] = {QStringLiteral("O'Brien"), QStringLiteral("50%"), QStringLiteral("a_b"),
                                QStringLiteral("x' OR '1'='1"), QStringLiteral("'); DROP TABLE urls; --"),
                                QStringLiteral("\"title\""), QStringLiteral(" OR "), QStringLiteral("a = b"),
-                               QStringLiteral("Ä"), QString::fromUtf16(u"O\0Brien", 7)};
+                               QStringLiteral("Ä"), QString::fromUtf16(u"O\0Brien", 7), QStringLiteral("%"),
+                               QStringLiteral("%50"), QStringLiteral("%%")};
     const char *columns[] = {"title", "anchorToOriginalSite", "domain"};
     for (const QString &typed : hostile) {
         for (const char *column : columns) {
@@ -170,13 +171,9 @@ TEST_F(FilterConditionTest, HostileValuesAreStoredReadBackAndMatchLiterally)
                 ASSERT_TRUE(spyfilters::rebuildsToItself(stored, parsed));
                 QString expectedValue = typed;
                 expectedValue.remove(QChar(u'\0'));
-                // "Ends with" a value ending in "%" writes the very text of "contains" the rest (and
-                // "begins with" one starting with "%" likewise): it reads back as that, to the same rows.
-                const bool ambiguous = (op == 5 && expectedValue.endsWith(QLatin1Char('%')))
-                                       || (op == 4 && expectedValue.startsWith(QLatin1Char('%')));
-                if (!ambiguous) {
-                    EXPECT_EQ(parsed.criteria.rows[0].value, expectedValue);
-                }
+                ASSERT_EQ(parsed.criteria.rows.size(), 2);
+                EXPECT_EQ(parsed.criteria.rows[0].op, op);
+                EXPECT_EQ(parsed.criteria.rows[0].value, expectedValue);
                 EXPECT_EQ(boundRun(parsed.criteria), storedRun(stored));
                 EXPECT_TRUE(m_db->GroupDeleteWithRelations(id));
             }
@@ -237,10 +234,50 @@ TEST_F(FilterConditionTest, OnlyDigitsPassAsNumbers)
 {
     EXPECT_FALSE(spyfilters::checkValues({{crit("pageRank", 0, QStringLiteral("0123"))}, false}));
     EXPECT_FALSE(spyfilters::checkValues({{crit("title", 0, QStringLiteral("x y"))}, false}));
-    for (const char *bad : {"1 OR 1", "-3", "2.5", "1e3", " 7"}) {
+    for (const char *bad : {"1 OR 1", "-3", "2.5", "1e3", " 7", "5\n", "5\r\n", "\n"}) {
         EXPECT_TRUE(spyfilters::checkValues({{crit("pageRank", 0, QString::fromLatin1(bad))}, false})) << bad;
         EXPECT_TRUE(spyfilters::checkValues({{crit("dateChecked", 1, QString::fromLatin1(bad))}, false})) << bad;
     }
+}
+
+TEST_F(FilterConditionTest, NumbersPast64BitsCompareAsTheStoredTextDoes)
+{
+    fill();
+    for (const char *number : {"99999999999999999999", "18446744073709551616", "9223372036854775808",
+                               "9223372036854775807", "00000000000000000000000000012"}) {
+        for (int op = 0; op < 3; ++op) {
+            const FilterCriteria criteria{{crit("pageRank", op, QString::fromLatin1(number))}, false};
+            const QString text = spyfilters::buildCondition(criteria);
+            SCOPED_TRACE(text.toStdString());
+            ASSERT_TRUE(spyfilters::rebuildsToItself(text, spyfilters::parseCondition(text)));
+            EXPECT_EQ(boundRun(criteria), storedRun(text));
+        }
+    }
+    EXPECT_EQ(boundRun({{crit("pageRank", 2, QStringLiteral("99999999999999999999"))}, false}), (QList<qint64>{1, 2, 3, 4}));
+}
+
+TEST_F(FilterConditionTest, OnlyCatalogueColumnsAreWrittenIntoTheStatement)
+{
+    fill();
+    for (const char *column : {"url) OR (1=1", "nosuch", "title; DROP TABLE urls", "title --", ""}) {
+        SCOPED_TRACE(column);
+        for (const Kind kind : {Kind::String, Kind::Integer, Kind::Boolean, Kind::Date}) {
+            const Criterion c{QString::fromLatin1(column), kind, 0, QStringLiteral("1")};
+            const spyfilters::BoundCondition bound = spyfilters::bindCondition({{crit("title", 2, QStringLiteral("a")), c}, false});
+            EXPECT_TRUE(bound.refused());
+            EXPECT_TRUE(bound.sql.isEmpty());
+            SpyQuery query(nullptr);
+            query.narrow({{c}, false});
+            if (*column) {
+                EXPECT_FALSE(query.results().sql.contains(QString::fromLatin1(column)));
+            }
+            EXPECT_EQ(ids(SpyQuery::run(*m_db, query.results())), QList<qint64>{});
+        }
+    }
+    // Another letter case of a catalogue name is written as the catalogue spells it.
+    const spyfilters::BoundCondition bound = spyfilters::bindCondition({{{QStringLiteral("TITLE"), Kind::String, 0, QStringLiteral("plain")}}, false});
+    EXPECT_FALSE(bound.refused());
+    EXPECT_EQ(bound.sql, QStringLiteral("(title = ?)"));
 }
 
 TEST_F(FilterConditionTest, SpyQueryRunsGroupsBoundOrStoredAndNeverADamagedOne)

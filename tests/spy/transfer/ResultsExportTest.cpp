@@ -1,5 +1,7 @@
 #include <spy/transfer/ResultsExport.h>
 
+#include <tests/support/SmallDisk.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -77,6 +79,36 @@ TEST(ResultsExport, ElementNamesAreValid)
         EXPECT_EQ(elementName(QString::fromUtf8(heading)), QByteArray(name)) << heading;
 }
 
+TEST(ResultsExport, CellsASpreadsheetWouldRunAsFormulasStayText)
+{
+    struct Case
+    {
+        QString cell;
+        QString csv; // the cell as written, quoted
+        QString tsv;
+    };
+    const Case cases[] = {
+        {QStringLiteral("=HYPERLINK(\"http://evil\")"), QStringLiteral("\"'=HYPERLINK(\"\"http://evil\"\")\""),
+         QStringLiteral("'=HYPERLINK(\"http://evil\")")},
+        {QStringLiteral("+1+2"), QStringLiteral("\"'+1+2\""), QStringLiteral("'+1+2")},
+        {QStringLiteral("-2+3"), QStringLiteral("\"'-2+3\""), QStringLiteral("'-2+3")},
+        {QStringLiteral("@SUM(A1)"), QStringLiteral("\"'@SUM(A1)\""), QStringLiteral("'@SUM(A1)")},
+        {QStringLiteral("\t=1"), QStringLiteral("\"'\t=1\""), QStringLiteral("' =1")},
+        {QStringLiteral("\r=1"), QStringLiteral("\"'\r=1\""), QStringLiteral("' =1")},
+        {QStringLiteral("a=1"), QStringLiteral("\"a=1\""), QStringLiteral("a=1")},
+        {QStringLiteral(" =1"), QStringLiteral("\" =1\""), QStringLiteral(" =1")},
+        {QString(), QStringLiteral("\"\""), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cell.toStdString());
+        ExportTable table;
+        table.headings = {QStringLiteral("URL")};
+        table.rows << QStringList{c.cell};
+        EXPECT_EQ(toCSV(table), (QStringLiteral("\"URL\"\r\n") + c.csv + QStringLiteral("\r\n")).toUtf8());
+        EXPECT_EQ(toTSV(table), (QStringLiteral("URL\n") + c.tsv + QStringLiteral("\n")).toUtf8());
+    }
+}
+
 TEST(ResultsExport, CsvReadsBackAndXmlIsWellFormed)
 {
     QTemporaryDir dir;
@@ -140,4 +172,21 @@ TEST(ResultsExport, FailedWriteLeavesTheOldFileAndNamesTheReason)
 
     // A folder that is not there.
     EXPECT_FALSE(saveExport(dir.filePath(QStringLiteral("missing/out.csv")), "x").isEmpty());
+}
+
+TEST(ResultsExport, AFullDiskSaysTheDiskIsFullAndKeepsTheOldExport)
+{
+    SmallDisk disk(128 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString target = disk.filePath(QStringLiteral("Website Backlinks.csv"));
+    const QByteArray old("old contents\n");
+    ASSERT_TRUE(writeFile(target, old));
+    disk.fillLeaving(8 * 1024);
+    // Small enough that a buffered writer would hold it all until its last flush.
+    const QString error = saveExport(target, QByteArray(12 * 1024, 'x'));
+    EXPECT_EQ(error, QStringLiteral("Could not write %1: the disk is full").arg(target));
+    EXPECT_EQ(readAll(target), old);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("Website Backlinks.csv"), QStringLiteral("filler")}));
 }

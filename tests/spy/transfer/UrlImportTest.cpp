@@ -86,22 +86,63 @@ TEST_F(UrlImport, CsvStoresOnlyFullAddressesOfTheUrlField)
                             "\"http://e.example/\x01\",E\n";
     const ImportResult result = csv(text, urlOnField1);
     EXPECT_FALSE(result.failed) << result.error.toStdString();
-    EXPECT_EQ(urls(), (QStringList{"http://a.example/", "www.c.example", "https://d.example/x"}));
-    EXPECT_EQ(result.imported, 3);
-    EXPECT_EQ(result.refused, 3) << "the heading line, the bare host and the control character; the blank line is no refusal";
-    ASSERT_EQ(result.firstRefused.size(), 3);
+    EXPECT_EQ(urls(), (QStringList{"http://a.example/", "https://d.example/x"}));
+    EXPECT_EQ(result.imported, 2);
+    EXPECT_EQ(result.refused, 4) << "the heading line, the two bare hosts and the control character; the blank line is no refusal";
+    ASSERT_EQ(result.firstRefused.size(), 4);
     EXPECT_EQ(result.firstRefused.at(0).line, 1);
     EXPECT_EQ(result.firstRefused.at(0).reason, QStringLiteral("not a full address"));
     EXPECT_EQ(result.firstRefused.at(1).line, 3);
-    EXPECT_EQ(result.firstRefused.at(2).line, 7);
-    EXPECT_EQ(result.firstRefused.at(2).reason, QStringLiteral("holds a control character"));
+    EXPECT_EQ(result.firstRefused.at(2).line, 4);
+    EXPECT_EQ(result.firstRefused.at(3).line, 7);
+    EXPECT_EQ(result.firstRefused.at(3).reason, QStringLiteral("holds a control character"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM history")).toInt(), 0);
 
     // Skipping the heading line numbers the records from 2; a second import adds every URL again.
     const ImportResult again = csv(text, urlOnField1, true);
-    EXPECT_EQ(again.imported, 3);
+    EXPECT_EQ(again.imported, 2);
     EXPECT_EQ(again.firstRefused.first().line, 3);
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM urls WHERE url='www.c.example'")).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM urls WHERE url='https://d.example/x'")).toInt(), 2);
+}
+
+TEST_F(UrlImport, OnlyHttpAndHttpsAddressesWithAHostAreAccepted)
+{
+    struct Case
+    {
+        const char *line;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"http://a.example/", true},
+        {"HTTPS://b.example:8080/x?y=1#z", true},
+        {"http://127.0.0.1:8081/", true},
+        {"javascript:alert(1)", false},
+        {"=HYPERLINK(\"http://evil\")", false},
+        {"JavaScript://a.example/%0Aalert(1)", false},
+        {"ftp://files.example/", false},
+        {"file:///etc/passwd", false},
+        {"mailto:a@b.example", false},
+        {"data:text/html,<script>", false},
+        {"http:///no-host", false},
+        {"http://", false},
+        {"www.example.com", false},
+        {"//a.example/", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        m_db->SQLExecute(QStringLiteral("DELETE FROM urls"));
+        const QByteArray line(c.line);
+        const ImportResult fromCsv = csv("\"" + QByteArray(line).replace("\"", "\"\"") + "\"\n", urlOnField1);
+        EXPECT_EQ(fromCsv.imported, c.accepted ? 1 : 0);
+        EXPECT_EQ(urls(), c.accepted ? QStringList{QString::fromLatin1(c.line)} : QStringList{});
+        m_db->SQLExecute(QStringLiteral("DELETE FROM urls"));
+        const ImportResult fromText = importText(*m_db, write(QStringLiteral("l.txt"), line + "\n"), platform::Date(2024, 1, 2));
+        EXPECT_EQ(fromText.imported, c.accepted ? 1 : 0);
+        if (!c.accepted) {
+            ASSERT_EQ(fromText.firstRefused.size(), 1);
+            EXPECT_EQ(fromText.firstRefused.first().reason, QStringLiteral("not a full address"));
+        }
+    }
 }
 
 TEST_F(UrlImport, CsvLeftmostAcceptedUrlFieldWinsAndAMappingNeedsUrl)
@@ -111,8 +152,15 @@ TEST_F(UrlImport, CsvLeftmostAcceptedUrlFieldWinsAndAMappingNeedsUrl)
                                        {QStringLiteral("field3"), QStringLiteral("Title")}};
     csv("no address,http://second.example/,T\nhttp://first.example/,http://second.example/,T\n", both);
     EXPECT_EQ(urls(), (QStringList{"http://second.example/", "http://first.example/"}));
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM urls WHERE title IS NOT NULL AND title<>''")).toInt(), 0)
-        << "only the URL is stored";
+    EXPECT_EQ(column(QStringLiteral("SELECT title FROM urls ORDER BY urlid")), (QStringList{"T", "T"}))
+        << "the mapped title is stored with its URL";
+    const QHash<QString, QString> twoTitles{{QStringLiteral("field1"), QStringLiteral("Title")},
+                                            {QStringLiteral("field2"), QStringLiteral("URL")},
+                                            {QStringLiteral("field3"), QStringLiteral("Title")},
+                                            {QStringLiteral("field4"), QStringLiteral("Do not Import")}};
+    csv("Left,http://third.example/,Right,skipped\n", twoTitles);
+    EXPECT_EQ(value(QStringLiteral("SELECT title FROM urls WHERE url='http://third.example/'")).toString(),
+              QStringLiteral("Left"));
     EXPECT_TRUE(mapsURL(both));
     EXPECT_FALSE(mapsURL({{QStringLiteral("field1"), QStringLiteral("Title")}}));
 }

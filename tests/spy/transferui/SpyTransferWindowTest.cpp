@@ -292,6 +292,15 @@ TEST_F(SpyTransferWindow, CsvImportGoesThroughTheMappingSheet)
     EXPECT_TRUE(m_asked.back().explanation.contains(QStringLiteral("Line 3: not a full address")))
         << m_asked.back().explanation.toStdString();
     EXPECT_EQ(urlCount(), 302);
+    // The list shows the new rows at once, with the mapped titles.
+    const QStringList shown = resultColumn(QStringLiteral("URL"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("http://new1.example/"))) << shown.size();
+    EXPECT_TRUE(shown.contains(QStringLiteral("https://new2.example/")));
+    const int row = int(shown.indexOf(QStringLiteral("http://new1.example/")));
+    const int title = m_window->LSTResults->GetColumnFromHeader(QStringLiteral("Title"));
+    ASSERT_GE(row, 0);
+    ASSERT_GE(title, 0);
+    EXPECT_EQ(m_window->LSTResults->Cell(row, title), QStringLiteral("First"));
 
     // Cancelling the sheet imports nothing; a mapping without URL says so before reading.
     platform::Window::setModalRunner([](platform::Window &window) {
@@ -327,6 +336,8 @@ TEST_F(SpyTransferWindow, TextImportCountsAndNamesRefusedLines)
     EXPECT_EQ(m_asked.back().message, QStringLiteral("2 URLs imported"));
     EXPECT_TRUE(m_asked.back().explanation.contains(QStringLiteral("Line 3: not a full address")));
     EXPECT_EQ(urlCount(), 301) << "the known URL is marked Existing, not added";
+    EXPECT_TRUE(resultColumn(QStringLiteral("URL")).contains(QStringLiteral("http://brand-new.example/")))
+        << "the list shows the imported row at once";
 
     m_file = m_dir.filePath(QStringLiteral("missing.txt"));
     choose(QStringLiteral("ImportTextFile"));

@@ -585,3 +585,41 @@ TEST_F(SpyWindowTest, GeometryAndWidthsAreStoredAtClose)
 }
 
 } // namespace
+
+TEST_F(SpyWindowTest, AClickOnAHeadingSortsByItAndASecondReverses)
+{
+    open();
+    clickGroup(groupRow(QStringLiteral("Big")));
+    ResultsList &list = *m_window->LSTResults;
+    QWidget *bar = m_window->cListHeaders1;
+    auto click = [&](int column) {
+        const QPoint at(list.ColumnLeft(column) - list.ScrollPositionX() + list.ColumnWidthActual(column) / 2,
+                        bar->height() / 2);
+        QTest::mouseMove(bar, at);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+    };
+    struct Case
+    {
+        const char *heading;
+        QString first; // the top cell after one click, and after a second
+        QString firstReversed;
+    };
+    const Case cases[] = {
+        {"URL", QStringLiteral("http://site251.example/page"), QStringLiteral("http://site299.example/page")},
+        {"Incoming Links", QStringLiteral("299"), QStringLiteral("251")},
+        {"Title", QStringLiteral("Title A"), QStringLiteral("Title Z")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.heading);
+        const int column = list.GetColumnFromHeader(QString::fromLatin1(c.heading));
+        ASSERT_GE(column, 0);
+        click(column);
+        EXPECT_EQ(list.SortedColumn(), column);
+        EXPECT_EQ(list.Cell(0, column), c.first);
+        click(column);
+        EXPECT_EQ(list.SortedColumn(), column);
+        EXPECT_EQ(list.Cell(0, column), c.firstReversed);
+        for (int r = 0; r < list.ListCount(); ++r)
+            ASSERT_EQ(list.GetID(r), list.Cell(r, list.GetColumnFromHeader(QStringLiteral("Incoming Links"))).toLongLong() + 1);
+    }
+}

@@ -1,0 +1,110 @@
+#include "LocalFolder.h"
+
+#include <platform/SafeFile.h>
+
+#include <QFile>
+
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString cause(const QString &what, const QString &path, int error)
+{
+    return what + u' ' + path + QStringLiteral(": ") + platform::describeSystemError(error);
+}
+
+} // namespace
+
+LocalFolder::~LocalFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::shared_ptr<LocalFolder> LocalFolder::Open(const QString &path, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = cause(QStringLiteral("could not open the folder"), path, errno);
+        return nullptr;
+    }
+    return std::shared_ptr<LocalFolder>(new LocalFolder(fd, path));
+}
+
+std::shared_ptr<LocalFolder> LocalFolder::Child(const QString &name, QString *error) const
+{
+    const QByteArray leaf = QFile::encodeName(name);
+    const QString path = FilePath(name);
+    if (leaf.isEmpty() || leaf == "." || leaf == ".." || leaf.contains('/')) {
+        if (error)
+            *error = QStringLiteral("not one folder name: ") + path;
+        return nullptr;
+    }
+    int fd = ::openat(m_fd, leaf.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        if (::mkdirat(m_fd, leaf.constData(), 0777) != 0 && errno != EEXIST) {
+            if (error)
+                *error = cause(QStringLiteral("could not make the folder"), path, errno);
+            return nullptr;
+        }
+        fd = ::openat(m_fd, leaf.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        const int e = errno;
+        if (error)
+            *error = (e == ELOOP || e == ENOTDIR) ? QStringLiteral("a symbolic link or a file stands for the folder ") + path
+                                                  : cause(QStringLiteral("could not open the folder"), path, e);
+        return nullptr;
+    }
+    return std::shared_ptr<LocalFolder>(new LocalFolder(fd, path));
+}
+
+QString LocalFolder::TemporaryFor(const QString &candidate)
+{
+    // "." + name + "." + six letters or digits + ".part"
+    constexpr qsizetype tail = 1 + 6 + 5;
+    if (candidate.size() < 1 + 1 + tail || !candidate.startsWith(u'.') || !candidate.endsWith(QLatin1String(".part")))
+        return {};
+    const qsizetype dot = candidate.size() - tail;
+    if (candidate.at(dot) != u'.')
+        return {};
+    for (const QChar c : QStringView(candidate).mid(dot + 1, 6))
+        if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return {};
+    return candidate.mid(1, dot - 1);
+}
+
+int LocalFolder::RemoveLeftovers(const QSet<QString> &names) const
+{
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
+    ::rewinddir(dir);
+    QList<QByteArray> found;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray leaf(entry->d_name);
+        const QString name = TemporaryFor(QFile::decodeName(leaf));
+        if (!name.isEmpty() && names.contains(name))
+            found.append(leaf);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const QByteArray &leaf : found) {
+        struct stat info {};
+        if (::fstatat(m_fd, leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+            && ::unlinkat(m_fd, leaf.constData(), 0) == 0)
+            ++removed;
+    }
+    return removed;
+}
