@@ -3,6 +3,7 @@
 #include <db/DBAnalyze.h>
 #include <db/SavedReference.h>
 #include <foundation/FileCommands.h>
+#include <platform/SQLiteDatabase.h>
 
 #include <QFile>
 
@@ -79,7 +80,7 @@ platform::FolderItem FreeFile(const platform::FolderItem &folder, const QString 
 }
 
 CreateResult Create(const platform::FolderItem &folder, const QString &domain, const platform::FolderItem &siteFolder,
-                    platform::FolderItem &file)
+                    platform::FolderItem &file, QString *why)
 {
     const QString base = BaseNameForDomain(domain);
     if (base.isEmpty() || folder.isNull())
@@ -88,17 +89,19 @@ CreateResult Create(const platform::FolderItem &folder, const QString &domain, c
     if (file.isNull())
         return CreateResult::NoName;
     DBAnalyze db;
-    db.NewDB(file.Name(), folder);
-    if (db.LastErrorCode() != 0)
-        return CreateResult::DatabaseFailed;
+    db.setInHibitMsgBox(true); // the caller tells the user
+    // In memory first, so the new file has them from its first moment: no project without its domain.
     db.SetWebsiteFolder(siteFolder); // a missing folder records nothing
-    db.SetDomainName(domain);        // writes and commits the options
-    const bool written = db.LastErrorCode() == 0;
+    db.SetDomainName(domain);
+    db.NewDB(file.Name(), folder);
+    const bool created = db.LastErrorCode() == 0 && db.LinksDb() != nullptr && db.LinksDb()->IsConnected();
+    if (!created && why != nullptr)
+        *why = db.CreationFailure();
     // Written once: the close and the release would each write the same options again, every write a
     // commit with its syncs.
     db.setPreventDBWriting(true);
     db.CloseDB();
-    return written ? CreateResult::Created : CreateResult::DatabaseFailed;
+    return created ? CreateResult::Created : CreateResult::DatabaseFailed;
 }
 
 platform::FolderItem ReadSiteFolder(const platform::FolderItem &projectFile)
@@ -111,6 +114,7 @@ platform::FolderItem ReadSiteFolder(const platform::FolderItem &projectFile)
     const std::unique_ptr<sqlite3, CloseDatabase> db(raw);
     if (opened != SQLITE_OK)
         return {};
+    sqlite3_busy_timeout(db.get(), platform::SQLiteDatabase::kDefaultBusyTimeout);
     // The options are a dictionary that ignores the case of its keys, and a later row wins.
     sqlite3_stmt *rawStatement = nullptr;
     if (sqlite3_prepare_v2(db.get(),

@@ -29,10 +29,11 @@ platform::FolderItem FreeFile(const platform::FolderItem &folder, const QString 
 
 enum class CreateResult { Created, NoName, DatabaseFailed };
 // Creates the project database for the domain in the folder: a free file named after the domain, the
-// site folder (when it exists) and the domain recorded. `file` receives the chosen file before the
+// site folder (when it exists) and the domain recorded, in one step: on DatabaseFailed no file is left
+// under the name and `why` (when given) says what failed. `file` receives the chosen file before the
 // database is made, so also when making it fails.
 CreateResult Create(const platform::FolderItem &folder, const QString &domain, const platform::FolderItem &siteFolder,
-                    platform::FolderItem &file);
+                    platform::FolderItem &file, QString *why = nullptr);
 
 // The site folder recorded in the project ("siteDir"), read over a read-only connection: no schema
 // upgrade, no options written, no journal made; nil when the file is no project or records none.

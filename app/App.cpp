@@ -39,6 +39,7 @@
 #include <spy/reportsui/WNDSpyReports.h>
 #include <spy/windowui/WNDSEOSpy.h>
 #include <spy/projectsui/WNDSpyProjects.h>
+#include <local/LocalProject.h>
 #include <local/window/WNDAnalysisLocal.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
@@ -451,15 +452,16 @@ bool App::OpenProjectFile(const QString &path)
             open->Show();
             return true;
         }
+    // Told before any window comes up: a file that cannot be opened gets one message, not a message over
+    // an empty window and another after it.
+    if (!LocalProject::CanOpen(file))
+        return false;
     auto *window = new WNDAnalysisLocal; // closing destroys it
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Show();
     if (window->SendMessage(QString(MessageNames::kLoadLocalProject), QVariant::fromValue(file)))
         return true;
-    window->close();
-    platform::Dialogs::messageBox(QStringLiteral("The project file could not be opened."),
-                                  QStringLiteral("\"%1\" is not an Orvanta project, or it is damaged.").arg(absolute),
-                                  platform::Dialogs::Icon::Caution);
+    window->close(); // the opening has told the user why, or the user cancelled it
     return false;
 }
 

@@ -49,8 +49,9 @@ public:
 
     QString ApplicationIdentifier() const;
     // A project file named on the command line, opened as a double-click in the project list opens it
-    // (its window brought forward when it is open already). A missing or unreadable file gets a message
-    // naming it; false then.
+    // (its window brought forward when it is open already). A file that cannot be opened (missing,
+    // damaged, half-made, read-only, open in another copy) gets one message naming it and the cause,
+    // before any window is made; false then.
     bool OpenProjectFile(const QString &path);
     // Asks before opening a web address; the question names the address it opens, query included.
     void ShowInWeb(const QString &url, const QString &message = {});

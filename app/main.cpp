@@ -5,10 +5,12 @@
 #include "app/screenshots/SceneFolder.h"
 #include "app/screenshots/Screenshots.h"
 #include "ShellStyle.h"
+#include "SingleInstance.h"
 #include "WNDBegin.h"
 
 #include <platform/ui/Application.h>
 #include <platform/ui/MenuItem.h>
+#include <platform/ui/Window.h>
 #ifdef ORVANTA_WEB_REPORT_VIEW
 #include <local/reportsweb/WebEngineSandbox.h>
 #include <local/reportsweb/WebReportViewer.h>
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QTimer>
@@ -130,6 +133,21 @@ int main(int argc, char **argv)
         return renderScreenshots(parser.value(screenshotsOption), !parser.isSet(withoutIndexOption));
     }
 
+    // One copy per user: a later start hands its project (or nothing) to the running one and ends. A smoke
+    // run neither hands over nor listens, so it never meets a copy the user runs.
+    const bool oneCopy = !parser.isSet(quitOption);
+    std::optional<SingleInstance> instance;
+    if (oneCopy) {
+        instance.emplace();
+        const QStringList named = parser.positionalArguments();
+        if (!instance->isFirst()
+            && instance->HandOver(named.isEmpty() ? QString() : QFileInfo(named.constFirst()).absoluteFilePath())) {
+            if (fonts)
+                fonts->finish();
+            return 0;
+        }
+    }
+
     // The start window's pictures decode while the shell starts.
     if (parser.positionalArguments().isEmpty())
         WNDBegin::prefetchPictures();
@@ -153,6 +171,21 @@ int main(int argc, char **argv)
                     platform::MenuBar::instance().choose(*quit);
             };
     }
+    // Listens once the first window is up; a start meanwhile waits for it (see SingleInstance).
+    if (instance && instance->isFirst())
+        QTimer::singleShot(0, &*instance, [&instance, &shell] {
+            instance->Listen([&shell](const QString &path) {
+                if (!path.isEmpty()) {
+                    shell.OpenProjectFile(path);
+                    return;
+                }
+                const QList<platform::Window *> windows = platform::Window::frontToBack();
+                if (windows.isEmpty())
+                    WNDBegin::instance()->Show();
+                else
+                    windows.constFirst()->Show();
+            });
+        });
     const int code = platform::Application::exec();
     shell.Event_Close();
     delete WNDBegin::existing();

@@ -6,8 +6,10 @@
 #include <foundation/kCommonStrings.h>
 #include <platform/DatabaseRecord.h>
 #include <platform/Dialogs.h>
+#include <platform/FileLock.h>
 #include <platform/Localization.h>
 #include <platform/RecordSet.h>
+#include <platform/SafeFile.h>
 #include <platform/SQLiteDatabase.h>
 #include <platform/SpecialFolder.h>
 #include <platform/Thread.h>
@@ -15,7 +17,19 @@
 #include <platform/text.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QMetaObject>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <stdio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -194,21 +208,149 @@ void cDB::NewDB(const QString &name, const platform::FolderItem &folder)
             versionCheck();
         return;
     }
-    if (!m_linksDb->CreateDatabaseFile()) {
-        showMessage(kCouldNotCreateDatabaseFile());
+    if (file.isNull()) {
+        if (!m_inHibitMsgBox)
+            showMessage(kCouldNotCreateDatabaseFile());
         m_lastErrorCode = -1;
         return;
     }
+    if (!createWhole(file.NativePath()))
+        return;
+    DBConnect();
+    if (m_lastErrorCode == 0)
+        versionCheck();
+}
+
+namespace {
+
+// A hidden name beside the file that nothing lists or opens: ".orvanta-new-" and random letters.
+QString scratchPathBeside(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    for (;;) {
+        const QString candidate = folder + QStringLiteral("/.orvanta-new-")
+                                  + QString::number(QRandomGenerator::global()->generate64(), 36);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+// Renames without replacing anything that appeared at the name meanwhile, then syncs the folder so the
+// name lasts. 0 or the errno.
+int renameIntoPlace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+        // A file system without the flag: a hard link refuses an existing name as well; one without hard
+        // links (FAT) gets a plain rename after a look at the name.
+        if (::link(source.constData(), target.constData()) == 0) {
+            ::unlink(source.constData());
+        } else if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) {
+            return errno;
+        } else if (QFileInfo::exists(to)) {
+            return EEXIST;
+        } else if (::rename(source.constData(), target.constData()) != 0) {
+            return errno;
+        }
+    }
+    const int folder = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return 0;
+}
+
+// Removes the hidden files of creations that a kill ended, beside the files of the folder: at least ten
+// minutes old (a creation takes a moment) and not held by a creation under way (each holds its own).
+void sweepEndedCreations(const QString &folder)
+{
+    const QDir dir(folder);
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-600);
+    for (const QFileInfo &info : dir.entryInfoList({QStringLiteral(".orvanta-new-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (info.fileName().endsWith(QLatin1String("-journal")) || info.lastModified().toUTC() > old)
+            continue;
+        const QByteArray native = QFile::encodeName(info.absoluteFilePath());
+        // Closed again at once: no connection of this process has an unheld scratch file open, so no
+        // POSIX lock of SQLite's goes with the descriptor.
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(native.constData());
+            QFile::remove(info.absoluteFilePath() + QStringLiteral("-journal"));
+        }
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool cDB::createWhole(const QString &path)
+{
+    // Made whole under a hidden name beside the file and renamed into place: a kill, a failed write or a
+    // full disk leaves no half-made file under the name, which every later open would refuse.
+    const QString scratch = scratchPathBeside(path);
+    m_firstFailureCode = 0;
+    m_firstFailureMessage.clear();
+    platform::FileLock creating; // keeps a later creation's sweep off the hidden file
+    const auto discard = [&] {
+        m_linksDb->Close();
+        creating.discard();
+        QFile::remove(scratch);
+        QFile::remove(scratch + QStringLiteral("-journal"));
+        m_linksDb->SetDatabaseFile(path);
+    };
+    sweepEndedCreations(QFileInfo(path).absolutePath());
+    m_linksDb->SetDatabaseFile(scratch);
+    if (!m_linksDb->CreateDatabaseFile()) {
+        m_creationFailure = m_linksDb->ErrorMessage();
+        discard();
+        if (!m_inHibitMsgBox)
+            showMessage(kCouldNotCreateDatabaseFile());
+        m_lastErrorCode = -1;
+        return false;
+    }
+    creating = platform::FileLock(scratch);
+    // One message for the whole creation, however many of its statements fail.
+    const bool inhibit = m_inHibitMsgBox;
+    m_inHibitMsgBox = true;
+    const int failuresBefore = m_failures;
     CreateTables();
     SQLExecute(QStringLiteral("CREATE TABLE options (_rowid INTEGER PRIMARY KEY, key varchar, keyvalue varchar)"));
-    m_lastErrorCode = m_linksDb->ErrorCode();
-    if (m_lastErrorCode != 0)
-        return;
-    AddOption(QStringLiteral("version"), LongVersion());
-    DBOpened();
-    VersionUpdated();
-    CommitDB();
-    DBConnect();
+    if (m_failures == failuresBefore) {
+        AddOption(QStringLiteral("version"), LongVersion());
+        DBOpened();
+        VersionUpdated();
+        CommitDB();
+        // The options go in before the file has its name, the version among them (without it the first
+        // open would run the upgrade steps), and whatever the caller set beforehand (a project's domain).
+        m_optionsChanged = true;
+        WriteOptionsToDB();
+    }
+    m_inHibitMsgBox = inhibit;
+    int failure = m_failures == failuresBefore ? 0 : (m_firstFailureCode != 0 ? m_firstFailureCode : -1);
+    if (failure == 0) {
+        m_linksDb->Close();
+        if (const int error = renameIntoPlace(scratch, path); error != 0) {
+            m_firstFailureMessage = platform::describeSystemError(error);
+            failure = -1;
+        }
+    }
+    if (failure != 0) {
+        m_creationFailure = m_firstFailureMessage;
+        discard();
+        m_lastErrorCode = failure;
+        if (!m_inHibitMsgBox)
+            showMessage(kCouldNotCreateDatabaseFile() + lineBreaks() + m_creationFailure);
+        return false;
+    }
+    m_linksDb->SetDatabaseFile(path);
+    m_creationFailure.clear();
+    return true;
 }
 
 void cDB::NewDB(const platform::FolderItem &file)
@@ -319,6 +461,11 @@ void cDB::DisplayError(const QString &context)
     const QString code = QString::number(m_lastErrorCode);
     const QString message = m_linksDb->ErrorMessage();
     m_lastFailure = message;
+    ++m_failures;
+    if (m_firstFailureCode == 0) {
+        m_firstFailureCode = m_lastErrorCode;
+        m_firstFailureMessage = message;
+    }
     const QString sql = shownSQL(m_currentSQL);
     if (!m_inHibitMsgBox) {
         // A disk error is told as what it is: the file being gone is only one of its causes.

@@ -62,8 +62,13 @@ public:
     QString GetOption(const QString &key) const;
 
     void CloseDB();
-    // Opens the file of that name in the folder, or creates it when missing.
+    // Opens the file of that name in the folder, or creates it when missing. A new file is made whole
+    // (tables, the options in memory, the open steps) under a hidden name beside it and renamed into
+    // place only then, so a failure or a kill on the way leaves no file under the name; a failure is
+    // one message (none while inHibitMsgBox) and CreationFailure() says why.
     void NewDB(const QString &name, const platform::FolderItem &folder);
+    // Why the last creation of a file failed ("the disk is full", SQLite's text); empty after success.
+    QString CreationFailure() const { return m_creationFailure; }
     void DBConnect();
     // Records the connection's last outcome in LastErrorCode and reports a failure. The context is not shown.
     void DisplayError(const QString &context = {});
@@ -171,6 +176,7 @@ protected:
 
 private:
     void versionCheck();
+    bool createWhole(const QString &path);
     bool execute(const QString &sql, const QVariantList &binds, bool mayRetry);
     std::unique_ptr<platform::RecordSet> select(const QString &sql, const QVariantList &binds, bool mayRetry);
     static void requestQuit();
@@ -185,4 +191,8 @@ private:
     bool m_inHibitMsgBox = false;
     QString m_currentSQL;
     bool m_destructed = false;
+    int m_failures = 0; // failed statements so far, reported or not
+    int m_firstFailureCode = 0; // the first failure since a creation began
+    QString m_firstFailureMessage;
+    QString m_creationFailure;
 };

@@ -2,6 +2,7 @@
 #include "LocalProject.h"
 
 #include <foundation/FileCommands.h>
+#include <db/ProjectFileCheck.h>
 #include <foundation/messagenames.h>
 #include <platform/Dialogs.h>
 
@@ -94,17 +95,46 @@ void LocalProject::SetCacheDate()
     m_cacheDate = platform::Date::now();
 }
 
+namespace {
+
+void tellCannotOpen(ProjectFileCheck::Problem problem, const platform::FolderItem &file)
+{
+    platform::Dialogs::messageBox(ProjectFileCheck::Headline(), ProjectFileCheck::Explanation(problem, file.NativePath()),
+                                  platform::Dialogs::Icon::Caution);
+}
+
+} // namespace
+
+bool LocalProject::CanOpen(const platform::FolderItem &file)
+{
+    const ProjectFileCheck::Problem problem = ProjectFileCheck::Check(file);
+    if (problem == ProjectFileCheck::Problem::None)
+        return true;
+    tellCannotOpen(problem, file);
+    return false;
+}
+
 bool LocalProject::OpenDB(const platform::FolderItem &file)
 {
     SetCacheDate();
     if (file.isNull())
         return false;
+    if (!CanOpen(file))
+        return false;
+    platform::FileLock lock(file.NativePath());
+    if (!lock.held()) {
+        tellCannotOpen(lock.result() == platform::FileLock::Result::HeldElsewhere ? ProjectFileCheck::Problem::InUse
+                                                                                 : ProjectFileCheck::Problem::Unreadable,
+                       file);
+        return false;
+    }
     cDB = std::make_unique<DBAnalyze>();
     cDB->NewDB(file);
     if (!cDB->LinksDb() || cDB->LastErrorCode() != 0) {
-        cDB.reset();
+        cDB.reset(); // the database has told the user
         return false;
     }
+    m_projectLock = std::move(lock);
     platform::FolderItem folder = cDB->GetWebsiteFolder();
     if (folder.isNull() || !FileCommands::FileIsOK(folder) || !folder.IsFolder()) {
         platform::Dialogs::messageBox(
@@ -117,6 +147,7 @@ bool LocalProject::OpenDB(const platform::FolderItem &file)
         if (folder.isNull()) {
             // A window without its project must not be taken for that project's window.
             cDB.reset();
+            m_projectLock.release();
             return false;
         }
         cDB->SetWebsiteFolder(folder);
@@ -144,8 +175,10 @@ bool LocalProject::LoadSiteFolder(const platform::FolderItem &folder)
     cDB->MarkAllTagsToDelete();
     cDB->setInHibitMsgBox(false);
     if (cDB->LastErrorCode() != 0) {
+        cDB->MSGError(ProjectFileCheck::Headline(), {});
         cDB->CloseDB();
         cDB.reset();
+        m_projectLock.release();
         return false;
     }
     m_window.StartLoadingSiteFolder(folder);
@@ -163,6 +196,7 @@ void LocalProject::CloseDB()
 {
     if (cDB)
         cDB->Destructor();
+    m_projectLock.release();
 }
 
 void LocalProject::SetDocumentUnsaved()

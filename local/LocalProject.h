@@ -8,6 +8,7 @@
 #include <db/DBAnalyze.h>
 #include <foundation/messenger.h>
 #include <platform/Date.h>
+#include <platform/FileLock.h>
 #include <platform/FolderItem.h>
 #include <platform/Thread.h>
 #include <platform/Timer.h>
@@ -74,8 +75,13 @@ public:
     // Message hub.
     bool SendMessage(const QString &name, const QVariant &value) override;
 
-    // Opening.
+    // Opening. The project file is locked for this process while it is open (another copy of Orvanta
+    // is refused with a message naming it); a file that cannot be opened is named in one message that
+    // says why. False also when the user cancels the choice of a moved site folder (no message then).
     bool OpenDB(const platform::FolderItem &file);
+    // The same check and message as OpenDB's, before a window is made for the file: false when it
+    // cannot be opened (the user has been told).
+    static bool CanOpen(const platform::FolderItem &file);
     bool LoadSiteFolder(const platform::FolderItem &folder);
     bool isDBOpened(const platform::FolderItem &file) const;
     // The window's close: the options go to the file, then the connection closes.
@@ -164,6 +170,7 @@ private:
     void selectRowAfterRun();
 
     LocalAnalysisWindow &m_window;
+    platform::FileLock m_projectLock; // held while cDB is open; goes after it
     std::unique_ptr<DBAnalyze> cDB;
     platform::Date m_cacheDate;
     platform::FolderItem m_siteFolder;

@@ -55,7 +55,10 @@ public:
 
     bool AutoCommit() const;
     void SetAutoCommit(bool autoCommit);
-    // Milliseconds SQLite waits for a lock held by another connection before SQLITE_BUSY.
+    // Milliseconds SQLite waits for a lock held by another connection before SQLITE_BUSY; every
+    // connection starts with kDefaultBusyTimeout, so a short overlap with another reader or writer (a
+    // second program on the file, a worker's commit) waits instead of failing at once.
+    static constexpr int kDefaultBusyTimeout = 5000;
     void SetBusyTimeout(int milliseconds);
     int BusyTimeout() const { return m_busyTimeout; }
 
@@ -114,7 +117,7 @@ private:
     std::shared_ptr<sqlitedetail::Connection> m_connection; // lives for the object; its handle for the open
     QString m_path;
     QString m_name;
-    int m_busyTimeout = 0;
+    int m_busyTimeout = kDefaultBusyTimeout;
 };
 
 } // namespace platform

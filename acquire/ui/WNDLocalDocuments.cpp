@@ -6,6 +6,7 @@
 #include <foundation/FileCommands.h>
 #include <foundation/messagenames.h>
 #include <foundation/myResources.h>
+#include <local/LocalProject.h>
 #include <local/window/WNDAnalysisLocal.h>
 #include <platform/Desktop.h>
 #include <platform/Dialogs.h>
@@ -489,6 +490,9 @@ void WNDLocalDocuments::LSTProjects_DoubleClick(int row)
         open->Show();
         return;
     }
+    // Damaged, half-made, read-only or open in another copy: said once, before any window comes up.
+    if (!LocalProject::CanOpen(file))
+        return;
     auto *window = new WNDAnalysisLocal; // closing destroys it
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Show();

@@ -93,7 +93,8 @@ bool WNDLocalDocuments::CreateLocalFolderProfile(const QString &name, platform::
     const platform::FolderItem folder = myResources::GetAppSupportFolder();
     if (folder.isNull())
         return false;
-    switch (ProjectFiles::Create(folder, name, localSiteFolder, file)) {
+    QString why;
+    switch (ProjectFiles::Create(folder, name, localSiteFolder, file, &why)) {
     case ProjectFiles::CreateResult::Created:
         AddFile(file);
         return true;
@@ -102,7 +103,7 @@ bool WNDLocalDocuments::CreateLocalFolderProfile(const QString &name, platform::
     case ProjectFiles::CreateResult::DatabaseFailed:
         platform::Dialogs::messageBox(platform::LocalizedText(QStringLiteral("WNDLocalDocuments.kUnableToCreateDatabase"),
                                                               QStringLiteral("Unable to create database")),
-                                      {}, platform::Dialogs::Icon::Stop, QStringLiteral("OK"), {}, this);
+                                      why, platform::Dialogs::Icon::Stop, QStringLiteral("OK"), {}, this);
         return false;
     }
     return false;

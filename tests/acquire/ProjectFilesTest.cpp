@@ -1,5 +1,6 @@
 // The project files without a window: which items are projects, the names and files a domain gets, the
 // project a creation leaves, the read of its site folder that changes nothing, renames and the Trash.
+#include <tests/support/SmallDisk.h>
 #include <tests/support/TempHome.h>
 
 #include <acquire/DomainText.h>
@@ -132,6 +133,23 @@ TEST_F(ProjectFilesTest, CreatingRecordsTheSiteFolderAndDomainInAFreeFile)
             << domain;
     EXPECT_EQ(QDir(projectsPath()).entryList(QDir::Files).size(), 4);
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files).size(), 0); // nothing beside the folder
+}
+
+// A full disk: the creation fails as one step, says why, and leaves nothing the list would show.
+TEST_F(ProjectFilesTest, ACreationThatFailsLeavesNoProjectAndSaysWhy)
+{
+    SmallDisk disk(48 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    platform::FolderItem file;
+    QString why;
+    EXPECT_EQ(ProjectFiles::Create(platform::FolderItem(disk.path()), QStringLiteral("shop"), site(), file, &why),
+              ProjectFiles::CreateResult::DatabaseFailed);
+    EXPECT_EQ(file.Name(), QStringLiteral("shop.orvp"));
+    EXPECT_TRUE(why.contains(QStringLiteral("full"))) << why.toStdString();
+    EXPECT_FALSE(file.Exists());
+    EXPECT_TRUE(ProjectFiles::List(platform::FolderItem(disk.path())).isEmpty());
+    EXPECT_TRUE(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(ProjectFilesTest, ReadingTheSiteFolderChangesNothingInTheFile)

@@ -31,6 +31,8 @@
 #include <QTest>
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -184,21 +186,34 @@ TEST_F(ProjectsRoad, AProjectFileNamedOnTheCommandLineOpensOrIsNamedInAMessage)
     bytes.write(QByteArray("not a database at all, just some text").repeated(40));
     bytes.close();
 
+    const QString half = home.path() + QStringLiteral("/half.orvp"); // a creation ended before its first write
+    QFile(half).open(QIODevice::WriteOnly);
+
     struct Case
     {
         QString path;
         const char *message;
+        const char *cause;
     };
-    const Case failing[] = {{home.path() + QStringLiteral("/gone.orvp"), "The project file could not be found."},
-                            {home.path(), "The project file could not be found."},
-                            {damaged, "The project file could not be opened."}};
+    const Case failing[] = {{home.path() + QStringLiteral("/gone.orvp"), "The project file could not be found.", "does not exist"},
+                            {home.path(), "The project file could not be found.", "not a file"},
+                            {damaged, "The project file could not be opened.", "is damaged"},
+                            {half, "The project file could not be opened.", "never finished"}};
     for (const Case &c : failing) {
         SCOPED_TRACE(c.path.toStdString());
-        platform::ScriptedDialogs user;
+        // One message for one fault, with no window behind it.
+        std::vector<std::pair<platform::Dialogs::Request, qsizetype>> told;
+        platform::Dialogs::setTestResponder([&told](const platform::Dialogs::Request &request) {
+            told.emplace_back(request, analysisWindows().size());
+            return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+        });
         EXPECT_FALSE(app->OpenProjectFile(c.path));
-        ASSERT_GE(user.count(), 1);
-        EXPECT_EQ(user.last().message, QString::fromLatin1(c.message));
-        EXPECT_TRUE(user.last().explanation.contains(c.path));
+        platform::Dialogs::setTestResponder({});
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].first.message, QString::fromLatin1(c.message));
+        EXPECT_TRUE(told[0].first.explanation.contains(c.path));
+        EXPECT_TRUE(told[0].first.explanation.contains(QLatin1String(c.cause))) << told[0].first.explanation.toStdString();
+        EXPECT_EQ(told[0].second, 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(analysisWindows().isEmpty());
     }

@@ -1,8 +1,13 @@
 // The built application itself, started offscreen under a temporary home.
+#include "../support/LocalHttpServer.h"
 #include "../support/TempHome.h"
+
+#include <acquire/ProjectFiles.h>
+#include <platform/FileLock.h>
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -174,6 +179,103 @@ TEST(RealApplication, VersionAndABadOptionEndTheProgramCleanly)
         EXPECT_TRUE(err.contains(QLatin1String(c.err))) << qPrintable(err);
         EXPECT_FALSE(err.contains(QLatin1String("Sanitizer"))) << qPrintable(err);
     }
+}
+
+// A project over a site folder of one page, in the home.
+platform::FolderItem makeProject(const TempHome &home, const QString &domain)
+{
+    const QString site = home.path() + QStringLiteral("/sites/") + domain;
+    QDir().mkpath(site);
+    QFile page(site + QStringLiteral("/index.html"));
+    if (page.open(QIODevice::WriteOnly))
+        page.write("<html><head><title>Blue</title></head><body><h1>Blue</h1></body></html>");
+    page.close();
+    platform::FolderItem project;
+    EXPECT_EQ(ProjectFiles::Create(platform::FolderItem(home.path()), domain, platform::FolderItem(site), project),
+              ProjectFiles::CreateResult::Created);
+    return project;
+}
+
+// The application with the environment of the home, but without fatal warnings: a project window warns
+// that the web view's context came before its initialisation, which is not what these tests are about.
+void startIn(QProcess &app, const TempHome &home, const QStringList &arguments)
+{
+    QProcessEnvironment environment = environmentFor(home);
+    environment.remove(QStringLiteral("QT_FATAL_WARNINGS"));
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(ORVANTA_APP_BINARY), arguments);
+}
+
+// Two files opened together from the desktop start two copies at the same moment, here over a socket
+// that a crashed copy left: one copy stays and opens both projects, the other hands its over and ends.
+TEST(RealApplication, TwoStartsAtOnceLeaveOneCopyWithBothProjects)
+{
+    TempHome home;
+    const platform::FolderItem blue = makeProject(home, QStringLiteral("blue.example"));
+    const platform::FolderItem green = makeProject(home, QStringLiteral("green.example"));
+    QProcess crashed; // binds the socket's name and ends without removing it
+    crashed.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import socket, sys\n"
+                                                                                    "s = socket.socket(socket.AF_UNIX)\n"
+                                                                                    "s.bind(sys.argv[1])\n"),
+                                              home.runtimePath() + QStringLiteral("/orvanta.socket")});
+    ASSERT_TRUE(crashed.waitForFinished(30000));
+    ASSERT_TRUE(QFileInfo::exists(home.runtimePath() + QStringLiteral("/orvanta.socket")));
+
+    QProcess one;
+    QProcess two;
+    startIn(one, home, {blue.NativePath()});
+    startIn(two, home, {green.NativePath()});
+    ASSERT_TRUE(one.waitForStarted() && two.waitForStarted());
+    // One of them ends (handing over), the other runs on.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return one.state() == QProcess::NotRunning || two.state() == QProcess::NotRunning; }, 60000));
+    QProcess &ended = one.state() == QProcess::NotRunning ? one : two;
+    QProcess &running = &ended == &one ? two : one;
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0) << ended.readAllStandardError().constData();
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return platform::FileLock::HeldElsewhere(blue.NativePath()) && platform::FileLock::HeldElsewhere(green.NativePath());
+    }, 60000)) << "the running copy did not open both projects";
+    EXPECT_EQ(running.state(), QProcess::Running);
+
+    running.terminate();
+    if (!running.waitForFinished(30000))
+        running.kill();
+}
+
+// A second start hands its project to the running copy and ends; the running copy opens it (and so
+// holds its lock). A start with nothing to open ends as well, and the first copy keeps running.
+TEST(RealApplication, ASecondStartHandsItsProjectToTheFirstAndEnds)
+{
+    TempHome home;
+    const platform::FolderItem project = makeProject(home, QStringLiteral("blue.example"));
+    QProcess first;
+    startIn(first, home, {});
+    ASSERT_TRUE(first.waitForStarted());
+    const QString socket = home.runtimePath() + QStringLiteral("/orvanta.socket");
+    const bool listening = testsupport::waitUntil([&] { return QFileInfo::exists(socket) || first.state() == QProcess::NotRunning; }, 60000);
+    ASSERT_TRUE(listening && first.state() == QProcess::Running) << first.readAllStandardError().constData();
+
+    const struct
+    {
+        const char *what;
+        QStringList arguments;
+    } starts[] = {{"with the project", {project.NativePath()}}, {"with nothing", {}}};
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.what);
+        QProcess second;
+        second.setProcessEnvironment(environmentFor(home));
+        second.start(QStringLiteral(ORVANTA_APP_BINARY), start.arguments);
+        ASSERT_TRUE(second.waitForFinished(60000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
+    EXPECT_TRUE(testsupport::waitUntil([&] { return platform::FileLock::HeldElsewhere(project.NativePath()); }, 60000))
+        << "the first copy did not open the project";
+
+    first.terminate();
+    if (!first.waitForFinished(30000))
+        first.kill();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include <unistd.h>
+
 namespace {
 
 std::atomic<int> s_readsToFail{0};
@@ -9,6 +11,8 @@ std::atomic<int> s_failedReads{0};
 std::atomic<int> s_writesToFail{0};
 std::atomic<int> s_writesToPass{0};
 std::atomic<int> s_failedWrites{0};
+std::atomic<int> s_writesBeforeExit{-1};
+std::atomic<int> s_writes{0};
 sqlite3_vfs *s_real = nullptr;
 
 struct FaultyFile
@@ -36,6 +40,10 @@ int xRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
 }
 int xWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset)
 {
+    if (s_writesBeforeExit.load() == 0)
+        ::_exit(9);
+    if (s_writesBeforeExit.load() > 0)
+        s_writesBeforeExit.fetch_sub(1);
     const int left = s_writesToFail.load();
     if (left != 0 && s_writesToPass.load() > 0) {
         s_writesToPass.fetch_sub(1);
@@ -45,6 +53,7 @@ int xWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset
         s_failedWrites.fetch_add(1);
         return SQLITE_IOERR_WRITE;
     }
+    s_writes.fetch_add(1);
     return real(f)->pMethods->xWrite(real(f), buffer, amount, offset);
 }
 int xTruncate(sqlite3_file *f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
@@ -91,6 +100,8 @@ FaultyVfs::FaultyVfs()
     s_failedReads = 0;
     s_writesToFail = 0;
     s_failedWrites = 0;
+    s_writesBeforeExit = -1;
+    s_writes = 0;
     m_vfs.iVersion = 1;
     m_vfs.szOsFile = int(sizeof(FaultyFile)) + m_real->szOsFile;
     m_vfs.mxPathname = m_real->mxPathname;
@@ -134,4 +145,14 @@ void FaultyVfs::failWrites(int count, int after)
 int FaultyVfs::failedWrites() const
 {
     return s_failedWrites.load();
+}
+
+void FaultyVfs::exitAtWrite(int after)
+{
+    s_writesBeforeExit = after;
+}
+
+int FaultyVfs::writes() const
+{
+    return s_writes.load();
 }

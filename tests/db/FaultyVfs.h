@@ -19,6 +19,11 @@ public:
     // writes have gone through.
     void failWrites(int count, int after = 0);
     int failedWrites() const;
+    // The process ends (_exit, as a kill would end it) at the write after `after` more have gone
+    // through; negative: never. For a forked child.
+    void exitAtWrite(int after);
+    // Writes that went through since the object was made.
+    int writes() const;
 
 private:
     sqlite3_vfs m_vfs{};

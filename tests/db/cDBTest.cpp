@@ -54,11 +54,14 @@ TEST_F(cDBTest, NewFileRaisesCreateTablesDBOpenedVersionUpdated)
         RecordingDB db;
         db.NewDB(QStringLiteral("project.db"), folder());
         EXPECT_EQ(db.LastErrorCode(), 0);
-        EXPECT_EQ(db.events, QStringList({"CreateTables", "DBOpened", "VersionUpdated"}));
+        // Made under another name with its options written, then opened where it belongs.
+        EXPECT_EQ(db.events, QStringList({"CreateTables", "DBOpened", "VersionUpdated", "SetFileType", "DBOpened"}));
         EXPECT_TRUE(db.DatabaseExists());
         EXPECT_EQ(db.GetOption(QStringLiteral("version")), cDB::LongVersion());
-        // The version is in memory only until the options are written.
-        EXPECT_EQ(committedValue(QStringLiteral("project.db"), QStringLiteral("SELECT count(*) FROM options")).toInt(), 0);
+        EXPECT_EQ(committedValue(QStringLiteral("project.db"), QStringLiteral("SELECT keyvalue FROM options WHERE key='version'"))
+                      .toString(),
+                  cDB::LongVersion());
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"project.db"});
         EXPECT_TRUE(m_asked.empty());
     }
     EXPECT_EQ(committedValue(QStringLiteral("project.db"), QStringLiteral("SELECT keyvalue FROM options WHERE key='version'"))

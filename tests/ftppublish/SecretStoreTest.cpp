@@ -34,6 +34,9 @@ TEST(SecretStore, KeychainStoreAgainstGnomeKeyring)
     if (daemon.isEmpty() || bus.isEmpty())
         GTEST_SKIP() << "gnome-keyring-daemon or dbus-daemon is not installed";
     TempHome home;
+    // Without a runtime folder, as the keyring daemon runs here: given one, it keeps its control there and
+    // prints nothing, the line waited for below (TempHome restores the variable).
+    qunsetenv("XDG_RUNTIME_DIR");
     QProcess busProcess;
     busProcess.start(bus, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     ASSERT_TRUE(busProcess.waitForStarted(10000));

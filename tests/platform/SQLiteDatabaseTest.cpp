@@ -13,6 +13,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using platform::RecordSet;
 using platform::SQLiteDatabase;
 
@@ -586,6 +590,51 @@ TEST_F(SQLiteDatabaseTest, KeptStatementsNeverOutliveTheirConnection)
     db.Close();
     ASSERT_TRUE(db.Connect());
     EXPECT_EQ(db.SQLSelect(count)->IdxField(1).IntegerValue(), 1);
+}
+
+// Another program holding the file's lock for a moment: a connection waits for it (the default busy
+// time-out) instead of failing at once; with no time-out it fails with SQLITE_BUSY straight away.
+TEST_F(SQLiteDatabaseTest, AShortLockHeldElsewhereIsWaitedFor)
+{
+    {
+        SQLiteDatabase db;
+        createSample(db);
+    }
+    struct Case
+    {
+        int timeout; // -1: the default
+        bool written;
+    };
+    for (const Case c : {Case{-1, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.timeout);
+        sqlite3 *holder = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(m_path).constData(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::atomic<bool> release{false};
+        std::thread other([&] {
+            // Held for a moment, as a second program's commit holds it.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+            while (!release && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        SQLiteDatabase db;
+        db.SetDatabaseFile(m_path);
+        EXPECT_EQ(db.BusyTimeout(), SQLiteDatabase::kDefaultBusyTimeout);
+        if (c.timeout >= 0)
+            db.SetBusyTimeout(c.timeout);
+        const bool connected = db.Connect();
+        const bool written = connected && db.SQLExecute(QStringLiteral("INSERT INTO t (name, n) VALUES ('three', 3)")) && db.Commit();
+        const int code = db.ErrorCode();
+        release = true;
+        other.join();
+        sqlite3_close_v2(holder);
+        EXPECT_EQ(written, c.written) << db.ErrorMessage().toStdString();
+        if (!c.written) {
+            EXPECT_EQ(code, SQLITE_BUSY);
+        }
+    }
+    EXPECT_EQ(committedValue(QStringLiteral("SELECT count(*) FROM t")).toInt(), 3);
 }
 
 } // namespace

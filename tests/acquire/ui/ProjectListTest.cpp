@@ -146,6 +146,28 @@ TEST_F(ProjectListTest, AProjectThatCannotBeOpenedSaysWhyAndTheListStays)
     EXPECT_EQ(analysisWindows().size(), 1); // it stays open too
 }
 
+// A file that is no project (here a note in the folder) is told by its cause in one message, and no
+// analysis window comes up for it.
+TEST_F(ProjectListTest, AFileThatIsNoProjectIsToldOnceWithoutAWindow)
+{
+    makeProject(QStringLiteral("shop"), site());
+    QFile text(projectPath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray("no project here ").repeated(100));
+    text.close();
+    platform::ScriptedDialogs user;
+    WNDLocalDocuments &window = showList();
+    ASSERT_EQ(rows(window), (QStringList{QStringLiteral("notes.txt"), QStringLiteral("shop.orvp")}));
+    doubleClickRow(*window.LSTProjects, 0);
+    settle();
+    ASSERT_EQ(user.count(), 1);
+    EXPECT_EQ(user.last().message, QStringLiteral("The project file could not be opened."));
+    EXPECT_TRUE(user.last().explanation.contains(projectPath(QStringLiteral("notes.txt"))));
+    EXPECT_TRUE(user.last().explanation.contains(QStringLiteral("is damaged")));
+    EXPECT_TRUE(analysisWindows().isEmpty());
+    EXPECT_EQ(WNDLocalDocuments::existing(), &window);
+}
+
 TEST_F(ProjectListTest, OnlyYesMovesTheFileToTheTrash)
 {
     makeProject(QStringLiteral("shop"), site());
