@@ -1,6 +1,7 @@
 #include "SeqDataStreams.h"
 
 #include <platform/RuntimeException.h>
+#include <platform/SafeFile.h>
 
 #include <QFile>
 
@@ -80,10 +81,19 @@ int64_t FileWriter::fileLength() const
     return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
+void FileWriter::noteError()
+{
+    if (!m_error)
+        m_errno = errno;
+    m_error = true;
+}
+
 void FileWriter::GetErrorDescription(int32_t &code, QString &text)
 {
     code = m_error ? -1 : 0;
-    text = m_error ? QStringLiteral("open or write error") : QString();
+    text = !m_error ? QString()
+           : m_errno != 0 ? platform::describeSystemError(m_errno)
+                          : QStringLiteral("open or write error");
 }
 
 bool FileWriter::Open()
@@ -98,7 +108,12 @@ bool FileWriter::Open()
     m_length = 0;
     m_filePos = 0;
     m_preAllocated = 0;
-    m_error = m_fd < 0 || ::ftruncate(m_fd, 0) != 0 || fileLength() != 0;
+    m_error = false;
+    m_errno = 0;
+    if (m_fd < 0 || ::ftruncate(m_fd, 0) != 0)
+        noteError();
+    else if (fileLength() != 0)
+        m_error = true;
     if (m_error && m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -111,7 +126,7 @@ bool FileWriter::Write(const QByteArray &data)
     if (m_fd < 0)
         throw platform::RuntimeException();
     if (m_filePos != m_written && ::lseek(m_fd, static_cast<off_t>(m_written), SEEK_SET) < 0) {
-        m_error = true;
+        noteError();
         return false;
     }
     m_filePos = m_written;
@@ -122,7 +137,7 @@ bool FileWriter::Write(const QByteArray &data)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            m_error = true;
+            noteError();
             return false;
         }
         p += n;
@@ -141,7 +156,7 @@ bool FileWriter::Skip(uint64_t count)
     m_written += count;
     if (m_length < m_written) {
         if (::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0)
-            m_error = true;
+            noteError();
         m_length = m_written;
     }
     return !m_error;
@@ -166,9 +181,9 @@ bool FileWriter::Close()
     if (m_fd < 0)
         return true;
     if (m_length != m_written && ::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0)
-        m_error = true;
+        noteError();
     if (m_closeMode && ::fchmod(m_fd, *m_closeMode) != 0)
-        m_error = true;
+        noteError();
     if (m_closeTime) {
         struct timespec times[2];
         times[0].tv_sec = static_cast<time_t>(*m_closeTime);
@@ -177,7 +192,7 @@ bool FileWriter::Close()
         ::futimens(m_fd, times);
     }
     if (::close(m_fd) != 0)
-        m_error = true;
+        noteError();
     m_fd = -1;
     return !m_error;
 }

@@ -78,7 +78,11 @@ public:
     FileWriter(int fd, const platform::FolderItem &f) : m_fd(fd), m_f(f) {}
     ~FileWriter() override { FileWriter::Close(); }
 
-    void ClearError() override { m_error = false; }
+    void ClearError() override
+    {
+        m_error = false;
+        m_errno = 0;
+    }
     bool Close() override;
     bool Flush() override;
     void GetErrorDescription(int32_t &code, QString &text) override;
@@ -99,7 +103,10 @@ public:
 
 private:
     int64_t fileLength() const;
+    // Marks the stream failed, keeping the first failure's errno for the message.
+    void noteError();
     int m_fd = -1;
+    int m_errno = 0;
     uint64_t m_length = 0; // the file's length as this writer left it
     bool m_error = false;
     platform::FolderItem m_f;

@@ -420,7 +420,19 @@ bool ZipEntryBase::z_unzip(SeqDataOutputStream *dataOut, SeqDataOutputStream *rs
     if (failed)
         return false;
     if (writeFailed) {
-        m_errmsg = QStringLiteral("File write error (disk full?)");
+        // The stream that failed names the cause ("the disk is full"), where it knows one.
+        QString cause;
+        for (SeqDataOutputStream *out : {dataOut, rsrcOut}) {
+            int32_t code = 0;
+            QString text;
+            if (out)
+                out->GetErrorDescription(code, text);
+            if (code != 0 && !text.isEmpty()) {
+                cause = text;
+                break;
+            }
+        }
+        m_errmsg = cause.isEmpty() ? QStringLiteral("File write error") : QStringLiteral("File write error: ") + cause;
         return false;
     }
     if (!headerOnly && produced != size) {

@@ -10,6 +10,7 @@
 #include <tests/support/SmallDisk.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -151,4 +152,21 @@ TEST(ZipWorkCopy, ExtractionRemovesItsLeftovers)
     EXPECT_EQ(zipextract::extractAll(zip, target), QString());
     EXPECT_EQ(zipextract::readFile(target + "/f.txt"), "new");
     EXPECT_EQ(hidden(target), QStringList({".g.txt.orvanta-zip-" + ended + ".AbCdEf", "f.txt"}));
+}
+
+// Extracting onto a full disk names the cause, and leaves neither a cut file nor a hidden copy.
+TEST(ZipWorkCopy, ExtractionOntoAFullDiskIsNamed)
+{
+    SmallDisk disk(256 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    // The free-space check before the extraction would refuse it; the write itself is what meets the full disk.
+    ZipConfig::FreeSpaceQuery = [](const QString &) { return int64_t(1) << 40; };
+    ZipArchive zip;
+    ASSERT_TRUE(zip.OpenBytes(zipfixture::build({zipfixture::Entry("big.bin", noise(1024 * 1024))}).bytes));
+    const QString error = zipextract::extractAll(zip, disk.path());
+    ZipConfig::FreeSpaceQuery = nullptr;
+    EXPECT_TRUE(error.contains(QLatin1String("the disk is full"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(disk.filePath("big.bin")));
+    EXPECT_EQ(hidden(disk.path()), QStringList());
 }
