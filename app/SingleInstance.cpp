@@ -12,12 +12,24 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr char kAnswer[] = "ok\n";
 constexpr qint64 kMostPathBytes = 64 * 1024; // a longer line is no path: the connection is dropped
+
+// Whether the other end of a local socket runs as this user. Without a runtime folder the socket lives in the
+// shared temporary folder, where another user could have made one first: a path is handed only to our own copy,
+// and taken only from it.
+bool peerIsThisUser(const QLocalSocket &socket)
+{
+    struct ucred peer {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+           && peer.uid == ::getuid();
+}
 
 } // namespace
 
@@ -62,6 +74,8 @@ bool SingleInstance::HandOver(const QString &path, int timeoutMs)
         QLocalSocket socket;
         socket.connectToServer(ServerName());
         if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            if (!peerIsThisUser(socket))
+                return false; // somebody else's socket: this start carries on by itself
             socket.write(path.toUtf8() + '\n');
             QByteArray answer;
             if (socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
@@ -97,6 +111,11 @@ void SingleInstance::takeConnection()
 {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > kMostPathBytes)
