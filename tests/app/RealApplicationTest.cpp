@@ -210,6 +210,12 @@ void startIn(QProcess &app, const TempHome &home, const QStringList &arguments)
 // that a crashed copy left: one copy stays and opens both projects, the other hands its over and ends.
 TEST(RealApplication, TwoStartsAtOnceLeaveOneCopyWithBothProjects)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The running copy opens a project window, whose report view starts Chromium: Qt WebEngine is not built
+    // with the sanitizers, so its processes and its allocations at exit would be judged as ours (as for the
+    // web view's own tests, which the sanitized build leaves out).
+    GTEST_SKIP() << "opens a web view, which the sanitized build leaves out";
+#endif
     TempHome home;
     const platform::FolderItem blue = makeProject(home, QStringLiteral("blue.example"));
     const platform::FolderItem green = makeProject(home, QStringLiteral("green.example"));
@@ -246,6 +252,12 @@ TEST(RealApplication, TwoStartsAtOnceLeaveOneCopyWithBothProjects)
 // holds its lock). A start with nothing to open ends as well, and the first copy keeps running.
 TEST(RealApplication, ASecondStartHandsItsProjectToTheFirstAndEnds)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The running copy opens a project window, whose report view starts Chromium: Qt WebEngine is not built
+    // with the sanitizers, so its processes and its allocations at exit would be judged as ours (as for the
+    // web view's own tests, which the sanitized build leaves out).
+    GTEST_SKIP() << "opens a web view, which the sanitized build leaves out";
+#endif
     TempHome home;
     const platform::FolderItem project = makeProject(home, QStringLiteral("blue.example"));
     QProcess first;
