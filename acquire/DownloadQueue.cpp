@@ -66,13 +66,7 @@ bool DownloadQueue::ActionCompleted(FTPStatus &status, const std::shared_ptr<FTP
 
 std::shared_ptr<LocalFolder> DownloadQueue::makeFolder(const QStringList &components, QString *error) const
 {
-    std::shared_ptr<LocalFolder> folder = m_rootFolder;
-    for (const QString &component : components) {
-        if (!folder)
-            break;
-        folder = folder->Child(component, error);
-    }
-    return folder;
+    return LocalFolder::Walk(m_rootFolder, components, error);
 }
 
 void DownloadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)

@@ -2,6 +2,7 @@
 
 #include "FTPListing.h"
 #include "FTPModule.h"
+#include "LocalFolder.h"
 #include "ManagementActions.h"
 #include "TransferActions.h"
 
@@ -67,8 +68,19 @@ void DeleteDirectory::ListReceived(const std::shared_ptr<FTPListing> &listing, b
 DownloadDirectory::DownloadDirectory(const QString &remotePath, const QString &localFolder, bool customMode, bool isText)
     : m_path(remotePath), m_folder(localFolder), m_custom(customMode), m_text(isText)
 {
+    // The one path taken as given (links in it followed); the tree below is reached from its descriptor.
     if (!QFileInfo::exists(m_folder))
         QDir().mkpath(m_folder);
+    m_root = ::LocalFolder::Open(m_folder, &m_rootError);
+    InitializeOnce();
+}
+
+DownloadDirectory::DownloadDirectory(const QString &remotePath, std::shared_ptr<::LocalFolder> root,
+                                     const QStringList &levels, const QString &localFolder, bool customMode,
+                                     bool isText)
+    : m_path(remotePath), m_folder(localFolder), m_root(std::move(root)), m_levels(levels), m_custom(customMode),
+      m_text(isText)
+{
     InitializeOnce();
 }
 
@@ -83,6 +95,12 @@ void DownloadDirectory::ListReceived(const std::shared_ptr<FTPListing> &listing,
 {
     if (!listing)
         return;
+    QString why = m_rootError;
+    const std::shared_ptr<::LocalFolder> here = ::LocalFolder::Walk(m_root, m_levels, &why);
+    if (!here) {
+        ProtocolError(FTPResponse(0, why, false));
+        return;
+    }
     const QDir folder(m_folder);
     const FTPListing visible = listing->VisibleFiles();
     for (int i = 0; i < visible.Count(); ++i) {
@@ -97,17 +115,20 @@ void DownloadDirectory::ListReceived(const std::shared_ptr<FTPListing> &listing,
         if (entry->IsFile()) {
             auto download = std::make_shared<DownloadAction>(entry->Path(), local, m_custom, m_text, false, 0);
             download->SetExpectedSize(static_cast<qint64>(entry->Size()));
+            // Its folder is reached from the root again when the transfer starts, and held until it ends.
+            download->SetLocalFolder([root = m_root, levels = m_levels](QString *error) {
+                return ::LocalFolder::Walk(root, levels, error);
+            }, entry->Name());
             Perform(std::static_pointer_cast<FTPAction>(download));
             continue;
         }
-        const QFileInfo info(local);
-        if (info.isSymLink()) {
-            AddError(FTPResponse(0, QStringLiteral("skipped %1: a symbolic link is not written through").arg(local), false));
+        // Made here when missing, and left again: a queued folder holds no descriptor while it waits.
+        if (!here->Child(entry->Name(), &why)) {
+            AddError(FTPResponse(0, QStringLiteral("skipped %1: %2").arg(entry->Path(), why), false));
             continue;
         }
-        folder.mkdir(entry->Name());
-        if (QFileInfo(local).isDir())
-            FTPQueue::DownloadDirectory(entry->Path(), local, m_custom, m_text);
+        Perform(std::make_shared<::DownloadDirectory>(entry->Path(), m_root, QStringList(m_levels) << entry->Name(),
+                                                      local, m_custom, m_text));
     }
     returnToInitial();
 }

@@ -2,6 +2,12 @@
 
 #include "FTPQueue.h"
 
+#include <QStringList>
+
+#include <memory>
+
+class LocalFolder;
+
 // The recursive sequences over a remote folder tree. Each starts with a PWD (the directory to return
 // to at its end) and grows its list from its own events, one level at a time; a failure anywhere stops
 // the whole tree with the first failing reply and returns to the starting directory. Entry names that
@@ -39,11 +45,17 @@ private:
 };
 
 // Copies a remote folder tree into a local folder: files and folders only (links are skipped); a name it
-// will not write, or a local folder that is a symbolic link, is noted in Errors and skipped.
+// will not write, or a local folder that is a symbolic link, is noted in Errors and skipped. The local
+// folder is opened once; every level below is opened from its descriptor, for each listing and again for
+// each file, without following a link: a folder swapped for a link during the run is refused there (which
+// fails the tree), never written through.
 class DownloadDirectory : public TreeSequence
 {
 public:
     DownloadDirectory(const QString &remotePath, const QString &localFolder, bool customMode, bool isText);
+    // A folder inside another tree download: `levels` below its `root`; `localFolder` names it in events.
+    DownloadDirectory(const QString &remotePath, std::shared_ptr<::LocalFolder> root, const QStringList &levels,
+                      const QString &localFolder, bool customMode, bool isText);
     QString RemotePath() const { return m_path; }
     QString LocalFolder() const { return m_folder; }
     bool CustomMode() const { return m_custom; }
@@ -56,6 +68,9 @@ protected:
 private:
     QString m_path;
     QString m_folder;
+    std::shared_ptr<::LocalFolder> m_root; // null when the local folder could not be opened
+    QString m_rootError;
+    QStringList m_levels;
     bool m_custom = false;
     bool m_text = false;
 };

@@ -65,6 +65,17 @@ std::shared_ptr<LocalFolder> LocalFolder::Child(const QString &name, QString *er
     return std::shared_ptr<LocalFolder>(new LocalFolder(fd, path));
 }
 
+std::shared_ptr<LocalFolder> LocalFolder::Walk(std::shared_ptr<LocalFolder> root, const QStringList &levels,
+                                              QString *error)
+{
+    for (const QString &level : levels) {
+        if (!root)
+            break;
+        root = root->Child(level, error);
+    }
+    return root;
+}
+
 QString LocalFolder::TemporaryFor(const QString &candidate)
 {
     // "." + name + "." + six letters or digits + ".part"

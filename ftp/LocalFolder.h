@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -21,6 +22,11 @@ public:
     // The folder `name` (one path component) inside this one, made (with the umask's permissions) when
     // missing; null with `error` set when it is a link, not a folder, or cannot be made.
     std::shared_ptr<LocalFolder> Child(const QString &name, QString *error = nullptr) const;
+    // The folder `levels` below `root`, each level opened (made when missing) from its parent's
+    // descriptor as Child does; `root` itself for no levels. A tree download calls it again for each
+    // file, so a level swapped for a link since the last call is refused, not followed.
+    static std::shared_ptr<LocalFolder> Walk(std::shared_ptr<LocalFolder> root, const QStringList &levels,
+                                             QString *error = nullptr);
 
     int Descriptor() const { return m_fd; }
     // For messages only: the path it was opened by.

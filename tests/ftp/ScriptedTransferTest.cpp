@@ -8,9 +8,11 @@
 #include <foundation/Preferences.h>
 #include <platform/Dialogs.h>
 
+#include <tests/support/FakeFtpTree.h>
 #include <tests/support/ScriptedFtpServer.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -20,6 +22,7 @@
 
 #include <sys/socket.h>
 
+using testsupport::FakeFtpTree;
 using testsupport::FtpAnswer;
 using testsupport::ScriptedFtpServer;
 using testsupport::waitUntil;
@@ -341,6 +344,102 @@ TEST(ScriptedTransferTest, NamesThatLeaveTheFolderAreNeverFetched)
     EXPECT_TRUE(notes[0].contains(QStringLiteral("/etc/passwd")));
     EXPECT_TRUE(notes[1].contains(QStringLiteral("a\\b")));
     EXPECT_EQ(rig.script.cwd, "/") << "back where it started";
+}
+
+// Every file and folder under `root`, hidden ones too, relative and sorted.
+QStringList treeOf(const QString &root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(root).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+// The remote tree: a.html, sub/{b,c}.html, sub/deep/{d,e}.html.
+void serveTree(FakeFtpTree &ftp)
+{
+    ftp.folders[""] = {FakeFtpTree::file("a.html", 1), FakeFtpTree::folder("sub")};
+    ftp.folders["/sub"] = {FakeFtpTree::file("b.html", 1), FakeFtpTree::file("c.html", 1), FakeFtpTree::folder("deep")};
+    ftp.folders["/sub/deep"] = {FakeFtpTree::file("d.html", 1), FakeFtpTree::file("e.html", 1)};
+    for (const QByteArray path : {"/a.html", "/sub/b.html", "/sub/c.html", "/sub/deep/d.html", "/sub/deep/e.html"})
+        ftp.files[path] = path.right(6).left(1);
+}
+
+// A local process swaps the folder "sub" the tree download made for a link out of it while the run goes
+// on: the file under way still lands in the folder it opened, the next step is refused at the link and
+// stops the tree; nothing is written through the link, whichever level of the file's path it is.
+TEST(ScriptedTransferTest, ATreeDownloadDoesNotWriteThroughAFolderSwappedForALink)
+{
+    struct Row {
+        const char *swapAt;  // the RETR during which "sub" is swapped
+        QStringList landed;  // what the moved folder then holds
+    };
+    const Row rows[] = {
+        {"RETR a.html", {QStringLiteral("deep")}},                                          // before its listing
+        {"RETR b.html", {QStringLiteral("b.html"), QStringLiteral("deep")}},                 // the file's own folder
+        {"RETR d.html", {QStringLiteral("b.html"), QStringLiteral("c.html"), QStringLiteral("deep"),
+                         QStringLiteral("deep/d.html")}},                                    // a folder above it
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.swapAt);
+        FakeFtpTree ftp;
+        serveTree(ftp);
+        QTemporaryDir work;
+        const QString root = work.filePath(QStringLiteral("site"));
+        const QString outside = work.filePath(QStringLiteral("outside"));
+        ASSERT_TRUE(QDir().mkpath(outside));
+        // "deep" is there already: the listing of "sub" comes after the swap in the first row.
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/sub/deep")));
+        const QString sub = root + QStringLiteral("/sub");
+        bool swapped = false;
+        ftp.refuse = [&](const QByteArray &line) -> std::optional<QByteArray> {
+            if (line == r.swapAt && !swapped)
+                swapped = QFile::rename(sub, sub + QStringLiteral(".moved")) && QFile::link(outside, sub);
+            return std::nullopt;
+        };
+        FtpSession session;
+        ASSERT_TRUE(session.login(ftp.port(), QStringLiteral("bob"), QStringLiteral("pw")));
+        EXPECT_FALSE(
+            session.run([&] { return session.socket.DownloadDirectory(QStringLiteral("/"), root, true, false); }));
+        ASSERT_TRUE(swapped);
+        const QString failure = session.failure.Message();
+        EXPECT_TRUE(failure.contains(QStringLiteral("a symbolic link or a file stands for the folder")))
+            << failure.toStdString();
+        EXPECT_EQ(treeOf(outside), QStringList());
+        EXPECT_EQ(treeOf(sub + QStringLiteral(".moved")), r.landed);
+        for (const QString &name : r.landed) {
+            if (name.endsWith(QLatin1String(".html"))) {
+                EXPECT_EQ(QFileInfo(sub + QStringLiteral(".moved/") + name).size(), 1) << name.toStdString();
+            }
+        }
+    }
+}
+
+// A local folder that is a link when its listing arrives is noted and left out; the rest arrives.
+TEST(ScriptedTransferTest, ATreeDownloadSkipsALocalFolderThatIsALink)
+{
+    FakeFtpTree ftp;
+    serveTree(ftp);
+    QTemporaryDir work;
+    const QString root = work.filePath(QStringLiteral("site"));
+    const QString outside = work.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("/sub")));
+    FtpSession session;
+    ASSERT_TRUE(session.login(ftp.port(), QStringLiteral("bob"), QStringLiteral("pw")));
+    auto tree = std::make_shared<DownloadDirectory>(QStringLiteral("/"), root, true, false);
+    ASSERT_TRUE(session.run([&] { return session.socket.Perform(std::static_pointer_cast<FTPSequence>(tree)); }))
+        << session.failure.Text().toStdString();
+    EXPECT_EQ(treeOf(outside), QStringList());
+    EXPECT_EQ(treeOf(root), (QStringList{QStringLiteral("a.html"), QStringLiteral("sub")}));
+    ASSERT_EQ(tree->Errors().size(), 1);
+    const QString note = tree->Errors().front().Message();
+    EXPECT_TRUE(note.contains(QStringLiteral("symbolic link")) && note.contains(QStringLiteral("/sub")))
+        << note.toStdString();
 }
 
 TEST(ScriptedTransferTest, ATextDownloadHoldsACRBackUntilTheNextBlock)
