@@ -409,6 +409,9 @@ void WNDSEOSpy::Close()
         widths << QString::number(LSTResults->ColumnWidthActual(i));
     Preferences::setStringValue(QStringLiteral("Default_Column_Widths"), widths.join(QLatin1Char(',')));
     BorderWindow::Close();
+    // Closed is done with the project, though the window goes only later: opened again at once, it is
+    // not refused by its own closing window.
+    m_projectLock.release();
 }
 
 // ---------------------------------------------------------------------------------------------------

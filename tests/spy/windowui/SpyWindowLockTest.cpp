@@ -94,8 +94,13 @@ TEST_F(SpyWindowLock, AProjectOpenInAnotherProcessIsRefusedWithItsName)
     EXPECT_TRUE(platform::FileLock::HeldElsewhere(m_path));
     EXPECT_EQ(WNDSEOSpy::OpenProject(m_shared), m_window.get()); // brought to the front, not refused
     EXPECT_TRUE(m_asked.empty());
-    m_window.reset();
+    // Closed, it lets the project go at once, though the window itself goes later.
+    m_window->close();
     EXPECT_FALSE(platform::FileLock::HeldElsewhere(m_path));
+    const std::unique_ptr<WNDSEOSpy> again(WNDSEOSpy::OpenProject(m_shared));
+    EXPECT_NE(again, nullptr);
+    EXPECT_NE(again, m_window);
+    EXPECT_TRUE(m_asked.empty());
 }
 
 // A project file spoilt after the chooser opened it is told by its cause, once, and gets no window.
