@@ -47,15 +47,25 @@ std::vector<SpyProject> SpyProjectStore::Load() const
     m_registry->ProjectsLoad(names, files, ids);
     projects.reserve(static_cast<size_t>(ids.size()));
     for (qsizetype i = 0; i < ids.size() && i < names.size() && i < files.size(); ++i)
-        projects.push_back({ids[i], names[i], Open(files[i])});
+        projects.push_back({ids[i], names[i], Open(files[i]), files[i]});
     return projects;
 }
 
 std::shared_ptr<DBAnalyze> SpyProjectStore::Open(const platform::FolderItem &file)
 {
     auto db = std::make_shared<DBAnalyze>();
-    db->NewDB(file); // does nothing for a missing file
+    OpenOn(*db, file);
     return db;
+}
+
+ProjectFileCheck::Problem SpyProjectStore::OpenOn(DBAnalyze &db, const platform::FolderItem &file)
+{
+    // Checked first: the database's own opening of a damaged or half-made file would write its
+    // tables into it and raise a message for each statement that fails.
+    const ProjectFileCheck::Problem problem = ProjectFileCheck::Check(file);
+    if (problem == ProjectFileCheck::Problem::None || problem == ProjectFileCheck::Problem::InUse)
+        db.NewDB(file);
+    return problem;
 }
 
 QString SpyProjectStore::FreeName(const platform::FolderItem &folder)
@@ -116,7 +126,7 @@ SpyProjectStore::Creation SpyProjectStore::Create() const
         return made;
     }
     made.outcome = Outcome::Created;
-    made.project = {id, name, std::move(db)};
+    made.project = {id, name, std::move(db), file};
     return made;
 }
 

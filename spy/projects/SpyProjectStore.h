@@ -1,5 +1,6 @@
 #pragma once
 
+#include <db/ProjectFileCheck.h>
 #include <platform/FolderItem.h>
 
 #include <QList>
@@ -18,6 +19,7 @@ struct SpyProject
     qint64 id = -1; // projects.projectid
     QString name;   // projects.projectName, the name the user sees
     std::shared_ptr<DBAnalyze> db;
+    platform::FolderItem file; // the registered file, also when the database could not be opened on it
 };
 
 // The spy projects: database files in "Off Page Optimization Projects" of the product's Application
@@ -35,10 +37,16 @@ public:
     explicit SpyProjectStore(DBInternal *registry);
 
     // The registered projects in their saved order, each database opened on its file. A project whose
-    // file has gone keeps its entry with a database that was never opened (no DataBaseFile).
+    // file has gone or cannot be opened (OpenOn) keeps its entry with a database that was never opened
+    // (no DataBaseFile).
     std::vector<SpyProject> Load() const;
-    // A project database opened on the file; unopened when the file is missing.
+    // A project database opened on the file under OpenOn's rules; unopened otherwise.
     static std::shared_ptr<DBAnalyze> Open(const platform::FolderItem &file);
+    // Opens the unopened db on the file unless the file is missing, damaged, unfinished or may not be
+    // written; such a file is neither opened nor written. One open in another copy of Orvanta (InUse)
+    // is opened: the chooser only reads it, and a short overlap waits for the other's writes. Gives
+    // the problem found, None or InUse when opened.
+    static ProjectFileCheck::Problem OpenOn(DBAnalyze &db, const platform::FolderItem &file);
 
     // The first of "New Project", "New Project 1", "New Project 2" ... that no item of the folder has
     // (a file, a folder or a link, dangling or not): taken names are the folder's, not the list's.

@@ -59,7 +59,7 @@ void ProjectsList::Open()
 {
     MegaListbox::Open();
     for (SpyProject &project : store().Load())
-        AddProject(project.name, std::move(project.db), project.id);
+        AddProject(project.name, std::move(project.db), project.id, project.file);
 }
 
 void ProjectsList::Close()
@@ -96,12 +96,12 @@ void ProjectsList::MouseUp(int x, int y)
         saveOrder();
 }
 
-void ProjectsList::AddProject(const QString &name, std::shared_ptr<DBAnalyze> db, qint64 id)
+void ProjectsList::AddProject(const QString &name, std::shared_ptr<DBAnalyze> db, qint64 id, const platform::FolderItem &file)
 {
     AddRow(QStringList{QString(), name});
     const int row = LastIndex();
     setCellTag(row, kIdColumn, id);
-    setCellTag(row, kNameColumn, QVariant::fromValue(ProjectDBTag{std::move(db)}));
+    setCellTag(row, kNameColumn, QVariant::fromValue(ProjectDBTag{std::move(db), file}));
 }
 
 bool ProjectsList::NewProject()
@@ -174,6 +174,16 @@ platform::FolderItem ProjectsList::existingFile(int row)
     const std::shared_ptr<DBAnalyze> db = GetDB(row);
     if (!db)
         return {};
+    const platform::FolderItem registered = CellTag(row, kNameColumn).value<ProjectDBTag>().file;
+    if (db->DataBaseFile().isNull() && !registered.isNull() && registered.Exists()) {
+        // There but not opened when the list loaded: opened now if it has been mended since.
+        const ProjectFileCheck::Problem problem = SpyProjectStore::OpenOn(*db, registered);
+        if (problem != ProjectFileCheck::Problem::None && problem != ProjectFileCheck::Problem::InUse) {
+            tell(ProjectFileCheck::Headline(), ProjectFileCheck::Explanation(problem, registered.NativePath()),
+                 QWidget::window());
+            return {};
+        }
+    }
     // A file deleted since the list opened counts as missing too: the spy window must not work on it.
     const platform::FolderItem file = db->DataBaseFile();
     if (!file.isNull() && file.Exists())

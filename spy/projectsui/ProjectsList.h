@@ -11,10 +11,11 @@ class DBAnalyze;
 class SpyProjectStore;
 
 // What a row holds as the tag of its name cell: the project's database, shared with the spy window
-// that shows the project.
+// that shows the project, and its registered file (for a database that could not be opened on it).
 struct ProjectDBTag
 {
     std::shared_ptr<DBAnalyze> db;
+    platform::FolderItem file;
 };
 Q_DECLARE_METATYPE(ProjectDBTag)
 
@@ -31,11 +32,13 @@ public:
     explicit ProjectsList(QWidget *parent = nullptr);
     ~ProjectsList() override;
 
-    void AddProject(const QString &name, std::shared_ptr<DBAnalyze> db, qint64 id);
+    // file: the registered file, when db could not be opened on it.
+    void AddProject(const QString &name, std::shared_ptr<DBAnalyze> db, qint64 id, const platform::FolderItem &file = {});
     // Makes a project and appends its row; false (with a message) when nothing was made.
     bool NewProject();
     // The URL form of the row's database file; empty, with a message, when the file is missing or
     // the row's database was never opened on one; empty without a message for a row without a database.
+    // A file that could not be opened when the list loaded is opened now if it can be, else told by its cause.
     QString GetProjectPath(int row);
     // -1 for a row outside the list.
     qint64 GetProjectId(int row) const;

@@ -5,6 +5,7 @@
 #include <ui/WindowFrame.h>
 
 #include <db/DBAnalyze.h>
+#include <db/ProjectFileCheck.h>
 #include <db/records/mSPY.h>
 #include <foundation/PreferenceKeys.h>
 #include <foundation/Preferences.h>
@@ -88,7 +89,25 @@ WNDSEOSpy *WNDSEOSpy::OpenProject(std::shared_ptr<DBAnalyze> db)
             return window;
         }
     }
+    // The chooser holds every project open as a reader; the window is where one is worked on, so the
+    // window is what takes the file's lock.
+    const platform::FolderItem file = db->DataBaseFile();
+    ProjectFileCheck::Problem problem = ProjectFileCheck::Check(file);
+    platform::FileLock lock;
+    if (problem == ProjectFileCheck::Problem::None) {
+        lock = platform::FileLock(file.NativePath());
+        if (!lock.held())
+            problem = lock.result() == platform::FileLock::Result::HeldElsewhere ? ProjectFileCheck::Problem::InUse
+                                                                                 : ProjectFileCheck::Problem::Unreadable;
+    }
+    if (problem != ProjectFileCheck::Problem::None) {
+        platform::Dialogs::messageBox(ProjectFileCheck::Headline(),
+                                      ProjectFileCheck::Explanation(problem, file.isNull() ? QString() : file.NativePath()),
+                                      platform::Dialogs::Icon::Caution);
+        return nullptr;
+    }
     auto window = std::make_unique<WNDSEOSpy>(std::move(db));
+    window->m_projectLock = std::move(lock);
     window->setAttribute(Qt::WA_DeleteOnClose);
     WNDSEOSpy *shown = window.release();
     shown->Show();
@@ -390,6 +409,9 @@ void WNDSEOSpy::Close()
         widths << QString::number(LSTResults->ColumnWidthActual(i));
     Preferences::setStringValue(QStringLiteral("Default_Column_Widths"), widths.join(QLatin1Char(',')));
     BorderWindow::Close();
+    // Closed is done with the project, though the window goes only later: opened again at once, it is
+    // not refused by its own closing window.
+    m_projectLock.release();
 }
 
 // ---------------------------------------------------------------------------------------------------

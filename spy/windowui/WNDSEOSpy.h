@@ -5,6 +5,7 @@
 #include "ResultsList.h"
 
 #include <foundation/messenger.h>
+#include <platform/FileLock.h>
 #include <spy/filtersui/cGraphCanvas.h>
 #include <spy/filtersui/cLSTAnalyze.h>
 #include <spy/filtersui/cLibraryListbox.h>
@@ -48,7 +49,9 @@ public:
 
     // The open spy windows, front to back.
     static QList<WNDSEOSpy *> openWindows();
-    // Brings the window of the project to the front, or opens one (shown) when none shows it.
+    // Brings the window of the project to the front, or opens one (shown) when none shows it. A new
+    // window holds the project file's lock while it is open: a project that cannot be opened for work
+    // (open in another copy of Orvanta, damaged, read-only...) is told by its cause and opens nothing (null).
     static WNDSEOSpy *OpenProject(std::shared_ptr<DBAnalyze> db);
 
     bool isDBOpened(const DBAnalyze &db) const;
@@ -188,6 +191,7 @@ private:
     void applyListLook(MegaListbox &list);
 
     std::shared_ptr<DBAnalyze> cDB;
+    platform::FileLock m_projectLock; // taken by OpenProject; one process works on a project at a time
     QWidget *m_content = nullptr;
     QSize m_contentSize;
     EdgeLocks m_locks;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -122,6 +123,68 @@ TEST_F(SpyProjectStoreTest, AProjectWhoseFileHasGoneLoadsUnopenedAndNothingWitho
     EXPECT_TRUE(none.Load().empty());
     EXPECT_EQ(none.Create().outcome, SpyProjectStore::Outcome::NoProductFolder);
     EXPECT_FALSE(none.Rename(first.project.id, QStringLiteral("x")));
+}
+
+// A damaged or half-made file is listed unopened, without a message and without a byte written: the
+// database's own opening would fill it with tables and a message per failed statement.
+TEST_F(SpyProjectStoreTest, AFileThatCannotBeOpenedLoadsUnopenedAndUntouched)
+{
+    const struct
+    {
+        const char *name;
+        void (*spoil)(DBAnalyze &db, const QString &path);
+    } cases[] = {
+        {"damaged",
+         [](DBAnalyze &, const QString &path) {
+             QFile bytes(path);
+             ASSERT_TRUE(bytes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             bytes.write(QByteArray("no database here ").repeated(100));
+         }},
+        {"empty",
+         [](DBAnalyze &, const QString &path) {
+             QFile bytes(path);
+             ASSERT_TRUE(bytes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         }},
+        {"without options",
+         [](DBAnalyze &db, const QString &) {
+             ASSERT_TRUE(db.SQLExecute(QStringLiteral("DROP TABLE options")));
+             db.CommitDB();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SpyProjectStore::Creation good = store().Create();
+        SpyProjectStore::Creation broken = store().Create();
+        ASSERT_EQ(broken.outcome, SpyProjectStore::Outcome::Created);
+        const QString path = broken.project.file.NativePath();
+        ASSERT_EQ(path, broken.project.db->DataBaseFile().NativePath());
+        c.spoil(*broken.project.db, path);
+        good.project.db.reset();
+        broken.project.db.reset();
+        QByteArray before;
+        {
+            QFile bytes(path);
+            ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+            before = bytes.readAll();
+        }
+
+        const int asked = user.count();
+        const std::vector<SpyProject> loaded = store().Load();
+        EXPECT_EQ(user.count(), asked);
+        const auto find = [&](qint64 id) {
+            return std::find_if(loaded.begin(), loaded.end(), [id](const SpyProject &p) { return p.id == id; });
+        };
+        ASSERT_NE(find(broken.project.id), loaded.end());
+        EXPECT_TRUE(find(broken.project.id)->db->DataBaseFile().isNull());
+        EXPECT_EQ(find(broken.project.id)->db->LinksDb(), nullptr);
+        EXPECT_EQ(find(broken.project.id)->file.NativePath(), path);
+        ASSERT_NE(find(good.project.id), loaded.end());
+        EXPECT_FALSE(find(good.project.id)->db->DataBaseFile().isNull());
+        QFile bytes(path);
+        ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+        EXPECT_EQ(bytes.readAll(), before);
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+    }
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 // selection, renames the database refuses, the order kept over a close, removal, and opening projects.
 #include "ChooserFixture.h"
 
+#include <db/ProjectFileCheck.h>
 #include <platform/ui/TextField.h>
 #include <spy/details/ParserCache.h>
 
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -234,6 +237,46 @@ TEST_F(ChooserTest, AProjectWhoseFileHasGoneSaysSoAndOpensNothing)
     EXPECT_FALSE(QFile::exists(projectPath(QStringLiteral("New Project 1"))));
     // The other row opens as usual.
     EXPECT_EQ(list.GetProjectPath(0), platform::FolderItem(projectPath(QStringLiteral("New Project"))).URLPath());
+}
+
+// A project file damaged before the chooser opened is listed, told by its cause when chosen and opened
+// by nothing; once the file is good again, the same row opens it.
+TEST_F(ChooserTest, ADamagedProjectIsToldByItsCauseAndOpensOnceMended)
+{
+    WNDSpyProjects &window = showChooser();
+    addNamed(window, QStringLiteral("Alpha"));
+    addNamed(window, QStringLiteral("Damaged"));
+    closeChooser();
+    const QString good = projectPath(QStringLiteral("New Project"));
+    const QString damaged = projectPath(QStringLiteral("New Project 1"));
+    const QString kept = damaged + QStringLiteral(".kept");
+    ASSERT_TRUE(QFile::rename(damaged, kept));
+    {
+        QFile bytes(damaged);
+        ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
+        bytes.write(QByteArray("no database here ").repeated(100));
+    }
+
+    const int before = user.count();
+    ProjectsList &list = *showChooser().LSTProjects;
+    EXPECT_EQ(user.count(), before); // the chooser opens quietly
+    EXPECT_EQ(names(*WNDSpyProjects::existing()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Damaged")}));
+    doubleClickRow(list, 1);
+    EXPECT_EQ(openerCalls, 0);
+    ASSERT_GT(user.count(), before);
+    EXPECT_EQ(user.last().message, ProjectFileCheck::Headline());
+    EXPECT_EQ(user.last().explanation, ProjectFileCheck::Explanation(ProjectFileCheck::Problem::Damaged, damaged));
+    const QList<platform::Dialogs::Request> told = user.requests().mid(before);
+    EXPECT_TRUE(std::all_of(told.begin(), told.end(),
+                            [](const platform::Dialogs::Request &r) { return r.message == ProjectFileCheck::Headline(); }));
+
+    ASSERT_TRUE(QFile::remove(damaged));
+    ASSERT_TRUE(QFile::rename(kept, damaged));
+    doubleClickRow(list, 1);
+    ASSERT_EQ(spyWindows.size(), 1u);
+    EXPECT_EQ(spyWindows[0].db, list.GetDB(1));
+    EXPECT_EQ(spyWindows[0].db->DataBaseFile().NativePath(), damaged);
+    EXPECT_EQ(list.GetProjectFile(0).NativePath(), good);
 }
 
 TEST_F(ChooserTest, NoNewRowWhenTheProjectCannotBeRegistered)
