@@ -1,6 +1,7 @@
 #include "CrawlPaths.h"
 
 #include <foundation/mURLs.h>
+#include <platform/FolderListing.h>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,34 +185,15 @@ bool isTemporaryName(const char *name)
 
 int removeLeftovers(int folder, int depth)
 {
-    // A copy of the folder's descriptor: fdopendir takes it over.
-    const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (own < 0)
-        return 0;
-    DIR *listing = ::fdopendir(own);
-    if (!listing) {
-        ::close(own);
-        return 0;
-    }
     int removed = 0;
     QList<QByteArray> folders;
-    while (const dirent *entry = ::readdir(listing)) {
-        const char *name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat info {};
-            if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
-        }
-        if (type == DT_DIR)
-            folders << QByteArray(name);
-        else if ((type == DT_REG || type == DT_LNK) && isTemporaryName(name) && ::unlinkat(folder, name, 0) == 0)
+    for (const platform::FolderEntry &entry : platform::listFolder(folder)) {
+        if (entry.type == platform::FolderEntry::Type::Folder)
+            folders << entry.name;
+        else if ((entry.type == platform::FolderEntry::Type::File || entry.type == platform::FolderEntry::Type::Link)
+                 && isTemporaryName(entry.name.constData()) && ::unlinkat(folder, entry.name.constData(), 0) == 0)
             ++removed; // a link's own name goes, never what it points to
     }
-    ::closedir(listing);
     if (depth < 256) {
         for (const QByteArray &name : std::as_const(folders)) {
             const OpenFolder below = openBelow(folder, name);

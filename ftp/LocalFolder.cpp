@@ -1,12 +1,12 @@
 #include "LocalFolder.h"
 
+#include <platform/FolderListing.h>
 #include <platform/SafeFile.h>
 
 #include <QFile>
 
 #include <cerrno>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,23 +93,12 @@ QString LocalFolder::TemporaryFor(const QString &candidate)
 
 int LocalFolder::RemoveLeftovers(const QSet<QString> &names) const
 {
-    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-        return 0;
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return 0;
-    }
-    ::rewinddir(dir);
     QList<QByteArray> found;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray leaf(entry->d_name);
-        const QString name = TemporaryFor(QFile::decodeName(leaf));
+    for (const platform::FolderEntry &entry : platform::listFolder(m_fd)) {
+        const QString name = TemporaryFor(QFile::decodeName(entry.name));
         if (!name.isEmpty() && names.contains(name))
-            found.append(leaf);
+            found.append(entry.name);
     }
-    ::closedir(dir);
     int removed = 0;
     for (const QByteArray &leaf : found) {
         struct stat info {};

@@ -1,5 +1,7 @@
 #include "ZipConfig.h"
 
+#include <platform/FolderListing.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -8,7 +10,6 @@
 
 #include <cerrno>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -55,20 +56,11 @@ int RemoveLeftoverWorkCopies(const QString &folder, const QString &name)
 
 int RemoveLeftoverWorkCopies(int folderFd, const QString &name)
 {
-    // The listing reads its own descriptor of the folder; `folderFd` stays the caller's.
-    const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return 0;
-    }
     const QByteArray stem = "." + QFile::encodeName(name) + ".orvanta-zip-";
-    QList<QByteArray> leftovers;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray leaf(entry->d_name);
-        if (!leaf.startsWith(stem))
+    int removed = 0;
+    for (const platform::FolderEntry &entry : platform::listFolder(folderFd)) {
+        const QByteArray &leaf = entry.name;
+        if (entry.type != platform::FolderEntry::Type::File || !leaf.startsWith(stem))
             continue;
         // "<pid>." and the six characters mkstemp put there.
         const QByteArray rest = leaf.mid(stem.size());
@@ -79,14 +71,8 @@ int RemoveLeftoverWorkCopies(int folderFd, const QString &name)
             continue;
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
             continue; // its writer still runs (or may: not ours to judge)
-        struct stat st;
-        if (::fstatat(fd, leaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            leftovers.append(leaf);
+        removed += ::unlinkat(folderFd, leaf.constData(), 0) == 0 ? 1 : 0;
     }
-    int removed = 0;
-    for (const QByteArray &leaf : std::as_const(leftovers))
-        removed += ::unlinkat(fd, leaf.constData(), 0) == 0 ? 1 : 0;
-    ::closedir(dir); // closes fd
     return removed;
 }
 
