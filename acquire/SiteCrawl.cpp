@@ -371,9 +371,8 @@ void SiteCrawl::robotsAnswered(int status, const QByteArray &content, bool whole
             if (!file.isNull() && !m_fileRows.contains(file.NativePath())) {
                 if (m_siteRoot) {
                     // Within the open site folder: a link swapped in for it cannot take the file elsewhere.
-                    platform::SafeFile out(m_siteRoot->fd(), QStringLiteral("robots.txt"));
-                    if (out.open(QIODevice::WriteOnly) && out.write(content) == content.size())
-                        out.commit();
+                    // A failure keeps the file that was there.
+                    platform::SafeFile(m_siteRoot->fd(), QStringLiteral("robots.txt")).writeWhole(content);
                 } else if (m_siteFolder.Contains(file)) {
                     writeWhole(file, content);
                 }

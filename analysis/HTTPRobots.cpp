@@ -544,7 +544,7 @@ bool HTTPRobots::SaveRobots(const platform::FolderItem &folder, QString *error) 
 
     const QByteArray bytes = RobotsText().toUtf8();
     platform::SafeFile out(platform::linkTargetOrSelf(file.NativePath()));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!out.writeWhole(bytes))
         return fail(platform::describeSystemError(out.errorNumber()));
     return true;
 }

@@ -338,7 +338,7 @@ bool chtaccessReader::save(const platform::FolderItem &folder, const QString &te
     const bool singleByte = m_singleByte && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
     const QByteArray bytes = singleByte ? text.toLatin1() : text.toUtf8();
     platform::SafeFile out(platform::linkTargetOrSelf(file.NativePath()));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!out.writeWhole(bytes))
         return fail(platform::describeSystemError(out.errorNumber()));
     return true;
 }

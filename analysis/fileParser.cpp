@@ -125,7 +125,7 @@ bool fileParser::SaveFile()
     const QString path = platform::linkTargetOrSelf(myFile.NativePath());
     // The new file keeps the permissions of the one it replaces.
     platform::SafeFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(m_content) != m_content.size() || !out.commit()) {
+    if (!out.writeWhole(m_content)) {
         m_lastError = out.errorText();
         m_lastCause = platform::describeSystemError(out.errorNumber());
         return false;

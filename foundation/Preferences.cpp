@@ -150,7 +150,7 @@ bool Save()
     platform::SafeFile output(file.NativePath());
     // The file holds account data: owner only, whatever the umask or an older copy allowed.
     output.setPermissions(platform::SafeFile::Permissions::OwnerOnly);
-    if (!output.open(QIODevice::WriteOnly) || output.write(text) != text.size() || !output.commit()) {
+    if (!output.writeWhole(text)) {
         s_lastSaveError = output.errorText();
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Preferences.Save: ") + s_lastSaveError);
         return false;

@@ -289,11 +289,16 @@ bool SafeFile::commit()
     return true;
 }
 
+bool SafeFile::writeWhole(QByteArrayView bytes)
+{
+    return open(WriteOnly) && write(bytes.data(), bytes.size()) == bytes.size() && commit();
+}
+
 bool SafeFile::writeAll(const QString &path, QByteArrayView bytes, QString *error, Permissions permissions)
 {
     SafeFile file(path);
     file.setPermissions(permissions);
-    const bool ok = file.open(WriteOnly) && file.write(bytes.data(), bytes.size()) == bytes.size() && file.commit();
+    const bool ok = file.writeWhole(bytes);
     if (!ok && error)
         *error = file.errorText();
     return ok;

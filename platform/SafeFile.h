@@ -52,6 +52,8 @@ public:
     bool commit();
     // Removes the copy; the old file stays.
     void discard();
+    // open(), one write of `bytes` and commit(): the whole new content in one call.
+    bool writeWhole(QByteArrayView bytes);
 
     bool isSequential() const override { return true; }
 

@@ -612,7 +612,7 @@ void iconObject::SaveAsIcon(const QString &file, int kind)
     // A hidden copy renamed over the target: a failed write never leaves half an icon. A symbolic link at
     // the name is written through, to the file it names.
     platform::SafeFile target(platform::linkTargetOrSelf(info.dir().filePath(name)));
-    if (!target.open(QIODevice::WriteOnly) || target.write(out.Data()) != out.Data().size() || !target.commit()) {
+    if (!target.writeWhole(out.Data())) {
         Error = true;
         ErrorMessage = target.errorText();
         ErrorCause = platform::describeSystemError(target.errorNumber());
