@@ -26,7 +26,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTextStream>
 
 #include <memory>
 
@@ -412,20 +411,17 @@ QString fileName(const QString &name, int scale)
 
 bool writeIndex(const QString &folder)
 {
-    platform::SafeFile file(QDir(folder).filePath(QStringLiteral("index.html")));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QTextStream out(&file);
-    out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Orvanta screenshots</title>\n"
-           "<style>body{font-family:sans-serif;margin:2em}figure{margin:0 0 2em}img{border:1px solid #ccc}</style>"
-           "</head><body>\n<h1>Orvanta screenshots</h1>\n";
+    QString page = QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Orvanta screenshots</title>\n"
+        "<style>body{font-family:sans-serif;margin:2em}figure{margin:0 0 2em}img{border:1px solid #ccc}</style>"
+        "</head><body>\n<h1>Orvanta screenshots</h1>\n");
     for (const Shot &shot : shots())
         for (int scale : {1, 2})
-            out << "<figure><img src=\"" << fileName(shot.name, scale) << "\" width=\"" << shot.width << "\" alt=\"" << shot.name
-                << "\"><figcaption>" << shot.caption.toHtmlEscaped() << " (scale " << scale << ")</figcaption></figure>\n";
-    out << "</body></html>\n";
-    out.flush();
-    return out.status() == QTextStream::Ok && file.commit();
+            page += QStringLiteral("<figure><img src=\"%1\" width=\"%2\" alt=\"%3\"><figcaption>%4 (scale %5)</figcaption></figure>\n")
+                        .arg(fileName(shot.name, scale), QString::number(shot.width), shot.name, shot.caption.toHtmlEscaped(),
+                             QString::number(scale));
+    page += QStringLiteral("</body></html>\n");
+    return platform::SafeFile::writeAll(QDir(folder).filePath(QStringLiteral("index.html")), page.toUtf8());
 }
 
 } // namespace
