@@ -271,11 +271,15 @@ void ccFTPDownload::AddRemoveButtons1_Add()
 {
     auto account = std::make_shared<FTPAccountItem>();
     account->Name = FTPAccounts::NewAccountName();
-    account->password = TXTPass->Text();
-    account->login = TXTName->Text();
-    account->server = TXTServer->Text();
-    account->directory = TXTDir->Text();
-    account->secure = chkSecure->Value();
+    // As in the publishing window: a selected account's fields are not copied into the new one, which starts
+    // empty; typing that belongs to no account yet becomes the new account's.
+    if (!selectedAccount()) {
+        account->password = TXTPass->Text();
+        account->login = TXTName->Text();
+        account->server = TXTServer->Text();
+        account->directory = TXTDir->Text();
+        account->secure = chkSecure->Value();
+    }
     LSTAccounts->AddRow(account->Name);
     const int row = LSTAccounts->LastIndex();
     LSTAccounts->setCellTag(row, 0, QVariant::fromValue(account));

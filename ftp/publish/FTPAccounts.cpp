@@ -202,11 +202,12 @@ bool FTPAccounts::SaveEdits(const QList<FTPAccountItemPtr> &loaded, const QList<
     }
 
     platform::SecretStore &store = platform::SecretStore::Current();
-    // Told once a run for each password: a list that saves on every change would otherwise repeat it.
+    // Told once a run for each account's password: a list that saves on every change would otherwise repeat
+    // it. Keyed by the account too, so two accounts with one login are each told.
     static QSet<QString> told;
     for (const FTPAccountItemPtr &item : result) {
         const auto written = item->StorePassword(store);
-        const QString key = platform::SecretStore::KeyFor(item->server, item->login) + u'\n' + item->password;
+        const QString key = item->Name + u'\n' + platform::SecretStore::KeyFor(item->server, item->login) + u'\n' + item->password;
         if (written.ok() || told.contains(key))
             continue;
         told.insert(key);

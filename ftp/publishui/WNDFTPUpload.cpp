@@ -378,11 +378,16 @@ void WNDFTPUpload::AddRemoveButtons1_Add()
 {
     auto account = std::make_shared<FTPAccountItem>();
     account->Name = FTPAccounts::NewAccountName();
-    account->password = TXTPass->text();
-    account->login = TXTName->text();
-    account->server = TXTServer->text();
-    account->directory = TXTDir->text();
-    account->secure = chkSecure->Value();
+    // With an account selected the fields are that account's: a copy of its login and folder would go
+    // unnoticed, so the new one starts empty. With none selected, what was typed belongs to no account yet
+    // and becomes this one's. Either way the fields then show what the new account holds.
+    if (LSTAccounts->SelCount() != 1 || !AccountOfRow(LSTAccounts->ListIndex())) {
+        account->password = TXTPass->text();
+        account->login = TXTName->text();
+        account->server = TXTServer->text();
+        account->directory = TXTDir->text();
+        account->secure = chkSecure->Value();
+    }
     LSTAccounts->AddRow(account->Name);
     const int row = LSTAccounts->LastIndex();
     LSTAccounts->setCellTag(row, 0, QVariant::fromValue(FTPAccountItemPtr(account)));

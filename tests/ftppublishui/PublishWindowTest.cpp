@@ -90,12 +90,16 @@ TEST_F(PublishWindowTest, AddRenameSortAndRemoveRows)
     ASSERT_EQ(w->LSTAccounts->ListCount(), 4);
     EXPECT_EQ(w->LSTAccounts->Cell(3, 0), QStringLiteral("New Account"));
     EXPECT_EQ(w->LSTAccounts->ListIndex(), 3) << "the new row is selected: what is typed next goes into it";
+    EXPECT_EQ(w->AccountOfRow(0)->directory, QStringLiteral("/shop")) << "the edit went into the selected account";
     const FTPAccountItemPtr added = w->AccountOfRow(3);
     ASSERT_TRUE(added);
-    EXPECT_EQ(added->server, QStringLiteral("ftp.bluewidgets.example"));
-    EXPECT_EQ(added->directory, QStringLiteral("/shop"));
-    EXPECT_EQ(added->password, QStringLiteral("sh0p-pass"));
-    EXPECT_TRUE(added->secure);
+    // Not a copy of the selected account: it starts empty, and so do the fields that show it.
+    EXPECT_TRUE(added->server.isEmpty());
+    EXPECT_TRUE(added->login.isEmpty());
+    EXPECT_TRUE(added->directory.isEmpty());
+    EXPECT_TRUE(added->password.isEmpty());
+    EXPECT_FALSE(added->secure);
+    EXPECT_EQ(fields(w), (Fields{{}, {}, {}, {}, false}));
     platform::TextField *editor = w->LSTAccounts->ActiveCell();
     ASSERT_NE(editor, nullptr) << "the new row's name is being edited";
     QTest::keyClicks(editor, QStringLiteral("Shop Staging"));
@@ -421,4 +425,31 @@ TEST_F(PublishWindowTest, AnAccountKeepsItsFieldsWithOrWithoutACredentialStore)
             closeWindow();
         }
     }
+}
+
+// Without a credential store each account whose password is lost is named once in the run, also when two
+// accounts share a server, a user name and a password.
+TEST_F(PublishWindowTest, EveryAccountWhosePasswordIsLostIsNamedOnce)
+{
+    platform::SecretStore::Install(std::make_shared<AbsentSecretStore>());
+    WNDFTPUpload *w = openWindow();
+    for (const QString &name : {QStringLiteral("Live Site"), QStringLiteral("Staging Site")}) {
+        clickAdd(w);
+        QTest::keyClicks(w->LSTAccounts->ActiveCell(), name);
+        QTest::keyClick(w->LSTAccounts->ActiveCell(), Qt::Key_Return);
+        retype(w->TXTServer, QStringLiteral("ftp.shared.example"));
+        retype(w->TXTName, QStringLiteral("sam"));
+        retype(w->TXTPass, QStringLiteral("s4me"));
+        w->TXTDir->setFocus();
+    }
+    boxes.clear();
+    closeWindow();
+    EXPECT_EQ(boxes.filter(QStringLiteral("\"Live Site\" cannot be remembered")).size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(boxes.filter(QStringLiteral("\"Staging Site\" cannot be remembered")).size(), 1) << boxes.join(u'\n').toStdString();
+
+    // Saved again in the same run: nothing new to tell.
+    boxes.clear();
+    openWindow();
+    closeWindow();
+    EXPECT_TRUE(boxes.filter(QStringLiteral("cannot be remembered")).isEmpty()) << boxes.join(u'\n').toStdString();
 }

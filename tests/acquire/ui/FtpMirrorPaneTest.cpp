@@ -281,7 +281,7 @@ TEST_F(FtpMirrorPane, PartialMirrorAsksAndRefusedRootMakesNoProject)
 }
 
 // Saved accounts, their passwords in the (in-memory) credential store: choosing one fills the fields, an
-// edit is kept when the field loses the focus, Add makes "New Account" from the fields and opens its name,
+// edit is kept when the field loses the focus, Add makes an empty "New Account" and opens its name,
 // removing the last leaves empty fields.
 TEST_F(FtpMirrorPane, AccountsFillTheFieldsAndKeepTheirEdits)
 {
@@ -322,13 +322,20 @@ TEST_F(FtpMirrorPane, AccountsFillTheFieldsAndKeepTheirEdits)
     EXPECT_EQ(p.LSTAccounts->Cell(2, 0), QStringLiteral("New Account"));
     ASSERT_NE(p.LSTAccounts->ActiveCell(), nullptr) << "its name is open for editing";
     p.LSTAccounts->ActiveCell()->selectAll();
-    QTest::keyClicks(p.LSTAccounts->ActiveCell(), QStringLiteral("Shop copy"));
+    QTest::keyClicks(p.LSTAccounts->ActiveCell(), QStringLiteral("Staging"));
     QTest::keyClick(p.LSTAccounts->ActiveCell(), Qt::Key_Return);
     const auto saved = FTPAccounts::LoadCopy();
     ASSERT_EQ(saved->Count(), 3);
-    EXPECT_EQ(saved->Item(2)->Name, QStringLiteral("Shop copy"));
-    EXPECT_EQ(saved->Item(2)->server, QStringLiteral("ftp.shop.example"));
-    EXPECT_EQ(saved->Item(2)->password, QStringLiteral("s3cret"));
+    EXPECT_EQ(saved->Item(2)->Name, QStringLiteral("Staging"));
+    // Not a copy of the selected Shop: the new account starts empty, and the fields show it.
+    EXPECT_TRUE(saved->Item(2)->server.isEmpty());
+    EXPECT_TRUE(saved->Item(2)->login.isEmpty());
+    EXPECT_TRUE(saved->Item(2)->password.isEmpty());
+    EXPECT_TRUE(saved->Item(2)->directory.isEmpty());
+    EXPECT_EQ(p.LSTAccounts->ListIndex(), 2);
+    EXPECT_TRUE(p.TXTServer->Text().isEmpty());
+    EXPECT_TRUE(p.TXTName->Text().isEmpty());
+    EXPECT_TRUE(p.TXTDir->Text().isEmpty());
 
     for (int left = 3; left > 0; --left) {
         clickRow(*p.LSTAccounts, 0);
