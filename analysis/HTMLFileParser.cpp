@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -113,6 +114,16 @@ bool holdsAnotherTag(const std::vector<PageElements::Tag> &tags, const PageEleme
     auto tag = std::upper_bound(tags.begin(), tags.end(), element.start,
                                 [](int at, const PageElements::Tag &t) { return at < t.start; });
     return tag != tags.end() && tag->start < element.start + element.tagLength;
+}
+
+// Whether the element's tag is nested among another tag's attribute names ("<script x<meta ...>"): the two end at
+// the same ">", so removing the element's tag would carry the other tag's end to a later ">" (and a script's text
+// after it over the rest of the page).
+bool nestedInAnotherTag(const std::vector<PageElements::Tag> &tags, const PageElements::Element &element)
+{
+    auto tag = std::lower_bound(tags.begin(), tags.end(), element.start,
+                                [](const PageElements::Tag &t, int at) { return t.start < at; });
+    return tag != tags.begin() && std::prev(tag)->end > element.start;
 }
 
 QString cutTagRefusal(const char *what, int index, int byte)
@@ -356,6 +367,14 @@ bool HTMLFileParser::planMetaTag(const QString &identifier, const QString &conte
                 return false;
             }
             if (content.isEmpty()) {
+                if (nestedInAnotherTag(tags, f.tag)) {
+                    setLastError(QStringLiteral("The meta tag %1 at byte %2 of the page stands among another tag's "
+                                                "attributes; removing it would move that tag's end, so nothing was "
+                                                "written.")
+                                     .arg(i + 1)
+                                     .arg(f.tag.start));
+                    return false;
+                }
                 planned.push_back({f.tag.start, f.tag.length, QByteArray()});
                 continue;
             }
