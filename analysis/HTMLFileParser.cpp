@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -82,12 +83,20 @@ QString fallBackRefusal(int tag, int at, const char *what)
         .arg(QString::fromLatin1(what));
 }
 
-// Whether a tag of the scan begins in the element's text and ends past it: the closing tag is then nested among
-// that tag's attribute names ("<a href=x>Old<script <a>"), and new text in place of the old would cut the tag, so
-// that what it held (a script's text) would turn into markup. `tags` is PageElements::Tags of the page.
+// Whether new text in place of the element's text would cut a tag or a script's text, so that the rest of the
+// page would read otherwise. A tag of the scan that begins in the text and ends past it holds the closing tag among
+// its attribute names ("<a href=x>Old<script <a>"): its script text would turn into markup. An opening tag nested
+// among a script or style tag's attribute names begins that element's raw text ("<script x<title>Old</script>
+// </title>"): when the raw text's closing tag stands in the text, new text would take it away and the script would
+// run over the rest of the page. `tags` is PageElements::Tags of the page.
 bool textCutsATag(const std::vector<PageElements::Tag> &tags, const PageElements::Element &element)
 {
     const int textEnd = element.innerStart + element.innerLength;
+    auto opening = std::lower_bound(tags.begin(), tags.end(), element.start,
+                                    [](const PageElements::Tag &t, int at) { return t.start < at; });
+    if (opening != tags.end() && opening->start == element.start && opening->rawTextEnd >= 0
+        && opening->rawTextEnd < textEnd)
+        return true;
     auto tag = std::lower_bound(tags.begin(), tags.end(), element.innerStart,
                                 [](const PageElements::Tag &t, int at) { return t.start < at; });
     for (; tag != tags.end() && tag->start < textEnd; ++tag) {
@@ -107,10 +116,21 @@ bool holdsAnotherTag(const std::vector<PageElements::Tag> &tags, const PageEleme
     return tag != tags.end() && tag->start < element.start + element.tagLength;
 }
 
+// Whether the element's tag is nested among another tag's attribute names ("<script x<meta ...>"): the two end at
+// the same ">", so removing the element's tag would carry the other tag's end to a later ">" (and a script's text
+// after it over the rest of the page).
+bool nestedInAnotherTag(const std::vector<PageElements::Tag> &tags, const PageElements::Element &element)
+{
+    auto tag = std::lower_bound(tags.begin(), tags.end(), element.start,
+                                [](const PageElements::Tag &t, int at) { return t.start < at; });
+    return tag != tags.begin() && std::prev(tag)->end > element.start;
+}
+
 QString cutTagRefusal(const char *what, int index, int byte)
 {
-    return QStringLiteral("The text of the %1 %2 at byte %3 of the page opens a tag that its closing tag stands in; "
-                          "new text would cut that tag, so nothing was written.")
+    return QStringLiteral("The text of the %1 %2 at byte %3 of the page opens a tag that its closing tag stands in, "
+                          "or holds the end of a script or style that its opening tag stands in; new text would cut "
+                          "it, so nothing was written.")
         .arg(QString::fromLatin1(what))
         .arg(index + 1)
         .arg(byte);
@@ -282,8 +302,13 @@ bool HTMLFileParser::planTitle(const QString &title, Edits &edits)
     const PageElements::Element element = PageElements::Title(Content(), &unclosed);
     if (element.start >= 0) {
         const QString current = DecodeText(element.inner(Content()));
-        if (current != title && current != escaped)
-            edits.push_back({element.innerStart, element.innerLength, spliced(element.inner(Content()), title, Escape::Title)});
+        if (current == title || current == escaped)
+            return true;
+        if (textCutsATag(PageElements::Tags(Content()), element)) {
+            setLastError(cutTagRefusal("title", 0, element.start));
+            return false;
+        }
+        edits.push_back({element.innerStart, element.innerLength, spliced(element.inner(Content()), title, Escape::Title)});
         return true;
     }
     if (title.isEmpty())
@@ -342,6 +367,14 @@ bool HTMLFileParser::planMetaTag(const QString &identifier, const QString &conte
                 return false;
             }
             if (content.isEmpty()) {
+                if (nestedInAnotherTag(tags, f.tag)) {
+                    setLastError(QStringLiteral("The meta tag %1 at byte %2 of the page stands among another tag's "
+                                                "attributes; removing it would move that tag's end, so nothing was "
+                                                "written.")
+                                     .arg(i + 1)
+                                     .arg(f.tag.start));
+                    return false;
+                }
                 planned.push_back({f.tag.start, f.tag.length, QByteArray()});
                 continue;
             }

@@ -102,12 +102,12 @@ public:
             const int end = tagEnd(lt, nested, fellBack);
             if (end < 0)
                 break; // no ">" anywhere after: no tag can end
-            tags.push_back({lt, end, fellBack});
+            const char *close = rawTextClose(lt);
+            const int rawEnd = close ? rawTextEnd(end, close) : -1;
+            tags.push_back({lt, end, fellBack, rawEnd});
             for (const int start : nested)
-                tags.push_back({start, end, fellBack});
-            at = end;
-            if (const char *close = rawTextClose(lt))
-                at = rawTextEnd(end, close);
+                tags.push_back({start, end, fellBack, rawEnd});
+            at = close ? rawEnd : end;
         }
         return tags;
     }

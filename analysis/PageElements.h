@@ -46,6 +46,9 @@ struct Tag
     // The tag ended at its first ">" because a quoted value in it never closes (or an earlier tag's
     // walk through the same bytes fell back): bytes written anywhere after it can change where it ends.
     bool fellBack = false;
+    // The tag opens a script or style element (or is nested among such a tag's attribute names): the raw text
+    // after it ends here, at the "<" of its closing tag or at the page's end; -1 for any other tag.
+    int rawTextEnd = -1;
     int length() const { return end - start; }
 };
 

@@ -27,7 +27,7 @@ Records reference(QString text, char16_t sep)
             bool quoted = false;
             while (i < n) {
                 const int c = ch(i);
-                if ((c == ' ' || c == '\t') && c != sep)
+                if ((c == ' ' || c == '\t') && (c != sep || quoted))
                     ++i;
                 else if (c == '"' && !quoted)
                     quoted = true, ++i;

@@ -1,7 +1,7 @@
 // The editor's syntax-definition reader (HighlightDefinition::loadFromXml) on arbitrary documents:
 //   - a document is loaded or refused, never a crash;
 //   - a loaded definition, written (toXml) and read again, loads and writes the same text (a blank
-//     name or pattern included);
+//     name or pattern included) and has as many contexts (every placeholders element is written);
 //   - highlighting sample lines gives runs that lie inside the line; a pattern that runs into the
 //     engine's limits leaves the line plain (RegExException), as the editor does.
 #include "FuzzCheck.h"
@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         HighlightDefinition again;
         FUZZ_CHECK(again.loadFromXml(once), "a written definition loads again");
         FUZZ_CHECK(again.toXml() == once, "a written definition reads back to the same text");
+        FUZZ_CHECK(again.Contexts().size() == definition.Contexts().size(), "a written definition keeps every context");
     }
     highlightLines(definition);
     return 0;

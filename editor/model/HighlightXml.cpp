@@ -249,11 +249,15 @@ QString HighlightDefinition::toXml() const
     for (const auto &kind : m_symbols)
         kind->appendToXMLNode(symbols, 2);
     indentNode(symbols, 1, true);
-    if (m_placeholderContext) {
+    // Every placeholders element read is a context of its own at the top level: each is written, in the order read
+    // (the contexts take in the last one, as they did when they followed them all).
+    for (const auto &placeholder : m_subContexts) {
+        if (!placeholder->isPlaceholder)
+            continue;
         xmlNode *p = appendElement(root, "placeholders");
-        setAttribute(p, "highlightColor", colorText(m_placeholderContext->HighlightColor()));
-        writeStyles(p, *m_placeholderContext);
-        appendText(p, m_placeholderContext->EntryRegEx());
+        setAttribute(p, "highlightColor", colorText(placeholder->HighlightColor()));
+        writeStyles(p, *placeholder);
+        appendText(p, placeholder->EntryRegEx());
         indentNode(p, 1, false);
     }
     xmlNode *contexts = appendElement(root, "contexts");

@@ -22,12 +22,17 @@ bool xmlAllowed(char32_t c)
 }
 
 // A spreadsheet runs a cell that begins with one of these as a formula: a quote in front keeps it text
-// (OWASP's advice for CSV exports).
-QString spreadsheetText(const QString &cell)
+// (OWASP's advice for CSV exports). Where the cells are not quoted (TSV) a leading '"' counts too: the
+// spreadsheets take it for the text qualifier and read what it encloses, which may be a formula.
+enum class Cells { Quoted, Bare };
+
+QString spreadsheetText(const QString &cell, Cells cells)
 {
     if (cell.isEmpty())
         return cell;
     switch (cell.at(0).unicode()) {
+    case u'"':
+        return cells == Cells::Bare ? QLatin1Char('\'') + cell : cell;
     case u'=':
     case u'+':
     case u'-':
@@ -146,7 +151,7 @@ QByteArray toCSV(const ExportTable &table)
     auto line = [](const QStringList &fields) {
         QStringList quoted;
         for (const QString &field : fields)
-            quoted << QLatin1Char('"') + spreadsheetText(field).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+            quoted << QLatin1Char('"') + spreadsheetText(field, Cells::Quoted).replace(QLatin1Char('"'), QStringLiteral("\"\""))
                           + QLatin1Char('"');
         return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     };
@@ -165,7 +170,7 @@ QByteArray toTSV(const ExportTable &table)
     auto line = [&](const QStringList &fields) {
         QStringList flat;
         for (qsizetype c = 0; c < table.headings.size(); ++c) {
-            QString field = spreadsheetText(fields.value(c));
+            QString field = spreadsheetText(fields.value(c), Cells::Bare);
             for (QChar &ch : field)
                 if (ch == QLatin1Char('\t') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
                     ch = QLatin1Char(' ');

@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -27,6 +29,30 @@ void appendCp1252(const QByteArray &bytes, QString &out)
         const auto b = static_cast<unsigned char>(c);
         *dst++ = QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
     }
+}
+
+// How many bytes at the end of a block begin a character that only the next block completes: a UTF-8
+// sequence shorter than its lead byte announces, the odd byte of a UTF-16 unit, a high surrogate.
+qsizetype unfinishedTail(const QByteArray &bytes, QStringConverter::Encoding encoding)
+{
+    const qsizetype size = bytes.size();
+    if (encoding == QStringConverter::Utf8) {
+        for (qsizetype back = 1; back <= std::min<qsizetype>(3, size); ++back) {
+            const auto b = static_cast<unsigned char>(bytes.at(size - back));
+            if ((b & 0xC0) == 0x80)
+                continue; // a continuation byte
+            const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            return length > back ? back : 0;
+        }
+        return 0;
+    }
+    const qsizetype odd = size % 2;
+    if (size - odd < 2)
+        return odd;
+    const auto first = static_cast<unsigned char>(bytes.at(size - odd - 2));
+    const auto second = static_cast<unsigned char>(bytes.at(size - odd - 1));
+    const unsigned unit = encoding == QStringConverter::Utf16LE ? first | second << 8 : first << 8 | second;
+    return odd + (unit >= 0xD800 && unit <= 0xDBFF ? 2 : 0);
 }
 
 } // namespace
@@ -84,16 +110,34 @@ public:
     {
         if (!m_file.isOpen())
             return false;
-        const QByteArray bytes = m_file.read(BlockBytes);
+        QByteArray bytes = m_file.read(BlockBytes);
         if (bytes.isEmpty()) {
             if (m_file.error() != QFileDevice::NoError && error.isEmpty())
                 error = m_file.errorString();
-            return false;
+            if (m_unfinished.isEmpty())
+                return false;
+            // The file ends inside a character: it reads as U+FFFD, as in the middle of the file. (Qt's
+            // UTF-16 decoder answers nothing for a lone byte, so that one is replaced here.)
+            QByteArray rest = std::exchange(m_unfinished, QByteArray());
+            const bool oddByte = m_encoding != QStringConverter::Utf8 && rest.size() % 2 == 1;
+            if (oddByte)
+                rest.chop(1);
+            out += m_decoder.decode(rest);
+            if (oddByte)
+                out += QChar(QChar::ReplacementCharacter);
+            return true;
         }
-        if (m_cp1252)
+        if (m_cp1252) {
             appendCp1252(bytes, out);
-        else
-            out += m_decoder.decode(bytes);
+            return true;
+        }
+        // Each block is decoded as a whole, so that the decoder sees where the input ends: a character
+        // cut by the block's end waits for the next block.
+        bytes.prepend(m_unfinished);
+        const qsizetype tail = unfinishedTail(bytes, m_encoding);
+        m_unfinished = bytes.right(tail);
+        bytes.chop(tail);
+        out += m_decoder.decode(bytes);
         return true;
     }
 
@@ -102,8 +146,12 @@ public:
         if (!m_file.isOpen())
             return;
         m_file.seek(m_bomBytes);
+        m_unfinished.clear();
+        // The byte order mark is skipped by the seek; a decoder without state would drop a U+FEFF at the
+        // start of every block.
         if (!m_cp1252)
-            m_decoder = QStringDecoder(m_encoding, QStringConverter::Flag::Default);
+            m_decoder = QStringDecoder(m_encoding,
+                                       QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     }
 
 private:
@@ -179,6 +227,7 @@ private:
     QFile m_file;
     QStringConverter::Encoding m_encoding = QStringConverter::Utf8;
     QStringDecoder m_decoder;
+    QByteArray m_unfinished; // the bytes of a character the last block cut
     qint64 m_bomBytes = 0;
     bool m_cp1252 = false;
 };
@@ -331,7 +380,8 @@ void CSVParser::parseNextLine()
     while (!endRecord && ensure(1)) {
         bool quoted = false;
         for (int c = at(0); c != NoChar; c = ensure(1) ? at(0) : NoChar) {
-            if ((c == ' ' || c == '\t') && c != sep) {
+            // Inside the quotes a tab is a blank like a space, whatever the separator.
+            if ((c == ' ' || c == '\t') && (c != sep || quoted)) {
                 ++m_pos;
             } else if (c == Quote && !quoted) {
                 quoted = true;

@@ -16,7 +16,8 @@ class QFile;
 // with a BOM is decoded, and bytes that are not valid UTF-8 read as windows-1252.
 //
 // The scan is forgiving rather than strict RFC 4180: blanks (space, tab) before a value, also right after
-// its opening quote, are dropped (a tab that is the separator separates); a quote inside an unquoted
+// its opening quote, are dropped (before the quote a tab that is the separator separates; after it a tab
+// is a blank whatever the separator); a quote inside an unquoted
 // value is an ordinary character; a quote closes a quoted value only before the separator, a line end or
 // the end of the text ("ab"c reads ab"c); an empty line is a record of one empty field; a separator that
 // is the very last character of the text adds no empty field. Malformed quoting never fails.

@@ -113,6 +113,31 @@ TEST(HostilePages, AnElementWhoseClosingTagStandsInsideATagOfItsTextKeepsItsText
          [](HTMLFileParser &p) { return p.SetLinks({"Old<script "}, {""}, {}); }, ""},
         {"a whole tag in the text is fine", "<h2>Old<b>x</b></h2>", [](HTMLFileParser &p) { return p.SetHeaders({"New"}); },
          "<h2>New</h2>"},
+        {"title", "<head><title>Old<script </title></head><body><p>x</p></body>",
+         [](HTMLFileParser &p) { return title(p, "New"); }, "", "title 1 at byte 6"},
+    };
+    for (const Row &row : rows)
+        check(row);
+}
+
+TEST(HostilePages, AnElementOpenedInAScriptTagKeepsTheScriptsEnd)
+{
+    // The element's opening tag is nested among a script tag's attribute names, so the script's text begins with the
+    // element's text; where the script's closing tag stands in that text, new text would take it away and the
+    // script would run over the rest of the page.
+    const Row rows[] = {
+        {"title", "<head><script x<title>Old</script></title></head><body><h1>B</h1></body>",
+         [](HTMLFileParser &p) { return title(p, "New"); }, "", "title 1 at byte 15"},
+        {"heading", "<script <h1></script></h1><p>body</p>", [](HTMLFileParser &p) { return p.SetHeaders({"New"}); }, "",
+         "heading 1 at byte 8"},
+        {"link", "<style <a href=\"x.html\">Old</style ></a><a href=\"y.html\">Y</a>",
+         [](HTMLFileParser &p) { return p.SetLinks({"New", "Y"}, {"", ""}, {}); }, "", "link 1 at byte 7"},
+        {"a meta tag whose end is the script tag's end is not removed",
+         "<head><script x<meta name=\"keywords\" content=\"a\"></script></head><body><p>x</p></body>",
+         [](HTMLFileParser &p) { return meta(p, "keywords", ""); }, "", "meta tag 1 at byte 15"},
+        {"a link title is written into the tag, before the script's text", "<script <a href=\"x.html\"></script></a>",
+         [](HTMLFileParser &p) { return p.SetLinks({"</script>"}, {"T"}, {}); },
+         "<script <a href=\"x.html\" title=\"T\"></script></a>"},
     };
     for (const Row &row : rows)
         check(row);

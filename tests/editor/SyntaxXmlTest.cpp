@@ -161,6 +161,31 @@ TEST(SyntaxXml, WriteThenReadRoundTrips)
     EXPECT_FALSE(fromFile.loadFromXmlFile(dir.filePath(QStringLiteral("missing.xml"))));
 }
 
+TEST(SyntaxXml, EveryPlaceholdersElementIsWrittenAndReadBack)
+{
+    HighlightDefinition def;
+    ASSERT_TRUE(def.loadFromXml(document(QStringLiteral("1.2"), QStringLiteral(
+        "<name>P</name><placeholders highlightColor=\"#FF0000\">\\$\\{(\\w+)\\}</placeholders>"
+        "<placeholders highlightColor=\"#123456\" bold=\"true\">%(\\w+)%</placeholders>"
+        "<contexts><highlightContext name=\"w\"><entryRegEx>\\w+</entryRegEx></highlightContext></contexts>"))));
+    const QString written = def.toXml();
+    EXPECT_TRUE(written.contains(QStringLiteral("<placeholders highlightColor=\"#FF0000\">"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("<placeholders highlightColor=\"#123456\" bold=\"true\">")))
+        << written.toStdString();
+    HighlightDefinition again;
+    ASSERT_TRUE(again.loadFromXml(written));
+    EXPECT_EQ(again.toXml(), written);
+    // Both kinds are boxes in a line again.
+    SegmentList words;
+    PlaceholderList placeholders;
+    again.highlight(QStringLiteral("${a} %b%\r"), words, placeholders, nullptr);
+    ASSERT_EQ(placeholders.size(), 2u);
+    EXPECT_EQ(placeholders[0]->offset(), 0);
+    EXPECT_EQ(placeholders[1]->offset(), 5);
+    EXPECT_FALSE(placeholders[0]->bold);
+    EXPECT_TRUE(placeholders[1]->bold);
+}
+
 // A definition that loads, loads again once written, whatever blank text it holds: no name at all, an empty or
 // blank name, a blank block marker.
 TEST(SyntaxXml, BlankTextsSurviveWritingAndReading)

@@ -95,6 +95,8 @@ TEST(ResultsExport, CellsASpreadsheetWouldRunAsFormulasStayText)
         {QStringLiteral("@SUM(A1)"), QStringLiteral("\"'@SUM(A1)\""), QStringLiteral("'@SUM(A1)")},
         {QStringLiteral("\t=1"), QStringLiteral("\"'\t=1\""), QStringLiteral("' =1")},
         {QStringLiteral("\r=1"), QStringLiteral("\"'\r=1\""), QStringLiteral("' =1")},
+        {QStringLiteral("\"=1+1\""), QStringLiteral("\"\"\"=1+1\"\"\""), QStringLiteral("'\"=1+1\"")},
+        {QStringLiteral("\"@SUM(A1)\""), QStringLiteral("\"\"\"@SUM(A1)\"\"\""), QStringLiteral("'\"@SUM(A1)\"")},
         {QStringLiteral("a=1"), QStringLiteral("\"a=1\""), QStringLiteral("a=1")},
         {QStringLiteral(" =1"), QStringLiteral("\" =1\""), QStringLiteral(" =1")},
         {QString(), QStringLiteral("\"\""), QString()},
