@@ -1,5 +1,7 @@
 #include "SiteFolder.h"
 
+#include "SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -245,6 +247,36 @@ std::optional<QByteArray> SiteFolder::readAll(const SiteFile &file, int *error, 
     if (error)
         *error = 0;
     return bytes;
+}
+
+bool SiteFolder::replaceFile(const QString &name, QByteArrayView bytes, QString *why) const
+{
+    const auto fail = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    const auto outside = [&](const char *reason) {
+        return fail(QStringLiteral("it resolves outside the site folder (%1), so it was not written").arg(QLatin1String(reason)));
+    };
+    const SiteFile found = resolve(name);
+    switch (found.outcome) {
+    case SiteFile::Outcome::Outside:
+        return outside("a symbolic link on the path leads outside the folder");
+    case SiteFile::Outcome::Failed:
+        return fail(describeSystemError(found.error));
+    case SiteFile::Outcome::Missing:
+        if (found.throughLink) // a dangling link is not given a file to point at
+            return outside("a symbolic link on the path leads nowhere");
+        break;
+    case SiteFile::Outcome::Found:
+        break;
+    }
+    SafeFile out(found.folder.get(), QFile::decodeName(found.leaf));
+    out.setMessagePath(name.startsWith(u'/') ? name : m_path + u'/' + name);
+    if (!out.writeWhole(bytes))
+        return fail(describeSystemError(out.errorNumber()));
+    return true;
 }
 
 QString linkOutsideSiteFolderText(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -85,6 +86,12 @@ public:
     // The whole file, read from the folder `file` names with O_NOFOLLOW (the name swapped for a link since it
     // was resolved fails); none, with errno in `error`, when it cannot be read or is not a regular file.
     static std::optional<QByteArray> readAll(const SiteFile &file, int *error = nullptr, struct stat *info = nullptr);
+
+    // Replaces the file `name` below this folder with `bytes` through SafeFile's folder form, the name resolved
+    // once (a link that stays inside is written through to the file it names). False with `why`: "it resolves
+    // outside the site folder (<reason>), so it was not written" for a link that leads out or nowhere, else the
+    // cause ("the disk is full").
+    bool replaceFile(const QString &name, QByteArrayView bytes, QString *why = nullptr) const;
 
 private:
     QString m_path;
