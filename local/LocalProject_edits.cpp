@@ -220,8 +220,13 @@ bool LocalProject::UpdateFile(const platform::FolderItem &file, qint64 urlid, co
     UpdateFileDeclined = false;
     UpdateFileWritten = false;
     if (!cDB || !writablePage(file)) {
-        UpdateFileError = linksOutside(m_siteFolder, file)
-            ? platform::linkOutsideSiteFolderText(file.NativePath())
+        // The project gives no file for a stored page whose path leads through a link out of the site folder:
+        // it is looked at by its stored path, to be named for what it is.
+        const platform::FolderItem named = file.isNull() && cDB && !m_siteFolder.isNull()
+            ? platform::FolderItem(m_siteFolder.NativePath() + u'/' + pagePath(urlid))
+            : file;
+        UpdateFileError = linksOutside(m_siteFolder, named)
+            ? platform::linkOutsideSiteFolderText(named.NativePath())
             : QStringLiteral("The file is missing or lies outside the site folder.");
         return false;
     }
