@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include <cstdio>
@@ -51,12 +52,13 @@ protected:
         return ::symlink(QFile::encodeName(target).constData(), temporary.constData()) == 0
             && std::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0;
     }
-    QStringList outsideFiles() const
+    // Every file of the outside folder, "name=bytes" a line.
+    std::string outsideFiles() const
     {
         QStringList names;
         for (const QFileInfo &info : QDir(outside).entryInfoList(QDir::Files | QDir::Hidden))
             names << info.fileName() + u'=' + QString::fromLatin1(read(info.filePath()));
-        return names;
+        return names.join(u'\n').toStdString();
     }
 
     QTemporaryDir dir;
@@ -137,7 +139,7 @@ TEST_F(SiteFileLinks, ALinkFlippedDuringSavesNeverTakesAWriteOutside)
         const QString name = QString::fromLatin1(c.name);
         write(outside + u'/' + name, "theirs");
         write(site + QStringLiteral("/conf/") + name, "ours");
-        const QStringList before = outsideFiles();
+        const std::string before = outsideFiles();
 
         std::atomic<bool> stop{false};
         std::thread flipper([&] {
