@@ -2,6 +2,7 @@
 
 #include <foundation/FileCommands.h>
 #include <platform/SafeFile.h>
+#include <platform/SiteFolder.h>
 #include <platform/TextEncoding.h>
 #include <platform/text.h>
 
@@ -535,16 +536,11 @@ bool HTTPRobots::SaveRobots(const platform::FolderItem &folder, QString *error) 
     };
     if (!FileCommands::FileIsOK(folder) || !folder.IsFolder())
         return fail(QStringLiteral("the site folder is missing"));
-    // A symbolic link is written through, to the file it names: only a file that stays inside the site
-    // folder is written.
-    const platform::FolderItem file = folder.Child(QStringLiteral("robots.txt"));
+    // Resolved once, from the folder's descriptor, and written there: a symbolic link is written through, to
+    // the file it names, only while that stays inside the site folder, and one flipped after that redirects nothing.
+    const platform::SiteFolder site(folder.NativePath());
     QString why;
-    if (!folder.Contains(file, &why))
-        return fail(QStringLiteral("it resolves outside the site folder (%1), so it was not written").arg(why));
-
-    const QByteArray bytes = RobotsText().toUtf8();
-    platform::SafeFile out(platform::linkTargetOrSelf(file.NativePath()));
-    if (!out.writeWhole(bytes))
-        return fail(platform::describeSystemError(out.errorNumber()));
+    if (!site.replaceFile(QStringLiteral("robots.txt"), RobotsText().toUtf8(), &why))
+        return fail(why);
     return true;
 }

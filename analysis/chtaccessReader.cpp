@@ -2,6 +2,7 @@
 
 #include <foundation/FileCommands.h>
 #include <platform/SafeFile.h>
+#include <platform/SiteFolder.h>
 #include <foundation/mURLs.h>
 #include <platform/TextEncoding.h>
 #include <platform/text.h>
@@ -329,16 +330,12 @@ bool chtaccessReader::save(const platform::FolderItem &folder, const QString &te
         return fail(QStringLiteral("it could not be read, so it is left as it is"));
     if (!FileCommands::FileIsOK(folder) || !folder.IsFolder())
         return fail(QStringLiteral("the site folder is missing"));
-    // A symbolic link is written through, to the file it names: only a file that stays inside the site
-    // folder is written.
-    const platform::FolderItem file = folder.Child(QStringLiteral(".htaccess"));
-    if (QString why; !folder.Contains(file, &why))
-        return fail(QStringLiteral("it resolves outside the site folder (%1), so it was not written").arg(why));
-
     const bool singleByte = m_singleByte && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
     const QByteArray bytes = singleByte ? text.toLatin1() : text.toUtf8();
-    platform::SafeFile out(platform::linkTargetOrSelf(file.NativePath()));
-    if (!out.writeWhole(bytes))
-        return fail(platform::describeSystemError(out.errorNumber()));
+    // Resolved once, from the folder's descriptor, and written there: a symbolic link is written through, to
+    // the file it names, only while that stays inside the site folder, and one flipped after that redirects nothing.
+    const platform::SiteFolder site(folder.NativePath());
+    if (QString why; !site.replaceFile(QStringLiteral(".htaccess"), bytes, &why))
+        return fail(why);
     return true;
 }

@@ -5,10 +5,13 @@
 #include <platform/RegEx.h>
 #include <platform/RuntimeException.h>
 #include <platform/SafeFile.h>
+#include <platform/SiteFolder.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -60,13 +63,63 @@ int fileParser::FindBytes(const QByteArray &haystack, const QByteArray &needle, 
     return -1;
 }
 
+void fileParser::refuseOutside(const QString &path)
+{
+    m_lastError = platform::linkOutsideSiteFolderText(path);
+    m_lastCause.clear();
+    m_refusedOutside = true;
+}
+
+bool fileParser::loadFromSiteFolder(const platform::FolderItem &file)
+{
+    const QString path = file.NativePath();
+    const platform::SiteFolder site(m_siteFolder.NativePath());
+    const std::optional<QString> relative = site.relativePath(path);
+    if (!relative) {
+        setLastError(QStringLiteral("The page file %1 lies outside the site folder.").arg(path));
+        return false;
+    }
+    // A name swapped for a link between its resolving and its opening is resolved again.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const platform::SiteFile found = site.resolve(*relative);
+        if (found.outcome == platform::SiteFile::Outcome::Outside) {
+            refuseOutside(path);
+            return false;
+        }
+        if (!found.isRegularFile()) {
+            setLastError(QStringLiteral("The page file %1 does not exist.").arg(path));
+            return false;
+        }
+        int error = 0;
+        struct stat info {};
+        const std::optional<QByteArray> bytes = platform::SiteFolder::readAll(found, &error, &info);
+        if (!bytes && error == ELOOP)
+            continue;
+        if (!bytes) {
+            setLastError(QStringLiteral("Could not read %1: %2").arg(path, platform::describeSystemError(error)));
+            return false;
+        }
+        const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+        const FileFacts facts{path, platform::Date(QDateTime::fromMSecsSinceEpoch(modified)), qint64(info.st_size)};
+        if (!bytes->isEmpty())
+            takeBytes(*bytes);
+        m_fileFacts = facts;
+        return true;
+    }
+    refuseOutside(path);
+    return false;
+}
+
 bool fileParser::LoadFile(const platform::FolderItem &file)
 {
     myFile = file;
     m_fileFacts.reset();
+    m_refusedOutside = false;
     // Opening tells a missing file and a folder (QFile refuses to open one) without looking first.
     if (file.isNull())
         return false;
+    if (!m_siteFolder.isNull())
+        return loadFromSiteFolder(file);
     QFile in(file.NativePath());
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -111,6 +164,7 @@ bool fileParser::SaveFile()
 {
     m_lastError.clear();
     m_lastCause.clear();
+    m_refusedOutside = false;
     if (myFile.isNull()) {
         m_lastError = QStringLiteral("No page file was loaded.");
         return false;
@@ -121,6 +175,8 @@ bool fileParser::SaveFile()
     }
     if (!IsModified())
         return true;
+    if (!m_siteFolder.isNull())
+        return saveIntoSiteFolder();
     // Write through a symbolic link to the page it names, so the link stays a link.
     const QString path = platform::linkTargetOrSelf(myFile.NativePath());
     // The new file keeps the permissions of the one it replaces.
@@ -132,6 +188,38 @@ bool fileParser::SaveFile()
     }
     m_loaded = m_content;
     m_fileFacts.reset(); // the file has a new date and size now
+    return true;
+}
+
+bool fileParser::saveIntoSiteFolder()
+{
+    const QString path = myFile.NativePath();
+    const platform::SiteFolder site(m_siteFolder.NativePath());
+    const std::optional<QString> relative = site.relativePath(path);
+    if (!relative) {
+        m_lastError = QStringLiteral("The page file %1 lies outside the site folder.").arg(path);
+        return false;
+    }
+    // Resolved now, from the folder's descriptor: the page is replaced inside the folder found, so a link
+    // put at its name or on its way from here on redirects nothing.
+    const platform::SiteFile found = site.resolve(*relative);
+    if (found.outcome == platform::SiteFile::Outcome::Outside) {
+        refuseOutside(path);
+        return false;
+    }
+    if (!found.isRegularFile()) {
+        m_lastError = QStringLiteral("The page file %1 does not exist.").arg(path);
+        return false;
+    }
+    platform::SafeFile out(found.folder.get(), QFile::decodeName(found.leaf));
+    out.setMessagePath(path);
+    if (!out.writeWhole(m_content)) {
+        m_lastError = out.errorText();
+        m_lastCause = platform::describeSystemError(out.errorNumber());
+        return false;
+    }
+    m_loaded = m_content;
+    m_fileFacts.reset();
     return true;
 }
 

@@ -35,6 +35,12 @@ public:
     // whose bytes equal those loaded is not written and answers true. False, with LastError() set and
     // the file as it was, when there is no file, it is gone, or the write fails; never creates a file.
     bool SaveFile();
+    // The site folder the page lies in. Once set, LoadFile and SaveFile reach the page from the folder's
+    // descriptor (platform::SiteFolder): a folder on the way or the page itself that is a link is followed
+    // only when it stays inside, else the page is refused, LastError() says "<page> is a link to a file
+    // outside the site folder" and RefusedOutside() is true; a page not below it by its name is refused too.
+    void SetSiteFolder(const platform::FolderItem &folder) { m_siteFolder = folder; }
+    bool RefusedOutside() const { return m_refusedOutside; }
     QString LastError() const { return m_lastError; }
     // A failed write's cause alone ("the disk is full"), for a list that names the page itself;
     // LastError() for any other failure.
@@ -102,12 +108,16 @@ protected:
     {
         m_lastError = text;
         m_lastCause.clear();
+        m_refusedOutside = false;
     }
 
     platform::FolderItem myFile; // the file last given to LoadFile; nil before
 
 private:
     void takeBytes(const QByteArray &bytes);
+    bool loadFromSiteFolder(const platform::FolderItem &file);
+    bool saveIntoSiteFolder();
+    void refuseOutside(const QString &path);
 
     QByteArray m_content;
     QByteArray m_loaded; // the bytes as read, to tell whether the page changed
@@ -116,4 +126,6 @@ private:
     QString m_lastError;
     QString m_lastCause;
     std::optional<FileFacts> m_fileFacts;
+    platform::FolderItem m_siteFolder; // nil: the page is read and written by its path
+    bool m_refusedOutside = false;
 };

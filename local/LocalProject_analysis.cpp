@@ -109,6 +109,7 @@ void LocalProject::ReloadSelectedPages()
 void LocalProject::reindexSelected(const PageRow &row)
 {
     HTMLFileParser page;
+    page.SetSiteFolder(m_siteFolder);
     // A row that does not load, or loads empty, is passed over: indexing empty text would drop the
     // page's headings and images together with their saved texts.
     if (row.isFolder || row.id <= 0 || !page.LoadFile(row.file) || page.Content().isEmpty())

@@ -5,6 +5,7 @@
 #include <analysis/mAnalyze.h>
 #include <foundation/FileCommands.h>
 #include <platform/SQLiteDatabase.h>
+#include <platform/SiteFolder.h>
 
 #include <QFile>
 
@@ -21,6 +22,16 @@ void consoleLine(const char *text)
 }
 
 constexpr double kNoDate = -1;
+
+// Whether `file`, below the site folder by its name, is (or lies in a folder that is) a link leading out.
+bool linksOutside(const platform::FolderItem &site, const platform::FolderItem &file)
+{
+    if (site.isNull() || file.isNull())
+        return false;
+    const platform::SiteFolder folder(site.NativePath());
+    const std::optional<QString> relative = folder.relativePath(file.NativePath());
+    return relative && folder.resolve(*relative).outcome == platform::SiteFile::Outcome::Outside;
+}
 }
 
 qint64 LocalProject::EnterPage(const platform::FolderItem &file, bool)
@@ -46,7 +57,11 @@ qint64 LocalProject::EnterPage(const platform::FolderItem &file, bool)
     bool repaired = false;
     if (bytes.contains("&lt;h") && bytes.contains("&lt;/h")) {
         page.emplace();
-        if (page->LoadFile(file) && page->isiWebSite() && page->hasHeaderTagThatNeedsToBeConverted()) {
+        // The repair reads and writes from the site folder's descriptor; a page it refuses is indexed as read.
+        page->SetSiteFolder(m_siteFolder);
+        if (!page->LoadFile(file)) {
+            page.reset();
+        } else if (page->isiWebSite() && page->hasHeaderTagThatNeedsToBeConverted()) {
             page->ConvertHeaderTags();
             if (page->SaveFile())
                 repaired = true;
@@ -192,6 +207,7 @@ bool LocalProject::writablePage(const platform::FolderItem &file) const
 QStringList LocalProject::PendingConflicts(const platform::FolderItem &file, qint64 urlid)
 {
     HTMLFileParser page;
+    page.SetSiteFolder(m_siteFolder);
     if (!cDB || !writablePage(file) || !page.LoadFile(file) || page.Content().isEmpty())
         return {};
     return page.StoredTagConflicts(*cDB, urlid);
@@ -204,9 +220,19 @@ bool LocalProject::UpdateFile(const platform::FolderItem &file, qint64 urlid, co
     UpdateFileDeclined = false;
     UpdateFileWritten = false;
     if (!cDB || !writablePage(file)) {
-        UpdateFileError = QStringLiteral("The file is missing or lies outside the site folder.");
+        // The project gives no file for a stored page whose path leads through a link out of the site folder:
+        // it is looked at by its stored path, to be named for what it is.
+        const platform::FolderItem named = file.isNull() && cDB && !m_siteFolder.isNull()
+            ? platform::FolderItem(m_siteFolder.NativePath() + u'/' + pagePath(urlid))
+            : file;
+        UpdateFileError = linksOutside(m_siteFolder, named)
+            ? platform::linkOutsideSiteFolderText(named.NativePath())
+            : QStringLiteral("The file is missing or lies outside the site folder.");
         return false;
     }
+    // Read and written from the site folder's descriptor: a link put at the page or on its way since the
+    // check above is refused, not written through.
+    page.SetSiteFolder(m_siteFolder);
     if (!page.LoadFile(file)) {
         UpdateFileError = page.LastError();
         return false;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 #include <sys/types.h>
 
@@ -44,6 +45,8 @@ public:
     void setPermissions(Permissions permissions) { m_permissions = permissions; }
     // Only the mode given, whatever the old file or the umask say.
     void setMode(mode_t mode) { m_mode = mode; }
+    // The path messages (and the fault seam) name for the folder form, which knows only the leaf name.
+    void setMessagePath(QString path) { m_path = std::move(path); }
 
     // Makes the copy. Only QIODevice::WriteOnly (Unbuffered is implied).
     bool open(OpenMode mode = WriteOnly) override;

@@ -2,6 +2,8 @@
 
 #include "IconSet.h"
 
+#include <platform/SiteFolder.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,22 +64,19 @@ bool CreateFavicon(const platform::Picture *favicon, const platform::FolderItem 
 {
     if (!favicon || siteFolder.isNull())
         return true;
-    // The icon writer follows a symbolic link at the name: only a file that stays inside the site folder
-    // is written.
-    // (A missing folder is the icon writer's own error.)
-    if (QString why; siteFolder.Exists() && !siteFolder.Contains(siteFolder.Child(QStringLiteral("favicon.ico")), &why)) {
-        if (error)
-            *error = QStringLiteral("it resolves outside the site folder (%1), so it was not written").arg(why);
-        return false;
-    }
     local::iconObject icon;
     platform::Picture source(*favicon);
     icon.SetSmall(local::MakeCorrectSize(source, 16));
     icon.FileFormat = local::iconObject::kICO;
-    icon.SaveAsIcon(QDir(siteFolder.NativePath()).filePath(QStringLiteral("favicon.ico")), local::iconObject::kICO);
-    if (icon.Error && error)
-        *error = icon.ErrorCause.isEmpty() ? icon.ErrorMessage : icon.ErrorCause;
-    return !icon.Error;
+    const QByteArray data = icon.IconData(local::iconObject::kICO);
+    if (icon.Error) {
+        if (error)
+            *error = icon.ErrorMessage;
+        return false;
+    }
+    // Resolved once from the site folder's descriptor and written there: a symbolic link at the name is
+    // written through only while it stays inside the site folder.
+    return platform::SiteFolder(siteFolder.NativePath()).replaceFile(QStringLiteral("favicon.ico"), data, error);
 }
 
 } // namespace Favicon

@@ -587,15 +587,28 @@ PicturePtr iconObject::read8bitMask(platform::BinaryStream &stream, int size, qi
 
 // ---- writing ----
 
-void iconObject::SaveAsIcon(const QString &file, int kind)
+QByteArray iconObject::IconData(int kind)
 {
     if (kind != 0)
         FileFormat = kind;
     if (FileFormat != kICNS && FileFormat != kICO && FileFormat != kICNSCompleteOnly) {
         Error = true;
         ErrorMessage = QStringLiteral("Cannot save a file in an unknown format");
-        return;
+        return {};
     }
+    platform::BinaryStream out;
+    if (FileFormat == kICO)
+        writeICO(out);
+    else
+        writeICNS(out);
+    return out.Data();
+}
+
+void iconObject::SaveAsIcon(const QString &file, int kind)
+{
+    const QByteArray data = IconData(kind);
+    if (data.isEmpty() && Error)
+        return;
     const QFileInfo info(file);
     QString name = info.fileName();
     if (FileFormat == kICNS && !name.endsWith(QStringLiteral(".icns"), Qt::CaseInsensitive))
@@ -603,16 +616,10 @@ void iconObject::SaveAsIcon(const QString &file, int kind)
     else if (FileFormat == kICO && !name.endsWith(QStringLiteral(".ico"), Qt::CaseInsensitive))
         name += QStringLiteral(".ico");
 
-    platform::BinaryStream out;
-    if (FileFormat == kICO)
-        writeICO(out);
-    else
-        writeICNS(out);
-
     // A hidden copy renamed over the target: a failed write never leaves half an icon. A symbolic link at
     // the name is written through, to the file it names.
     platform::SafeFile target(platform::linkTargetOrSelf(info.dir().filePath(name)));
-    if (!target.writeWhole(out.Data())) {
+    if (!target.writeWhole(data)) {
         Error = true;
         ErrorMessage = target.errorText();
         ErrorCause = platform::describeSystemError(target.errorNumber());

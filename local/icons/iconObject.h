@@ -75,6 +75,8 @@ public:
     // Reads a file, or the given bytes when file is empty.
     virtual void OpenAsIcon(const QString &file, const QByteArray &block = {});
     virtual void SaveAsIcon(const QString &file, int kind);
+    // The bytes SaveAsIcon writes, for a caller that writes them itself; empty, with Error set, for an unknown format.
+    QByteArray IconData(int kind);
     virtual PicturePtr Operator_Convert();
     // Loading from system icon sources does not exist on this platform: these only empty the object.
     virtual void SetImageFromIcon(const QString &, const QString &) { Reset(); }

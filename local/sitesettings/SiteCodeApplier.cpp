@@ -46,10 +46,18 @@ void FISiteSettingsIterator::ProcessPage(const platform::FolderItem &file)
     if (!mAnalyze::IsHTMLFile(file) || underHiddenFolder(file))
         return;
     HTMLFileParser page;
+    // Read and written from the site folder's descriptor: a page or folder that is (or becomes) a link out of
+    // it is refused and named, never written through.
+    page.SetSiteFolder(siteRoot);
     if (!page.LoadFile(file)) {
         console(QStringLiteral("Can not open '") + file.NativePath() + QStringLiteral("' to edit header and footer code."));
         QMutexLocker lock(&m_mutex);
-        m_notRead << file.NativePath();
+        if (page.RefusedOutside()) {
+            m_notWritten << file.NativePath();
+            m_notWrittenCauses << page.LastError();
+        } else {
+            m_notRead << file.NativePath();
+        }
         return;
     }
     if (file.Name().contains(QStringLiteral("widget"), Qt::CaseInsensitive))
@@ -80,7 +88,8 @@ void FISiteSettingsIterator::ProcessPage(const platform::FolderItem &file)
                 + page.LastErrorCause());
         QMutexLocker lock(&m_mutex);
         m_notWritten << file.NativePath();
-        m_notWrittenCauses << file.NativePath() + QStringLiteral(" (") + page.LastErrorCause() + u')';
+        m_notWrittenCauses << (page.RefusedOutside() ? page.LastError()
+                                                     : file.NativePath() + QStringLiteral(" (") + page.LastErrorCause() + u')');
         return;
     }
     {

@@ -30,7 +30,8 @@ public:
     // Pages the walk could not read or write, by absolute path; safe to read once the walk has ended.
     QStringList NotRead() const;
     QStringList NotWritten() const;
-    // "path (cause)" of each page not written, in NotWritten's order.
+    // "path (cause)" of each page not written, in NotWritten's order; "path is a link to a file outside the site
+    // folder" for a page refused.
     QStringList NotWrittenWithCauses() const;
     // "path (cause)" of pages written that the project could not record; they count as written.
     QStringList NotRecorded() const;

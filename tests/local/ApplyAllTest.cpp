@@ -3,6 +3,7 @@
 
 #include <foundation/messagenames.h>
 #include <platform/SafeFile.h>
+#include <tests/support/LinkSwapper.h>
 
 #include <cerrno>
 
@@ -246,6 +247,59 @@ TEST_F(ApplyAll, ApplyToEntireSiteRewritesEveryPage)
     ASSERT_TRUE(testsupport::waitUntil([this] { return project.fileUpdateingProgress == 3; }));
     project.applyAllTimer()->fire();
     EXPECT_EQ(dialogs.last().message, QStringLiteral("All of your web pages have been updated."));
+}
+
+// Another program swaps pages and folders for links out of the site while the run writes: nothing outside
+// changes, and the pages refused are named.
+TEST_F(ApplyAll, PagesAndFoldersSwappedForLinksOutAreNeverWrittenThrough)
+{
+    const QString outside = m_dir.filePath(QStringLiteral("outside"));
+    const QString parking = m_dir.filePath(QStringLiteral("parking"));
+    ASSERT_TRUE(QDir().mkpath(parking));
+    QStringList pages;
+    for (int d = 0; d < 4; ++d)
+        for (int p = 0; p < 5; ++p) {
+            const QString name = QStringLiteral("d%1/p%2.html").arg(d).arg(p);
+            pages << name;
+            writeFile(name, page("Old"));
+            ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/d%1").arg(d)));
+            QFile theirs(outside + u'/' + name);
+            ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+            theirs.write("theirs " + name.toUtf8());
+        }
+    makeProject(siteFolder());
+    ASSERT_TRUE(openAndLoad());
+    for (const QString &name : std::as_const(pages)) {
+        PageEdits edits;
+        edits.title = QStringLiteral("New");
+        ASSERT_TRUE(project.UpdateDatabaseforURL(pageId(name), edits, PageEdits{})) << name.toStdString();
+    }
+    // Swapped before the run: one page, and one folder moved away with a link in its place.
+    ASSERT_TRUE(QFile::remove(sitePath(QStringLiteral("d0/p0.html"))));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/d0/p0.html"), sitePath(QStringLiteral("d0/p0.html"))));
+    ASSERT_TRUE(QDir().rename(sitePath(QStringLiteral("d1")), parking + QStringLiteral("/d1")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/d1"), sitePath(QStringLiteral("d1"))));
+
+    testsupport::LinkSwapper swapper(sitePath(), outside, parking,
+                                     {QStringLiteral("d2"), QStringLiteral("d3/p1.html"), QStringLiteral("d3/p2.html")});
+    platform::ScriptedDialogs dialogs;
+    swapper.start();
+    project.ApplyAllChanges(false);
+    ASSERT_TRUE(project.ApplyAllRunning());
+    ASSERT_TRUE(testsupport::waitUntil([this] { return project.fileUpdateingProgress == 20; }));
+    swapper.stop();
+    project.applyAllTimer()->fire();
+
+    for (const QString &name : std::as_const(pages))
+        EXPECT_EQ(readFile(outside + u'/' + name), "theirs " + name.toUtf8()) << name.toStdString();
+    for (int d = 0; d < 4; ++d)
+        EXPECT_EQ(QDir(outside + QStringLiteral("/d%1").arg(d)).entryList(QDir::Files | QDir::Hidden).size(), 5);
+    ASSERT_EQ(dialogs.last().message, QStringLiteral("Not all of your web pages have been updated."));
+    const QString told = dialogs.last().explanation;
+    for (const char *name : {"d0/p0.html", "d1/p0.html", "d1/p4.html"})
+        EXPECT_TRUE(told.contains(sitePath(QString::fromLatin1(name)) + QStringLiteral(" is a link to a file outside the site folder")))
+            << name << "\n" << told.toStdString();
+    EXPECT_TRUE(readFile(sitePath(QStringLiteral("d0/p1.html"))).contains("<title>New</title>"));
 }
 
 // The unsaved list: (selected row, page id of that row, action) and the list and mark after it.

@@ -4,6 +4,7 @@
 #include <db/DBAnalyze.h>
 #include <platform/Dialogs.h>
 #include <platform/SafeFile.h>
+#include <tests/support/LinkSwapper.h>
 #include <tests/support/TempHome.h>
 #include <tests/support/Unprivileged.h>
 
@@ -193,4 +194,61 @@ TEST_F(SiteCodeApplierTest, TheSameCodeAgainWritesAndRecordsNothing)
     EXPECT_EQ(read(QStringLiteral("index.html")), page);
     for (const QString &name : {QStringLiteral("index.html"), QStringLiteral("blog/post.html")})
         EXPECT_EQ(QFileInfo(site + QLatin1Char('/') + name).lastModified(), old) << name.toStdString();
+}
+
+// Another program swaps pages and folders for links out of the site during the walk: nothing outside changes,
+// and the pages refused are named in the status.
+TEST_F(SiteCodeApplierTest, PagesAndFoldersSwappedForLinksOutAreNeverWrittenThrough)
+{
+    const QString outside = home.path() + QStringLiteral("/outside");
+    const QString parking = home.path() + QStringLiteral("/parking");
+    ASSERT_TRUE(QDir().mkpath(parking));
+    QStringList pages;
+    for (int d = 0; d < 5; ++d)
+        for (int p = 0; p < 20; ++p) {
+            const QString name = QStringLiteral("d%1/p%2.html").arg(d).arg(p);
+            pages << name;
+            ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/d%1").arg(d)));
+            ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/d%1").arg(d)));
+            write(name, "<html><head></head><body>ours</body></html>");
+            QFile theirs(outside + u'/' + name);
+            ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+            theirs.write("<html><head></head><body>theirs " + name.toUtf8() + "</body></html>");
+        }
+    ASSERT_TRUE(QFile::remove(site + QStringLiteral("/d0/p0.html")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/d0/p0.html"), site + QStringLiteral("/d0/p0.html")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../outside/d0/p1.html"), site + QStringLiteral("/d1/linked.html")));
+
+    QStringList churn{QStringLiteral("d2"), QStringLiteral("d3")};
+    for (int p = 0; p < 20; ++p)
+        churn << QStringLiteral("d4/p%1.html").arg(p);
+    testsupport::LinkSwapper swapper(site, outside, parking, churn);
+    swapper.start();
+    const QString status = apply(QStringLiteral("<meta name=\"x\">"), QStringLiteral("<p>foot</p>"));
+    swapper.stop();
+
+    for (const QString &name : std::as_const(pages)) {
+        QFile theirs(outside + u'/' + name);
+        ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+        EXPECT_EQ(theirs.readAll(), "<html><head></head><body>theirs " + name.toUtf8() + "</body></html>") << name.toStdString();
+    }
+    for (int d = 0; d < 5; ++d)
+        EXPECT_EQ(QDir(outside + QStringLiteral("/d%1").arg(d)).entryList(QDir::Files | QDir::Hidden).size(), 20);
+    EXPECT_NE(read(QStringLiteral("d1/p0.html")).find("<p>foot</p>"), std::string::npos);
+
+    // The walk passes over a link it lists; one met as a page (swapped in after the listing) is refused and named.
+    EXPECT_FALSE(status.contains(QStringLiteral("d0/p0.html"))) << status.toStdString();
+    applier.iterator().ClearResults();
+    for (const char *name : {"/d0/p0.html", "/d1/linked.html"})
+        applier.iterator().ProcessPage(platform::FolderItem(site + QString::fromLatin1(name)));
+    QString told;
+    applier.onFinished = [&](const QString &s) { told = s; };
+    applier.Tick();
+    for (const char *name : {"/d0/p0.html", "/d1/linked.html"})
+        EXPECT_TRUE(told.contains(site + QString::fromLatin1(name) + QStringLiteral(" is a link to a file outside the site folder")))
+            << name << "\n" << told.toStdString();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Settings applied: 0 of 2 pages written; not written: "))) << told.toStdString();
+    QFile theirs(outside + QStringLiteral("/d0/p0.html"));
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(theirs.readAll(), QByteArray("<html><head></head><body>theirs d0/p0.html</body></html>"));
 }

@@ -1,0 +1,287 @@
+#include "SiteFolder.h"
+
+#include "SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Links followed for one name before it counts as a loop (the kernel's own limit).
+constexpr int kMaxLinkHops = 40;
+
+QByteArray realPathOf(const QByteArray &path)
+{
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.constData(), nullptr), &std::free);
+    return real ? QByteArray(real.get()) : QByteArray();
+}
+
+// What follows `base` in `path` ("" for base itself); none when path is not base or below it.
+std::optional<QByteArray> below(const QByteArray &path, const QByteArray &base)
+{
+    if (base.isEmpty())
+        return std::nullopt;
+    if (base == "/")
+        return path.startsWith('/') ? std::optional(path.mid(1)) : std::nullopt;
+    if (path == base)
+        return QByteArray();
+    if (path.startsWith(base) && path.at(base.size()) == '/')
+        return path.mid(base.size() + 1);
+    return std::nullopt;
+}
+
+std::optional<QByteArray> readLink(int folder, const QByteArray &name)
+{
+    QByteArray target(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlinkat(folder, name.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return std::nullopt;
+        if (n < target.size()) {
+            target.truncate(n);
+            return target;
+        }
+        if (target.size() >= 65536) {
+            errno = ENAMETOOLONG;
+            return std::nullopt;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+} // namespace
+
+void UniqueFd::reset(int fd)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+}
+
+SiteFolder::SiteFolder(const QString &path)
+{
+    if (path.isEmpty()) {
+        m_openError = ENOENT;
+        return;
+    }
+    m_path = QDir::cleanPath(QDir(path).absolutePath());
+    const QByteArray native = QFile::encodeName(m_path);
+    m_fd.reset(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_fd.isValid()) {
+        m_openError = errno;
+        return;
+    }
+    m_real = realPathOf(native);
+}
+
+std::optional<QString> SiteFolder::relativePath(const QString &path) const
+{
+    if (m_path.isEmpty() || path.isEmpty())
+        return std::nullopt;
+    const auto rest = below(QFile::encodeName(QDir::cleanPath(path)), QFile::encodeName(m_path));
+    if (!rest)
+        return std::nullopt;
+    return QFile::decodeName(*rest);
+}
+
+SiteFile SiteFolder::resolve(const QString &name) const
+{
+    SiteFile result;
+    if (!isOpen()) {
+        result.error = m_openError != 0 ? m_openError : EBADF;
+        return result;
+    }
+    QByteArray relative = QFile::encodeName(name);
+    if (relative.startsWith('/')) {
+        const std::optional<QString> inside = relativePath(name);
+        if (!inside) {
+            result.outcome = SiteFile::Outcome::Outside;
+            return result;
+        }
+        relative = QFile::encodeName(*inside);
+    }
+    std::deque<QByteArray> pending;
+    for (const QByteArray &part : relative.split('/'))
+        pending.push_back(part);
+    std::vector<UniqueFd> levels; // the open folders below the site folder, deepest last
+    const auto current = [&] { return levels.empty() ? m_fd.get() : levels.back().get(); };
+    const auto refuse = [&](SiteFile::Outcome outcome, int error) {
+        result.outcome = outcome;
+        result.error = error;
+        return std::move(result);
+    };
+    int hops = 0;
+    // Puts the link's target in place of the link: relative to the folder that holds it, or, when absolute,
+    // from the site folder when it names a place below it. False when it leads out.
+    const auto follow = [&](const QByteArray &link) {
+        if (++hops > kMaxLinkHops) {
+            result.error = ELOOP;
+            return false;
+        }
+        const std::optional<QByteArray> target = readLink(current(), link);
+        if (!target) {
+            result.error = errno;
+            return false;
+        }
+        QByteArray rest = *target;
+        if (rest.startsWith('/')) {
+            std::optional<QByteArray> inside = below(rest, m_real);
+            if (!inside)
+                inside = below(rest, QFile::encodeName(m_path));
+            if (!inside)
+                return false;
+            levels.clear();
+            rest = *inside;
+        }
+        const QList<QByteArray> parts = rest.split('/');
+        for (auto it = parts.crbegin(); it != parts.crend(); ++it)
+            pending.push_front(*it);
+        result.throughLink = true;
+        return true;
+    };
+    const auto isNothing = [](const QByteArray &part) { return part.isEmpty() || part == "."; };
+
+    while (!pending.empty()) {
+        const QByteArray part = pending.front();
+        pending.pop_front();
+        if (isNothing(part))
+            continue;
+        if (part == "..") {
+            if (levels.empty())
+                return refuse(SiteFile::Outcome::Outside, 0);
+            levels.pop_back();
+            continue;
+        }
+        const bool last = std::all_of(pending.cbegin(), pending.cend(), isNothing);
+        struct stat info {};
+        if (!last) {
+            const int fd = ::openat(current(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                levels.emplace_back(fd);
+                continue;
+            }
+            const int error = errno;
+            if ((error == ELOOP || error == ENOTDIR)
+                && ::fstatat(current(), part.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+                if (!follow(part))
+                    return refuse(result.error == 0 || result.error == ELOOP ? SiteFile::Outcome::Outside
+                                                                              : SiteFile::Outcome::Failed,
+                                  result.error);
+                continue;
+            }
+            return refuse(SiteFile::Outcome::Failed, error);
+        }
+        if (::fstatat(current(), part.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            const int error = errno;
+            if (error != ENOENT)
+                return refuse(SiteFile::Outcome::Failed, error);
+            result.outcome = SiteFile::Outcome::Missing;
+        } else if (S_ISLNK(info.st_mode)) {
+            if (!follow(part))
+                return refuse(result.error == 0 || result.error == ELOOP ? SiteFile::Outcome::Outside
+                                                                          : SiteFile::Outcome::Failed,
+                              result.error);
+            continue;
+        } else {
+            result.outcome = SiteFile::Outcome::Found;
+            result.info = info;
+        }
+        if (levels.empty())
+            result.folder.reset(::fcntl(m_fd.get(), F_DUPFD_CLOEXEC, 0));
+        else
+            result.folder = std::move(levels.back());
+        if (!result.folder.isValid())
+            return refuse(SiteFile::Outcome::Failed, errno);
+        result.leaf = part;
+        return result;
+    }
+    // The name is the site folder or one of its folders, never a file.
+    return refuse(SiteFile::Outcome::Failed, EISDIR);
+}
+
+std::optional<QByteArray> SiteFolder::readAll(const SiteFile &file, int *error, struct stat *info)
+{
+    const auto fail = [error](int number) -> std::optional<QByteArray> {
+        if (error)
+            *error = number;
+        return std::nullopt;
+    };
+    if (!file.folder.isValid() || file.leaf.isEmpty())
+        return fail(file.error != 0 ? file.error : ENOENT);
+    // O_NONBLOCK: a pipe put at the name must not hang the read.
+    const UniqueFd fd(::openat(file.folder.get(), file.leaf.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isValid())
+        return fail(errno);
+    struct stat facts {};
+    if (::fstat(fd.get(), &facts) != 0)
+        return fail(errno);
+    if (!S_ISREG(facts.st_mode))
+        return fail(S_ISDIR(facts.st_mode) ? EISDIR : EINVAL);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(facts.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errno);
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    if (info)
+        *info = facts;
+    if (error)
+        *error = 0;
+    return bytes;
+}
+
+bool SiteFolder::replaceFile(const QString &name, QByteArrayView bytes, QString *why) const
+{
+    const auto fail = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    const auto outside = [&](const char *reason) {
+        return fail(QStringLiteral("it resolves outside the site folder (%1), so it was not written").arg(QLatin1String(reason)));
+    };
+    const SiteFile found = resolve(name);
+    switch (found.outcome) {
+    case SiteFile::Outcome::Outside:
+        return outside("a symbolic link on the path leads outside the folder");
+    case SiteFile::Outcome::Failed:
+        return fail(describeSystemError(found.error));
+    case SiteFile::Outcome::Missing:
+        if (found.throughLink) // a dangling link is not given a file to point at
+            return outside("a symbolic link on the path leads nowhere");
+        break;
+    case SiteFile::Outcome::Found:
+        break;
+    }
+    SafeFile out(found.folder.get(), QFile::decodeName(found.leaf));
+    out.setMessagePath(name.startsWith(u'/') ? name : m_path + u'/' + name);
+    if (!out.writeWhole(bytes))
+        return fail(describeSystemError(out.errorNumber()));
+    return true;
+}
+
+QString linkOutsideSiteFolderText(const QString &path)
+{
+    return QStringLiteral("%1 is a link to a file outside the site folder").arg(path);
+}
+
+} // namespace platform

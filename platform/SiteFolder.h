@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+#include <sys/stat.h>
+
+namespace platform {
+
+// An open descriptor, closed with the object.
+class UniqueFd
+{
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    ~UniqueFd() { reset(); }
+    UniqueFd(UniqueFd &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    UniqueFd &operator=(UniqueFd &&other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    UniqueFd(const UniqueFd &) = delete;
+    UniqueFd &operator=(const UniqueFd &) = delete;
+
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+    void reset(int fd = -1);
+
+private:
+    int m_fd = -1;
+};
+
+// A file below a site folder as it was found just now: the folder that holds it, open, and its name there,
+// which is not a link (a link met on the way was followed because it stays inside). A write replaces the name
+// inside that folder (SafeFile's folder form) and a read opens it with O_NOFOLLOW, so a link swapped into the
+// path afterwards redirects neither.
+struct SiteFile
+{
+    enum class Outcome {
+        Found,   // the name exists (any type: look at `info`)
+        Missing, // the folder exists, the name does not
+        Outside, // a link on the way leads outside the site folder (or too many links)
+        Failed,  // a folder on the way is missing or cannot be opened: `error`
+    };
+    Outcome outcome = Outcome::Failed;
+    UniqueFd folder;
+    QByteArray leaf;
+    struct stat info {}; // lstat of the name, when Found
+    bool throughLink = false; // a link was followed to get here
+    int error = 0;
+
+    bool isFound() const { return outcome == Outcome::Found; }
+    bool isRegularFile() const { return isFound() && S_ISREG(info.st_mode); }
+};
+
+// The site folder, opened once by the path the user chose (links in that path are the user's own and are
+// followed). Names below it are resolved from its descriptor: every level is opened with
+// O_NOFOLLOW | O_DIRECTORY from the one above, and a symbolic link (a page or a folder) is followed only when its
+// target, read now and walked the same way, stays inside; ".." above the site folder or an absolute target
+// elsewhere is refused. Safe to use from several threads (it only reads its descriptor).
+class SiteFolder
+{
+public:
+    // The folder at `path`; check isOpen().
+    explicit SiteFolder(const QString &path);
+
+    bool isOpen() const { return m_fd.isValid(); }
+    int descriptor() const { return m_fd.get(); }
+    // errno of a failed open.
+    int openError() const { return m_openError; }
+    QString path() const { return m_path; }
+
+    // `path` below this folder by its name ("a/b.html" for "<site>/a/b.html"); none when it is not below it.
+    std::optional<QString> relativePath(const QString &path) const;
+    // A name below the folder, as a relative path ("a/b.html") or an absolute one below path().
+    SiteFile resolve(const QString &name) const;
+
+    // The whole file, read from the folder `file` names with O_NOFOLLOW (the name swapped for a link since it
+    // was resolved fails); none, with errno in `error`, when it cannot be read or is not a regular file.
+    static std::optional<QByteArray> readAll(const SiteFile &file, int *error = nullptr, struct stat *info = nullptr);
+
+    // Replaces the file `name` below this folder with `bytes` through SafeFile's folder form, the name resolved
+    // once (a link that stays inside is written through to the file it names). False with `why`: "it resolves
+    // outside the site folder (<reason>), so it was not written" for a link that leads out or nowhere, else the
+    // cause ("the disk is full").
+    bool replaceFile(const QString &name, QByteArrayView bytes, QString *why = nullptr) const;
+
+private:
+    QString m_path;
+    QByteArray m_real; // the folder's resolved path, for absolute link targets
+    UniqueFd m_fd;
+    int m_openError = 0;
+};
+
+// What a refused name is called: "<path> is a link to a file outside the site folder".
+QString linkOutsideSiteFolderText(const QString &path);
+
+} // namespace platform
