@@ -108,7 +108,11 @@ std::shared_ptr<TransportableDictionary> DecodeSettings(const QByteArray &utf8)
 bool Load()
 {
     const platform::FolderItem file = GetPreferencesFile();
-    if (file.isNull() || !file.Exists())
+    if (file.isNull())
+        return true;
+    // A save killed before its rename left its copy here; the start takes it away.
+    platform::removeLeftoverCopies(file.Parent().NativePath());
+    if (!file.Exists())
         return true;
 
     QFile input(file.NativePath());

@@ -5,6 +5,7 @@
 #include <db/ProjectFileCheck.h>
 #include <foundation/messagenames.h>
 #include <platform/Dialogs.h>
+#include <platform/SafeFile.h>
 
 namespace {
 const QString kConvertedToRelative = QStringLiteral("ConvertedToRelative");
@@ -159,6 +160,9 @@ bool LocalProject::OpenDB(const platform::FolderItem &file)
         if (cDB->ConvertToRelativePaths())
             cDB->AddOption(kConvertedToRelative, QStringLiteral("TRUE"));
     }
+    // Copies that writes killed before their rename left beside the pages (Apply All, the head and footer
+    // code) go before the folder is read.
+    platform::removeLeftoverCopies(folder.NativePath(), true);
     if (LoadSiteFolder(folder)) {
         m_window.SetApplyAllEnabled(true);
         return true;

@@ -1,13 +1,20 @@
 #include "SafeFile.h"
 
+#include "FolderListing.h"
+
 #include <QFileInfo>
 
 #include <mutex>
 #include <random>
+#include <set>
+#include <tuple>
+#include <type_traits>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +69,104 @@ QByteArray randomSuffix()
     return suffix;
 }
 
+// A copy of this user's that nobody has written to for the leftover age.
+bool isStaleCopy(const struct stat &info, time_t now)
+{
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_mtime <= now - kLeftoverCopyAgeSeconds;
+}
+
+bool removeIfLeftover(int folder, const char *name, time_t now)
+{
+    struct stat info {};
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // A copy whose mode gives its owner no reading cannot be locked: its owner and age decide alone.
+        return errno == EACCES && ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && isStaleCopy(info, now)
+               && ::unlinkat(folder, name, 0) == 0;
+    }
+    bool removed = false;
+    // A writer holds its copy's lock until it closes it; a killed one's lock went with it.
+    if (::fstat(fd, &info) == 0 && isStaleCopy(info, now)
+        && (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)) {
+        struct stat named {};
+        removed = ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == info.st_dev
+                  && named.st_ino == info.st_ino && ::unlinkat(folder, name, 0) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+int sweepFolder(int folder, bool subfolders, int depth)
+{
+    const time_t now = ::time(nullptr);
+    int removed = 0;
+    QList<QByteArray> below;
+    for (const FolderEntry &entry : listFolder(folder)) {
+        if (entry.type == FolderEntry::Type::Folder)
+            below << entry.name;
+        else if (entry.type == FolderEntry::Type::File && isSafeFileCopyName(entry.name)
+                 && removeIfLeftover(folder, entry.name.constData(), now))
+            ++removed;
+    }
+    if (!subfolders || depth >= 256)
+        return removed;
+    for (const QByteArray &name : std::as_const(below)) {
+        const int fd = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            removed += sweepFolder(fd, true, depth + 1);
+            ::close(fd);
+        }
+    }
+    return removed;
+}
+
+// True the first time this process writes in `folder`. A folder is known by its device, inode and, where the
+// file system keeps it, its birth time, so a new folder that reuses a removed one's inode is swept too.
+bool firstWriteIn(int folder)
+{
+    struct statx info {};
+    if (::statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &info) != 0)
+        return false;
+    const bool born = info.stx_mask & STATX_BTIME;
+    const auto key = std::make_tuple(info.stx_dev_major, info.stx_dev_minor, info.stx_ino,
+                                     born ? info.stx_btime.tv_sec : 0, born ? info.stx_btime.tv_nsec : 0u);
+    static std::mutex mutex;
+    static std::set<std::remove_const_t<decltype(key)>> seen;
+    std::lock_guard lock(mutex);
+    return seen.insert(key).second;
+}
+
 } // namespace
+
+bool isSafeFileCopyName(const QByteArray &name)
+{
+    constexpr qsizetype mark = sizeof kSafeFileCopyMark - 1;
+    constexpr qsizetype suffix = 6;
+    if (name.size() < 2 + mark + suffix || !name.startsWith('.'))
+        return false;
+    const QByteArrayView view(name);
+    if (view.sliced(name.size() - suffix - mark, mark) != QByteArrayView(kSafeFileCopyMark))
+        return false;
+    for (const char c : view.last(suffix))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    return true;
+}
+
+int removeLeftoverCopies(int folderFd, bool subfolders)
+{
+    return folderFd >= 0 ? sweepFolder(folderFd, subfolders, 0) : 0;
+}
+
+int removeLeftoverCopies(const QString &folder, bool subfolders)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const int removed = sweepFolder(fd, subfolders, 0);
+    ::close(fd);
+    return removed;
+}
 
 QString describeSystemError(int error)
 {
@@ -163,14 +267,23 @@ bool SafeFile::open(OpenMode mode)
     if (const int error = injected(FaultCreate, m_path))
         return fail("write", error);
 
-    // The mode the new file ends with: the old file's (looked at without following a link), else the default.
-    mode_t finalMode = 0666 & ~currentUmask();
+    // The file is looked at without following a link: a link is replaced, so only a file itself is checked.
     struct stat old {};
+    const bool exists = ::fstatat(folder, leaf.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && !S_ISLNK(old.st_mode)
+        && ::faccessat(folder, leaf.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return fail("write", errno);
+
+    if (firstWriteIn(folder))
+        sweepFolder(folder, false, 0);
+
+    // The mode the new file ends with: the old file's, else the default.
+    mode_t finalMode = 0666 & ~currentUmask();
     if (m_mode)
         finalMode = *m_mode;
     else if (m_permissions == Permissions::OwnerOnly)
         finalMode = 0600;
-    else if (::fstatat(folder, leaf.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+    else if (exists && S_ISREG(old.st_mode))
         finalMode = old.st_mode & 07777;
 
     // NAME_MAX is 255 bytes: a long name is shortened in the copy's name only.
@@ -184,6 +297,8 @@ bool SafeFile::open(OpenMode mode)
                 continue;
             return fail("write", errno);
         }
+        // Held until the copy is closed; where the file system has no flock, the copy's age alone guards it.
+        ::flock(fd, LOCK_EX | LOCK_NB);
         m_fd = fd;
         m_copyName = copy;
         break;

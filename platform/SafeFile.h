@@ -17,6 +17,13 @@ namespace platform {
 // and only then renamed over the name. Any failure removes the copy, leaves the old file byte for byte and
 // keeps a message naming the file and the cause ("the disk is full", "input/output error").
 //
+// A file this user could not open for writing is refused before any copy is made ("permission denied"): the
+// rename needs only the folder's write right, so without the check another account's file, or one at 0444,
+// would be replaced and change owner. A link at the name is not checked: it is replaced, its target untouched.
+//
+// The copy is locked (flock) while it is written, so that a sweep for the copies of killed writes
+// (removeLeftoverCopies) passes over it. The first write in a folder sweeps that folder once per process.
+//
 // Qt 6.4's QSaveFile is not used: opened buffered, it writes a small file only in commit()'s flush and, when
 // that flush is short, still renames the cut copy into place and reports success.
 //
@@ -107,5 +114,18 @@ void clearFileFaults();
 
 // The copies a killed write leaves have this in their name (".name.orvanta-XXXXXX").
 inline constexpr char kSafeFileCopyMark[] = ".orvanta-";
+
+// A copy left untouched this long, and held by no writer, is taken for one whose writer was killed.
+inline constexpr int kLeftoverCopyAgeSeconds = 5 * 60;
+
+// Whether `name` has the exact shape of the safe writer's copies: ".", a name, ".orvanta-", six letters or digits.
+bool isSafeFileCopyName(const QByteArray &name);
+
+// Removes the copies killed writes left in the open folder `folderFd` (and in the folders below it, links not
+// followed, when `subfolders`): names of the copy shape only, regular files of this user, untouched for
+// kLeftoverCopyAgeSeconds and locked by no writer. Answers how many went.
+int removeLeftoverCopies(int folderFd, bool subfolders = false);
+// The same for the folder at `folder`; 0 when it cannot be opened.
+int removeLeftoverCopies(const QString &folder, bool subfolders = false);
 
 } // namespace platform

@@ -361,3 +361,20 @@ TEST(PreferencesReadBack, InAFreshProcess)
     ASSERT_NE(Preferences::MyDict(), nullptr);
     expectEverySetting(folder);
 }
+
+TEST_F(PreferencesTest, TheStartRemovesTheCopyOfASaveKilledBeforeItsRenameAndLeavesTheUsersFiles)
+{
+    writeFile(supportFile(), "<TransportableItem><dictionary/></TransportableItem>");
+    const QString killed = productDir() + QStringLiteral("/.com.tolvik.orvanta.xml.orvanta-q7Rz2K");
+    const QString mine = productDir() + QStringLiteral("/.com.tolvik.orvanta.xml.orvanta-old");
+    const QDateTime longAgo = QDateTime::currentDateTime().addDays(-1);
+    for (const QString &path : {killed, mine}) {
+        writeFile(path, "<TransportableItem><dict");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    Preferences::Load();
+    EXPECT_EQ(productFiles(), (QStringList{QStringLiteral(".com.tolvik.orvanta.xml.orvanta-old"),
+                                           QStringLiteral("com.tolvik.orvanta.xml")}));
+}

@@ -67,6 +67,24 @@ TEST_F(ProjectOpening, LoadsAGeneratedTreeAndRunsTheEndStep)
     EXPECT_EQ(committed("SELECT title FROM ourWebsite WHERE url='docs/guide.html'"), QStringList{"Guide"});
 }
 
+TEST_F(ProjectOpening, OpeningRemovesTheCopiesOfWritesKilledBeforeTheirRenameInTheWholeSiteFolder)
+{
+    makeTree();
+    // Left by an Apply All and a head and footer run that were killed; the files' date is long past.
+    writeFile(QStringLiteral(".index.html.orvanta-Xy12ab"), page("Ho"));
+    writeFile(QStringLiteral("docs/.guide.html.orvanta-9QwErT"), page("Gui"));
+    writeFile(QStringLiteral(".drafts/.inside.html.orvanta-AAAAAA"), "");
+    writeFile(QStringLiteral("docs/guide.html.orvanta-9QwErT"), page("Not hidden: the user's"));
+    makeProject(siteFolder());
+    ASSERT_TRUE(openAndLoad());
+    EXPECT_FALSE(QFileInfo::exists(sitePath(QStringLiteral(".index.html.orvanta-Xy12ab"))));
+    EXPECT_FALSE(QFileInfo::exists(sitePath(QStringLiteral("docs/.guide.html.orvanta-9QwErT"))));
+    EXPECT_FALSE(QFileInfo::exists(sitePath(QStringLiteral(".drafts/.inside.html.orvanta-AAAAAA"))));
+    EXPECT_TRUE(QFileInfo::exists(sitePath(QStringLiteral("docs/guide.html.orvanta-9QwErT"))));
+    EXPECT_TRUE(QFileInfo::exists(sitePath(QStringLiteral(".hidden.html"))));
+    EXPECT_TRUE(QFileInfo(sitePath(QStringLiteral("linkdir"))).isSymLink());
+}
+
 TEST_F(ProjectOpening, ReopeningReindexesOnlyChangedPagesAndDropsDeletedOnes)
 {
     writeFile(QStringLiteral("a.html"), page("A"));

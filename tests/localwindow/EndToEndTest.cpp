@@ -3,6 +3,9 @@
 #include "WindowFixture.h"
 
 #include <platform/Desktop.h>
+#include <tests/support/Unprivileged.h>
+
+#include <sys/stat.h>
 
 
 namespace {
@@ -150,6 +153,33 @@ TEST_F(EndToEnd, ApplyThatCannotWriteTheFileSaysWhyAndKeepsTheEdits)
     EXPECT_EQ(readFile(path), QByteArray("<html><head><title>Contact</head><body><p>Hi</p></body></html>"));
     EXPECT_EQ(window->project().Database()->GetTitleForURL(id), QStringLiteral("Contact us"));
     EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(window->btnApply->isEnabled());
+    EXPECT_TRUE(window->project().UnsavedFiles().contains(id));
+}
+
+TEST_F(EndToEnd, ApplyToAPageTheUserMayNotWriteIsRefusedAndNamed)
+{
+    if (!runHereUnprivileged())
+        return;
+    const QString path = sitePath(QStringLiteral("contact.html"));
+    const QByteArray before = readFile(path);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    ASSERT_TRUE(openProject());
+    ASSERT_TRUE(selectPage(QStringLiteral("contact.html")));
+    const qint64 id = window->SelectedPageId();
+    typeInto(*window->txtTitle, QStringLiteral("Contact us"));
+
+    platform::ScriptedDialogs dialogs;
+    QTest::mouseClick(window->btnApply, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("The web page could not be updated."));
+    const QString named = platform::FolderItem(path).NativePath();
+    EXPECT_EQ(dialogs.last().explanation, named + QStringLiteral("\n\nCould not write ") + named
+                                              + QStringLiteral(": permission denied"));
+    EXPECT_EQ(readFile(path), before);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
     EXPECT_TRUE(window->btnApply->isEnabled());
     EXPECT_TRUE(window->project().UnsavedFiles().contains(id));
 }

@@ -10,8 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +55,91 @@ struct FaultsCleared
 {
     ~FaultsCleared() { platform::clearFileFaults(); }
 };
+
+// A user id no account has: as root, the "user" of a test that another account's file must not bind.
+uid_t unusedUid()
+{
+    for (uid_t uid = 61000; uid < 65000; ++uid)
+        if (::getpwuid(uid) == nullptr && ::getgrgid(uid) == nullptr)
+            return uid;
+    return 0;
+}
+
+// Runs `work` in a forked child as `uid` (left as is when it is already ours) and answers what it wrote to
+// its pipe. The child only makes system calls and the safe writer's: nothing of this process's threads.
+QByteArray inChildAs(uid_t uid, const std::function<QByteArray()> &work)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        if (uid != ::geteuid() && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
+            ::_exit(126);
+        const QByteArray answer = work();
+        const bool sent = ::write(pipeFds[1], answer.constData(), size_t(answer.size())) == answer.size();
+        ::_exit(sent ? 0 : 125);
+    }
+    ::close(pipeFds[1]);
+    QByteArray answer;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : "child failed";
+}
+
+struct Owner
+{
+    uid_t uid;
+    mode_t mode;
+};
+
+Owner ownerOf(const QString &path)
+{
+    struct stat s {};
+    ::lstat(QFile::encodeName(path).constData(), &s);
+    return {s.st_uid, mode_t(s.st_mode & 07777)};
+}
+
+// Starts a writer of `folder/name` in a child, lets it write a part and kills it before its rename; answers the
+// copy it left, its change time set back past the leftover age.
+QString killedWritersCopy(const QString &folder, const QString &name)
+{
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        platform::SafeFile file(QDir(folder).filePath(name));
+        if (!file.open() || file.write("half a page") != 11 || ::write(ready[1], "w", 1) != 1)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool wrote = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    if (!wrote)
+        return {};
+    QStringList after = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QString &old : before)
+        after.removeAll(old);
+    if (after.size() != 1)
+        return {};
+    const QString copy = QDir(folder).filePath(after.first());
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - platform::kLeftoverCopyAgeSeconds - 60, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0);
+    return copy;
+}
 
 } // namespace
 
@@ -204,4 +295,148 @@ TEST(SafeFile, AWriteThroughALinkGoesToTheFileTheChainNames)
     QFile f(page);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "new");
+}
+
+// As a user who may write the folder: a file of their own at 0444 and another account's file at 0644 are refused
+// and named, and keep bytes, owner and mode; their own 0644 file is replaced, and so is a link (its target, a file
+// they may not write, untouched). Path form and folder form alike.
+TEST(SafeFile, AFileTheUserCouldNotOpenForWritingIsRefusedAndKeepsBytesOwnerAndMode)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? unusedUid() : ::geteuid();
+    ASSERT_NE(user, 0u) << "no unused user id";
+    struct Case
+    {
+        const char *name;
+        bool othersFile;
+        mode_t mode;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"own-444.html", false, 0444, false},
+        {"others-644.html", true, 0644, false},
+        {"own-644.html", false, 0644, true},
+        {"link.html", false, 0777, true},
+    };
+    for (const bool folderForm : {false, true}) {
+        for (const Case &c : cases) {
+            if (c.othersFile && !root)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (folderForm ? " by folder" : " by path"));
+            QTemporaryDir dir;
+            ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), user, user), 0);
+            const QString path = dir.filePath(QString::fromLatin1(c.name));
+            const QString target = dir.filePath(QStringLiteral("target.html"));
+            writePlain(target, "target");
+            ::chmod(QFile::encodeName(target).constData(), 0444);
+            ::chown(QFile::encodeName(target).constData(), user, user);
+            if (c.mode == 0777) {
+                ASSERT_EQ(::symlink("target.html", QFile::encodeName(path).constData()), 0);
+                ::lchown(QFile::encodeName(path).constData(), user, user);
+            } else {
+                writePlain(path, "old bytes");
+                ::chmod(QFile::encodeName(path).constData(), c.mode);
+                const uid_t owner = c.othersFile ? ::geteuid() : user; // as root, root is the other account
+                ::chown(QFile::encodeName(path).constData(), owner, owner);
+            }
+            const Owner before = ownerOf(path);
+
+            const QByteArray answer = inChildAs(user, [&] {
+                platform::SafeFile byPath(path);
+                const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+                platform::SafeFile byFolder(folder, QString::fromLatin1(c.name));
+                platform::SafeFile &file = folderForm ? byFolder : byPath;
+                const bool ok = file.writeWhole("new bytes");
+                return QByteArray(ok ? "ok " : "refused ") + QByteArray::number(file.errorNumber()) + ' '
+                       + file.errorText().toUtf8();
+            });
+
+            if (c.replaced) {
+                EXPECT_EQ(answer, "ok 0 ");
+                EXPECT_EQ(readAll(path), "new bytes");
+                EXPECT_EQ(ownerOf(path).uid, user);
+                EXPECT_FALSE(QFileInfo(path).isSymLink());
+            } else {
+                const QString named = folderForm ? QString::fromLatin1(c.name) : path;
+                EXPECT_EQ(answer.toStdString(), "refused 13 Could not write " + named.toStdString() + ": permission denied");
+                EXPECT_EQ(readAll(path), "old bytes");
+                EXPECT_EQ(ownerOf(path).uid, before.uid);
+                EXPECT_EQ(ownerOf(path).mode, before.mode);
+            }
+            EXPECT_EQ(readAll(target), "target");
+            EXPECT_TRUE(leftovers(dir.path(), {QString::fromLatin1(c.name), "target.html"}).isEmpty());
+        }
+    }
+    if (!root)
+        GTEST_SKIP() << "not run as root, so no file of another account could be made: that case was left out";
+}
+
+// A writer killed before its rename leaves its copy; the next write in that folder (once per process), or a sweep
+// of the folder and those below it, removes it. Names only like the copy's, other writers' working files, a copy
+// touched lately, one a live writer holds and another account's stay.
+TEST(SafeFile, ACopyAKilledWriterLeftIsSweptAndLikeNamesStay)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("blog");
+    const QString topCopy = killedWritersCopy(dir.path(), "index.html");
+    const QString belowCopy = killedWritersCopy(dir.filePath("blog"), "post.html");
+    ASSERT_FALSE(topCopy.isEmpty());
+    ASSERT_FALSE(belowCopy.isEmpty());
+    EXPECT_TRUE(QFileInfo(topCopy).fileName().startsWith(".index.html.orvanta-")) << topCopy.toStdString();
+
+    const time_t old = std::time(nullptr) - platform::kLeftoverCopyAgeSeconds - 60;
+    const auto makeOld = [&](const QString &name, const QByteArray &bytes) {
+        writePlain(dir.filePath(name), bytes);
+        const timespec times[2] = {{0, UTIME_OMIT}, {old, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(dir.filePath(name)).constData(), times, 0);
+    };
+    const QStringList stay = {
+        ".notes.orvanta-draft",           // five letters
+        ".notes.orvanta-drafts1",         // seven
+        "notes.orvanta-abcdef",           // not hidden
+        "..orvanta-abcdef",               // no name before the mark
+        ".notes.orvanta-ab.def",          // not letters and digits
+        ".orvanta-download.part",         // the crawl's
+        ".orvanta-download-2.part",
+        ".page.html.orvanta-zip-123.abcdef", // the zip's
+        ".orvanta-new-abcdef",            // a project's new file
+        ".page.html.orvanta-part",        // an upload's
+    };
+    for (const QString &name : stay)
+        makeOld(name, "mine");
+    writePlain(dir.filePath(".fresh.html.orvanta-Ab3dE9"), "written a moment ago");
+    QDir(dir.path()).mkdir(".folder.orvanta-abcdef");
+    QString othersCopy;
+    if (const uid_t other = unusedUid(); ::geteuid() == 0 && other != 0) {
+        othersCopy = ".other.html.orvanta-Zz9yY8";
+        makeOld(othersCopy, "someone else's");
+        ASSERT_EQ(::chown(QFile::encodeName(dir.filePath(othersCopy)).constData(), other, other), 0);
+    }
+
+    // The first write in the folder sweeps it, not the folders below.
+    ASSERT_TRUE(platform::SafeFile::writeAll(dir.filePath("index.html"), "whole"));
+    EXPECT_FALSE(QFileInfo::exists(topCopy));
+    EXPECT_TRUE(QFileInfo::exists(belowCopy));
+    for (const QString &name : stay)
+        EXPECT_EQ(readAll(dir.filePath(name)), "mine") << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(".fresh.html.orvanta-Ab3dE9")));
+    EXPECT_TRUE(QFileInfo(dir.filePath(".folder.orvanta-abcdef")).isDir());
+    if (!othersCopy.isEmpty()) {
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(othersCopy))) << "another account's";
+    }
+
+    // A sweep of the tree takes the copy below, but not a live writer's, however old its date.
+    const QStringList present = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    platform::SafeFile live(dir.filePath("live.html"));
+    ASSERT_TRUE(live.open());
+    const QString liveCopy = leftovers(dir.path(), present).value(0);
+    ASSERT_FALSE(liveCopy.isEmpty());
+    const timespec times[2] = {{0, UTIME_OMIT}, {old, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(dir.filePath(liveCopy)).constData(), times, 0);
+    EXPECT_EQ(platform::removeLeftoverCopies(dir.path(), true), 1);
+    EXPECT_FALSE(QFileInfo::exists(belowCopy));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(liveCopy))) << "a live writer's copy";
+    ASSERT_EQ(live.write("live"), 4);
+    EXPECT_TRUE(live.commit()) << live.errorText().toStdString();
+    EXPECT_EQ(readAll(dir.filePath("live.html")), "live");
 }

@@ -10,11 +10,13 @@
 #include <platform/ui/Picture.h>
 #include <tests/support/SmallDisk.h>
 #include <tests/support/TempHome.h>
+#include <tests/support/Unprivileged.h>
 
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +244,35 @@ TEST_F(SiteSettingsStoreTest, AFailedWriteKeepsTheOldFileAndNamesItsCause)
         EXPECT_TRUE(outcome.message.contains(path + QStringLiteral(": ") + QString::fromLatin1(c.cause) + u'.'))
             << outcome.message.toStdString();
         EXPECT_TRUE(QDir(site).entryList({QStringLiteral("*.orvanta-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+TEST_F(SiteSettingsStoreTest, FilesTheUserMayNotWriteAreListedAsFailedAndKeepTheirBytesAndMode)
+{
+    if (!runHereUnprivileged())
+        return;
+    write(QStringLiteral("favicon.ico"), "an old icon");
+    const QStringList names = {QStringLiteral(".htaccess"), QStringLiteral("robots.txt"), QStringLiteral("favicon.ico")};
+    QList<QByteArray> before;
+    QStringList paths;
+    for (const QString &name : names) {
+        paths << site + QLatin1Char('/') + name;
+        before << read(name);
+        ASSERT_EQ(::chmod(QFile::encodeName(paths.last()).constData(), 0444), 0);
+    }
+    SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
+    values.sitemaps = {QStringLiteral("http://www.example.com/other.xml")};
+    values.page404 = QStringLiteral("missing.html");
+    platform::Picture favicon(16, 16);
+    const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(&db, folder(), values, &favicon);
+    EXPECT_EQ(outcome.failedFiles.join(u' ').toStdString(), paths.join(u' ').toStdString());
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names.at(i).toStdString());
+        EXPECT_TRUE(outcome.message.contains(paths.at(i) + QStringLiteral(": permission denied."))) << outcome.message.toStdString();
+        EXPECT_EQ(read(names.at(i)), before.at(i));
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(paths.at(i)).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, 0444u);
     }
 }
 
