@@ -186,29 +186,118 @@ void HTTPRobots::buildDecisions()
     m_decisions = Decisions();
     for (const Rule &rule : Rules())
         m_decisions.all.push_back({rule.path, rule.kind == kAllow});
-    m_decisions.byGroup.resize(m_groups.size());
-    m_decisions.agents.reserve(m_groups.size());
-    for (const Group &group : m_groups) {
-        QStringList agents;
-        // "Googlebot/2.1" names the product token "googlebot".
-        for (const QString &agent : group.agents)
-            agents << agent.section(u'/', 0, 0).trimmed().toLower();
-        m_decisions.agents.push_back(std::move(agents));
-    }
-    // A later line for the same path within a group decides its kind, as Rules() reads it.
-    std::vector<QHash<QString, std::size_t>> seen(m_groups.size());
+    buildCrawlGroups();
+}
+
+void HTTPRobots::buildCrawlGroups()
+{
+    // Read from the lines' text on its own terms, so the editor's reading of the same lines stays as it is.
+    bool afterRule = true;   // an agent line after a rule (or first of all) starts a group
     for (const Line &line : m_lines) {
-        if (line.kind != Line::Kind::Rule || line.group < 0 || (!line.allow && line.value.isEmpty()))
+        QStringView text(line.text);
+        if (const qsizetype hash = text.indexOf(u'#'); hash >= 0)
+            text = text.left(hash);
+        const qsizetype colon = text.indexOf(u':');
+        if (colon < 0)
             continue;
-        auto &rules = m_decisions.byGroup[static_cast<std::size_t>(line.group)];
-        auto &index = seen[static_cast<std::size_t>(line.group)];
-        if (const auto found = index.constFind(line.value); found != index.constEnd()) {
-            rules[*found].allow = line.allow;
+        const QStringView key = text.left(colon).trimmed();
+        const QStringView value = text.mid(colon + 1).trimmed();
+        if (key.compare(QLatin1String("user-agent"), Qt::CaseInsensitive) == 0) {
+            if (afterRule)
+                m_decisions.crawl.emplace_back();
+            afterRule = false;
+            // The product token: "*", or the leading letters, "-" and "_" ("Googlebot/2.1" names "googlebot").
+            qsizetype n = 0;
+            const auto tokenChar = [](char16_t c) {
+                return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-' || c == u'_';
+            };
+            while (n < value.size() && tokenChar(value[n].unicode()))
+                ++n;
+            const QString token = value.startsWith(u'*') ? QStringLiteral("*") : value.left(n).toString().toLower();
+            if (!token.isEmpty())
+                m_decisions.crawl.back().tokens << token;
             continue;
         }
-        index.insert(line.value, rules.size());
-        rules.push_back({line.value, line.allow});
+        const bool allow = key.compare(QLatin1String("allow"), Qt::CaseInsensitive) == 0;
+        if (!allow && key.compare(QLatin1String("disallow"), Qt::CaseInsensitive) != 0)
+            continue;   // sitemaps and unknown records leave the group as it is
+        afterRule = true;
+        if (m_decisions.crawl.empty() || value.isEmpty())
+            continue;   // no group yet; an empty pattern matches nothing
+        Pattern pattern;
+        pattern.allow = allow;
+        QStringView body = value;
+        if (body.endsWith(u'$')) {
+            pattern.anchored = true;
+            body.chop(1);
+        }
+        for (const QStringView piece : body.split(u'*')) {
+            pattern.pieces.push_back(CanonicalPath(piece));
+            pattern.octets += pattern.pieces.back().size();
+        }
+        pattern.octets += static_cast<qsizetype>(pattern.pieces.size()) - 1 + (pattern.anchored ? 1 : 0);
+        m_decisions.crawl.back().rules.push_back(std::move(pattern));
     }
+}
+
+QByteArray HTTPRobots::CanonicalPath(QStringView path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto hexValue = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    const auto unreserved = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_'
+               || c == '~';
+    };
+    const QByteArray bytes = path.toUtf8();
+    QByteArray out;
+    out.reserve(bytes.size());
+    const auto encode = [&out](unsigned char c) {
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == '%' && i + 2 < bytes.size() && hexValue(bytes[i + 1]) >= 0 && hexValue(bytes[i + 2]) >= 0) {
+            const auto decoded = static_cast<unsigned char>(hexValue(bytes[i + 1]) * 16 + hexValue(bytes[i + 2]));
+            if (unreserved(decoded))
+                out += char(decoded);
+            else
+                encode(decoded);
+            i += 2;
+        } else if (c <= 0x20 || c >= 0x7F || c == '%' || c == '*' || c == '$') {
+            encode(c);
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+bool HTTPRobots::Pattern::matches(const QByteArray &path) const
+{
+    // Each piece at its first place after the one before: the earliest places leave the most for the rest.
+    const QByteArray &first = pieces.front();
+    if (!path.startsWith(first))
+        return false;
+    qsizetype at = first.size();
+    const std::size_t last = pieces.size() - 1;
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        if (anchored && i == last)
+            break;
+        const qsizetype found = path.indexOf(pieces[i], at);
+        if (found < 0)
+            return false;
+        at = found + pieces[i].size();
+    }
+    if (!anchored)
+        return true;
+    if (last == 0)
+        return path.size() == at;
+    // After a "*", the last piece ends the path.
+    return path.size() - pieces[last].size() >= at && path.endsWith(pieces[last]);
 }
 
 bool HTTPRobots::decide(const std::vector<const std::vector<Match> *> &sets, const QString &path)
@@ -237,14 +326,27 @@ bool HTTPRobots::Disallow(const QString &path) const
 bool HTTPRobots::DisallowFor(const QString &agent, const QString &path) const
 {
     const QString token = agent.trimmed().toLower();
-    std::vector<const std::vector<Match> *> own, anyone;
-    for (std::size_t g = 0; g < m_decisions.agents.size(); ++g) {
-        if (!token.isEmpty() && m_decisions.agents[g].contains(token))
-            own.push_back(&m_decisions.byGroup[g]);
-        else if (m_decisions.agents[g].contains(QStringLiteral("*")))
-            anyone.push_back(&m_decisions.byGroup[g]);
+    std::vector<const CrawlGroup *> own, anyone;
+    for (const CrawlGroup &group : m_decisions.crawl) {
+        if (!token.isEmpty() && group.tokens.contains(token))
+            own.push_back(&group);
+        else if (group.tokens.contains(QStringLiteral("*")))
+            anyone.push_back(&group);
     }
-    return decide(own.empty() ? anyone : own, path);
+    const QString absolute = path.startsWith(u'/') ? path : u'/' + path;   // the root's path may come empty
+    const QByteArray target = CanonicalPath(absolute);
+    if (target == "/robots.txt")
+        return false;
+    const Pattern *decisive = nullptr;
+    for (const CrawlGroup *group : own.empty() ? anyone : own) {
+        for (const Pattern &rule : group->rules) {
+            if (decisive && (rule.octets < decisive->octets || (rule.octets == decisive->octets && !rule.allow)))
+                continue;
+            if (rule.matches(target))
+                decisive = &rule;
+        }
+    }
+    return decisive && !decisive->allow;
 }
 
 QStringList HTTPRobots::RulePaths() const
