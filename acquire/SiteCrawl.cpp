@@ -333,10 +333,18 @@ void SiteCrawl::startRobots()
     fetchRobots(mURLs::AddToURL(root, QStringLiteral("robots.txt")), 0);
 }
 
+void SiteCrawl::releaseRobotsSocket()
+{
+    if (!m_robotsSocket)
+        return;
+    // Its signal is on the stack; nothing it says later (an error after the answer) concerns the crawl.
+    disconnect(m_robotsSocket.get(), nullptr, this, nullptr);
+    m_robotsSocket.release()->deleteLater();
+}
+
 void SiteCrawl::fetchRobots(const QString &url, int redirects)
 {
-    if (m_robotsSocket)
-        m_robotsSocket.release()->deleteLater(); // a redirect: its signal is on the stack
+    releaseRobotsSocket(); // a redirect's
     m_robotsSocket = std::make_unique<TimeOutSecureSocket>();
     m_robotsSocket->SetIdleTimeout(m_settings.stallMs);
     m_robotsSocket->SetMinimumRate(m_settings.minimumRate, m_settings.minimumRateSeconds);
@@ -407,8 +415,7 @@ void SiteCrawl::robotsAnswered(int status, const QByteArray &content, bool whole
             }
         }
     }
-    if (m_robotsSocket)
-        m_robotsSocket.release()->deleteLater(); // its signal is on the stack
+    releaseRobotsSocket();
     if (m_running)
         scheduleDispatch();
 }

@@ -152,6 +152,7 @@ private:
     void makePool();
     void startRobots();
     void fetchRobots(const QString &url, int redirects);
+    void releaseRobotsSocket();
     void robotsReply(const QString &url, int redirects, int status, const platform::InternetHeaders &headers,
                      const QByteArray &content, bool whole);
     void robotsAnswered(int status, const QByteArray &content, bool whole = true);

@@ -224,23 +224,11 @@ void HTTPRobots::buildCrawlGroups()
         afterRule = true;
         if (m_decisions.crawl.empty() || value.isEmpty())
             continue;   // no group yet; an empty pattern matches nothing
-        Pattern pattern;
-        pattern.allow = allow;
-        QStringView body = value;
-        if (body.endsWith(u'$')) {
-            pattern.anchored = true;
-            body.chop(1);
-        }
-        for (const QStringView piece : body.split(u'*')) {
-            pattern.pieces.push_back(CanonicalPath(piece));
-            pattern.octets += pattern.pieces.back().size();
-        }
-        pattern.octets += static_cast<qsizetype>(pattern.pieces.size()) - 1 + (pattern.anchored ? 1 : 0);
-        m_decisions.crawl.back().rules.push_back(std::move(pattern));
+        m_decisions.crawl.back().rules.push_back({CanonicalPath(value, true), allow});
     }
 }
 
-QByteArray HTTPRobots::CanonicalPath(QStringView path)
+QByteArray HTTPRobots::CanonicalPath(QStringView path, bool pattern)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const auto hexValue = [](char c) {
@@ -250,54 +238,72 @@ QByteArray HTTPRobots::CanonicalPath(QStringView path)
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_'
                || c == '~';
     };
-    const QByteArray bytes = path.toUtf8();
-    QByteArray out;
-    out.reserve(bytes.size());
-    const auto encode = [&out](unsigned char c) {
-        out += '%';
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-    };
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    QByteArray bytes = path.toUtf8();
+    const qsizetype size = bytes.size();
+    // Whether the octet at i stays as it is; most paths are made of such octets only.
+    const auto kept = [&bytes, size, pattern](qsizetype i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c == '%' && i + 2 < bytes.size() && hexValue(bytes[i + 1]) >= 0 && hexValue(bytes[i + 2]) >= 0) {
+        if (c == '*' || c == '$')
+            return pattern && (c == '*' || i + 1 == size);
+        return c > 0x20 && c < 0x7F && c != '%';
+    };
+    qsizetype first = 0;
+    while (first < size && kept(first))
+        ++first;
+    if (first == size)
+        return bytes;
+    QByteArray out(first + (size - first) * 3, Qt::Uninitialized);
+    char *to = out.data() + first;
+    std::copy(bytes.cbegin(), bytes.cbegin() + first, out.data());
+    const auto encode = [&to](unsigned char c) {
+        *to++ = '%';
+        *to++ = kHex[c >> 4];
+        *to++ = kHex[c & 15];
+    };
+    for (qsizetype i = first; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (kept(i)) {
+            *to++ = char(c);
+        } else if (c == '%' && i + 2 < size && hexValue(bytes[i + 1]) >= 0 && hexValue(bytes[i + 2]) >= 0) {
             const auto decoded = static_cast<unsigned char>(hexValue(bytes[i + 1]) * 16 + hexValue(bytes[i + 2]));
             if (unreserved(decoded))
-                out += char(decoded);
+                *to++ = char(decoded);
             else
                 encode(decoded);
             i += 2;
-        } else if (c <= 0x20 || c >= 0x7F || c == '%' || c == '*' || c == '$') {
-            encode(c);
         } else {
-            out += char(c);
+            encode(c);
         }
     }
+    out.truncate(to - out.data());
     return out;
 }
 
-bool HTTPRobots::Pattern::matches(const QByteArray &path) const
+bool HTTPRobots::Pattern::matches(QByteArrayView path) const
 {
-    // Each piece at its first place after the one before: the earliest places leave the most for the rest.
-    const QByteArray &first = pieces.front();
-    if (!path.startsWith(first))
+    QByteArrayView rest(text);
+    const bool anchored = rest.endsWith('$');
+    if (anchored)
+        rest.chop(1);
+    // The pieces between wildcards, each at its first place after the one before: the earliest places
+    // leave the most for the rest. Only an anchored last piece must end the path.
+    qsizetype star = rest.indexOf('*');
+    QByteArrayView piece = star < 0 ? rest : rest.first(star);
+    if (!path.startsWith(piece))
         return false;
-    qsizetype at = first.size();
-    const std::size_t last = pieces.size() - 1;
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-        if (anchored && i == last)
-            break;
-        const qsizetype found = path.indexOf(pieces[i], at);
+    qsizetype at = piece.size();
+    while (star >= 0) {
+        rest = rest.sliced(star + 1);
+        star = rest.indexOf('*');
+        piece = star < 0 ? rest : rest.first(star);
+        if (star < 0 && anchored)
+            return path.size() - piece.size() >= at && path.endsWith(piece);
+        const qsizetype found = path.indexOf(piece, at);
         if (found < 0)
             return false;
-        at = found + pieces[i].size();
+        at = found + piece.size();
     }
-    if (!anchored)
-        return true;
-    if (last == 0)
-        return path.size() == at;
-    // After a "*", the last piece ends the path.
-    return path.size() - pieces[last].size() >= at && path.endsWith(pieces[last]);
+    return !anchored || at == path.size();
 }
 
 bool HTTPRobots::decide(const std::vector<const std::vector<Match> *> &sets, const QString &path)
@@ -340,7 +346,8 @@ bool HTTPRobots::DisallowFor(const QString &agent, const QString &path) const
     const Pattern *decisive = nullptr;
     for (const CrawlGroup *group : own.empty() ? anyone : own) {
         for (const Pattern &rule : group->rules) {
-            if (decisive && (rule.octets < decisive->octets || (rule.octets == decisive->octets && !rule.allow)))
+            const qsizetype octets = rule.text.size();
+            if (decisive && (octets < decisive->text.size() || (octets == decisive->text.size() && !rule.allow)))
                 continue;
             if (rule.matches(target))
                 decisive = &rule;

@@ -54,10 +54,6 @@ public:
     // characters and a final "$" the end of the path. Patterns and path are compared in one
     // percent-encoded form (see CanonicalPath). "/robots.txt" is always allowed.
     bool DisallowFor(const QString &agent, const QString &path) const;
-    // The form a path is compared in: UTF-8, "%XX" of an unreserved character decoded, every other "%XX"
-    // in upper-case hex, non-ASCII octets, controls, space, a "%" that starts no "%XX", "*" and "$"
-    // percent-encoded. Reserved characters stay as written ("/a%2Fb" is not "/a/b").
-    static QByteArray CanonicalPath(QStringView path);
     // Writes "robots.txt" into the folder, replacing it whole by way of a temporary file. False, writing
     // nothing, when the folder is missing, when the file (or a link on its path) resolves outside the
     // folder, or when it cannot be written; error then says why.
@@ -117,14 +113,13 @@ private:
         QString path;
         bool allow = false;
     };
-    // A rule as the crawl reads it: its pattern cut at each "*", each piece in the canonical form.
+    // A rule as the crawl reads it: its pattern in the canonical form, where a "*" left as such is the
+    // wildcard and a final "$" the end (the characters themselves are encoded there).
     struct Pattern
     {
-        std::vector<QByteArray> pieces;
-        qsizetype octets = 0;   // the pattern's length in the canonical form, wildcards included
-        bool anchored = false;  // ended by "$"
+        QByteArray text;
         bool allow = false;
-        bool matches(const QByteArray &path) const;
+        bool matches(QByteArrayView path) const;
     };
     struct CrawlGroup
     {
@@ -139,6 +134,11 @@ private:
     };
     void buildDecisions();
     void buildCrawlGroups();
+    // The form a path is compared in: UTF-8, "%XX" of an unreserved character decoded, every other "%XX"
+    // in upper-case hex, non-ASCII octets, controls, space, a "%" that starts no "%XX", "*" and "$"
+    // percent-encoded. Reserved characters stay as written ("/a%2Fb" is not "/a/b").
+    // A pattern keeps its "*" and a final "$" as wildcards.
+    static QByteArray CanonicalPath(QStringView path, bool pattern = false);
     static bool decide(const std::vector<const std::vector<Match> *> &sets, const QString &path);
 
     std::vector<Line> m_lines;
