@@ -43,6 +43,8 @@ QString CrawlRow::failureText(int code)
         return text("kNotSaved", QStringLiteral("Could not be saved"));
     case kTooManyRedirects:
         return text("kTooManyRedirects", QStringLiteral("Too many redirects"));
+    case kRobotsUnreachable:
+        return text("kRobotsUnreachable", QStringLiteral("Excluded: robots.txt unreachable"));
     case 404:
         return text("kNotFound", QStringLiteral("Not Found"));
     default:

@@ -16,6 +16,7 @@ struct CrawlRow
     static constexpr int kOffSite = -4;
     static constexpr int kNotSaved = -5; // the download could not be put in place
     static constexpr int kTooManyRedirects = -6;
+    static constexpr int kRobotsUnreachable = -7; // robots.txt gave a server error or no answer
     // Redirects followed from one listed address, at most: an endless chain costs this many requests.
     static constexpr int kMaxRedirects = 10;
 

@@ -41,8 +41,11 @@ bool writeWhole(const platform::FolderItem &file, const QByteArray &bytes)
 
 // The crawl's name in robots.txt: the groups that name it apply, else those of "*".
 constexpr char kRobotsProductToken[] = "Orvanta";
-// The most of a robots.txt that is read; the rest of a larger file is left out, as crawlers do.
+// The most of a robots.txt that is read; the rest of a larger file is left out, as crawlers do (RFC 9309
+// asks for at least 500 KiB).
 constexpr qsizetype kRobotsLimit = qsizetype(1) << 20;
+// Redirects followed for robots.txt, to any host; a longer chain counts as no file (everything allowed).
+constexpr int kRobotsRedirects = 5;
 
 // Helpers for the page work beside the main thread, which keeps the sockets: three keep up with six
 // downloaders on loopback (a page's work costs about twice the main thread's share).
@@ -312,6 +315,7 @@ void SiteCrawl::StartDownloadingListedWebsites()
     }
     m_running = true;
     m_paused = false;
+    m_robotsUnreachable = m_robotsUnreachable && ReadRobots && FollowAllLinks;
     if (ReadRobots && FollowAllLinks && !m_robotsPending && m_robots.Rules().empty())
         startRobots();
     if (m_settings.dispatchIntervalMs > 0)
@@ -325,6 +329,22 @@ void SiteCrawl::startRobots()
     const QString root = mURLs::GoToRoot(m_startAddress);
     if (root.isEmpty())
         return;
+    m_robotsUnreachable = false;
+    fetchRobots(mURLs::AddToURL(root, QStringLiteral("robots.txt")), 0);
+}
+
+void SiteCrawl::releaseRobotsSocket()
+{
+    if (!m_robotsSocket)
+        return;
+    // Its signal is on the stack; nothing it says later (an error after the answer) concerns the crawl.
+    disconnect(m_robotsSocket.get(), nullptr, this, nullptr);
+    m_robotsSocket.release()->deleteLater();
+}
+
+void SiteCrawl::fetchRobots(const QString &url, int redirects)
+{
+    releaseRobotsSocket(); // a redirect's
     m_robotsSocket = std::make_unique<TimeOutSecureSocket>();
     m_robotsSocket->SetIdleTimeout(m_settings.stallMs);
     m_robotsSocket->SetMinimumRate(m_settings.minimumRate, m_settings.minimumRateSeconds);
@@ -335,33 +355,49 @@ void SiteCrawl::startRobots()
     if (!m_caFile.isEmpty())
         m_robotsSocket->SetCertificateAuthorityFile(m_caFile);
     connect(m_robotsSocket.get(), &HTTPSocketZorp::pageReceived, this,
-            [this](const QString &, int status, const platform::InternetHeaders &, const QByteArray &content) {
-                robotsAnswered(status, content);
+            [this, url, redirects](const QString &, int status, const platform::InternetHeaders &headers,
+                                   const QByteArray &content) {
+                robotsReply(url, redirects, status, headers, content, true);
             });
     connect(m_robotsSocket.get(), &HTTPSocketZorp::progressReceived, this,
-            [this](qint64, qint64, const QByteArray &data) {
+            [this, url, redirects](qint64, qint64, const QByteArray &data) {
                 if (!m_robotsPending || !m_robotsSocket)
                     return;
                 m_robotsBody += QByteArrayView(data).first(qMin(data.size(), kRobotsLimit - m_robotsBody.size()));
                 if (m_robotsBody.size() < kRobotsLimit)
                     return;
                 const int status = m_robotsSocket->HTTPStatusCode();
+                const platform::InternetHeaders headers = m_robotsSocket->ResponseHeaders();
                 m_robotsSocket->Disconnect();
                 // The rules up to the last whole line; the cut file is not kept as the site's.
                 QByteArray read = std::exchange(m_robotsBody, {});
                 read.truncate(qMax(read.lastIndexOf('\n'), read.lastIndexOf('\r')) + 1);
-                robotsAnswered(status, read, false);
+                robotsReply(url, redirects, status, headers, read, false);
             });
     connect(m_robotsSocket.get(), &HTTPSocketZorp::errorOccurred, this, [this](int) { robotsAnswered(0, {}); });
     connect(m_robotsSocket.get(), &TimeOutSecureSocket::timedOut, this, [this] { robotsAnswered(0, {}); });
     m_robotsPending = true;
-    m_robotsSocket->Get(mURLs::AddToURL(root, QStringLiteral("robots.txt")), m_settings.connectTimeoutMs);
+    m_robotsSocket->Get(url, m_settings.connectTimeoutMs);
+}
+
+void SiteCrawl::robotsReply(const QString &url, int redirects, int status, const platform::InternetHeaders &headers,
+                            const QByteArray &content, bool whole)
+{
+    const QString location = headers.Value(QStringLiteral("location")).trimmed();
+    if (isRedirect(status) && !location.isEmpty() && redirects < kRobotsRedirects) {
+        fetchRobots(mURLs::isFullURL(location) ? location : mURLs::ResolveRelativeURL(location, url), redirects + 1);
+        return;
+    }
+    robotsAnswered(status, content, whole);
 }
 
 void SiteCrawl::robotsAnswered(int status, const QByteArray &content, bool whole)
 {
     m_robotsPending = false;
     m_robotsBody.clear();
+    // A server error or no answer leaves the rules unknown: nothing of the site is fetched this crawl.
+    // Any other answer without a file (4xx, a redirect not followed) allows everything.
+    m_robotsUnreachable = status == 0 || status >= 500;
     if (status >= 200 && status < 300) {
         m_robots.ParseRobots(QString::fromUtf8(content));
         // The site's own file belongs to the copy (the project manages it); a fetch never changes a
@@ -379,8 +415,7 @@ void SiteCrawl::robotsAnswered(int status, const QByteArray &content, bool whole
             }
         }
     }
-    if (m_robotsSocket)
-        m_robotsSocket.release()->deleteLater(); // its signal is on the stack
+    releaseRobotsSocket();
     if (m_running)
         scheduleDispatch();
 }
@@ -462,6 +497,10 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
         const QString request = m_varsToStrip.isEmpty() ? row.url : mURLs::StripVariables(row.url, m_varsToStrip);
         if (!isOnSite(request) || row.file.isNull()) {
             settle(index, CrawlRow::Failed, CrawlRow::kOffSite);
+            continue;
+        }
+        if (m_robotsUnreachable) {
+            settle(index, CrawlRow::Failed, CrawlRow::kRobotsUnreachable);
             continue;
         }
         if (m_robots.DisallowFor(QString::fromLatin1(kRobotsProductToken), mURLs::GetURLPath(request, false))) {

@@ -82,7 +82,7 @@ public:
     QString defaultFileName() const { return m_defaultFileName; }
     bool relinkFiles() const { return m_relinkFiles; }
     bool FollowAllLinks = true; // false: only the listed rows and the files their pages load
-    bool ReadRobots = true;     // read /robots.txt first (and keep it in the site folder)
+    bool ReadRobots = true;     // read /robots.txt first (and keep it in the site folder); unreachable, it allows nothing
 
     // <Website_dir_location>/Orvanta Websites/<domain of the start address>, made when missing; nil when
     // it cannot be. Sets domain() and siteFolder().
@@ -151,6 +151,10 @@ private:
                 int redirects = 0);
     void makePool();
     void startRobots();
+    void fetchRobots(const QString &url, int redirects);
+    void releaseRobotsSocket();
+    void robotsReply(const QString &url, int redirects, int status, const platform::InternetHeaders &headers,
+                     const QByteArray &content, bool whole);
     void robotsAnswered(int status, const QByteArray &content, bool whole = true);
     bool dispatchTo(cDownloadWebsite &downloader);
     void scheduleDispatch();
@@ -197,6 +201,7 @@ private:
     std::unique_ptr<TimeOutSecureSocket> m_robotsSocket;
     HTTPRobots m_robots;
     bool m_robotsPending = false;
+    bool m_robotsUnreachable = false;  // robots.txt answered a server error or not at all: nothing is fetched
     QByteArray m_robotsBody;           // what came of robots.txt so far, up to its limit
     QTimer m_dispatch;
     bool m_dispatchPosted = false;

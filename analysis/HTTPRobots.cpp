@@ -187,29 +187,124 @@ void HTTPRobots::buildDecisions()
     m_decisions = Decisions();
     for (const Rule &rule : Rules())
         m_decisions.all.push_back({rule.path, rule.kind == kAllow});
-    m_decisions.byGroup.resize(m_groups.size());
-    m_decisions.agents.reserve(m_groups.size());
-    for (const Group &group : m_groups) {
-        QStringList agents;
-        // "Googlebot/2.1" names the product token "googlebot".
-        for (const QString &agent : group.agents)
-            agents << agent.section(u'/', 0, 0).trimmed().toLower();
-        m_decisions.agents.push_back(std::move(agents));
-    }
-    // A later line for the same path within a group decides its kind, as Rules() reads it.
-    std::vector<QHash<QString, std::size_t>> seen(m_groups.size());
+    buildCrawlGroups();
+}
+
+void HTTPRobots::buildCrawlGroups()
+{
+    // Read from the lines' text on its own terms, so the editor's reading of the same lines stays as it is.
+    bool afterRule = true;   // an agent line after a rule (or first of all) starts a group
     for (const Line &line : m_lines) {
-        if (line.kind != Line::Kind::Rule || line.group < 0 || (!line.allow && line.value.isEmpty()))
+        QStringView text(line.text);
+        if (const qsizetype hash = text.indexOf(u'#'); hash >= 0)
+            text = text.left(hash);
+        const qsizetype colon = text.indexOf(u':');
+        if (colon < 0)
             continue;
-        auto &rules = m_decisions.byGroup[static_cast<std::size_t>(line.group)];
-        auto &index = seen[static_cast<std::size_t>(line.group)];
-        if (const auto found = index.constFind(line.value); found != index.constEnd()) {
-            rules[*found].allow = line.allow;
+        const QStringView key = text.left(colon).trimmed();
+        const QStringView value = text.mid(colon + 1).trimmed();
+        if (key.compare(QLatin1String("user-agent"), Qt::CaseInsensitive) == 0) {
+            if (afterRule)
+                m_decisions.crawl.emplace_back();
+            afterRule = false;
+            // The product token: "*", or the leading letters, "-" and "_" ("Googlebot/2.1" names "googlebot").
+            qsizetype n = 0;
+            const auto tokenChar = [](char16_t c) {
+                return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-' || c == u'_';
+            };
+            while (n < value.size() && tokenChar(value[n].unicode()))
+                ++n;
+            const QString token = value.startsWith(u'*') ? QStringLiteral("*") : value.left(n).toString().toLower();
+            if (!token.isEmpty())
+                m_decisions.crawl.back().tokens << token;
             continue;
         }
-        index.insert(line.value, rules.size());
-        rules.push_back({line.value, line.allow});
+        const bool allow = key.compare(QLatin1String("allow"), Qt::CaseInsensitive) == 0;
+        if (!allow && key.compare(QLatin1String("disallow"), Qt::CaseInsensitive) != 0)
+            continue;   // sitemaps and unknown records leave the group as it is
+        afterRule = true;
+        if (m_decisions.crawl.empty() || value.isEmpty())
+            continue;   // no group yet; an empty pattern matches nothing
+        m_decisions.crawl.back().rules.push_back({CanonicalPath(value, true), allow});
     }
+}
+
+QByteArray HTTPRobots::CanonicalPath(QStringView path, bool pattern)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto hexValue = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    const auto unreserved = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_'
+               || c == '~';
+    };
+    QByteArray bytes = path.toUtf8();
+    const qsizetype size = bytes.size();
+    // Whether the octet at i stays as it is; most paths are made of such octets only.
+    const auto kept = [&bytes, size, pattern](qsizetype i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == '*' || c == '$')
+            return pattern && (c == '*' || i + 1 == size);
+        return c > 0x20 && c < 0x7F && c != '%';
+    };
+    qsizetype first = 0;
+    while (first < size && kept(first))
+        ++first;
+    if (first == size)
+        return bytes;
+    QByteArray out(first + (size - first) * 3, Qt::Uninitialized);
+    char *to = out.data() + first;
+    std::copy(bytes.cbegin(), bytes.cbegin() + first, out.data());
+    const auto encode = [&to](unsigned char c) {
+        *to++ = '%';
+        *to++ = kHex[c >> 4];
+        *to++ = kHex[c & 15];
+    };
+    for (qsizetype i = first; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (kept(i)) {
+            *to++ = char(c);
+        } else if (c == '%' && i + 2 < size && hexValue(bytes[i + 1]) >= 0 && hexValue(bytes[i + 2]) >= 0) {
+            const auto decoded = static_cast<unsigned char>(hexValue(bytes[i + 1]) * 16 + hexValue(bytes[i + 2]));
+            if (unreserved(decoded))
+                *to++ = char(decoded);
+            else
+                encode(decoded);
+            i += 2;
+        } else {
+            encode(c);
+        }
+    }
+    out.truncate(to - out.data());
+    return out;
+}
+
+bool HTTPRobots::Pattern::matches(QByteArrayView path) const
+{
+    QByteArrayView rest(text);
+    const bool anchored = rest.endsWith('$');
+    if (anchored)
+        rest.chop(1);
+    // The pieces between wildcards, each at its first place after the one before: the earliest places
+    // leave the most for the rest. Only an anchored last piece must end the path.
+    qsizetype star = rest.indexOf('*');
+    QByteArrayView piece = star < 0 ? rest : rest.first(star);
+    if (!path.startsWith(piece))
+        return false;
+    qsizetype at = piece.size();
+    while (star >= 0) {
+        rest = rest.sliced(star + 1);
+        star = rest.indexOf('*');
+        piece = star < 0 ? rest : rest.first(star);
+        if (star < 0 && anchored)
+            return path.size() - piece.size() >= at && path.endsWith(piece);
+        const qsizetype found = path.indexOf(piece, at);
+        if (found < 0)
+            return false;
+        at = found + piece.size();
+    }
+    return !anchored || at == path.size();
 }
 
 bool HTTPRobots::decide(const std::vector<const std::vector<Match> *> &sets, const QString &path)
@@ -238,14 +333,28 @@ bool HTTPRobots::Disallow(const QString &path) const
 bool HTTPRobots::DisallowFor(const QString &agent, const QString &path) const
 {
     const QString token = agent.trimmed().toLower();
-    std::vector<const std::vector<Match> *> own, anyone;
-    for (std::size_t g = 0; g < m_decisions.agents.size(); ++g) {
-        if (!token.isEmpty() && m_decisions.agents[g].contains(token))
-            own.push_back(&m_decisions.byGroup[g]);
-        else if (m_decisions.agents[g].contains(QStringLiteral("*")))
-            anyone.push_back(&m_decisions.byGroup[g]);
+    std::vector<const CrawlGroup *> own, anyone;
+    for (const CrawlGroup &group : m_decisions.crawl) {
+        if (!token.isEmpty() && group.tokens.contains(token))
+            own.push_back(&group);
+        else if (group.tokens.contains(QStringLiteral("*")))
+            anyone.push_back(&group);
     }
-    return decide(own.empty() ? anyone : own, path);
+    const QString absolute = path.startsWith(u'/') ? path : u'/' + path;   // the root's path may come empty
+    const QByteArray target = CanonicalPath(absolute);
+    if (target == "/robots.txt")
+        return false;
+    const Pattern *decisive = nullptr;
+    for (const CrawlGroup *group : own.empty() ? anyone : own) {
+        for (const Pattern &rule : group->rules) {
+            const qsizetype octets = rule.text.size();
+            if (decisive && (octets < decisive->text.size() || (octets == decisive->text.size() && !rule.allow)))
+                continue;
+            if (rule.matches(target))
+                decisive = &rule;
+        }
+    }
+    return decisive && !decisive->allow;
 }
 
 QStringList HTTPRobots::RulePaths() const

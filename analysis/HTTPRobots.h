@@ -45,10 +45,14 @@ public:
     // Whether a crawler may not fetch path, whatever its agent: the longest stored path that begins path
     // decides (letter case counts), an "Allow" winning a tie; false when no rule or only "Allow" rules match.
     bool Disallow(const QString &path) const;
-    // Whether the crawler whose product token is `agent` may not fetch path (RFC 9309): the groups that name
-    // the token (letter case aside) decide, taken together; without one, the "*" groups; without those, or
-    // for rules before any agent line, nothing is disallowed. Within them the longest matching path decides,
-    // an "Allow" winning a tie. Other crawlers' groups do not apply.
+    // Whether the crawler whose product token is `agent` may not fetch path (an absolute path, with its
+    // query), as RFC 9309 reads the file; this reading is the crawl's own and does not change Lines() or
+    // Rules(). Keys are read with white space around the colon and letter case aside, "#" starts a comment
+    // anywhere. The groups that name the token (letter case aside) decide, taken together; without one,
+    // the "*" groups; without those, or for rules before any agent line, nothing is disallowed. Within them
+    // the longest matching pattern (in octets) decides, an "Allow" winning a tie; "*" matches any run of
+    // characters and a final "$" the end of the path. Patterns and path are compared in one
+    // percent-encoded form (see CanonicalPath). "/robots.txt" is always allowed.
     bool DisallowFor(const QString &agent, const QString &path) const;
     // Writes "robots.txt" into the folder, replacing it whole by way of a temporary file. False, writing
     // nothing, when the folder is missing, when the file (or a link on its path) resolves outside the
@@ -109,14 +113,32 @@ private:
         QString path;
         bool allow = false;
     };
+    // A rule as the crawl reads it: its pattern in the canonical form, where a "*" left as such is the
+    // wildcard and a final "$" the end (the characters themselves are encoded there).
+    struct Pattern
+    {
+        QByteArray text;
+        bool allow = false;
+        bool matches(QByteArrayView path) const;
+    };
+    struct CrawlGroup
+    {
+        QStringList tokens;     // product tokens, lower case ("*" for any crawler)
+        std::vector<Pattern> rules;
+    };
     // Rules for the decisions, made when the lines change (a parse or an edit), not on each question.
     struct Decisions
     {
-        std::vector<Match> all;                    // every group's rules: Disallow
-        std::vector<std::vector<Match>> byGroup;   // each agent group's own, in group order
-        std::vector<QStringList> agents;           // each group's agents, lower case
+        std::vector<Match> all;           // every group's rules: Disallow
+        std::vector<CrawlGroup> crawl;    // the groups as the crawl reads them, in file order
     };
     void buildDecisions();
+    void buildCrawlGroups();
+    // The form a path is compared in: UTF-8, "%XX" of an unreserved character decoded, every other "%XX"
+    // in upper-case hex, non-ASCII octets, controls, space, a "%" that starts no "%XX", "*" and "$"
+    // percent-encoded. Reserved characters stay as written ("/a%2Fb" is not "/a/b").
+    // A pattern keeps its "*" and a final "$" as wildcards.
+    static QByteArray CanonicalPath(QStringView path, bool pattern = false);
     static bool decide(const std::vector<const std::vector<Match> *> &sets, const QString &path);
 
     std::vector<Line> m_lines;

@@ -54,8 +54,12 @@ void makeTree(const QString &root, int files)
     }
 }
 
+// One logged-in session for every row of ours. Each row starts in the login folder, untimed: a row that
+// ends elsewhere (the mirror and a failed tree transfer leave the session in a subfolder) would otherwise
+// send the next row's relative names to the wrong folder.
 struct Session {
     FTPSocket socket;
+    QString root;
     bool ended = false;
     bool failed = false;
     explicit Session(int port)
@@ -65,9 +69,24 @@ struct Session {
         QObject::connect(&socket, &FTPSocket::loggedIn, [this] { ended = true; });
         socket.Login(QStringLiteral("127.0.0.1"), port, QString(), QString());
         testsupport::waitUntil([this] { return ended; }, 30000);
+        root = socket.CurrentDirectory();
+    }
+    bool toRoot()
+    {
+        if (socket.CurrentDirectory() == root)
+            return true;   // ChangeDirectory would complete at once, with no operationCompleted
+        ended = failed = false;
+        if (!socket.ChangeDirectory(root))
+            return false;
+        testsupport::waitUntil([this] { return ended; }, 30000);
+        return !failed && socket.CurrentDirectory() == root;
     }
     double run(const std::function<bool()> &start)
     {
+        if (!toRoot()) {
+            std::printf("could not return to %s\n", qPrintable(root));
+            return -1;
+        }
         ended = failed = false;
         QElapsedTimer t;
         t.start();
@@ -131,7 +150,7 @@ int main(int argc, char **argv)
             big.write(block);
     }
     Session s(server.port());
-    const QString login = s.socket.CurrentDirectory();
+    const QString &login = s.root;
     if (argc > 1 && QByteArray(argv[1]) == "--get") {
         // The big download alone, for a profiler.
         for (int round = 0; round < 5; ++round)
@@ -182,8 +201,6 @@ int main(int argc, char **argv)
             return queue->DownloadItems(login + QStringLiteral("/tree"), mirrorTarget)
                    && s.socket.Perform(std::static_pointer_cast<FTPSequence>(queue));
         }));
-        // At least the tree's files: a round's uploads below may land in it (the tree download leaves the
-        // session in one of its folders when it fails), and lftp then mirrors them too.
         if (queue->HasMajorError() || queue->FilesDownloaded() < files)
             oursMirror.back() = -1;
         QDir(mirrorTarget).removeRecursively();

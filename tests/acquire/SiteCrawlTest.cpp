@@ -452,6 +452,71 @@ TEST_F(CrawlTest, AnHTTPSSiteIsCrawledOverVerifiedTLS)
     EXPECT_FALSE(exists(QStringLiteral("b.html")));
 }
 
+// robots.txt that gives a server error, or no answer at all: its rules are unknown, so nothing else is fetched
+// and every row says why.
+class CrawlRobotsUnreachableTest : public CrawlTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(CrawlRobotsUnreachableTest, NothingButRobotsTxtIsFetched)
+{
+    const int status = GetParam(); // 0: the connection closes without an answer
+    LocalHttpServer server([status](const HttpRequest &r) -> HttpResponse {
+        if (r.target == "/robots.txt") {
+            HttpResponse failed = HttpResponse::withStatus(status == 0 ? 200 : status);
+            if (status == 0)
+                failed.mode = HttpResponse::Mode::Drop;
+            return failed;
+        }
+        return html("<a href=\"a.html\">a</a>");
+    });
+    ASSERT_TRUE(run(server.url()));
+    EXPECT_EQ(view.finished, 1);
+    ASSERT_EQ(crawl.rowCount(), 1);
+    EXPECT_EQ(crawl.row(0).state, CrawlRow::Failed);
+    EXPECT_EQ(crawl.row(0).statusText(), QStringLiteral("Excluded: robots.txt unreachable"));
+    for (const HttpRequest &r : server.requests())
+        EXPECT_EQ(r.target, "/robots.txt");
+    EXPECT_FALSE(exists(QStringLiteral("robots.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerErrorsAndNoAnswer, CrawlRobotsUnreachableTest, ::testing::Values(500, 503, 0));
+
+// robots.txt behind a chain of redirects: five are followed and the final file's rules apply; after a
+// longer chain there is no file, and everything is allowed.
+class CrawlRobotsRedirectTest : public CrawlTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(CrawlRobotsRedirectTest, FiveRedirectsAreFollowed)
+{
+    const int hops = GetParam();
+    const QByteArray rules = "User-agent: *\nDisallow: /private/\n";
+    LocalHttpServer server([hops, rules](const HttpRequest &r) -> HttpResponse {
+        const QByteArray t = r.target;
+        if (t == "/robots.txt")
+            return HttpResponse::redirect(301, "/r1.txt");
+        if (t.startsWith("/r") && t.endsWith(".txt")) {
+            const int n = t.mid(2, t.size() - 6).toInt();
+            return n < hops ? HttpResponse::redirect(n % 2 ? 302 : 307, "r" + QByteArray::number(n + 1) + ".txt")
+                            : HttpResponse::ok(rules);
+        }
+        return html(t == "/" ? QByteArray("<a href=\"private/x.html\">p</a><a href=\"a.html\">a</a>") : QByteArray("page"));
+    });
+    ASSERT_TRUE(run(server.url()));
+    const bool followed = hops <= 5;
+    const int privateRow = rowOf(server.url(QStringLiteral("/private/x.html")));
+    ASSERT_GE(privateRow, 0);
+    EXPECT_EQ(crawl.row(privateRow).code, followed ? CrawlRow::kExcludedByRobots : 0);
+    EXPECT_EQ(crawl.row(rowOf(server.url(QStringLiteral("/a.html")))).state, CrawlRow::Done);
+    EXPECT_EQ(hits(server, "/private/x.html"), followed ? 0 : 1);
+    for (int n = 1; n <= hops; ++n)
+        EXPECT_EQ(hits(server, "/r" + QByteArray::number(n) + ".txt"), n <= 5 ? 1 : 0) << n;
+    EXPECT_EQ(read(QStringLiteral("robots.txt")), followed ? rules : QByteArray("<missing>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, CrawlRobotsRedirectTest, ::testing::Values(1, 5, 6));
+
 TEST(CrawlSite, TheStartHostAndItsSubdomainsAreTheSite)
 {
     RecordingCrawlView view;

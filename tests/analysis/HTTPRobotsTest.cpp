@@ -144,6 +144,83 @@ TEST(HTTPRobotsTest, ACrawlerObeysItsOwnGroupElseTheStarGroupsOnly)
     EXPECT_TRUE(edited.Disallow(QStringLiteral("/new/x")));
 }
 
+TEST(HTTPRobotsTest, TheCrawlDecidesAsRFC9309Does)
+{
+    // The protocol's own examples, and its rules for comments, the colon, wildcards and percent-encoding.
+    const char *simple = "User-Agent: *\nDisallow: *.gif$\nDisallow: /example/\nAllow: /publications/\n\n"
+                         "User-Agent: foobot\nDisallow:/\nAllow:/example/page.html\nAllow:/example/allowed.gif\n\n"
+                         "User-Agent: barbot\nUser-Agent: bazbot\nDisallow: /example/page.html\n\nUser-Agent: quxbot\n";
+    const char *longest = "User-Agent: foobot\nAllow: /example/page/\nDisallow: /example/page/disallowed.gif\n";
+    struct Row
+    {
+        const char *file;
+        const char *agent;
+        const char *path;
+        bool disallowed;
+    };
+    const Row rows[] = {
+        {simple, "foobot", "/example/page.html", false},
+        {simple, "foobot", "/example/allowed.gif", false},
+        {simple, "foobot", "/publications/a.html", true},
+        {simple, "foobot", "", true}, // the site's root
+        {simple, "barbot", "/example/page.html", true},
+        {simple, "bazbot", "/example/page.html", true},
+        {simple, "barbot", "/example/other.gif", false},
+        {simple, "quxbot", "/example/page.html", false},
+        {simple, "Orvanta", "/images/a.gif", true},
+        {simple, "Orvanta", "/images/a.gif?size=2", false},
+        {simple, "Orvanta", "/example/x.html", true},
+        {simple, "Orvanta", "/publications/x.html", false},
+        {longest, "foobot", "/example/page/", false},
+        {longest, "foobot", "/example/page/disallowed.gif", true},
+        // Groups for the same agent are taken together.
+        {"user-agent: ExampleBot\ndisallow: /foo\ndisallow: /bar\n\nuser-agent: ExampleBot\ndisallow: /baz\n", "examplebot", "/foo", true},
+        {"user-agent: ExampleBot\ndisallow: /foo\ndisallow: /bar\n\nuser-agent: ExampleBot\ndisallow: /baz\n", "examplebot", "/baz", true},
+        // Allow wins a tie whatever the order.
+        {"User-agent: *\nAllow: /p\nDisallow: /p\n", "Orvanta", "/p/x", false},
+        {"User-agent: *\nDisallow: /p\nAllow: /p\n", "Orvanta", "/p/x", false},
+        // "#" starts a comment anywhere; white space may stand around the colon.
+        {"User-agent: * # all\nDisallow: /x # not the path\n", "Orvanta", "/x/y", true},
+        {"User-agent : *\nDisallow : /x\n", "Orvanta", "/x", true},
+        {"User-agent:*\nDisallow: #x\n", "Orvanta", "/a", false},   // an empty pattern
+        // "*" any run of characters, "$" the end; encoded, they are the characters themselves.
+        {"User-agent: *\nDisallow: /this/*/exactly\n", "Orvanta", "/this/a/b/exactly.html", true},
+        {"User-agent: *\nDisallow: /this/*/exactly\n", "Orvanta", "/this/exactly", false},
+        {"User-agent: *\nDisallow: /\nAllow: /this/path/exactly$\n", "Orvanta", "/this/path/exactly", false},
+        {"User-agent: *\nDisallow: /\nAllow: /this/path/exactly$\n", "Orvanta", "/this/path/exactly/more", true},
+        {"User-agent: *\nDisallow: /a*b$\n", "Orvanta", "/ab/b", true},
+        {"User-agent: *\nDisallow: /a*b$\n", "Orvanta", "/ab/c", false},
+        {"User-agent: *\nDisallow: /path/file-with-a-%2A.html\n", "Orvanta", "/path/file-with-a-*.html", true},
+        {"User-agent: *\nDisallow: /path/file-with-a-%2A.html\n", "Orvanta", "/path/file-with-a-b.html", false},
+        {"User-agent: *\nDisallow: /path/foo-%24\n", "Orvanta", "/path/foo-$", true},
+        // Paths compare percent-encoded: unreserved characters decoded, the rest as UTF-8 in upper-case hex.
+        {"User-agent: *\nDisallow: /foo/bar?baz=quz\n", "Orvanta", "/foo/bar?baz=quz", true},
+        {"User-agent: *\nDisallow: /foo/bar?baz=https://foo.bar\n", "Orvanta", "/foo/bar?baz=https://foo.bar", true},
+        {"User-agent: *\nDisallow: /foo/bar/\xE3\x83\x84\n", "Orvanta", "/foo/bar/%E3%83%84", true},
+        {"User-agent: *\nDisallow: /foo/bar/%e3%83%84\n", "Orvanta", "/foo/bar/\xE3\x83\x84", true},
+        {"User-agent: *\nDisallow: /foo/bar/%62%61%7A\n", "Orvanta", "/foo/bar/baz", true},
+        {"User-agent: *\nDisallow: /foo/bar/baz\n", "Orvanta", "/foo/bar/%62%61%7a", true},
+        {"User-agent: *\nDisallow: /a/b\n", "Orvanta", "/a%2Fb", false},   // a reserved character is not its code
+        // The longest pattern counts in octets of that form.
+        {"User-agent: *\nDisallow: /%E3%83%84\nAllow: /\xE3\x83\x84\n", "Orvanta", "/\xE3\x83\x84", false},
+        // robots.txt itself is always allowed.
+        {"User-agent: *\nDisallow: /\n", "Orvanta", "/robots.txt", false},
+        {"User-agent: *\nDisallow: /\n", "Orvanta", "/robots.txt2", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.file) + " | " + row.agent + " " + row.path);
+        HTTPRobots robots;
+        robots.ParseRobots(QString::fromUtf8(row.file));
+        EXPECT_EQ(robots.DisallowFor(QString::fromUtf8(row.agent), QString::fromUtf8(row.path)), row.disallowed);
+    }
+
+    // The editor's reading of the same lines stays the file's as written.
+    HTTPRobots robots;
+    robots.ParseRobots(QStringLiteral("User-agent: *\nDisallow : /spaced\nDisallow: /x # note\n"));
+    EXPECT_EQ(robots.BlockedPaths(), QStringList{QStringLiteral("/x # note")});
+    EXPECT_EQ(robots.RobotsText(), QStringLiteral("User-agent: *\nDisallow : /spaced\nDisallow: /x # note\n"));
+}
+
 TEST(HTTPRobotsTest, WritesTheFileAndReadsItBack)
 {
     QTemporaryDir dir;
