@@ -15,7 +15,7 @@ namespace platform {
 namespace {
 
 // Past SQLite's lock bytes (from 1 GiB on, a few hundred bytes), and below 2 GiB for lock managers that
-// only know 32-bit offsets. Any byte, not the whole file: a lock of ours must not meet SQLite's.
+// only know 32-bit offsets. One byte, not the whole file: a lock of ours must never meet SQLite's.
 constexpr off_t kLockByte = 0x7FFFFF00;
 
 int lockOn(int fd)
