@@ -8,21 +8,24 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr char kAnswer[] = "ok\n";
-constexpr qint64 kMostPathBytes = 64 * 1024; // a longer line is no path: the connection is dropped
+constexpr qint64 kMostPathBytes = 64 * 1024; // a longer name is no path: the connection is dropped
+constexpr int kRequestMs = 3000;             // a later start sends its request as soon as it is connected
+constexpr qsizetype kMostWaiting = 16;       // connections read at once; a newer one pushes out the oldest
 
-// Whether the other end of a local socket runs as this user. Without a runtime folder the socket lives in the
-// shared temporary folder, where another user could have made one first: a path is handed only to our own copy,
-// and taken only from it.
+// Whether the other end of a local socket runs as this user: a path is handed only to our own copy, and
+// taken only from it.
 bool peerIsThisUser(const QLocalSocket &socket)
 {
     struct ucred peer {};
@@ -31,13 +34,85 @@ bool peerIsThisUser(const QLocalSocket &socket)
            && peer.uid == ::getuid();
 }
 
+// A folder only this user can enter, made when absent: a directory (a link is not followed), ours, 0700.
+// In the shared temporary folder anyone may have made the name first, or planted a link there.
+bool isPrivateFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) == 0)
+        ::chmod(native.constData(), 0700); // whatever the umask took away
+    struct stat info {};
+    return ::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()
+           && (info.st_mode & 07777) == 0700;
+}
+
+// The folder of the socket and its lock; empty when none can be had.
+QString instanceFolder()
+{
+    // Asked only when set: without it Qt makes a folder of its own and warns on every start. Qt checks
+    // that the folder is the user's own and 0700.
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!runtime.isEmpty())
+            return runtime;
+    }
+    const QString shared = QDir::tempPath() + QStringLiteral("/orvanta-%1").arg(::getuid());
+    if (isPrivateFolder(shared))
+        return shared;
+    // Another account holds that name: the user's cache folder, which no one else can write to.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty() && QDir().mkpath(cache) && isPrivateFolder(cache + QStringLiteral("/orvanta-instance")))
+        return cache + QStringLiteral("/orvanta-instance");
+    return {};
+}
+
+// A request: the name's bytes as the file system has them, after their count and a line end.
+QByteArray request(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return QByteArray::number(name.size()) + '\n' + name;
+}
+
+enum class Parsed { Incomplete, Whole, Bad };
+
+Parsed parseRequest(const QByteArray &buffer, QByteArray *name)
+{
+    const qsizetype end = buffer.indexOf('\n');
+    if (end < 0)
+        return buffer.size() > 8 ? Parsed::Bad : Parsed::Incomplete;
+    if (end == 0 || !std::all_of(buffer.begin(), buffer.begin() + end, [](char c) { return c >= '0' && c <= '9'; }))
+        return Parsed::Bad;
+    const qint64 size = buffer.left(end).toLongLong();
+    if (size > kMostPathBytes)
+        return Parsed::Bad;
+    if (buffer.size() - end - 1 < size)
+        return Parsed::Incomplete;
+    if (buffer.size() - end - 1 > size)
+        return Parsed::Bad;
+    *name = buffer.mid(end + 1);
+    return Parsed::Whole;
+}
+
 } // namespace
 
-SingleInstance::SingleInstance()
+SingleInstance::SingleInstance() : m_name(ServerName())
 {
-    const QByteArray lockPath = QFile::encodeName(ServerName() + QStringLiteral(".lock"));
-    m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-    // No lock file to be had (an unwritable folder): every start is a first, as without this class.
+    if (m_name.isEmpty()) {
+        qDebug("SingleInstance: no private folder for the one-copy socket; this start runs as a copy of its own");
+        m_first = true;
+        return;
+    }
+    const QByteArray lockPath = QFile::encodeName(m_name + QStringLiteral(".lock"));
+    m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    struct stat info {};
+    if (m_lockFd >= 0 && (::fstat(m_lockFd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid())) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+    // No lock file to be had (an unwritable folder, something else at its name): every start is a first,
+    // as without this class.
+    if (m_lockFd < 0)
+        qDebug("SingleInstance: the lock file \"%s\" cannot be used; this start runs as a copy of its own", lockPath.constData());
     m_first = m_lockFd < 0 || tryLock();
 }
 
@@ -57,26 +132,22 @@ bool SingleInstance::tryLock()
 
 QString SingleInstance::ServerName()
 {
-    // Asked only when set: without it Qt makes a folder of its own and warns on every start.
-    const QString runtime = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
-                                ? QString()
-                                : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        return runtime + QStringLiteral("/orvanta.socket");
-    // No runtime folder: the shared temporary folder, named for the user (and the server made user-only).
-    return QDir::tempPath() + QStringLiteral("/orvanta-%1.socket").arg(::getuid());
+    const QString folder = instanceFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/orvanta.socket");
 }
 
 bool SingleInstance::HandOver(const QString &path, int timeoutMs)
 {
+    if (m_lockFd < 0)
+        return false;
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         QLocalSocket socket;
-        socket.connectToServer(ServerName());
+        socket.connectToServer(m_name);
         if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) {
             if (!peerIsThisUser(socket))
                 return false; // somebody else's socket: this start carries on by itself
-            socket.write(path.toUtf8() + '\n');
+            socket.write(request(path));
             QByteArray answer;
             if (socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
                 while (!answer.contains('\n') && socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
@@ -98,13 +169,13 @@ bool SingleInstance::HandOver(const QString &path, int timeoutMs)
 bool SingleInstance::Listen(std::function<void(const QString &)> handOver)
 {
     m_handOver = std::move(handOver);
-    const QString name = ServerName();
+    if (m_lockFd < 0)
+        return false; // no socket that later starts would find: each runs by itself
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     QObject::connect(&m_server, &QLocalServer::newConnection, this, [this] { takeConnection(); });
     // Holding the lock, any socket there is one a crashed copy left.
-    if (m_lockFd >= 0)
-        QLocalServer::removeServer(name);
-    return m_server.listen(name);
+    QLocalServer::removeServer(m_name);
+    return m_server.listen(m_name);
 }
 
 void SingleInstance::takeConnection()
@@ -116,21 +187,54 @@ void SingleInstance::takeConnection()
             socket->deleteLater();
             continue;
         }
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > kMostPathBytes)
-                    socket->abort();
-                return;
-            }
-            const QString path = QString::fromUtf8(socket->readLine()).chopped(1);
-            socket->write(kAnswer);
-            socket->flush();
-            socket->disconnectFromServer();
-            // After the answer: opening the project may show messages, and the other start must not wait.
-            QTimer::singleShot(0, this, [this, path] {
-                if (m_handOver)
-                    m_handOver(path);
-            });
-        });
+        // Bounded, so connections that never send a request cannot pile up: the oldest waiting one goes
+        // to make room, and each goes when its request has not come in time.
+        std::erase_if(m_waiting, [](const Waiting &w) { return w.socket.isNull(); });
+        while (qsizetype(m_waiting.size()) >= kMostWaiting)
+            drop(m_waiting.front().socket);
+        m_waiting.push_back({socket, {}});
+        QTimer::singleShot(kRequestMs, socket, [this, socket] { drop(socket); });
+        QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
     }
+}
+
+void SingleInstance::readRequest(QLocalSocket *socket)
+{
+    const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(), [socket](const Waiting &w) { return w.socket == socket; });
+    if (waiting == m_waiting.end())
+        return; // answered or dropped
+    waiting->received += socket->readAll();
+    QByteArray name;
+    switch (parseRequest(waiting->received, &name)) {
+    case Parsed::Incomplete:
+        return;
+    case Parsed::Bad:
+        drop(socket);
+        return;
+    case Parsed::Whole:
+        break;
+    }
+    m_waiting.erase(waiting);
+    const QString path = QFile::decodeName(name);
+    socket->write(kAnswer);
+    socket->flush();
+    socket->disconnectFromServer();
+    // After the answer: opening the project may show messages, and the other start must not wait.
+    QTimer::singleShot(0, this, [this, path] {
+        if (m_handOver)
+            m_handOver(path);
+    });
+}
+
+void SingleInstance::drop(QLocalSocket *socket)
+{
+    // Only one still waiting for its request: an answered one closes by itself.
+    const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(), [socket](const Waiting &w) { return w.socket == socket; });
+    if (waiting == m_waiting.end())
+        return;
+    m_waiting.erase(waiting);
+    if (!socket)
+        return;
+    socket->abort();
+    socket->deleteLater();
 }

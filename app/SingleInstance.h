@@ -1,19 +1,31 @@
 #pragma once
 
+#include <QByteArray>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 // One Orvanta per user: a later start hands its project file (or nothing) to the running copy over a
-// local socket in the user's runtime folder, and ends. The socket is per user (the runtime folder is
-// the user's own, 0700), so two users never meet; tests that start the application each have their own.
+// local socket in a folder only the user can enter, and ends: the runtime folder (the user's own, 0700),
+// else "orvanta-<uid>" in the temporary folder, made 0700 and checked (a directory of ours, mode 0700,
+// not a link), else "orvanta-instance" in the user's cache folder. With none of them the start runs by
+// itself. So another account can neither plant a link, a lock nor a socket where a copy looks; tests
+// that start the application each have their own.
 //
-// Which start is the running copy is settled by a lock file beside the socket ("orvanta.lock", flock),
-// taken at once by the first start and held for its life: two starts at the same moment (two files
-// opened together from the desktop) cannot both become the first, and a socket left by a copy that
-// crashed is told from a live one by the lock being free.
+// Which start is the running copy is settled by a lock file beside the socket ("orvanta.socket.lock",
+// flock; opened without following a link and checked to be ours), taken at once by the first start and
+// held for its life: two starts at the same moment (two files opened together from the desktop) cannot
+// both become the first, and a socket left by a copy that crashed is told from a live one by the lock
+// being free.
+//
+// A request is the name's bytes (QFile::encodeName) after their count in decimal and a line end, so any
+// name the file system holds arrives as it went; the answer is "ok" and a line end. A connection that
+// has not sent a whole request within a few seconds is dropped, and at most a few wait at once.
 class SingleInstance final : public QObject
 {
 public:
@@ -23,7 +35,7 @@ public:
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;
 
-    // The socket's path: "orvanta.socket" in the runtime folder.
+    // The socket's path: "orvanta.socket" in the folder above (made when absent); empty without one.
     static QString ServerName();
 
     // Whether this start is the running copy (it holds the lock, or the lock cannot be had at all).
@@ -40,11 +52,22 @@ public:
     bool isListening() const { return m_server.isListening(); }
 
 private:
+    // A connection whose request has not come in whole yet.
+    struct Waiting
+    {
+        QPointer<QLocalSocket> socket;
+        QByteArray received;
+    };
+
     bool tryLock();
     void takeConnection();
+    void readRequest(QLocalSocket *socket);
+    void drop(QLocalSocket *socket);
 
+    QString m_name; // ServerName() at construction
     int m_lockFd = -1;
     bool m_first = false;
     QLocalServer m_server;
     std::function<void(const QString &)> m_handOver;
+    std::vector<Waiting> m_waiting;
 };

@@ -118,8 +118,8 @@ QString Explanation(Problem problem, const QString &path)
                                               "beside a project while it writes, so the folder must be writable too.");
         break;
     case Problem::InUse:
-        explanation = text("kInUse", "\u201C%1\u201D is open in another copy of Orvanta, or another program is "
-                                     "using it. Close it there first.");
+        explanation = text("kInUse", "\u201C%1\u201D is locked: another program or another account has it "
+                                     "open. Close it there first.");
         break;
     case Problem::Damaged:
         explanation = text("kDamaged", "\u201C%1\u201D is damaged, or it is not an Orvanta project: it does not "

@@ -18,7 +18,7 @@ enum class Problem {
     Unreadable,     // no permission to read, or the disk fails
     ReadOnlyFile,   // the file may not be written
     ReadOnlyFolder, // the folder may not be written: no journal can be made beside the file
-    InUse,          // open in another copy of Orvanta, or locked by another program
+    InUse,          // locked by another program (another copy of Orvanta among them) or account
     Damaged,        // not a database, or its structure is broken
     Incomplete,     // a database without the project's tables: a creation that never finished
 };

@@ -24,10 +24,11 @@
 #include <QRandomGenerator>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -223,12 +224,14 @@ void cDB::NewDB(const QString &name, const platform::FolderItem &folder)
 
 namespace {
 
-// A hidden name beside the file that nothing lists or opens: ".orvanta-new-" and random letters.
+constexpr char kScratchPrefix[] = ".orvanta-new-";
+
+// A hidden name beside the file that nothing lists or opens: the prefix and random letters.
 QString scratchPathBeside(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     for (;;) {
-        const QString candidate = folder + QStringLiteral("/.orvanta-new-")
+        const QString candidate = folder + u'/' + QLatin1String(kScratchPrefix)
                                   + QString::number(QRandomGenerator::global()->generate64(), 36);
         if (!QFileInfo::exists(candidate))
             return candidate;
@@ -264,24 +267,50 @@ int renameIntoPlace(const QString &from, const QString &to)
     return 0;
 }
 
-// Removes the hidden files of creations that a kill ended, beside the files of the folder: at least ten
-// minutes old (a creation takes a moment) and not held by a creation under way (each holds its own).
+// The hidden name scratchPathBeside makes: the prefix and a random 64-bit number in base 36, nothing else.
+bool isScratchName(const QString &name)
+{
+    const qsizetype prefix = qsizetype(sizeof kScratchPrefix - 1);
+    if (!name.startsWith(QLatin1String(kScratchPrefix)) || name.size() == prefix || name.size() > prefix + 13)
+        return false;
+    for (qsizetype i = prefix; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the hidden files of creations that a kill ended, beside the files of the folder. Only what a
+// creation of ours leaves: a file of the exact hidden name, owned by this user, begun as a database, at
+// least ten minutes old (a creation takes a moment) and not held by a creation under way (each holds its
+// own). Anything else of a like name is the user's or another program's, and stays.
 void sweepEndedCreations(const QString &folder)
 {
     const QDir dir(folder);
-    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-600);
+    const qint64 old = QDateTime::currentSecsSinceEpoch() - 600;
+    static constexpr char kHeader[] = "SQLite format 3"; // with its zero, the first 16 bytes of a database
     for (const QFileInfo &info : dir.entryInfoList({QStringLiteral(".orvanta-new-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (info.fileName().endsWith(QLatin1String("-journal")) || info.lastModified().toUTC() > old)
+        if (!isScratchName(info.fileName()))
             continue;
         const QByteArray native = QFile::encodeName(info.absoluteFilePath());
-        // Closed again at once: no connection of this process has an unheld scratch file open, so no
-        // POSIX lock of SQLite's goes with the descriptor.
-        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        // Not a link (a creation makes none), and never blocking on a FIFO. For writing: the creation
+        // lock needs it. Closed again at once: no connection of this process has an unheld scratch file
+        // open, so no POSIX lock of SQLite's goes with the descriptor.
+        const int fd = ::open(native.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            ::unlink(native.constData());
-            QFile::remove(info.absoluteFilePath() + QStringLiteral("-journal"));
+        struct stat opened {};
+        char header[sizeof kHeader] = {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()
+            && opened.st_mtime <= old && ::pread(fd, header, sizeof header, 0) == qint64(sizeof header)
+            && std::equal(header, header + sizeof header, kHeader)
+            && platform::FileLock::LockDescriptor(fd) == platform::FileLock::Result::Held) {
+            struct stat named {};
+            if (::lstat(native.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+                ::unlink(native.constData());
+                QFile::remove(info.absoluteFilePath() + QStringLiteral("-journal"));
+            }
         }
         ::close(fd);
     }

@@ -7,13 +7,40 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+
+// Past SQLite's lock bytes (from 1 GiB on, a few hundred bytes), and below 2 GiB for lock managers that
+// only know 32-bit offsets. One byte, not the whole file: a lock of ours must never meet SQLite's.
+constexpr off_t kLockByte = 0x7FFFFF00;
+
+int lockOn(int fd)
+{
+    struct flock request {};
+    request.l_type = F_WRLCK;
+    request.l_whence = SEEK_SET;
+    request.l_start = kLockByte;
+    request.l_len = 1;
+    int rc;
+    do
+        rc = ::fcntl(fd, F_OFD_SETLK, &request);
+    while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+void unlockOn(int fd)
+{
+    struct flock request {};
+    request.l_type = F_UNLCK;
+    request.l_whence = SEEK_SET;
+    request.l_start = kLockByte;
+    request.l_len = 1;
+    ::fcntl(fd, F_OFD_SETLK, &request);
+}
 
 // Descriptors of released locks, kept open for the process (see the class comment).
 struct Parked
@@ -44,8 +71,8 @@ int descriptorFor(const QString &path, int *error)
             return fd;
         }
     }
-    // Read-only is enough for flock, and works on a file the user may not write.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // For writing: the write lock needs it, and so only those who may change the file can hold it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         *error = errno;
     return fd;
@@ -68,19 +95,11 @@ FileLock::FileLock(const QString &path)
     m_fd = descriptorFor(path, &m_error);
     if (m_fd < 0)
         return;
-    int rc;
-    do
-        rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    if (rc == 0) {
-        m_result = Result::Held;
+    m_result = LockDescriptor(m_fd);
+    if (m_result == Result::Held)
         return;
-    }
-    if (errno == EWOULDBLOCK) {
-        m_result = Result::HeldElsewhere;
-    } else {
+    if (m_result == Result::Failed)
         m_error = errno;
-    }
     park(std::exchange(m_fd, -1));
 }
 
@@ -110,7 +129,7 @@ void FileLock::release()
 {
     if (m_fd < 0)
         return;
-    ::flock(m_fd, LOCK_UN);
+    unlockOn(m_fd);
     park(std::exchange(m_fd, -1));
     m_result = Result::Failed;
 }
@@ -119,7 +138,7 @@ void FileLock::discard()
 {
     if (m_fd < 0)
         return;
-    ::flock(m_fd, LOCK_UN);
+    unlockOn(m_fd);
     ::close(std::exchange(m_fd, -1));
     m_result = Result::Failed;
 }
@@ -127,6 +146,14 @@ void FileLock::discard()
 bool FileLock::HeldElsewhere(const QString &path)
 {
     return FileLock(path).result() == Result::HeldElsewhere;
+}
+
+FileLock::Result FileLock::LockDescriptor(int fd)
+{
+    if (lockOn(fd) == 0)
+        return Result::Held;
+    // Another description's lock on the byte: EAGAIN, or EACCES as POSIX also allows.
+    return errno == EAGAIN || errno == EACCES ? Result::HeldElsewhere : Result::Failed;
 }
 
 } // namespace platform

@@ -4,9 +4,13 @@
 
 namespace platform {
 
-// An advisory whole-file lock (flock) on an existing file, held while the object lives: a second holder,
-// in another process or through another object of this one, is refused at once. For "one program per
-// project": SQLite's own locks are POSIX byte-range locks, which flock neither sees nor disturbs.
+// An advisory lock on an existing file, held while the object lives: a second holder, in another process
+// or through another object of this one, is refused at once. For "one program per project".
+//
+// The lock is a write lock (an open-file-description lock, fcntl) on one byte far past the range SQLite
+// locks, so SQLite's own POSIX byte-range locks neither see it nor are disturbed. A write lock needs a
+// descriptor open for writing: an account that may only read the file cannot hold it (flock would let
+// any reader take it and shut the owner out).
 //
 // POSIX locks of a process go when it closes any descriptor of the file, so the descriptor is never
 // closed: on release the lock is dropped and the descriptor kept for the next lock of the same file.
@@ -35,6 +39,10 @@ public:
 
     // Whether another holder has the file locked now, without keeping a lock.
     static bool HeldElsewhere(const QString &path);
+    // Takes the same lock on a descriptor the caller opened for writing, until that descriptor is closed
+    // (for a file about to be removed, whose descriptor the caller closes itself). Held, HeldElsewhere,
+    // or Failed (errno set).
+    static Result LockDescriptor(int fd);
 
 private:
     int m_fd = -1;

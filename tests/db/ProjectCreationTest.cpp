@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,25 +110,68 @@ TEST_F(ProjectCreation, AKillAtAnyStepLeavesNoHalfMadeProject)
     }
 }
 
-// What killed creations left is removed by the next creation in the folder: only old hidden files that
-// no creation under way holds.
+// What killed creations left is removed by the next creation in the folder: only old hidden databases of
+// the exact hidden name, the user's own, that no creation under way holds. A file the user named alike,
+// one that is no database, another account's, or a link to a database elsewhere stays.
 TEST_F(ProjectCreation, TheNextCreationSweepsWhatEndedCreationsLeft)
 {
+    QByteArray database("SQLite format 3");
+    database.append('\0').append(QByteArray(84, '\x01'));
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString target = elsewhere.filePath(QStringLiteral("kept.orvp"));
+    {
+        QFile out(target);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(database);
+    }
+    const bool root = ::geteuid() == 0; // only root can give a file to another account
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        bool old;
+        bool swept;
+    } files[] = {
+        {".orvanta-new-old", database, true, true},
+        {".orvanta-new-old-journal", "journal", true, true},
+        {".orvanta-new-held", database, true, false},
+        {".orvanta-new-young", database, false, false},
+        {".other.orvp.orvanta-x1", "left over", true, false},
+        {".orvanta-new-ideas.txt", database, true, false},
+        {".orvanta-new-notes", "some notes", true, false},
+        {".orvanta-new-theirs", database, true, !root},
+        {".orvanta-new-link", {}, true, false},
+    };
     const QDateTime anHourAgo = QDateTime::currentDateTime().addSecs(-3600);
-    for (const char *name : {".orvanta-new-old", ".orvanta-new-old-journal", ".orvanta-new-held", ".orvanta-new-young",
-                             ".other.orvp.orvanta-x1"}) {
-        writeTextFile(QString::fromLatin1(name), "left over");
-        if (QByteArrayView(name) != ".orvanta-new-young") {
-            QFile file(path(QString::fromLatin1(name)));
+    QStringList left{"site.orvp"};
+    for (const auto &f : files) {
+        const QString name = QString::fromLatin1(f.name);
+        if (name.endsWith(QLatin1String("-link"))) {
+            ASSERT_TRUE(QFile::link(target, path(name)));
+            QFile file(target);
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
             ASSERT_TRUE(file.setFileTime(anHourAgo, QFileDevice::FileModificationTime));
+        } else {
+            writeTextFile(name, f.content);
+            if (f.old) {
+                QFile file(path(name));
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(file.setFileTime(anHourAgo, QFileDevice::FileModificationTime));
+            }
         }
+        if (name.endsWith(QLatin1String("-theirs")) && root) {
+            ASSERT_EQ(::chown(QFile::encodeName(path(name)).constData(), 54321, 54321), 0);
+        }
+        if (!f.swept)
+            left << name;
     }
     const platform::FileLock underWay(path(QStringLiteral(".orvanta-new-held")));
     ASSERT_TRUE(underWay.held());
     makeProject();
-    EXPECT_EQ(entries(m_dir.path()),
-              (QStringList{".orvanta-new-held", ".orvanta-new-young", ".other.orvp.orvanta-x1", "site.orvp"}));
+    left.sort();
+    EXPECT_EQ(entries(m_dir.path()), left);
+    EXPECT_TRUE(QFile::exists(target));
 }
 
 TEST_F(ProjectCreation, AFullDiskLeavesNoFileAndSaysSo)
@@ -193,6 +237,8 @@ TEST_F(ProjectCreation, EachProblemOfAFileIsToldApart)
             EXPECT_TRUE(ProjectFileCheck::Explanation(c.problem, file).contains(file));
         }
     }
+    // A lock is not only another copy's: any program, under any account that may write the file.
+    EXPECT_TRUE(ProjectFileCheck::Explanation(Problem::InUse, path(QStringLiteral("open.orvp"))).contains(QStringLiteral("another account")));
     // The check changes nothing: the half-made file is still what it was.
     EXPECT_EQ(ProjectFileCheck::Check(platform::FolderItem(path(QStringLiteral("half.orvp")))), Problem::Incomplete);
     QStringList texts;

@@ -1,4 +1,5 @@
 #include <platform/FileLock.h>
+#include <tests/support/OtherAccount.h>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include <sys/file.h>
 
 
 using platform::FileLock;
@@ -33,13 +36,13 @@ protected:
             return -1;
         return python.exitStatus() == QProcess::NormalExit ? python.exitCode() : -1;
     }
-    // What another process finds: 0 it took the lock, 1 held elsewhere.
+    // What another process finds when it write-locks the whole file: 0 it could, 1 a lock is held.
     int lockInChild()
     {
         return runPython("import fcntl, sys\n"
-                         "f = open(sys.argv[1])\n"
-                         "try:\n    fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)\n"
-                         "except BlockingIOError:\n    sys.exit(1)\n");
+                         "f = open(sys.argv[1], 'r+')\n"
+                         "try:\n    fcntl.lockf(f, fcntl.LOCK_EX | fcntl.LOCK_NB)\n"
+                         "except OSError:\n    sys.exit(1)\n");
     }
 
     QTemporaryDir m_dir;
@@ -69,6 +72,35 @@ TEST_F(FileLockTest, OneHolderAtATimeInThisProcessAndAnother)
     const FileLock missing(m_dir.filePath(QStringLiteral("gone.orvp")));
     EXPECT_EQ(missing.result(), FileLock::Result::Failed);
     EXPECT_EQ(missing.error(), ENOENT);
+}
+
+// A project file is readable by every account (0644): one that may only read it takes a lock on its
+// read-only descriptor, the owner opens the project all the same.
+TEST_F(FileLockTest, AnAccountThatMayOnlyReadTheFileCannotHoldItsLock)
+{
+    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                            | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    const QByteArray native = QFile::encodeName(m_path);
+    const OtherAccount reader([&native] {
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return 1;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return 2;
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        ::fcntl(fd, F_OFD_SETLK, &whole); // refused: the descriptor is not open for writing
+        return 0; // held, with the descriptor, until the account goes
+    });
+    if (!reader.skipReason().isEmpty())
+        GTEST_SKIP() << reader.skipReason().toStdString();
+    ASSERT_EQ(reader.result(), 0);
+
+    const FileLock owner(m_path);
+    EXPECT_TRUE(owner.held());
+    EXPECT_EQ(lockInChild(), 1);
 }
 
 // Releasing must not drop the POSIX locks SQLite holds on the same file in this process, as closing any

@@ -1,0 +1,200 @@
+// One copy per user: what a later start hands over arrives whole, and nothing another account or an idle
+// connection does stops it.
+#include <app/SingleInstance.h>
+#include <platform/MainThread.h>
+#include <tests/support/OtherAccount.h>
+#include <tests/support/TempHome.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int ms = 15000)
+{
+    return platform::waitUntil(done, QDeadlineTimer(ms));
+}
+
+// A later start's hand-over, on a thread of its own: the running copy answers from this thread's loop.
+bool handOverFrom(SingleInstance &later, const QString &path)
+{
+    std::atomic<int> outcome{-1};
+    std::thread start([&] { outcome = later.HandOver(path, 10000) ? 1 : 0; });
+    waitUntil([&] { return outcome >= 0; }, 20000);
+    start.join();
+    return outcome == 1;
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+// A connection to the socket that sends nothing; -1 while the server's queue is full.
+int idleConnection(const QString &socketPath)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(socketPath);
+    std::copy(native.begin(), native.end(), address.sun_path);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool closedByServer(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    char byte;
+    return ::poll(&p, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+class SingleInstanceTest : public ::testing::Test
+{
+protected:
+    // Each hand-over the running copy took, in order.
+    void listen(SingleInstance &first)
+    {
+        ASSERT_TRUE(first.isFirst());
+        ASSERT_TRUE(first.Listen([this](const QString &path) { m_received << path; }));
+    }
+
+    TempHome m_home;
+    QStringList m_received;
+};
+
+TEST_F(SingleInstanceTest, AHandedOverNameArrivesAsItWent)
+{
+    SingleInstance first;
+    listen(first);
+    SingleInstance later;
+    ASSERT_FALSE(later.isFirst());
+    const QStringList names = {
+        QStringLiteral("/home/u/two\nlines.orvp"),
+        QStringLiteral("/home/u/\u00E9t\u00E9 \u65E5\u672C.orvp"),
+        QFile::decodeName("/home/u/caf\xE9.orvp"), // not UTF-8 on disk: as any start of this program reads it
+        QString(),                                   // nothing to open: bring a window forward
+    };
+    for (const QString &name : names)
+        EXPECT_TRUE(handOverFrom(later, name));
+    EXPECT_TRUE(waitUntil([&] { return m_received.size() >= names.size(); }));
+    EXPECT_EQ(m_received, names);
+}
+
+// A link planted where the lock goes is not followed, and no file is made where it points.
+TEST_F(SingleInstanceTest, ALinkAtTheLockIsNotFollowed)
+{
+    const QString victim = m_home.path() + QStringLiteral("/victim");
+    ASSERT_TRUE(QFile::link(victim, m_home.runtimePath() + QStringLiteral("/orvanta.socket.lock")));
+    {
+        SingleInstance start;
+        EXPECT_TRUE(start.isFirst()); // runs by itself, without waiting for anybody
+    }
+    EXPECT_FALSE(QFileInfo::exists(victim));
+
+    // Without a runtime folder: links at the names in the shared temporary folder.
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString tmp = m_home.path() + QStringLiteral("/tmp");
+    const QString uid = QString::number(::getuid());
+    const QString planted = m_home.path() + QStringLiteral("/planted");
+    ASSERT_TRUE(QDir().mkpath(planted));
+    ASSERT_TRUE(QFile::link(planted, tmp + QStringLiteral("/orvanta-") + uid));
+    ASSERT_TRUE(QFile::link(victim, tmp + QStringLiteral("/orvanta-") + uid + QStringLiteral(".socket.lock")));
+    SingleInstance first;
+    listen(first);
+    SingleInstance later;
+    EXPECT_FALSE(later.isFirst());
+    EXPECT_TRUE(handOverFrom(later, QStringLiteral("/p/site.orvp")));
+    EXPECT_TRUE(waitUntil([&] { return m_received.size() == 1; }));
+    EXPECT_EQ(QDir(planted).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(victim));
+}
+
+// Without a runtime folder, another account got to the shared temporary folder first: its lock files
+// (held) and its sockets, at every name a copy of this user's could look for.
+TEST_F(SingleInstanceTest, AnotherAccountsLockAndSocketAreNeverMet)
+{
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString tmp = m_home.path() + QStringLiteral("/tmp");
+    ::chmod(QFile::encodeName(m_home.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(tmp).constData(), 01777);
+    const QByteArray base = QFile::encodeName(tmp + QStringLiteral("/orvanta-") + QString::number(::getuid()));
+    const QByteArray folder = base;
+    const QByteArray locks[] = {base + ".socket.lock", base + "/orvanta.socket.lock"};
+    const QByteArray sockets[] = {base + ".socket", base + "/orvanta.socket"};
+    const OtherAccount other([&] {
+        if (::mkdir(folder.constData(), 0700) != 0)
+            return 1;
+        for (const QByteArray &lock : locks) {
+            const int fd = ::open(lock.constData(), O_RDWR | O_CREAT, 0644);
+            if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+                return 2;
+        }
+        for (const QByteArray &socket : sockets) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::copy(socket.begin(), socket.end(), address.sun_path);
+            if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0)
+                return 3;
+        }
+        return 0;
+    });
+    if (!other.skipReason().isEmpty())
+        GTEST_SKIP() << other.skipReason().toStdString();
+    ASSERT_EQ(other.result(), 0);
+
+    SingleInstance first;
+    listen(first);
+    SingleInstance later;
+    EXPECT_FALSE(later.isFirst());
+    EXPECT_TRUE(handOverFrom(later, QStringLiteral("/p/site.orvp")));
+    EXPECT_TRUE(waitUntil([&] { return m_received == QStringList{QStringLiteral("/p/site.orvp")}; }));
+}
+
+// Connections of the user's own that send nothing are dropped after a few seconds, and only a few are
+// kept meanwhile; a real hand-over still gets through.
+TEST_F(SingleInstanceTest, IdleConnectionsAreDroppedAndBounded)
+{
+    SingleInstance first;
+    listen(first);
+    const int before = openDescriptors();
+    std::vector<int> idle;
+    const QString socket = SingleInstance::ServerName();
+    while (idle.size() < 300) {
+        int fd = -1;
+        // A full queue empties as the running copy takes connections from it.
+        ASSERT_TRUE(waitUntil([&] { return (fd = idleConnection(socket)) >= 0; }));
+        idle.push_back(fd);
+    }
+    const auto dropped = [&] { return int(std::count_if(idle.begin(), idle.end(), closedByServer)); };
+    ASSERT_TRUE(waitUntil([&] { return dropped() >= 250; })) << dropped() << " of 300 dropped";
+    EXPECT_LT(openDescriptors() - before - int(idle.size()), 40) << "descriptors the running copy keeps";
+
+    SingleInstance later;
+    EXPECT_TRUE(handOverFrom(later, QStringLiteral("/p/site.orvp")));
+    EXPECT_TRUE(waitUntil([&] { return m_received.size() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return dropped() == 300; })) << dropped() << " of 300 dropped in time";
+    for (const int fd : idle)
+        ::close(fd);
+}
+
+} // namespace
