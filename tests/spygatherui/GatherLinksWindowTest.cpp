@@ -405,6 +405,31 @@ TEST_F(GatherLinksWindow, StopAsksFirstAndStopsWithoutAWord)
     EXPECT_EQ(WNDGatherLinks::Current(), nullptr);
 }
 
+TEST_F(GatherLinksWindow, ARunEndingWhileStopIsAskedLeavesTheSheetUntilTheAnswer)
+{
+    URLListItem item;
+    item.URL = m_server.url(QStringLiteral("/linker/a"));
+    m_db->SQLExecute(QStringLiteral("INSERT INTO urls (url) VALUES(?)"), {item.URL});
+    item.URLID = m_db->LastRowID();
+    m_db->CommitDB();
+    open(QList<URLListItem>{item});
+    ASSERT_TRUE(m_window && m_window->isVisible());
+
+    // The user reads the question while the run ends and the sheet closes, then answers Stop.
+    bool closedWhileAsked = false;
+    platform::Dialogs::setTestResponder([this, &closedWhileAsked](const platform::Dialogs::Request &) {
+        testsupport::waitUntil([this] { return !m_window || m_window->isClosing(); });
+        closedWhileAsked = !m_window || m_window->isClosing();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+    });
+    clickStop();
+    EXPECT_TRUE(closedWhileAsked);
+    EXPECT_TRUE(closedAndGone(5000));
+    EXPECT_EQ(m_messenger.names, QStringList{QStringLiteral("check-done")});
+    EXPECT_EQ(WNDGatherLinks::Current(), nullptr);
+}
+
 TEST_F(GatherLinksWindow, TenCountriesAskForAScriptUpdateElevenOpenTheWindow)
 {
     installEngines(QStringLiteral("p"), 10);
