@@ -289,7 +289,7 @@ TEST_F(GatherLinksWindow, TheScanPagesThroughTheEnginesStoresThePagesThenDetails
     EXPECT_EQ(text(QStringLiteral("SELECT emailAddress FROM urls WHERE urlid=?"), id), QStringLiteral("hostmaster@example.com"));
     EXPECT_EQ(text(QStringLiteral("SELECT linksToOriginalSite FROM urls WHERE urlid=?"), id), QStringLiteral("1"));
     EXPECT_EQ(text(QStringLiteral("SELECT country FROM urls WHERE urlid=?"), id), QStringLiteral("Loopland"));
-    EXPECT_EQ(text(QStringLiteral("SELECT domain FROM urls WHERE urlid=?"), id), QStringLiteral("127.0.0.1:%1").arg(m_server.port()));
+    EXPECT_EQ(text(QStringLiteral("SELECT domain FROM urls WHERE urlid=?"), id), QStringLiteral("127.0.0.1")) << "no port";
     // Every URL was checked on the run's one date; later URLs of the domain took its values from the cache.
     EXPECT_EQ(text(QStringLiteral("SELECT count(DISTINCT dateChecked) FROM urls")), QStringLiteral("1"));
     EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM urls WHERE alexaRank=4321 AND emailAddress='hostmaster@example.com'")),

@@ -343,3 +343,41 @@ TEST_F(SpyTransferWindow, TextImportCountsAndNamesRefusedLines)
     choose(QStringLiteral("ImportTextFile"));
     EXPECT_EQ(m_asked.back().message, QStringLiteral("Can not read file"));
 }
+
+TEST_F(SpyTransferWindow, ImportedRowsShowTheirDomainAndReadableTitlesAtOnce)
+{
+    open();
+    m_file = write(QStringLiteral("titles.csv"), "Title,URL\n"
+                                                 "Part&#160;I.&#160;Tutorial,http://www.example.test:8080/a\n"
+                                                 "Alpha &amp; Omega Guide,https://example.test/b\n");
+    platform::Window::setModalRunner([](platform::Window &window) {
+        auto *sheet = qobject_cast<ImportCSVWindow *>(&window);
+        sheet->BtnUseFirstLine->click();
+        QTest::mouseClick(sheet->BtnOK, Qt::LeftButton);
+    });
+    choose(QStringLiteral("ImportCSV"));
+    m_file = write(QStringLiteral("list.txt"), "http://plain.example:81/page\n");
+    choose(QStringLiteral("ImportTextFile"));
+    EXPECT_EQ(m_asked.back().message, QStringLiteral("1 URL imported"));
+
+    // The rows as the list shows them, without a reopen.
+    QHash<QString, QStringList> shown;
+    ResultsList *list = m_window->LSTResults;
+    const int url = list->GetColumnFromHeader(QStringLiteral("URL"));
+    for (int r = 0; r < list->ListCount(); ++r)
+        for (const char *heading : {"Title", "Domain", "Top Level Domain"})
+            shown[list->Cell(r, url)] << list->displayText(r, list->GetColumnFromHeader(QString::fromLatin1(heading)));
+    EXPECT_EQ(shown.value(QStringLiteral("http://www.example.test:8080/a")),
+              (QStringList{QStringLiteral("Part\u00a0I.\u00a0Tutorial"), QStringLiteral("example.test"), QStringLiteral("test")}));
+    EXPECT_EQ(shown.value(QStringLiteral("https://example.test/b")),
+              (QStringList{QStringLiteral("Alpha & Omega Guide"), QStringLiteral("example.test"), QStringLiteral("test")}));
+    EXPECT_EQ(shown.value(QStringLiteral("http://plain.example:81/page")),
+              (QStringList{QString(), QStringLiteral("plain.example"), QStringLiteral("example")}));
+
+    // The Domain analysis counts them at once.
+    analyse(1);
+    ASSERT_EQ(m_window->SelectedColumnNameToAnalyze, QStringLiteral("Domain"));
+    ASSERT_GE(countRow(QStringLiteral("example.test")), 0);
+    EXPECT_EQ(m_window->LSTAnalyze->Cell(countRow(QStringLiteral("example.test")), 1), QStringLiteral("2"));
+    EXPECT_EQ(m_window->LSTAnalyze->Cell(countRow(QStringLiteral("plain.example")), 1), QStringLiteral("1"));
+}
