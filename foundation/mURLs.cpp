@@ -304,16 +304,30 @@ QString GetDomainName(const QString &url)
     return text;
 }
 
-QString GetTLDForDomain(const QString &domain)
+namespace {
+
+// A port ("127.0.0.1:8081", "[::1]:8080") is no part of the domain.
+QStringView withoutPort(QStringView host)
 {
-    // A port ("127.0.0.1:8081", "[::1]:8080") is no part of the domain.
-    QStringView host(domain);
     const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
     if (colon >= 0 && (host.indexOf(QLatin1Char(':')) == colon || (colon > 0 && host.at(colon - 1) == QLatin1Char(']')))) {
         const QStringView port = host.mid(colon + 1);
         if (std::all_of(port.begin(), port.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
-            host = host.left(colon);
+            return host.left(colon);
     }
+    return host;
+}
+
+} // namespace
+
+QString GetBaseHost(const QString &url)
+{
+    return withoutPort(GetBaseName(url)).toString();
+}
+
+QString GetTLDForDomain(const QString &domain)
+{
+    const QStringView host = withoutPort(domain);
     const qsizetype dot = host.lastIndexOf(QLatin1Char('.'));
     return (dot < 0 ? host : host.mid(dot + 1)).toString();
 }

@@ -41,6 +41,9 @@ QString ReplaceWholeBase(const QString &url);
 
 // Host without a leading "www" label; a port or user part stays.
 QString GetBaseName(const QString &url);
+// GetBaseName without a port: what a spy project's "domain" column holds ("example.com" for
+// "http://www.example.com:8080/a").
+QString GetBaseHost(const QString &url);
 // The URL without scheme and a leading "www.".
 QString StripURLPrefix(const QString &url);
 // The domain of a URL or host text, letter case as written; "" for a "file://" URL.

@@ -96,7 +96,7 @@ void SEDetails::GetNextItem(const URLListItem &item, const QString &analyzedSite
     m_domain = mURLs::GoToRoot(CurrentURL);
     if (!m_domain.endsWith(u'/'))
         m_domain += u'/';
-    emit gotDomainName(mURLs::GetBaseName(m_domain));
+    emit gotDomainName(mURLs::GetBaseHost(m_domain)); // the domain column holds no port
 
     // Any scheme goes, so an https site gets the same bookmark hashes as its http form.
     QString bare = withoutSchemeAndWWW(CurrentURL);

@@ -1,5 +1,7 @@
 #include "cLSTAnalyze.h"
 
+#include <QFontMetricsF>
+
 #include <spy/filters/SpyQuery.h>
 
 #include <db/DBAnalyze.h>
@@ -7,6 +9,8 @@
 #include <foundation/StringFunctions.h>
 #include <platform/Fonts.h>
 #include <platform/RecordSet.h>
+
+#include <QFontMetricsF>
 
 #include <cmath>
 
@@ -133,11 +137,10 @@ bool cLSTAnalyze::CellTextPaint(platform::Graphics &g, int row, int column, int 
     const bool white = Selected(row) && isActiveWindow() && hasFocus();
     const QColor text = white ? QColor(Qt::white) : QColor(Qt::black);
     if (column == 0) {
-        // The value stands right-aligned, next to its bar.
+        // A text column like the others: from the left, cut on the right with an ellipsis.
         const QString value = Cell(row, 0);
-        const double w = g.StringWidth(value);
         g.setForeColor(text);
-        g.DrawString(value, qMax(3.0, g.Width() - 6 - w), y);
+        g.DrawString(QFontMetricsF(g.font()).elidedText(value, Qt::ElideRight, qMax(0, g.Width() - 3 - 6)), 3, y);
         return true;
     }
     if (column != 1)

@@ -9,6 +9,8 @@
 #include <platform/SQLiteDatabase.h>
 #include <platform/text.h>
 #include <platform/Thread.h>
+#include <foundation/mURLs.h>
+#include <spy/details/HTMLText.h>
 
 #include <QFile>
 #include <QStringDecoder>
@@ -76,6 +78,14 @@ void refuse(ImportResult &result, qint64 line, const QString &reason)
     ++result.refused;
     if (result.firstRefused.size() < kNamedRefusals)
         result.firstRefused.push_back({line, reason});
+}
+
+// What the details run would learn from the address alone: the domain (no port) and its last label.
+void addDomain(platform::DatabaseRecord &record, const QString &url)
+{
+    const QString domain = mURLs::GetBaseHost(url);
+    record.Column(QStringLiteral("domain"), domain);
+    record.Column(QStringLiteral("tld"), mURLs::GetTLDForDomain(domain));
 }
 
 bool blank(const QString &line)
@@ -247,8 +257,16 @@ ImportResult importCSV(DBAnalyze &db, CSVParser &records, const QHash<QString, Q
         } else {
             platform::DatabaseRecord record;
             record.Column(QStringLiteral("url"), url);
-            for (auto it = others.cbegin(); it != others.cend(); ++it)
-                record.Column(it.key(), it.value());
+            addDomain(record, url); // a mapped field that is not blank has the last word
+            for (auto it = others.cbegin(); it != others.cend(); ++it) {
+                const bool derived = platform::TextEquals(it.key(), QStringLiteral("domain"))
+                                     || platform::TextEquals(it.key(), QStringLiteral("tld"));
+                if (derived && it.value().trimmed().isEmpty())
+                    continue;
+                // Stored as fetched titles are: their character references read.
+                const bool title = platform::TextEquals(it.key(), QStringLiteral("title"));
+                record.Column(it.key(), title ? HTMLText::DecodeReferences(it.value()) : it.value());
+            }
             db.InsertRecord(table, record);
             if (db.LastErrorCode() != 0) {
                 result.failed = true;
@@ -312,10 +330,20 @@ ImportResult importText(DBAnalyze &db, const QString &path, const platform::Date
             result.error = scope.reason();
             break;
         }
-        if (id >= 0)
+        if (id >= 0) {
+            // A new row, or one of an earlier import: the domain from the address where none is known.
+            const QString domain = mURLs::GetBaseHost(line);
+            db.SQLExecute(QStringLiteral("UPDATE urls SET domain=?,tld=? WHERE urlid=? AND (domain IS NULL OR domain='')"),
+                          {domain, mURLs::GetTLDForDomain(domain), id});
+            if (db.LastErrorCode() != 0) {
+                result.failed = true;
+                result.error = scope.reason();
+                break;
+            }
             ++result.imported;
-        else
+        } else {
             ++result.keptAsScanned;
+        }
         platform::Thread::YieldToNext();
     }
     if (!result.failed && file.error() != QFileDevice::NoError) {

@@ -6,15 +6,20 @@
 #include <db/DBGlobals.h>
 #include <db/DBInternal.h>
 #include <db/records/mSPY.h>
+#include <spy/details/DetailsSettings.h>
 #include <spy/gatherui/WNDGatherLinks.h>
 #include <spy/projectsui/ProjectsList.h>
 #include <spy/projectsui/WNDSpyProjects.h>
 #include <spy/reportsui/WNDSpyReports.h>
 #include <spy/windowui/WNDSEOSpy.h>
+#include <support/csvui/ImportCSVWindow.h>
+#include <tests/support/LocalHttpServer.h>
 #include <ui/AddRemoveButtons.h>
 #include <ui/cBeginButton.h>
 
 #include <QAction>
+#include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -46,6 +51,23 @@ protected:
         DBGlobals::SetMyDB(nullptr);
         registry.reset();
         ShellTest::TearDown();
+    }
+
+    // A new project made in the chooser and opened with its button; its spy window.
+    WNDSEOSpy *openNewProject(const QString &name)
+    {
+        WNDSpyProjects *chooser = WNDSpyProjects::instance();
+        chooser->Show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(chooser));
+        QTest::mouseClick(chooser->AddRemoveButtons1, Qt::LeftButton, {}, QPoint(10, 10));
+        platform::TextField *cell = chooser->LSTProjects->ActiveCell();
+        if (cell == nullptr)
+            return nullptr;
+        QTest::keyClicks(cell, name);
+        QTest::keyClick(cell, Qt::Key_Return);
+        chooser->LSTProjects->setListIndex(chooser->LSTProjects->ListCount() - 1);
+        QTest::mouseClick(chooser->btnAnalyze, Qt::LeftButton, {}, QPoint(40, 10));
+        return WNDSEOSpy::openWindows().value(0);
     }
 
     std::unique_ptr<DBInternal> registry;
@@ -91,6 +113,62 @@ TEST_F(SpyShell, TheChooserOpensTheSpyWindowWhoseToolbarReachesGatheringAndRepor
     ASSERT_TRUE(WNDSpyReports::hasInstance());
     EXPECT_TRUE(WNDSpyReports::Instance()->isVisible());
     EXPECT_EQ(WNDSpyReports::Instance()->database().get(), spy->database());
+}
+
+TEST_F(SpyShell, UpdateLinksWithoutEngineScriptsSendsToTheUpdaterAndKeepsTheApplication)
+{
+    // The imported pages and the detail services answer on loopback.
+    testsupport::LocalHttpServer server([](const testsupport::HttpRequest &) { return testsupport::HttpResponse::withStatus(404); });
+    for (const char *key : {DetailsSettings::kPageRankHost, DetailsSettings::kDeliciousHost, DetailsSettings::kPlusOneHost,
+                            DetailsSettings::kFacebookHost, DetailsSettings::kDMOZHost, DetailsSettings::kAlexaHost})
+        Preferences::setStringValue(QString::fromLatin1(key), server.url(QString()));
+    const QString csv = home.dataPath() + QStringLiteral("/links.csv");
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("%1\n%2\n").arg(server.url(QStringLiteral("/a")), server.url(QStringLiteral("/b"))).toUtf8());
+    }
+    // The user takes a moment over each box: the loop runs meanwhile, as under a real box, and a sheet
+    // whose run ends in that time closes before the answer.
+    QPointer<WNDGatherLinks> asking;
+    QStringList boxes;
+    platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &request) {
+        if (request.kind == platform::Dialogs::Kind::OpenFile)
+            return platform::Dialogs::Response{platform::Dialogs::Button::Action, platform::FolderItem(csv)};
+        boxes << request.message;
+        asking = WNDGatherLinks::Current();
+        testsupport::waitUntil([&] { return !asking || asking->isClosing() || !asking->Run().HasStarted(); }, 60000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+    });
+    platform::Window::setModalRunner([](platform::Window &window) {
+        if (auto *sheet = qobject_cast<ImportCSVWindow *>(&window))
+            QTest::mouseClick(sheet->BtnOK, Qt::LeftButton);
+    });
+
+    WNDSEOSpy *spy = openNewProject(QStringLiteral("Tomato Growers"));
+    ASSERT_NE(spy, nullptr);
+    ASSERT_EQ(updaterCalls, 1) << "the first scan of the empty project";
+    spy->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(spy));
+    ASSERT_TRUE(bar().choose(item("ImportCSV")));
+    platform::Window::setModalRunner({});
+    ASSERT_EQ(spy->LSTResults->ListCount(), 2);
+
+    // Both rows selected, then Update Links; OK in the box.
+    boxes.clear();
+    QTest::mouseClick(spy->LSTResults->viewport(), Qt::LeftButton, {}, QPoint(30, 5));
+    QTest::mouseClick(spy->LSTResults->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(30, 27));
+    ASSERT_EQ(spy->LSTResults->SelCount(), 2);
+    spy->TBMain1->TIUpdate->action()->trigger();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Please update your search engine scripts")});
+    EXPECT_EQ(updaterCalls, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(asking.isNull()) << "the sheet is gone once the box has returned";
+    EXPECT_EQ(WNDGatherLinks::Current(), nullptr);
+    ASSERT_EQ(WNDSEOSpy::openWindows().value(0), spy);
+    EXPECT_TRUE(spy->isVisible());
+    EXPECT_EQ(spy->LSTResults->ListCount(), 2);
 }
 
 } // namespace

@@ -202,6 +202,7 @@ TEST(mURLs, SingleTextFunctions)
     const Fn parentDirectory = mURLs::GetParentDirectory;
     const Fn removeFile = mURLs::RemoveFileNameFromURL;
     const Fn baseName = mURLs::GetBaseName;
+    const Fn baseHost = mURLs::GetBaseHost;
     const Fn prefix = mURLs::StripURLPrefix;
     const Fn tld = mURLs::GetTLDForDomain;
     const Fn wholeBase = mURLs::ReplaceWholeBase;
@@ -245,6 +246,9 @@ TEST(mURLs, SingleTextFunctions)
         {"RemoveFileNameFromURL", removeFile, "http://example.com/docs/", "http://example.com/docs/"},
         {"RemoveFileNameFromURL", removeFile, "http://example.com/docs/page.html", "http://example.com/docs/"},
         {"GetBaseName", baseName, "http://www.example.com:8080/a", "example.com:8080"},
+        {"GetBaseHost", baseHost, "http://www.example.com:8080/a", "example.com"},
+        {"GetBaseHost", baseHost, "http://[::1]:8080/", "[::1]"},
+        {"GetBaseHost", baseHost, "https://example.com/a:b", "example.com"},
         {"GetBaseName", baseName, "user@www.example.com/a", "user@www.example.com"},
         {"GetBaseName", baseName, "WWW.example.com", "example.com"},
         {"GetBaseName", baseName, "wwwx.example.com", "wwwx.example.com"},

@@ -95,7 +95,7 @@ TEST_F(SEDetailsTest, FreshDomainSendsNineRequestsAndRaisesEveryFinding)
     EXPECT_EQ(paths(), (QStringList{"GET /index.html", "GET /v2/json/urlinfo/data", "GET /tbr", "GET /u/0/_/%2B1/fastbutton",
                                     "GET /", "GET /search/", "GET /tbr", "GET /data", "HEAD /sitemap.xml"}));
     const QStringList expected = {
-        "Start", "DomainName 127.0.0.1:" + QString::number(m_server.port()), "Status Starting...",
+        "Start", "DomainName 127.0.0.1", "Status Starting...",
         "Status Website", "HTTPStatus 200", "Status Website details", "PageDetails links=1 title=Home ip=127.0.0.1 country=Loopland",
         "Status Tags", "Status Delicious Tags", "Tags 8",
         "Status PageRankURL", "Status PageRank", "PageRankURL 7",
@@ -136,7 +136,7 @@ TEST_F(SEDetailsTest, CachedDomainReportsItsValuesFirstAndSendsSixRequests)
                                     "GET /", "GET /search/"}));
     const QStringList first = m_log.mid(0, 9);
     EXPECT_EQ(first.join(u'\n').toStdString(),
-              QStringList({"Start", "DomainName 127.0.0.1:" + QString::number(m_server.port()), "PageRankDomain 3", "AlexaRank 99",
+              QStringList({"Start", "DomainName 127.0.0.1", "PageRankDomain 3", "AlexaRank 99",
                            "Created 2001-02-03", "Email N/A", "InLinks -1", "HasSitemap 0", "Status Starting..."})
                   .join(u'\n')
                   .toStdString());

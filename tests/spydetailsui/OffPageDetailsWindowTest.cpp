@@ -315,6 +315,25 @@ TEST_F(OffPageDetailsWindow, StopAsksFirstCancelKeepsTheRunOKCloses)
     EXPECT_TRUE(closedAndGone(5000));
 }
 
+TEST_F(OffPageDetailsWindow, ARunEndingWhileStopIsAskedLeavesTheWindowUntilTheAnswer)
+{
+    QTest::mouseClick(m_window->PushButton2(), Qt::LeftButton);
+    ASSERT_TRUE(m_window->isRunning());
+    // The user reads the question while the run ends and the window closes, then answers Stop.
+    bool closedWhileAsked = false;
+    platform::Dialogs::setTestResponder([this, &closedWhileAsked](const platform::Dialogs::Request &) {
+        testsupport::waitUntil([this] { return !m_window || !m_window->isVisible(); }, 30000);
+        closedWhileAsked = !m_window || !m_window->isVisible();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+    });
+    clickStop();
+    platform::Dialogs::setTestResponder({});
+    EXPECT_TRUE(closedWhileAsked);
+    EXPECT_TRUE(closedAndGone(5000));
+    EXPECT_EQ(column("pageRank", m_ids.at(0)), QStringLiteral("7")) << "the run had ended";
+}
+
 TEST_F(OffPageDetailsWindow, CancelDuringThePageStageLeavesNoLateEvent)
 {
     // The pages hang: every page socket is busy when the user cancels.

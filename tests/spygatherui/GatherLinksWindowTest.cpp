@@ -289,7 +289,7 @@ TEST_F(GatherLinksWindow, TheScanPagesThroughTheEnginesStoresThePagesThenDetails
     EXPECT_EQ(text(QStringLiteral("SELECT emailAddress FROM urls WHERE urlid=?"), id), QStringLiteral("hostmaster@example.com"));
     EXPECT_EQ(text(QStringLiteral("SELECT linksToOriginalSite FROM urls WHERE urlid=?"), id), QStringLiteral("1"));
     EXPECT_EQ(text(QStringLiteral("SELECT country FROM urls WHERE urlid=?"), id), QStringLiteral("Loopland"));
-    EXPECT_EQ(text(QStringLiteral("SELECT domain FROM urls WHERE urlid=?"), id), QStringLiteral("127.0.0.1:%1").arg(m_server.port()));
+    EXPECT_EQ(text(QStringLiteral("SELECT domain FROM urls WHERE urlid=?"), id), QStringLiteral("127.0.0.1")) << "no port";
     // Every URL was checked on the run's one date; later URLs of the domain took its values from the cache.
     EXPECT_EQ(text(QStringLiteral("SELECT count(DISTINCT dateChecked) FROM urls")), QStringLiteral("1"));
     EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM urls WHERE alexaRank=4321 AND emailAddress='hostmaster@example.com'")),
@@ -402,6 +402,31 @@ TEST_F(GatherLinksWindow, StopAsksFirstAndStopsWithoutAWord)
     ASSERT_TRUE(closedAndGone(5000));
     EXPECT_TRUE(testsupport::outlast(200));
     EXPECT_TRUE(m_messenger.names.isEmpty());
+    EXPECT_EQ(WNDGatherLinks::Current(), nullptr);
+}
+
+TEST_F(GatherLinksWindow, ARunEndingWhileStopIsAskedLeavesTheSheetUntilTheAnswer)
+{
+    URLListItem item;
+    item.URL = m_server.url(QStringLiteral("/linker/a"));
+    m_db->SQLExecute(QStringLiteral("INSERT INTO urls (url) VALUES(?)"), {item.URL});
+    item.URLID = m_db->LastRowID();
+    m_db->CommitDB();
+    open(QList<URLListItem>{item});
+    ASSERT_TRUE(m_window && m_window->isVisible());
+
+    // The user reads the question while the run ends and the sheet closes, then answers Stop.
+    bool closedWhileAsked = false;
+    platform::Dialogs::setTestResponder([this, &closedWhileAsked](const platform::Dialogs::Request &) {
+        testsupport::waitUntil([this] { return !m_window || m_window->isClosing(); });
+        closedWhileAsked = !m_window || m_window->isClosing();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+    });
+    clickStop();
+    EXPECT_TRUE(closedWhileAsked);
+    EXPECT_TRUE(closedAndGone(5000));
+    EXPECT_EQ(m_messenger.names, QStringList{QStringLiteral("check-done")});
     EXPECT_EQ(WNDGatherLinks::Current(), nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <spy/openers/SpyWindowOpeners.h>
 #include <spy/transfer/ResultsExport.h>
 #include <spy/windowui/WNDSEOSpy.h>
+#include <spy/filtersui/cLSTAnalyze.h>
 #include <support/csvui/ImportCSVWindow.h>
 #include <tests/support/LocalHttpServer.h>
 
@@ -10,6 +11,7 @@
 #include <ui/TBCocoaSearchField.h>
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -342,4 +344,81 @@ TEST_F(SpyTransferWindow, TextImportCountsAndNamesRefusedLines)
     m_file = m_dir.filePath(QStringLiteral("missing.txt"));
     choose(QStringLiteral("ImportTextFile"));
     EXPECT_EQ(m_asked.back().message, QStringLiteral("Can not read file"));
+}
+
+TEST_F(SpyTransferWindow, ImportedRowsShowTheirDomainAndReadableTitlesAtOnce)
+{
+    open();
+    m_file = write(QStringLiteral("titles.csv"), "Title,URL\n"
+                                                 "Part&#160;I.&#160;Tutorial,http://www.example.test:8080/a\n"
+                                                 "Alpha &amp; Omega Guide,https://example.test/b\n");
+    platform::Window::setModalRunner([](platform::Window &window) {
+        auto *sheet = qobject_cast<ImportCSVWindow *>(&window);
+        sheet->BtnUseFirstLine->click();
+        QTest::mouseClick(sheet->BtnOK, Qt::LeftButton);
+    });
+    choose(QStringLiteral("ImportCSV"));
+    m_file = write(QStringLiteral("list.txt"), "http://plain.example:81/page\n");
+    choose(QStringLiteral("ImportTextFile"));
+    EXPECT_EQ(m_asked.back().message, QStringLiteral("1 URL imported"));
+
+    // The rows as the list shows them, without a reopen.
+    QHash<QString, QStringList> shown;
+    ResultsList *list = m_window->LSTResults;
+    const int url = list->GetColumnFromHeader(QStringLiteral("URL"));
+    for (int r = 0; r < list->ListCount(); ++r)
+        for (const char *heading : {"Title", "Domain", "Top Level Domain"})
+            shown[list->Cell(r, url)] << list->displayText(r, list->GetColumnFromHeader(QString::fromLatin1(heading)));
+    EXPECT_EQ(shown.value(QStringLiteral("http://www.example.test:8080/a")),
+              (QStringList{QStringLiteral("Part\u00a0I.\u00a0Tutorial"), QStringLiteral("example.test"), QStringLiteral("test")}));
+    EXPECT_EQ(shown.value(QStringLiteral("https://example.test/b")),
+              (QStringList{QStringLiteral("Alpha & Omega Guide"), QStringLiteral("example.test"), QStringLiteral("test")}));
+    EXPECT_EQ(shown.value(QStringLiteral("http://plain.example:81/page")),
+              (QStringList{QString(), QStringLiteral("plain.example"), QStringLiteral("example")}));
+
+    // The Domain analysis counts them at once.
+    analyse(1);
+    ASSERT_EQ(m_window->SelectedColumnNameToAnalyze, QStringLiteral("Domain"));
+    ASSERT_GE(countRow(QStringLiteral("example.test")), 0);
+    EXPECT_EQ(m_window->LSTAnalyze->Cell(countRow(QStringLiteral("example.test")), 1), QStringLiteral("2"));
+    EXPECT_EQ(m_window->LSTAnalyze->Cell(countRow(QStringLiteral("plain.example")), 1), QStringLiteral("1"));
+}
+
+TEST_F(SpyTransferWindow, CountedTextsStandFromTheLeftAndLongOnesEndInAnEllipsis)
+{
+    // Three short anchors and one longer than its column.
+    const QString longText = QStringLiteral("The complete beginner's guide to growing heirloom tomatoes in raised beds");
+    m_shared->SQLExecute(QStringLiteral("UPDATE urls SET anchorToOriginalSite=CASE WHEN urlid<=3 THEN 'Guide' ELSE ? END"), {longText});
+    m_shared->CommitDB();
+    open();
+    cLSTAnalyze *list = m_window->LSTAnalyze;
+    ASSERT_EQ(list->Heading(0), QStringLiteral("Anchor Text"));
+    const int width = list->ColumnWidthActual(0);
+    const int rowHeight = list->GetRowHeight();
+    const QImage shown = list->viewport()->grab().toImage();
+    // The first and last column of dark (text) pixels in a row's first cell.
+    auto ink = [&](int row) {
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < width - 1; ++x)
+            for (int y = row * rowHeight + 2; y < (row + 1) * rowHeight - 2; ++y)
+                if (qGray(shown.pixel(x, y)) < 110) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+        return std::pair{first, last};
+    };
+    const int shortRow = list->IndexOf(QStringLiteral("Guide"), 0, 0);
+    const int longRow = list->IndexOf(longText, 0, 0);
+    ASSERT_GE(shortRow, 0);
+    ASSERT_GE(longRow, 0);
+    const auto [shortFirst, shortLast] = ink(shortRow);
+    EXPECT_GE(shortFirst, 0);
+    EXPECT_LT(shortFirst, 10) << "from the left";
+    EXPECT_LT(shortLast, width / 2);
+    const auto [longFirst, longLast] = ink(longRow);
+    EXPECT_LT(longFirst, 10) << "its beginning shows";
+    EXPECT_LT(longLast, width - 5) << "cut before the edge, with an ellipsis";
+    const QString ellipsis = QFontMetricsF(list->font()).elidedText(longText, Qt::ElideRight, width - 9);
+    EXPECT_TRUE(ellipsis.endsWith(QChar(0x2026)));
 }
