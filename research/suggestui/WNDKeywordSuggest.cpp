@@ -282,28 +282,33 @@ void WNDKeywordSuggest::ImportCSV(const platform::FolderItem &file)
                                       platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
         return;
     }
-    ImportCSVWindow sheet(this);
+    // The window may close (and go) while the sheet waits: the sheet is its child and goes with it, and
+    // nothing after the sheet runs in a window that has gone.
+    const QPointer<WNDKeywordSuggest> self(this);
+    const QPointer<ImportCSVWindow> sheet = new ImportCSVWindow(this);
     // One row per target after "Do not Import": the keyword list takes the first column alone.
     const int fields = reader.FieldCount();
     for (int i = 1; i <= fields && i < targets.size(); ++i) {
-        sheet.LBFieldMapping->AddRow(QStringLiteral("field%1").arg(i), targets.at(i));
-        sheet.LBFieldMapping->setCellTag(sheet.LBFieldMapping->LastIndex(), 1, targets.at(i));
+        sheet->LBFieldMapping->AddRow(QStringLiteral("field%1").arg(i), targets.at(i));
+        sheet->LBFieldMapping->setCellTag(sheet->LBFieldMapping->LastIndex(), 1, targets.at(i));
     }
-    sheet.LBFieldMapping->ColumnOptions(1)->Options->append(targets);
-    sheet.CVSRecords = &reader;
-    sheet.ShowModalWithin(this);
-    if (sheet.ButtonPressed != QLatin1String("OK")) {
-        sheet.close();
+    sheet->LBFieldMapping->ColumnOptions(1)->Options->append(targets);
+    sheet->CVSRecords = &reader;
+    sheet->ShowModalWithin(this);
+    if (!self || !sheet)
         return;
-    }
+    sheet->close();
+    sheet->CVSRecords = nullptr; // the reader goes with this call, the sheet a moment later
+    sheet->deleteLater();
+    if (sheet->ButtonPressed != QLatin1String("OK"))
+        return;
     QSet<QString> mapped;
-    for (int row = 0; row < sheet.LBFieldMapping->ListCount(); ++row) {
-        if (sheet.LBFieldMapping->Cell(row, 1).compare(ImportCSVWindow::doNotImport(), Qt::CaseInsensitive) != 0)
+    for (int row = 0; row < sheet->LBFieldMapping->ListCount(); ++row) {
+        if (sheet->LBFieldMapping->Cell(row, 1).compare(ImportCSVWindow::doNotImport(), Qt::CaseInsensitive) != 0)
             mapped.insert(QStringLiteral("field%1").arg(row + 1));
     }
-    if (sheet.BtnUseFirstLine->isChecked())
+    if (sheet->BtnUseFirstLine->isChecked())
         reader.MoveNext();
-    sheet.close();
     for (const QString &keyword : KeywordSuggest::ReadCSVKeywords(reader, mapped))
         addUnchecked(keyword);
 }

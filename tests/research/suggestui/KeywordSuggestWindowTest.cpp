@@ -11,13 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -172,6 +175,24 @@ TEST_F(KeywordSuggestWindowTest, ImportsAddUncheckedRowsFromTextAndCSVFiles)
     QTest::mouseClick(m_window->PushButton2, Qt::LeftButton);
     EXPECT_EQ(dialogs.last().message, QStringLiteral("Error importing CSV File "));
     EXPECT_EQ(list()->ListCount(), 6);
+}
+
+TEST_F(KeywordSuggestWindowTest, ClosingTheWindowUnderTheCSVSheetTakesTheSheetAlong)
+{
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(file(QStringLiteral("list.csv"), "Keywords\nmocha\n"));
+    // The window closes (its opener went) while the mapping sheet waits for the user.
+    QPointer<ImportCSVWindow> sheet;
+    QTimer::singleShot(0, m_window, [&sheet] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *shown = qobject_cast<ImportCSVWindow *>(top); shown != nullptr && shown->isVisible())
+                sheet = shown;
+        if (WNDKeywordSuggest *window = WNDKeywordSuggest::existing())
+            window->close();
+    });
+    QTest::mouseClick(m_window->PushButton2, Qt::LeftButton);
+    EXPECT_TRUE(windowGone());
+    EXPECT_TRUE(sheet.isNull()) << "the sheet went with its window";
 }
 
 TEST_F(KeywordSuggestWindowTest, TheFrameIsKeptAndAFrameOffEveryScreenComesBack)
