@@ -6,6 +6,7 @@
 #include <foundation/FileCommands.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -28,6 +29,14 @@ void discard(std::shared_ptr<DBAnalyze> &db, const platform::FolderItem &file)
         return;
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(file.NativePath() + QLatin1String(suffix));
+}
+
+// The file's path with links and dots resolved, so that two spellings of one file compare equal.
+QString canonical(const platform::FolderItem &file)
+{
+    const QFileInfo info(file.NativePath());
+    const QString resolved = info.canonicalFilePath();
+    return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
 }
 
 } // namespace
@@ -138,6 +147,23 @@ bool SpyProjectStore::Rename(qint64 id, const QString &name) const
 QString SpyProjectStore::StoredName(qint64 id) const
 {
     return m_registry != nullptr ? m_registry->ProjectsGetName(id) : QString();
+}
+
+QString SpyProjectStore::DisplayName(const platform::FolderItem &file) const
+{
+    if (file.isNull())
+        return {};
+    if (m_registry != nullptr) {
+        QStringList names;
+        QList<platform::FolderItem> files;
+        QList<qint64> ids;
+        m_registry->ProjectsLoad(names, files, ids);
+        const QString wanted = canonical(file);
+        for (qsizetype i = 0; i < names.size() && i < files.size(); ++i)
+            if (!names[i].isEmpty() && !files[i].isNull() && canonical(files[i]) == wanted)
+                return names[i];
+    }
+    return QFileInfo(file.NativePath()).completeBaseName();
 }
 
 bool SpyProjectStore::Remove(qint64 id) const

@@ -73,6 +73,9 @@ public:
     bool Rename(qint64 id, const QString &name) const;
     // The stored name; empty when there is no such project.
     QString StoredName(qint64 id) const;
+    // The name the user sees for the project of that file: its registered name, or the file's base name
+    // when the file is registered under no name (or not at all).
+    QString DisplayName(const platform::FolderItem &file) const;
     // Unregisters the project; its file stays where it is and keeps its name taken.
     bool Remove(qint64 id) const;
     // Saves each project's place as its index in ids, all or none.

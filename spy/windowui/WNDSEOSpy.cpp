@@ -5,6 +5,7 @@
 #include <ui/WindowFrame.h>
 
 #include <db/DBAnalyze.h>
+#include <db/DBGlobals.h>
 #include <db/ProjectFileCheck.h>
 #include <db/records/mSPY.h>
 #include <foundation/PreferenceKeys.h>
@@ -14,6 +15,7 @@
 #include <platform/ui/MenuItem.h>
 #include <platform/ui/Toolbar.h>
 #include <spy/openers/SpyWindowOpeners.h>
+#include <spy/projects/SpyProjectStore.h>
 #include <ui/TBCocoaSearchField.h>
 
 #include <QCoreApplication>
@@ -24,6 +26,14 @@ namespace {
 bool sameText(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// "Off Page Optimizations: <project>", as the chooser names the project; the plain heading without one.
+QString titleFor(const DBAnalyze *db)
+{
+    const QString heading = QStringLiteral("Off Page Optimizations");
+    const QString name = db != nullptr ? SpyProjectStore(DBGlobals::MyDB()).DisplayName(db->DataBaseFile()) : QString();
+    return name.isEmpty() ? heading : heading + QStringLiteral(": ") + name;
 }
 
 } // namespace
@@ -135,7 +145,7 @@ TBCocoaSearchField *WNDSEOSpy::searchField() const
 
 void WNDSEOSpy::Layout()
 {
-    setTitle(QStringLiteral("Off Page Optimizations"));
+    setTitle(titleFor(cDB.get()));
     setMinimizeButton(true);
     setMaximizeButton(true);
     // No full-screen button: a plain document window with close, minimise and maximise.

@@ -154,7 +154,7 @@ TEST_F(SpyWindowTest, OpensOnTheLibraryWithEveryUrl)
     m_window->activateWindow();
     ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->isActiveWindow(); }, 5000));
     EXPECT_EQ(platform::MenuBar::instance().item(QStringLiteral("FileNewGroup"))->Text(), QStringLiteral("New Group"));
-    EXPECT_EQ(m_window->Title(), QStringLiteral("Off Page Optimizations"));
+    EXPECT_EQ(m_window->Title(), QStringLiteral("Off Page Optimizations: spy")); // an unregistered project by its file
     EXPECT_EQ(m_window->LSTGroups->ListIndex(), 0);
     EXPECT_EQ(m_window->LSTResults->ListCount(), 300);
     EXPECT_EQ(m_window->LSTResults->ColumnCount(), 28);
