@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -435,6 +437,40 @@ void showActive(QWidget &window)
     while (!window.isActiveWindow() && waited.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents();
+}
+
+QImage withTitleBar(const QImage &shot, const QString &title)
+{
+    const qreal scale = shot.devicePixelRatio();
+    const int width = qRound(shot.width() / scale);
+    const int height = qRound(shot.height() / scale) + kTitleBarHeight;
+    QImage framed(QSize(width, height) * scale, QImage::Format_ARGB32_Premultiplied);
+    framed.setDevicePixelRatio(scale);
+    framed.fill(Qt::white);
+    QPainter painter(&framed);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient shade(0, 0, 0, kTitleBarHeight);
+    shade.setColorAt(0, QColor(0xEC, 0xEC, 0xEC));
+    shade.setColorAt(1, QColor(0xD3, 0xD3, 0xD3));
+    painter.fillRect(QRect(0, 0, width, kTitleBarHeight), shade);
+    painter.setPen(QColor(0xA8, 0xA8, 0xA8));
+    painter.drawLine(QPointF(0, kTitleBarHeight - 0.5), QPointF(width, kTitleBarHeight - 0.5));
+    // The buttons at the left; the title keeps the same room free on both sides.
+    const QColor buttons[] = {QColor(0xFC, 0x5F, 0x57), QColor(0xFD, 0xBC, 0x2E), QColor(0x28, 0xC8, 0x40)};
+    for (int i = 0; i < 3; ++i) {
+        painter.setPen(buttons[i].darker(120));
+        painter.setBrush(buttons[i]);
+        painter.drawEllipse(QPointF(14 + i * 20, kTitleBarHeight / 2.0), 6, 6);
+    }
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0x30, 0x30, 0x30));
+    const int room = 50; // each side: the buttons' 100 points in all
+    const QRect text(room, 0, qMax(0, width - 2 * room), kTitleBarHeight);
+    painter.drawText(text, Qt::AlignCenter, QFontMetrics(font).elidedText(title, Qt::ElideMiddle, text.width()));
+    painter.drawImage(QPoint(0, kTitleBarHeight), shot);
+    return framed;
 }
 
 OpenedMenu captureOpenedMenu(const QWidget &window, const std::function<void()> &open)

@@ -30,6 +30,12 @@ OpenedMenu captureOpenedMenu(const QWidget &window, const std::function<void()> 
 // `image` (a grab of the menu's window) with the menu drawn over it.
 QImage withMenu(QImage image, const OpenedMenu &menu);
 
+// `shot` (a grab of a window) under a title bar as a window manager draws one: the title bold in the title
+// font, centred in what the close, minimise and zoom buttons leave (an ellipsis where it does not fit).
+// kTitleBarHeight points are added above the window.
+constexpr int kTitleBarHeight = 24;
+QImage withTitleBar(const QImage &shot, const QString &title);
+
 // A scene of the mode kept in its own file: its file name, caption, maker and width in points.
 struct ScreenshotScene
 {

@@ -1,4 +1,4 @@
-// The spy project chooser's screenshot scene: six spy projects, one of them being renamed. The projects
+// The spy project chooser's screenshot scene under a drawn title bar: six spy projects, one of them being renamed. The projects
 // and the application database live in a temporary data folder, never the user's.
 #include "SceneFolder.h"
 #include "Screenshots.h"
@@ -45,7 +45,7 @@ QImage chooserRenaming()
         if (platform::TextField *cell = list.ActiveCell())
             cell->setText(QStringLiteral("Competitor: Tuincentrum"));
         QCoreApplication::processEvents();
-        shot = window->grab().toImage();
+        shot = withTitleBar(window->grab().toImage(), window->Title());
         delete WNDSpyProjects::existing();
     }
 
@@ -60,7 +60,7 @@ QImage chooserRenaming()
 QList<ScreenshotScene> spyChooserScenes()
 {
     return {{QStringLiteral("spy-project-chooser"),
-             QStringLiteral("The spy project chooser with six projects, the last being renamed in its cell: "
-                            "the rename, remove and \"Analyze...\" buttons enabled for the selected row."),
-             chooserRenaming, 295}};
+             QStringLiteral("The spy project chooser under its title bar, whole title shown, with six projects, the last being "
+                            "renamed in its cell: the rename, remove and \"Analyze...\" buttons enabled for the selected row."),
+             chooserRenaming, WNDSpyProjects::widthFor(QStringLiteral("Off Page Optimization Projects"))}};
 }

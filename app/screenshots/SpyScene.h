@@ -7,6 +7,8 @@
 #include "Screenshots.h"
 
 #include <db/DBAnalyze.h>
+#include <db/DBGlobals.h>
+#include <db/DBInternal.h>
 #include <db/records/mSPY.h>
 #include <platform/FolderItem.h>
 #include <platform/ui/MenuItem.h>
@@ -57,7 +59,9 @@ inline void installMenus()
 
 struct SpyScene
 {
-    explicit SpyScene(unsigned seed)
+    // projectName: registered for the project's file in the application database (if any) before the
+    // window opens, so the window names it.
+    explicit SpyScene(unsigned seed, const QString &projectName = {})
     {
         if (mSPY::DBColumns().isEmpty()) {
             mSPY::CreateHeadingMaps();
@@ -68,6 +72,8 @@ struct SpyScene
         db = std::make_shared<DBAnalyze>();
         db->NewDB(QStringLiteral("competitors.orvp"), platform::FolderItem(dir.path()));
         SpySampleProject::fill(*db, 2000, seed, QDateTime::currentDateTime(), SpySampleProject::isoCountries());
+        if (DBInternal *registry = DBGlobals::MyDB(); registry != nullptr && !projectName.isEmpty())
+            registry->ProjectsAddNew(projectName, db->DataBaseFile(), 0);
         window = std::make_unique<WNDSEOSpy>(db);
         window->resize(1100, 680);
         showActive(*window);

@@ -1,10 +1,13 @@
 // The screenshot mode's scenes of the competitor spy window over a generated 2,000-URL project: the
 // Library analysed by Country, a smart group narrowed by a search text, and a heading being dragged.
 #include "../MenuBar1.h"
+#include "SceneFolder.h"
 #include "Screenshots.h"
 #include "SpyScene.h"
 
 #include <db/DBAnalyze.h>
+#include <db/DBGlobals.h>
+#include <db/DBInternal.h>
 #include <db/records/mSPY.h>
 #include <platform/FolderItem.h>
 #include <platform/ui/MenuItem.h>
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -59,6 +63,31 @@ QImage headerDragScene()
     return scene.grab();
 }
 
+// A registered project under the window's title bar, its anchors counted: a long anchor text stands from the
+// left of its cell and ends in an ellipsis.
+QImage projectTitleScene()
+{
+    QTemporaryDir dir;
+    std::optional<SceneFolder> data(std::in_place, "XDG_DATA_HOME", dir.path() + QStringLiteral("/data"));
+    DBInternal *const before = DBGlobals::MyDB();
+    auto registry = std::make_unique<DBInternal>();
+    registry->CreateSupportDB(QStringLiteral("Orvanta"));
+    DBGlobals::SetMyDB(registry.get());
+    QImage shot;
+    {
+        SpyScene scene(14, QStringLiteral("Garden Tools Direct"));
+        scene.db->SQLExecute(QStringLiteral("UPDATE urls SET anchorToOriginalSite = ? WHERE urlid % 7 = 0"),
+                             {QStringLiteral("the complete guide to growing heirloom tomatoes from seed in containers on a sunny balcony")});
+        // View > Analyze > Anchor Text.
+        scene.window->AnalyzeAnalyze_Action(6);
+        shot = withTitleBar(scene.grab(), scene.window->Title());
+    }
+    DBGlobals::SetMyDB(before);
+    registry.reset();
+    data.reset();
+    return shot;
+}
+
 } // namespace
 
 QList<ScreenshotScene> spyWindowScenes()
@@ -72,6 +101,10 @@ QList<ScreenshotScene> spyWindowScenes()
          QStringLiteral("The smart group \"Strong pages\" narrowed by the search text \"greenthumb\": its own columns, the count "
                         "list and pie over the same URLs."),
          smartSearchScene, 1100},
+        {QStringLiteral("spy-window-project-title"),
+         QStringLiteral("The spy window of the registered project \"Garden Tools Direct\" under its title bar, which names the "
+                        "project; the count list over Anchor Text, a long anchor standing from the left and ending in an ellipsis."),
+         projectTitleScene, 1100},
         {QStringLiteral("spy-window-header-drag"),
          QStringLiteral("The Title heading dragged sideways: its column a grey gap in the list, its semi-transparent ghost following "
                         "the pointer."),

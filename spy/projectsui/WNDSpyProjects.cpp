@@ -14,6 +14,8 @@
 #include <ui/DrawnPictures.h>
 #include <ui/SystemInfo.h>
 
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
@@ -63,11 +65,12 @@ WNDSpyProjects::WNDSpyProjects() : WindowMenuWindow(Document)
     setMinimizeButton(false);
     setMaximizeButton(false);
     setTitle(text("kTitle", QStringLiteral("Off Page Optimization Projects")));
+    const int contentWidth = widthFor(Title());
     QMenuBar *bar = platform::MenuBar::instance().attach(this, true);
     m_contentTop = bar ? bar->sizeHint().height() : 0;
     if (bar)
-        bar->setGeometry(0, 0, kContentWidth, m_contentTop);
-    setFixedSize(kContentWidth, m_contentTop + kContentHeight);
+        bar->setGeometry(0, 0, contentWidth, m_contentTop);
+    setFixedSize(contentWidth, m_contentTop + kContentHeight);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
@@ -76,6 +79,13 @@ WNDSpyProjects::WNDSpyProjects() : WindowMenuWindow(Document)
     AddMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
     // WindowMinimize, WindowZoom and WindowNextWindow are answered by the base.
     RememberFrame(QStringLiteral("WNDSpyProjects")); // the centred place is the first opening's
+}
+
+int WNDSpyProjects::widthFor(const QString &title)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    return qMax(kContentWidth, QFontMetrics(font).horizontalAdvance(title) + kTitleBarButtons);
 }
 
 WNDSpyProjects::~WNDSpyProjects()
@@ -88,17 +98,20 @@ WNDSpyProjects::~WNDSpyProjects()
 
 void WNDSpyProjects::CreateControls()
 {
+    // The controls keep their 20-point margins: the instructions and the list take the width, "Analyze..."
+    // stays at the right edge.
     const int top = m_contentTop;
+    const int inner = width() - 40;
     Label1 = new platform::Label(this);
     Label1->setTextFont(QStringLiteral("SmallSystem"));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setText(text("kInstructions", QStringLiteral("Select an existing project below, or create a new project to "
                                                          "start analyzing your competition or your own website.")));
-    Label1->setGeometry(20, top + 14, 255, 42);
+    Label1->setGeometry(20, top + 14, inner, 42);
 
     LSTProjects = new ProjectsList(this);
-    LSTProjects->setGeometry(20, top + 68, 255, 279);
+    LSTProjects->setGeometry(20, top + 68, inner, 279);
     LSTProjects->setHasHeading(true);
     LSTProjects->disableHeaders = true;
     LSTProjects->setSelectionType(0);
@@ -129,7 +142,7 @@ void WNDSpyProjects::CreateControls()
     btnEditName->onAction = [this] { btnEditName_Action(); };
 
     btnAnalyze = new AquaButton(this);
-    btnAnalyze->setGeometry(191, top + 360, 84, 20);
+    btnAnalyze->setGeometry(width() - 20 - 84, top + 360, 84, 20);
     btnAnalyze->setCaption(text("kAnalyze", QStringLiteral("Analyze...")));
     btnAnalyze->setIsEnabled(false);
     btnAnalyze->setBackgroundColor(QColor(0xEB, 0xEB, 0xEB));

@@ -20,8 +20,14 @@ class WNDSpyProjects final : public WindowMenuWindow
     Q_OBJECT
 
 public:
+    // The designed width; wider when the title would not fit in the title bar beside its buttons.
     static constexpr int kContentWidth = 295;
     static constexpr int kContentHeight = 400;
+    // What a title bar takes beside the title: its buttons and margins.
+    static constexpr int kTitleBarButtons = 100;
+    // The width that shows the whole title as the title bar draws it (bold in the title font), at least the
+    // designed one.
+    static int widthFor(const QString &title);
 
     // The chooser, made (its list filled, hidden) when none exists; callers show it.
     static WNDSpyProjects *instance();

@@ -3,10 +3,13 @@
 #include "ChooserFixture.h"
 
 #include <db/ProjectFileCheck.h>
+#include <platform/ui/Label.h>
 #include <platform/ui/TextField.h>
 #include <spy/details/ParserCache.h>
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
 
 #include <algorithm>
 
@@ -16,7 +19,7 @@ TEST_F(ChooserTest, NewProjectsAreNamedByTheFolderAndTheTypedNameIsStored)
 {
     WNDSpyProjects &window = showChooser();
     EXPECT_EQ(window.Title(), QStringLiteral("Off Page Optimization Projects"));
-    EXPECT_EQ(window.size(), QSize(295, window.contentTop() + 400));
+    EXPECT_EQ(window.height(), window.contentTop() + 400);
     EXPECT_EQ(window.LSTProjects->ListCount(), 0);
     EXPECT_EQ(window.LSTProjects->Heading(1), QStringLiteral("Projects"));
     // Nothing selected: only the add half acts.
@@ -60,6 +63,21 @@ TEST_F(ChooserTest, NewProjectsAreNamedByTheFolderAndTheTypedNameIsStored)
     EXPECT_EQ(window.LSTProjects->Cell(0, 1), QString());
     EXPECT_EQ(registry->ProjectsGetName(window.LSTProjects->GetProjectId(0)), QString());
     EXPECT_EQ(user.count(), 0);
+}
+
+TEST_F(ChooserTest, TheWholeTitleFitsItsTitleBarAndTheControlsTakeTheWidth)
+{
+    WNDSpyProjects &window = showChooser();
+    // The title bar draws the title bold in the title font, beside its buttons.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(window.Title()) + WNDSpyProjects::kTitleBarButtons, window.width());
+    EXPECT_GE(window.width(), WNDSpyProjects::kContentWidth);
+    // 20-point margins on both sides: no gap beside the list, "Analyze..." at the right edge.
+    for (const QWidget *control : std::initializer_list<const QWidget *>{window.Label1, window.LSTProjects, window.btnAnalyze})
+        EXPECT_EQ(control->geometry().right() + 1, window.width() - 20) << control->metaObject()->className();
+    EXPECT_EQ(window.LSTProjects->x(), 20);
+    EXPECT_EQ(window.Label1->x(), 20);
 }
 
 TEST_F(ChooserTest, ReturnOrEnterStartsARenameWithTheWholeNameSelected)
