@@ -460,7 +460,7 @@ QImage withTitleBar(const QImage &shot, const QString &title)
     for (int i = 0; i < 3; ++i) {
         painter.setPen(buttons[i].darker(120));
         painter.setBrush(buttons[i]);
-        painter.drawEllipse(QPointF(14 + i * 20, kTitleBarHeight / 2.0), 6, 6);
+        painter.drawEllipse(QPointF(12 + i * 16, kTitleBarHeight / 2.0), 5.5, 5.5);
     }
     QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     font.setBold(true);

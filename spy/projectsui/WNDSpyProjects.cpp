@@ -85,7 +85,9 @@ int WNDSpyProjects::widthFor(const QString &title)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     font.setBold(true);
-    return qMax(kContentWidth, QFontMetrics(font).horizontalAdvance(title) + kTitleBarButtons);
+    // A few points to spare: a title bar's own rounding must not cut the last letter.
+    constexpr int kSlack = 10;
+    return qMax(kContentWidth, QFontMetrics(font).horizontalAdvance(title) + kTitleBarButtons + kSlack);
 }
 
 WNDSpyProjects::~WNDSpyProjects()
