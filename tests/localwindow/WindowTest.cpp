@@ -7,10 +7,13 @@
 #include <platform/Localization.h>
 #include <platform/ui/MenuItem.h>
 
+#include <foundation/messagenames.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 
 using Button = platform::Dialogs::Button;
@@ -306,3 +309,33 @@ TEST_F(WindowFixture, TheNextWindowOpensWithTheFrameTheLastOneHad)
 }
 
 } // namespace
+
+// The scripts box may be up when the window is closed from code (a quit, a run that ends): the window stays
+// until the box is answered and the updater is opened, and goes after that.
+TEST_F(WindowFixture, AWindowClosedUnderTheScriptsBoxGoesOnlyAfterTheAnswer)
+{
+    ASSERT_TRUE(openProject());
+    bool updaterOpened = false;
+    LocalWindowOpeners::instance().scriptUpdater = [&] { updaterOpened = true; };
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<WNDAnalysisLocal> w = window.release();
+    QStringList asked;
+    bool thereAtTheAnswer = false;
+    platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &request) {
+        asked << request.message;
+        if (w)
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        thereAtTheAnswer = !w.isNull();
+        return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+    });
+    w->SendMessage(QString(MessageNames::kUpdateSearchEngineScripts), QString());
+    platform::Dialogs::setTestResponder({});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("You need to update your search engine scripts.")});
+    EXPECT_TRUE(thereAtTheAnswer);
+    EXPECT_TRUE(updaterOpened);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return w.isNull();
+    }));
+}
