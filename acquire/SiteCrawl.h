@@ -40,7 +40,8 @@ struct CrawlSettings
     int stallMs = 20000;              // a request silent this long is given up
     // A request slower than minimumRate bytes/s for minimumRateSeconds on end is given up too, as is one
     // still under way after requestDeadlineMs: a server that drips a byte now and then is never silent.
-    // A large page over a slow line stays well above the rate; the deadline is off unless set.
+    // A large page over a slow line stays well above the rate; the deadline (ten minutes) ends one that
+    // trickles just above it.
     int minimumRate = PreferenceKeys::kCrawlMinimumRateDefault;
     int minimumRateSeconds = PreferenceKeys::kCrawlMinimumRateSecondsDefault;
     int requestDeadlineMs = PreferenceKeys::kCrawlRequestDeadlineDefault; // 0: none

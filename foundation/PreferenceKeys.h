@@ -43,7 +43,9 @@ inline constexpr int kCrawlMinimumRateDefault = 1000;
 inline constexpr char kCrawlMinimumRateSeconds[] = "Crawl_Minimum_Rate_Seconds"; // integer: s; 0: no minimum
 inline constexpr int kCrawlMinimumRateSecondsDefault = 30;
 inline constexpr char kCrawlRequestDeadline[] = "Crawl_Request_Deadline";   // integer: ms of one request; 0: none
-inline constexpr int kCrawlRequestDeadlineDefault = 0;
+// Ten minutes: a page above the minimum rate but far below a line's pace (a 64 MB body at 1,200 bytes/s)
+// would otherwise hold a downloader for hours.
+inline constexpr int kCrawlRequestDeadlineDefault = 10 * 60 * 1000;
 
 // Saved objects.
 inline constexpr char kFTPAccounts[] = "FTP_Accounts";             // element "Accounts"

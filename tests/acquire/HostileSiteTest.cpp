@@ -148,6 +148,37 @@ TEST_F(CrawlTest, AServerThatDripsItsBytesIsGivenUp)
     EXPECT_FALSE(exists(QStringLiteral("drip.html")));
 }
 
+// A server that trickles a large page just above the minimum rate is never slow enough to be given up; the
+// request's deadline ends it. Every crawl has one unless the setting turns it off.
+TEST_F(CrawlTest, APageTrickledJustAboveTheMinimumRateMeetsTheRequestDeadline)
+{
+    Preferences::Reset();
+    EXPECT_EQ(CrawlSettings::FromPreferences().requestDeadlineMs, 10 * 60 * 1000);
+    EXPECT_EQ(CrawlSettings().requestDeadlineMs, 10 * 60 * 1000);
+
+    crawl.ReadRobots = false;
+    CrawlSettings s = crawl.settings();
+    s.minimumRate = 100; // bytes/s; the trickle sends about 200
+    s.minimumRateSeconds = 1;
+    s.requestDeadlineMs = 2000;
+    crawl.setSettings(s);
+    LocalHttpServer server([](const HttpRequest &r) {
+        if (r.target == "/")
+            return html("<a href=\"slow.html\"></a>");
+        HttpResponse slow = html(QByteArray(1 << 20, 's')); // announced in full: hours at this pace
+        slow.mode = HttpResponse::Mode::Drip;
+        slow.dripMs = 5;
+        return slow;
+    });
+    ASSERT_TRUE(run(server.url(), 20000));
+    const int row = rowOf(server.url(QStringLiteral("/slow.html")));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(crawl.row(row).state, CrawlRow::Failed);
+    EXPECT_EQ(crawl.row(row).code, CrawlRow::kTimedOut);
+    EXPECT_EQ(crawl.row(row).statusText(), QStringLiteral("Timed Out"));
+    EXPECT_FALSE(exists(QStringLiteral("slow.html")));
+}
+
 // A local process swaps a folder the crawl made for a link to elsewhere, or plants a hard link to an
 // outside file under the name of the copy an existing page is replaced through, while the page is on its
 // way: nothing is written outside the site folder, and that page fails.
