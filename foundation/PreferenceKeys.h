@@ -10,6 +10,9 @@ inline constexpr bool kCheckVersionDefault = true;
 inline constexpr char kLastUpdateCheck[] = "Last_Update_Check";    // double: date in seconds
 inline constexpr double kLastUpdateCheckDefault = 0;               // no check yet
 inline constexpr char kSkipVersionPrefix[] = "SkipVersion-";       // + version text; Boolean, false
+// What an update download may take when the version list announces no size ("productDownloadSize").
+inline constexpr char kUpdateDownloadLimit[] = "Update_Download_Limit"; // integer: bytes
+inline constexpr int kUpdateDownloadLimitDefault = 512 * 1024 * 1024;
 // The maker's web site for the update server and the tutorial pages: "https://host" (no path);
 // missing or unusable gives VendorSite::WebSite().
 inline constexpr char kWebHost[] = "Web_Host";
