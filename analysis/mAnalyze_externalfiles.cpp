@@ -96,12 +96,24 @@ QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLink
                                               const QString &baseAddress, QString &foundBase,
                                               const platform::TextEncoding &encoding, QStringList *resources)
 {
+    LinkList links;
+    LinkList files;
+    GetAllExternalFilesAndRelinkFiles(page, includeLinks, relink, baseAddress, foundBase, encoding, links,
+                                      resources != nullptr ? &files : nullptr);
+    if (resources != nullptr)
+        *resources = files.toStringList();
+    return links.toStringList();
+}
+
+void GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool relink, const QString &baseAddress,
+                                       QString &foundBase, const platform::TextEncoding &encoding, LinkList &links,
+                                       LinkList *resources)
+{
     foundBase.clear();
     QString base = baseAddress;
     if (!isWebAddress(base))
         base.prepend(QStringLiteral("http://"));
 
-    QStringList links;
     platform::RegEx &re = tagPattern(true);
     int from = 0;
     for (platform::RegExMatch m = re.Search(page, 0); m; m = re.Search(page, from)) {
@@ -145,9 +157,11 @@ QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLink
             link = RefreshAddress(attribute(attributes, QStringLiteral("content")));
         }
         if (!isBlank(link))
-            links << link;
+            links.append(link);
     }
-    return links;
+    // The pattern object lives on with the thread and would keep its last target, the page, alive after
+    // the caller lets it go.
+    re.Search(QByteArray(), 0);
 }
 
 QStringList GetAllExternalFilesAndRelinkFiles(QString &page, bool includeLinks, bool relink, const QString &baseAddress,
