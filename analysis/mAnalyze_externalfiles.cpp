@@ -115,6 +115,12 @@ void GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool
         base.prepend(QStringLiteral("http://"));
 
     platform::RegEx &re = tagPattern(true);
+    // The rewritten page is made beside the original, up to `copied` of it, and the search goes on in the
+    // original: each change in place moved (and, shared with the match, copied) the rest of the page, so a
+    // large page of pictures took time by the square of its size.
+    QByteArray relinked;
+    bool changed = false;
+    qsizetype copied = 0;
     int from = 0;
     for (platform::RegExMatch m = re.Search(page, 0); m; m = re.Search(page, from)) {
         const int start = m.SubExpressionStartB(0);
@@ -142,9 +148,12 @@ void GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool
                 resources->append(value);
             if (relink && !value.isEmpty() && !mURLs::isFullURL(value)) {
                 attributes.Value(key, mURLs::ResolveRelativeURL(value, base));
-                const QByteArray rebuilt = encoding.Encode(parser.RecreateTag(attributes));
-                page.replace(start, length, rebuilt);
-                from = start + int(rebuilt.size()); // go on after the tag as it now stands
+                if (!changed)
+                    relinked.reserve(page.size() + page.size() / 8);
+                changed = true;
+                relinked.append(QByteArrayView(page).sliced(copied, start - copied));
+                relinked.append(encoding.Encode(parser.RecreateTag(attributes)));
+                copied = from;
             }
         } else if (resources != nullptr && isEmbeddedFileTag(name)) {
             const QString value = attribute(attributes, platform::TextEquals(name, QStringLiteral("object"))
@@ -162,6 +171,10 @@ void GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool
     // The pattern object lives on with the thread and would keep its last target, the page, alive after
     // the caller lets it go.
     re.Search(QByteArray(), 0);
+    if (changed) {
+        relinked.append(QByteArrayView(page).sliced(copied));
+        page = std::move(relinked);
+    }
 }
 
 QStringList GetAllExternalFilesAndRelinkFiles(QString &page, bool includeLinks, bool relink, const QString &baseAddress,

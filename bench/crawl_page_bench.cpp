@@ -1,11 +1,12 @@
-// The memory of the crawl's page work on one page dense with links: a generated page (default 60 MiB) goes
-// through SiteCrawl::workPage as a helper thread runs it (links read, page written, links resolved), and the
-// process's peak resident memory during the work is compared with the page's size. Each case runs in a fresh
+// The memory and time of the crawl's page work on one page dense with links: a generated page (default
+// 60 MiB) goes through SiteCrawl::workPage as a helper thread runs it (links read, page relinked and written,
+// links resolved), and the process's peak resident memory during the work is compared with the page's size. Each case runs in a fresh
 // child process, so memory an earlier case gave back to the allocator cannot hide the next one's peak.
 //   crawl_page_bench [MiB]
 #include <acquire/CrawlPageWork.h>
 #include <acquire/SiteCrawl.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -46,6 +47,7 @@ struct Case
 QByteArray rooted(int i) { return "<a href=\"/d/" + QByteArray::number(i) + ".html\">x</a>\n"; }
 QByteArray relative(int i) { return "<a href=\"p" + QByteArray::number(i) + ".html\">x</a>\n"; }
 QByteArray repeated(int i) { return "<a href=\"p" + QByteArray::number(i % 1000) + ".html\">x</a>\n"; }
+QByteArray pictures(int i) { return "<img src=\"i/" + QByteArray::number(i) + ".png\">\n"; }
 
 void runCase(const Case &c, qsizetype bytes, const QString &folder)
 {
@@ -64,11 +66,14 @@ void runCase(const Case &c, qsizetype bytes, const QString &folder)
     job.bodyBytes = job.content.size();
     const double page = double(job.content.size()) / 1024;
     resetPeak();
+    QElapsedTimer timer;
+    timer.start();
     const CrawlPageResult result = SiteCrawl::workPage(job, 0);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const long peak = statusKilobytes("VmHWM:");
-    std::printf("%-34s %7.1f MiB, %8d links (%d kept): peak %7.1f MiB, %.2f x the page (%.1f bytes a link)\n", c.name,
-                page / 1024, links, result.linkCount(), double(peak - base) / 1024, double(peak - base) / page,
-                double(peak - base) * 1024 / links);
+    std::printf("%-30s %5.1f MiB, %8d links (%7d kept): %5.2f s, peak %6.1f MiB, %.2f x the page (%.1f bytes a link)\n",
+                c.name, page / 1024, links, result.linkCount(), seconds, double(peak - base) / 1024,
+                double(peak - base) / page, double(peak - base) * 1024 / links);
     std::fflush(stdout);
 }
 
@@ -82,6 +87,7 @@ int main(int argc, char **argv)
         {"relative links", relative, true},
         {"relative links, no relinking", relative, false},
         {"1,000 links repeated", repeated, true},
+        {"pictures, relinked", pictures, true},
     };
     QTemporaryDir folder;
     for (const Case &c : cases) {
