@@ -22,8 +22,8 @@
 #include <QTimeZone>
 
 #include <algorithm>
-#include <thread>
 #include <limits>
+#include <thread>
 
 namespace {
 

@@ -342,8 +342,8 @@ TEST_F(FilterConditionTest, AStoredConditionTooLongToMakeFailsWithAMessageNaming
         bool fails;
     };
     const Case cases[] = {
-        {"length(printf('%.*c', 5000000, title)) > 0", true},
-        {"format('%s%.*c', url, 5000000, 'x') LIKE 'http%'", true},
+        {"length(printf('%5000000s', title)) > 0", true},
+        {"format('%-5000000s', url) LIKE 'http%'", true},
         {"load_extension('/tmp/none') IS NULL", true}, // refused: the message it has always had
         {"length(printf('%s!', title)) > 6", false},
     };
