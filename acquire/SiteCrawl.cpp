@@ -22,8 +22,8 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <limits>
 #include <thread>
-#include <unordered_set>
 
 namespace {
 
@@ -651,8 +651,11 @@ void SiteCrawl::close()
 CrawlPageResult SiteCrawl::workPage(CrawlPageJob &job, int helper)
 {
     CrawlPageResult result;
-    const FoundLinks found = ReadPage(job.content, job.contentType, job.url, job.followLinks, job.relink);
+    FoundLinks found = ReadPage(job.content, job.contentType, job.url, job.followLinks, job.relink);
+    found.files.squeeze();
+    found.links.squeeze();
     result.saved = CrawlPaths::WritePage(*job.root, job.relativePath, job.content, helper, job.modified);
+    job.content = QByteArray(); // written: only its links are worked on from here
     if (!result.saved)
         return result;
     result.type = found.type;
@@ -661,24 +664,44 @@ CrawlPageResult SiteCrawl::workPage(CrawlPageJob &job, int helper)
         result.origin = root.chopped(1);
     // As AddPageToList lists them, up to the index: off-site and overlong addresses are never listed, and
     // an address met again on the same page is left out (its first listing settled it, whatever the
-    // outcome). The repeats are found among the kept links themselves, by number, so that a page dense with
-    // links holds no second copy of them; one spelled with another letter case of its host is left to the index.
+    // outcome). The repeats are found among the kept links themselves, by number, in a table of numbers
+    // sized once for every link the page names (at most two thirds full), so that a page dense with links
+    // holds no second copy of them; one spelled with another letter case of its host is left to the index.
+    const int named = found.files.size() + found.links.size();
+    result.ends.reserve(size_t(named));
+    result.links.reserve(found.files.textBytes() + found.links.textBytes()); // as written: most links are kept
     const auto text = [&result](quint32 i) {
         const quint32 from = i == 0 ? 0 : result.ends[i - 1];
         return QByteArrayView(result.links.constData() + from, qsizetype(result.ends[i] - from));
     };
-    const auto hash = [&text](quint32 i) { return size_t(qHash(text(i))); };
-    const auto same = [&text](quint32 a, quint32 b) { return text(a) == text(b); };
-    std::unordered_set<quint32, decltype(hash), decltype(same)> seen(size_t(found.links.size()), hash, same);
-    for (const QString &link : found.links) {
-        const QString url = ResolveLink(link, found.referrer, job.maxURLLength);
-        if (url.isEmpty() || url.size() > job.maxURLLength || !IsOnSite(url, job.siteHost))
-            continue;
-        result.addLink(url);
-        const auto last = quint32(result.ends.size() - 1);
-        if (!seen.insert(last).second) {
-            result.links.truncate(last == 0 ? 0 : qsizetype(result.ends[last - 1]));
-            result.ends.pop_back();
+    size_t tableSize = 16;
+    while (tableSize < size_t(named) + size_t(named) / 2)
+        tableSize *= 2;
+    constexpr quint32 kFree = std::numeric_limits<quint32>::max();
+    std::vector<quint32> seen(tableSize, kFree);
+    // True when the last kept link is new; it then has its slot.
+    const auto isNew = [&](quint32 last) {
+        const QByteArrayView link = text(last);
+        for (size_t at = size_t(qHash(link)) & (tableSize - 1);; at = (at + 1) & (tableSize - 1)) {
+            if (seen[at] == kFree) {
+                seen[at] = last;
+                return true;
+            }
+            if (text(seen[at]) == link)
+                return false;
+        }
+    };
+    for (const LinkList *list : {&found.files, &found.links}) {
+        for (int i = 0; i < list->size(); ++i) {
+            const QString url = ResolveLink(list->at(i), found.referrer, job.maxURLLength);
+            if (url.isEmpty() || url.size() > job.maxURLLength || !IsOnSite(url, job.siteHost))
+                continue;
+            result.addLink(url);
+            const auto last = quint32(result.ends.size() - 1);
+            if (!isNew(last)) {
+                result.links.truncate(last == 0 ? 0 : qsizetype(result.ends[last - 1]));
+                result.ends.pop_back();
+            }
         }
     }
     return result;
@@ -899,8 +922,10 @@ bool SiteCrawl::AnalyzeFile(const platform::FolderItem &file, const QString &con
 
 void SiteCrawl::listFound(const FoundLinks &found)
 {
-    for (const QString &link : found.links)
-        AddPageToList(link, found.referrer, found.type);
+    for (const LinkList *list : {&found.files, &found.links}) {
+        for (int i = 0; i < list->size(); ++i)
+            AddPageToList(list->at(i), found.referrer, found.type);
+    }
 }
 
 SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &contentType, const QString &url) const
@@ -917,7 +942,8 @@ SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &conte
     found.type = (semicolon < 0 ? contentType : contentType.left(semicolon)).trimmed();
     if (found.type.compare(QLatin1String("text/css"), Qt::CaseInsensitive) == 0) {
         // A copy without the pictures and imported sheets its style sheets name would not look like the site.
-        found.links = StyleSheetLinks(page);
+        for (const QString &link : StyleSheetLinks(page))
+            found.files.append(link);
         return found;
     }
     if (found.type.compare(QLatin1String("text/html"), Qt::CaseInsensitive) != 0)
@@ -946,11 +972,8 @@ SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &conte
 
     // The page's own bytes are rewritten, in its own encoding: a relinked page keeps its charset.
     QString base;
-    QStringList resources;
-    const QStringList links
-        = mAnalyze::GetAllExternalFilesAndRelinkFiles(page, followLinks, relink, url, base, encoding, &resources);
+    mAnalyze::GetAllExternalFilesAndRelinkFiles(page, followLinks, relink, url, base, encoding, found.links, &found.files);
     if (!base.isEmpty())
         found.referrer = base;
-    found.links = resources + links;
     return found;
 }

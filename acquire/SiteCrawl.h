@@ -4,6 +4,7 @@
 #include "CrawlRow.h"
 
 #include <analysis/HTTPRobots.h>
+#include <analysis/LinkList.h>
 #include <foundation/PreferenceKeys.h>
 #include <platform/FolderItem.h>
 #include <prefs/FileFilter.h>
@@ -40,7 +41,8 @@ struct CrawlSettings
     int stallMs = 20000;              // a request silent this long is given up
     // A request slower than minimumRate bytes/s for minimumRateSeconds on end is given up too, as is one
     // still under way after requestDeadlineMs: a server that drips a byte now and then is never silent.
-    // A large page over a slow line stays well above the rate; the deadline is off unless set.
+    // A large page over a slow line stays well above the rate; the deadline (ten minutes) ends one that
+    // trickles just above it.
     int minimumRate = PreferenceKeys::kCrawlMinimumRateDefault;
     int minimumRateSeconds = PreferenceKeys::kCrawlMinimumRateSecondsDefault;
     int requestDeadlineMs = PreferenceKeys::kCrawlRequestDeadlineDefault; // 0: none
@@ -117,7 +119,10 @@ public:
     {
         QString type;      // the content type without its parameters
         QString referrer;  // the page's base address, or its own
-        QStringList links; // as written: the files it loads, then its links
+        // As written: the files it loads, then its links (taken in that order). Compact: a page dense with
+        // links names millions.
+        LinkList files;
+        LinkList links;
     };
     FoundLinks ReadPage(QByteArray &page, const QString &contentType, const QString &url) const;
     // The same for given flags, touching nothing of a crawl (the helper threads run it).
@@ -136,6 +141,10 @@ public:
     static QString HostOf(QStringView url);
     // The same against the site's host as HostOf gives it for the start address.
     static bool IsOnSite(const QString &url, const QString &siteHost);
+    // The work a helper does on a fetched page: its links read (the page relinked), the page written (the
+    // job's content is then let go), its links resolved and checked for the site, each once. Touches
+    // nothing of a crawl.
+    static CrawlPageResult workPage(CrawlPageJob &job, int helper);
 
     int rowCount() const { return int(m_rows.size()); }
     const CrawlRow &row(int index) const { return m_rows.at(size_t(index)); }
@@ -163,7 +172,6 @@ private:
     void finishedDownload(cDownloadWebsite &d, const QString &url, int status, const platform::InternetHeaders &headers,
                           const QByteArray &content);
     void failedDownload(cDownloadWebsite &d, int code);
-    static CrawlPageResult workPage(CrawlPageJob &job, int helper);
     void takeWorkedPages();
     void applyWorkedPage(CrawlPageResult &result);
     void listFound(const FoundLinks &found);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinkList.h"
+
 #include <db/LinkItem.h>
 #include <platform/Date.h>
 #include <platform/Dictionary.h>
@@ -127,6 +129,10 @@ QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLink
                                               const QString &baseAddress, QString &foundBase,
                                               const platform::TextEncoding &encoding = platform::TextEncoding::UTF8(),
                                               QStringList *resources = nullptr);
+// The same, the addresses appended to compact lists: a crawl's page may name millions.
+void GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool relink, const QString &baseAddress,
+                                       QString &foundBase, const platform::TextEncoding &encoding, LinkList &links,
+                                       LinkList *resources);
 QStringList GetAllExternalFilesAndRelinkFiles(QString &page, bool includeLinks, bool relink, const QString &baseAddress,
                                               QString &foundBase);
 // The address a refresh meta tag's content names ("5; URL=next.html" gives "next.html").

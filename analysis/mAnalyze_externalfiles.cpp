@@ -96,13 +96,31 @@ QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLink
                                               const QString &baseAddress, QString &foundBase,
                                               const platform::TextEncoding &encoding, QStringList *resources)
 {
+    LinkList links;
+    LinkList files;
+    GetAllExternalFilesAndRelinkFiles(page, includeLinks, relink, baseAddress, foundBase, encoding, links,
+                                      resources != nullptr ? &files : nullptr);
+    if (resources != nullptr)
+        *resources = files.toStringList();
+    return links.toStringList();
+}
+
+void GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool relink, const QString &baseAddress,
+                                       QString &foundBase, const platform::TextEncoding &encoding, LinkList &links,
+                                       LinkList *resources)
+{
     foundBase.clear();
     QString base = baseAddress;
     if (!isWebAddress(base))
         base.prepend(QStringLiteral("http://"));
 
-    QStringList links;
     platform::RegEx &re = tagPattern(true);
+    // The rewritten page is made beside the original, up to `copied` of it, and the search goes on in the
+    // original: each change in place moved (and, shared with the match, copied) the rest of the page, so a
+    // large page of pictures took time by the square of its size.
+    QByteArray relinked;
+    bool changed = false;
+    qsizetype copied = 0;
     int from = 0;
     for (platform::RegExMatch m = re.Search(page, 0); m; m = re.Search(page, from)) {
         const int start = m.SubExpressionStartB(0);
@@ -130,9 +148,12 @@ QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLink
                 resources->append(value);
             if (relink && !value.isEmpty() && !mURLs::isFullURL(value)) {
                 attributes.Value(key, mURLs::ResolveRelativeURL(value, base));
-                const QByteArray rebuilt = encoding.Encode(parser.RecreateTag(attributes));
-                page.replace(start, length, rebuilt);
-                from = start + int(rebuilt.size()); // go on after the tag as it now stands
+                if (!changed)
+                    relinked.reserve(page.size() + page.size() / 8);
+                changed = true;
+                relinked.append(QByteArrayView(page).sliced(copied, start - copied));
+                relinked.append(encoding.Encode(parser.RecreateTag(attributes)));
+                copied = from;
             }
         } else if (resources != nullptr && isEmbeddedFileTag(name)) {
             const QString value = attribute(attributes, platform::TextEquals(name, QStringLiteral("object"))
@@ -145,9 +166,15 @@ QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLink
             link = RefreshAddress(attribute(attributes, QStringLiteral("content")));
         }
         if (!isBlank(link))
-            links << link;
+            links.append(link);
     }
-    return links;
+    // The pattern object lives on with the thread and would keep its last target, the page, alive after
+    // the caller lets it go.
+    re.Search(QByteArray(), 0);
+    if (changed) {
+        relinked.append(QByteArrayView(page).sliced(copied));
+        page = std::move(relinked);
+    }
 }
 
 QStringList GetAllExternalFilesAndRelinkFiles(QString &page, bool includeLinks, bool relink, const QString &baseAddress,

@@ -10,6 +10,9 @@ inline constexpr bool kCheckVersionDefault = true;
 inline constexpr char kLastUpdateCheck[] = "Last_Update_Check";    // double: date in seconds
 inline constexpr double kLastUpdateCheckDefault = 0;               // no check yet
 inline constexpr char kSkipVersionPrefix[] = "SkipVersion-";       // + version text; Boolean, false
+// What an update download may take when the version list announces no size ("productDownloadSize").
+inline constexpr char kUpdateDownloadLimit[] = "Update_Download_Limit"; // integer: bytes
+inline constexpr int kUpdateDownloadLimitDefault = 512 * 1024 * 1024;
 // The maker's web site for the update server and the tutorial pages: "https://host" (no path);
 // missing or unusable gives VendorSite::WebSite().
 inline constexpr char kWebHost[] = "Web_Host";
@@ -43,7 +46,9 @@ inline constexpr int kCrawlMinimumRateDefault = 1000;
 inline constexpr char kCrawlMinimumRateSeconds[] = "Crawl_Minimum_Rate_Seconds"; // integer: s; 0: no minimum
 inline constexpr int kCrawlMinimumRateSecondsDefault = 30;
 inline constexpr char kCrawlRequestDeadline[] = "Crawl_Request_Deadline";   // integer: ms of one request; 0: none
-inline constexpr int kCrawlRequestDeadlineDefault = 0;
+// Ten minutes: a page above the minimum rate but far below a line's pace (a 64 MB body at 1,200 bytes/s)
+// would otherwise hold a downloader for hours.
+inline constexpr int kCrawlRequestDeadlineDefault = 10 * 60 * 1000;
 
 // Saved objects.
 inline constexpr char kFTPAccounts[] = "FTP_Accounts";             // element "Accounts"

@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <unordered_map>
 
 namespace platform {
 
@@ -95,6 +97,91 @@ void guardReadOnly(sqlite3 *handle, Connection &c)
     sqlite3_progress_handler(handle, c.readOnly ? kStepsPerCheck : 0, c.readOnly ? stopAtStepLimit : nullptr, &c);
 }
 
+// SQLite's printf() and format() give NULL, not an error, for a result past the length limit, so a
+// condition over them would quietly select nothing. This stand-in, put on each connection in their
+// place, runs SQLite's own function on a private in-memory connection under the same limit and turns
+// such a NULL into SQLITE_TOOBIG, as every other maker of a long value fails.
+class CheckedFormat
+{
+public:
+    explicit CheckedFormat(const char *name) : m_name(name) {}
+
+    static void call(sqlite3_context *context, int argc, sqlite3_value **argv)
+    {
+        static_cast<CheckedFormat *>(sqlite3_user_data(context))->run(context, argc, argv);
+    }
+    static void destroy(void *self) { const std::unique_ptr<CheckedFormat> owned(static_cast<CheckedFormat *>(self)); }
+
+private:
+    void run(sqlite3_context *context, int argc, sqlite3_value **argv)
+    {
+        if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+            sqlite3_result_null(context); // as SQLite's own: no format, no text
+            return;
+        }
+        sqlite3_stmt *statement = statementFor(argc);
+        if (!statement) {
+            sqlite3_result_error(context, m_helper ? sqlite3_errmsg(m_helper.get()) : "out of memory", -1);
+            return;
+        }
+        if (const int limit = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1); limit != m_limit) {
+            sqlite3_limit(m_helper.get(), SQLITE_LIMIT_LENGTH, limit);
+            m_limit = limit;
+        }
+        for (int i = 0; i < argc; ++i)
+            sqlite3_bind_value(statement, i + 1, argv[i]);
+        const int rc = sqlite3_step(statement);
+        if (rc != SQLITE_ROW) {
+            sqlite3_result_error(context, sqlite3_errmsg(m_helper.get()), -1);
+            sqlite3_result_error_code(context, rc);
+        } else if (sqlite3_column_type(statement, 0) == SQLITE_NULL) {
+            sqlite3_result_error_toobig(context);
+        } else {
+            sqlite3_result_value(context, sqlite3_column_value(statement, 0));
+        }
+        sqlite3_reset(statement); // every parameter is bound again by the next call
+    }
+
+    sqlite3_stmt *statementFor(int argc)
+    {
+        if (!m_helper) {
+            sqlite3 *raw = nullptr;
+            const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+            m_helper.reset(raw);
+            if (rc != SQLITE_OK) {
+                m_helper.reset();
+                return nullptr;
+            }
+        }
+        sqlitedetail::StatementHandle &kept = m_statements[argc];
+        if (!kept) {
+            QByteArray sql = QByteArray("SELECT ") + m_name + '(';
+            for (int i = 1; i <= argc; ++i)
+                sql += (i > 1 ? ",?" : "?") + QByteArray::number(i);
+            sql += ')';
+            sqlite3_stmt *raw = nullptr;
+            sqlite3_prepare_v2(m_helper.get(), sql.constData(), int(sql.size()), &raw, nullptr);
+            kept.reset(raw);
+        }
+        return kept.get();
+    }
+
+    const char *m_name;
+    int m_limit = -1; // the helper's length limit, as last set
+    // Declared first, destroyed last: the statements are finalised before their connection closes.
+    sqlitedetail::ConnectionHandle m_helper;
+    std::unordered_map<int, sqlitedetail::StatementHandle> m_statements;
+};
+
+void checkFormatFunctions(sqlite3 *handle)
+{
+    for (const char *name : {"printf", "format"}) {
+        auto function = std::make_unique<CheckedFormat>(name);
+        sqlite3_create_function_v2(handle, name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   function.release(), &CheckedFormat::call, nullptr, nullptr, &CheckedFormat::destroy);
+    }
+}
+
 QString quotedName(const QString &name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -139,6 +226,7 @@ bool SQLiteDatabase::open(int flags)
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_extended_result_codes(raw, 0);
     sqlite3_busy_timeout(raw, m_busyTimeout);
+    checkFormatFunctions(raw);
     guardReadOnly(raw, c);
 
     // SQLite reads the file lazily; reading the schema now tells a foreign file (26) at connect time.

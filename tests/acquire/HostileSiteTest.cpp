@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTimeZone>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,27 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// The process's peak resident memory (kB) since the last resetPeak().
+qint64 peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Gives freed memory back (so it cannot hide a new peak) and starts the peak afresh; false without /proc.
+bool resetPeak()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 QByteArray readFile(const QString &path)
@@ -146,6 +168,37 @@ TEST_F(CrawlTest, AServerThatDripsItsBytesIsGivenUp)
     EXPECT_EQ(crawl.row(row).state, CrawlRow::Failed);
     EXPECT_EQ(crawl.row(row).code, CrawlRow::kTimedOut);
     EXPECT_FALSE(exists(QStringLiteral("drip.html")));
+}
+
+// A server that trickles a large page just above the minimum rate is never slow enough to be given up; the
+// request's deadline ends it. Every crawl has one unless the setting turns it off.
+TEST_F(CrawlTest, APageTrickledJustAboveTheMinimumRateMeetsTheRequestDeadline)
+{
+    Preferences::Reset();
+    EXPECT_EQ(CrawlSettings::FromPreferences().requestDeadlineMs, 10 * 60 * 1000);
+    EXPECT_EQ(CrawlSettings().requestDeadlineMs, 10 * 60 * 1000);
+
+    crawl.ReadRobots = false;
+    CrawlSettings s = crawl.settings();
+    s.minimumRate = 100; // bytes/s; the trickle sends about 200
+    s.minimumRateSeconds = 1;
+    s.requestDeadlineMs = 2000;
+    crawl.setSettings(s);
+    LocalHttpServer server([](const HttpRequest &r) {
+        if (r.target == "/")
+            return html("<a href=\"slow.html\"></a>");
+        HttpResponse slow = html(QByteArray(1 << 20, 's')); // announced in full: hours at this pace
+        slow.mode = HttpResponse::Mode::Drip;
+        slow.dripMs = 5;
+        return slow;
+    });
+    ASSERT_TRUE(run(server.url(), 20000));
+    const int row = rowOf(server.url(QStringLiteral("/slow.html")));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(crawl.row(row).state, CrawlRow::Failed);
+    EXPECT_EQ(crawl.row(row).code, CrawlRow::kTimedOut);
+    EXPECT_EQ(crawl.row(row).statusText(), QStringLiteral("Timed Out"));
+    EXPECT_FALSE(exists(QStringLiteral("slow.html")));
 }
 
 // A local process swaps a folder the crawl made for a link to elsewhere, or plants a hard link to an
@@ -290,6 +343,39 @@ TEST_F(CrawlTest, PagesDenseWithLinksHoldLittleMoreThanTheirSizeAndWhatWaitsIsBo
     EXPECT_GT(crawl.peakBytesHeld(), 0);
     EXPECT_LE(crawl.peakBytesHeld(), s.maxBytesAhead + 2 * kPageBytes);
     EXPECT_EQ(crawl.bytesHeld(), 0);
+}
+
+// A helper working on a page of nothing but links holds its links compactly: the page and its work stay
+// within about three times the page's size (as QStrings in lists they took eight).
+TEST_F(CrawlTest, APageOfNothingButLinksIsWorkedOnWithinAFewTimesItsSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory is counted too";
+#endif
+    crawl.setStartAddress(QStringLiteral("http://127.0.0.1:8080/"));
+    ASSERT_FALSE(crawl.getSiteFolderLoc().isNull());
+    CrawlPageJob job;
+    job.url = QStringLiteral("http://127.0.0.1:8080/dir/dense.html");
+    job.contentType = QStringLiteral("text/html");
+    constexpr qsizetype kPageBytes = qsizetype(8) << 20;
+    job.content.reserve(kPageBytes + 64);
+    int named = 0;
+    for (; job.content.size() < kPageBytes; ++named)
+        job.content += "<a href=\"p" + QByteArray::number(named) + ".html\">x</a>\n";
+    job.root = std::make_shared<const CrawlPaths::OpenFolder>(CrawlPaths::OpenFolder::ofPath(sitePath()));
+    job.relativePath = QStringLiteral("dense.html");
+    job.siteHost = SiteCrawl::HostOf(job.url);
+    const qsizetype written = job.content.size();
+    if (!resetPeak())
+        GTEST_SKIP() << "no /proc/self/clear_refs";
+    const qint64 before = peakKb();
+    const CrawlPageResult result = SiteCrawl::workPage(job, 0);
+    const qint64 peak = peakKb() - before; // above the page itself, which is held already
+    ASSERT_TRUE(result.saved);
+    ASSERT_EQ(result.linkCount(), named);
+    EXPECT_EQ(result.link(named - 1), QStringLiteral("http://127.0.0.1:8080/dir/p%1.html").arg(named - 1));
+    EXPECT_LT(peak * 1024, 2 * kPageBytes) << peak << " kB for a page of " << kPageBytes / 1024 << " kB";
+    EXPECT_EQ(read(QStringLiteral("dense.html")).size(), written);
 }
 
 TEST(CrawlPageResult, LinksComeBackAsTheyWentIn)

@@ -415,13 +415,16 @@ TEST_F(SQLiteDatabaseTest, ReadOnlyModeCapsTheLengthOfAMadeValue)
     struct Case
     {
         const char *sql;
-        qint64 length; // -1: not made (the statement fails as too big, or the value is NULL)
+        qint64 length; // -1: not made (the statement fails as too big; never a NULL that selects nothing)
     };
     const Case cases[] = {
         {"SELECT printf('%.*c', 900000000, 'x')", -1},
+        {"SELECT format('%.*c', 5000000, 'x') IS NULL", -1},
+        {"SELECT name FROM t WHERE printf('%s%.*c', name, 5000000, 'x') IS NULL", -1},
         {"SELECT replace(printf('%.*c', 3000000, 'x'), 'x', 'yy')", -1},
         {"SELECT printf('%.*c', 4000000, 'x')", 4000000},
         {"SELECT name || printf('%.*c', 1000, 'x') FROM t", 1003},
+        {"SELECT printf('%d %s %5.2f%%', 7, 'ab', 3.14159) || format('%q', 'it''s')", 16},
     };
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
@@ -431,8 +434,8 @@ TEST_F(SQLiteDatabaseTest, ReadOnlyModeCapsTheLengthOfAMadeValue)
         SCOPED_TRACE(c.sql);
         const std::unique_ptr<RecordSet> rs = db.SQLSelect(QString::fromLatin1(c.sql));
         if (c.length < 0) {
-            const bool refused = !rs && db.ErrorCode() == SQLITE_TOOBIG;
-            EXPECT_TRUE(refused || (rs && rs->IdxField(1).IsNull())) << db.ErrorMessage().toStdString();
+            EXPECT_FALSE(rs);
+            EXPECT_EQ(db.ErrorCode(), SQLITE_TOOBIG) << db.ErrorMessage().toStdString();
         } else {
             ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
             EXPECT_EQ(rs->IdxField(1).StringValue().size(), c.length);

@@ -225,6 +225,8 @@ TEST_F(UpdateRoad, CheckDownloadVerifyExtractSwapAndRelaunch)
     EXPECT_TRUE(window->PBMainButton->isDefault());
     EXPECT_FALSE(window->txtTransfer->isVisible());
     EXPECT_TRUE(run("diff", {"-r", home.path() + "/staging/Orvanta", installed}));
+    // The list announced no size: an update's bound held the download, not the socket's 4 GiB.
+    EXPECT_EQ(window->HTTPGetFile->MaximumFileSize(), qint64(512) << 20);
     const QStringList trashed = trash();
     ASSERT_EQ(trashed.size(), 1);
     EXPECT_TRUE(run("diff", {"-r", pristine, home.dataPath() + "/Trash/files/" + trashed.first()}));
@@ -318,6 +320,15 @@ TEST_F(UpdateRoad, EveryFailureLeavesTheInstalledCopyAsItWas)
              t.announcedSize = t.archive.size();
          },
          "larger than the"},
+        {"an endless body without a listed size",
+         [](UpdateRoad &t) {
+             Preferences::setIntegerValue(QStringLiteral("Update_Download_Limit"), 256 * 1024);
+             t.served = t.archive + QByteArray(1 << 20, 'x');
+             t.digest = t.digestOf(t.archive);
+             t.signature = t.sign("9.9", t.digest);
+             t.unannounced = true;
+         },
+         "larger than the 262144 bytes an update may take"},
         {"an entry outside the root",
          [](UpdateRoad &t) {
              writeFile(t.home.path() + "/staging/stray.txt", "outside\n");
@@ -330,6 +341,7 @@ TEST_F(UpdateRoad, EveryFailureLeavesTheInstalledCopyAsItWas)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         asked.clear();
+        Preferences::setIntegerValue(QStringLiteral("Update_Download_Limit"), 512 * 1024 * 1024);
         cut = false;
         unannounced = false;
         announcedSize = -1;

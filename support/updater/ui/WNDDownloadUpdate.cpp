@@ -2,6 +2,8 @@
 
 #include <foundation/AppIdentity.h>
 #include <foundation/FileCommands.h>
+#include <foundation/PreferenceKeys.h>
+#include <foundation/Preferences.h>
 #include <foundation/TimeOutSocket.h>
 #include <foundation/mServer.h>
 #include <platform/Desktop.h>
@@ -201,10 +203,17 @@ void WNDDownloadUpdate::download(const QString &url)
 void WNDDownloadUpdate::applySizeLimit()
 {
     // The announced size, with a small margin, bounds what is taken: a reply that announces more is refused,
-    // one that sends more is stopped there.
+    // one that sends more is stopped there. Without one, an update's bound (a setting) stands in for it.
     const bool announced = m_offer.size > 0;
-    HTTPGetFile->SetMaximumFileSize(announced ? m_offer.size + kSizeMargin : platform::HTTPSocket::kDefaultMaximumFileSize);
-    HTTPGetFile->SetMaximumBodySize(announced ? m_offer.size + kSizeMargin : platform::HTTPSocket::kDefaultMaximumBodySize);
+    const qint64 bound = announced ? m_offer.size + kSizeMargin : updateDownloadLimit();
+    HTTPGetFile->SetMaximumFileSize(bound);
+    HTTPGetFile->SetMaximumBodySize(announced ? bound : qMin(bound, platform::HTTPSocket::kDefaultMaximumBodySize));
+}
+
+qint64 WNDDownloadUpdate::updateDownloadLimit()
+{
+    return qMax(1, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kUpdateDownloadLimit),
+                                             PreferenceKeys::kUpdateDownloadLimitDefault));
 }
 
 void WNDDownloadUpdate::HTTPGetFile_ReceiveProgress(qint64 received, qint64 total, const QByteArray &)
@@ -309,7 +318,10 @@ void WNDDownloadUpdate::HTTPGetFile_Error(int code)
     if (m_ended)
         return;
     if (HTTPGetFile->ReplyTooLarge()) {
-        failed(QStringLiteral("The download is larger than the %1 bytes announced.").arg(m_offer.size));
+        if (m_offer.size > 0)
+            failed(QStringLiteral("The download is larger than the %1 bytes announced.").arg(m_offer.size));
+        else
+            failed(QStringLiteral("The download is larger than the %1 bytes an update may take.").arg(updateDownloadLimit()));
         return;
     }
     failed(mServer::ReturnSocketError(code));

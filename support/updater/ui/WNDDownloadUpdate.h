@@ -39,6 +39,9 @@ public:
     // Bytes a download may run past the size the version list announces before it is stopped.
     static constexpr qint64 kSizeMargin = 64 * 1024;
 
+    // What a download may take when the version list announces no size ("Update_Download_Limit").
+    static qint64 updateDownloadLimit();
+
     static WNDDownloadUpdate *instance();
     static WNDDownloadUpdate *existing();
     ~WNDDownloadUpdate() override;

@@ -331,6 +331,43 @@ TEST_F(FilterConditionTest, SpyQueryRunsGroupsBoundOrStoredAndNeverADamagedOne)
     EXPECT_EQ(SpyQuery::countText(*m_db, &smart), QStringLiteral("SELECT count(urlid) FROM urls WHERE pageRank  > 1"));
 }
 
+// A stored condition whose value passes the read-only length cap fails the search with a message that shows
+// it, as a refused one does, instead of selecting nothing without a word.
+TEST_F(FilterConditionTest, AStoredConditionTooLongToMakeFailsWithAMessageNamingIt)
+{
+    fill();
+    struct Case
+    {
+        const char *condition;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"length(printf('%5000000s', title)) > 0", true},
+        {"format('%-5000000s', url) LIKE 'http%'", true},
+        {"load_extension('/tmp/none') IS NULL", true}, // refused: the message it has always had
+        {"length(printf('%s!', title)) > 6", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition);
+        m_asked.clear();
+        const QString condition = QString::fromLatin1(c.condition);
+        const FilterDetails smart(QStringLiteral("Long"), true, {QStringLiteral("url")}, condition);
+        SpyQuery query(&smart);
+        ASSERT_TRUE(query.isStored());
+        const std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*m_db, query.results());
+        if (!c.fails) {
+            ASSERT_TRUE(rs);
+            EXPECT_EQ(rs->RecordCount(), 3);
+            EXPECT_TRUE(m_asked.empty());
+            continue;
+        }
+        EXPECT_FALSE(rs);
+        ASSERT_EQ(m_asked.size(), 1u);
+        const QString shown = m_asked.front().message + m_asked.front().explanation;
+        EXPECT_TRUE(shown.contains(condition)) << shown.toStdString();
+    }
+}
+
 TEST_F(FilterConditionTest, AGroupAndItsMembershipsGoTogether)
 {
     fill();
