@@ -31,21 +31,33 @@ TEST_F(WindowFixture, MaximisedWithTheTitleBarItOpensMaximisedAfterARestart)
     if (!runHereUnderWindowManager())
         return;
     const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    const auto storedNormal = [this] {
+        const auto value = [](const char *part) {
+            return Preferences::IntegerValue(QStringLiteral("WNDAnalysisLocal") + QLatin1String(part), -1);
+        };
+        return QRect(value("_Left"), value("_Top"), value("_Width"), value("_Height") + window->content()->y());
+    };
     ASSERT_TRUE(openProject());
     ASSERT_TRUE(framed(*window));
+    const QRect normal(window->pos(), window->size()); // the frame's place, the window's size
     // The title bar's button: the manager maximises, Qt learns it afterwards.
     window->windowHandle()->setWindowStates(Qt::WindowMaximized);
     ASSERT_TRUE(testsupport::waitUntil([&] { return window->isMaximized() && window->width() == screenWidth; }, 10000));
     window->close();
     ASSERT_FALSE(window->isVisible());
-    EXPECT_TRUE(Preferences::BooleanValue(QStringLiteral("WNDAnalysisLocal_Maximized"), false));
 
-    window = std::make_unique<WNDAnalysisLocal>();
-    ASSERT_TRUE(openProject());
-    ASSERT_TRUE(framed(*window));
-    EXPECT_TRUE(window->isMaximized());
-    EXPECT_EQ(window->width(), screenWidth);
-    // The buttons under the panes follow the right edge.
-    EXPECT_EQ(window->btnApply->mapTo(window.get(), QPoint(0, 0)).x() + window->btnApply->width(), screenWidth - 20);
-
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        EXPECT_TRUE(Preferences::BooleanValue(QStringLiteral("WNDAnalysisLocal_Maximized"), false));
+        EXPECT_EQ(storedNormal(), normal) << "the frame it returns to";
+        window = std::make_unique<WNDAnalysisLocal>();
+        ASSERT_TRUE(openProject());
+        ASSERT_TRUE(framed(*window));
+        EXPECT_TRUE(window->isMaximized());
+        EXPECT_EQ(window->width(), screenWidth);
+        // The buttons under the panes follow the right edge.
+        EXPECT_EQ(window->btnApply->mapTo(window.get(), QPoint(0, 0)).x() + window->btnApply->width(), screenWidth - 20);
+        window->close();
+    }
+    EXPECT_EQ(storedNormal(), normal);
 }
