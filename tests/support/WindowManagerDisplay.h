@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChildRun.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -98,31 +100,10 @@ inline bool runHereUnderWindowManager()
         [&why] { GTEST_SKIP() << why; }();
         return false;
     }
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString name = QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), display.display());
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
-    if (!child.waitForFinished(120000)) {
-        child.kill();
-        child.waitForFinished();
-        ADD_FAILURE() << "under the window manager, " << name.toStdString() << " did not finish:\n" << child.readAll().toStdString();
-        return false;
-    }
-    const std::string output = QString::fromLocal8Bit(child.readAll()).toStdString();
-    if (output.find("Could not load the Qt platform plugin \"xcb\"") != std::string::npos) {
-        [] { GTEST_SKIP() << "Qt's X11 platform (xcb) cannot be loaded here"; }();
-        return false;
-    }
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        ADD_FAILURE() << "under the window manager, " << name.toStdString() << " failed (exit code " << child.exitCode() << "):\n" << output;
-    else if (output.find("[  PASSED  ] 1 test") == std::string::npos || output.find("[  SKIPPED ]") != std::string::npos)
-        ADD_FAILURE() << "under the window manager, " << name.toStdString() << " did not run and pass:\n" << output;
-    return false;
+    return runCurrentTestInChild(environment, "under the window manager");
 }
