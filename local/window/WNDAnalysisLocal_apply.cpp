@@ -67,10 +67,9 @@ void WNDAnalysisLocal::btnApply_Action()
 
 void WNDAnalysisLocal::btnApplyAll_Action()
 {
-    // Leaving the row stores its panes; the run selects it again when it ends.
-    const int row = LSTWebPages->ListIndex();
-    LSTWebPages->setListIndex(-1);
-    m_project->ApplyAllChanges(false, row);
+    // The run stores the panes into the page they show; the row stays selected with its panes in view,
+    // and is loaded anew when the run has told its result.
+    m_project->ApplyAllChanges(false, LSTWebPages->ListIndex());
 }
 
 bool WNDAnalysisLocal::askToApply(bool appQuitting)

@@ -159,9 +159,9 @@ TEST_F(WindowFixture, ClosePromptChoices)
         EXPECT_EQ(prompt.cancelCaption, QStringLiteral("&Cancel"));
         EXPECT_EQ(prompt.icon, platform::Dialogs::Icon::Caution);
         // Apply All with no stored edits (the panes were never filled, so nothing is taken from them) ends
-        // at once and closes the window after its message.
+        // at once, says there was nothing to apply and closes the window after its message.
         if (c.choice == Button::Action) {
-            EXPECT_EQ(dialogs.last().message, QStringLiteral("All of your web pages have been updated."));
+            EXPECT_EQ(dialogs.last().message, QStringLiteral("There are no changes to apply."));
             EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isVisible(); }));
         }
         EXPECT_EQ(!window->isVisible(), c.closes);
