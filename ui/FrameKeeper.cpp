@@ -123,13 +123,14 @@ void FrameKeeper::store()
 
 void FrameKeeper::recordNormal(const QRect &frame)
 {
+    // Written every time: settings that held only a place get the size too.
+    writeNormal(frame);
     if (m_recent.last().frame == frame)
         return;
     const qint64 now = m_clock.elapsed();
     m_recent.append({frame, now});
     while (m_recent.size() > 1 && now - m_recent.at(1).at >= kSettleMs)
         m_recent.removeFirst();
-    writeNormal(frame);
 }
 
 void FrameKeeper::forgetMaximising(const QRect &maximized)
