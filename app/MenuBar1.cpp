@@ -2,7 +2,6 @@
 
 #include <ui/WindowMenuWindow.h>
 
-#include <QCoreApplication>
 
 namespace {
 
@@ -20,7 +19,7 @@ struct Row
     Kind kind = Kind::Plain;
 };
 
-// Quits through its own action; the close event runs when the event loop has ended.
+// Quits through its own action: every window is asked before any closes.
 class QuitMenuItem final : public MenuItem
 {
 public:
@@ -30,7 +29,7 @@ public:
 protected:
     bool Action() override
     {
-        QCoreApplication::quit();
+        platform::Window::quitApplication();
         return true;
     }
 };

@@ -63,7 +63,8 @@ void LocalProject::ApplyAllChanges(bool all, std::optional<int> selectedRow)
         CloseApplyAllProgressWindow();
         return;
     }
-    m_window.SelectRow(-1);
+    // The selected page and its panes stay in view while the pages are written and the result is told;
+    // they are loaded anew afterwards (selectRowAfterRun).
     fileUpdateingProgress = 0;
     windowLoadingWindow = m_window.NewProgressSheet();
     if (windowLoadingWindow) {
@@ -206,7 +207,11 @@ void LocalProject::CloseApplyAllProgressWindow()
         windowLoadingWindow->Close();
         windowLoadingWindow.reset();
     }
-    if (complete) {
+    if (complete && m_runTotal == 0) {
+        platform::Dialogs::messageBox(QStringLiteral("There are no changes to apply."),
+                                      QStringLiteral("None of your web pages has SEO changes that are not applied yet."),
+                                      platform::Dialogs::Icon::Note);
+    } else if (complete) {
         platform::Dialogs::messageBox(QStringLiteral("All of your web pages have been updated."),
                                       QStringLiteral("Your SEO details have been applied to your web pages. They are now "
                                                      "ready for publishing."));
@@ -224,8 +229,12 @@ void LocalProject::CloseApplyAllProgressWindow()
         };
         list(QStringLiteral("These pages could not be written:"), m_runFailed);
         list(QStringLiteral("These pages were written, but the project could not record them:"), m_runUnrecorded);
-        platform::Dialogs::messageBox(QStringLiteral("Not all of your web pages have been updated."), explanation,
-                                      platform::Dialogs::Icon::Caution);
+        // Every page written, only the project's record of some behind: the pages say what they should.
+        const bool allWritten = !cancelled && m_runFailed.isEmpty() && written == m_runTotal;
+        platform::Dialogs::messageBox(allWritten ? QStringLiteral("All of your web pages were written, but the project could "
+                                                                  "not record some of them.")
+                                                 : QStringLiteral("Not all of your web pages have been updated."),
+                                      explanation, platform::Dialogs::Icon::Caution);
     }
     m_runWritten.clear();
     m_runUnrecorded.clear();
@@ -239,7 +248,11 @@ void LocalProject::CloseApplyAllProgressWindow()
 
 void LocalProject::selectRowAfterRun()
 {
+    // Selected again, the row's panes are loaded anew: the written page's values and its new rows.
     const int row = std::exchange(m_rowAfterRun, -1);
-    if (row >= 0 && m_window.SelectedRow() != row)
-        m_window.SelectRow(row);
+    if (row < 0)
+        return;
+    if (m_window.SelectedRow() == row)
+        m_window.SelectRow(-1);
+    m_window.SelectRow(row);
 }

@@ -14,6 +14,8 @@ constexpr int kUnset = -1;
 // screen's available area, not under a panel, where it can be dragged.
 constexpr int kVisibleWidth = 80;
 constexpr int kVisibleHeight = 20;
+// A window manager tells a maximised window's new frame this soon before its new state, at most.
+constexpr qint64 kSettleMs = 500;
 
 bool onSomeScreen(const QRect &frame)
 {
@@ -22,6 +24,16 @@ bool onSomeScreen(const QRect &frame)
         const platform::ScreenInfo s = platform::Screen(i);
         const QRect shown = QRect(s.AvailableLeft, s.AvailableTop, s.AvailableWidth, s.AvailableHeight).intersected(top);
         if (shown.width() >= std::min(kVisibleWidth, frame.width()) && shown.height() >= kVisibleHeight)
+            return true;
+    }
+    return false;
+}
+
+bool fillsAScreen(const QRect &frame)
+{
+    for (int i = 0; i < platform::ScreenCount(); ++i) {
+        const platform::ScreenInfo s = platform::Screen(i);
+        if (frame == QRect(s.AvailableLeft, s.AvailableTop, s.AvailableWidth, s.AvailableHeight))
             return true;
     }
     return false;
@@ -63,15 +75,18 @@ std::optional<QRect> FrameKeeper::restore()
     const QRect frame = storedNormalFrame();
     const bool maximized = Preferences::BooleanValue(key("_Maximized"), false);
     if (frame.isValid()) {
+        m_window->resize(frame.size());
+        // Before the native window exists this is the frame's place; after, Qt counts it from the frame
+        // known so far, which is none until the manager has framed the window.
         if (onSomeScreen(frame))
             m_window->move(frame.topLeft());
-        m_window->resize(frame.size());
     }
     m_restored = true;
-    store();
+    m_clock.start();
+    const QRect normal(m_window->pos(), m_window->size());
+    m_recent = {{normal, m_clock.elapsed()}};
     if (!maximized)
         return std::nullopt;
-    const QRect normal = m_window->geometry();
     m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
     return normal;
 }
@@ -99,15 +114,44 @@ void FrameKeeper::store()
         return;
     const bool maximized = m_window->isMaximized() || m_window->isFullScreen();
     Preferences::setBooleanValue(key("_Maximized"), maximized);
-    QRect frame;
-    if (!maximized) {
-        frame = QRect(m_window->pos(), m_window->size());
-    } else if (const QRect normal = m_window->normalGeometry(); normal.isValid()) {
-        // The normal geometry is the content's; the stored place is the frame's, as pos() gives it.
-        frame = QRect(normal.topLeft() + (m_window->pos() - m_window->geometry().topLeft()), normal.size());
-    } else {
-        return; // the normal frame stored before stays
+    const QRect frame(m_window->pos(), m_window->size());
+    if (maximized)
+        forgetMaximising(frame);
+    else
+        recordNormal(frame);
+}
+
+void FrameKeeper::recordNormal(const QRect &frame)
+{
+    // Written every time: settings that held only a place get the size too.
+    writeNormal(frame);
+    if (m_recent.last().frame == frame)
+        return;
+    const qint64 now = m_clock.elapsed();
+    m_recent.append({frame, now});
+    while (m_recent.size() > 1 && now - m_recent.at(1).at >= kSettleMs)
+        m_recent.removeFirst();
+}
+
+void FrameKeeper::forgetMaximising(const QRect &maximized)
+{
+    // A manager that maximises may move and resize first and tell the state after: when the window fills
+    // a screen's area already, the frames of the last moments with its place or size were those steps.
+    if (!fillsAScreen(m_window->frameGeometry()))
+        return;
+    const qint64 now = m_clock.elapsed();
+    bool forgot = false;
+    while (m_recent.size() > 1 && now - m_recent.last().at < kSettleMs
+           && (m_recent.last().frame.topLeft() == maximized.topLeft() || m_recent.last().frame.size() == maximized.size())) {
+        m_recent.removeLast();
+        forgot = true;
     }
+    if (forgot)
+        writeNormal(m_recent.last().frame);
+}
+
+void FrameKeeper::writeNormal(const QRect &frame)
+{
     Preferences::setIntegerValue(key("_Left"), frame.left());
     Preferences::setIntegerValue(key("_Top"), frame.top());
     Preferences::setIntegerValue(key("_Width"), frame.width());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QRect>
 #include <QSize>
@@ -11,11 +13,12 @@
 class QWidget;
 
 // Keeps a top-level window's frame in the settings under a key: "<key>_Left" and "_Top" (the frame's
-// place), "_Width", "_Height" (the height below `contentTop`, the bars above the content) and
-// "_Maximized". `restore` puts the stored frame back as the window opens; from then on every move,
-// resize and maximising is stored, so a quit with the window still open keeps its frame too (the
-// settings are saved at quit), and so is the frame as the window closes. A place that no screen shows
-// any more is not restored, only the size.
+// place, title bar included), "_Width", "_Height" (the content's size, the height below `contentTop`,
+// the bars above the content) and "_Maximized". The four numbers are always the normal frame, the one a
+// maximised window returns to. `restore` puts the stored frame back as the window is first shown; from
+// then on every move, resize and maximising is stored, so a quit with the window still open keeps its
+// frame too (the settings are saved at quit), and so is the frame as the window closes. A place that no
+// screen shows any more is not restored, only the size.
 // A child of its window, which it watches.
 class FrameKeeper final : public QObject
 {
@@ -25,23 +28,39 @@ public:
     // defaultSize (content height) stands in for a size the settings lack while they hold a place.
     FrameKeeper(QWidget *window, QString key, std::function<int()> contentTop = {}, QSize defaultSize = {});
 
-    // Puts the stored frame back; when it was maximised the window is maximised too, and the answer is
-    // the normal geometry (the content's) it returns to.
+    // Puts the stored frame back, best before the window's native window exists (its first showing):
+    // only then does Qt take a place as the frame's. When it was maximised the window is maximised too,
+    // and the answer is the normal frame it returns to (the frame's place, the window's size).
     std::optional<QRect> restore();
+    bool restored() const { return m_restored; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Recorded
+    {
+        QRect frame; // the frame's place, the window's size
+        qint64 at;   // ms of m_clock
+    };
+
     QString key(const char *part) const;
     // The normal (not maximised) frame stored last; an empty rectangle when none is.
     QRect storedNormalFrame() const;
     int inset() const;
     void store();
+    void recordNormal(const QRect &frame);
+    void forgetMaximising(const QRect &maximized);
+    void writeNormal(const QRect &frame);
 
     QWidget *const m_window;
     const QString m_key;
     const std::function<int()> m_contentTop;
     const QSize m_defaultSize;
     bool m_restored = false; // nothing is stored before the stored frame is back
+    QElapsedTimer m_clock;
+    // The normal frames recorded in the last moments, oldest first, after the last one recorded before
+    // them (never empty once restored): a window manager that maximises tells the new frame before the
+    // new state, so the last of these may be the maximised frame, which is no normal one.
+    QList<Recorded> m_recent;
 };

@@ -114,20 +114,39 @@ void WindowMenuWindow::RememberFrame(const QString &key, std::function<int()> co
         m_frameKeeper = new FrameKeeper(this, key, std::move(contentTop), defaultSize);
 }
 
+void WindowMenuWindow::setVisible(bool visible)
+{
+    // The stored frame goes back before the first showing makes the native window.
+    if (visible && !isVisible())
+        restoreFrame();
+    platform::Window::setVisible(visible);
+}
+
+void WindowMenuWindow::restoreFrame()
+{
+    if (m_frameKeeper == nullptr || m_frameKeeper->restored())
+        return;
+    // Maximised again: Zoom returns to the stored normal frame.
+    if (const std::optional<QRect> normal = m_frameKeeper->restore()) {
+        IsZoomed = true;
+        OldLeft = normal->x();
+        OldTop = normal->y();
+        OldWidth = normal->width();
+        OldHeight = normal->height();
+    }
+}
+
+void WindowMenuWindow::returnToOldFrame()
+{
+    move(OldLeft, OldTop);
+    resize(OldWidth, OldHeight);
+}
+
 void WindowMenuWindow::Open()
 {
     if (!IgnoreFromWindowMenu && !isFloatingKind(frame()))
         WindowMenuManager::Add(this);
-    if (m_frameKeeper != nullptr) {
-        // Maximised again: Zoom returns to the stored normal frame.
-        if (const std::optional<QRect> normal = m_frameKeeper->restore()) {
-            IsZoomed = true;
-            OldLeft = normal->x();
-            OldTop = normal->y();
-            OldWidth = normal->width();
-            OldHeight = normal->height();
-        }
-    }
+    restoreFrame(); // a frame remembered only once the window was shown
     OpenEvent();
 }
 
@@ -221,17 +240,21 @@ void Add(platform::Window *window)
 
 void Zoom(WindowMenuWindow *window)
 {
-    if (window->IsZoomed) {
+    // A window the title bar's button maximised counts as zoomed too. The place kept is the frame's
+    // (move() places the frame once the window is framed), the size the content's.
+    if (window->IsZoomed || window->isMaximized()) {
         window->showNormal();
-        window->setBounds(window->OldLeft, window->OldTop, window->OldWidth, window->OldHeight);
+        if (window->IsZoomed)
+            window->returnToOldFrame();
+        window->IsZoomed = false;
     } else {
-        window->OldLeft = window->Left();
-        window->OldTop = window->Top();
+        window->OldLeft = window->x();
+        window->OldTop = window->y();
         window->OldWidth = window->Width();
         window->OldHeight = window->Height();
         window->showMaximized();
+        window->IsZoomed = true;
     }
-    window->IsZoomed = !window->IsZoomed;
 }
 
 void Minimize(platform::Window *window)

@@ -48,6 +48,9 @@ public:
 
     void EnableMenuItems() final;
     bool MenuAction(const QString &name) override;
+    void setVisible(bool visible) override;
+    // Back from maximised to the frame OldLeft, OldTop (the frame's place), OldWidth, OldHeight.
+    void returnToOldFrame();
 
 protected:
     // The base's handlers do their work first, then raise these new events, which subclasses override.
@@ -56,6 +59,8 @@ protected:
     virtual void EnableMenuItemsEvent();
 
 private:
+    void restoreFrame();
+
     FrameKeeper *m_frameKeeper = nullptr; // a child of the window, when its frame is remembered
 };
 

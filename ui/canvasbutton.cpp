@@ -1,5 +1,7 @@
 #include "canvasbutton.h"
 
+#include <QEvent>
+
 #include "SystemInfo.h"
 #include "mGraphics.h"
 
@@ -179,6 +181,15 @@ void canvasbutton::Open()
 void canvasbutton::Paint(platform::Graphics &g)
 {
     RefreshState(g, false);
+}
+
+bool canvasbutton::event(QEvent *event)
+{
+    // The look follows the window's activation (AutoDeactivate); Qt repaints on activation only where
+    // the palette differs between active and inactive, so the grey of an inactive moment would stay.
+    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) && AutoDeactivate)
+        update();
+    return platform::Canvas::event(event);
 }
 
 bool canvasbutton::MouseDown(int x, int y)

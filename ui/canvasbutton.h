@@ -66,6 +66,7 @@ protected:
 
     void Open() override;
     void Paint(platform::Graphics &g) override;
+    bool event(QEvent *event) override;
     bool MouseDown(int x, int y) override;
     void MouseDrag(int x, int y) override;
     void MouseUp(int x, int y) override;

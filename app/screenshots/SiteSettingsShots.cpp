@@ -222,6 +222,19 @@ QImage reportsWindow()
     return shot;
 }
 
+// The Reports window's top strip at its own size, the page-by-page report chosen: the popup shows the whole name.
+QImage reportTypeStrip()
+{
+    WNDReports *window = WNDReports::Instance();
+    window->ShowME(project().db);
+    window->popReportType->setListIndex(1);
+    settle();
+    const QImage shot = window->grab(QRect(0, 0, 700, 48)).toImage();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return shot;
+}
+
 } // namespace
 
 QList<ScreenshotScene> siteSettingsScenes()
@@ -239,5 +252,9 @@ QList<ScreenshotScene> siteSettingsScenes()
          QStringLiteral("The Reports window (1019 points wide, scaled to 760) with a Site Overview report of the documentation copy in the web view: the "
                         "cover, the most prominent pages and the start of the least prominent ones."),
          reportsWindow},
+        {QStringLiteral("reports-window-type"),
+         QStringLiteral("The Reports window's top at its own size with Page by Page Analysis chosen: the report-type popup "
+                        "shows the whole name, clear of the Create Site Report button."),
+         reportTypeStrip, 700},
     };
 }

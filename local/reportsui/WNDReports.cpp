@@ -11,6 +11,8 @@
 
 #include <QPushButton>
 
+#include <algorithm>
+
 QPointer<WNDReports> WNDReports::s_instance;
 
 namespace {
@@ -59,6 +61,8 @@ WNDReports::WNDReports() : platform::Window(Document)
     popReportType->AddRow(QStringLiteral("Site Overview"));
     popReportType->AddRow(QStringLiteral("Page by Page Analysis"));
     popReportType->setListIndex(0);
+    // The design's width is a Mac font's: here the longest row needs more, and there is room before the button.
+    popReportType->resize(std::max(popReportType->width(), popReportType->sizeHint().width()), popReportType->height());
     PushButton1 = new QPushButton(QStringLiteral("Create Site Report"), this);
     PushButton1->setGeometry(467, 14, 200, 20);
     connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });

@@ -368,13 +368,25 @@ void WNDSiteSettings::OpenEvent()
         Tabs1->SelectTab(Tabs1->GetTab(index), true, true);
 }
 
+bool WNDSiteSettings::refusesToClose()
+{
+    if (!m_applier.isRunning())
+        return false;
+    platform::Dialogs::messageBox(QStringLiteral("Your website is being updated."),
+                                  QStringLiteral("The header and footer code for your website is being updated. Please wait until "
+                                                 "this is complete in order to close this window."),
+                                  platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
+    return true;
+}
+
+bool WNDSiteSettings::CancelQuit()
+{
+    return refusesToClose();
+}
+
 void WNDSiteSettings::closeEvent(QCloseEvent *event)
 {
-    if (m_applier.isRunning()) {
-        platform::Dialogs::messageBox(QStringLiteral("Your website is being updated."),
-                                      QStringLiteral("The header and footer code for your website is being updated. Please wait until "
-                                                     "this is complete in order to close this window."),
-                                      platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
+    if (refusesToClose()) {
         event->ignore();
         return;
     }

@@ -103,8 +103,11 @@ protected:
 
     void OpenEvent() override;
     void closeEvent(QCloseEvent *event) override;
+    bool CancelQuit() override;
 
 private:
+    // While the header and footer code is being written into the pages: says so, and true.
+    bool refusesToClose();
     void buildControls();
     void Tabs1_Open();
     void Tabs1_TabAction(TabData &tab);

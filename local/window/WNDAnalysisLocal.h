@@ -264,7 +264,7 @@ public:
     // ----- Apply, Apply All, the close prompt (WNDAnalysisLocal_apply.cpp) -----
     void btnApply_Action();
     void btnApplyAll_Action();
-    // True keeps the window open.
+    // True keeps the window open. A close for a quit this window agreed to asks nothing again.
     bool Event_CancelClose(bool appQuitting = false);
     void Event_Close();
 
@@ -329,6 +329,7 @@ protected:
     void OpenEvent() override;
     void Activate() override;
     void closeEvent(QCloseEvent *event) override;
+    bool CancelQuit() override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -344,6 +345,8 @@ private:
     // The menu bar, toolbar and content area placed for the window's size; the locks applied.
     void placeChrome();
     int contentTop() const;
+    // The question about unapplied edits (or why the window cannot close now); true keeps it open.
+    bool askToApply(bool appQuitting);
     // The detail pages follow the panel's size by their controls' locks.
     void panelResized();
     void bindEvents();
@@ -360,6 +363,7 @@ private:
     Qt::KeyboardModifiers m_keyModifiers;
     QPointer<WNDUpdateFromSavedTags> m_savedTags;
     bool m_closeAccepted = false; // the close went through: later requests are ignored
+    bool m_quitAfterApply = false; // the quit's question was answered Apply All: the quit goes on once it closes
     static QPointer<WNDAnalysisLocal> s_instance;
 
     // Detail panes and keywords (details.cpp, keywords.cpp)

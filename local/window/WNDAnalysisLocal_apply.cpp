@@ -8,6 +8,7 @@
 #include <platform/Desktop.h>
 #include <platform/Dialogs.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 
 void WNDAnalysisLocal::btnApply_Action()
@@ -66,50 +67,64 @@ void WNDAnalysisLocal::btnApply_Action()
 
 void WNDAnalysisLocal::btnApplyAll_Action()
 {
-    // Leaving the row stores its panes; the run selects it again when it ends.
-    const int row = LSTWebPages->ListIndex();
-    LSTWebPages->setListIndex(-1);
-    m_project->ApplyAllChanges(false, row);
+    // The run stores the panes into the page they show; the row stays selected with its panes in view,
+    // and is loaded anew when the run has told its result.
+    m_project->ApplyAllChanges(false, LSTWebPages->ListIndex());
 }
 
-bool WNDAnalysisLocal::Event_CancelClose(bool)
+bool WNDAnalysisLocal::askToApply(bool appQuitting)
 {
     m_project->shouldClose = false;
+    m_quitAfterApply = false;
     if (m_project->ApplyAllRunning()) {
         platform::Dialogs::messageBox(QStringLiteral("Your website is currently being updated."),
                                       QStringLiteral("Cancel the update in order to close this window."),
                                       platform::Dialogs::Icon::Note, QStringLiteral("OK"), QString(), this);
         return true;
     }
-    if (m_project->HasUnsavedChanges()) {
-        platform::Dialogs::Request request;
-        request.message = QStringLiteral("Would you like to apply your SEO changes to your website?");
-        request.explanation = QStringLiteral(
-            "You have unsaved changes that have not been applied to your website. If you close now, these changes "
-            "will not be reflected on your website but will still be stored in Orvanta. Press the Apply All button "
-            "to apply all your changes to your website files.");
-        request.icon = platform::Dialogs::Icon::Caution;
-        request.actionCaption = QStringLiteral("&Apply All");
-        request.alternateCaption = QStringLiteral("&Don't Apply");
-        request.cancelCaption = QStringLiteral("&Cancel");
-        request.parent = this;
-        switch (platform::Dialogs::ask(request).button) {
-        case platform::Dialogs::Button::Action:
-            m_project->shouldClose = true;
-            // As the Apply All button: leaving the selected row stores its panes first.
-            btnApplyAll_Action();
-            return true;
-        case platform::Dialogs::Button::Alternate: {
-            // The edits are kept in the project, as the prompt says: the selected page's panes too.
-            const qint64 id = SelectedPageId();
-            if (id > 0 && m_project->UnsavedFiles().contains(id))
-                StorePanes(id);
-            break;
-        }
-        default:
-            return true;
-        }
+    if (!m_project->HasUnsavedChanges())
+        return false;
+    platform::Dialogs::Request request;
+    request.message = QStringLiteral("Would you like to apply your SEO changes to your website?");
+    request.explanation = QStringLiteral(
+        "You have unsaved changes that have not been applied to your website. If you close now, these changes "
+        "will not be reflected on your website but will still be stored in Orvanta. Press the Apply All button "
+        "to apply all your changes to your website files.");
+    request.icon = platform::Dialogs::Icon::Caution;
+    request.actionCaption = QStringLiteral("&Apply All");
+    request.alternateCaption = QStringLiteral("&Don't Apply");
+    request.cancelCaption = QStringLiteral("&Cancel");
+    request.parent = this;
+    switch (platform::Dialogs::ask(request).button) {
+    case platform::Dialogs::Button::Action:
+        // The run closes the window when it ends (and a quit goes on then).
+        m_project->shouldClose = true;
+        m_quitAfterApply = appQuitting;
+        // As the Apply All button: leaving the selected row stores its panes first.
+        btnApplyAll_Action();
+        return true;
+    case platform::Dialogs::Button::Alternate: {
+        // The edits are kept in the project, as the prompt says: the selected page's panes too.
+        const qint64 id = SelectedPageId();
+        if (id > 0 && m_project->UnsavedFiles().contains(id))
+            StorePanes(id);
+        return false;
     }
+    default:
+        return true;
+    }
+}
+
+bool WNDAnalysisLocal::CancelQuit()
+{
+    return askToApply(true);
+}
+
+bool WNDAnalysisLocal::Event_CancelClose(bool appQuitting)
+{
+    // A quit asked the question already, before any window closed.
+    if (!(appQuitting && quitAgreed()) && askToApply(appQuitting))
+        return true;
     // The site settings and Reports windows borrow this project's database: they let go of it first.
     DBAnalyze *db = m_project->Database();
     if (db != nullptr && WNDSiteSettings::hasInstance() && WNDSiteSettings::Instance()->cDB.get() == db) {
@@ -139,11 +154,16 @@ void WNDAnalysisLocal::Event_Close()
 
 void WNDAnalysisLocal::closeEvent(QCloseEvent *event)
 {
-    if (m_closeAccepted || Event_CancelClose()) {
+    // The end of an Apply All that a quit's question started: the quit goes on once the window closed.
+    const bool quitAfter = m_quitAfterApply;
+    if (m_closeAccepted || Event_CancelClose(quitAgreed() || quitAfter)) {
         event->ignore();
         return;
     }
     m_closeAccepted = true;
+    m_quitAfterApply = false;
     Event_Close();
     BorderWindow::closeEvent(event);
+    if (quitAfter)
+        QMetaObject::invokeMethod(qApp, [] { platform::Window::quitApplication(); }, Qt::QueuedConnection);
 }

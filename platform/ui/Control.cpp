@@ -1,5 +1,6 @@
 #include "Control.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHideEvent>
 #include <QPointer>
@@ -218,6 +219,30 @@ void Window::comeToFront()
     QList<QPointer<Window>> &order = windowOrder();
     order.removeAll(QPointer<Window>(this));
     order.prepend(QPointer<Window>(this));
+}
+
+namespace {
+bool s_quitAgreed = false;
+} // namespace
+
+bool Window::quitApplication()
+{
+    QList<QPointer<Window>> windows;
+    for (Window *window : frontToBack())
+        windows.append(window);
+    for (const QPointer<Window> &window : std::as_const(windows))
+        if (window && window->isVisible() && window->CancelQuit())
+            return false;
+    // QCoreApplication::quit closes the windows before the loop ends, each through its close event.
+    s_quitAgreed = true;
+    QCoreApplication::quit();
+    s_quitAgreed = false;
+    return true;
+}
+
+bool Window::quitAgreed()
+{
+    return s_quitAgreed;
 }
 
 void Window::changeEvent(QEvent *event)

@@ -55,6 +55,11 @@ public:
     // True once the window was closed: it has no native window any more.
     bool isClosed() const { return m_closed; }
 
+    // Quits the application as File > Quit does: every shown window is asked first, front to back
+    // (CancelQuit), and only when none refuses are the windows closed and the event loop ended. False
+    // when one refused: then no window was closed.
+    static bool quitApplication();
+
     // The application's windows front to back (index 0 the frontmost): the order of last activation or
     // Show, kept from a window's first showing until it closes.
     static QList<Window *> frontToBack();
@@ -70,6 +75,11 @@ public:
     std::function<void()> onClose;
 
 protected:
+    // Asked before a quit closes any window: true refuses the quit (the user cancelled, or the window
+    // cannot close now and has said why).
+    virtual bool CancelQuit() { return false; }
+    // True while the windows close for a quit that every window agreed to: a close asks nothing again.
+    static bool quitAgreed();
     virtual void Open();
     virtual void Close();
     void showEvent(QShowEvent *event) override;

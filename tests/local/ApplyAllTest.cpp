@@ -178,7 +178,8 @@ TEST_F(ApplyAll, APageWrittenButNotRecordedCountsAsWrittenAndIsListedApart)
     runToTheEnd();
     EXPECT_EQ(writtenFiles(), 10);
     ASSERT_EQ(dialogs.count(), 1);
-    EXPECT_EQ(dialogs.last().message, QStringLiteral("Not all of your web pages have been updated."));
+    EXPECT_EQ(dialogs.last().message,
+              QStringLiteral("All of your web pages were written, but the project could not record some of them."));
     EXPECT_EQ(dialogs.last().explanation.toStdString(),
               "10 of 10 web pages were written.\n\nThese pages were written, but the project could not record them:\n"
               "p1.html: database or disk is full");
@@ -211,7 +212,7 @@ TEST_F(ApplyAll, NothingToDoShowsTheEndAtOnceAndClosesWhenAsked)
     project.ApplyAllChanges(false);
     EXPECT_FALSE(project.ApplyAllRunning());
     EXPECT_EQ(window.sheets.size(), 1u); // no sheet of its own
-    EXPECT_EQ(dialogs.last().message, QStringLiteral("All of your web pages have been updated."));
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("There are no changes to apply."));
     EXPECT_TRUE(window.closed);
 }
 

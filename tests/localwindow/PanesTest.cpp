@@ -553,6 +553,49 @@ TEST_F(PanesTest, ApplyAllKeepsTheSelectedPageAndItsPanes)
     EXPECT_FALSE(window->isWindowModified());
 }
 
+TEST_F(PanesTest, ThePanesStayInViewWhileApplyAllTellsItsResult)
+{
+    const QString about = QStringLiteral("about.html");
+    struct Case
+    {
+        QString typed;
+        QString told;
+        QString shown;
+    } cases[] = {
+        {QString(), QStringLiteral("There are no changes to apply."), QStringLiteral("About")}, // no page edited yet
+        {QStringLiteral(" A"), QStringLiteral("All of your web pages have been updated."), QStringLiteral("About A")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.told.toStdString());
+        load(about);
+        if (!c.typed.isEmpty())
+            typeTitle(c.typed);
+        // What the window shows while the box is up.
+        QString message, title;
+        int selected = -1;
+        bool blanking = true; // the loader about to clear the panes
+        platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &request) {
+            message = request.message;
+            title = window->txtTitle->Text();
+            selected = window->LSTWebPages->ListIndex();
+            blanking = window->TMRSelection.isCounting();
+            return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+        });
+        QTest::mouseClick(window->btnApplyAll, Qt::LeftButton, {}, QPoint(10, 10));
+        const bool ended = testsupport::waitUntil([&] {
+            if (auto *timer = window->project().applyAllTimer())
+                timer->fire();
+            return !window->project().ApplyAllRunning();
+        });
+        platform::Dialogs::setTestResponder({});
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(message, c.told);
+        EXPECT_EQ(title, c.shown);
+        EXPECT_EQ(selected, row(about));
+        EXPECT_FALSE(blanking);
+    }
+}
+
 TEST_F(PanesTest, EditableColumnsAndTheLinksBar)
 {
     load(QStringLiteral("index.html"));

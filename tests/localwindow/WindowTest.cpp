@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 using Button = platform::Dialogs::Button;
 
@@ -161,9 +162,9 @@ TEST_F(WindowFixture, ClosePromptChoices)
         EXPECT_EQ(prompt.cancelCaption, QStringLiteral("&Cancel"));
         EXPECT_EQ(prompt.icon, platform::Dialogs::Icon::Caution);
         // Apply All with no stored edits (the panes were never filled, so nothing is taken from them) ends
-        // at once and closes the window after its message.
+        // at once, says there was nothing to apply and closes the window after its message.
         if (c.choice == Button::Action) {
-            EXPECT_EQ(dialogs.last().message, QStringLiteral("All of your web pages have been updated."));
+            EXPECT_EQ(dialogs.last().message, QStringLiteral("There are no changes to apply."));
             EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isVisible(); }));
         }
         EXPECT_EQ(!window->isVisible(), c.closes);
@@ -338,4 +339,43 @@ TEST_F(WindowFixture, AWindowClosedUnderTheScriptsBoxGoesOnlyAfterTheAnswer)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return w.isNull();
     }));
+}
+
+// The darkest grey of a control as the screen shows it: the window's pixels as last painted (the
+// offscreen platform keeps them). A drawn button's caption is dark when enabled, grey when disabled.
+static int darkestOnScreen(QWidget &control)
+{
+    QWidget *window = control.window();
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const QImage area = shot.copy(QRect(control.mapTo(window, QPoint(0, 0)) * ratio, control.size() * ratio));
+    int darkest = 255;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            darkest = std::min(darkest, qGray(area.pixel(x, y)));
+    return darkest;
+}
+
+TEST_F(WindowFixture, ApplyAllLooksEnabledOnceTheWindowIsActiveAgain)
+{
+    ASSERT_TRUE(openProject());
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(window->btnApplyAll->isEnabled());
+    constexpr int kGreyCaption = 0x84;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return darkestOnScreen(*window->btnApplyAll) < kGreyCaption - 0x20; }, 5000));
+    // Another window in front for a moment (a sheet, a message), then this one is active again.
+    {
+        platform::Window other;
+        other.Show();
+        QApplication::setActiveWindow(&other);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        // Painted meanwhile (the page list loads, the panes fill): the inactive window's grey.
+        window->btnApplyAll->update();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return darkestOnScreen(*window->btnApplyAll) >= kGreyCaption; }, 5000));
+    }
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return darkestOnScreen(*window->btnApplyAll) < kGreyCaption - 0x20; }, 5000))
+        << "Apply All still drawn grey";
 }

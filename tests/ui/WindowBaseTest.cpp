@@ -469,3 +469,20 @@ TEST_F(RememberedFrame, APlaceNoScreenShowsKeepsTheDefaultPlaceButTakesTheSize)
         EXPECT_EQ(w->size(), QSize(420, 310));
     }
 }
+
+TEST_F(RememberedFrame, AManagerThatMovesAndResizesBeforeItTellsTheStateKeepsTheNormalFrame)
+{
+    std::unique_ptr<WindowMenuWindow> w = rememberingWindow();
+    w->Show();
+    w->move(150, 130);
+    w->resize(420, 310);
+    // Maximised the way a window manager may do it: the new frame first, filling the screen, then the state.
+    const QSize bars = w->frameGeometry().size() - w->size();
+    w->move(0, 0);
+    w->resize(QSize(1440, 900) - bars);
+    ASSERT_EQ(w->frameGeometry(), QRect(0, 0, 1440, 900));
+    w->setWindowState(Qt::WindowMaximized);
+    ASSERT_TRUE(w->isMaximized());
+    EXPECT_TRUE(Preferences::BooleanValue(QStringLiteral("TestFrame_Maximized"), false));
+    EXPECT_EQ(QRect(stored("_Left"), stored("_Top"), stored("_Width"), stored("_Height")), QRect(150, 130, 420, 290));
+}

@@ -117,3 +117,17 @@ TEST_F(WNDReportsTest, TabWalksTheControlsInTheWindowsOrderAndAllShareOneTextSiz
         EXPECT_EQ(child->fontInfo().pixelSize(), size) << child->metaObject()->className();
     }
 }
+
+TEST_F(WNDReportsTest, TheReportTypeShowsItsWholeName)
+{
+    WNDReports *window = WNDReports::Instance();
+    ASSERT_TRUE(window->ShowME(db));
+    platform::PopupMenu &type = *window->popReportType;
+    type.setFocus();
+    QTest::keyClick(&type, Qt::Key_Down);
+    ASSERT_EQ(type.Text(), QStringLiteral("Page by Page Analysis"));
+    // Wide enough for its longest row (Qt's own measure, arrow and margins included), and clear of the button.
+    EXPECT_GE(type.width(), type.sizeHint().width());
+    EXPECT_LT(type.geometry().right(), window->PushButton1->geometry().left());
+    EXPECT_FALSE(type.geometry().intersects(window->PushButton1->geometry()));
+}

@@ -1,0 +1,205 @@
+// File > Quit (Ctrl+Q) with an edit not yet applied: every window that may refuse is asked before any
+// window closes, and Cancel leaves every window open.
+#include "ShellFixture.h"
+
+#include <tests/support/ChildRun.h>
+
+#include <analysis/mAnalyze.h>
+#include <db/DBAnalyze.h>
+#include <local/window/WNDAnalysisLocal.h>
+#include <platform/ScriptedDialogs.h>
+#include <platform/ui/Application.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct StillReport final : QWidget, ReportView
+{
+    using QWidget::QWidget;
+    void LoadPage(const QString &, const platform::FolderItem &) override {}
+    void ExecuteJavaScript(const QString &) override {}
+};
+
+class QuitTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        static std::once_flag extensions;
+        std::call_once(extensions, [] { mAnalyze::LoadnonHTMLFileExtensions(); });
+        WNDAnalysisLocal::setReportViewFactory([](QWidget *parent) { return new StillReport(parent); });
+        const QString from = QStringLiteral(ORVANTA_FIXTURES "/localsite");
+        for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString file = it.next();
+            const QString target = site() + file.mid(from.size());
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::copy(file, target);
+            QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+        DBAnalyze db;
+        db.NewDB(QStringLiteral("project.orvp"), platform::FolderItem(m_dir.path()));
+        db.SetWebsiteFolder(platform::FolderItem(site()));
+        db.SaveDB();
+    }
+    void TearDown() override
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *local = qobject_cast<WNDAnalysisLocal *>(widget))
+                m_windows << local;
+        for (const QPointer<WNDAnalysisLocal> &window : std::as_const(m_windows))
+            delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WNDAnalysisLocal::setReportViewFactory({});
+        ShellTest::TearDown();
+    }
+    QString site() const { return m_dir.filePath(QStringLiteral("site")); }
+
+    // The project open in its window, a page's title edited as the user types it.
+    WNDAnalysisLocal *editedProject()
+    {
+        {
+            platform::ScriptedDialogs told;
+            const bool opened = app->OpenProjectFile(m_dir.filePath(QStringLiteral("project.orvp")));
+            EXPECT_TRUE(opened) << told.last().message.toStdString() << " " << told.last().explanation.toStdString();
+            if (!opened)
+                return nullptr;
+        }
+        WNDAnalysisLocal *window = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *local = qobject_cast<WNDAnalysisLocal *>(widget); local != nullptr && local->isVisible())
+                window = local;
+        if (window == nullptr)
+            return nullptr;
+        m_windows << window;
+        QSignalSpy loaded(window, &WNDAnalysisLocal::siteLoaded);
+        if (!window->LSTWebPages->isEnabled() && !loaded.wait(30000))
+            return nullptr;
+        for (int row = 0; row < window->LSTWebPages->ListCount(); ++row)
+            if (window->LSTWebPages->Cell(row, 0) == QLatin1String("about.html"))
+                window->LSTWebPages->setListIndex(row);
+        window->TMRSelection.fire();
+        window->txtTitle->setFocus();
+        window->txtTitle->moveCursor(QTextCursor::End);
+        QTest::keyClicks(window->txtTitle, QStringLiteral(" edited"));
+        return window;
+    }
+
+    // Ctrl+Q in the window, in the running event loop (a quit ends only a running loop). The loop ends
+    // with the quit or, when the quit was refused, right after the key; no timer outlives it.
+    static void pressQuit(QWidget *window)
+    {
+        QTimer press, end;
+        press.setSingleShot(true);
+        end.setSingleShot(true);
+        QObject::connect(&press, &QTimer::timeout, window, [window, &end] {
+            QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+            end.start(0);
+        });
+        QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+        press.start(0);
+        platform::Application::exec();
+    }
+
+    QTemporaryDir m_dir;
+    QList<QPointer<WNDAnalysisLocal>> m_windows;
+};
+
+} // namespace
+
+TEST_F(QuitTest, UnappliedEditsAreAskedAboutBeforeAnyWindowCloses)
+{
+    if (!runHereInOwnProcess())
+        return;
+    using Button = platform::Dialogs::Button;
+    struct Case
+    {
+        Button answer;
+        bool quits;
+    } cases[] = {{Button::Cancel, false}, {Button::Alternate, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        QPointer<WNDBegin> start = WNDBegin::instance();
+        start->Show();
+        // Other windows, as the spy windows are (Qt closes windows in no fixed order).
+        std::vector<std::unique_ptr<BorderWindow>> others;
+        for (int i = 0; i < 4; ++i) {
+            others.push_back(std::make_unique<BorderWindow>());
+            others.back()->Show();
+        }
+        QPointer<WNDAnalysisLocal> local = editedProject();
+        ASSERT_NE(local, nullptr);
+        ASSERT_TRUE(local->isWindowModified());
+        QApplication::setActiveWindow(local);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(local));
+
+        platform::ScriptedDialogs dialogs;
+        dialogs.answer(c.answer);
+        pressQuit(local);
+        ASSERT_EQ(dialogs.count(), 1);
+        EXPECT_EQ(dialogs.last().message, QStringLiteral("Would you like to apply your SEO changes to your website?"));
+        EXPECT_EQ(start && start->isVisible(), !c.quits);
+        EXPECT_EQ(local && local->isVisible(), !c.quits);
+        for (const std::unique_ptr<BorderWindow> &other : others)
+            EXPECT_EQ(other->isVisible(), !c.quits);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (local) {
+            // Left open: closed without the question for the next case.
+            local->project().SetSaved(true, -1);
+            local->close();
+        }
+        delete WNDBegin::existing();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(QuitTest, ApplyAllChosenAtQuitWritesThePagesThenQuits)
+{
+    if (!runHereInOwnProcess())
+        return;
+    QPointer<WNDBegin> start = WNDBegin::instance();
+    start->Show();
+    QPointer<WNDAnalysisLocal> local = editedProject();
+    ASSERT_NE(local, nullptr);
+    QApplication::setActiveWindow(local);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(local));
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Dialogs::Button::Action);
+    pressQuit(local);
+    // Nothing closed while the pages are written.
+    EXPECT_TRUE(start && start->isVisible());
+    ASSERT_TRUE(local && local->isVisible());
+    ASSERT_TRUE(local->project().ApplyAllRunning());
+
+    // The run ends, the window closes and the quit goes on: every window closes.
+    QTimer drive;
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        if (local && local->project().applyAllTimer())
+            local->project().applyAllTimer()->fire();
+        if (!(start && start->isVisible()) && !(local && local->isVisible()))
+            QCoreApplication::exit(2); // the quit did not end the loop
+    });
+    drive.start(10);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    bound.start(30000);
+    EXPECT_EQ(platform::Application::exec(), 0) << "the windows did not close, or the loop went on";
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("All of your web pages have been updated."));
+    QFile page(site() + QStringLiteral("/about.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains(" edited</title>"));
+}
+
