@@ -69,8 +69,10 @@ void WNDUpdateWebPage::ccDownloadURL1_DoneDownloadWebsite(const QString &, const
 
 void WNDUpdateWebPage::closeEvent(QCloseEvent *event)
 {
-    // Only the caller closes the sheet, after its message; the desktop's close and Escape do nothing.
-    if (!m_closing) {
+    // Only the caller closes the sheet, after its message; the desktop's close and Escape do nothing. A quit
+    // that every window agreed to closes it too: refused then, it would stop the quit half-way, with some
+    // windows already gone.
+    if (!m_closing && !quitAgreed()) {
         event->ignore();
         return;
     }

@@ -420,6 +420,15 @@ void WNDPreferences::OpenEvent()
     }
 }
 
+bool WNDPreferences::CancelQuit()
+{
+    if (!m_filterDialog)
+        return false;
+    m_filterDialog->raise();
+    m_filterDialog->activateWindow();
+    return true;
+}
+
 void WNDPreferences::closeEvent(QCloseEvent *event)
 {
     if (m_filterDialog) {

@@ -114,6 +114,8 @@ protected:
     void ResizeWindow();
     void OpenEvent() override;
     void closeEvent(QCloseEvent *event) override;
+    // The rule sheet is answered first: a quit while it is up is refused before any window closes.
+    bool CancelQuit() override;
 
 private:
     void buildControls();

@@ -4,6 +4,7 @@
 
 #include <tests/support/ChildRun.h>
 
+#include <acquire/ui/WNDUpdateWebPage.h>
 #include <analysis/mAnalyze.h>
 #include <db/DBAnalyze.h>
 #include <local/window/WNDAnalysisLocal.h>
@@ -203,3 +204,42 @@ TEST_F(QuitTest, ApplyAllChosenAtQuitWritesThePagesThenQuits)
     EXPECT_TRUE(page.readAll().contains(" edited</title>"));
 }
 
+
+// The page-update sheet closes only when its caller says so, but not against a quit that every window
+// agreed to: refused then, it would leave the quit half done.
+TEST_F(QuitTest, APageUpdateSheetDoesNotStopAQuitHalfWay)
+{
+    if (!runHereInOwnProcess())
+        return;
+    QPointer<WNDBegin> start = WNDBegin::instance();
+    start->Show();
+    std::vector<std::unique_ptr<BorderWindow>> others;
+    for (int i = 0; i < 3; ++i) {
+        others.push_back(std::make_unique<BorderWindow>());
+        others.back()->Show();
+    }
+    QPointer<WNDUpdateWebPage> sheet = new WNDUpdateWebPage(); // deletes itself once closed
+    sheet->Show();
+    sheet->close();
+    EXPECT_TRUE(sheet->isVisible()) << "the desktop's close does nothing";
+    // File > Quit, as the menu runs it, in the running loop (the sheet keeps the keys from other windows).
+    platform::ScriptedDialogs dialogs;
+    QTimer quit, end;
+    quit.setSingleShot(true);
+    end.setSingleShot(true);
+    QObject::connect(&quit, &QTimer::timeout, [&end] {
+        platform::Window::quitApplication();
+        end.start(0);
+    });
+    QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+    quit.start(0);
+    platform::Application::exec();
+    EXPECT_EQ(dialogs.count(), 0);
+    EXPECT_FALSE(sheet && sheet->isVisible());
+    EXPECT_FALSE(start && start->isVisible());
+    for (const std::unique_ptr<BorderWindow> &other : others)
+        EXPECT_FALSE(other->isVisible());
+    delete WNDBegin::existing();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
+}

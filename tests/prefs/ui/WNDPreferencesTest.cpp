@@ -503,3 +503,20 @@ TEST_F(WNDPreferencesTest, TheToolbarShowsDoubleSizePicturesAboveScaleOne)
     }
     EXPECT_EQ(bar.TBDownloading->Icon.pixel(40, 40), TBPreferences::picture(QStringLiteral("globe downlaod64.png")).pixel(40, 40));
 }
+
+// A quit while the rule sheet waits is refused before any window closes: the sheet is answered first.
+TEST_F(WNDPreferencesTest, AQuitWhileTheRuleSheetIsUpClosesNothing)
+{
+    auto table = std::make_shared<TransportableDictionary>();
+    table->setValue(QStringLiteral("Docs"), std::make_shared<TransportableDictionary>());
+    Preferences::setObjectValue(QStringLiteral("Site_Profiles"), table);
+    WNDPreferences *window = open(1);
+    clickRow(window->LSTProfiles, 0);
+    click(window->AddRemoveButtons2, kAdd);
+    ASSERT_NE(window->filterDialog(), nullptr);
+    EXPECT_FALSE(platform::Window::quitApplication());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_NE(window->filterDialog(), nullptr);
+    EXPECT_TRUE(window->filterDialog()->isVisible());
+    QTest::keyClick(window->filterDialog()->txtCondition, Qt::Key_Escape);
+}
