@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -186,11 +187,16 @@ TEST_F(QuitTest, ApplyAllChosenAtQuitWritesThePagesThenQuits)
 
     // The run ends, the window closes and the quit goes on: every window closes.
     QTimer drive;
+    QElapsedTimer closedFor; // the quit ends the loop soon after the last window closes, not at once
     QObject::connect(&drive, &QTimer::timeout, [&] {
         if (local && local->project().applyAllTimer())
             local->project().applyAllTimer()->fire();
-        if (!(start && start->isVisible()) && !(local && local->isVisible()))
-            QCoreApplication::exit(2); // the quit did not end the loop
+        if (!(start && start->isVisible()) && !(local && local->isVisible())) {
+            if (!closedFor.isValid())
+                closedFor.start();
+            else if (closedFor.elapsed() > 5000)
+                QCoreApplication::exit(2); // the quit did not end the loop
+        }
     });
     drive.start(10);
     QTimer bound;

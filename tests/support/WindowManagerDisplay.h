@@ -105,5 +105,10 @@ inline bool runHereUnderWindowManager()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), display.display());
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // Under the sanitizers: the xcb platform and the GL driver it loads keep allocations for the process
+    // and are unloaded at exit, so LeakSanitizer reports them with no frame to tell them by. Leaks are
+    // still checked in every offscreen test; addresses and undefined behaviour are checked here too.
+    if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     return runCurrentTestInChild(environment, "under the window manager");
 }
