@@ -18,10 +18,11 @@ namespace {
 // only know 32-bit offsets. One byte, not the whole file: a lock of ours must never meet SQLite's.
 constexpr off_t kLockByte = 0x7FFFFF00;
 
-int lockOn(int fd)
+// F_WRLCK takes the byte (-1 and errno when another holds it), F_UNLCK gives it back.
+int setLock(int fd, short type)
 {
     struct flock request {};
-    request.l_type = F_WRLCK;
+    request.l_type = type;
     request.l_whence = SEEK_SET;
     request.l_start = kLockByte;
     request.l_len = 1;
@@ -32,15 +33,8 @@ int lockOn(int fd)
     return rc;
 }
 
-void unlockOn(int fd)
-{
-    struct flock request {};
-    request.l_type = F_UNLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = kLockByte;
-    request.l_len = 1;
-    ::fcntl(fd, F_OFD_SETLK, &request);
-}
+int lockOn(int fd) { return setLock(fd, F_WRLCK); }
+void unlockOn(int fd) { setLock(fd, F_UNLCK); }
 
 // Descriptors of released locks, kept open for the process (see the class comment).
 struct Parked
