@@ -1,30 +1,19 @@
 // The spy project chooser's screenshot scene under a drawn title bar: six spy projects, one of them being renamed. The projects
 // and the application database live in a temporary data folder, never the user's.
-#include "SceneFolder.h"
+#include "SceneRegistry.h"
 #include "Screenshots.h"
 
-#include <db/DBGlobals.h>
-#include <db/DBInternal.h>
 #include <platform/ui/TextField.h>
 #include <spy/projectsui/ProjectsList.h>
 #include <spy/projectsui/WNDSpyProjects.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
-
-#include <memory>
-#include <optional>
 
 namespace {
 
 QImage chooserRenaming()
 {
-    QTemporaryDir dir;
-    std::optional<SceneFolder> data(std::in_place, "XDG_DATA_HOME", dir.path() + QStringLiteral("/data"));
-    DBInternal *const before = DBGlobals::MyDB();
-    auto registry = std::make_unique<DBInternal>();
-    registry->CreateSupportDB(QStringLiteral("Orvanta"));
-    DBGlobals::SetMyDB(registry.get());
+    const SceneRegistry registry;
 
     QImage shot;
     {
@@ -49,9 +38,6 @@ QImage chooserRenaming()
         delete WNDSpyProjects::existing();
     }
 
-    DBGlobals::SetMyDB(before);
-    registry.reset();
-    data.reset();
     return shot;
 }
 

@@ -2,6 +2,7 @@
 // Library analysed by Country, a smart group narrowed by a search text, and a heading being dragged.
 #include "../MenuBar1.h"
 #include "SceneFolder.h"
+#include "SceneRegistry.h"
 #include "Screenshots.h"
 #include "SpyScene.h"
 
@@ -67,12 +68,7 @@ QImage headerDragScene()
 // left of its cell and ends in an ellipsis.
 QImage projectTitleScene()
 {
-    QTemporaryDir dir;
-    std::optional<SceneFolder> data(std::in_place, "XDG_DATA_HOME", dir.path() + QStringLiteral("/data"));
-    DBInternal *const before = DBGlobals::MyDB();
-    auto registry = std::make_unique<DBInternal>();
-    registry->CreateSupportDB(QStringLiteral("Orvanta"));
-    DBGlobals::SetMyDB(registry.get());
+    const SceneRegistry registry;
     QImage shot;
     {
         SpyScene scene(14, QStringLiteral("Garden Tools Direct"));
@@ -82,9 +78,6 @@ QImage projectTitleScene()
         scene.window->AnalyzeAnalyze_Action(6);
         shot = withTitleBar(scene.grab(), scene.window->Title());
     }
-    DBGlobals::SetMyDB(before);
-    registry.reset();
-    data.reset();
     return shot;
 }
 

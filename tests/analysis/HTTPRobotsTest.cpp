@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,6 +29,25 @@ std::string describe(const std::vector<HTTPRobots::Rule> &rules)
     for (const HTTPRobots::Rule &rule : rules)
         text += QStringLiteral("%1|%2|%3|%4\n").arg(rule.group).arg(rule.agent, rule.kind, rule.path).toStdString();
     return text;
+}
+
+// One crawl decision: the file, the crawler's token, the path, and whether the path is kept out.
+struct Decision
+{
+    const char *file;
+    const char *agent;
+    const char *path;
+    bool disallowed;
+};
+
+void expectDecisions(std::initializer_list<Decision> rows)
+{
+    for (const Decision &row : rows) {
+        SCOPED_TRACE(std::string(row.file) + " | " + row.agent + " " + row.path);
+        HTTPRobots robots;
+        robots.ParseRobots(QString::fromUtf8(row.file));
+        EXPECT_EQ(robots.DisallowFor(QString::fromUtf8(row.agent), QString::fromUtf8(row.path)), row.disallowed);
+    }
 }
 
 } // namespace
@@ -98,14 +119,7 @@ TEST(HTTPRobotsTest, AllowRulesAreNotBlockedPages)
 
 TEST(HTTPRobotsTest, ACrawlerObeysItsOwnGroupElseTheStarGroupsOnly)
 {
-    struct Row
-    {
-        const char *file;
-        const char *agent;
-        const char *path;
-        bool disallowed;
-    };
-    const Row rows[] = {
+    expectDecisions({
         // Another crawler's group does not apply: a site closed to one bot is open to the rest.
         {"User-agent: GPTBot\nDisallow: /\n\nUser-agent: *\nDisallow:\n", "Orvanta", "/a.html", false},
         {"User-agent: GPTBot\nDisallow: /\n\nUser-agent: *\nDisallow:\n", "GPTBot", "/a.html", true},
@@ -127,13 +141,7 @@ TEST(HTTPRobotsTest, ACrawlerObeysItsOwnGroupElseTheStarGroupsOnly)
         {"User-agent: *\nDisallow: /p\nAllow: /p/open\n", "Orvanta", "/p/open/x", false},
         {"User-agent: *\nDisallow: /p\nAllow: /p\n", "Orvanta", "/p/x", false},
         {"", "Orvanta", "/x", false},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(std::string(row.file) + " | " + row.agent + " " + row.path);
-        HTTPRobots robots;
-        robots.ParseRobots(QString::fromUtf8(row.file));
-        EXPECT_EQ(robots.DisallowFor(QString::fromUtf8(row.agent), QString::fromUtf8(row.path)), row.disallowed);
-    }
+    });
 
     // The decisions follow an edit of the lines.
     HTTPRobots edited;
@@ -151,14 +159,7 @@ TEST(HTTPRobotsTest, TheCrawlDecidesAsRFC9309Does)
                          "User-Agent: foobot\nDisallow:/\nAllow:/example/page.html\nAllow:/example/allowed.gif\n\n"
                          "User-Agent: barbot\nUser-Agent: bazbot\nDisallow: /example/page.html\n\nUser-Agent: quxbot\n";
     const char *longest = "User-Agent: foobot\nAllow: /example/page/\nDisallow: /example/page/disallowed.gif\n";
-    struct Row
-    {
-        const char *file;
-        const char *agent;
-        const char *path;
-        bool disallowed;
-    };
-    const Row rows[] = {
+    expectDecisions({
         {simple, "foobot", "/example/page.html", false},
         {simple, "foobot", "/example/allowed.gif", false},
         {simple, "foobot", "/publications/a.html", true},
@@ -206,13 +207,7 @@ TEST(HTTPRobotsTest, TheCrawlDecidesAsRFC9309Does)
         // robots.txt itself is always allowed.
         {"User-agent: *\nDisallow: /\n", "Orvanta", "/robots.txt", false},
         {"User-agent: *\nDisallow: /\n", "Orvanta", "/robots.txt2", true},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(std::string(row.file) + " | " + row.agent + " " + row.path);
-        HTTPRobots robots;
-        robots.ParseRobots(QString::fromUtf8(row.file));
-        EXPECT_EQ(robots.DisallowFor(QString::fromUtf8(row.agent), QString::fromUtf8(row.path)), row.disallowed);
-    }
+    });
 
     // The editor's reading of the same lines stays the file's as written.
     HTTPRobots robots;
