@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <functional>
 #include <mutex>
 #include <random>
 #include <set>
@@ -28,6 +29,7 @@ struct Faults
     unsigned mask = 0;
     int error = 0;
     QString pathPart;
+    std::function<void(const QString &)> beforeRename;
 };
 
 Faults &faults()
@@ -46,6 +48,18 @@ int injected(FileFault fault, const QString &path)
     if (!f.pathPart.isEmpty() && !path.contains(f.pathPart))
         return 0;
     return f.error;
+}
+
+void runBeforeRename(const QString &path)
+{
+    Faults &f = faults();
+    std::function<void(const QString &)> hook;
+    {
+        std::lock_guard lock(f.mutex);
+        hook = f.beforeRename;
+    }
+    if (hook)
+        hook(path);
 }
 
 mode_t currentUmask()
@@ -210,6 +224,13 @@ void clearFileFaults()
     injectFileFaults(0, 0);
 }
 
+void setBeforeRenameHook(std::function<void(const QString &path)> hook)
+{
+    Faults &f = faults();
+    std::lock_guard lock(f.mutex);
+    f.beforeRename = std::move(hook);
+}
+
 SafeFile::SafeFile(QString path, QObject *parent)
     : QIODevice(parent), m_path(std::move(path))
 {
@@ -227,12 +248,12 @@ SafeFile::~SafeFile()
         ::close(m_ownFolderFd);
 }
 
-bool SafeFile::fail(const char *what, int error)
+bool SafeFile::fail(const char *what, int error, const QString &cause)
 {
     m_failed = true;
     m_errno = error;
     m_errorText = QStringLiteral("Could not %1 %2: %3")
-                      .arg(QString::fromLatin1(what), m_path, describeSystemError(error));
+                      .arg(QString::fromLatin1(what), m_path, cause.isEmpty() ? describeSystemError(error) : cause);
     setErrorString(m_errorText);
     return false;
 }
@@ -386,18 +407,34 @@ bool SafeFile::commit()
         return failAndDiscard("write", error);
     if (::fsync(m_fd) != 0)
         return failAndDiscard("write", errno);
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0 && errno != EINTR)
+    // A close is where a network file system reports what it could not write back. A second descriptor is
+    // closed for that: the copy's own keeps the lock, and with it the sweep away, until the rename is done.
+    const int probe = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (probe < 0)
         return failAndDiscard("write", errno);
+    if (::close(probe) != 0 && errno != EINTR)
+        return failAndDiscard("write", errno);
+    runBeforeRename(m_path);
 
     const int folder = m_folderFd >= 0 ? m_folderFd : m_ownFolderFd;
     const QByteArray leaf = QFile::encodeName(m_name);
     if (const int error = injected(FaultRename, m_path))
         return failAndDiscard("replace", error);
-    if (::renameat(folder, m_copyName.constData(), folder, leaf.constData()) != 0)
-        return failAndDiscard("replace", errno);
+    if (::renameat(folder, m_copyName.constData(), folder, leaf.constData()) != 0) {
+        const int error = errno;
+        // The copy still open but no longer named: another program (or a sweep that did not see the lock,
+        // on a file system without flock) removed it. Said as such, not as a missing folder.
+        struct stat copy {};
+        if (error == ENOENT && ::fstat(m_fd, &copy) == 0 && copy.st_nlink == 0) {
+            fail("write", error, QStringLiteral("its temporary copy was removed before it could be put in place"));
+            discard();
+            return false;
+        }
+        return failAndDiscard("replace", error);
+    }
     m_copyName.clear();
+    // The bytes are synced and in place: a late error of this close changes nothing they hold.
+    closeCopy();
     // The rename itself is kept by syncing the folder; the file is whole either way, so this is best effort.
     ::fsync(folder);
     QIODevice::close();

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -21,8 +22,8 @@ namespace platform {
 // rename needs only the folder's write right, so without the check another account's file, or one at 0444,
 // would be replaced and change owner. A link at the name is not checked: it is replaced, its target untouched.
 //
-// The copy is locked (flock) while it is written, so that a sweep for the copies of killed writes
-// (removeLeftoverCopies) passes over it. The first write in a folder sweeps that folder once per process.
+// The copy is locked (flock) from its making until it is renamed (or removed), so that a sweep for the copies
+// of killed writes (removeLeftoverCopies) passes over it, however long a sync takes. The first write in a folder sweeps that folder once per process.
 //
 // Qt 6.4's QSaveFile is not used: opened buffered, it writes a small file only in commit()'s flush and, when
 // that flush is short, still renames the cut copy into place and reports success.
@@ -82,7 +83,8 @@ protected:
     qint64 writeData(const char *data, qint64 size) override;
 
 private:
-    bool fail(const char *what, int error);
+    // `cause` replaces describeSystemError's text where the error number alone would mislead.
+    bool fail(const char *what, int error, const QString &cause = {});
     void closeCopy();
 
     QString m_path;        // what messages name
@@ -111,6 +113,9 @@ QString describeSystemError(int error);
 enum FileFault : unsigned { FaultWrite = 1, FaultSync = 2, FaultRename = 4, FaultCreate = 8 };
 void injectFileFaults(unsigned faults, int error, const QString &pathPart = {});
 void clearFileFaults();
+// Test seam: every commit calls `hook` with the file's path once the copy is synced, just before the rename
+// (the copy still open and locked); an empty function ends it.
+void setBeforeRenameHook(std::function<void(const QString &path)> hook);
 
 // The copies a killed write leaves have this in their name (".name.orvanta-XXXXXX").
 inline constexpr char kSafeFileCopyMark[] = ".orvanta-";

@@ -440,3 +440,49 @@ TEST(SafeFile, ACopyAKilledWriterLeftIsSweptAndLikeNamesStay)
     EXPECT_TRUE(live.commit()) << live.errorText().toStdString();
     EXPECT_EQ(readAll(dir.filePath("live.html")), "live");
 }
+
+// A sync that stalls (a network disk) can outlast the leftover age: the copy's lock must hold until the rename,
+// so a sweep in that gap passes over it; a copy removed anyway is named as such, not as a missing folder.
+TEST(SafeFile, ASweepBetweenTheSyncAndTheRenameLeavesTheCopyAndARemovedCopyIsNamed)
+{
+    struct HookCleared
+    {
+        ~HookCleared() { platform::setBeforeRenameHook({}); }
+    } cleared;
+    QTemporaryDir dir;
+    const QString page = dir.filePath("index.html");
+    writePlain(page, "old");
+    struct Case
+    {
+        bool removeCopy;
+        bool written;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.removeCopy ? "copy removed" : "copy swept");
+        int swept = -1;
+        bool copyStayed = false;
+        platform::setBeforeRenameHook([&](const QString &) {
+            const QString copy = dir.filePath(leftovers(dir.path(), {"index.html"}).value(0));
+            const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - platform::kLeftoverCopyAgeSeconds - 60, 0}};
+            ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0);
+            if (c.removeCopy)
+                ::unlink(QFile::encodeName(copy).constData());
+            else
+                swept = platform::removeLeftoverCopies(dir.path());
+            copyStayed = QFileInfo::exists(copy);
+        });
+        QString error;
+        EXPECT_EQ(platform::SafeFile::writeAll(page, "new", &error), c.written) << error.toStdString();
+        if (c.written) {
+            EXPECT_EQ(swept, 0);
+            EXPECT_TRUE(copyStayed);
+            EXPECT_EQ(readAll(page), "new");
+            writePlain(page, "old");
+        } else {
+            EXPECT_EQ(error.toStdString(), QStringLiteral("Could not write %1: its temporary copy was removed before "
+                                                          "it could be put in place").arg(page).toStdString());
+            EXPECT_EQ(readAll(page), "old");
+        }
+        EXPECT_TRUE(leftovers(dir.path(), {"index.html"}).isEmpty());
+    }
+}
