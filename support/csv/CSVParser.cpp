@@ -55,6 +55,31 @@ qsizetype unfinishedTail(const QByteArray &bytes, QStringConverter::Encoding enc
     return odd + (unit >= 0xD800 && unit <= 0xDBFF ? 2 : 0);
 }
 
+// The U+FFFD that the bytes of a character the file's end cut read as (`bytes` as unfinishedTail left
+// them). UTF-16: the odd byte, a high surrogate or both are one cut character. UTF-8: the longest start
+// of a valid sequence is one, every byte after it one more (the Unicode "maximal subpart" practice, as
+// python and browsers decode), so "E2 82" gives one and "E0 80" two.
+qsizetype cutCharacterReplacements(const QByteArray &bytes, QStringConverter::Encoding encoding)
+{
+    if (bytes.isEmpty())
+        return 0;
+    if (encoding != QStringConverter::Utf8)
+        return 1;
+    const auto lead = static_cast<unsigned char>(bytes.at(0));
+    qsizetype valid = 1;
+    if (lead >= 0xC2 && lead <= 0xF4) {
+        for (; valid < bytes.size(); ++valid) {
+            const auto b = static_cast<unsigned char>(bytes.at(valid));
+            // The second byte's range is narrower after E0, ED, F0 and F4 (overlong forms, surrogates, past U+10FFFF).
+            const unsigned low = valid == 1 && lead == 0xE0 ? 0xA0 : valid == 1 && lead == 0xF0 ? 0x90 : 0x80;
+            const unsigned high = valid == 1 && lead == 0xED ? 0x9F : valid == 1 && lead == 0xF4 ? 0x8F : 0xBF;
+            if (b < low || b > high)
+                break;
+        }
+    }
+    return 1 + bytes.size() - valid;
+}
+
 } // namespace
 
 // Where the characters come from: a whole string, or a file decoded block by block.
@@ -116,15 +141,11 @@ public:
                 error = m_file.errorString();
             if (m_unfinished.isEmpty())
                 return false;
-            // The file ends inside a character: it reads as U+FFFD, as in the middle of the file. (Qt's
-            // UTF-16 decoder answers nothing for a lone byte, so that one is replaced here.)
-            QByteArray rest = std::exchange(m_unfinished, QByteArray());
-            const bool oddByte = m_encoding != QStringConverter::Utf8 && rest.size() % 2 == 1;
-            if (oddByte)
-                rest.chop(1);
-            out += m_decoder.decode(rest);
-            if (oddByte)
-                out += QChar(QChar::ReplacementCharacter);
+            // The file ends inside a character: it reads as U+FFFD, as in the middle of the file. Qt's
+            // stateless decoders cannot be told the input ended (a lone UTF-16 byte gives nothing, a
+            // cut UTF-8 character one U+FFFD a byte), so the count is made here.
+            const QByteArray rest = std::exchange(m_unfinished, QByteArray());
+            out += QString(cutCharacterReplacements(rest, m_encoding), QChar(QChar::ReplacementCharacter));
             return true;
         }
         if (m_cp1252) {
