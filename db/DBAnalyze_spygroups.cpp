@@ -5,6 +5,8 @@
 #include "GroupTable.h"
 #include "records/mSPY.h"
 
+#include <foundation/PreferenceKeys.h>
+#include <foundation/Preferences.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
 #include <platform/RecordSet.h>
@@ -18,21 +20,26 @@ void beep()
     platform::Desktop::Beep();
 }
 
-// Sets the connection's read-only authorizer for the life of the scope, whatever happens inside.
+// Sets the connection's read-only authorizer and its time limit for the life of the scope, whatever happens
+// inside.
 class ReadOnlyScope
 {
 public:
-    explicit ReadOnlyScope(platform::SQLiteDatabase *db) : m_db(db)
+    ReadOnlyScope(platform::SQLiteDatabase *db, qint64 timeLimitMs) : m_db(db)
     {
         if (m_db) {
             m_was = m_db->ReadOnly();
+            m_wasTimeLimit = m_db->ReadOnlyTimeLimit();
+            m_db->SetReadOnlyTimeLimit(timeLimitMs);
             m_db->SetReadOnly(true);
         }
     }
     ~ReadOnlyScope()
     {
-        if (m_db)
+        if (m_db) {
             m_db->SetReadOnly(m_was);
+            m_db->SetReadOnlyTimeLimit(m_wasTimeLimit);
+        }
     }
     ReadOnlyScope(const ReadOnlyScope &) = delete;
     ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
@@ -40,6 +47,7 @@ public:
 private:
     platform::SQLiteDatabase *const m_db;
     bool m_was = false;
+    qint64 m_wasTimeLimit = 0;
 };
 
 } // namespace
@@ -141,8 +149,11 @@ std::unique_ptr<platform::RecordSet> DBAnalyze::GroupSelect(const QString &query
 
 std::unique_ptr<platform::RecordSet> DBAnalyze::GroupSelect(const QString &query, const QVariantList &binds)
 {
-    // The query holds a condition or column list from the project file: it may read, nothing more.
-    ReadOnlyScope readOnly(LinksDb());
+    // The query holds a condition or column list from the project file: it may read, nothing more, for a
+    // bounded time.
+    const qint64 timeLimit = qMax(0, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit),
+                                                               PreferenceKeys::kSpyConditionTimeLimitDefault));
+    ReadOnlyScope readOnly(LinksDb(), timeLimit);
     return SQLSelect(query, binds);
 }
 

@@ -56,6 +56,10 @@ inline constexpr char kReportTemplates[] = "ReportTemplates";      // array of r
 
 // Spy window.
 inline constexpr char kDefaultColumns[] = "Default_Columns";       // text
+// What one query over a stored group condition (text a project file carries) may take before it is stopped
+// with a message naming the condition: one that costs much a row (a 4 MiB printf()) would run for hours.
+inline constexpr char kSpyConditionTimeLimit[] = "Spy_Condition_Time_Limit"; // integer: ms; 0: none
+inline constexpr int kSpyConditionTimeLimitDefault = 10 * 1000;
 inline constexpr char kDefaultColumnWidths[] = "Default_Column_Widths"; // widths joined by ","
 // The spy window's frame ("WNDSpy" kept by the window bases' frame keeper; the height is the content's).
 inline constexpr char kSpyTop[] = "WNDSpy_Top";

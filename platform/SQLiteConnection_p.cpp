@@ -195,16 +195,20 @@ bool Connection::run(sqlite3_stmt *statement, ResultRows *result)
     if (!beginIfNeeded(statement))
         return false;
     stepsLeft = stepLimit;
-    stepLimitHit = false;
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax<qint64>(0, timeLimitMs));
+    stopped = Stop::None;
     const int firstColumn = result && !result->table.isEmpty() ? 1 : 0; // column 0 is then the rowid
     for (;;) {
         const int rc = sqlite3_step(statement);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW) {
-            if (stepLimitHit)
+            if (stopped == Stop::Steps)
                 setError(SQLITE_INTERRUPT, QStringLiteral("The query was stopped after %1 steps of work, the limit for "
                                                           "SQL read from a file").arg(stepLimit));
+            else if (stopped == Stop::Time)
+                setError(SQLITE_INTERRUPT, QStringLiteral("The query was stopped after %1 ms, the time limit for "
+                                                          "SQL read from a file").arg(timeLimitMs));
             else
                 setErrorFromHandle(rc);
             return false;
@@ -222,6 +226,14 @@ bool Connection::run(sqlite3_stmt *statement, ResultRows *result)
             result->rowIds.push_back(sqlite3_column_int64(statement, 0));
     }
     clearError();
+    return true;
+}
+
+bool Connection::outOfTime()
+{
+    if (!readOnly || timeLimitMs <= 0 || std::chrono::steady_clock::now() < deadline)
+        return false;
+    stopped = Stop::Time;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <chrono>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -86,11 +87,19 @@ struct Connection
     bool autoCommit = false;      // false: a transaction is begun before the first changing statement
     bool readOnly = false;        // authorizer lets only reading statements be prepared
     quint64 generation = 0;       // changes at each (re)open; prepared statements re-prepare on change
-    // While readOnly, each statement run may take this many virtual-machine steps before it is stopped
-    // (SQLITE_INTERRUPT), so that a runaway condition from a file ends instead of hanging.
+    // While readOnly, each statement run may take this many virtual-machine steps, and this many
+    // milliseconds, before it is stopped (SQLITE_INTERRUPT), so that a runaway condition from a file ends
+    // instead of hanging: the steps stop a long loop, the time a few steps that each cost much (a 4 MiB
+    // printf() a row). 0 or less: no such limit.
     qint64 stepLimit = 20000000;
+    qint64 timeLimitMs = 10000;
     qint64 stepsLeft = 0;         // of the statement running now; reset by run()
-    bool stepLimitHit = false;    // the running statement was stopped by the step limit
+    std::chrono::steady_clock::time_point deadline; // of the statement running now; set by run()
+    enum class Stop { None, Steps, Time };
+    Stop stopped = Stop::None;    // which limit stopped the running statement
+
+    // Whether the running read-only statement has used up its time; marks it stopped if so.
+    bool outOfTime();
     StatementCache executed;      // single statements run by execute()
     StatementCache queried;       // queries run by select(), in the form they run (editable or not)
 

@@ -67,20 +67,22 @@ int readOnlyAuthorizer(void *, int action, const char *, const char *detail2, co
     }
 }
 
-// Virtual-machine steps between two calls of the progress handler.
-constexpr int kStepsPerCheck = 1000;
+// Virtual-machine steps between two calls of the progress handler. A row of a scan takes about ten, so a
+// costly expression is looked at every ten rows or so; reading the clock that often costs nothing measurable.
+constexpr int kStepsPerCheck = 100;
 
-// Stops the running statement once it used up its steps (the handler runs only while read-only).
-int stopAtStepLimit(void *connection)
+// Stops the running statement once it used up its steps or its time (the handler runs only while read-only).
+int stopAtLimits(void *connection)
 {
     auto *c = static_cast<Connection *>(connection);
-    if (c->stepLimit <= 0)
-        return 0;
-    c->stepsLeft -= kStepsPerCheck;
-    if (c->stepsLeft >= 0)
-        return 0;
-    c->stepLimitHit = true;
-    return 1;
+    if (c->stepLimit > 0) {
+        c->stepsLeft -= kStepsPerCheck;
+        if (c->stepsLeft < 0) {
+            c->stopped = Connection::Stop::Steps;
+            return 1;
+        }
+    }
+    return c->outOfTime() ? 1 : 0;
 }
 
 // The longest text or blob a statement may make while read-only. Stored conditions compare page facts
@@ -94,17 +96,18 @@ void guardReadOnly(sqlite3 *handle, Connection &c)
     // Off, the limit goes back to SQLite's own maximum (a larger request is lowered to it).
     sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, c.readOnly ? kReadOnlyLengthLimit : std::numeric_limits<int>::max());
     c.stepsLeft = c.stepLimit;
-    sqlite3_progress_handler(handle, c.readOnly ? kStepsPerCheck : 0, c.readOnly ? stopAtStepLimit : nullptr, &c);
+    sqlite3_progress_handler(handle, c.readOnly ? kStepsPerCheck : 0, c.readOnly ? stopAtLimits : nullptr, &c);
 }
 
 // SQLite's printf() and format() give NULL, not an error, for a result past the length limit, so a
 // condition over them would quietly select nothing. This stand-in, put on each connection in their
 // place, runs SQLite's own function on a private in-memory connection under the same limit and turns
-// such a NULL into SQLITE_TOOBIG, as every other maker of a long value fails.
+// such a NULL into SQLITE_TOOBIG, as every other maker of a long value fails. One call can take a tenth of a
+// second (a 4 MiB text), so a read-only statement out of time makes no further call.
 class CheckedFormat
 {
 public:
-    explicit CheckedFormat(const char *name) : m_name(name) {}
+    CheckedFormat(const char *name, Connection &connection) : m_name(name), m_connection(connection) {}
 
     static void call(sqlite3_context *context, int argc, sqlite3_value **argv)
     {
@@ -117,6 +120,11 @@ private:
     {
         if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
             sqlite3_result_null(context); // as SQLite's own: no format, no text
+            return;
+        }
+        if (m_connection.outOfTime()) {
+            sqlite3_result_error(context, "interrupted", -1);
+            sqlite3_result_error_code(context, SQLITE_INTERRUPT);
             return;
         }
         sqlite3_stmt *statement = statementFor(argc);
@@ -167,16 +175,17 @@ private:
     }
 
     const char *m_name;
+    Connection &m_connection; // owns the handle this function is put on, so it outlives every call
     int m_limit = -1; // the helper's length limit, as last set
     // Declared first, destroyed last: the statements are finalised before their connection closes.
     sqlitedetail::ConnectionHandle m_helper;
     std::unordered_map<int, sqlitedetail::StatementHandle> m_statements;
 };
 
-void checkFormatFunctions(sqlite3 *handle)
+void checkFormatFunctions(sqlite3 *handle, Connection &c)
 {
     for (const char *name : {"printf", "format"}) {
-        auto function = std::make_unique<CheckedFormat>(name);
+        auto function = std::make_unique<CheckedFormat>(name, c);
         sqlite3_create_function_v2(handle, name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                    function.release(), &CheckedFormat::call, nullptr, nullptr, &CheckedFormat::destroy);
     }
@@ -226,7 +235,7 @@ bool SQLiteDatabase::open(int flags)
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_extended_result_codes(raw, 0);
     sqlite3_busy_timeout(raw, m_busyTimeout);
-    checkFormatFunctions(raw);
+    checkFormatFunctions(raw, c);
     guardReadOnly(raw, c);
 
     // SQLite reads the file lazily; reading the schema now tells a foreign file (26) at connect time.
@@ -312,6 +321,16 @@ void SQLiteDatabase::SetReadOnlyStepLimit(qint64 steps)
 qint64 SQLiteDatabase::ReadOnlyStepLimit() const
 {
     return m_connection->stepLimit;
+}
+
+void SQLiteDatabase::SetReadOnlyTimeLimit(qint64 milliseconds)
+{
+    m_connection->timeLimitMs = milliseconds;
+}
+
+qint64 SQLiteDatabase::ReadOnlyTimeLimit() const
+{
+    return m_connection->timeLimitMs;
 }
 
 bool SQLiteDatabase::requireOpen()

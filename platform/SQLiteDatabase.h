@@ -64,15 +64,20 @@ public:
 
     // While set, only statements that read may be prepared (an authorizer refuses writes, ATTACH,
     // DETACH, PRAGMA, transactions and every function outside an allow-list of SQLite's own), and each
-    // statement may run for ReadOnlyStepLimit() virtual-machine steps; past them it fails with
-    // SQLITE_INTERRUPT (9), and make no text or blob over 4 MiB (SQLITE_TOOBIG, 18). For SQL conditions
-    // that a project file carries.
+    // statement may run for ReadOnlyStepLimit() virtual-machine steps and ReadOnlyTimeLimit()
+    // milliseconds; past either it fails with SQLITE_INTERRUPT (9) and a message naming the limit, and
+    // make no text or blob over 4 MiB (SQLITE_TOOBIG, 18). For SQL conditions that a project file carries.
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const;
     // Steps per statement while read-only; 0 or less: no limit. The default, 20 million, stops a runaway
     // query within about a second; reading 100,000 spy rows with all their columns takes 2 million.
     void SetReadOnlyStepLimit(qint64 steps);
     qint64 ReadOnlyStepLimit() const;
+    // Milliseconds per statement while read-only, counted from its first step; 0 or less: no limit. The
+    // default, 10 s, ends a condition whose steps each cost much (a 4 MiB printf() a row takes 0.1 s).
+    // Looked at every 100 steps and before each printf()/format() call, so it is overrun by about that.
+    void SetReadOnlyTimeLimit(qint64 milliseconds);
+    qint64 ReadOnlyTimeLimit() const;
 
     // Runs every statement of the text; binds are consumed in order by their parameters.
     bool SQLExecute(const QString &sql, const QVariantList &binds = {});

@@ -5,6 +5,7 @@
 #include <spy/filters/SpyQuery.h>
 
 #include <db/records/FilterDetails.h>
+#include <foundation/PreferenceKeys.h>
 
 using spyfilters::Criterion;
 using spyfilters::FilterCriteria;
@@ -366,6 +367,30 @@ TEST_F(FilterConditionTest, AStoredConditionTooLongToMakeFailsWithAMessageNaming
         const QString shown = m_asked.front().message + m_asked.front().explanation;
         EXPECT_TRUE(shown.contains(condition)) << shown.toStdString();
     }
+}
+
+// A stored condition each row of which costs much (a 4 MiB text made per row, a new one each time) stays under
+// the step limit for hours; its time budget ends the search with the message naming it, and the next runs.
+TEST_F(FilterConditionTest, AStoredConditionOverItsTimeBudgetFailsWithAMessageNamingIt)
+{
+    for (int i = 0; i < 200; ++i)
+        addUrl({{QStringLiteral("url"), QStringLiteral("http://s%1.example/").arg(i)}, {QStringLiteral("pageRank"), i}});
+    m_db->CommitDB();
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 200);
+    const QString condition = QStringLiteral("length(printf('%.*c', 4000000 + (pageRank % 2), 'x')) > 0");
+    const FilterDetails slow(QStringLiteral("Slow"), true, {QStringLiteral("url")}, condition);
+    SpyQuery query(&slow);
+    ASSERT_TRUE(query.isStored());
+    EXPECT_FALSE(SpyQuery::run(*m_db, query.results()));
+    ASSERT_EQ(m_asked.size(), 1u);
+    const QString shown = m_asked.front().message + m_asked.front().explanation;
+    EXPECT_TRUE(shown.contains(condition)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("200 ms"))) << shown.toStdString();
+
+    const FilterDetails quick(QStringLiteral("Quick"), true, {QStringLiteral("url")}, QStringLiteral("pageRank < 3"));
+    const std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*m_db, SpyQuery(&quick).results());
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(), 3);
 }
 
 TEST_F(FilterConditionTest, AGroupAndItsMembershipsGoTogether)
