@@ -422,10 +422,11 @@ bool SafeFile::commit()
         return failAndDiscard("replace", error);
     if (::renameat(folder, m_copyName.constData(), folder, leaf.constData()) != 0) {
         const int error = errno;
-        // The copy still open but no longer named: another program (or a sweep that did not see the lock,
-        // on a file system without flock) removed it. Said as such, not as a missing folder.
-        struct stat copy {};
-        if (error == ENOENT && ::fstat(m_fd, &copy) == 0 && copy.st_nlink == 0) {
+        // With the folder still there, only the copy's name can be missing: another program (or a sweep
+        // that could not see the lock, on a file system without flock) removed it. Said as such, not as a
+        // missing folder.
+        struct stat place {};
+        if (error == ENOENT && ::fstat(folder, &place) == 0 && place.st_nlink > 0) {
             fail("write", error, QStringLiteral("its temporary copy was removed before it could be put in place"));
             discard();
             return false;

@@ -442,47 +442,61 @@ TEST(SafeFile, ACopyAKilledWriterLeftIsSweptAndLikeNamesStay)
 }
 
 // A sync that stalls (a network disk) can outlast the leftover age: the copy's lock must hold until the rename,
-// so a sweep in that gap passes over it; a copy removed anyway is named as such, not as a missing folder.
+// so a sweep in that gap passes over it; a copy removed anyway is named as such, a removed folder as before.
 TEST(SafeFile, ASweepBetweenTheSyncAndTheRenameLeavesTheCopyAndARemovedCopyIsNamed)
 {
     struct HookCleared
     {
         ~HookCleared() { platform::setBeforeRenameHook({}); }
     } cleared;
-    QTemporaryDir dir;
-    const QString page = dir.filePath("index.html");
-    writePlain(page, "old");
+    enum class Meanwhile { Sweep, RemoveCopy, RemoveFolder };
     struct Case
     {
-        bool removeCopy;
-        bool written;
+        Meanwhile meanwhile;
+        const char *error; // empty: written
     };
-    for (const Case c : {Case{false, true}, Case{true, false}}) {
-        SCOPED_TRACE(c.removeCopy ? "copy removed" : "copy swept");
+    const Case cases[] = {
+        {Meanwhile::Sweep, ""},
+        {Meanwhile::RemoveCopy, "Could not write %1: its temporary copy was removed before it could be put in place"},
+        {Meanwhile::RemoveFolder, "Could not replace %1: the folder does not exist"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.meanwhile));
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir("site"));
+        const QString folder = dir.filePath("site");
+        const QString page = QDir(folder).filePath("index.html");
+        if (c.meanwhile != Meanwhile::RemoveFolder)
+            writePlain(page, "old");
         int swept = -1;
         bool copyStayed = false;
         platform::setBeforeRenameHook([&](const QString &) {
-            const QString copy = dir.filePath(leftovers(dir.path(), {"index.html"}).value(0));
+            const QString copy = QDir(folder).filePath(leftovers(folder, {"index.html"}).value(0));
             const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - platform::kLeftoverCopyAgeSeconds - 60, 0}};
             ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0);
-            if (c.removeCopy)
-                ::unlink(QFile::encodeName(copy).constData());
+            if (c.meanwhile == Meanwhile::Sweep)
+                swept = platform::removeLeftoverCopies(folder);
             else
-                swept = platform::removeLeftoverCopies(dir.path());
+                ::unlink(QFile::encodeName(copy).constData());
+            if (c.meanwhile == Meanwhile::RemoveFolder)
+                ::rmdir(QFile::encodeName(folder).constData());
             copyStayed = QFileInfo::exists(copy);
         });
         QString error;
-        EXPECT_EQ(platform::SafeFile::writeAll(page, "new", &error), c.written) << error.toStdString();
-        if (c.written) {
+        const bool written = platform::SafeFile::writeAll(page, "new", &error);
+        EXPECT_EQ(written, !*c.error) << error.toStdString();
+        if (written) {
             EXPECT_EQ(swept, 0);
             EXPECT_TRUE(copyStayed);
             EXPECT_EQ(readAll(page), "new");
-            writePlain(page, "old");
         } else {
-            EXPECT_EQ(error.toStdString(), QStringLiteral("Could not write %1: its temporary copy was removed before "
-                                                          "it could be put in place").arg(page).toStdString());
+            EXPECT_EQ(error.toStdString(), QString::fromLatin1(c.error).arg(page).toStdString());
+        }
+        if (c.meanwhile == Meanwhile::RemoveCopy) {
             EXPECT_EQ(readAll(page), "old");
         }
-        EXPECT_TRUE(leftovers(dir.path(), {"index.html"}).isEmpty());
+        if (c.meanwhile != Meanwhile::RemoveFolder) {
+            EXPECT_TRUE(leftovers(folder, {"index.html"}).isEmpty());
+        }
     }
 }
