@@ -107,6 +107,16 @@ public:
     bool Declined() const { return m_declined; }
     // The conflicts ApplyStoredTags would ask about, writing nothing ("" also when it could not plan).
     QStringList StoredTagConflicts(DBAnalyze &db, qint64 pageId);
+    // What ApplyStoredTags would do, writing nothing: planned false when it could not plan (it would fail,
+    // LastError() says why); changes true when it would change the page's bytes, i.e. the page holds a
+    // stored edit not yet written; the conflicts it would ask about.
+    struct StoredTagPlan
+    {
+        bool planned = false;
+        bool changes = false;
+        QStringList conflicts;
+    };
+    StoredTagPlan PlanStoredTags(DBAnalyze &db, qint64 pageId);
 
 private:
     // One splice planned against the current Content: bytes [start, start + length) become bytes.

@@ -10,6 +10,7 @@
 #include <foundation/RuntimeExceptionPlus.h>
 #include <platform/text.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -422,7 +423,22 @@ bool HTMLFileParser::ApplyStoredTags(DBAnalyze &db, qint64 pageId, const Overwri
 
 QStringList HTMLFileParser::StoredTagConflicts(DBAnalyze &db, qint64 pageId)
 {
+    return PlanStoredTags(db, pageId).conflicts;
+}
+
+HTMLFileParser::StoredTagPlan HTMLFileParser::PlanStoredTags(DBAnalyze &db, qint64 pageId)
+{
     Edits edits;
-    QStringList conflicts;
-    return planStoredTags(db, pageId, edits, conflicts) ? conflicts : QStringList();
+    StoredTagPlan plan;
+    plan.planned = planStoredTags(db, pageId, edits, plan.conflicts);
+    if (!plan.planned) {
+        plan.conflicts.clear();
+        return plan;
+    }
+    // A splice may give an element the bytes it already has (a page written before, read again).
+    const QByteArray &page = Content();
+    plan.changes = std::any_of(edits.cbegin(), edits.cend(), [&page](const Edit &edit) {
+        return page.mid(edit.start, edit.length) != edit.bytes;
+    });
+    return plan;
 }

@@ -5,6 +5,7 @@
 #include "cFoundURL.h"
 
 #include <analysis/AnalyzeSite.h>
+#include <analysis/HTMLFileParser.h>
 #include <db/DBAnalyze.h>
 #include <foundation/messenger.h>
 #include <platform/Date.h>
@@ -114,8 +115,10 @@ public:
     // were changed in the file since the page was loaded; false writes nothing.
     using OverwriteQuestion = std::function<bool(const platform::FolderItem &file, const QStringList &elements)>;
     bool UpdateFile(const platform::FolderItem &file, qint64 urlid, const OverwriteQuestion &overwrite = {});
-    // The conflicts UpdateFile would ask about for the page, nothing written.
-    QStringList PendingConflicts(const platform::FolderItem &file, qint64 urlid);
+    // What UpdateFile would do to the page, nothing written: whether it would change the file (a stored
+    // edit not written yet) and the conflicts it would ask about. A page that cannot be read or written
+    // counts as not planned, so a run takes it and names why it failed.
+    HTMLFileParser::StoredTagPlan PendingPlan(const platform::FolderItem &file, qint64 urlid);
 
     // Apply to all pages. The page list's row selected before (selectedRow, else the one selected now) is
     // selected again when the run ends, so its panes come back; none when the run closes the window.
@@ -165,8 +168,9 @@ private:
     void reindexSelected(const PageRow &row);
     bool writablePage(const platform::FolderItem &file) const;
     QString pagePath(qint64 urlid) const; // the page's path in the site folder, for messages
-    // Asks once about the pages of a run whose edits meet changes made in their files; false: cancelled.
-    bool confirmOverwrites(const QList<qint64> &ids, const QStringList &urls);
+    // Plans the run's pages: with onlyChanging, drops the pages that hold no edit not yet written; then
+    // asks once about the pages whose edits meet changes made in their files. False: cancelled.
+    bool planRun(QList<qint64> &ids, QStringList &urls, bool onlyChanging);
     void selectRowAfterRun();
 
     LocalAnalysisWindow &m_window;

@@ -50,7 +50,9 @@ void LocalProject::ApplyAllChanges(bool all, std::optional<int> selectedRow)
         urls = cDB->GetAllURLs(ids);
     else
         cDB->GetFilesWithStoredTags(ids, urls);
-    if (!confirmOverwrites(ids, urls)) {
+    // A page keeps its stored values once they are written: without all, only the pages whose stored
+    // values the file does not hold yet are taken, so a run after a run has nothing to apply.
+    if (!planRun(ids, urls, !all)) {
         shouldClose = false;
         selectRowAfterRun();
         return;
@@ -94,20 +96,29 @@ QString LocalProject::pagePath(qint64 urlid) const
     return path.isEmpty() ? QString::number(urlid) : QUrl::fromPercentEncoding(path.toUtf8());
 }
 
-bool LocalProject::confirmOverwrites(const QList<qint64> &ids, const QStringList &urls)
+bool LocalProject::planRun(QList<qint64> &ids, QStringList &urls, bool onlyChanging)
 {
     // The worker cannot ask: the pages whose edited elements were changed in the file too are
     // asked about once, before anything is written. A page that changes again meanwhile is not
     // overwritten (the run lists it as not written).
     m_runOverwrites.clear();
     QStringList lines;
+    QList<qint64> takenIds;
+    QStringList takenUrls;
     for (qsizetype i = 0; i < ids.size(); ++i) {
-        const QStringList conflicts = PendingConflicts(platform::FolderItem::fromURLPath(urls.value(i)), ids.at(i));
-        if (conflicts.isEmpty())
+        const HTMLFileParser::StoredTagPlan plan = PendingPlan(platform::FolderItem::fromURLPath(urls.value(i)), ids.at(i));
+        // A page that could not be planned is taken: the run names why it was not written.
+        if (onlyChanging && plan.planned && !plan.changes)
             continue;
-        m_runOverwrites.insert(ids.at(i), conflicts);
-        lines << pagePath(ids.at(i)) + QStringLiteral(": ") + conflicts.join(QStringLiteral(", "));
+        takenIds << ids.at(i);
+        takenUrls << urls.value(i);
+        if (plan.conflicts.isEmpty())
+            continue;
+        m_runOverwrites.insert(ids.at(i), plan.conflicts);
+        lines << pagePath(ids.at(i)) + QStringLiteral(": ") + plan.conflicts.join(QStringLiteral(", "));
     }
+    ids = std::move(takenIds);
+    urls = std::move(takenUrls);
     if (lines.isEmpty())
         return true;
     constexpr int kNamed = 20;

@@ -204,13 +204,16 @@ bool LocalProject::writablePage(const platform::FolderItem &file) const
     return m_siteFolder.Contains(file);
 }
 
-QStringList LocalProject::PendingConflicts(const platform::FolderItem &file, qint64 urlid)
+HTMLFileParser::StoredTagPlan LocalProject::PendingPlan(const platform::FolderItem &file, qint64 urlid)
 {
     HTMLFileParser page;
     page.SetSiteFolder(m_siteFolder);
-    if (!cDB || !writablePage(file) || !page.LoadFile(file) || page.Content().isEmpty())
+    if (!cDB || !writablePage(file) || !page.LoadFile(file))
         return {};
-    return page.StoredTagConflicts(*cDB, urlid);
+    // An empty page takes no edit (UpdateFile writes nothing into it).
+    if (page.Content().isEmpty())
+        return {true, false, {}};
+    return page.PlanStoredTags(*cDB, urlid);
 }
 
 bool LocalProject::UpdateFile(const platform::FolderItem &file, qint64 urlid, const OverwriteQuestion &overwrite)

@@ -23,6 +23,7 @@
 
 #include <QCloseEvent>
 #include <QHash>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTabWidget>
 
@@ -242,7 +243,9 @@ void ccFTPDownload::SaveAccounts()
         loaded.append(copyOf(account));
     for (const FTPAccountItemPtr &account : rows)
         edited.append(copyOf(account));
-    FTPAccounts::SaveEdits(loaded, edited);
+    // Saved whenever a field is left: a password the store refuses is told when the account is used
+    // (Download), never over the field the user is typing in.
+    FTPAccounts::SaveEdits(loaded, edited, FTPAccounts::Tell::Later);
     for (const FTPAccountItemPtr &account : rows)
         account->SetOrigin(account->CurrentFields());
     m_loaded = rows;
@@ -357,6 +360,12 @@ void ccFTPDownload::BTNDownload_Action()
     // The field being typed in loses the focus first, so its text reaches the selected account.
     setFocus();
     UpdateFTPItem();
+    if (const FTPAccountItemPtr account = selectedAccount()) {
+        const QPointer<ccFTPDownload> self(this);
+        FTPAccounts::TellUnremembered({account}, window());
+        if (!self)
+            return;
+    }
     const PublishRules::ServerAddress address = PublishRules::ParseServer(TXTServer->Text());
     if (!address.valid) {
         platform::Dialogs::messageBox(text("kNoServer", QStringLiteral("The server address is not valid.")),

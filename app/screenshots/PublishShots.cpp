@@ -198,6 +198,8 @@ QImage successBox()
     emit w->mySocket->publishLoggedIn();
     emit w->mySocket->updateProgress(7'400'000);
     emit w->mySocket->updateStatus(QStringLiteral("File uploaded:/public_html/index.html"));
+    // The session has ended when the box comes: nothing left for Stop.
+    w->BTNStop->setEnabled(false);
     return scene.withBox([] {
         platform::Dialogs::messageBox(QStringLiteral("Your website has been successfully published to your server."),
                                       QStringLiteral("Your optimized website has been published."));

@@ -7,6 +7,7 @@
 #include <platform/Dialogs.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -168,7 +169,46 @@ std::shared_ptr<FTPAccounts> FTPAccounts::LoadCopy()
     return copy;
 }
 
-bool FTPAccounts::SaveEdits(const QList<FTPAccountItemPtr> &loaded, const QList<FTPAccountItemPtr> &edited)
+namespace {
+
+// The passwords the store refused, by account and password, with the store's reason.
+QHash<QString, QString> &unremembered()
+{
+    static QHash<QString, QString> refused;
+    return refused;
+}
+
+// Keyed by the account too, so two accounts with one login are each told.
+QString unrememberedKey(const FTPAccountItem &item)
+{
+    return item.Name + u'\n' + platform::SecretStore::KeyFor(item.server, item.login) + u'\n' + item.password;
+}
+
+} // namespace
+
+void FTPAccounts::TellUnremembered(const QList<FTPAccountItemPtr> &accounts, QWidget *parent)
+{
+    // Told once a run for each account's password: a list that saves on every change would otherwise repeat it.
+    static QSet<QString> told;
+    for (const FTPAccountItemPtr &item : accounts) {
+        if (!item)
+            continue;
+        const QString key = unrememberedKey(*item);
+        const auto refused = unremembered().constFind(key);
+        if (refused == unremembered().cend() || told.contains(key))
+            continue;
+        told.insert(key);
+        const QString reason = refused.value();
+        platform::Dialogs::messageBox(QStringLiteral("The password of \"%1\" cannot be remembered.").arg(item->Name),
+                                      QStringLiteral("The desktop's credential store did not take it (%1). The server, user name, "
+                                                     "folder and secure setting are saved; type the password again when you "
+                                                     "next use the account.")
+                                          .arg(reason),
+                                      platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, parent);
+    }
+}
+
+bool FTPAccounts::SaveEdits(const QList<FTPAccountItemPtr> &loaded, const QList<FTPAccountItemPtr> &edited, Tell tell)
 {
     auto stored = std::dynamic_pointer_cast<FTPAccounts>(Preferences::ObjectValue(accountsKey()));
     QList<FTPAccountItemPtr> result = stored ? stored->AccountItems : QList<FTPAccountItemPtr>();
@@ -202,22 +242,15 @@ bool FTPAccounts::SaveEdits(const QList<FTPAccountItemPtr> &loaded, const QList<
     }
 
     platform::SecretStore &store = platform::SecretStore::Current();
-    // Told once a run for each account's password: a list that saves on every change would otherwise repeat
-    // it. Keyed by the account too, so two accounts with one login are each told.
-    static QSet<QString> told;
     for (const FTPAccountItemPtr &item : result) {
         const auto written = item->StorePassword(store);
-        const QString key = item->Name + u'\n' + platform::SecretStore::KeyFor(item->server, item->login) + u'\n' + item->password;
-        if (written.ok() || told.contains(key))
-            continue;
-        told.insert(key);
-        platform::Dialogs::messageBox(QStringLiteral("The password of \"%1\" cannot be remembered.").arg(item->Name),
-                                      QStringLiteral("The desktop's credential store did not take it (%1). The server, user name, "
-                                                     "folder and secure setting are saved; type the password again when you "
-                                                     "next use the account.")
-                                          .arg(written.error),
-                                      platform::Dialogs::Icon::Caution);
+        if (written.ok())
+            unremembered().remove(unrememberedKey(*item));
+        else
+            unremembered().insert(unrememberedKey(*item), written.error);
     }
+    if (tell == Tell::Now)
+        TellUnremembered(result);
     for (const FTPAccountItemPtr &gone : removed) {
         const bool shared = std::any_of(result.cbegin(), result.cend(), [&](const FTPAccountItemPtr &kept) { return sameLogin(*kept, *gone); });
         if (!shared)

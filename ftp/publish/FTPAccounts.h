@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 class FTPAccountItem : public TransportableItem
 {
 public:
@@ -78,7 +80,13 @@ public:
     // Applies the edits of a list loaded by LoadCopy to the stored list as it is now: accounts removed
     // from the copy are removed, changed ones replaced, new ones appended; accounts another list added
     // stay. Passwords go to the store first; a failed write is told through the dialog service with the
-    // store's reason. A removed account's secret is deleted unless another account keeps that server and
-    // login. False when the settings file could not be written.
-    static bool SaveEdits(const QList<FTPAccountItemPtr> &loaded, const QList<FTPAccountItemPtr> &edited);
+    // store's reason (Tell::Now), or kept for TellUnremembered when the account is used (Tell::Later: a
+    // list that saves while the user types must not put a box over the field). A removed account's secret
+    // is deleted unless another account keeps that server and login. False when the settings file could
+    // not be written.
+    enum class Tell { Now, Later };
+    static bool SaveEdits(const QList<FTPAccountItemPtr> &loaded, const QList<FTPAccountItemPtr> &edited, Tell tell = Tell::Now);
+    // Tells, once a run for each account and password, that the store refused an account's password at
+    // its last save; parent: the window in front.
+    static void TellUnremembered(const QList<FTPAccountItemPtr> &accounts, QWidget *parent = nullptr);
 };

@@ -458,6 +458,11 @@ void WNDFTPUpload::BTNUpload_Action()
 
 void WNDFTPUpload::runDone(bool finished)
 {
+    // The transfers are over: the login is ended (QUIT) now, not left open while a box waits, and Stop
+    // has nothing left to stop.
+    if (mySocket->IsConnected())
+        mySocket->DisconnectFromServer();
+    BTNStop->setEnabled(false);
     if (!finished) {
         // The walk stopped early (its own message box told why): the run can be started again.
         const UploadQueue *queue = mySocket->Queue();

@@ -97,11 +97,17 @@ void buildPage(DBAnalyze *db, const QList<Section> &sections, const QString &sty
             put(thEnd);
         }
         put(trEnd);
+        // The first column numbers the section's rows as they stand, from 1: the page id it selects
+        // follows the import, not the order the rows come in.
+        qint64 number = 0;
         for (; !rs->Eof(); rs->MoveNext()) {
             ++stripe;
             const QString &cell = (stripe % 2) ? td1 : td2;
             put(tr);
-            for (int f = 1; f <= fields; ++f) {
+            put(cell);
+            put(QString::number(++number));
+            put(tdEnd);
+            for (int f = 2; f <= fields; ++f) {
                 put(cell);
                 put(EscapeHTML(rs->IdxField(f).StringValue()));
                 put(tdEnd);

@@ -31,8 +31,14 @@ protected:
         // What the user sees at the success box, read before the window closes.
         onBox = [this](const platform::Dialogs::Request &r) {
             if (r.message == kSuccess && WNDFTPUpload::hasInstance()) {
-                sentAtBox = WNDFTPUpload::Instance()->BytesSent();
-                maximumAtBox = WNDFTPUpload::Instance()->BytesMaximum();
+                WNDFTPUpload *w = WNDFTPUpload::Instance();
+                sentAtBox = w->BytesSent();
+                maximumAtBox = w->BytesMaximum();
+                connectedAtBox = w->mySocket->IsConnected();
+                stopAtBox = w->BTNStop->isEnabled();
+                // While the box waits the event loop runs, as it does under a real box: the session's QUIT
+                // reaches the server then, or was never sent.
+                quitAtBox = watched && waitUntil([this] { return quits() > quitsBefore; }, 10000);
             }
         };
     }
@@ -49,6 +55,7 @@ protected:
     bool upload(WNDFTPUpload *w, bool expectFinished = true)
     {
         statuses.clear();
+        quitsBefore = quits();
         const auto recording = QObject::connect(w->mySocket, &FTPSync::updateStatus, w, [this](const QString &s) { statuses << s; });
         QSignalSpy done(w->mySocket, &FTPSync::done);
         click(w->BTNUpload);
@@ -62,7 +69,14 @@ protected:
     }
     QString dump() const { return statuses.join(u'\n') + u'\n' + boxes.join(u'\n'); }
 
+    qsizetype quits() const { return watched ? loggedFtpCommands(watched->log()).count(QStringLiteral("QUIT")) : 0; }
+
     QStringList statuses;
+    const Vsftpd *watched = nullptr; // the server whose log the success box looks at
+    qsizetype quitsBefore = 0;
+    bool connectedAtBox = true;
+    bool stopAtBox = true;
+    bool quitAtBox = false;
     qint64 sentAtBox = -1;
     qint64 maximumAtBox = -1;
 };
@@ -98,9 +112,15 @@ TEST_F(PublishRunTest, PublishesTheSiteThenOnlyTheChangedPage)
     ASSERT_NE(w->LSTAccounts->ActiveCell(), nullptr);
     QTest::keyClicks(w->LSTAccounts->ActiveCell(), QStringLiteral("Loopback"));
     QTest::keyClick(w->LSTAccounts->ActiveCell(), Qt::Key_Return);
+    watched = &server;
     ASSERT_TRUE(upload(w)) << dump().toStdString();
     EXPECT_FALSE(WNDFTPUpload::hasInstance()) << "the window closes after the success box";
     EXPECT_EQ(boxes, QStringList{kSuccess});
+    // The session ended when the transfers did, before the box: QUIT sent, the control connection
+    // closed, nothing left for Stop.
+    EXPECT_TRUE(quitAtBox);
+    EXPECT_FALSE(connectedAtBox);
+    EXPECT_FALSE(stopAtBox);
     ASSERT_GE(statuses.size(), 3);
     EXPECT_EQ(statuses.mid(0, 3), QStringList({QStringLiteral("Connecting..."), QStringLiteral("Logged In"), QStringLiteral("Syncing files...")}));
     EXPECT_TRUE(statuses.contains(QStringLiteral("Directory created:") + remote + QStringLiteral("/sub/deeper"))) << dump().toStdString();
@@ -257,6 +277,7 @@ TEST_F(PublishRunTest, AWalkTheServerStopsIsToldInTheStatus)
     EXPECT_GT(w->TXTResponse->Text().size(), QStringLiteral("Publishing stopped: ").size());
     EXPECT_TRUE(w->BTNUpload->isEnabled());
     EXPECT_FALSE(w->BTNStop->isEnabled());
+    EXPECT_FALSE(w->mySocket->IsConnected()) << "the stopped run's session is ended too";
 }
 
 // Closing the window during a run asks nothing, ends the session and still saves the list.

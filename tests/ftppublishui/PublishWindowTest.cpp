@@ -4,12 +4,11 @@
 
 #include <foundation/TransportManager.h>
 
+#include <tests/support/AbsentSecretStore.h>
 #include <tests/support/LocalHttpServer.h>
 #include <tests/support/ScriptedFtpServer.h>
 
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -360,26 +359,7 @@ TEST_F(PublishWindowTest, PlainFtpAsksBeforeThePasswordGoesInTheClear)
     }
 }
 
-namespace {
-
-// No credential store on the desktop (root, a session without the Secret Service): every call fails,
-// answering from an event loop of its own as the keychain does.
-struct AbsentSecretStore : platform::SecretStore {
-    static Result none()
-    {
-        QEventLoop loop;
-        QTimer::singleShot(0, &loop, &QEventLoop::quit);
-        loop.exec();
-        Result r;
-        r.error = QStringLiteral("The name org.freedesktop.secrets was not provided by any .service files");
-        return r;
-    }
-    Result Read(const QString &, const QString &) override { return none(); }
-    Result Write(const QString &, const QString &, const QString &) override { return none(); }
-    Result Remove(const QString &, const QString &) override { return none(); }
-};
-
-} // namespace
+using testsupport::AbsentSecretStore;
 
 // Server, login, folder and the secure box are settings: reopened in the same run and after a restart
 // they are there, with or without a credential store. Only the password needs the store; without one the

@@ -216,6 +216,38 @@ TEST_F(ApplyAll, NothingToDoShowsTheEndAtOnceAndClosesWhenAsked)
     EXPECT_TRUE(window.closed);
 }
 
+// The pages keep their stored values once written: the next run takes only a page edited since, and a run
+// with nothing left says so and writes nothing.
+TEST_F(ApplyAll, ARunAfterARunTakesOnlyWhatIsNotWrittenYet)
+{
+    loadTenEditedPages();
+    platform::ScriptedDialogs dialogs;
+    project.ApplyAllChanges(false);
+    runToTheEnd();
+    ASSERT_EQ(dialogs.last().message, QStringLiteral("All of your web pages have been updated."));
+    QMap<QString, QByteArray> written;
+    for (int i = 0; i < 10; ++i)
+        written.insert(QStringLiteral("p%1.html").arg(i), readFile(sitePath(QStringLiteral("p%1.html").arg(i))));
+
+    project.ApplyAllChanges(false);
+    EXPECT_FALSE(project.ApplyAllRunning());
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("There are no changes to apply."));
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        EXPECT_EQ(readFile(sitePath(it.key())), it.value()) << it.key().toStdString();
+
+    PageEdits edits;
+    edits.title = QStringLiteral("Newer 5");
+    ASSERT_TRUE(project.UpdateDatabaseforURL(pageId(QStringLiteral("p5.html")), edits, PageEdits{}));
+    project.ApplyAllChanges(false);
+    ASSERT_TRUE(project.ApplyAllRunning());
+    EXPECT_EQ(window.sheets.back()->maximum, 1);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return project.fileUpdateingProgress == 1; }));
+    project.applyAllTimer()->fire();
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("All of your web pages have been updated."));
+    EXPECT_TRUE(readFile(sitePath(QStringLiteral("p5.html"))).contains("<title>Newer 5</title>"));
+    EXPECT_EQ(readFile(sitePath(QStringLiteral("p4.html"))), written.value(QStringLiteral("p4.html")));
+}
+
 TEST_F(ApplyAll, TheSelectedPagesFirstEditIsStoredBeforeThePagesAreTaken)
 {
     writeFile(QStringLiteral("a.html"), page("A"));

@@ -553,6 +553,35 @@ TEST_F(PanesTest, ApplyAllKeepsTheSelectedPageAndItsPanes)
     EXPECT_FALSE(window->isWindowModified());
 }
 
+// Apply All after Apply All: the edit is in the file already, so there is nothing to apply, also once an
+// untouched page is selected; nothing is written.
+TEST_F(PanesTest, ApplyAllWithEverythingWrittenSaysThereIsNothingToApply)
+{
+    const QString about = QStringLiteral("about.html"), index = QStringLiteral("index.html");
+    platform::ScriptedDialogs dialogs;
+    const auto applyAll = [&] {
+        EXPECT_TRUE(window->btnApplyAll->isEnabled());
+        const int asked = dialogs.count();
+        QTest::mouseClick(window->btnApplyAll, Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            if (auto *timer = window->project().applyAllTimer())
+                timer->fire();
+            return !window->project().ApplyAllRunning() && dialogs.count() > asked;
+        }));
+        return dialogs.last().message;
+    };
+    load(about);
+    typeTitle(QStringLiteral(" A"));
+    EXPECT_EQ(applyAll(), QStringLiteral("All of your web pages have been updated."));
+    const QByteArray aboutWritten = readFile(site(about)), indexBefore = readFile(site(index));
+    ASSERT_TRUE(aboutWritten.contains("<title>About A</title>"));
+    EXPECT_EQ(applyAll(), QStringLiteral("There are no changes to apply."));
+    load(index);
+    EXPECT_EQ(applyAll(), QStringLiteral("There are no changes to apply."));
+    EXPECT_EQ(readFile(site(about)), aboutWritten);
+    EXPECT_EQ(readFile(site(index)), indexBefore);
+}
+
 TEST_F(PanesTest, ThePanesStayInViewWhileApplyAllTellsItsResult)
 {
     const QString about = QStringLiteral("about.html");

@@ -3,6 +3,7 @@
 // remote folder. Servers run on 127.0.0.1.
 #include "ProjectListFixture.h"
 
+#include <tests/support/AbsentSecretStore.h>
 #include <tests/support/FakeFtpTree.h>
 #include <tests/support/ScriptedFtpServer.h>
 #include <tests/support/Vsftpd.h>
@@ -278,6 +279,53 @@ TEST_F(FtpMirrorPane, PartialMirrorAsksAndRefusedRootMakesNoProject)
         else
             EXPECT_TRUE(idle(p));
     }
+}
+
+// Without a credential store, typing a saved account's fields in the wizard (each field left for the next with
+// a click, which saves the account) brings up no box and loses nothing; the first Download dials, and the
+// password that cannot be remembered is told then, on the wizard.
+TEST_F(FtpMirrorPane, APasswordThatCannotBeRememberedIsToldWhenTheAccountIsUsed)
+{
+    platform::SecretStore::Install(std::make_shared<testsupport::AbsentSecretStore>());
+    testsupport::ScriptedFtpServer server({"220 Ready\r\n"}, [](const QByteArray &) {
+        return testsupport::FtpAnswer::lines("530 Not today.\r\n");
+    });
+    WNDLocalDocuments::setFtpPaneFactory([](QWidget *page) { return std::make_unique<ccFTPDownload>(page); });
+    WNDLocalDocuments &window = showList();
+    QTest::mouseClick(window.cBeginButton2, Qt::LeftButton, {}, QPoint(100, 40));
+    auto *p = dynamic_cast<ccFTPDownload *>(window.ccFTPDownload1);
+    ASSERT_NE(p, nullptr);
+    QTest::mouseClick(p->AddRemoveButtons1, Qt::LeftButton, {}, QPoint(10, 11));
+    ASSERT_NE(p->LSTAccounts->ActiveCell(), nullptr);
+    p->LSTAccounts->ActiveCell()->selectAll();
+    QTest::keyClicks(p->LSTAccounts->ActiveCell(), QStringLiteral("Garden Shed"));
+    QTest::keyClick(p->LSTAccounts->ActiveCell(), Qt::Key_Return);
+
+    const auto typeIn = [](platform::TextField *field, const QString &text) {
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, field->height() / 2));
+        QTest::keyClicks(field, text);
+    };
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    typeIn(p->txtDomain, QStringLiteral("shed.example"));
+    typeIn(p->TXTServer, host);
+    typeIn(p->TXTName, QStringLiteral("gardener"));
+    typeIn(p->TXTPass, QStringLiteral("sh3d-pass"));
+    typeIn(p->TXTDir, QStringLiteral("/www/shed"));
+    EXPECT_EQ(user.count(), 0) << user.last().message.toStdString();
+    EXPECT_EQ(p->TXTServer->Text(), host);
+    EXPECT_EQ(p->TXTName->Text(), QStringLiteral("gardener"));
+    EXPECT_EQ(p->TXTPass->Text(), QStringLiteral("sh3d-pass"));
+    EXPECT_EQ(p->TXTDir->Text(), QStringLiteral("/www/shed"));
+    EXPECT_TRUE(p->TXTDir->hasFocus());
+    EXPECT_EQ(FTPAccounts::LoadCopy()->Item(0)->login, QStringLiteral("gardener")) << "saved as each field was left";
+
+    press(p->BTNDownload);
+    EXPECT_TRUE(busy(*p)) << "the first click downloads";
+    ASSERT_GE(user.count(), 1);
+    const platform::Dialogs::Request told = user.requests().first();
+    EXPECT_EQ(told.message, QStringLiteral("The password of \"Garden Shed\" cannot be remembered."));
+    EXPECT_EQ(told.parent, &window);
+    EXPECT_TRUE(waitUntil([&] { return server.connections() == 1; }, 10000));
 }
 
 // Saved accounts, their passwords in the (in-memory) credential store: choosing one fills the fields, an

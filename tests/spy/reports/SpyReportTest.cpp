@@ -65,9 +65,9 @@ TEST_F(SpyReportPage, NoSectionOrNoMatchGivesTheNineLineFrame)
 
 TEST_F(SpyReportPage, TwoSectionsGiveExactTablesWithStripesRunningOn)
 {
-    const qint64 a = addUrl({{QStringLiteral("url"), QStringLiteral("http://a.example/")}, {QStringLiteral("pageRank"), 5}});
-    const qint64 b = addUrl({{QStringLiteral("url"), QStringLiteral("http://b.example/")}, {QStringLiteral("pageRank"), 6}});
-    const qint64 c = addUrl({{QStringLiteral("url"), QStringLiteral("http://c.example/")}, {QStringLiteral("pageRank"), 7}});
+    addUrl({{QStringLiteral("url"), QStringLiteral("http://a.example/")}, {QStringLiteral("pageRank"), 5}});
+    addUrl({{QStringLiteral("url"), QStringLiteral("http://b.example/")}, {QStringLiteral("pageRank"), 6}});
+    addUrl({{QStringLiteral("url"), QStringLiteral("http://c.example/")}, {QStringLiteral("pageRank"), 7}});
     addUrl({{QStringLiteral("url"), QStringLiteral("http://d.example/")}, {QStringLiteral("pageRank"), 1}});
     const QStringList lines = build({
         section(QStringLiteral("Strong"), QStringLiteral("pageRank  > 4"), QStringLiteral("url,pageRank")),
@@ -86,15 +86,15 @@ TEST_F(SpyReportPage, TwoSectionsGiveExactTablesWithStripesRunningOn)
             out << QStringLiteral("<th nowrap='nowrap'>") << h << QStringLiteral("</th>");
         return out << QStringLiteral("</tr>");
     };
-    const QString n = QStringLiteral("%1");
+    // Each table numbers its rows from 1.
     QStringList body{QStringLiteral("<h1>"), QStringLiteral("Strong"), QStringLiteral("</h1>")};
     body << head({QString(), QStringLiteral("URL"), QStringLiteral("URL PageRank")})
-         << row("row1", {n.arg(a), QStringLiteral("http://a.example/"), QStringLiteral("5")})
-         << row("row2", {n.arg(b), QStringLiteral("http://b.example/"), QStringLiteral("6")})
-         << row("row1", {n.arg(c), QStringLiteral("http://c.example/"), QStringLiteral("7")}) << QStringLiteral("</table>");
+         << row("row1", {QStringLiteral("1"), QStringLiteral("http://a.example/"), QStringLiteral("5")})
+         << row("row2", {QStringLiteral("2"), QStringLiteral("http://b.example/"), QStringLiteral("6")})
+         << row("row1", {QStringLiteral("3"), QStringLiteral("http://c.example/"), QStringLiteral("7")}) << QStringLiteral("</table>");
     body << QStringLiteral("<h1>") << QStringLiteral("Top two") << QStringLiteral("</h1>");
-    body << head({QString(), QStringLiteral("URL")}) << row("row2", {n.arg(b), QStringLiteral("http://b.example/")})
-         << row("row1", {n.arg(c), QStringLiteral("http://c.example/")}) << QStringLiteral("</table>");
+    body << head({QString(), QStringLiteral("URL")}) << row("row2", {QStringLiteral("1"), QStringLiteral("http://b.example/")})
+         << row("row1", {QStringLiteral("2"), QStringLiteral("http://c.example/")}) << QStringLiteral("</table>");
     EXPECT_EQ(lines, frame(QStringLiteral("b{}"), body));
     // The window's one-text build writes the same page.
     EXPECT_EQ(SpyReport::BuildPage(m_db.get(), {section(QStringLiteral("Strong"), QStringLiteral("pageRank  > 4"), QStringLiteral("url,pageRank")),
@@ -103,6 +103,24 @@ TEST_F(SpyReportPage, TwoSectionsGiveExactTablesWithStripesRunningOn)
               SpyReport::Join(lines));
     EXPECT_EQ(rowClasses(lines), (QStringList{QStringLiteral("row1"), QStringLiteral("row2"), QStringLiteral("row1"),
                                               QStringLiteral("row2"), QStringLiteral("row1")}));
+}
+
+// Six rows imported out of URL order come in URL order (the database reads them through its URL index):
+// they are numbered 1 to 6 from the top, whatever their import order.
+TEST_F(SpyReportPage, RowsAreNumberedAsTheyStand)
+{
+    for (const char *host : {"d", "b", "a", "f", "c", "e"})
+        addUrl({{QStringLiteral("url"), QStringLiteral("http://%1.example/").arg(QLatin1String(host))}, {QStringLiteral("pageRank"), 5}});
+    const QStringList lines = build({section(QStringLiteral("By URL"), QStringLiteral("url  LIKE '%example%'"), QStringLiteral("url"))});
+    QStringList numbers, urls;
+    for (qsizetype i = 0; i + 4 < lines.size(); ++i)
+        if (lines.at(i) == QLatin1String("<tr>") && lines.at(i + 1).startsWith(QLatin1String("<td"))) {
+            numbers << lines.at(i + 2);
+            urls << lines.at(i + 5).mid(7, 1);
+        }
+    EXPECT_EQ(urls.join(QString()), QStringLiteral("abcdef"));
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                                    QStringLiteral("5"), QStringLiteral("6")}));
 }
 
 TEST_F(SpyReportPage, NullGivesAnEmptyCellLine)
