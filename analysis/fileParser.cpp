@@ -70,6 +70,13 @@ void fileParser::refuseOutside(const QString &path)
     m_refusedOutside = true;
 }
 
+void fileParser::refuseReplaced(const QString &folder)
+{
+    m_lastError = platform::siteFolderReplacedText(folder);
+    m_lastCause = m_lastError;
+    m_refusedReplaced = true;
+}
+
 bool fileParser::loadFromSiteFolder(const platform::FolderItem &file)
 {
     const QString path = file.NativePath();
@@ -84,6 +91,10 @@ bool fileParser::loadFromSiteFolder(const platform::FolderItem &file)
         const platform::SiteFile found = site.resolve(*relative);
         if (found.outcome == platform::SiteFile::Outcome::Outside) {
             refuseOutside(path);
+            return false;
+        }
+        if (found.outcome == platform::SiteFile::Outcome::Replaced) {
+            refuseReplaced(site.path());
             return false;
         }
         if (!found.isRegularFile()) {
@@ -115,6 +126,7 @@ bool fileParser::LoadFile(const platform::FolderItem &file)
     myFile = file;
     m_fileFacts.reset();
     m_refusedOutside = false;
+    m_refusedReplaced = false;
     // Opening tells a missing file and a folder (QFile refuses to open one) without looking first.
     if (file.isNull())
         return false;
@@ -165,6 +177,7 @@ bool fileParser::SaveFile()
     m_lastError.clear();
     m_lastCause.clear();
     m_refusedOutside = false;
+    m_refusedReplaced = false;
     if (myFile.isNull()) {
         m_lastError = QStringLiteral("No page file was loaded.");
         return false;
@@ -207,11 +220,16 @@ bool fileParser::saveIntoSiteFolder()
         refuseOutside(path);
         return false;
     }
+    if (found.outcome == platform::SiteFile::Outcome::Replaced) {
+        refuseReplaced(site.path());
+        return false;
+    }
     if (!found.isRegularFile()) {
         m_lastError = QStringLiteral("The page file %1 does not exist.").arg(path);
         return false;
     }
-    platform::SafeFile out(found.folder.get(), QFile::decodeName(found.leaf));
+    // The leaf's own bytes: the name a link gives need not be UTF-8, and decoded it would name a new file.
+    platform::SafeFile out(found.folder.get(), found.leaf);
     out.setMessagePath(path);
     if (!out.writeWhole(m_content)) {
         m_lastError = out.errorText();

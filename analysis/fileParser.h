@@ -39,8 +39,11 @@ public:
     // descriptor (platform::SiteFolder): a folder on the way or the page itself that is a link is followed
     // only when it stays inside, else the page is refused, LastError() says "<page> is a link to a file
     // outside the site folder" and RefusedOutside() is true; a page not below it by its name is refused too.
+    // A site folder replaced since it was pinned (platform::SiteFolderPin) refuses every page:
+    // RefusedReplaced() is true and LastError() (and LastErrorCause()) names the folder.
     void SetSiteFolder(const platform::FolderItem &folder) { m_siteFolder = folder; }
     bool RefusedOutside() const { return m_refusedOutside; }
+    bool RefusedReplaced() const { return m_refusedReplaced; }
     QString LastError() const { return m_lastError; }
     // A failed write's cause alone ("the disk is full"), for a list that names the page itself;
     // LastError() for any other failure.
@@ -109,6 +112,7 @@ protected:
         m_lastError = text;
         m_lastCause.clear();
         m_refusedOutside = false;
+        m_refusedReplaced = false;
     }
 
     platform::FolderItem myFile; // the file last given to LoadFile; nil before
@@ -118,6 +122,7 @@ private:
     bool loadFromSiteFolder(const platform::FolderItem &file);
     bool saveIntoSiteFolder();
     void refuseOutside(const QString &path);
+    void refuseReplaced(const QString &folder);
 
     QByteArray m_content;
     QByteArray m_loaded; // the bytes as read, to tell whether the page changed
@@ -128,4 +133,5 @@ private:
     std::optional<FileFacts> m_fileFacts;
     platform::FolderItem m_siteFolder; // nil: the page is read and written by its path
     bool m_refusedOutside = false;
+    bool m_refusedReplaced = false;
 };

@@ -175,6 +175,8 @@ bool LocalProject::LoadSiteFolder(const platform::FolderItem &folder)
     m_window.ClearPageList();
     cDB->SetWebsiteFolder(folder);
     m_siteFolder = folder;
+    m_sitePin.reset();
+    m_sitePin.emplace(folder.NativePath());
     cDB->setInHibitMsgBox(true);
     cDB->MarkAllTagsToDelete();
     cDB->setInHibitMsgBox(false);
@@ -182,6 +184,7 @@ bool LocalProject::LoadSiteFolder(const platform::FolderItem &folder)
         cDB->MSGError(ProjectFileCheck::Headline(), {});
         cDB->CloseDB();
         cDB.reset();
+        m_sitePin.reset();
         m_projectLock.release();
         return false;
     }
@@ -200,6 +203,7 @@ void LocalProject::CloseDB()
 {
     if (cDB)
         cDB->Destructor();
+    m_sitePin.reset();
     m_projectLock.release();
 }
 

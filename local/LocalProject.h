@@ -11,6 +11,7 @@
 #include <platform/Date.h>
 #include <platform/FileLock.h>
 #include <platform/FolderItem.h>
+#include <platform/SiteFolder.h>
 #include <platform/Thread.h>
 #include <platform/Timer.h>
 
@@ -178,6 +179,9 @@ private:
     std::unique_ptr<DBAnalyze> cDB;
     platform::Date m_cacheDate;
     platform::FolderItem m_siteFolder;
+    // The folder found at m_siteFolder's path when it was loaded: every page, robots.txt, .htaccess and icon
+    // read or written by that path meanwhile refuses another folder swapped in there.
+    std::optional<platform::SiteFolderPin> m_sitePin;
     QList<qint64> m_unsavedFiles;
     QList<qint64> m_validIDs;
     bool m_modified = false;

@@ -23,14 +23,19 @@ void consoleLine(const char *text)
 
 constexpr double kNoDate = -1;
 
-// Whether `file`, below the site folder by its name, is (or lies in a folder that is) a link leading out.
-bool linksOutside(const platform::FolderItem &site, const platform::FolderItem &file)
+// Why `file`, below the site folder by its name, cannot be written: it is (or lies in a folder that is) a
+// link leading out, or the site folder was replaced; none for neither.
+std::optional<QString> refusedBecause(const platform::FolderItem &site, const platform::FolderItem &file)
 {
     if (site.isNull() || file.isNull())
-        return false;
+        return std::nullopt;
     const platform::SiteFolder folder(site.NativePath());
+    if (folder.replaced())
+        return platform::siteFolderReplacedText(folder.path());
     const std::optional<QString> relative = folder.relativePath(file.NativePath());
-    return relative && folder.resolve(*relative).outcome == platform::SiteFile::Outcome::Outside;
+    if (relative && folder.resolve(*relative).outcome == platform::SiteFile::Outcome::Outside)
+        return platform::linkOutsideSiteFolderText(file.NativePath());
+    return std::nullopt;
 }
 }
 
@@ -228,9 +233,8 @@ bool LocalProject::UpdateFile(const platform::FolderItem &file, qint64 urlid, co
         const platform::FolderItem named = file.isNull() && cDB && !m_siteFolder.isNull()
             ? platform::FolderItem(m_siteFolder.NativePath() + u'/' + pagePath(urlid))
             : file;
-        UpdateFileError = linksOutside(m_siteFolder, named)
-            ? platform::linkOutsideSiteFolderText(named.NativePath())
-            : QStringLiteral("The file is missing or lies outside the site folder.");
+        UpdateFileError = refusedBecause(m_siteFolder, named)
+                              .value_or(QStringLiteral("The file is missing or lies outside the site folder."));
         return false;
     }
     // Read and written from the site folder's descriptor: a link put at the page or on its way since the

@@ -237,7 +237,12 @@ SafeFile::SafeFile(QString path, QObject *parent)
 }
 
 SafeFile::SafeFile(int folderFd, QString name, QObject *parent)
-    : QIODevice(parent), m_path(name), m_name(std::move(name)), m_folderFd(folderFd)
+    : QIODevice(parent), m_path(name), m_leaf(QFile::encodeName(name)), m_folderFd(folderFd)
+{
+}
+
+SafeFile::SafeFile(int folderFd, QByteArray name, QObject *parent)
+    : QIODevice(parent), m_path(QFile::decodeName(name)), m_leaf(std::move(name)), m_folderFd(folderFd)
 {
 }
 
@@ -273,7 +278,7 @@ bool SafeFile::open(OpenMode mode)
 
     if (m_folderFd < 0) {
         const QFileInfo info(m_path);
-        m_name = info.fileName();
+        m_leaf = QFile::encodeName(info.fileName());
         if (m_ownFolderFd >= 0)
             ::close(m_ownFolderFd);
         m_ownFolderFd = ::open(QFile::encodeName(info.absolutePath()).constData(),
@@ -282,7 +287,7 @@ bool SafeFile::open(OpenMode mode)
             return fail("write", errno);
     }
     const int folder = m_folderFd >= 0 ? m_folderFd : m_ownFolderFd;
-    const QByteArray leaf = QFile::encodeName(m_name);
+    const QByteArray &leaf = m_leaf;
     if (leaf.isEmpty() || leaf.contains('/') || leaf == "." || leaf == "..")
         return fail("write", EINVAL);
     if (const int error = injected(FaultCreate, m_path))
@@ -417,7 +422,7 @@ bool SafeFile::commit()
     runBeforeRename(m_path);
 
     const int folder = m_folderFd >= 0 ? m_folderFd : m_ownFolderFd;
-    const QByteArray leaf = QFile::encodeName(m_name);
+    const QByteArray &leaf = m_leaf;
     if (const int error = injected(FaultRename, m_path))
         return failAndDiscard("replace", error);
     if (::renameat(folder, m_copyName.constData(), folder, leaf.constData()) != 0) {

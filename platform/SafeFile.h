@@ -45,6 +45,9 @@ public:
     // the copy is made and renamed within that folder, so no link swapped into the path can redirect it.
     // `name` must be one path component.
     SafeFile(int folderFd, QString name, QObject *parent = nullptr);
+    // The same with the name's bytes as the folder holds them, for a name that need not be UTF-8 (one read
+    // from a link): decoding it would name another file.
+    SafeFile(int folderFd, QByteArray name, QObject *parent = nullptr);
     ~SafeFile() override;
 
     SafeFile(const SafeFile &) = delete;
@@ -88,7 +91,7 @@ private:
     void closeCopy();
 
     QString m_path;        // what messages name
-    QString m_name;        // leaf name, with m_folderFd
+    QByteArray m_leaf;     // leaf name's bytes, with m_folderFd
     int m_folderFd = -1;   // the folder to work in; -1 uses m_path
     int m_ownFolderFd = -1;
     int m_fd = -1;

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -61,6 +63,47 @@ std::optional<QByteArray> readLink(int folder, const QByteArray &name)
     }
 }
 
+// A folder as the kernel knows it, whatever its path.
+struct FolderIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FolderIdentity &) const = default;
+};
+
+FolderIdentity identityOf(const struct stat &info)
+{
+    return {info.st_dev, info.st_ino};
+}
+
+// The site folder's path as every SiteFolder and pin names it.
+QString folderKey(const QString &path)
+{
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+struct Pins
+{
+    std::mutex mutex;
+    std::map<quint64, std::pair<QString, FolderIdentity>> byId;
+    quint64 next = 1;
+};
+
+Pins &pins()
+{
+    static Pins registry;
+    return registry;
+}
+
+// Whether a pin holds `path` for a folder other than `found`.
+bool pinnedToAnother(const QString &path, const FolderIdentity &found)
+{
+    Pins &registry = pins();
+    const std::lock_guard lock(registry.mutex);
+    return std::any_of(registry.byId.cbegin(), registry.byId.cend(),
+                       [&](const auto &pin) { return pin.second.first == path && !(pin.second.second == found); });
+}
+
 } // namespace
 
 void UniqueFd::reset(int fd)
@@ -76,14 +119,50 @@ SiteFolder::SiteFolder(const QString &path)
         m_openError = ENOENT;
         return;
     }
-    m_path = QDir::cleanPath(QDir(path).absolutePath());
+    m_path = folderKey(path);
     const QByteArray native = QFile::encodeName(m_path);
     m_fd.reset(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!m_fd.isValid()) {
         m_openError = errno;
         return;
     }
+    // The folder opened is the one compared: a swap after this cannot change which folder the descriptor is.
+    struct stat info {};
+    if (::fstat(m_fd.get(), &info) != 0) {
+        m_openError = errno;
+        m_fd.reset();
+        return;
+    }
+    if (pinnedToAnother(m_path, identityOf(info))) {
+        m_fd.reset();
+        m_openError = ESTALE;
+        m_replaced = true;
+        return;
+    }
     m_real = realPathOf(native);
+}
+
+SiteFolderPin::SiteFolderPin(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QString key = folderKey(path);
+    struct stat info {};
+    if (::stat(QFile::encodeName(key).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return;
+    Pins &registry = pins();
+    const std::lock_guard lock(registry.mutex);
+    m_id = registry.next++;
+    registry.byId.emplace(m_id, std::pair(key, identityOf(info)));
+}
+
+SiteFolderPin::~SiteFolderPin()
+{
+    if (m_id == 0)
+        return;
+    Pins &registry = pins();
+    const std::lock_guard lock(registry.mutex);
+    registry.byId.erase(m_id);
 }
 
 std::optional<QString> SiteFolder::relativePath(const QString &path) const
@@ -100,6 +179,8 @@ SiteFile SiteFolder::resolve(const QString &name) const
 {
     SiteFile result;
     if (!isOpen()) {
+        if (m_replaced)
+            result.outcome = SiteFile::Outcome::Replaced;
         result.error = m_openError != 0 ? m_openError : EBADF;
         return result;
     }
@@ -115,8 +196,11 @@ SiteFile SiteFolder::resolve(const QString &name) const
     std::deque<QByteArray> pending;
     for (const QByteArray &part : relative.split('/'))
         pending.push_back(part);
-    std::vector<UniqueFd> levels; // the open folders below the site folder, deepest last
-    const auto current = [&] { return levels.empty() ? m_fd.get() : levels.back().get(); };
+    // Only the folder reached is held open; the ones above are known by identity, so that ".." can reopen its
+    // parent and check it is the folder it came down from (a folder moved meanwhile has another parent).
+    UniqueFd here;                     // the folder reached, while below the site folder
+    std::vector<FolderIdentity> levels; // the folders below the site folder down to `here`, deepest last
+    const auto current = [&] { return levels.empty() ? m_fd.get() : here.get(); };
     const auto refuse = [&](SiteFile::Outcome outcome, int error) {
         result.outcome = outcome;
         result.error = error;
@@ -143,6 +227,7 @@ SiteFile SiteFolder::resolve(const QString &name) const
             if (!inside)
                 return false;
             levels.clear();
+            here.reset();
             rest = *inside;
         }
         const QList<QByteArray> parts = rest.split('/');
@@ -162,14 +247,28 @@ SiteFile SiteFolder::resolve(const QString &name) const
             if (levels.empty())
                 return refuse(SiteFile::Outcome::Outside, 0);
             levels.pop_back();
+            if (levels.empty()) {
+                here.reset();
+                continue;
+            }
+            UniqueFd up(::openat(here.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            struct stat facts {};
+            if (!up.isValid() || ::fstat(up.get(), &facts) != 0)
+                return refuse(SiteFile::Outcome::Failed, errno);
+            if (!(identityOf(facts) == levels.back()))
+                return refuse(SiteFile::Outcome::Failed, ENOENT);
+            here = std::move(up);
             continue;
         }
         const bool last = std::all_of(pending.cbegin(), pending.cend(), isNothing);
         struct stat info {};
         if (!last) {
-            const int fd = ::openat(current(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) {
-                levels.emplace_back(fd);
+            UniqueFd next(::openat(current(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (next.isValid()) {
+                if (::fstat(next.get(), &info) != 0)
+                    return refuse(SiteFile::Outcome::Failed, errno);
+                levels.push_back(identityOf(info));
+                here = std::move(next);
                 continue;
             }
             const int error = errno;
@@ -201,7 +300,7 @@ SiteFile SiteFolder::resolve(const QString &name) const
         if (levels.empty())
             result.folder.reset(::fcntl(m_fd.get(), F_DUPFD_CLOEXEC, 0));
         else
-            result.folder = std::move(levels.back());
+            result.folder = std::move(here);
         if (!result.folder.isValid())
             return refuse(SiteFile::Outcome::Failed, errno);
         result.leaf = part;
@@ -263,6 +362,8 @@ bool SiteFolder::replaceFile(const QString &name, QByteArrayView bytes, QString 
     switch (found.outcome) {
     case SiteFile::Outcome::Outside:
         return outside("a symbolic link on the path leads outside the folder");
+    case SiteFile::Outcome::Replaced:
+        return fail(siteFolderReplacedText(m_path));
     case SiteFile::Outcome::Failed:
         return fail(describeSystemError(found.error));
     case SiteFile::Outcome::Missing:
@@ -272,7 +373,8 @@ bool SiteFolder::replaceFile(const QString &name, QByteArrayView bytes, QString 
     case SiteFile::Outcome::Found:
         break;
     }
-    SafeFile out(found.folder.get(), QFile::decodeName(found.leaf));
+    // The leaf's own bytes: a name read from a link need not be UTF-8.
+    SafeFile out(found.folder.get(), found.leaf);
     out.setMessagePath(name.startsWith(u'/') ? name : m_path + u'/' + name);
     if (!out.writeWhole(bytes))
         return fail(describeSystemError(out.errorNumber()));
@@ -282,6 +384,13 @@ bool SiteFolder::replaceFile(const QString &name, QByteArrayView bytes, QString 
 QString linkOutsideSiteFolderText(const QString &path)
 {
     return QStringLiteral("%1 is a link to a file outside the site folder").arg(path);
+}
+
+QString siteFolderReplacedText(const QString &folder)
+{
+    return QStringLiteral("The site folder %1 was replaced by another folder since the project was opened, so "
+                          "nothing in it was read or written. Open the project again to use the folder now there.")
+        .arg(folder);
 }
 
 } // namespace platform

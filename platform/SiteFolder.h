@@ -49,6 +49,7 @@ struct SiteFile
         Missing, // the folder exists, the name does not
         Outside, // a link on the way leads outside the site folder (or too many links)
         Failed,  // a folder on the way is missing or cannot be opened: `error`
+        Replaced, // the folder at the site folder's path is not the one pinned there (SiteFolderPin)
     };
     Outcome outcome = Outcome::Failed;
     UniqueFd folder;
@@ -65,14 +66,18 @@ struct SiteFile
 // followed). Names below it are resolved from its descriptor: every level is opened with
 // O_NOFOLLOW | O_DIRECTORY from the one above, and a symbolic link (a page or a folder) is followed only when its
 // target, read now and walked the same way, stays inside; ".." above the site folder or an absolute target
-// elsewhere is refused. Safe to use from several threads (it only reads its descriptor).
+// elsewhere is refused. Only the folder reached so far is held open (".." reopens the one above and checks it is
+// the folder it came from), so a page thousands of folders down costs two descriptors. Safe to use from several
+// threads (it only reads its descriptor).
 class SiteFolder
 {
 public:
-    // The folder at `path`; check isOpen().
+    // The folder at `path`; check isOpen(). While a SiteFolderPin holds `path`, another folder found there is
+    // not opened: replaced() is true and every name resolves as Replaced.
     explicit SiteFolder(const QString &path);
 
     bool isOpen() const { return m_fd.isValid(); }
+    bool replaced() const { return m_replaced; }
     int descriptor() const { return m_fd.get(); }
     // errno of a failed open.
     int openError() const { return m_openError; }
@@ -89,8 +94,8 @@ public:
 
     // Replaces the file `name` below this folder with `bytes` through SafeFile's folder form, the name resolved
     // once (a link that stays inside is written through to the file it names). False with `why`: "it resolves
-    // outside the site folder (<reason>), so it was not written" for a link that leads out or nowhere, else the
-    // cause ("the disk is full").
+    // outside the site folder (<reason>), so it was not written" for a link that leads out or nowhere,
+    // siteFolderReplacedText for a replaced folder, else the cause ("the disk is full").
     bool replaceFile(const QString &name, QByteArrayView bytes, QString *why = nullptr) const;
 
 private:
@@ -98,9 +103,32 @@ private:
     QByteArray m_real; // the folder's resolved path, for absolute link targets
     UniqueFd m_fd;
     int m_openError = 0;
+    bool m_replaced = false;
+};
+
+// Pins the folder now at `path` (its device and inode) for as long as it lives: every SiteFolder opened by
+// that path meanwhile refuses a different folder found there, such as the folder swapped for a link to another
+// one by a program that may rename beside it (a synced folder). Each load and save opens the site folder
+// anew by its path, so without this a swap would send them to another folder's files of the same names. A
+// project holds one while it is open. Nothing is pinned when the folder cannot be looked at.
+class SiteFolderPin
+{
+public:
+    explicit SiteFolderPin(const QString &path);
+    ~SiteFolderPin();
+    SiteFolderPin(const SiteFolderPin &) = delete;
+    SiteFolderPin &operator=(const SiteFolderPin &) = delete;
+
+    bool isPinned() const { return m_id != 0; }
+
+private:
+    quint64 m_id = 0;
 };
 
 // What a refused name is called: "<path> is a link to a file outside the site folder".
 QString linkOutsideSiteFolderText(const QString &path);
+
+// Why nothing was read or written in a site folder that was replaced since it was pinned.
+QString siteFolderReplacedText(const QString &folder);
 
 } // namespace platform

@@ -55,6 +55,9 @@ void FISiteSettingsIterator::ProcessPage(const platform::FolderItem &file)
         if (page.RefusedOutside()) {
             m_notWritten << file.NativePath();
             m_notWrittenCauses << page.LastError();
+        } else if (page.RefusedReplaced()) {
+            m_notWritten << file.NativePath();
+            m_notWrittenCauses << file.NativePath() + QStringLiteral(" (") + page.LastError() + u')';
         } else {
             m_notRead << file.NativePath();
         }
@@ -187,6 +190,9 @@ bool SiteCodeApplier::Start(DBAnalyze &db, const QString &headerCode, const QStr
     db.SetSiteFooterContent(footerCode);
     m_codesNotRecorded = db.LastFailureMessage();
     const platform::FolderItem site = db.GetWebsiteFolder();
+    m_sitePin.reset();
+    if (!site.isNull())
+        m_sitePin.emplace(site.NativePath());
     m_iterator.RemoveAllFolders();
     m_iterator.ClearResults();
     m_iterator.siteRoot = site;
@@ -212,6 +218,7 @@ void SiteCodeApplier::Tick()
         return;
     }
     m_timer.setMode(platform::Timer::ModeOff);
+    m_sitePin.reset();
     if (onProgress)
         onProgress(m_maximum, m_maximum);
     QString status = QStringLiteral("Settings applied");

@@ -3,12 +3,14 @@
 #include <analysis/mAnalyze.h>
 #include <foundation/FolderIterator.h>
 #include <platform/FolderItem.h>
+#include <platform/SiteFolder.h>
 #include <platform/Timer.h>
 
 #include <QMutex>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class DBAnalyze;
 
@@ -31,7 +33,7 @@ public:
     QStringList NotRead() const;
     QStringList NotWritten() const;
     // "path (cause)" of each page not written, in NotWritten's order; "path is a link to a file outside the site
-    // folder" for a page refused.
+    // folder" for a page refused; a page of a site folder replaced since the run began is not written either.
     QStringList NotWrittenWithCauses() const;
     // "path (cause)" of pages written that the project could not record; they count as written.
     QStringList NotRecorded() const;
@@ -87,4 +89,6 @@ private:
     platform::Timer m_timer;
     int m_maximum = -1;
     QString m_codesNotRecorded; // why the project did not take the two codes, empty when it did
+    // The site folder found when the run began: a folder swapped in at its path meanwhile is never written.
+    std::optional<platform::SiteFolderPin> m_sitePin;
 };

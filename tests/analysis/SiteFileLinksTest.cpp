@@ -2,6 +2,7 @@
 #include <analysis/HTMLFileParser.h>
 #include <analysis/HTTPRobots.h>
 #include <analysis/chtaccessReader.h>
+#include <platform/SiteFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -159,6 +161,78 @@ TEST_F(SiteFileLinks, ALinkFlippedDuringSavesNeverTakesAWriteOutside)
         flipper.join();
         EXPECT_EQ(outsideFiles(), before);
         EXPECT_GT(refused, 0) << "the flips were seen";
+    }
+}
+
+// A page that is a link to a name that is not UTF-8 is saved into the file the link names.
+TEST_F(SiteFileLinks, ALinkToAPageNamedInAnotherCharsetIsSavedIntoThatPage)
+{
+    const QByteArray folder = QFile::encodeName(site);
+    const QByteArray latin1 = folder + "/caf\xe9.html";
+    {
+        const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        const QByteArray bytes = "<html><head></head></html>";
+        EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    ASSERT_EQ(::symlink("caf\xe9.html", (folder + "/menu.html").constData()), 0);
+    HTMLFileParser page;
+    page.SetSiteFolder(platform::FolderItem(site));
+    ASSERT_TRUE(page.LoadFile(platform::FolderItem(site + QStringLiteral("/menu.html"))));
+    page.SetHeadCode(QStringLiteral("<x>"));
+    EXPECT_TRUE(page.SaveFile()) << page.LastError().toStdString();
+    QByteArray written;
+    if (const int fd = ::open(latin1.constData(), O_RDONLY); fd >= 0) {
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        written = QByteArray(buffer, n > 0 ? n : 0);
+        ::close(fd);
+    }
+    EXPECT_TRUE(written.contains("<x>")) << written.constData();
+    EXPECT_NE(::access((folder + "/caf\xef\xbf\xbd.html").constData(), F_OK), 0); // no page made beside it
+    ::unlink(latin1.constData()); // Qt cannot name it to remove it with the temporary folder
+}
+
+// The site folder is pinned, a page loaded; then the whole folder is swapped for a link to another one with the
+// same names. The page, robots.txt and .htaccess saves are refused naming the folder, and neither folder changes.
+TEST_F(SiteFileLinks, ASiteFolderSwappedForAnotherAfterPinningIsNeverWritten)
+{
+    const QString twin = dir.filePath(QStringLiteral("twin"));
+    const QString parked = dir.filePath(QStringLiteral("parked"));
+    ASSERT_TRUE(QDir().mkpath(twin + QStringLiteral("/blog")));
+    for (const QString &root : {site, twin})
+        for (const char *name : {"blog/post.html", "robots.txt", ".htaccess"})
+            write(root + u'/' + QLatin1String(name), "<html><head></head>" + root.toUtf8() + "</html>");
+    const platform::SiteFolderPin pin(site);
+    const platform::FolderItem folder(site);
+    HTMLFileParser page;
+    page.SetSiteFolder(folder);
+    ASSERT_TRUE(page.LoadFile(platform::FolderItem(site + QStringLiteral("/blog/post.html"))));
+    page.SetHeadCode(QStringLiteral("<x>"));
+    HTTPRobots robots;
+    ASSERT_TRUE(robots.SetRule({QStringLiteral("*")}, QStringLiteral("/private/"), QStringLiteral("Disallow")));
+    chtaccessReader htaccess;
+
+    ASSERT_TRUE(QDir().rename(site, parked));
+    ASSERT_TRUE(QFile::link(twin, site));
+    const QString told = platform::siteFolderReplacedText(site);
+    EXPECT_FALSE(page.SaveFile());
+    EXPECT_TRUE(page.RefusedReplaced());
+    EXPECT_EQ(page.LastError(), told);
+    EXPECT_FALSE(page.LoadFile(platform::FolderItem(site + QStringLiteral("/blog/post.html"))));
+    EXPECT_EQ(page.LastError(), told);
+    QString why;
+    EXPECT_FALSE(robots.SaveRobots(folder, &why));
+    EXPECT_EQ(why, told);
+    why.clear();
+    EXPECT_FALSE(htaccess.WriteContent(folder, &why));
+    EXPECT_EQ(why, told);
+    for (const QString &root : {parked, twin}) {
+        const QString was = root == parked ? site : twin;
+        for (const char *name : {"blog/post.html", "robots.txt", ".htaccess"})
+            EXPECT_EQ(read(root + u'/' + QLatin1String(name)), "<html><head></head>" + was.toUtf8() + "</html>") << name;
+        EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <foundation/messagenames.h>
 #include <platform/SafeFile.h>
+#include <platform/SiteFolder.h>
 #include <tests/support/LinkSwapper.h>
 
 #include <cerrno>
@@ -333,6 +334,41 @@ TEST_F(ApplyAll, PagesAndFoldersSwappedForLinksOutAreNeverWrittenThrough)
         EXPECT_TRUE(told.contains(sitePath(QString::fromLatin1(name)) + QStringLiteral(" is a link to a file outside the site folder")))
             << name << "\n" << told.toStdString();
     EXPECT_TRUE(readFile(sitePath(QStringLiteral("d0/p1.html"))).contains("<title>New</title>"));
+}
+
+// The site folder is swapped for a link to another folder with the same pages after the project opened it:
+// Apply, Apply All and Apply to Entire Site write neither folder and say the site folder was replaced.
+TEST_F(ApplyAll, ASiteFolderSwappedForAnotherAfterOpeningIsNeverWritten)
+{
+    loadTenEditedPages();
+    const QString twin = m_dir.filePath(QStringLiteral("twin"));
+    const QString parked = m_dir.filePath(QStringLiteral("parked"));
+    ASSERT_TRUE(QDir().mkpath(twin));
+    for (int i = 0; i < 9; ++i) // p9.html is only in the site folder
+        ASSERT_TRUE(QFile::copy(sitePath(QStringLiteral("p%1.html").arg(i)), twin + QStringLiteral("/p%1.html").arg(i)));
+    const qint64 first = pageId(QStringLiteral("p0.html"));
+    ASSERT_TRUE(QDir().rename(sitePath(), parked));
+    ASSERT_TRUE(QFile::link(twin, sitePath()));
+    const QString told = platform::siteFolderReplacedText(sitePath());
+
+    EXPECT_FALSE(project.UpdateFile(platform::FolderItem(sitePath(QStringLiteral("p0.html"))), first));
+    EXPECT_EQ(project.UpdateFileError, told);
+    platform::ScriptedDialogs dialogs;
+    project.ApplyAllChanges(false);
+    runToTheEnd();
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Not all of your web pages have been updated."));
+    for (const char *name : {"p1.html: ", "p9.html: "})
+        EXPECT_TRUE(dialogs.last().explanation.contains(QLatin1String(name) + told)) << dialogs.last().explanation.toStdString();
+    project.SendMessage(QString(MessageNames::kApplyToEntireSite), QString());
+    ASSERT_TRUE(testsupport::waitUntil([this] { return project.fileUpdateingProgress == 10; }));
+    project.applyAllTimer()->fire();
+    EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("p9.html: ") + told)) << dialogs.last().explanation.toStdString();
+
+    for (const QString &root : {twin, parked})
+        for (int i = 0; i < (root == twin ? 9 : 10); ++i)
+            EXPECT_EQ(readFile(root + QStringLiteral("/p%1.html").arg(i)), page("Old " + QByteArray::number(i)))
+                << root.toStdString() << ' ' << i;
+    EXPECT_EQ(QDir(twin).entryList(QDir::Files | QDir::Hidden).size(), 9);
 }
 
 // The unsaved list: (selected row, page id of that row, action) and the list and mark after it.

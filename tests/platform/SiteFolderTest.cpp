@@ -6,7 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +119,133 @@ TEST_F(SiteFolderTest, ReplacingWritesThroughAnInsideLinkOnly)
     ASSERT_TRUE(secret.open(QIODevice::ReadOnly));
     EXPECT_EQ(secret.readAll(), QByteArray("secret"));
     EXPECT_FALSE(QFile::exists(site + QStringLiteral("/sub/none.html")));
+}
+
+// A name read from a link is the folder's bytes, not UTF-8: the write goes to that file, not to a new one
+// named with the replacement character.
+TEST_F(SiteFolderTest, ALinkToANameThatIsNotUtf8WritesThatFile)
+{
+    const QByteArray folder = QFile::encodeName(site);
+    const QByteArray latin1 = "caf\xe9.html";
+    {
+        const platform::UniqueFd fd(::open((folder + '/' + latin1).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+        ASSERT_TRUE(fd.isValid());
+        ASSERT_EQ(::write(fd.get(), "old", 3), 3);
+    }
+    // Qt cannot name it to remove it with the temporary folder.
+    const std::unique_ptr<const QByteArray, void (*)(const QByteArray *)> removal(
+        &folder, [](const QByteArray *at) { ::unlink((*at + "/caf\xe9.html").constData()); });
+    ASSERT_EQ(::symlink(latin1.constData(), (folder + "/menu.html").constData()), 0);
+    const platform::SiteFolder siteFolder(site);
+    QString why;
+    ASSERT_TRUE(siteFolder.replaceFile(QStringLiteral("menu.html"), "new", &why)) << why.toStdString();
+    const platform::SiteFile written = siteFolder.resolve(QStringLiteral("menu.html"));
+    ASSERT_TRUE(written.isRegularFile());
+    EXPECT_EQ(written.leaf, latin1);
+    EXPECT_EQ(platform::SiteFolder::readAll(written), QByteArray("new"));
+    EXPECT_FALSE(QFile::exists(site + QStringLiteral("/caf\uFFFD.html")));
+}
+
+// While pinned, the folder at the path is the one pinned: swapped for a link to another folder with the same
+// names, it is refused by name and neither folder's file changes.
+TEST_F(SiteFolderTest, APinnedFolderSwappedForAnotherIsRefused)
+{
+    const QString other = dir.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    write(other + QStringLiteral("/page.html"), "theirs");
+    const QString parked = dir.filePath(QStringLiteral("parked"));
+    std::optional<platform::SiteFolderPin> pin(std::in_place, site);
+    ASSERT_TRUE(pin->isPinned());
+    const platform::SiteFolder before(site);
+    ASSERT_TRUE(before.isOpen());
+
+    ASSERT_TRUE(QDir().rename(site, parked));
+    ASSERT_TRUE(QFile::link(other, site));
+    const platform::SiteFolder swapped(site);
+    EXPECT_TRUE(swapped.replaced());
+    EXPECT_EQ(swapped.resolve(QStringLiteral("page.html")).outcome, platform::SiteFile::Outcome::Replaced);
+    QString why;
+    EXPECT_FALSE(swapped.replaceFile(QStringLiteral("page.html"), "new", &why));
+    EXPECT_EQ(why, platform::siteFolderReplacedText(site));
+    EXPECT_TRUE(why.contains(site));
+    // One opened before the swap goes on in the folder it opened.
+    EXPECT_TRUE(before.replaceFile(QStringLiteral("page.html"), "kept", &why)) << why.toStdString();
+    QFile theirs(other + QStringLiteral("/page.html"));
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(theirs.readAll(), QByteArray("theirs"));
+    QFile ours(parked + QStringLiteral("/page.html"));
+    ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ours.readAll(), QByteArray("kept"));
+    EXPECT_EQ(QDir(other).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    pin.reset();
+    EXPECT_FALSE(platform::SiteFolder(site).replaced());
+}
+
+namespace {
+
+// The highest descriptor open now.
+int highestOpenDescriptor()
+{
+    int highest = 2;
+    if (DIR *fds = ::opendir("/proc/self/fd")) {
+        while (const dirent *entry = ::readdir(fds))
+            highest = std::max(highest, std::atoi(entry->d_name));
+        ::closedir(fds);
+    }
+    return highest;
+}
+
+// Lowers this process's soft limit of open descriptors while it lives.
+class DescriptorLimit
+{
+public:
+    explicit DescriptorLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = limit;
+        m_set = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_old); }
+    DescriptorLimit(const DescriptorLimit &) = delete;
+    DescriptorLimit &operator=(const DescriptorLimit &) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old {};
+    bool m_set = false;
+};
+
+} // namespace
+
+// A page far more folders down than descriptors may be open is read and replaced, also through a link that
+// climbs with "..".
+TEST_F(SiteFolderTest, APageThousandsOfFoldersDownNeedsFewDescriptors)
+{
+    constexpr int kDepth = 1100;
+    QString relative;
+    {
+        platform::UniqueFd level(::open(QFile::encodeName(site).constData(), O_RDONLY | O_DIRECTORY));
+        for (int i = 0; i < kDepth; ++i) {
+            ASSERT_EQ(::mkdirat(level.get(), "d", 0755), 0) << i;
+            level = platform::UniqueFd(::openat(level.get(), "d", O_RDONLY | O_DIRECTORY));
+            ASSERT_TRUE(level.isValid()) << i;
+            relative += QStringLiteral("d/");
+        }
+        const platform::UniqueFd page(::openat(level.get(), "page.html", O_WRONLY | O_CREAT, 0644));
+        ASSERT_EQ(::write(page.get(), "deep", 4), 4);
+        ASSERT_EQ(::symlinkat("../d/page.html", level.get(), "up.html"), 0);
+    }
+    const platform::SiteFolder folder(site);
+    const DescriptorLimit limit(rlim_t(highestOpenDescriptor() + 16));
+    ASSERT_TRUE(limit.isSet());
+    const platform::SiteFile found = folder.resolve(relative + QStringLiteral("page.html"));
+    ASSERT_TRUE(found.isRegularFile()) << found.error;
+    EXPECT_EQ(platform::SiteFolder::readAll(found), QByteArray("deep"));
+    QString why;
+    EXPECT_TRUE(folder.replaceFile(relative + QStringLiteral("up.html"), "new", &why)) << why.toStdString();
+    EXPECT_EQ(platform::SiteFolder::readAll(folder.resolve(relative + QStringLiteral("page.html"))), QByteArray("new"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <db/DBAnalyze.h>
 #include <platform/Dialogs.h>
 #include <platform/SafeFile.h>
+#include <platform/SiteFolder.h>
 #include <tests/support/LinkSwapper.h>
 #include <tests/support/TempHome.h>
 #include <tests/support/Unprivileged.h>
@@ -251,4 +252,42 @@ TEST_F(SiteCodeApplierTest, PagesAndFoldersSwappedForLinksOutAreNeverWrittenThro
     QFile theirs(outside + QStringLiteral("/d0/p0.html"));
     ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
     EXPECT_EQ(theirs.readAll(), QByteArray("<html><head></head><body>theirs d0/p0.html</body></html>"));
+}
+
+// The site folder is swapped for a link to another folder with the same pages once the run has counted it:
+// the walk writes neither folder and names each page with the folder replaced.
+TEST_F(SiteCodeApplierTest, ASiteFolderSwappedForAnotherDuringTheRunIsNeverWritten)
+{
+    const QString twin = home.path() + QStringLiteral("/twin");
+    const QString parked = home.path() + QStringLiteral("/parked");
+    const QByteArray page = "<html><head></head><body>same</body></html>";
+    ASSERT_TRUE(QDir().mkpath(twin + QStringLiteral("/blog")));
+    for (const QString &root : {site, twin})
+        for (const char *name : {"index.html", "blog/post.html"}) {
+            QFile out(root + u'/' + QLatin1String(name));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(page);
+        }
+    bool swapped = false;
+    QString status;
+    applier.onFinished = [&](const QString &s) { status = s; };
+    applier.onProgress = [&](int maximum, int) {
+        if (maximum >= 0 && !swapped)
+            swapped = QDir().rename(site, parked) && QFile::link(twin, site);
+    };
+    ASSERT_TRUE(applier.Start(db, QStringLiteral("<meta name=\"x\">"), QStringLiteral("<p>foot</p>")));
+    applier.iterator().Wait();
+    applier.Tick();
+    ASSERT_TRUE(swapped);
+
+    for (const QString &root : {twin, parked})
+        for (const char *name : {"index.html", "blog/post.html"}) {
+            QFile in(root + u'/' + QLatin1String(name));
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            EXPECT_EQ(in.readAll(), page) << root.toStdString() << ' ' << name;
+        }
+    const QString told = platform::siteFolderReplacedText(site);
+    for (const char *name : {"/index.html", "/blog/post.html"})
+        EXPECT_TRUE(status.contains(site + QString::fromLatin1(name) + QStringLiteral(" (") + told + u')'))
+            << name << "\n" << status.toStdString();
 }
