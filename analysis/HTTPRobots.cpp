@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -305,30 +306,37 @@ private:
     void makeTour();
     int firstEndFrom(int lo, int hi, int from) const;
 
-    struct Edge
+    struct Slot
     {
-        int to;
+        int from = -1;   // -1: empty
+        int to = -1;
+        unsigned char c = 0;
+    };
+    struct Edge   // a state's octets, to copy its edges
+    {
         int next;   // the state's next edge
-        int from;
         unsigned char c;
     };
     qsizetype m_size = 0;
     std::vector<int> m_length, m_link, m_firstEnd, m_lastEnd, m_firstEdge;
     std::vector<int> m_prefixState;   // for each place, the state of the address up to and with it
     std::vector<Edge> m_edges;
-    std::vector<int> m_slots;          // open addressing: an edge by (state, octet); -1 empty
+    std::vector<Slot> m_slots;         // open addressing: the edges by (state, octet)
+    std::array<int, 256> m_rootNext;   // the first step of every piece, without the table
     std::size_t m_mask = 0;
     // Made when a piece ends both before and after the place asked for: the states in suffix-link tree
     // order, each state's subtree as a run of places (m_tourLow..m_tourHigh), and those places sorted in
     // aligned runs of 2^k for each k, to find the first one after a place in a few searches.
     bool m_toured = false;
     std::vector<int> m_tourIn, m_tourOut, m_tourLow, m_tourHigh;
+    std::vector<int> m_placeTour;      // for each place, where its prefix's state stands in the tour
     std::vector<std::vector<int>> m_sortedRuns;
 };
 
 HTTPRobots::AddressIndex::AddressIndex(QByteArrayView address)
     : m_size(address.size())
 {
+    m_rootNext.fill(-1);
     const std::size_t states = std::size_t(2 * m_size + 1);
     m_length.reserve(states);
     m_link.reserve(states);
@@ -340,7 +348,7 @@ HTTPRobots::AddressIndex::AddressIndex(QByteArrayView address)
     std::size_t capacity = 16;
     while (capacity < std::size_t(6 * m_size + 2))
         capacity *= 2;
-    m_slots.assign(capacity, -1);
+    m_slots.assign(capacity, Slot());
     m_mask = capacity - 1;
 
     addState(0, -1, -1, -1);
@@ -363,7 +371,7 @@ HTTPRobots::AddressIndex::AddressIndex(QByteArrayView address)
             } else {
                 const int clone = addState(m_length[std::size_t(p)] + 1, m_link[std::size_t(q)], m_firstEnd[std::size_t(q)], -1);
                 for (int e = m_firstEdge[std::size_t(q)]; e >= 0; e = m_edges[std::size_t(e)].next)
-                    addEdge(clone, m_edges[std::size_t(e)].c, m_edges[std::size_t(e)].to);
+                    addEdge(clone, m_edges[std::size_t(e)].c, next(q, m_edges[std::size_t(e)].c));
                 while (p >= 0 && next(p, c) == q) {
                     setNext(p, c, clone);
                     p = m_link[std::size_t(p)];
@@ -374,6 +382,8 @@ HTTPRobots::AddressIndex::AddressIndex(QByteArrayView address)
         }
         last = current;
     }
+    for (int e = m_firstEdge[0]; e >= 0; e = m_edges[std::size_t(e)].next)
+        m_rootNext[m_edges[std::size_t(e)].c] = next(0, m_edges[std::size_t(e)].c);
     // A state's last end is the latest among the states whose suffix link leads to it; links lead to
     // shorter states, so the longest pass theirs on first.
     std::vector<int> byLength(m_length.size());
@@ -403,30 +413,26 @@ std::size_t HTTPRobots::AddressIndex::slotOf(int state, unsigned char c) const
 {
     const std::uint64_t key = std::uint64_t(state) << 8 | c;
     std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ULL) >> 32) & m_mask;
-    while (m_slots[slot] >= 0) {
-        const Edge &edge = m_edges[std::size_t(m_slots[slot])];
-        if (edge.from == state && edge.c == c)
-            break;
+    while (m_slots[slot].from >= 0 && (m_slots[slot].from != state || m_slots[slot].c != c))
         slot = (slot + 1) & m_mask;
-    }
     return slot;
 }
 
 int HTTPRobots::AddressIndex::next(int state, unsigned char c) const
 {
-    const int e = m_slots[slotOf(state, c)];
-    return e < 0 ? -1 : m_edges[std::size_t(e)].to;
+    const Slot &slot = m_slots[slotOf(state, c)];
+    return slot.from < 0 ? -1 : slot.to;
 }
 
 void HTTPRobots::AddressIndex::setNext(int state, unsigned char c, int to)
 {
-    m_edges[std::size_t(m_slots[slotOf(state, c)])].to = to;
+    m_slots[slotOf(state, c)].to = to;
 }
 
 void HTTPRobots::AddressIndex::addEdge(int state, unsigned char c, int to)
 {
-    m_slots[slotOf(state, c)] = int(m_edges.size());
-    m_edges.push_back({to, m_firstEdge[std::size_t(state)], state, c});
+    m_slots[slotOf(state, c)] = {state, to, c};
+    m_edges.push_back({m_firstEdge[std::size_t(state)], c});
     m_firstEdge[std::size_t(state)] = int(m_edges.size()) - 1;
 }
 
@@ -467,6 +473,9 @@ void HTTPRobots::AddressIndex::makeTour()
         for (int child = firstChild[state]; child >= 0; child = sibling[std::size_t(child)])
             stack.push_back({child, false});
     }
+    m_placeTour.resize(std::size_t(m_size));
+    for (std::size_t place = 0; place < std::size_t(m_size); ++place)
+        m_placeTour[place] = m_tourIn[std::size_t(m_prefixState[place])];
     m_sortedRuns.push_back(std::move(places));
     for (std::size_t run = 2; run / 2 < std::size_t(m_size); run *= 2) {
         std::vector<int> merged = m_sortedRuns.back();
@@ -503,10 +512,11 @@ qsizetype HTTPRobots::AddressIndex::find(QByteArrayView piece, qsizetype from)
 {
     if (piece.isEmpty())
         return from <= m_size ? from : -1;
-    int state = 0;
-    for (const char c : piece)
-        if ((state = next(state, static_cast<unsigned char>(c))) < 0)
-            return -1;
+    int state = m_rootNext[static_cast<unsigned char>(piece.front())];
+    for (qsizetype i = 1; i < piece.size() && state >= 0; ++i)
+        state = next(state, static_cast<unsigned char>(piece[i]));
+    if (state < 0)
+        return -1;
     const qsizetype length = piece.size();
     const qsizetype firstEnd = from + length - 1;   // the first place the piece may end
     if (firstEnd >= m_size)
@@ -520,11 +530,12 @@ qsizetype HTTPRobots::AddressIndex::find(QByteArrayView piece, qsizetype from)
         makeTour();
     // A place at or just after the one asked for is found without a search: a piece repeated, as in
     // "aaaa", ends there.
-    constexpr qsizetype kNear = 16;
+    constexpr qsizetype kNear = 64;
     const qsizetype nearEnd = std::min(m_size, firstEnd + kNear);
+    const int in = m_tourIn[s], out = m_tourOut[s];
     for (qsizetype end = firstEnd; end < nearEnd; ++end) {
-        const auto prefix = std::size_t(m_prefixState[std::size_t(end)]);
-        if (m_tourIn[prefix] >= m_tourIn[s] && m_tourIn[prefix] < m_tourOut[s])
+        const int at = m_placeTour[std::size_t(end)];
+        if (at >= in && at < out)
             return end - length + 1;
     }
     const int end = firstEndFrom(m_tourLow[s], m_tourHigh[s], int(nearEnd));
@@ -539,14 +550,19 @@ bool HTTPRobots::Pattern::matches(QByteArrayView path, AddressIndex *index) cons
         rest.chop(1);
     // The pieces between wildcards, each at its first place after the one before: the earliest places
     // leave the most for the rest. Only an anchored last piece must end the path.
-    qsizetype star = rest.indexOf('*');
+    // Rules are short: a plain loop finds their wildcards sooner than a library search would start.
+    const auto starIn = [](QByteArrayView text) {
+        const auto found = std::find(text.begin(), text.end(), '*');
+        return found == text.end() ? qsizetype(-1) : qsizetype(found - text.begin());
+    };
+    qsizetype star = starIn(rest);
     QByteArrayView piece = star < 0 ? rest : rest.first(star);
     if (!path.startsWith(piece))
         return false;
     qsizetype at = piece.size();
     while (star >= 0) {
         rest = rest.sliced(star + 1);
-        star = rest.indexOf('*');
+        star = starIn(rest);
         piece = star < 0 ? rest : rest.first(star);
         if (star < 0 && anchored)
             return path.size() - piece.size() >= at && path.endsWith(piece);
@@ -608,7 +624,8 @@ bool HTTPRobots::DisallowFor(const QString &agent, const QString &path) const
     for (const CrawlGroup *group : groups) {
         for (const Pattern &rule : group->rules) {
             const qsizetype octets = rule.text.size();
-            if (decisive && (octets < decisive->text.size() || (octets == decisive->text.size() && !rule.allow)))
+            // Only a longer rule, or an "Allow" as long as a "Disallow", can change the decision.
+            if (decisive && (octets < decisive->text.size() || (octets == decisive->text.size() && (!rule.allow || decisive->allow))))
                 continue;
             if (rule.matches(target, index ? &*index : nullptr))
                 decisive = &rule;

@@ -98,6 +98,29 @@ void BM_HostileDecisionMatching(benchmark::State &state)
 }
 BENCHMARK(BM_HostileDecisionMatching)->Name("robots/hostile-1MiB-decision-matching")->Unit(benchmark::kMillisecond);
 
+// About 1 MiB of rules of 100 pieces "b", "ba", ... "baaaaaa" each, against an address of a "b" every 31
+// characters: every piece is found, most of them far from where the one before ended, and the last
+// piece of each rule nowhere.
+void BM_HostileFarPieces(benchmark::State &state)
+{
+    QString address = QStringLiteral("/");
+    while (address.size() < 4097)
+        address += u'b' + QString(30, u'a');
+    address.truncate(4097);
+    QString file = QStringLiteral("User-agent: *\n");
+    for (int i = 0; file.size() < (1 << 20); ++i) {
+        QString pattern = QStringLiteral("/");
+        for (int k = 0; k < 100; ++k)
+            pattern += QStringLiteral("*b") + QString((i + k) % 7, u'a');
+        file += QStringLiteral("Disallow: %1*c%2\n").arg(pattern).arg(i);
+    }
+    HTTPRobots robots;
+    robots.ParseRobots(file);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(robots.DisallowFor(QStringLiteral("Orvanta"), address));
+}
+BENCHMARK(BM_HostileFarPieces)->Name("robots/hostile-1MiB-far-pieces-decision")->Unit(benchmark::kMillisecond);
+
 void BM_HostileParse(benchmark::State &state)
 {
     for (auto _ : state) {

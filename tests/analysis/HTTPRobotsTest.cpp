@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <initializer_list>
 #include <random>
 
@@ -227,8 +228,8 @@ TEST(HTTPRobotsTest, TheCrawlDecidesAsRFC9309Does)
         // Rules that share their pieces, a piece found again far from its first place, "$" after "*".
         {"User-agent: *\nDisallow: /p*q\nAllow: /p*q*r\n", "Orvanta", "/pqr", false},
         {"User-agent: *\nDisallow: /p*q\nAllow: /p*q*r\n", "Orvanta", "/pq/x", true},
-        {"User-agent: *\nDisallow: /x*ab*ab\n", "Orvanta", "/xab/cccccccccccccccccccc/ab", true},
-        {"User-agent: *\nDisallow: /x*ab*ab\n", "Orvanta", "/xab/cccccccccccccccccccc/a", false},
+        {"User-agent: *\nDisallow: /x*ab*ab\n", "Orvanta", "/xab/cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc/ab", true},
+        {"User-agent: *\nDisallow: /x*ab*ab\n", "Orvanta", "/xab/cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc/a", false},
         {"User-agent: *\nDisallow: /*ab*ab$\n", "Orvanta", "/abab", true},
         {"User-agent: *\nDisallow: /*ab*ab$\n", "Orvanta", "/aba", false},
         {"User-agent: *\nDisallow: /a*$\n", "Orvanta", "/a", true},
@@ -252,13 +253,13 @@ TEST(HTTPRobotsTest, ManyWildcardRulesDecideAsFewDo)
     // places near and far apart): a few rules, and the same rules among many that match nothing.
     std::mt19937 random(9309);
     const auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         QString file = QStringLiteral("User-agent: *\n");
         for (int rule = pick(1, 4); rule > 0; --rule) {
             QString pattern = QStringLiteral("/");
-            for (int n = pick(0, 7); n > 0; --n)
-                pattern += QLatin1Char("ab*"[pick(0, 2)]);
-            if (pick(0, 3) == 0)
+            for (int n = pick(0, 5); n > 0; --n)
+                pattern += QLatin1String(std::array{"*", "*b", "b", "ab", "ba", "a"}[std::size_t(pick(0, 5))]);
+            if (pick(0, 1) == 0)
                 pattern += u'$';
             file += (pick(0, 2) == 0 ? QStringLiteral("Allow: ") : QStringLiteral("Disallow: ")) + pattern + u'\n';
         }
@@ -268,7 +269,7 @@ TEST(HTTPRobotsTest, ManyWildcardRulesDecideAsFewDo)
         for (int probe = 0; probe < 20; ++probe) {
             QString path = QStringLiteral("/");
             for (int run = pick(0, 4); run > 0; --run)
-                path += QString(pick(0, 24), u'a') + u'b';
+                path += QString(pick(0, 90), u'a') + QString(pick(1, 2), u'b');
             path += QString(pick(0, 3), u'a');
             SCOPED_TRACE((file + path).toStdString());
             EXPECT_EQ(many.DisallowFor(QStringLiteral("Orvanta"), path), few.DisallowFor(QStringLiteral("Orvanta"), path));
