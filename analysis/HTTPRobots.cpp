@@ -302,7 +302,7 @@ private:
     int next(int state, unsigned char c) const;
     void setNext(int state, unsigned char c, int to);
     void addEdge(int state, unsigned char c, int to);
-    int addState(int length, int link, int firstEnd, int prefixOf);
+    int addState(int length, int link, int firstEnd, int ownEnd);
     void makeTour();
     int firstEndFrom(int lo, int hi, int from) const;
 
@@ -399,12 +399,12 @@ HTTPRobots::AddressIndex::AddressIndex(QByteArrayView address)
             m_lastEnd[std::size_t(link)] = std::max(m_lastEnd[std::size_t(link)], m_lastEnd[std::size_t(*it)]);
 }
 
-int HTTPRobots::AddressIndex::addState(int length, int link, int firstEnd, int prefixOf)
+int HTTPRobots::AddressIndex::addState(int length, int link, int firstEnd, int ownEnd)
 {
     m_length.push_back(length);
     m_link.push_back(link);
     m_firstEnd.push_back(firstEnd);
-    m_lastEnd.push_back(prefixOf);   // clones end nowhere of their own
+    m_lastEnd.push_back(ownEnd);   // -1 for a clone: it ends nowhere of its own
     m_firstEdge.push_back(-1);
     return int(m_length.size()) - 1;
 }
