@@ -625,7 +625,8 @@ bool HTTPRobots::DisallowFor(const QString &agent, const QString &path) const
         for (const Pattern &rule : group->rules) {
             const qsizetype octets = rule.text.size();
             // Only a longer rule, or an "Allow" as long as a "Disallow", can change the decision.
-            if (decisive && (octets < decisive->text.size() || (octets == decisive->text.size() && (!rule.allow || decisive->allow))))
+            if (decisive
+                && (octets < decisive->text.size() || (octets == decisive->text.size() && (!rule.allow || decisive->allow))))
                 continue;
             if (rule.matches(target, index ? &*index : nullptr))
                 decisive = &rule;
