@@ -10,6 +10,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -225,7 +228,10 @@ void HTTPRobots::buildCrawlGroups()
         afterRule = true;
         if (m_decisions.crawl.empty() || value.isEmpty())
             continue;   // no group yet; an empty pattern matches nothing
-        m_decisions.crawl.back().rules.push_back({CanonicalPath(value, true), allow});
+        CrawlGroup &group = m_decisions.crawl.back();
+        group.rules.push_back({CanonicalPath(value, true), allow});
+        if (group.rules.back().text.contains('*'))
+            ++group.wildcards;
     }
 }
 
@@ -280,7 +286,263 @@ QByteArray HTTPRobots::CanonicalPath(QStringView path, bool pattern)
     return out;
 }
 
-bool HTTPRobots::Pattern::matches(QByteArrayView path) const
+// Where the pieces of wildcard rules stand in one address, so that a decision among many such rules reads
+// the address once rather than once per rule: a suffix automaton of the address (linear in its length).
+// Following a piece from the start reaches the state of every place the piece ends; the state knows the
+// first and the last of those places, and the rest are found through the tree of its suffix links.
+class HTTPRobots::AddressIndex
+{
+public:
+    explicit AddressIndex(QByteArrayView address);
+    // As address.indexOf(piece, from): the first place at or after from where piece begins, or -1.
+    qsizetype find(QByteArrayView piece, qsizetype from);
+
+private:
+    std::size_t slotOf(int state, unsigned char c) const;
+    int next(int state, unsigned char c) const;
+    void setNext(int state, unsigned char c, int to);
+    void addEdge(int state, unsigned char c, int to);
+    int addState(int length, int link, int firstEnd, int ownEnd);
+    void makeTour();
+    int firstEndFrom(int lo, int hi, int from) const;
+
+    struct Slot
+    {
+        int from = -1;   // -1: empty
+        int to = -1;
+        unsigned char c = 0;
+    };
+    struct Edge   // a state's octets, to copy its edges
+    {
+        int next;   // the state's next edge
+        unsigned char c;
+    };
+    qsizetype m_size = 0;
+    std::vector<int> m_length, m_link, m_firstEnd, m_lastEnd, m_firstEdge;
+    std::vector<int> m_prefixState;   // for each place, the state of the address up to and with it
+    std::vector<Edge> m_edges;
+    std::vector<Slot> m_slots;         // open addressing: the edges by (state, octet)
+    std::array<int, 256> m_rootNext;   // the first step of every piece, without the table
+    std::size_t m_mask = 0;
+    // Made when a piece ends both before and after the place asked for: the states in suffix-link tree
+    // order, each state's subtree as a run of places (m_tourLow..m_tourHigh), and those places sorted in
+    // aligned runs of 2^k for each k, to find the first one after a place in a few searches.
+    bool m_toured = false;
+    std::vector<int> m_tourIn, m_tourOut, m_tourLow, m_tourHigh;
+    std::vector<int> m_placeTour;      // for each place, where its prefix's state stands in the tour
+    std::vector<std::vector<int>> m_sortedRuns;
+};
+
+HTTPRobots::AddressIndex::AddressIndex(QByteArrayView address)
+    : m_size(address.size())
+{
+    m_rootNext.fill(-1);
+    const std::size_t states = std::size_t(2 * m_size + 1);
+    m_length.reserve(states);
+    m_link.reserve(states);
+    m_firstEnd.reserve(states);
+    m_lastEnd.reserve(states);
+    m_firstEdge.reserve(states);
+    m_prefixState.resize(std::size_t(m_size));
+    m_edges.reserve(std::size_t(3 * m_size + 1));
+    std::size_t capacity = 16;
+    while (capacity < std::size_t(6 * m_size + 2))
+        capacity *= 2;
+    m_slots.assign(capacity, Slot());
+    m_mask = capacity - 1;
+
+    addState(0, -1, -1, -1);
+    int last = 0;
+    for (qsizetype i = 0; i < m_size; ++i) {
+        const auto c = static_cast<unsigned char>(address[i]);
+        const int current = addState(m_length[std::size_t(last)] + 1, -1, int(i), int(i));
+        m_prefixState[std::size_t(i)] = current;
+        int p = last;
+        while (p >= 0 && next(p, c) < 0) {
+            addEdge(p, c, current);
+            p = m_link[std::size_t(p)];
+        }
+        if (p < 0) {
+            m_link[std::size_t(current)] = 0;
+        } else {
+            const int q = next(p, c);
+            if (m_length[std::size_t(p)] + 1 == m_length[std::size_t(q)]) {
+                m_link[std::size_t(current)] = q;
+            } else {
+                const int clone = addState(m_length[std::size_t(p)] + 1, m_link[std::size_t(q)], m_firstEnd[std::size_t(q)], -1);
+                for (int e = m_firstEdge[std::size_t(q)]; e >= 0; e = m_edges[std::size_t(e)].next)
+                    addEdge(clone, m_edges[std::size_t(e)].c, next(q, m_edges[std::size_t(e)].c));
+                while (p >= 0 && next(p, c) == q) {
+                    setNext(p, c, clone);
+                    p = m_link[std::size_t(p)];
+                }
+                m_link[std::size_t(q)] = clone;
+                m_link[std::size_t(current)] = clone;
+            }
+        }
+        last = current;
+    }
+    for (int e = m_firstEdge[0]; e >= 0; e = m_edges[std::size_t(e)].next)
+        m_rootNext[m_edges[std::size_t(e)].c] = next(0, m_edges[std::size_t(e)].c);
+    // A state's last end is the latest among the states whose suffix link leads to it; links lead to
+    // shorter states, so the longest pass theirs on first.
+    std::vector<int> byLength(m_length.size());
+    std::vector<int> count(std::size_t(m_size + 2), 0);
+    for (const int length : m_length)
+        ++count[std::size_t(length) + 1];
+    for (std::size_t l = 1; l < count.size(); ++l)
+        count[l] += count[l - 1];
+    for (std::size_t s = 0; s < m_length.size(); ++s)
+        byLength[std::size_t(count[std::size_t(m_length[s])]++)] = int(s);
+    for (auto it = byLength.rbegin(); it != byLength.rend(); ++it)
+        if (const int link = m_link[std::size_t(*it)]; link >= 0)
+            m_lastEnd[std::size_t(link)] = std::max(m_lastEnd[std::size_t(link)], m_lastEnd[std::size_t(*it)]);
+}
+
+int HTTPRobots::AddressIndex::addState(int length, int link, int firstEnd, int ownEnd)
+{
+    m_length.push_back(length);
+    m_link.push_back(link);
+    m_firstEnd.push_back(firstEnd);
+    m_lastEnd.push_back(ownEnd);   // -1 for a clone: it ends nowhere of its own
+    m_firstEdge.push_back(-1);
+    return int(m_length.size()) - 1;
+}
+
+std::size_t HTTPRobots::AddressIndex::slotOf(int state, unsigned char c) const
+{
+    const std::uint64_t key = std::uint64_t(state) << 8 | c;
+    std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ULL) >> 32) & m_mask;
+    while (m_slots[slot].from >= 0 && (m_slots[slot].from != state || m_slots[slot].c != c))
+        slot = (slot + 1) & m_mask;
+    return slot;
+}
+
+int HTTPRobots::AddressIndex::next(int state, unsigned char c) const
+{
+    const Slot &slot = m_slots[slotOf(state, c)];
+    return slot.from < 0 ? -1 : slot.to;
+}
+
+void HTTPRobots::AddressIndex::setNext(int state, unsigned char c, int to)
+{
+    m_slots[slotOf(state, c)].to = to;
+}
+
+void HTTPRobots::AddressIndex::addEdge(int state, unsigned char c, int to)
+{
+    m_slots[slotOf(state, c)] = {state, to, c};
+    m_edges.push_back({m_firstEdge[std::size_t(state)], c});
+    m_firstEdge[std::size_t(state)] = int(m_edges.size()) - 1;
+}
+
+void HTTPRobots::AddressIndex::makeTour()
+{
+    m_toured = true;
+    const std::size_t states = m_length.size();
+    std::vector<int> firstChild(states, -1), sibling(states, -1);
+    for (std::size_t s = 1; s < states; ++s) {
+        const auto link = std::size_t(m_link[s]);
+        sibling[s] = firstChild[link];
+        firstChild[link] = int(s);
+    }
+    m_tourIn.assign(states, 0);
+    m_tourOut.assign(states, 0);
+    m_tourLow.assign(states, 0);
+    m_tourHigh.assign(states, 0);
+    std::vector<int> places;   // the places that end a prefix, in tour order
+    places.reserve(std::size_t(m_size));
+    std::vector<std::pair<int, bool>> stack{{0, false}};
+    int time = 0;
+    while (!stack.empty()) {
+        const auto [s, leaving] = stack.back();
+        stack.pop_back();
+        const auto state = std::size_t(s);
+        if (leaving) {
+            m_tourOut[state] = time;
+            m_tourHigh[state] = int(places.size());
+            continue;
+        }
+        m_tourIn[state] = time++;
+        m_tourLow[state] = int(places.size());
+        // A clone shares its first end with the state it was made from; only the state made for a place
+        // stands for it.
+        if (s != 0 && m_prefixState[std::size_t(m_firstEnd[state])] == s)
+            places.push_back(m_firstEnd[state]);
+        stack.push_back({s, true});
+        for (int child = firstChild[state]; child >= 0; child = sibling[std::size_t(child)])
+            stack.push_back({child, false});
+    }
+    m_placeTour.resize(std::size_t(m_size));
+    for (std::size_t place = 0; place < std::size_t(m_size); ++place)
+        m_placeTour[place] = m_tourIn[std::size_t(m_prefixState[place])];
+    m_sortedRuns.push_back(std::move(places));
+    for (std::size_t run = 2; run / 2 < std::size_t(m_size); run *= 2) {
+        std::vector<int> merged = m_sortedRuns.back();
+        for (std::size_t at = 0; at < merged.size(); at += run) {
+            const auto middle = merged.begin() + qsizetype(std::min(at + run / 2, merged.size()));
+            const auto end = merged.begin() + qsizetype(std::min(at + run, merged.size()));
+            std::inplace_merge(merged.begin() + qsizetype(at), middle, end);
+        }
+        m_sortedRuns.push_back(std::move(merged));
+    }
+}
+
+int HTTPRobots::AddressIndex::firstEndFrom(int lo, int hi, int from) const
+{
+    // [lo, hi) as aligned runs of 2^k places, each sorted: one search in each.
+    int best = -1;
+    auto at = std::size_t(lo);
+    while (at < std::size_t(hi)) {
+        std::size_t k = 0;
+        while (k + 1 < m_sortedRuns.size() && at % (std::size_t(2) << k) == 0 && at + (std::size_t(2) << k) <= std::size_t(hi))
+            ++k;
+        const std::size_t run = std::size_t(1) << k;
+        const std::vector<int> &sorted = m_sortedRuns[k];
+        const auto begin = sorted.begin() + qsizetype(at);
+        const auto found = std::lower_bound(begin, begin + qsizetype(run), from);
+        if (found != begin + qsizetype(run) && (best < 0 || *found < best))
+            best = *found;
+        at += run;
+    }
+    return best;
+}
+
+qsizetype HTTPRobots::AddressIndex::find(QByteArrayView piece, qsizetype from)
+{
+    if (piece.isEmpty())
+        return from <= m_size ? from : -1;
+    int state = m_rootNext[static_cast<unsigned char>(piece.front())];
+    for (qsizetype i = 1; i < piece.size() && state >= 0; ++i)
+        state = next(state, static_cast<unsigned char>(piece[i]));
+    if (state < 0)
+        return -1;
+    const qsizetype length = piece.size();
+    const qsizetype firstEnd = from + length - 1;   // the first place the piece may end
+    if (firstEnd >= m_size)
+        return -1;
+    const auto s = std::size_t(state);
+    if (m_firstEnd[s] >= firstEnd)
+        return m_firstEnd[s] - length + 1;
+    if (m_lastEnd[s] < firstEnd)
+        return -1;
+    if (!m_toured)
+        makeTour();
+    // A place at or just after the one asked for is found without a search: a piece repeated, as in
+    // "aaaa", ends there.
+    constexpr qsizetype kNear = 64;
+    const qsizetype nearEnd = std::min(m_size, firstEnd + kNear);
+    const int in = m_tourIn[s], out = m_tourOut[s];
+    for (qsizetype end = firstEnd; end < nearEnd; ++end) {
+        const int at = m_placeTour[std::size_t(end)];
+        if (at >= in && at < out)
+            return end - length + 1;
+    }
+    const int end = firstEndFrom(m_tourLow[s], m_tourHigh[s], int(nearEnd));
+    return end < 0 ? -1 : end - length + 1;
+}
+
+bool HTTPRobots::Pattern::matches(QByteArrayView path, AddressIndex *index) const
 {
     QByteArrayView rest(text);
     const bool anchored = rest.endsWith('$');
@@ -288,18 +550,23 @@ bool HTTPRobots::Pattern::matches(QByteArrayView path) const
         rest.chop(1);
     // The pieces between wildcards, each at its first place after the one before: the earliest places
     // leave the most for the rest. Only an anchored last piece must end the path.
-    qsizetype star = rest.indexOf('*');
+    // Rules are short: a plain loop finds their wildcards sooner than a library search would start.
+    const auto starIn = [](QByteArrayView text) {
+        const auto found = std::find(text.begin(), text.end(), '*');
+        return found == text.end() ? qsizetype(-1) : qsizetype(found - text.begin());
+    };
+    qsizetype star = starIn(rest);
     QByteArrayView piece = star < 0 ? rest : rest.first(star);
     if (!path.startsWith(piece))
         return false;
     qsizetype at = piece.size();
     while (star >= 0) {
         rest = rest.sliced(star + 1);
-        star = rest.indexOf('*');
+        star = starIn(rest);
         piece = star < 0 ? rest : rest.first(star);
         if (star < 0 && anchored)
             return path.size() - piece.size() >= at && path.endsWith(piece);
-        const qsizetype found = path.indexOf(piece, at);
+        const qsizetype found = index ? index->find(piece, at) : path.indexOf(piece, at);
         if (found < 0)
             return false;
         at = found + piece.size();
@@ -344,13 +611,24 @@ bool HTTPRobots::DisallowFor(const QString &agent, const QString &path) const
     const QByteArray target = CanonicalPath(absolute);
     if (target == "/robots.txt")
         return false;
+    const std::vector<const CrawlGroup *> &groups = own.empty() ? anyone : own;
+    // Each wildcard rule scans the address; past a few dozen of them the address is indexed once instead.
+    constexpr int kScannedWildcards = 32;
+    int wildcards = 0;
+    for (const CrawlGroup *group : groups)
+        wildcards += group->wildcards;
+    std::optional<AddressIndex> index;
+    if (wildcards > kScannedWildcards)
+        index.emplace(target);
     const Pattern *decisive = nullptr;
-    for (const CrawlGroup *group : own.empty() ? anyone : own) {
+    for (const CrawlGroup *group : groups) {
         for (const Pattern &rule : group->rules) {
             const qsizetype octets = rule.text.size();
-            if (decisive && (octets < decisive->text.size() || (octets == decisive->text.size() && !rule.allow)))
+            // Only a longer rule, or an "Allow" as long as a "Disallow", can change the decision.
+            if (decisive
+                && (octets < decisive->text.size() || (octets == decisive->text.size() && (!rule.allow || decisive->allow))))
                 continue;
-            if (rule.matches(target))
+            if (rule.matches(target, index ? &*index : nullptr))
                 decisive = &rule;
         }
     }

@@ -115,16 +115,19 @@ private:
     };
     // A rule as the crawl reads it: its pattern in the canonical form, where a "*" left as such is the
     // wildcard and a final "$" the end (the characters themselves are encoded there).
+    class AddressIndex;
     struct Pattern
     {
         QByteArray text;
         bool allow = false;
-        bool matches(QByteArrayView path) const;
+        // With an index of path, the pieces after the first are found there rather than by scanning path.
+        bool matches(QByteArrayView path, AddressIndex *index = nullptr) const;
     };
     struct CrawlGroup
     {
         QStringList tokens;     // product tokens, lower case ("*" for any crawler)
         std::vector<Pattern> rules;
+        int wildcards = 0;      // rules with a "*"
     };
     // Rules for the decisions, made when the lines change (a parse or an edit), not on each question.
     struct Decisions

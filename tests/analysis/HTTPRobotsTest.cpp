@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <initializer_list>
+#include <random>
 
 #include <QDir>
 #include <QFile>
@@ -40,13 +42,32 @@ struct Decision
     bool disallowed;
 };
 
+// The file with wildcard rules that match no path without "zq" after each rule line: enough of them that a
+// decision indexes the address rather than scanning it once per rule, and the same decisions.
+QString withIdleWildcards(const QString &file)
+{
+    QString padded;
+    for (const QString &line : file.split(u'\n')) {
+        padded += line + u'\n';
+        const QString key = line.trimmed().toLower();
+        if (key.startsWith(QLatin1String("disallow")) || key.startsWith(QLatin1String("allow")))
+            for (int i = 0; i < 40; ++i)
+                padded += QStringLiteral("Disallow: /*zq%1*\n").arg(i);
+    }
+    return padded;
+}
+
 void expectDecisions(std::initializer_list<Decision> rows)
 {
     for (const Decision &row : rows) {
         SCOPED_TRACE(std::string(row.file) + " | " + row.agent + " " + row.path);
-        HTTPRobots robots;
-        robots.ParseRobots(QString::fromUtf8(row.file));
-        EXPECT_EQ(robots.DisallowFor(QString::fromUtf8(row.agent), QString::fromUtf8(row.path)), row.disallowed);
+        const QString files[] = {QString::fromUtf8(row.file), withIdleWildcards(QString::fromUtf8(row.file))};
+        for (const QString &file : files) {
+            HTTPRobots robots;
+            robots.ParseRobots(file);
+            EXPECT_EQ(robots.DisallowFor(QString::fromUtf8(row.agent), QString::fromUtf8(row.path)), row.disallowed)
+                << (&file == files ? "as written" : "with many wildcard rules");
+        }
     }
 }
 
@@ -204,6 +225,16 @@ TEST(HTTPRobotsTest, TheCrawlDecidesAsRFC9309Does)
         {"User-agent: *\nDisallow: /a/b\n", "Orvanta", "/a%2Fb", false},   // a reserved character is not its code
         // The longest pattern counts in octets of that form.
         {"User-agent: *\nDisallow: /%E3%83%84\nAllow: /\xE3\x83\x84\n", "Orvanta", "/\xE3\x83\x84", false},
+        // Rules that share their pieces, a piece found again far from its first place, "$" after "*".
+        {"User-agent: *\nDisallow: /p*q\nAllow: /p*q*r\n", "Orvanta", "/pqr", false},
+        {"User-agent: *\nDisallow: /p*q\nAllow: /p*q*r\n", "Orvanta", "/pq/x", true},
+        {"User-agent: *\nDisallow: /x*ab*ab\n", "Orvanta", "/xab/cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc/ab", true},
+        {"User-agent: *\nDisallow: /x*ab*ab\n", "Orvanta", "/xab/cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc/a", false},
+        {"User-agent: *\nDisallow: /*ab*ab$\n", "Orvanta", "/abab", true},
+        {"User-agent: *\nDisallow: /*ab*ab$\n", "Orvanta", "/aba", false},
+        {"User-agent: *\nDisallow: /a*$\n", "Orvanta", "/a", true},
+        {"User-agent: *\nDisallow: /*%E3%83%84*x\n", "Orvanta", "/a/\xE3\x83\x84/x", true},
+        {"User-agent: *\nDisallow: /*%E3%83%84*x\n", "Orvanta", "/a/%E3%83/x", false},
         // robots.txt itself is always allowed.
         {"User-agent: *\nDisallow: /\n", "Orvanta", "/robots.txt", false},
         {"User-agent: *\nDisallow: /\n", "Orvanta", "/robots.txt2", true},
@@ -214,6 +245,36 @@ TEST(HTTPRobotsTest, TheCrawlDecidesAsRFC9309Does)
     robots.ParseRobots(QStringLiteral("User-agent: *\nDisallow : /spaced\nDisallow: /x # note\n"));
     EXPECT_EQ(robots.BlockedPaths(), QStringList{QStringLiteral("/x # note")});
     EXPECT_EQ(robots.RobotsText(), QStringLiteral("User-agent: *\nDisallow : /spaced\nDisallow: /x # note\n"));
+}
+
+TEST(HTTPRobotsTest, ManyWildcardRulesDecideAsFewDo)
+{
+    // Random rules over "a", "b", "*" and "$" against addresses of runs of "a" between "b"s (a piece's
+    // places near and far apart): a few rules, and the same rules among many that match nothing.
+    std::mt19937 random(9309);
+    const auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    for (int round = 0; round < 1000; ++round) {
+        QString file = QStringLiteral("User-agent: *\n");
+        for (int rule = pick(1, 4); rule > 0; --rule) {
+            QString pattern = QStringLiteral("/");
+            for (int n = pick(0, 5); n > 0; --n)
+                pattern += QLatin1String(std::array{"*", "*b", "b", "ab", "ba", "a"}[std::size_t(pick(0, 5))]);
+            if (pick(0, 1) == 0)
+                pattern += u'$';
+            file += (pick(0, 2) == 0 ? QStringLiteral("Allow: ") : QStringLiteral("Disallow: ")) + pattern + u'\n';
+        }
+        HTTPRobots few, many;
+        few.ParseRobots(file);
+        many.ParseRobots(withIdleWildcards(file));
+        for (int probe = 0; probe < 20; ++probe) {
+            QString path = QStringLiteral("/");
+            for (int run = pick(0, 4); run > 0; --run)
+                path += QString(pick(0, 90), u'a') + QString(pick(1, 2), u'b');
+            path += QString(pick(0, 3), u'a');
+            SCOPED_TRACE((file + path).toStdString());
+            EXPECT_EQ(many.DisallowFor(QStringLiteral("Orvanta"), path), few.DisallowFor(QStringLiteral("Orvanta"), path));
+        }
+    }
 }
 
 TEST(HTTPRobotsTest, WritesTheFileAndReadsItBack)
