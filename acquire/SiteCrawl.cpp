@@ -517,9 +517,15 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
 void SiteCrawl::settle(int index, int state, int code)
 {
     CrawlRow &row = m_rows[size_t(index)];
+    const bool settled = row.state == CrawlRow::Done || row.state == CrawlRow::Failed;
     row.state = state;
     row.code = code;
     m_view.rowChanged(index);
+    // Every row that settles is done, whatever its outcome: a crawl of many dead links ends at N of N.
+    if (!settled) {
+        ++m_done;
+        m_view.countersChanged(m_done, m_known);
+    }
 }
 
 void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int status,
@@ -553,6 +559,7 @@ void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int st
         job.followLinks = FollowAllLinks;
         job.relink = m_relinkFiles;
         job.maxURLLength = m_settings.maxURLLength;
+        job.maxLinks = m_settings.maxAddresses;
         job.siteHost = siteHost();
         if (!m_work) {
             m_work = std::make_unique<CrawlPageWork>(pageHelperCount(), &SiteCrawl::workPage, [this] {
@@ -651,6 +658,7 @@ void SiteCrawl::close()
 CrawlPageResult SiteCrawl::workPage(CrawlPageJob &job, int helper)
 {
     CrawlPageResult result;
+    const qint64 pageBytes = job.content.size();
     FoundLinks found = ReadPage(job.content, job.contentType, job.url, job.followLinks, job.relink);
     found.files.squeeze();
     found.links.squeeze();
@@ -665,43 +673,51 @@ CrawlPageResult SiteCrawl::workPage(CrawlPageJob &job, int helper)
     // As AddPageToList lists them, up to the index: off-site and overlong addresses are never listed, and
     // an address met again on the same page is left out (its first listing settled it, whatever the
     // outcome). The repeats are found among the kept links themselves, by number, in a table of numbers
-    // sized once for every link the page names (at most two thirds full), so that a page dense with links
+    // sized once for the links that can be kept (at most two thirds full), so that a page dense with links
     // holds no second copy of them; one spelled with another letter case of its host is left to the index.
+    // What one page adds is bounded: no more links than the crawl has addresses, and their text within
+    // twice the page (with the links as read, three times; 1 MiB at least). A short relative link below a
+    // long base address resolves to thousands of characters: a page of them held hundreds of times its size.
+    // The links past a bound are left out, in page order.
+    constexpr qint64 kLeastLinkBytes = qint64(1) << 20;
+    const qint64 linkBytes = qMax(kLeastLinkBytes, 2 * pageBytes);
     const int named = found.files.size() + found.links.size();
-    result.ends.reserve(size_t(named));
-    result.links.reserve(found.files.textBytes() + found.links.textBytes()); // as written: most links are kept
-    const auto text = [&result](quint32 i) {
-        const quint32 from = i == 0 ? 0 : result.ends[i - 1];
-        return QByteArrayView(result.links.constData() + from, qsizetype(result.ends[i] - from));
-    };
+    const int most = qMin(named, qMax(0, job.maxLinks));
+    // Reserved once for what the links can come to (a relative link resolves to at most the page's address
+    // and itself): the text never grows by copying, and what is left unused is not touched.
+    const qint64 resolvedBytes = found.files.textBytes() + found.links.textBytes()
+        + qint64(named) * found.referrer.toUtf8().size();
+    result.links.reserve(qMin(linkBytes, resolvedBytes), most);
     size_t tableSize = 16;
-    while (tableSize < size_t(named) + size_t(named) / 2)
+    while (tableSize < size_t(most) + size_t(most) / 2)
         tableSize *= 2;
     constexpr quint32 kFree = std::numeric_limits<quint32>::max();
     std::vector<quint32> seen(tableSize, kFree);
     // True when the last kept link is new; it then has its slot.
-    const auto isNew = [&](quint32 last) {
-        const QByteArrayView link = text(last);
+    const auto isNew = [&](int last) {
+        const QByteArrayView link = result.links.utf8At(last);
         for (size_t at = size_t(qHash(link)) & (tableSize - 1);; at = (at + 1) & (tableSize - 1)) {
             if (seen[at] == kFree) {
-                seen[at] = last;
+                seen[at] = quint32(last);
                 return true;
             }
-            if (text(seen[at]) == link)
+            if (result.links.utf8At(int(seen[at])) == link)
                 return false;
         }
     };
     for (const LinkList *list : {&found.files, &found.links}) {
-        for (int i = 0; i < list->size(); ++i) {
+        for (int i = 0; i < list->size() && result.linkCount() < most; ++i) {
             const QString url = ResolveLink(list->at(i), found.referrer, job.maxURLLength);
             if (url.isEmpty() || url.size() > job.maxURLLength || !IsOnSite(url, job.siteHost))
                 continue;
-            result.addLink(url);
-            const auto last = quint32(result.ends.size() - 1);
-            if (!isNew(last)) {
-                result.links.truncate(last == 0 ? 0 : qsizetype(result.ends[last - 1]));
-                result.ends.pop_back();
-            }
+            // At most three bytes of UTF-8 a character: a link that might not fit ends the page's links.
+            if (result.links.textBytes() + 3 * url.size() + qint64(result.linkCount() + 1) * qint64(sizeof(quint32))
+                > linkBytes)
+                return result;
+            if (!result.addLink(url))
+                return result;
+            if (const int last = result.linkCount() - 1; !isNew(last))
+                result.links.truncate(last);
         }
     }
     return result;
@@ -745,8 +761,6 @@ void SiteCrawl::applyWorkedPage(CrawlPageResult &result)
         return;
     }
     settle(index, CrawlRow::Done);
-    ++m_done;
-    m_view.countersChanged(m_done, m_known);
     for (int i = 0; i < result.linkCount(); ++i) {
         if (int(m_rows.size()) >= m_settings.maxAddresses)
             break; // no more rows are listed
@@ -845,8 +859,9 @@ void SiteCrawl::listResolved(const QString &url, const QString &key, const QStri
     if (int(m_rows.size()) >= m_settings.maxAddresses)
         return;
     if (UrlMatchesFilter(url)) {
-        m_index.insert(key, -1); // counted once, never listed
+        m_index.insert(key, -1); // counted once, never listed: known and done at once
         ++m_known;
+        ++m_done;
         m_view.countersChanged(m_done, m_known);
         return;
     }

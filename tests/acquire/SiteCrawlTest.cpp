@@ -334,7 +334,7 @@ TEST_F(CrawlTest, AProfileStripsVariablesFromRequestsAndFiltersAddresses)
     EXPECT_EQ(files(), (QStringList{"default.htm", "docs/default.htm", "page.php?session=1&id=2"}));
     EXPECT_EQ(crawl.rowCount(), 3);
     EXPECT_EQ(view.known, 5); // the filtered addresses count once each, and are never fetched
-    EXPECT_EQ(view.done, 3);
+    EXPECT_EQ(view.done, 5);
 }
 
 TEST_F(CrawlTest, ARelinkedPageKeepsItsCharset)
