@@ -659,11 +659,17 @@ CrawlPageResult SiteCrawl::workPage(CrawlPageJob &job, int helper)
 {
     CrawlPageResult result;
     const qint64 pageBytes = job.content.size();
-    FoundLinks found = ReadPage(job.content, job.contentType, job.url, job.followLinks, job.relink);
+    // The page goes to its file as it is read: relinked, it is never held whole beside the page as fetched
+    // (a page of pictures comes to twice its size).
+    CrawlPaths::PageFile file(*job.root, job.relativePath, helper);
+    if (!file.isOpen())
+        return result;
+    FoundLinks found = ReadPage(job.content, job.contentType, job.url, job.followLinks, job.relink,
+                                [&file](QByteArrayView bytes) { return file.write(bytes); });
+    job.content = QByteArray(); // written: only its links are worked on from here
     found.files.squeeze();
     found.links.squeeze();
-    result.saved = CrawlPaths::WritePage(*job.root, job.relativePath, job.content, helper, job.modified);
-    job.content = QByteArray(); // written: only its links are worked on from here
+    result.saved = file.commit(job.modified);
     if (!result.saved)
         return result;
     result.type = found.type;
@@ -949,7 +955,7 @@ SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &conte
 }
 
 SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &contentType, const QString &url,
-                                          bool followLinks, bool relink)
+                                          bool followLinks, bool relink, const PageSink &out)
 {
     FoundLinks found;
     found.referrer = url;
@@ -959,10 +965,15 @@ SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &conte
         // A copy without the pictures and imported sheets its style sheets name would not look like the site.
         for (const QString &link : StyleSheetLinks(page))
             found.files.append(link);
+        if (out)
+            out(page);
         return found;
     }
-    if (found.type.compare(QLatin1String("text/html"), Qt::CaseInsensitive) != 0)
+    if (found.type.compare(QLatin1String("text/html"), Qt::CaseInsensitive) != 0) {
+        if (out)
+            out(page);
         return found; // images and scripts are kept, not read
+    }
     platform::TextEncoding encoding;
     if (semicolon >= 0) {
         const QString parameter = contentType.mid(semicolon + 1).section(u';', 0, 0).trimmed();
@@ -987,7 +998,8 @@ SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &conte
 
     // The page's own bytes are rewritten, in its own encoding: a relinked page keeps its charset.
     QString base;
-    mAnalyze::GetAllExternalFilesAndRelinkFiles(page, followLinks, relink, url, base, encoding, found.links, &found.files);
+    mAnalyze::GetAllExternalFilesAndRelinkFiles(page, followLinks, relink, url, base, encoding, found.links, &found.files,
+                                                out);
     if (!base.isEmpty())
         found.referrer = base;
     return found;

@@ -399,6 +399,45 @@ TEST_F(CrawlTest, APageOfNothingButLinksIsWorkedOnWithinAFewTimesItsSize)
     EXPECT_EQ(read(QStringLiteral("dense.html")).size(), written);
 }
 
+// A relinked page of pictures comes to twice its size: it goes to its file as it is made, never held whole
+// beside the page, and the file is the relinked page.
+TEST_F(CrawlTest, ARelinkedPageOfPicturesIsWrittenAsItIsMade)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory is counted too";
+#endif
+    crawl.setStartAddress(QStringLiteral("http://127.0.0.1:8080/"));
+    ASSERT_FALSE(crawl.getSiteFolderLoc().isNull());
+    constexpr qsizetype kPageBytes = qsizetype(4) << 20;
+    const auto job = [&](const QString &name) {
+        CrawlPageJob j;
+        j.url = QStringLiteral("http://127.0.0.1:8080/dir/pictures.html");
+        j.contentType = QStringLiteral("text/html");
+        j.content.reserve(kPageBytes + 64);
+        for (int i = 0; j.content.size() < kPageBytes; ++i)
+            j.content += "<img src=\"i/" + QByteArray::number(i) + ".png\">\n";
+        j.root = std::make_shared<const CrawlPaths::OpenFolder>(CrawlPaths::OpenFolder::ofPath(sitePath()));
+        j.relativePath = name;
+        j.siteHost = SiteCrawl::HostOf(j.url);
+        return j;
+    };
+    CrawlPageJob first = job(QStringLiteral("first.html")); // sets up what a first page sets up once
+    QByteArray relinked = first.content;
+    SiteCrawl::ReadPage(relinked, first.contentType, first.url, true, true);
+    ASSERT_TRUE(SiteCrawl::workPage(first, 0).saved);
+    EXPECT_EQ(read(QStringLiteral("first.html")), relinked);
+
+    CrawlPageJob measured = job(QStringLiteral("pictures.html"));
+    if (!resetPeak())
+        GTEST_SKIP() << "no /proc/self/clear_refs";
+    const qint64 before = peakKb();
+    const CrawlPageResult result = SiteCrawl::workPage(measured, 0);
+    const qint64 peak = peakKb() - before; // above the page itself, which is held already
+    ASSERT_TRUE(result.saved);
+    EXPECT_LT(peak * 1024, 2 * kPageBytes) << peak << " kB for a page of " << kPageBytes / 1024 << " kB";
+    EXPECT_EQ(read(QStringLiteral("pictures.html")), relinked);
+}
+
 // Short relative links below a long base address each resolve to thousands of characters: what the page
 // adds stays within a few times its size, its first links kept in page order, and no page adds more
 // links than the crawl has addresses.
