@@ -158,9 +158,10 @@ QString SiteCrawl::keyOf(const QString &url)
     const int scheme = url.indexOf(QLatin1String("://"));
     if (scheme < 0)
         return url;
-    int end = url.indexOf(u'/', scheme + 3);
-    if (end < 0)
-        end = int(url.size());
+    // The host ends at its path, or at the query or fragment of an address without one.
+    int end = scheme + 3;
+    while (end < url.size() && url.at(end) != u'/' && url.at(end) != u'?' && url.at(end) != u'#')
+        ++end;
     // Mostly written in lower-case ASCII already: then the key is the address itself, sharing its text.
     const QStringView head = QStringView(url).left(end);
     if (std::all_of(head.begin(), head.end(), [](QChar c) { return c.unicode() < 0x80 && !(c >= u'A' && c <= u'Z'); }))

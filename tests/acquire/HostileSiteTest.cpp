@@ -122,12 +122,15 @@ TEST_F(CrawlTest, AnAddressWithAQueryAndNoPathIsJudgedByThePathItRequests)
             return HttpResponse::ok("User-agent: *\nDisallow: /private\nDisallow: /*?u=/x\n");
         if (r.target == "/") {
             const QByteArray root = "http://" + r.header("Host");
-            return html("<a href=\"" + root + "?u=/private\"></a><a href=\"" + root + "?u=/x\"></a>");
+            // The query keeps its letter case: "?U=" is another address.
+            return html("<a href=\"" + root + "?u=/private\"></a><a href=\"" + root + "?u=/x\"></a>"
+                        "<a href=\"" + root + "?U=/private\"></a>");
         }
         return html("page");
     });
     ASSERT_TRUE(run(server.url()));
     EXPECT_EQ(hits(server, "/?u=/private"), 1);
+    EXPECT_EQ(hits(server, "/?U=/private"), 1);
     EXPECT_EQ(hits(server, "/?u=/x"), 0);
     const int excluded = rowOf(server.url(QString()) + QStringLiteral("?u=/x"));
     ASSERT_GE(excluded, 0);
