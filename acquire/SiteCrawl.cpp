@@ -683,9 +683,9 @@ CrawlPageResult SiteCrawl::workPage(CrawlPageJob &job, int helper)
     // sized once for the links that can be kept (at most two thirds full), so that a page dense with links
     // holds no second copy of them; one spelled with another letter case of its host is left to the index.
     // What one page adds is bounded: no more links than the crawl has addresses, and their text within
-    // twice the page (with the links as read, three times; 1 MiB at least). A short relative link below a
-    // long base address resolves to thousands of characters: a page of them held hundreds of times its size.
-    // The links past a bound are left out, in page order.
+    // twice the page's size (1 MiB at least), so that with the links as read they stay within about three
+    // times the page. A short relative link below a long base address resolves to thousands of characters:
+    // a page of them held hundreds of times its size. The links past a bound are left out.
     constexpr qint64 kLeastLinkBytes = qint64(1) << 20;
     const qint64 linkBytes = qMax(kLeastLinkBytes, 2 * pageBytes);
     const int named = found.files.size() + found.links.size();
