@@ -57,17 +57,15 @@ qint64 CrawlPageWork::waitingBytes()
 
 QString CrawlPageResult::link(int i) const
 {
-    const quint32 from = i == 0 ? 0 : ends[size_t(i - 1)];
-    const QString text = QString::fromUtf8(links.constData() + from, qsizetype(ends[size_t(i)] - from));
-    return text.startsWith(u'/') ? origin + text : text;
+    const QByteArrayView text = links.utf8At(i);
+    return text.startsWith('/') ? origin + QString::fromUtf8(text) : QString::fromUtf8(text);
 }
 
-void CrawlPageResult::addLink(const QString &url)
+bool CrawlPageResult::addLink(QStringView url)
 {
     const bool own = !origin.isEmpty() && url.size() > origin.size() && url.startsWith(origin)
         && url.at(origin.size()) == u'/';
-    links += (own ? QStringView(url).mid(origin.size()) : QStringView(url)).toUtf8();
-    ends.push_back(quint32(links.size()));
+    return links.append(own ? url.mid(origin.size()) : url);
 }
 
 void CrawlPageWork::waitIdle()
@@ -103,7 +101,6 @@ void CrawlPageWork::run(int helper)
         result.bodyBytes = job.bodyBytes;
         // Trimmed before it waits: the text grew by doubling.
         result.links.squeeze();
-        result.ends.shrink_to_fit();
         guard.lock();
         m_resultBytes += result.heldBytes();
         --m_busy;

@@ -2,6 +2,8 @@
 
 #include "CrawlPaths.h"
 
+#include <analysis/LinkList.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -31,6 +33,7 @@ struct CrawlPageJob
     bool followLinks = true;
     bool relink = true;
     int maxURLLength = 4096;
+    int maxLinks = 100000; // the crawl's bound on its addresses: no page lists more
     QString siteHost;    // links to other hosts are left out
     qint64 bodyBytes = 0; // the body as fetched, counted against the crawl's bound until the result is taken
 };
@@ -43,18 +46,18 @@ struct CrawlPageResult
     QString type;        // the content type without its parameters
     QString referrer;    // the page's base address, or its own
     // The resolved links on the site, page order, each key once; only when saved. Held compactly, as a
-    // page dense with links would otherwise take many times its size while it waits: UTF-8 text, each
-    // link ending at its entry of `ends`; a link on the page's own origin is kept without it (from its "/").
+    // page dense with links would otherwise take many times its size while it waits; a link on the page's
+    // own origin is kept without it (from its "/").
     QString origin;      // scheme and authority of the page's base address, without the "/"
-    QByteArray links;
-    std::vector<quint32> ends;
+    LinkList links;
     std::exception_ptr failure; // thrown by the work; the row fails and the crawl reports it
 
-    int linkCount() const { return int(ends.size()); }
+    int linkCount() const { return links.size(); }
     QString link(int i) const;
-    void addLink(const QString &url);
+    // False (nothing added) once the links would pass what their offsets count (LinkList::append).
+    bool addLink(QStringView url);
     // What the result holds in memory for its links.
-    qint64 heldBytes() const { return links.capacity() + qint64(ends.capacity() * sizeof(quint32)); }
+    qint64 heldBytes() const { return links.heldBytes(); }
 };
 
 // Helper threads for the per-page work of a crawl, which is bound by the processor and the file system

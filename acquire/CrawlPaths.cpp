@@ -137,7 +137,7 @@ OpenFolder openBelow(int folder, const QByteArray &name)
 }
 
 // write(2) until all is written; false on an error.
-bool writeAll(int fd, const QByteArray &bytes)
+bool writeAll(int fd, QByteArrayView bytes)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -153,18 +153,8 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// The bytes, the modification time and the close of a file just created; false when any failed.
-bool fill(int fd, const QByteArray &content, qint64 modified, bool sync = false)
-{
-    bool ok = writeAll(fd, content);
-    if (ok && modified >= 0) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(modified), 0}};
-        ::futimens(fd, times); // the time is a help to publishing, not part of the page
-    }
-    if (ok && sync)
-        ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
+// Pieces up to this size are gathered before they are written: a relinked page comes a tag at a time.
+constexpr qsizetype kPageBuffer = qsizetype(256) << 10;
 
 bool isTemporaryName(const char *name)
 {
@@ -256,51 +246,103 @@ QByteArray TemporaryName(int helper)
 bool WritePage(const OpenFolder &root, const QString &relativePath, const QByteArray &content, int helper,
                qint64 modified)
 {
+    PageFile file(root, relativePath, helper);
+    return file.isOpen() && file.write(content) && file.commit(modified);
+}
+
+PageFile::PageFile(const OpenFolder &root, const QString &relativePath, int helper)
+{
     if (!root.isValid())
-        return false;
+        return;
     const QStringList parts = relativePath.split(u'/');
-    OpenFolder level;
-    int at = root.fd();
+    m_folder = root.fd();
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         const QString &part = parts.at(i);
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return false;
-        level = openBelow(at, QFile::encodeName(part));
-        if (!level.isValid())
-            return false;
-        at = level.fd();
+            return;
+        m_level = openBelow(m_folder, QFile::encodeName(part));
+        if (!m_level.isValid())
+            return;
+        m_folder = m_level.fd();
     }
-    const QByteArray leaf = QFile::encodeName(parts.last());
-    if (leaf.isEmpty() || leaf == "." || leaf == "..")
-        return false;
+    m_leaf = QFile::encodeName(parts.last());
+    if (m_leaf.isEmpty() || m_leaf == "." || m_leaf == "..")
+        return;
 
-    // A new file is written in place, with one open, write and close: there is no page to keep, and a
-    // failed write removes what it left. The exclusive create refuses a link or a file left where the page goes.
-    const int fd = ::openat(at, leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        if (fill(fd, content, modified))
-            return true;
-        ::unlinkat(at, leaf.constData(), 0);
-        return false;
-    }
-    if (errno != EEXIST)
-        return false;
+    // A new file is written in place: there is no page to keep, and a failed write removes what it left.
+    // The exclusive create refuses a link or a file left where the page goes.
+    m_fd = ::openat(m_folder, m_leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (m_fd >= 0 || errno != EEXIST)
+        return;
     struct stat info {};
-    if (::fstatat(at, leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
-        return false;
+    if (::fstatat(m_folder, m_leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
+        return;
     // An existing page is replaced in one step, by renaming a complete copy beside it over it (a link in
     // its place is replaced, not followed); a failed write leaves it as it was. Each helper has its own
     // copy's name, as two helpers may replace pages of one folder at once; the copy is created exclusively,
     // so a name planted there (a hard link to another file) fails the page rather than receive it.
-    // The copy is synced before the rename, as every replaced file is: the user's page must never give way
-    // to bytes that are not on the disk yet.
-    const QByteArray temporary = TemporaryName(helper);
-    const int out = ::openat(at, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (out < 0)
+    m_temporary = TemporaryName(helper);
+    m_fd = ::openat(m_folder, m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (m_fd < 0)
+        m_temporary.clear();
+}
+
+PageFile::~PageFile()
+{
+    discard();
+}
+
+void PageFile::discard()
+{
+    if (m_fd < 0)
+        return;
+    ::close(std::exchange(m_fd, -1));
+    ::unlinkat(m_folder, (m_temporary.isEmpty() ? m_leaf : m_temporary).constData(), 0);
+}
+
+bool PageFile::flush()
+{
+    if (!m_failed && !m_buffer.isEmpty())
+        m_failed = !writeAll(m_fd, m_buffer);
+    m_buffer.clear();
+    return !m_failed;
+}
+
+bool PageFile::write(QByteArrayView bytes)
+{
+    if (m_fd < 0 || m_failed)
         return false;
-    if (fill(out, content, modified, true) && ::renameat(at, temporary.constData(), at, leaf.constData()) == 0)
+    if (m_buffer.size() + bytes.size() <= kPageBuffer) {
+        m_buffer.append(bytes);
         return true;
-    ::unlinkat(at, temporary.constData(), 0);
+    }
+    if (!flush())
+        return false;
+    if (bytes.size() >= kPageBuffer) // a large piece (a whole page) goes as it is
+        m_failed = !writeAll(m_fd, bytes);
+    else
+        m_buffer.append(bytes);
+    return !m_failed;
+}
+
+bool PageFile::commit(qint64 modified)
+{
+    if (m_fd < 0)
+        return false;
+    bool ok = flush();
+    if (ok && modified >= 0) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(modified), 0}};
+        ::futimens(m_fd, times); // the time is a help to publishing, not part of the page
+    }
+    // The copy is synced before the rename, as every replaced file is: the user's page must never give
+    // way to bytes that are not on the disk yet.
+    if (ok && !m_temporary.isEmpty())
+        ok = ::fsync(m_fd) == 0;
+    ok = ::close(std::exchange(m_fd, -1)) == 0 && ok;
+    if (ok && (m_temporary.isEmpty()
+               || ::renameat(m_folder, m_temporary.constData(), m_folder, m_leaf.constData()) == 0))
+        return true;
+    ::unlinkat(m_folder, (m_temporary.isEmpty() ? m_leaf : m_temporary).constData(), 0);
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <platform/FolderItem.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <utility>
@@ -64,6 +65,35 @@ platform::FolderItem FileFor(const OpenFolder &site, const platform::FolderItem 
 // file's modification time. No sync: a crawl can be fetched again.
 bool WritePage(const OpenFolder &root, const QString &relativePath, const QByteArray &content, int helper,
                qint64 modified);
+
+// A page written as WritePage writes it, from pieces: made where it goes when constructed, the bytes
+// added by write(), finished by commit(). Without a commit (or when one fails) nothing of it stays.
+class PageFile
+{
+public:
+    PageFile(const OpenFolder &root, const QString &relativePath, int helper);
+    ~PageFile();
+    PageFile(const PageFile &) = delete;
+    PageFile &operator=(const PageFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // False once a write failed; the rest is then not written.
+    bool write(QByteArrayView bytes);
+    // The file's time, then the page in its place; false when anything failed.
+    bool commit(qint64 modified);
+
+private:
+    bool flush();
+    void discard();
+
+    OpenFolder m_level;     // the page's folder when below the root
+    int m_folder = -1;      // the page's folder
+    QByteArray m_leaf;
+    QByteArray m_temporary; // the copy that replaces an existing page; empty for a new page
+    int m_fd = -1;
+    bool m_failed = false;
+    QByteArray m_buffer;    // small pieces, written together
+};
 // The copy a helper writes an existing page through: ".orvanta-download.part", ".orvanta-download-N.part".
 QByteArray TemporaryName(int helper);
 // Removes the copies a killed crawl left below the folder (only names TemporaryName gives, never through a

@@ -158,9 +158,10 @@ QString SiteCrawl::keyOf(const QString &url)
     const int scheme = url.indexOf(QLatin1String("://"));
     if (scheme < 0)
         return url;
-    int end = url.indexOf(u'/', scheme + 3);
-    if (end < 0)
-        end = int(url.size());
+    // The host ends at its path, or at the query or fragment of an address without one.
+    int end = scheme + 3;
+    while (end < url.size() && url.at(end) != u'/' && url.at(end) != u'?' && url.at(end) != u'#')
+        ++end;
     // Mostly written in lower-case ASCII already: then the key is the address itself, sharing its text.
     const QStringView head = QStringView(url).left(end);
     if (std::all_of(head.begin(), head.end(), [](QChar c) { return c.unicode() < 0x80 && !(c >= u'A' && c <= u'Z'); }))
@@ -517,9 +518,15 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
 void SiteCrawl::settle(int index, int state, int code)
 {
     CrawlRow &row = m_rows[size_t(index)];
+    const bool settled = row.state == CrawlRow::Done || row.state == CrawlRow::Failed;
     row.state = state;
     row.code = code;
     m_view.rowChanged(index);
+    // Every row that settles is done, whatever its outcome: a crawl of many dead links ends at N of N.
+    if (!settled) {
+        ++m_done;
+        m_view.countersChanged(m_done, m_known);
+    }
 }
 
 void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int status,
@@ -553,6 +560,7 @@ void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int st
         job.followLinks = FollowAllLinks;
         job.relink = m_relinkFiles;
         job.maxURLLength = m_settings.maxURLLength;
+        job.maxLinks = m_settings.maxAddresses;
         job.siteHost = siteHost();
         if (!m_work) {
             m_work = std::make_unique<CrawlPageWork>(pageHelperCount(), &SiteCrawl::workPage, [this] {
@@ -651,11 +659,18 @@ void SiteCrawl::close()
 CrawlPageResult SiteCrawl::workPage(CrawlPageJob &job, int helper)
 {
     CrawlPageResult result;
-    FoundLinks found = ReadPage(job.content, job.contentType, job.url, job.followLinks, job.relink);
+    const qint64 pageBytes = job.content.size();
+    // The page goes to its file as it is read: relinked, it is never held whole beside the page as fetched
+    // (a page of pictures comes to twice its size).
+    CrawlPaths::PageFile file(*job.root, job.relativePath, helper);
+    if (!file.isOpen())
+        return result;
+    FoundLinks found = ReadPage(job.content, job.contentType, job.url, job.followLinks, job.relink,
+                                [&file](QByteArrayView bytes) { return file.write(bytes); });
+    job.content = QByteArray(); // written: only its links are worked on from here
     found.files.squeeze();
     found.links.squeeze();
-    result.saved = CrawlPaths::WritePage(*job.root, job.relativePath, job.content, helper, job.modified);
-    job.content = QByteArray(); // written: only its links are worked on from here
+    result.saved = file.commit(job.modified);
     if (!result.saved)
         return result;
     result.type = found.type;
@@ -665,43 +680,51 @@ CrawlPageResult SiteCrawl::workPage(CrawlPageJob &job, int helper)
     // As AddPageToList lists them, up to the index: off-site and overlong addresses are never listed, and
     // an address met again on the same page is left out (its first listing settled it, whatever the
     // outcome). The repeats are found among the kept links themselves, by number, in a table of numbers
-    // sized once for every link the page names (at most two thirds full), so that a page dense with links
+    // sized once for the links that can be kept (at most two thirds full), so that a page dense with links
     // holds no second copy of them; one spelled with another letter case of its host is left to the index.
+    // What one page adds is bounded: no more links than the crawl has addresses, and their text within
+    // twice the page's size (1 MiB at least), so that with the links as read they stay within about three
+    // times the page. A short relative link below a long base address resolves to thousands of characters:
+    // a page of them held hundreds of times its size. The links past a bound are left out.
+    constexpr qint64 kLeastLinkBytes = qint64(1) << 20;
+    const qint64 linkBytes = qMax(kLeastLinkBytes, 2 * pageBytes);
     const int named = found.files.size() + found.links.size();
-    result.ends.reserve(size_t(named));
-    result.links.reserve(found.files.textBytes() + found.links.textBytes()); // as written: most links are kept
-    const auto text = [&result](quint32 i) {
-        const quint32 from = i == 0 ? 0 : result.ends[i - 1];
-        return QByteArrayView(result.links.constData() + from, qsizetype(result.ends[i] - from));
-    };
+    const int most = qMin(named, qMax(0, job.maxLinks));
+    // Reserved once for what the links can come to (a relative link resolves to at most the page's address
+    // and itself): the text never grows by copying, and what is left unused is not touched.
+    const qint64 resolvedBytes = found.files.textBytes() + found.links.textBytes()
+        + qint64(named) * found.referrer.toUtf8().size();
+    result.links.reserve(qMin(linkBytes, resolvedBytes), most);
     size_t tableSize = 16;
-    while (tableSize < size_t(named) + size_t(named) / 2)
+    while (tableSize < size_t(most) + size_t(most) / 2)
         tableSize *= 2;
     constexpr quint32 kFree = std::numeric_limits<quint32>::max();
     std::vector<quint32> seen(tableSize, kFree);
     // True when the last kept link is new; it then has its slot.
-    const auto isNew = [&](quint32 last) {
-        const QByteArrayView link = text(last);
+    const auto isNew = [&](int last) {
+        const QByteArrayView link = result.links.utf8At(last);
         for (size_t at = size_t(qHash(link)) & (tableSize - 1);; at = (at + 1) & (tableSize - 1)) {
             if (seen[at] == kFree) {
-                seen[at] = last;
+                seen[at] = quint32(last);
                 return true;
             }
-            if (text(seen[at]) == link)
+            if (result.links.utf8At(int(seen[at])) == link)
                 return false;
         }
     };
     for (const LinkList *list : {&found.files, &found.links}) {
-        for (int i = 0; i < list->size(); ++i) {
+        for (int i = 0; i < list->size() && result.linkCount() < most; ++i) {
             const QString url = ResolveLink(list->at(i), found.referrer, job.maxURLLength);
             if (url.isEmpty() || url.size() > job.maxURLLength || !IsOnSite(url, job.siteHost))
                 continue;
-            result.addLink(url);
-            const auto last = quint32(result.ends.size() - 1);
-            if (!isNew(last)) {
-                result.links.truncate(last == 0 ? 0 : qsizetype(result.ends[last - 1]));
-                result.ends.pop_back();
-            }
+            // At most three bytes of UTF-8 a character: a link that might not fit ends the page's links.
+            if (result.links.textBytes() + 3 * url.size() + qint64(result.linkCount() + 1) * qint64(sizeof(quint32))
+                > linkBytes)
+                return result;
+            if (!result.addLink(url))
+                return result;
+            if (const int last = result.linkCount() - 1; !isNew(last))
+                result.links.truncate(last);
         }
     }
     return result;
@@ -745,8 +768,6 @@ void SiteCrawl::applyWorkedPage(CrawlPageResult &result)
         return;
     }
     settle(index, CrawlRow::Done);
-    ++m_done;
-    m_view.countersChanged(m_done, m_known);
     for (int i = 0; i < result.linkCount(); ++i) {
         if (int(m_rows.size()) >= m_settings.maxAddresses)
             break; // no more rows are listed
@@ -845,8 +866,9 @@ void SiteCrawl::listResolved(const QString &url, const QString &key, const QStri
     if (int(m_rows.size()) >= m_settings.maxAddresses)
         return;
     if (UrlMatchesFilter(url)) {
-        m_index.insert(key, -1); // counted once, never listed
+        m_index.insert(key, -1); // counted once, never listed: known and done at once
         ++m_known;
+        ++m_done;
         m_view.countersChanged(m_done, m_known);
         return;
     }
@@ -934,7 +956,7 @@ SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &conte
 }
 
 SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &contentType, const QString &url,
-                                          bool followLinks, bool relink)
+                                          bool followLinks, bool relink, const PageSink &out)
 {
     FoundLinks found;
     found.referrer = url;
@@ -944,10 +966,15 @@ SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &conte
         // A copy without the pictures and imported sheets its style sheets name would not look like the site.
         for (const QString &link : StyleSheetLinks(page))
             found.files.append(link);
+        if (out)
+            out(page);
         return found;
     }
-    if (found.type.compare(QLatin1String("text/html"), Qt::CaseInsensitive) != 0)
+    if (found.type.compare(QLatin1String("text/html"), Qt::CaseInsensitive) != 0) {
+        if (out)
+            out(page);
         return found; // images and scripts are kept, not read
+    }
     platform::TextEncoding encoding;
     if (semicolon >= 0) {
         const QString parameter = contentType.mid(semicolon + 1).section(u';', 0, 0).trimmed();
@@ -972,7 +999,8 @@ SiteCrawl::FoundLinks SiteCrawl::ReadPage(QByteArray &page, const QString &conte
 
     // The page's own bytes are rewritten, in its own encoding: a relinked page keeps its charset.
     QString base;
-    mAnalyze::GetAllExternalFilesAndRelinkFiles(page, followLinks, relink, url, base, encoding, found.links, &found.files);
+    mAnalyze::GetAllExternalFilesAndRelinkFiles(page, followLinks, relink, url, base, encoding, found.links, &found.files,
+                                                out);
     if (!base.isEmpty())
         found.referrer = base;
     return found;

@@ -9,6 +9,7 @@
 #include <platform/FolderItem.h>
 #include <prefs/FileFilter.h>
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -125,9 +127,12 @@ public:
         LinkList links;
     };
     FoundLinks ReadPage(QByteArray &page, const QString &contentType, const QString &url) const;
-    // The same for given flags, touching nothing of a crawl (the helper threads run it).
+    // Where a page goes piece by piece as it is read; false stops the reading.
+    using PageSink = std::function<bool(QByteArrayView bytes)>;
+    // The same for given flags, touching nothing of a crawl (the helper threads run it). With out, the page
+    // as it is to be written (relinked when asked) goes to out, whatever its type, and `page` stays as it came.
     static FoundLinks ReadPage(QByteArray &page, const QString &contentType, const QString &url, bool followLinks,
-                               bool relink);
+                               bool relink, const PageSink &out = {});
     // A found link as an absolute address without its anchor, as AddPageToList lists it; "" for a link
     // that is never listed (empty, "#", longer than maxURLLength). Touches nothing of a crawl.
     static QString ResolveLink(const QString &found, const QString &referrer, int maxURLLength);

@@ -9,9 +9,11 @@
 #include <platform/TextEncoding.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -129,10 +131,14 @@ QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLink
                                               const QString &baseAddress, QString &foundBase,
                                               const platform::TextEncoding &encoding = platform::TextEncoding::UTF8(),
                                               QStringList *resources = nullptr);
-// The same, the addresses appended to compact lists: a crawl's page may name millions.
+// Where a page goes piece by piece, in order, as it is read; false stops the reading.
+using PageSink = std::function<bool(QByteArrayView bytes)>;
+// The same, the addresses appended to compact lists: a crawl's page may name millions. With out, the page
+// (relinked when asked) goes to out in pieces and `page` is left as it came: a relinked page, up to twice
+// as long, is then never held whole beside it. A refusal of out ends the reading there.
 void GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool relink, const QString &baseAddress,
                                        QString &foundBase, const platform::TextEncoding &encoding, LinkList &links,
-                                       LinkList *resources);
+                                       LinkList *resources, const PageSink &out = {});
 QStringList GetAllExternalFilesAndRelinkFiles(QString &page, bool includeLinks, bool relink, const QString &baseAddress,
                                               QString &foundBase);
 // The address a refresh meta tag's content names ("5; URL=next.html" gives "next.html").

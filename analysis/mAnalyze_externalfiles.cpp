@@ -107,7 +107,7 @@ QStringList GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLink
 
 void GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool relink, const QString &baseAddress,
                                        QString &foundBase, const platform::TextEncoding &encoding, LinkList &links,
-                                       LinkList *resources)
+                                       LinkList *resources, const PageSink &out)
 {
     foundBase.clear();
     QString base = baseAddress;
@@ -118,11 +118,13 @@ void GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool
     // The rewritten page is made beside the original, up to `copied` of it, and the search goes on in the
     // original: each change in place moved (and, shared with the match, copied) the rest of the page, so a
     // large page of pictures took time by the square of its size.
+    // With a sink, the pieces go there instead, and the page stays as it came.
     QByteArray relinked;
     bool changed = false;
+    bool taken = true; // the sink has taken every piece so far
     qsizetype copied = 0;
     int from = 0;
-    for (platform::RegExMatch m = re.Search(page, 0); m; m = re.Search(page, from)) {
+    for (platform::RegExMatch m = re.Search(page, 0); m && taken; m = re.Search(page, from)) {
         const int start = m.SubExpressionStartB(0);
         const int length = m.SubExpressionLength(0);
         from = start + length;
@@ -148,11 +150,16 @@ void GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool
                 resources->append(value);
             if (relink && !value.isEmpty() && !mURLs::isFullURL(value)) {
                 attributes.Value(key, mURLs::ResolveRelativeURL(value, base));
-                if (!changed)
-                    relinked.reserve(page.size() + page.size() / 8);
-                changed = true;
-                relinked.append(QByteArrayView(page).sliced(copied, start - copied));
-                relinked.append(encoding.Encode(parser.RecreateTag(attributes)));
+                const QByteArray tag = encoding.Encode(parser.RecreateTag(attributes));
+                if (out) {
+                    taken = out(QByteArrayView(page).sliced(copied, start - copied)) && out(tag);
+                } else {
+                    if (!changed)
+                        relinked.reserve(page.size() + page.size() / 8);
+                    changed = true;
+                    relinked.append(QByteArrayView(page).sliced(copied, start - copied));
+                    relinked.append(tag);
+                }
                 copied = from;
             }
         } else if (resources != nullptr && isEmbeddedFileTag(name)) {
@@ -171,6 +178,11 @@ void GetAllExternalFilesAndRelinkFiles(QByteArray &page, bool includeLinks, bool
     // The pattern object lives on with the thread and would keep its last target, the page, alive after
     // the caller lets it go.
     re.Search(QByteArray(), 0);
+    if (out) {
+        if (taken)
+            out(QByteArrayView(page).sliced(copied));
+        return;
+    }
     if (changed) {
         relinked.append(QByteArrayView(page).sliced(copied));
         page = std::move(relinked);

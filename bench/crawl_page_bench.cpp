@@ -62,6 +62,7 @@ void runCase(const Case &c, qsizetype bytes, const QString &folder)
     job.root = std::make_shared<const CrawlPaths::OpenFolder>(CrawlPaths::OpenFolder::ofPath(folder));
     job.relativePath = QStringLiteral("dense.html");
     job.relink = c.relink;
+    job.maxLinks = links; // every link kept, as a crawl allowed that many addresses would
     job.siteHost = SiteCrawl::HostOf(job.url);
     job.bodyBytes = job.content.size();
     const double page = double(job.content.size()) / 1024;

@@ -342,6 +342,9 @@ QString GetURLPath(const QString &url, bool dropQuery)
         text = beforeFirst(text, QLatin1Char('?'));
     text = beforeFirst(text, QLatin1Char('#'));
     const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    // The host ends at its path, or at its query when there is no path: "host?u=/x" asks for "/?u=/x".
+    if (const qsizetype query = text.indexOf(QLatin1Char('?')); query >= 0 && (slash < 0 || query < slash))
+        return u'/' + text.mid(query);
     if (slash < 0 || slash == text.size() - 1)
         return {};
     return text.mid(slash);

@@ -51,7 +51,8 @@ QString GetDomainName(const QString &url);
 // The label after the last "." ('example.co.uk' gives 'uk').
 QString GetTLDForDomain(const QString &domain);
 
-// The path from the first "/" after the host, without the fragment and, with dropQuery, the query.
+// The path from the first "/" after the host, without the fragment and, with dropQuery, the query; an
+// address with a query and no path gives "/" and its query, as it is requested.
 QString GetURLPath(const QString &url, bool dropQuery);
 QString GetURLFileName(const QString &url);
 // Name of the folder that holds the page; "" when that is the host's "www." label.

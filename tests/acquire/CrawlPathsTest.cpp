@@ -34,6 +34,7 @@ TEST(CrawlPaths, AddressesMapBelowTheSiteFolder)
         {"http://h.example/go.php?to=/a:b", true, QStringLiteral("go.php?to=#47ab")},
         {"http://h.example/dir/page.html#part", true, QStringLiteral("dir/page.html")},
         {"http://h.example/?page=2", true, QStringLiteral("index.html?page=2")},
+        {"http://h.example?to=/a", true, QStringLiteral("index.html?to=#47a")},
         {"http://h.example/%C3%A9t%C3%A9.html", true, QStringLiteral("été.html")},
         {"http://h.example/a:b.html", true, QStringLiteral("a;b.html")},
         // Hostile: nothing climbs, nothing smuggles a separator or a control character.

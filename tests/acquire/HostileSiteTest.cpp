@@ -114,6 +114,29 @@ TEST_F(CrawlTest, RobotsGroupsOfOtherCrawlersDoNotApplyAndALargeFileIsReadToTheL
     }
 }
 
+// An address with a query and no path asks for "/" and its query; that is what robots.txt judges.
+TEST_F(CrawlTest, AnAddressWithAQueryAndNoPathIsJudgedByThePathItRequests)
+{
+    LocalHttpServer server([](const HttpRequest &r) {
+        if (r.target == "/robots.txt")
+            return HttpResponse::ok("User-agent: *\nDisallow: /private\nDisallow: /*?u=/x\n");
+        if (r.target == "/") {
+            const QByteArray root = "http://" + r.header("Host");
+            // The query keeps its letter case: "?U=" is another address.
+            return html("<a href=\"" + root + "?u=/private\"></a><a href=\"" + root + "?u=/x\"></a>"
+                        "<a href=\"" + root + "?U=/private\"></a>");
+        }
+        return html("page");
+    });
+    ASSERT_TRUE(run(server.url()));
+    EXPECT_EQ(hits(server, "/?u=/private"), 1);
+    EXPECT_EQ(hits(server, "/?U=/private"), 1);
+    EXPECT_EQ(hits(server, "/?u=/x"), 0);
+    const int excluded = rowOf(server.url(QString()) + QStringLiteral("?u=/x"));
+    ASSERT_GE(excluded, 0);
+    EXPECT_EQ(crawl.row(excluded).code, CrawlRow::kExcludedByRobots);
+}
+
 TEST_F(CrawlTest, RedirectLoopsAndEndlessChainsCostAFewRequests)
 {
     crawl.ReadRobots = false;
@@ -362,6 +385,7 @@ TEST_F(CrawlTest, APageOfNothingButLinksIsWorkedOnWithinAFewTimesItsSize)
     int named = 0;
     for (; job.content.size() < kPageBytes; ++named)
         job.content += "<a href=\"p" + QByteArray::number(named) + ".html\">x</a>\n";
+    job.maxLinks = named; // more than a crawl lists by default: all are kept
     job.root = std::make_shared<const CrawlPaths::OpenFolder>(CrawlPaths::OpenFolder::ofPath(sitePath()));
     job.relativePath = QStringLiteral("dense.html");
     job.siteHost = SiteCrawl::HostOf(job.url);
@@ -376,6 +400,91 @@ TEST_F(CrawlTest, APageOfNothingButLinksIsWorkedOnWithinAFewTimesItsSize)
     EXPECT_EQ(result.link(named - 1), QStringLiteral("http://127.0.0.1:8080/dir/p%1.html").arg(named - 1));
     EXPECT_LT(peak * 1024, 2 * kPageBytes) << peak << " kB for a page of " << kPageBytes / 1024 << " kB";
     EXPECT_EQ(read(QStringLiteral("dense.html")).size(), written);
+}
+
+// A relinked page of pictures comes to twice its size: it goes to its file as it is made, never held whole
+// beside the page, and the file is the relinked page.
+TEST_F(CrawlTest, ARelinkedPageOfPicturesIsWrittenAsItIsMade)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory is counted too";
+#endif
+    crawl.setStartAddress(QStringLiteral("http://127.0.0.1:8080/"));
+    ASSERT_FALSE(crawl.getSiteFolderLoc().isNull());
+    constexpr qsizetype kPageBytes = qsizetype(4) << 20;
+    const auto job = [&](const QString &name) {
+        CrawlPageJob j;
+        j.url = QStringLiteral("http://127.0.0.1:8080/dir/pictures.html");
+        j.contentType = QStringLiteral("text/html");
+        j.content.reserve(kPageBytes + 64);
+        for (int i = 0; j.content.size() < kPageBytes; ++i)
+            j.content += "<img src=\"i/" + QByteArray::number(i) + ".png\">\n";
+        j.root = std::make_shared<const CrawlPaths::OpenFolder>(CrawlPaths::OpenFolder::ofPath(sitePath()));
+        j.relativePath = name;
+        j.siteHost = SiteCrawl::HostOf(j.url);
+        return j;
+    };
+    CrawlPageJob first = job(QStringLiteral("first.html")); // sets up what a first page sets up once
+    QByteArray relinked = first.content;
+    SiteCrawl::ReadPage(relinked, first.contentType, first.url, true, true);
+    ASSERT_TRUE(SiteCrawl::workPage(first, 0).saved);
+    EXPECT_EQ(read(QStringLiteral("first.html")), relinked);
+
+    CrawlPageJob measured = job(QStringLiteral("pictures.html"));
+    if (!resetPeak())
+        GTEST_SKIP() << "no /proc/self/clear_refs";
+    const qint64 before = peakKb();
+    const CrawlPageResult result = SiteCrawl::workPage(measured, 0);
+    const qint64 peak = peakKb() - before; // above the page itself, which is held already
+    ASSERT_TRUE(result.saved);
+    EXPECT_LT(peak * 1024, 2 * kPageBytes) << peak << " kB for a page of " << kPageBytes / 1024 << " kB";
+    EXPECT_EQ(read(QStringLiteral("pictures.html")), relinked);
+}
+
+// Short relative links below a long base address each resolve to thousands of characters: what the page
+// adds stays within a few times its size, its first links kept in page order, and no page adds more
+// links than the crawl has addresses.
+TEST_F(CrawlTest, ShortLinksBelowALongBaseAddStayWithinAFewTimesThePage)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory is counted too";
+#endif
+    crawl.setStartAddress(QStringLiteral("http://127.0.0.1:8080/"));
+    ASSERT_FALSE(crawl.getSiteFolderLoc().isNull());
+    const QString folder = QStringLiteral("http://127.0.0.1:8080/") + QString(4000, u'd') + u'/';
+    constexpr qsizetype kPageBytes = qsizetype(1) << 20;
+    const auto job = [&](int maxLinks) {
+        CrawlPageJob j;
+        j.url = QStringLiteral("http://127.0.0.1:8080/dense.html");
+        j.contentType = QStringLiteral("text/html");
+        j.content.reserve(kPageBytes + 64);
+        j.content = "<base href=\"" + folder.toLatin1() + "\">\n";
+        for (int i = 0; j.content.size() < kPageBytes; ++i)
+            j.content += "<a href=\"" + QByteArray::number(i) + "\">";
+        j.root = std::make_shared<const CrawlPaths::OpenFolder>(CrawlPaths::OpenFolder::ofPath(sitePath()));
+        j.relativePath = QStringLiteral("dense.html");
+        j.siteHost = SiteCrawl::HostOf(j.url);
+        j.maxLinks = maxLinks;
+        return j;
+    };
+    // First no more links than the crawl's addresses; it also warms up what a first page sets up once.
+    CrawlPageJob few = job(10);
+    const CrawlPageResult fewer = SiteCrawl::workPage(few, 0);
+    ASSERT_EQ(fewer.linkCount(), 10);
+    EXPECT_EQ(fewer.link(9), folder + u'9');
+
+    CrawlPageJob bounded = job(100000);
+    if (!resetPeak())
+        GTEST_SKIP() << "no /proc/self/clear_refs";
+    const qint64 before = peakKb();
+    const CrawlPageResult result = SiteCrawl::workPage(bounded, 0);
+    const qint64 peak = peakKb() - before;
+    ASSERT_TRUE(result.saved);
+    ASSERT_GT(result.linkCount(), 100);
+    EXPECT_EQ(result.link(0), folder + u'0');
+    EXPECT_EQ(result.link(result.linkCount() - 1), folder + QString::number(result.linkCount() - 1));
+    EXPECT_LE(result.links.textBytes(), 2 * kPageBytes);
+    EXPECT_LT(peak * 1024, 3 * kPageBytes) << peak << " kB for a page of " << kPageBytes / 1024 << " kB";
 }
 
 TEST(CrawlPageResult, LinksComeBackAsTheyWentIn)
@@ -398,7 +507,6 @@ TEST(CrawlPageResult, LinksComeBackAsTheyWentIn)
     for (int i = 0; i < 1000; ++i)
         own.addLink(result.origin + QStringLiteral("/p/%1").arg(i));
     own.links.squeeze();
-    own.ends.shrink_to_fit();
     EXPECT_LT(own.heldBytes(), 1000 * 12);
 }
 

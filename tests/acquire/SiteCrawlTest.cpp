@@ -237,12 +237,19 @@ TEST_F(CrawlTest, AFullDiskKeepsTheOldPage)
 {
     crawl.ReadRobots = false;
     const QByteArray big(256 * 1024, 'x');
-    LocalHttpServer server([&big](const HttpRequest &r) {
-        return r.target == "/" ? html("<a href=\"big.html\"></a><a href=\"new.html\"></a>") : html(big);
+    QByteArray pictures; // relinked, it goes to its file in pieces: the write fails part of the way
+    for (int i = 0; pictures.size() < 512 * 1024; ++i)
+        pictures += "<img src=\"i/" + QByteArray::number(i) + ".png\">\n";
+    LocalHttpServer server([&big, &pictures](const HttpRequest &r) {
+        if (r.target == "/pictures.html")
+            return html(pictures);
+        return r.target == "/" ? html("<a href=\"big.html\"></a><a href=\"new.html\"></a><a href=\"pictures.html\"></a>")
+                               : html(big);
     });
     crawl.setStartAddress(server.url());
     ASSERT_FALSE(crawl.getSiteFolderLoc().isNull());
     writeFile(sitePath() + QStringLiteral("/big.html"), "old page");
+    writeFile(sitePath() + QStringLiteral("/pictures.html"), "old pictures");
 
     // The file size limit stands in for a full disk: writes past it fail with EFBIG.
     rlimit saved{};
@@ -260,9 +267,11 @@ TEST_F(CrawlTest, AFullDiskKeepsTheOldPage)
     ASSERT_GE(row, 0);
     EXPECT_EQ(crawl.row(row).state, CrawlRow::Failed);
     EXPECT_EQ(read(QStringLiteral("big.html")), "old page");
+    EXPECT_EQ(crawl.row(rowOf(server.url(QStringLiteral("/pictures.html")))).state, CrawlRow::Failed);
+    EXPECT_EQ(read(QStringLiteral("pictures.html")), "old pictures");
     // A page that had no file leaves none, rather than a cut one.
     EXPECT_EQ(crawl.row(rowOf(server.url(QStringLiteral("/new.html")))).state, CrawlRow::Failed);
-    EXPECT_EQ(files(), (QStringList{"big.html", "index.html"}));
+    EXPECT_EQ(files(), (QStringList{"big.html", "index.html", "pictures.html"}));
 }
 
 TEST_F(CrawlTest, StopMidRequestFinishesOnceAndLeavesNothingBehind)
@@ -334,7 +343,7 @@ TEST_F(CrawlTest, AProfileStripsVariablesFromRequestsAndFiltersAddresses)
     EXPECT_EQ(files(), (QStringList{"default.htm", "docs/default.htm", "page.php?session=1&id=2"}));
     EXPECT_EQ(crawl.rowCount(), 3);
     EXPECT_EQ(view.known, 5); // the filtered addresses count once each, and are never fetched
-    EXPECT_EQ(view.done, 3);
+    EXPECT_EQ(view.done, 5);
 }
 
 TEST_F(CrawlTest, ARelinkedPageKeepsItsCharset)

@@ -296,6 +296,9 @@ TEST(mURLs, PathsAndJoining)
     EXPECT_EQ(mURLs::GetURLPath(QStringLiteral("http://example.com/"), false), QString());
     EXPECT_EQ(mURLs::GetURLPath(QStringLiteral("http://example.com"), false), QString());
     EXPECT_EQ(mURLs::GetURLPath(QStringLiteral("http://example.com?u=/x"), true), QString());
+    // A query without a path is asked for as "/" and the query, whatever slashes the query holds.
+    EXPECT_EQ(mURLs::GetURLPath(QStringLiteral("http://example.com?u=/x#/t"), false), QStringLiteral("/?u=/x"));
+    EXPECT_EQ(mURLs::GetURLPath(QStringLiteral("http://example.com/a?u=/x"), false), QStringLiteral("/a?u=/x"));
 
     for (const char *url : {"http://example.com", "http://example.com/"})
         EXPECT_EQ(mURLs::AddToURL(QString::fromUtf8(url), QStringLiteral("a.html")),

@@ -163,6 +163,36 @@ TEST_F(CrawlPane, GetRuleCheckFailurePauseAndStop)
     EXPECT_EQ(done, 1);
 }
 
+// Dead links and excluded ones settle as surely as pages: at the end the counter reads N/N and the bar is full.
+TEST_F(CrawlPane, TheCounterEndsFullWhenMostLinksAreDead)
+{
+    constexpr int kDead = 40;
+    LocalHttpServer server([](const HttpRequest &r) {
+        if (r.target == "/robots.txt")
+            return HttpResponse::ok("User-agent: *\nDisallow: /private\n");
+        if (r.target == "/") {
+            QByteArray links = "<a href=\"private.html\"></a>";
+            for (int i = 0; i < kDead; ++i)
+                links += "<a href=\"gone" + QByteArray::number(i) + ".html\"></a>";
+            return html(links);
+        }
+        return HttpResponse::withStatus(404);
+    });
+    ccDownloadURL pane;
+    pane.resize(780, 380);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    int done = 0;
+    pane.onDone = [&done](const QString &, const platform::FolderItem &) { ++done; };
+    type(pane, server.url());
+    QTest::mouseClick(pane.PBGetWebsite, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done > 0; }, 30000));
+    const QString all = QString::number(kDead + 2);
+    EXPECT_EQ(pane.lblFIles->Text(), all + u'/' + all);
+    EXPECT_EQ(pane.PBProgress->maximum(), kDead + 2);
+    EXPECT_EQ(pane.PBProgress->value(), pane.PBProgress->maximum());
+}
+
 TEST_F(CrawlPane, ClosingThePaneMidCrawlRaisesNothing)
 {
     LocalHttpServer server([](const HttpRequest &r) {
