@@ -125,12 +125,16 @@ int main(int argc, char **argv)
     const QCommandLineOption checkOption(QStringLiteral("check-screenshots"),
                                          QStringLiteral("Check that the screenshots in <dir> decode and are not blank."),
                                          QStringLiteral("dir"));
+    const QCommandLineOption shareOption(QStringLiteral("screenshots-share"),
+                                         QStringLiteral("With --screenshots or --check-screenshots: only the k-th of n equal parts of the shots."),
+                                         QStringLiteral("k/n"));
     parser.addPositionalArgument(QStringLiteral("project"),
                                  QStringLiteral("A project file (.orvp) to open, as a double-click in the project list does."),
                                  QStringLiteral("[project]"));
     parser.addOption(screenshotsOption);
     parser.addOption(withoutIndexOption);
     parser.addOption(checkOption);
+    parser.addOption(shareOption);
     // Help, the version and a bad option are answered here rather than by process(), which ends the
     // program through exit(): returning lets the application object and the font thread end in order.
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -154,9 +158,15 @@ int main(int argc, char **argv)
     if (parser.isSet(screenshotsOption) || parser.isSet(checkOption)) {
         // Screenshots are pinned to one font (fonts-dejavu-core), whatever the desktop's is.
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+        const std::optional<ScreenshotShare> share =
+            parser.isSet(shareOption) ? parseScreenshotShare(parser.value(shareOption)) : ScreenshotShare{};
+        if (!share) {
+            std::fprintf(stderr, "%s: --screenshots-share takes k/n with 1 <= k <= n\n", qPrintable(QCoreApplication::applicationName()));
+            return 1;
+        }
         if (parser.isSet(checkOption))
-            return checkScreenshots(parser.value(checkOption));
-        return renderScreenshots(parser.value(screenshotsOption), !parser.isSet(withoutIndexOption));
+            return checkScreenshots(parser.value(checkOption), *share);
+        return renderScreenshots(parser.value(screenshotsOption), !parser.isSet(withoutIndexOption), *share);
     }
 
     // One copy per user: a later start hands its project (or nothing) to the running one and ends. A smoke
