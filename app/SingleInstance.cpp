@@ -155,8 +155,8 @@ bool SingleInstance::HandOver(const QByteArray &path, int timeoutMs)
                     answer += socket.readAll();
             return answer == kAnswer;
         }
-        // Not listening yet: the first copy is still starting (it listens once its window is up), or it
-        // has ended, and then the lock is free for this start.
+        // Not listening yet: the first copy is still starting (it listens once its shell is made), or it has
+        // ended, and then the lock is free for this start.
         if (tryLock()) {
             m_first = true;
             return false;
