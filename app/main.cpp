@@ -73,7 +73,7 @@ QByteArray namedProjectBytes(const QStringList &arguments, int argc, char **argv
             break;
         }
     }
-    if (name.startsWith('/'))
+    if (name.isEmpty() || name.startsWith('/'))
         return name;
     std::error_code error;
     const std::filesystem::path here = std::filesystem::current_path(error);
