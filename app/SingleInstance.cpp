@@ -67,9 +67,8 @@ QString instanceFolder()
 }
 
 // A request: the name's bytes as the file system has them, after their count and a line end.
-QByteArray request(const QString &path)
+QByteArray request(const QByteArray &name)
 {
-    const QByteArray name = QFile::encodeName(path);
     return QByteArray::number(name.size()) + '\n' + name;
 }
 
@@ -82,8 +81,10 @@ Parsed parseRequest(const QByteArray &buffer, QByteArray *name)
         return buffer.size() > 8 ? Parsed::Bad : Parsed::Incomplete;
     if (end == 0 || !std::all_of(buffer.begin(), buffer.begin() + end, [](char c) { return c >= '0' && c <= '9'; }))
         return Parsed::Bad;
-    const qint64 size = buffer.left(end).toLongLong();
-    if (size > kMostPathBytes)
+    // Digits past what a number holds do not parse (and would read as 0, an empty request).
+    bool parsed = false;
+    const qint64 size = buffer.left(end).toLongLong(&parsed);
+    if (!parsed || size > kMostPathBytes)
         return Parsed::Bad;
     if (buffer.size() - end - 1 < size)
         return Parsed::Incomplete;
@@ -136,7 +137,7 @@ QString SingleInstance::ServerName()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/orvanta.socket");
 }
 
-bool SingleInstance::HandOver(const QString &path, int timeoutMs)
+bool SingleInstance::HandOver(const QByteArray &path, int timeoutMs)
 {
     if (m_lockFd < 0)
         return false;
@@ -154,8 +155,8 @@ bool SingleInstance::HandOver(const QString &path, int timeoutMs)
                     answer += socket.readAll();
             return answer == kAnswer;
         }
-        // Not listening yet: the first copy is still starting (it listens once its window is up), or it
-        // has ended, and then the lock is free for this start.
+        // Not listening yet: the first copy is still starting (it listens once its shell is made), or it has
+        // ended, and then the lock is free for this start.
         if (tryLock()) {
             m_first = true;
             return false;
@@ -166,7 +167,7 @@ bool SingleInstance::HandOver(const QString &path, int timeoutMs)
     }
 }
 
-bool SingleInstance::Listen(std::function<void(const QString &)> handOver)
+bool SingleInstance::Listen(std::function<void(const QByteArray &)> handOver)
 {
     m_handOver = std::move(handOver);
     if (m_lockFd < 0)
@@ -215,14 +216,13 @@ void SingleInstance::readRequest(QLocalSocket *socket)
         break;
     }
     m_waiting.erase(waiting);
-    const QString path = QFile::decodeName(name);
     socket->write(kAnswer);
     socket->flush();
     socket->disconnectFromServer();
     // After the answer: opening the project may show messages, and the other start must not wait.
-    QTimer::singleShot(0, this, [this, path] {
+    QTimer::singleShot(0, this, [this, name] {
         if (m_handOver)
-            m_handOver(path);
+            m_handOver(name);
     });
 }
 

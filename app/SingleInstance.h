@@ -23,9 +23,10 @@
 // both become the first, and a socket left by a copy that crashed is told from a live one by the lock
 // being free.
 //
-// A request is the name's bytes (QFile::encodeName) after their count in decimal and a line end, so any
-// name the file system holds arrives as it went; the answer is "ok" and a line end. A connection that
-// has not sent a whole request within a few seconds is dropped, and at most a few wait at once.
+// A request is the name's bytes after their count in decimal and a line end, so any name the file system
+// holds arrives as it went, one that is not UTF-8 too; the answer is "ok" and a line end. A count that is
+// not plain digits within the bound drops the connection, as does a connection that has not sent a whole
+// request within a few seconds; at most a few wait at once.
 class SingleInstance final : public QObject
 {
 public:
@@ -40,15 +41,16 @@ public:
 
     // Whether this start is the running copy (it holds the lock, or the lock cannot be had at all).
     bool isFirst() const { return m_first; }
-    // For a later start: hands `path` (absolute; empty for none) to the running copy, waiting for it to
-    // listen while it is still starting. True once that copy has taken it. False when the copy ended
-    // meanwhile (this start then holds the lock and goes on as the first) or did not answer in time.
-    bool HandOver(const QString &path, int timeoutMs = 10000);
+    // For a later start: hands `path` (absolute, the file system's bytes; empty for none) to the running
+    // copy, waiting for it to listen while it is still starting. True once that copy has taken it. False
+    // when the copy ended meanwhile (this start then holds the lock and goes on as the first) or did not
+    // answer in time.
+    bool HandOver(const QByteArray &path, int timeoutMs = 10000);
 
-    // For the first: listens for later starts; each hand-over calls `handOver` with its path (empty:
-    // bring a window forward) from the event loop, after the other start has had its answer. False when
-    // the socket cannot be made.
-    bool Listen(std::function<void(const QString &)> handOver);
+    // For the first: listens for later starts; each hand-over calls `handOver` with its path's bytes
+    // (empty: bring a window forward) from the event loop, after the other start has had its answer.
+    // False when the socket cannot be made.
+    bool Listen(std::function<void(const QByteArray &)> handOver);
     bool isListening() const { return m_server.isListening(); }
 
 private:
@@ -68,6 +70,6 @@ private:
     int m_lockFd = -1;
     bool m_first = false;
     QLocalServer m_server;
-    std::function<void(const QString &)> m_handOver;
+    std::function<void(const QByteArray &)> m_handOver;
     std::vector<Waiting> m_waiting;
 };

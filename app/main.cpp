@@ -19,14 +19,17 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QFile>
 #include <QFont>
 #include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 
 namespace {
@@ -52,6 +55,29 @@ bool showsWindows(int argc, char **argv)
                 return false;
     }
     return !rendersScreenshots(argc, argv);
+}
+
+// The project argument's bytes as the file system has them, made absolute against the current folder:
+// arguments() has decoded them already (a name that is not UTF-8 comes out altered), argv still holds
+// them. `arguments` is argv as the application object left it, one for one.
+QByteArray namedProjectBytes(const QStringList &arguments, int argc, char **argv, const QString &named)
+{
+    QByteArray name = QFile::encodeName(named);
+    bool optionsEnded = false;
+    for (int i = 1; i < argc && arguments.size() == argc; ++i) {
+        const QString &argument = arguments[i];
+        if (!optionsEnded && argument == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if ((optionsEnded || !argument.startsWith(u'-') || argument == QLatin1String("-")) && argument == named) {
+            name = argv[i];
+            break;
+        }
+    }
+    if (name.isEmpty() || name.startsWith('/'))
+        return name;
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? name : QByteArray::fromStdString(here.native()) + '/' + name;
 }
 
 } // namespace
@@ -99,12 +125,16 @@ int main(int argc, char **argv)
     const QCommandLineOption checkOption(QStringLiteral("check-screenshots"),
                                          QStringLiteral("Check that the screenshots in <dir> decode and are not blank."),
                                          QStringLiteral("dir"));
+    const QCommandLineOption shareOption(QStringLiteral("screenshots-share"),
+                                         QStringLiteral("With --screenshots or --check-screenshots: only the k-th of n equal parts of the shots."),
+                                         QStringLiteral("k/n"));
     parser.addPositionalArgument(QStringLiteral("project"),
                                  QStringLiteral("A project file (.orvp) to open, as a double-click in the project list does."),
                                  QStringLiteral("[project]"));
     parser.addOption(screenshotsOption);
     parser.addOption(withoutIndexOption);
     parser.addOption(checkOption);
+    parser.addOption(shareOption);
     // Help, the version and a bad option are answered here rather than by process(), which ends the
     // program through exit(): returning lets the application object and the font thread end in order.
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -128,9 +158,15 @@ int main(int argc, char **argv)
     if (parser.isSet(screenshotsOption) || parser.isSet(checkOption)) {
         // Screenshots are pinned to one font (fonts-dejavu-core), whatever the desktop's is.
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+        const std::optional<ScreenshotShare> share =
+            parser.isSet(shareOption) ? parseScreenshotShare(parser.value(shareOption)) : ScreenshotShare{};
+        if (!share) {
+            std::fprintf(stderr, "%s: --screenshots-share takes k/n with 1 <= k <= n\n", qPrintable(QCoreApplication::applicationName()));
+            return 1;
+        }
         if (parser.isSet(checkOption))
-            return checkScreenshots(parser.value(checkOption));
-        return renderScreenshots(parser.value(screenshotsOption), !parser.isSet(withoutIndexOption));
+            return checkScreenshots(parser.value(checkOption), *share);
+        return renderScreenshots(parser.value(screenshotsOption), !parser.isSet(withoutIndexOption), *share);
     }
 
     // One copy per user: a later start hands its project (or nothing) to the running one and ends. A smoke
@@ -141,7 +177,8 @@ int main(int argc, char **argv)
         instance.emplace();
         const QStringList named = parser.positionalArguments();
         if (!instance->isFirst()
-            && instance->HandOver(named.isEmpty() ? QString() : QFileInfo(named.constFirst()).absoluteFilePath())) {
+            && instance->HandOver(named.isEmpty() ? QByteArray()
+                                                  : namedProjectBytes(QCoreApplication::arguments(), argc, argv, named.constFirst()))) {
             if (fonts)
                 fonts->finish();
             return 0;
@@ -153,6 +190,29 @@ int main(int argc, char **argv)
         WNDBegin::prefetchPictures();
     QApplication::setStyle(new ShellStyle); // the application takes it over
     App shell;
+    // A later start is answered from here on, before anything at start can wait on the user (a box for a
+    // project that is missing or locked, a crash report): it must not wait out a box and run as a second
+    // copy. What it hands over is kept until the start-up is through.
+    const auto takeHandOver = [&shell](const QByteArray &name) {
+        if (!name.isEmpty()) {
+            shell.OpenProjectFile(QFile::decodeName(name));
+            return;
+        }
+        const QList<platform::Window *> windows = platform::Window::frontToBack();
+        if (windows.isEmpty())
+            WNDBegin::instance()->Show();
+        else
+            windows.constFirst()->Show();
+    };
+    bool startedUp = false;
+    QList<QByteArray> handedOver;
+    if (instance && instance->isFirst())
+        instance->Listen([&](const QByteArray &name) {
+            if (startedUp)
+                takeHandOver(name);
+            else
+                handedOver << name;
+        });
     shell.Initialize();
     if (!shell.Event_Open()) {
         // A step failed or asked to quit: no start window over half-made globals, no settings saved.
@@ -171,20 +231,12 @@ int main(int argc, char **argv)
                     platform::MenuBar::instance().choose(*quit);
             };
     }
-    // Listens once the first window is up; a start meanwhile waits for it (see SingleInstance).
-    if (instance && instance->isFirst())
-        QTimer::singleShot(0, &*instance, [&instance, &shell] {
-            instance->Listen([&shell](const QString &path) {
-                if (!path.isEmpty()) {
-                    shell.OpenProjectFile(path);
-                    return;
-                }
-                const QList<platform::Window *> windows = platform::Window::frontToBack();
-                if (windows.isEmpty())
-                    WNDBegin::instance()->Show();
-                else
-                    windows.constFirst()->Show();
-            });
+    // The hand-overs that came during the start-up, from the loop's first pass.
+    startedUp = true;
+    if (!handedOver.isEmpty())
+        QTimer::singleShot(0, &*instance, [&handedOver, &takeHandOver] {
+            for (const QByteArray &name : std::exchange(handedOver, {}))
+                takeHandOver(name);
         });
     const int code = platform::Application::exec();
     shell.Event_Close();

@@ -396,6 +396,17 @@ QImage siteSettingsTabs()
     return grab(window);
 }
 
+// Whether the shot at `index` of `count` is in the share.
+bool inShare(qsizetype index, qsizetype count, ScreenshotShare share)
+{
+    return index >= count * (share.part - 1) / share.parts && index < count * share.part / share.parts;
+}
+
+QString shareArgument(ScreenshotShare share)
+{
+    return QStringLiteral("%1/%2").arg(share.part).arg(share.parts);
+}
+
 bool writable(const QString &folder)
 {
     if (!QDir().mkpath(folder))
@@ -411,17 +422,21 @@ QString fileName(const QString &name, int scale)
     return QStringLiteral("%1@%2x.png").arg(name).arg(scale);
 }
 
-bool writeIndex(const QString &folder)
+bool writeIndex(const QString &folder, ScreenshotShare share)
 {
     QString page = QStringLiteral(
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Orvanta screenshots</title>\n"
         "<style>body{font-family:sans-serif;margin:2em}figure{margin:0 0 2em}img{border:1px solid #ccc}</style>"
         "</head><body>\n<h1>Orvanta screenshots</h1>\n");
-    for (const Shot &shot : shots())
+    for (qsizetype i = 0; i < shots().size(); ++i) {
+        if (!inShare(i, shots().size(), share))
+            continue;
+        const Shot &shot = shots()[i];
         for (int scale : {1, 2})
             page += QStringLiteral("<figure><img src=\"%1\" width=\"%2\" alt=\"%3\"><figcaption>%4 (scale %5)</figcaption></figure>\n")
                         .arg(fileName(shot.name, scale), QString::number(shot.width), shot.name, shot.caption.toHtmlEscaped(),
                              QString::number(scale));
+    }
     page += QStringLiteral("</body></html>\n");
     return platform::SafeFile::writeAll(QDir(folder).filePath(QStringLiteral("index.html")), page.toUtf8());
 }
@@ -510,7 +525,19 @@ QImage withMenu(QImage image, const OpenedMenu &menu)
     return image;
 }
 
-int renderScreenshots(const QString &folder, bool writeIndexFile)
+std::optional<ScreenshotShare> parseScreenshotShare(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^([1-9][0-9]{0,3})/([1-9][0-9]{0,3})$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const ScreenshotShare share{match.captured(1).toInt(), match.captured(2).toInt()};
+    if (share.part > share.parts)
+        return std::nullopt;
+    return share;
+}
+
+int renderScreenshots(const QString &folder, bool writeIndexFile, ScreenshotShare share)
 {
     if (!writable(folder)) {
         fprintf(stderr, "orvanta: the screenshot folder %s cannot be written\n", qPrintable(folder));
@@ -524,6 +551,8 @@ int renderScreenshots(const QString &folder, bool writeIndexFile)
     for (const LocalShot &shot : localShots())
         makers.append(shot.make);
     for (qsizetype i = 0; i < makers.size(); ++i) {
+        if (!inShare(i, makers.size(), share))
+            continue;
         const QString path = QDir(folder).filePath(fileName(shots()[i].name, scale));
         if (!makers[i]().save(path, "PNG")) {
             fprintf(stderr, "orvanta: %s could not be written\n", qPrintable(path));
@@ -539,22 +568,28 @@ int renderScreenshots(const QString &folder, bool writeIndexFile)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--screenshots"), folder, QStringLiteral("--screenshots-without-index")});
-    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+                {QStringLiteral("--screenshots"), folder, QStringLiteral("--screenshots-without-index"),
+                 QStringLiteral("--screenshots-share"), shareArgument(share)});
+    // Bounded for a run that hangs, with room for a loaded machine and the sanitizers: the tests' own
+    // limits are what keeps them short.
+    if (!child.waitForFinished(15 * 60 * 1000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         fprintf(stderr, "orvanta: the scale 2 screenshots failed\n");
         return 1;
     }
-    if (!writeIndex(folder)) {
+    if (!writeIndex(folder, share)) {
         fprintf(stderr, "orvanta: the screenshot index could not be written in %s\n", qPrintable(folder));
         return 1;
     }
     return 0;
 }
 
-int checkScreenshots(const QString &folder)
+int checkScreenshots(const QString &folder, ScreenshotShare share)
 {
     int faults = 0;
-    for (const Shot &shot : shots())
+    for (qsizetype i = 0; i < shots().size(); ++i) {
+        if (!inShare(i, shots().size(), share))
+            continue;
+        const Shot &shot = shots()[i];
         for (int scale : {1, 2}) {
             const QString path = QDir(folder).filePath(fileName(shot.name, scale));
             const QImage image(path);
@@ -573,6 +608,7 @@ int checkScreenshots(const QString &folder)
                 ++faults;
             }
         }
+    }
     if (!QFile::exists(QDir(folder).filePath(QStringLiteral("index.html")))) {
         fprintf(stderr, "%s: no index.html\n", qPrintable(folder));
         ++faults;

@@ -6,12 +6,25 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
-// The screenshot mode: every control built so far, with realistic content, rendered into PNGs at the
-// window's scale, with an index.html captioning each. Answers the process exit code.
-int renderScreenshots(const QString &folder, bool writeIndex);
-// Checks a screenshot folder: every PNG the index names decodes and is not one flat colour.
-int checkScreenshots(const QString &folder);
+// A share of the shots, so that runs in several processes (the tests) each render a part: the `part`th
+// (from 1) of `parts` runs of consecutive shots, as equal in number as they come. Consecutive, so the
+// scenes that share a costly set-up (an indexed project, a spy project) mostly stay in one part.
+struct ScreenshotShare
+{
+    int part = 1;
+    int parts = 1;
+};
+// "K/N" with 1 <= K <= N; nothing for anything else.
+std::optional<ScreenshotShare> parseScreenshotShare(const QString &text);
+
+// The screenshot mode: every control built so far (of the share), with realistic content, rendered into
+// PNGs at the window's scale, with an index.html captioning each. Answers the process exit code.
+int renderScreenshots(const QString &folder, bool writeIndex, ScreenshotShare share = {});
+// Checks a screenshot folder: every PNG of the share decodes and is not one flat colour, and there is an
+// index.
+int checkScreenshots(const QString &folder, ScreenshotShare share = {});
 
 class QWidget;
 // Shows a scene's window and waits (at most 2 s) until it is the active window, so controls draw their

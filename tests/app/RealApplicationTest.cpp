@@ -3,6 +3,7 @@
 #include "../support/TempHome.h"
 
 #include <acquire/ProjectFiles.h>
+#include <app/SingleInstance.h>
 #include <platform/FileLock.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@
 
 #include <memory>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -288,6 +292,83 @@ TEST(RealApplication, ASecondStartHandsItsProjectToTheFirstAndEnds)
     first.terminate();
     if (!first.waitForFinished(30000))
         first.kill();
+}
+
+// A later start while the first shows a box at its start (here: its project is missing) hands over at
+// once rather than waiting out the box and running as a second copy.
+TEST(RealApplication, ALaterStartHandsOverWhileTheFirstShowsABox)
+{
+    TempHome home;
+    QProcess first;
+    startIn(first, home, {home.path() + QStringLiteral("/missing.orvp")});
+    ASSERT_TRUE(first.waitForStarted());
+    // The database is put in place after the first took its lock and before the project is looked for.
+    const QString database = home.dataPath() + QStringLiteral("/Orvanta/db.gldb");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo(database).size() > 0 || first.state() != QProcess::Running; }, 60000));
+    ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().constData();
+
+    QProcess later;
+    startIn(later, home, {});
+    EXPECT_TRUE(later.waitForFinished(60000)) << "ran as a second copy";
+    EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().constData();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    for (QProcess *app : {&later, &first}) {
+        app->terminate();
+        if (!app->waitForFinished(30000))
+            app->kill();
+    }
+}
+
+// A later start hands over its project argument as the file system has the name, one that is not UTF-8
+// too (the application's decoded arguments hold it altered); a relative name goes made absolute against
+// the start's folder. The test itself is the running copy.
+TEST(RealApplication, ALaterStartHandsOverTheNamesOwnBytes)
+{
+    TempHome home;
+    SingleInstance first;
+    ASSERT_TRUE(first.isFirst());
+    QList<QByteArray> received;
+    ASSERT_TRUE(first.Listen([&received](const QByteArray &name) { received << name; }));
+    const QByteArray folder = QFile::encodeName(home.path());
+    QList<QByteArray> environment;
+    for (const QString &variable : environmentFor(home).toStringList())
+        environment << QFile::encodeName(variable);
+    std::vector<char *> envp;
+    for (QByteArray &variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    const struct
+    {
+        QByteArray argument;
+        QByteArray arrives;
+    } cases[] = {{folder + "/caf\xE9.orvp", folder + "/caf\xE9.orvp"}, {"caf\xE9.orvp", folder + "/caf\xE9.orvp"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        received.clear();
+        QByteArray binary(ORVANTA_APP_BINARY);
+        QByteArray argument = c.argument;
+        char *argv[] = {binary.data(), argument.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+        pid_t child = -1;
+        const int spawned = ::posix_spawn(&child, binary.constData(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+        int status = -1;
+        const bool ended = testsupport::waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 60000);
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !received.isEmpty(); }));
+        EXPECT_EQ(received, QList<QByteArray>{c.arrives});
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -31,7 +32,7 @@ bool waitUntil(const std::function<bool()> &done, int ms = 15000)
 }
 
 // A later start's hand-over, on a thread of its own: the running copy answers from this thread's loop.
-bool handOverFrom(SingleInstance &later, const QString &path)
+bool handOverFrom(SingleInstance &later, const QByteArray &path)
 {
     std::atomic<int> outcome{-1};
     std::thread start([&] { outcome = later.HandOver(path, 10000) ? 1 : 0; });
@@ -74,11 +75,11 @@ protected:
     void listen(SingleInstance &first)
     {
         ASSERT_TRUE(first.isFirst());
-        ASSERT_TRUE(first.Listen([this](const QString &path) { m_received << path; }));
+        ASSERT_TRUE(first.Listen([this](const QByteArray &path) { m_received << path; }));
     }
 
     TempHome m_home;
-    QStringList m_received;
+    QList<QByteArray> m_received;
 };
 
 TEST_F(SingleInstanceTest, AHandedOverNameArrivesAsItWent)
@@ -87,16 +88,38 @@ TEST_F(SingleInstanceTest, AHandedOverNameArrivesAsItWent)
     listen(first);
     SingleInstance later;
     ASSERT_FALSE(later.isFirst());
-    const QStringList names = {
-        QStringLiteral("/home/u/two\nlines.orvp"),
-        QStringLiteral("/home/u/\u00E9t\u00E9 \u65E5\u672C.orvp"),
-        QFile::decodeName("/home/u/caf\xE9.orvp"), // not UTF-8 on disk: as any start of this program reads it
-        QString(),                                   // nothing to open: bring a window forward
+    const QList<QByteArray> names = {
+        "/home/u/two\nlines.orvp",
+        QStringLiteral("/home/u/\u00E9t\u00E9 \u65E5\u672C.orvp").toUtf8(),
+        "/home/u/caf\xE9.orvp", // not UTF-8
+        QByteArray(),           // nothing to open: bring a window forward
     };
-    for (const QString &name : names)
+    for (const QByteArray &name : names)
         EXPECT_TRUE(handOverFrom(later, name));
     EXPECT_TRUE(waitUntil([&] { return m_received.size() >= names.size(); }));
     EXPECT_EQ(m_received, names);
+}
+
+// A request whose count is no plain number within the bound is dropped unanswered: a count of more
+// digits than a number holds must not read as 0 and hand over an empty path.
+TEST_F(SingleInstanceTest, ABadCountIsDropped)
+{
+    SingleInstance first;
+    listen(first);
+    const QString socket = SingleInstance::ServerName();
+    for (const char *request : {"99999999999999999999\n", "18446744073709551617\n", "65537\n", "+0\n", "-0\n"}) {
+        SCOPED_TRACE(request);
+        const int fd = idleConnection(socket);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, request, std::strlen(request), MSG_NOSIGNAL), ssize_t(std::strlen(request)));
+        EXPECT_TRUE(waitUntil([&] { return closedByServer(fd); }));
+        ::close(fd);
+    }
+    // Whatever came of them has come before a hand-over that follows.
+    SingleInstance later;
+    EXPECT_TRUE(handOverFrom(later, "/p/site.orvp"));
+    EXPECT_TRUE(waitUntil([&] { return !m_received.isEmpty(); }));
+    EXPECT_EQ(m_received, QList<QByteArray>{"/p/site.orvp"});
 }
 
 // A link planted where the lock goes is not followed, and no file is made where it points.
@@ -122,7 +145,7 @@ TEST_F(SingleInstanceTest, ALinkAtTheLockIsNotFollowed)
     listen(first);
     SingleInstance later;
     EXPECT_FALSE(later.isFirst());
-    EXPECT_TRUE(handOverFrom(later, QStringLiteral("/p/site.orvp")));
+    EXPECT_TRUE(handOverFrom(later, "/p/site.orvp"));
     EXPECT_TRUE(waitUntil([&] { return m_received.size() == 1; }));
     EXPECT_EQ(QDir(planted).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_FALSE(QFileInfo::exists(victim));
@@ -166,8 +189,8 @@ TEST_F(SingleInstanceTest, AnotherAccountsLockAndSocketAreNeverMet)
     listen(first);
     SingleInstance later;
     EXPECT_FALSE(later.isFirst());
-    EXPECT_TRUE(handOverFrom(later, QStringLiteral("/p/site.orvp")));
-    EXPECT_TRUE(waitUntil([&] { return m_received == QStringList{QStringLiteral("/p/site.orvp")}; }));
+    EXPECT_TRUE(handOverFrom(later, "/p/site.orvp"));
+    EXPECT_TRUE(waitUntil([&] { return m_received == QList<QByteArray>{"/p/site.orvp"}; }));
 }
 
 // Connections of the user's own that send nothing are dropped after a few seconds, and only a few are
@@ -190,7 +213,7 @@ TEST_F(SingleInstanceTest, IdleConnectionsAreDroppedAndBounded)
     EXPECT_LT(openDescriptors() - before - int(idle.size()), 40) << "descriptors the running copy keeps";
 
     SingleInstance later;
-    EXPECT_TRUE(handOverFrom(later, QStringLiteral("/p/site.orvp")));
+    EXPECT_TRUE(handOverFrom(later, "/p/site.orvp"));
     EXPECT_TRUE(waitUntil([&] { return m_received.size() == 1; }));
     EXPECT_TRUE(waitUntil([&] { return dropped() == 300; })) << dropped() << " of 300 dropped in time";
     for (const int fd : idle)

@@ -3,6 +3,12 @@
 #include <tests/support/LocalHttpServer.h>
 #include <tests/support/TempHome.h>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -25,6 +31,32 @@ TEST(SecretStore, MemoryStoreKeysByServerAndLogin)
     EXPECT_EQ(store.Remove(QStringLiteral("h"), QStringLiteral("a@b")).status, platform::SecretStore::Status::NotFound);
 }
 
+namespace {
+
+// Whether the keyring daemon serves the bus and the collection that new items go to (the "default"
+// alias, the login keyring) is unlocked. Until the daemon has unlocked the keyring it made from the
+// password, a write answers "Cannot create an item in a locked collection".
+bool defaultCollectionUnlocked(const QDBusConnection &bus)
+{
+    const QString service = QStringLiteral("org.freedesktop.secrets");
+    const QDBusReply<bool> served = bus.interface()->isServiceRegistered(service);
+    if (!served.isValid() || !served.value())
+        return false;
+    QDBusMessage readAlias = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/secrets"),
+                                                            QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
+    readAlias << QStringLiteral("default");
+    const QDBusReply<QDBusObjectPath> collection = bus.call(readAlias, QDBus::Block, 5000);
+    if (!collection.isValid() || collection.value().path() == QLatin1String("/"))
+        return false;
+    QDBusMessage locked = QDBusMessage::createMethodCall(service, collection.value().path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("Get"));
+    locked << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    const QDBusReply<QDBusVariant> answer = bus.call(locked, QDBus::Block, 5000);
+    return answer.isValid() && answer.value().variant().typeId() == QMetaType::Bool && !answer.value().variant().toBool();
+}
+
+} // namespace
+
 // The real store over QtKeychain, against gnome-keyring on a private session bus, its login keyring made
 // and unlocked with a throw-away password. Skips when the daemon is not installed.
 TEST(SecretStore, KeychainStoreAgainstGnomeKeyring)
@@ -37,11 +69,24 @@ TEST(SecretStore, KeychainStoreAgainstGnomeKeyring)
     // Without a runtime folder, as the keyring daemon runs here: given one, it keeps its control there and
     // prints nothing, the line waited for below (TempHome restores the variable).
     qunsetenv("XDG_RUNTIME_DIR");
+    // A bus that starts no services of its own: the session bus's would start a second keyring daemon,
+    // without the password, for a call that comes before ours has taken its name, and that daemon's
+    // keyring stays locked.
+    QFile config(home.path() + QStringLiteral("/bus.conf"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                 "<busconfig><type>session</type><listen>unix:dir=" + QFile::encodeName(home.path().toHtmlEscaped()) +
+                 "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    config.close();
     QProcess busProcess;
-    busProcess.start(bus, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    busProcess.start(bus, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address=1")});
     ASSERT_TRUE(busProcess.waitForStarted(10000));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return busProcess.canReadLine(); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return busProcess.canReadLine() || busProcess.state() != QProcess::Running; }, 60000));
     const QByteArray address = busProcess.readLine().trimmed();
+    ASSERT_FALSE(address.isEmpty()) << busProcess.readAllStandardError().constData();
     const QByteArray savedAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
 
@@ -50,18 +95,21 @@ TEST(SecretStore, KeychainStoreAgainstGnomeKeyring)
     ASSERT_TRUE(keyring.waitForStarted(10000));
     keyring.write("throw-away-password");
     keyring.closeWriteChannel();
-    // The daemon prints its environment once it serves the bus.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return keyring.canReadLine() || keyring.state() != QProcess::Running; }, 15000));
+    {
+        const QString connection = QStringLiteral("orvanta-keyring-test");
+        {
+            const QDBusConnection watch = QDBusConnection::connectToBus(QString::fromUtf8(address), connection);
+            ASSERT_TRUE(watch.isConnected()) << watch.lastError().message().toStdString();
+            EXPECT_TRUE(testsupport::waitUntil([&] { return defaultCollectionUnlocked(watch) || keyring.state() != QProcess::Running; }, 60000));
+        }
+        QDBusConnection::disconnectFromBus(connection);
+    }
+    ASSERT_EQ(keyring.state(), QProcess::Running) << keyring.readAllStandardError().constData();
 
     {
         platform::KeychainSecretStore store(QStringLiteral("com.tolvik.orvanta.test"));
-        // The daemon announces itself before it has unlocked the new login keyring: until then a write
-        // answers "locked", so the first write is tried again for a while.
-        platform::SecretStore::Result written;
-        testsupport::waitUntil([&] {
-            written = store.Write(QStringLiteral("ftp.example.org"), QStringLiteral("webmaster"), QStringLiteral("pässwörd"));
-            return written.ok() || !written.error.contains(QLatin1String("locked"));
-        }, 10000);
+        const platform::SecretStore::Result written =
+            store.Write(QStringLiteral("ftp.example.org"), QStringLiteral("webmaster"), QStringLiteral("pässwörd"));
         ASSERT_TRUE(written.ok()) << written.error.toStdString();
         EXPECT_EQ(store.Read(QStringLiteral("ftp.example.org"), QStringLiteral("webmaster")).secret, QStringLiteral("pässwörd"));
         EXPECT_EQ(store.Read(QStringLiteral("ftp.example.org"), QStringLiteral("other")).status, platform::SecretStore::Status::NotFound);

@@ -281,14 +281,17 @@ protected:
             return false;
         return finishLoad();
     }
+    // The load's own timer may end it meanwhile, and with it the walk and the timer.
     bool finishLoad()
     {
-        if (!window.load || !window.load->LoadingThread)
+        if (!window.load)
             return false;
         const bool ended = testsupport::waitUntil([this] {
-            return window.load->LoadingThread->State() == platform::Thread::ThreadState::NotRunning;
+            const FILoadFolder *walk = window.load->LoadingThread.get();
+            return walk == nullptr || walk->State() == platform::Thread::ThreadState::NotRunning;
         });
-        window.load->pollTimer()->fire();
+        if (cTimerLoading *poll = window.load->pollTimer())
+            poll->fire();
         return ended && !window.load->isLoading();
     }
 

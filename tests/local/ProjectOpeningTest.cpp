@@ -167,6 +167,18 @@ TEST_F(ProjectOpening, CancelledFolderChooserFailsAndLeavesNoProjectOpen)
     EXPECT_FALSE(window.load);
 }
 
+// The load's own poll may end it before the fixture's wait looks: the walk and the timer are gone then.
+TEST_F(ProjectOpening, ALoadItsOwnTimerEndedFinishes)
+{
+    writeFile(QStringLiteral("index.html"), page("Home"));
+    makeProject(siteFolder());
+    ASSERT_TRUE(project.OpenDB(projectFile()));
+    ASSERT_TRUE(window.load);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !window.load->isLoading(); }, 60000));
+    EXPECT_TRUE(finishLoad());
+    EXPECT_EQ(window.loadsCompleted, 1);
+}
+
 TEST_F(ProjectOpening, IsDBOpenedNamesOnlyItsOwnFile)
 {
     makeProject(siteFolder());
