@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QShowEvent>
+#include <QWindow>
 
 namespace platform {
 
@@ -243,6 +244,20 @@ bool Window::quitApplication()
 bool Window::quitAgreed()
 {
     return s_quitAgreed;
+}
+
+bool Window::event(QEvent *event)
+{
+    // Qt replaces a shown window's native window when a view that needs another kind of surface joins
+    // it (the report view does as it first loads); the new one starts in the normal state, and the
+    // manager would map it so. The window's own state goes to it before it is mapped.
+    if (event->type() == QEvent::WinIdChange) {
+        const Qt::WindowStates kept = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+        if (QWindow *native = windowHandle(); native != nullptr && native->handle() != nullptr && kept
+            && (native->windowStates() & kept) != kept)
+            native->setWindowStates(windowState() & ~Qt::WindowActive);
+    }
+    return QWidget::event(event);
 }
 
 void Window::changeEvent(QEvent *event)

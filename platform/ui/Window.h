@@ -82,6 +82,7 @@ protected:
     static bool quitAgreed();
     virtual void Open();
     virtual void Close();
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
