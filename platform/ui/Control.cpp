@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 
 #include "Events.h"
+#include "MenuItem.h"
 #include "Window.h"
 
 #include <QCloseEvent>
@@ -115,6 +117,15 @@ Window::Window(Frame frame, QWidget *parent)
         setWindowFlags(windowFlags() | Qt::Tool | Qt::WindowStaysOnTopHint);
     if (frame == PlainBox)
         setWindowFlag(Qt::FramelessWindowHint);
+    // The application's keys in every window, as in the windows that show the menu bar: Close (a window's
+    // own handler replaces this one) and Quit among them. A modal window answers its own buttons only.
+    if (windowModality() == Qt::NonModal) {
+        AddMenuHandler(QStringLiteral("FileClose"), [this] {
+            close();
+            return true;
+        });
+        MenuBar::instance().attach(this, false);
+    }
 }
 
 Window::~Window()
@@ -258,6 +269,16 @@ bool Window::event(QEvent *event)
             native->setWindowStates(windowState() & ~Qt::WindowActive);
     }
     return QWidget::event(event);
+}
+
+void Window::keyPressEvent(QKeyEvent *event)
+{
+    // As a dialog's: an Escape that no control took closes the window through its close path.
+    if (m_closesOnEscape && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Window::changeEvent(QEvent *event)
