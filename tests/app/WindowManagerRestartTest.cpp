@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRect>
 
@@ -178,6 +179,8 @@ TEST(RealApplicationUnderAWindowManager, AWindowMaximisedWithTheTitleBarOpensMax
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "opens a web view, which the sanitized build leaves out";
 #endif
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so")))
+        GTEST_SKIP() << "Qt's X11 platform (libqxcb.so) is missing";
     WindowManagerDisplay display;
     if (const std::string why = display.start(); !why.empty())
         GTEST_SKIP() << why;
