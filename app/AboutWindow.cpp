@@ -5,14 +5,12 @@
 #include <platform/Localization.h>
 #include <platform/numbertext.h>
 #include <platform/ui/Label.h>
-#include <platform/ui/MenuItem.h>
 #include <ui/IconCanvases.h>
 
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -75,10 +73,7 @@ AboutWindow::AboutWindow() : platform::Window(Document)
     _CreateControls0();
     AddMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
     AddMenuHandler(QStringLiteral("FileCloseWindow"), [this] { return _FileCloseWindow_Action(); });
-    platform::MenuBar::instance().attach(this, false); // its shortcuts (Ctrl+W) without a bar of its own
-    // A small box closes with Escape too, as dialogs do.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    setClosesOnEscape(true); // a small box, as dialogs do
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeightWithoutCredits) / 2);

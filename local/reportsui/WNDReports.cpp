@@ -47,6 +47,7 @@ WNDReports::WNDReports() : platform::Window(Document)
     setMaximizeButton(false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setTitle(QStringLiteral("Reports"));
+    setClosesOnEscape(true);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
     resize(1019, 654);

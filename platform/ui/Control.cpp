@@ -3,16 +3,19 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 
 #include "Events.h"
+#include "MenuItem.h"
 #include "Window.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QShowEvent>
+#include <QWindow>
 
 namespace platform {
 
@@ -114,6 +117,15 @@ Window::Window(Frame frame, QWidget *parent)
         setWindowFlags(windowFlags() | Qt::Tool | Qt::WindowStaysOnTopHint);
     if (frame == PlainBox)
         setWindowFlag(Qt::FramelessWindowHint);
+    // The application's keys in every window, as in the windows that show the menu bar: Close (a window's
+    // own handler replaces this one) and Quit among them. A modal window answers its own buttons only.
+    if (windowModality() == Qt::NonModal) {
+        AddMenuHandler(QStringLiteral("FileClose"), [this] {
+            close();
+            return true;
+        });
+        MenuBar::instance().attach(this, false);
+    }
 }
 
 Window::~Window()
@@ -243,6 +255,30 @@ bool Window::quitApplication()
 bool Window::quitAgreed()
 {
     return s_quitAgreed;
+}
+
+bool Window::event(QEvent *event)
+{
+    // Qt replaces a shown window's native window when a view that needs another kind of surface joins
+    // it (the report view does as it first loads); the new one starts in the normal state, and the
+    // manager would map it so. The window's own state goes to it before it is mapped.
+    if (event->type() == QEvent::WinIdChange) {
+        const Qt::WindowStates kept = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+        if (QWindow *native = windowHandle(); native != nullptr && native->handle() != nullptr && kept
+            && (native->windowStates() & kept) != kept)
+            native->setWindowStates(windowState() & ~Qt::WindowActive);
+    }
+    return QWidget::event(event);
+}
+
+void Window::keyPressEvent(QKeyEvent *event)
+{
+    // As a dialog's: an Escape that no control took closes the window through its close path.
+    if (m_closesOnEscape && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Window::changeEvent(QEvent *event)

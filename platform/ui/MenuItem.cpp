@@ -440,7 +440,8 @@ QMenuBar *MenuBar::attach(QWidget *window, bool showBar)
         updater = new ShortcutUpdater(qApp); // owned by the application object
         qApp->installEventFilter(updater);
     }
-    m_windows.append(window);
+    if (!m_windows.contains(window))
+        m_windows.append(window);
     QMenuBar *bar = nullptr;
     if (showBar) {
         bar = new QMenuBar(window);

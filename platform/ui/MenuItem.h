@@ -183,7 +183,9 @@ public:
     bool choose(MenuItem &item);
 
     // Gives the window the bar's shortcuts and, with showBar, a QMenuBar at its top (answered; null
-    // without). The window places its content below the bar (QMenuBar::sizeHint().height()).
+    // without). The window places its content below the bar (QMenuBar::sizeHint().height()). Every
+    // window but a modal one has the shortcuts from its making (platform::Window); a second attach of
+    // the same window only adds the bar.
     QMenuBar *attach(QWidget *window, bool showBar);
     // Brings every attached view's actions up to date with the tree (captions, states, new items).
     void syncActions();

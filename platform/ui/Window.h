@@ -52,6 +52,9 @@ public:
     using ModalRunner = std::function<void(Window &sheet)>;
     static void setModalRunner(ModalRunner runner);
 
+    // Escape that no control takes closes the window, as a dialog's does (off unless set).
+    void setClosesOnEscape(bool on) { m_closesOnEscape = on; }
+
     // True once the window was closed: it has no native window any more.
     bool isClosed() const { return m_closed; }
 
@@ -82,7 +85,9 @@ protected:
     static bool quitAgreed();
     virtual void Open();
     virtual void Close();
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -94,6 +99,7 @@ private:
     bool m_minimizeButton;
     bool m_maximizeButton;
     bool m_closed = false;
+    bool m_closesOnEscape = false;
     QList<Control *> m_controls;
     bool m_open = false;
     QEventLoop *m_modalLoop = nullptr;

@@ -203,6 +203,7 @@ WNDPreferences::WNDPreferences(QWidget *parent) : WindowMenuWindow(Document, par
     setMinimizeButton(false);
     setMaximizeButton(false);
     setTitle(QStringLiteral("Preferences"));
+    setClosesOnEscape(true);
     buildControls();
     AddMenuHandler(QStringLiteral("FileClose"), [this] {
         close();

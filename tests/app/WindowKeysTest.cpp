@@ -1,0 +1,132 @@
+// The application's keys in the windows that show no menu bar: Close (Ctrl+W) and Escape close Reports
+// and Preferences through their close path, and Quit (Ctrl+Q) asks every window first, as File > Quit does.
+#include "ShellFixture.h"
+
+#include <tests/support/ChildRun.h>
+
+#include <local/reportsui/WNDReports.h>
+#include <platform/ui/Application.h>
+#include <prefs/ui/WNDPreferences.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+struct Opened
+{
+    const char *name;
+    std::function<platform::Window *()> open;
+    std::function<QWidget *(platform::Window &)> field; // a control that has the keyboard, or the window
+};
+
+const Opened kWindows[] = {
+    {"Reports",
+     [] {
+         WNDReports *reports = WNDReports::Instance();
+         reports->Show();
+         return static_cast<platform::Window *>(reports);
+     },
+     [](platform::Window &w) { return static_cast<QWidget *>(static_cast<WNDReports &>(w).txtReportTitle); }},
+    {"Preferences",
+     [] {
+         platform::MenuBar &bar = platform::MenuBar::instance();
+         bar.enableItems();
+         bar.choose(*bar.item(QStringLiteral("EditPreferences")));
+         return static_cast<platform::Window *>(WNDPreferences::Instance());
+     },
+     [](platform::Window &w) { return static_cast<QWidget *>(&w); }},
+};
+
+// The window in front with the keyboard, as after a click on it.
+QPointer<platform::Window> activated(const Opened &opened)
+{
+    QPointer<platform::Window> window = opened.open();
+    if (!window)
+        return window;
+    QApplication::setActiveWindow(window);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    opened.field(*window)->setFocus();
+    return window;
+}
+
+// A window that refuses to quit, as one with unsaved work whose user cancels.
+class Refusing final : public platform::Window
+{
+protected:
+    bool CancelQuit() override { return true; }
+};
+
+// Ctrl+Q in the running loop (a quit ends only a running loop), which ends right after the key when the
+// quit was refused.
+void pressQuit()
+{
+    QTimer press, end;
+    press.setSingleShot(true);
+    end.setSingleShot(true);
+    QObject::connect(&press, &QTimer::timeout, [&end] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+        end.start(0);
+    });
+    QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+    press.start(0);
+    platform::Application::exec();
+}
+
+// Ctrl+Q in the window: refused while another window refuses, every window open; then it quits.
+void quitsFrom(const Opened &opened)
+{
+    auto refusing = std::make_unique<Refusing>();
+    refusing->Show();
+    QPointer<platform::Window> window = activated(opened);
+    ASSERT_TRUE(window);
+    pressQuit();
+    EXPECT_TRUE(window && window->isVisible()) << "a window that refuses keeps every window open";
+    EXPECT_TRUE(refusing->isVisible());
+    refusing.reset();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    opened.field(*window)->setFocus();
+    pressQuit();
+    EXPECT_TRUE(!window || !window->isVisible()) << "the quit closed it";
+}
+
+} // namespace
+
+TEST_F(ShellTest, CloseAndEscapeCloseReportsAndPreferences)
+{
+    const struct
+    {
+        const char *key;
+        Qt::Key code;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Ctrl+W", Qt::Key_W, Qt::ControlModifier}, {"Escape", Qt::Key_Escape, Qt::NoModifier}};
+    for (const Opened &opened : kWindows) {
+        for (const auto &key : keys) {
+            SCOPED_TRACE(std::string(opened.name) + " " + key.key);
+            QPointer<platform::Window> window = activated(opened);
+            ASSERT_TRUE(window);
+            QTest::keyClick(QApplication::focusWidget(), key.code, key.modifiers);
+            EXPECT_TRUE(!window || !window->isVisible()) << "still open";
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(window.isNull()) << "closed windows of theirs go";
+        }
+    }
+}
+
+// A quit ends the application's loop for good: each in a fresh copy of the program.
+TEST_F(ShellTest, QuitFromReportsAsksEveryWindowFirst)
+{
+    if (runHereInOwnProcess())
+        quitsFrom(kWindows[0]);
+}
+
+TEST_F(ShellTest, QuitFromPreferencesAsksEveryWindowFirst)
+{
+    if (runHereInOwnProcess())
+        quitsFrom(kWindows[1]);
+}
