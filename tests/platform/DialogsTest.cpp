@@ -8,10 +8,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QPushButton>
 #include <QTimer>
+
+#include <memory>
 
 namespace Dialogs = platform::Dialogs;
 
@@ -160,6 +163,48 @@ TEST(Dialogs, RealOpenFileChooserIsASheetWithItsPrompt)
     EXPECT_EQ(chosen.Name(), QStringLiteral("logo.png"));
     EXPECT_EQ(prompt, QStringLiteral("Select an image for your favicon..."));
     EXPECT_EQ(modality, Qt::WindowModal);
+}
+
+// A window closed while a dialog of it waits (here: of its child window, as a sheet is) is not deleted under
+// the dialog, nor the dialog with it: both stand until the dialog returns, and the window goes after that.
+TEST(Dialogs, AWindowClosedUnderItsDialogGoesOnlyAfterTheDialog)
+{
+    ASSERT_FALSE(Dialogs::hasTestResponder());
+    for (const Dialogs::Kind kind : {Dialogs::Kind::Message, Dialogs::Kind::OpenFile, Dialogs::Kind::SaveFile,
+                                     Dialogs::Kind::ChooseFolder}) {
+        SCOPED_TRACE(int(kind));
+        auto owned = std::make_unique<QWidget>();
+        owned->setAttribute(Qt::WA_DeleteOnClose);
+        const QPointer<QWidget> window = owned.release();
+        auto *sheet = new QWidget(window, Qt::Window);
+        window->show();
+        sheet->show();
+        bool bothStood = false;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const QPointer<QDialog> dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer.stop();
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // as the dialog's loop does
+            bothStood = window && dialog;
+            if (dialog)
+                QMetaObject::invokeMethod(dialog, "reject");
+        });
+        timer.start();
+        Dialogs::Request request;
+        request.kind = kind;
+        request.message = QStringLiteral("Go on?");
+        request.parent = sheet;
+        Dialogs::ask(request);
+        EXPECT_TRUE(bothStood);
+        ASSERT_FALSE(window.isNull()) << "not before the code after the dialog is done";
+        EXPECT_FALSE(window->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+    }
 }
 
 } // namespace
