@@ -34,7 +34,7 @@ private:
 };
 
 // While any hold lives: an application event filter that keeps the deferred deletions of held widgets back,
-// and hands them back to deleteLater once no hold covers them. Main thread only, as widgets are.
+// and asks for them again once no hold covers them. Main thread only, as widgets are.
 class Deferrals final : public QObject
 {
 public:
@@ -131,6 +131,9 @@ std::unique_ptr<Deferrals> s_deferrals; // while any hold lives
 LateDeletion::~LateDeletion()
 {
     if (!m_target || (s_deferrals && s_deferrals->keep(*m_target)))
+        return;
+    // A window shown again meanwhile (its opener brought the one that stood back) is the user's again.
+    if (m_target->isWidgetType() && static_cast<QWidget *>(m_target.data())->isVisible())
         return;
     delete m_target.data(); // as its own deferred deletion would have
 }
