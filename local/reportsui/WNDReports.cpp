@@ -112,8 +112,7 @@ bool WNDReports::ShowME(std::shared_ptr<DBAnalyze> db)
                                   QStringLiteral("A report could not be created. You may have deleted your web site folder. Please close "
                                                  "and re-open your project file."),
                                   platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
-    if (!isClosed()) // its project's window may have closed it meanwhile
-        close();
+    close();
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
@@ -435,6 +436,51 @@ TEST_F(SiteSettingsBoxFixture, TheProjectClosedUnderTheBoxAtTheEndOfApplyToEntir
     EXPECT_EQ(boxText, QStringLiteral("The pages were written, but the project could not record them all."));
     EXPECT_TRUE(boxStood);
     EXPECT_TRUE(settingsStood);
+    EXPECT_TRUE(bothGone());
+}
+
+// The favicon chooser waits, the project's window is closed (and the site settings with it), then the user
+// picks a damaged icon: nothing more is read or asked for the closed window.
+TEST_F(SiteSettingsBoxFixture, TheProjectClosedUnderTheFaviconChooserAsksNothingMore)
+{
+    const QString damaged = m_dir.filePath(QStringLiteral("damaged.ico"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\xff\xff\xff\x7f\x16\0\0\0", 22));
+    }
+    WNDSiteSettings *shown = openSettings();
+    ASSERT_NE(shown, nullptr);
+    bool chosen = false;
+    bool chooserStood = false;
+    QStringList boxes;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxes << box->text();
+            QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+            return;
+        }
+        const QPointer<QFileDialog> chooser = qobject_cast<QFileDialog *>(modal);
+        if (!chooser || chosen)
+            return;
+        chosen = true;
+        local->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        chooserStood = chooser && !settings.isNull();
+        if (!chooser)
+            return;
+        chooser->selectFile(damaged);
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
+    timer.start();
+    QTest::mouseClick(shown->PBSelectFavicon, Qt::LeftButton, {}, QPoint(100, 11));
+    timer.stop();
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(chooserStood);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
     EXPECT_TRUE(bothGone());
 }
 
