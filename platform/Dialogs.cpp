@@ -14,6 +14,7 @@ namespace {
 std::mutex s_responderMutex;
 Responder s_responder; // guarded by s_responderMutex
 Responder s_presenter; // main thread only: set once when the widget layer starts
+std::function<Hold(QWidget *)> s_holder; // the same
 
 Responder currentResponder()
 {
@@ -26,6 +27,11 @@ Responder currentResponder()
 void setPresenter(Responder presenter)
 {
     s_presenter = std::move(presenter);
+}
+
+void setHolder(std::function<Hold(QWidget *)> holder)
+{
+    s_holder = std::move(holder);
 }
 
 void setTestResponder(Responder responder)
@@ -48,6 +54,7 @@ Response ask(const Request &request)
         callOnMainThread([&] { response = ask(request); });
         return response;
     }
+    const Hold hold = s_holder ? s_holder(request.parent) : Hold();
     if (const Responder responder = currentResponder())
         return responder(request);
     // A widget made off the main thread would crash Qt: refuse, and say so, rather than show it.

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -58,6 +59,12 @@ using Responder = std::function<Response(const Request &)>;
 // The seam to the widget layer: the function that shows a real dialog. The widget layer installs it
 // when the application object is made; without it a dialog nobody answers is not shown.
 void setPresenter(Responder presenter);
+
+// The seam to the widget layer's hold on the windows a dialog's code goes on in: made for each dialog
+// before it is shown or answered (by the user or a test's responder) and let go when it returns, so that a
+// window closed meanwhile is not deleted under the dialog and the code after it. Installed with the presenter.
+using Hold = std::shared_ptr<void>;
+void setHolder(std::function<Hold(QWidget *parent)> holder);
 
 // Installs a responder that answers every dialog in place of the user; an empty function restores
 // the real dialogs. For tests.

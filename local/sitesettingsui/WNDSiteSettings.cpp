@@ -563,8 +563,8 @@ void WNDSiteSettings::PBSelectFavicon_Action()
     const platform::FolderItem file = platform::Dialogs::chooseOpenFile(
         FileTypes1::Image().filter(), QStringLiteral("Select Favicon"), {}, this,
         QStringLiteral("Select an image for your favicon..."));
-    if (file.isNull())
-        return;
+    if (file.isNull() || isClosed())
+        return; // cancelled, or the window was closed meanwhile (its project's window closed it)
     const Favicon::Picked picked = Favicon::ReadPickedFile(file.NativePath());
     if (!picked.picture) {
         if (!picked.error.isEmpty())

@@ -2,7 +2,6 @@
 // edge locks that place them on a resize, and the engine's view of the window.
 #include "WNDAnalysisLocal.h"
 
-#include <ui/DeletionHold.h>
 #include <ui/WindowFrame.h>
 
 #include <foundation/messagenames.h>
@@ -784,9 +783,6 @@ bool WNDAnalysisLocal::eventFilter(QObject *watched, QEvent *event)
 
 bool WNDAnalysisLocal::SendMessage(const QString &name, const QVariant &value)
 {
-    // The project may answer with a box ("update your search engine scripts") and go on in this window
-    // after it: a close meanwhile (a quit, a run that ends) waits until the message is handled.
-    const DeletionHold hold(*this);
     const bool handled = m_project->SendMessage(name, value);
     // New keywords reanalyse the page: the report tables follow once it is shown.
     if (MessageNames::matches(name, MessageNames::kNewKeywords))

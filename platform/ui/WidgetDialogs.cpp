@@ -7,13 +7,46 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
+#include <utility>
 #include <vector>
 
 namespace platform::Dialogs {
 
 namespace {
+
+// A dialog that its parent window may take with it while it waits (a window deleted outright): not a stack
+// object, which the parent would free, but one watched by a guarded pointer and deleted at the end if it
+// still stands. Every box and chooser shows through one; the service's hold keeps the parent meanwhile.
+template <class Dialog>
+class Guarded
+{
+public:
+    template <class... Arguments>
+    explicit Guarded(Arguments &&...arguments) : m_dialog(new Dialog(std::forward<Arguments>(arguments)...))
+    {
+    }
+    ~Guarded() { delete m_dialog.data(); }
+    Guarded(const Guarded &) = delete;
+    Guarded &operator=(const Guarded &) = delete;
+
+    Dialog *operator->() const { return m_dialog.data(); }
+    Dialog *get() const { return m_dialog.data(); }
+    // Shows the dialog window-modal to its parent (a sheet), else modal to the application; true when it was
+    // accepted and still stands.
+    bool exec(QWidget *parent)
+    {
+        m_dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+        const int result = m_dialog->exec();
+        return m_dialog && result == QDialog::Accepted;
+    }
+    bool stands() const { return !m_dialog.isNull(); }
+
+private:
+    QPointer<Dialog> m_dialog;
+};
 
 QMessageBox::Icon qtIcon(Icon icon)
 {
@@ -34,30 +67,31 @@ QMessageBox::Icon qtIcon(Icon icon)
 
 Button showMessageBox(const Request &request)
 {
-    QMessageBox box(request.parent);
-    box.setIcon(qtIcon(request.icon));
-    box.setText(request.message);
-    box.setInformativeText(request.explanation);
+    Guarded<QMessageBox> box(request.parent);
+    box->setIcon(qtIcon(request.icon));
+    box->setText(request.message);
+    box->setInformativeText(request.explanation);
     if (!request.title.isEmpty())
-        box.setWindowTitle(request.title);
-    // With a parent the box belongs to that window only (a sheet on macOS); without, to the application.
-    box.setWindowModality(request.parent ? Qt::WindowModal : Qt::ApplicationModal);
+        box->setWindowTitle(request.title);
 
-    QPushButton *action = box.addButton(request.actionCaption, QMessageBox::AcceptRole);
+    QPushButton *action = box->addButton(request.actionCaption, QMessageBox::AcceptRole);
     QPushButton *cancel = nullptr;
     QPushButton *alternate = nullptr;
     if (!request.alternateCaption.isEmpty())
-        alternate = box.addButton(request.alternateCaption, QMessageBox::DestructiveRole);
+        alternate = box->addButton(request.alternateCaption, QMessageBox::DestructiveRole);
     if (!request.cancelCaption.isEmpty()) {
-        cancel = box.addButton(request.cancelCaption, QMessageBox::RejectRole);
-        box.setEscapeButton(cancel);
+        cancel = box->addButton(request.cancelCaption, QMessageBox::RejectRole);
+        box->setEscapeButton(cancel);
     } else if (request.escapeIsAction) {
-        box.setEscapeButton(action);
+        box->setEscapeButton(action);
     }
-    box.setDefaultButton(action);
-    box.exec();
+    box->setDefaultButton(action);
+    // With a parent the box belongs to that window only (a sheet on macOS); without, to the application.
+    box.exec(request.parent);
+    if (!box.stands())
+        return Button::None; // went with its window
 
-    const QAbstractButton *clicked = box.clickedButton();
+    const QAbstractButton *clicked = box->clickedButton();
     if (clicked == nullptr)
         return Button::None;
     if (clicked == action)
@@ -82,17 +116,24 @@ FolderItem itemFor(const QString &path)
     return path.isEmpty() ? FolderItem() : FolderItem(path);
 }
 
+// The first file the user chose; nothing when cancelled (or the chooser went with its window).
+FolderItem chosen(Guarded<QFileDialog> &dialog, QWidget *parent)
+{
+    if (!dialog.exec(parent) || dialog->selectedFiles().isEmpty())
+        return {};
+    return itemFor(dialog->selectedFiles().constFirst());
+}
+
 // An open-file chooser as a dialog of its own: window-modal to its parent (a sheet), and with the prompt
 // as a line above the files (Qt's own dialog: the desktop's native one has no place for it).
 FolderItem chooseOpenFile(const Request &request)
 {
-    QFileDialog dialog(request.parent, request.title, startPath(request), request.filters);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setWindowModality(request.parent ? Qt::WindowModal : Qt::ApplicationModal);
+    Guarded<QFileDialog> dialog(request.parent, request.title, startPath(request), request.filters);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
     if (!request.prompt.isEmpty()) {
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout())) {
             // Every item one row down, the prompt in the first row across the whole width.
             struct Placed
             {
@@ -108,14 +149,30 @@ FolderItem chooseOpenFile(const Request &request)
             }
             for (const Placed &p : placed)
                 grid->addItem(p.item, p.row + 1, p.column, p.rows, p.columns);
-            auto *prompt = new QLabel(request.prompt, &dialog);
+            auto *prompt = new QLabel(request.prompt, dialog.get());
             prompt->setObjectName(QStringLiteral("prompt"));
             grid->addWidget(prompt, 0, 0, 1, grid->columnCount());
         }
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return itemFor(dialog.selectedFiles().constFirst());
+    return chosen(dialog, request.parent);
+}
+
+// As Qt's getSaveFileName: any name, the start path split into folder and suggested name.
+FolderItem chooseSaveFile(const Request &request)
+{
+    Guarded<QFileDialog> dialog(request.parent, request.title, startPath(request), request.filters);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    return chosen(dialog, request.parent);
+}
+
+// As Qt's getExistingDirectory: folders only.
+FolderItem chooseFolder(const Request &request)
+{
+    Guarded<QFileDialog> dialog(request.parent, request.title, startPath(request));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    return chosen(dialog, request.parent);
 }
 
 } // namespace
@@ -131,11 +188,10 @@ Response showReal(const Request &request)
         response.item = chooseOpenFile(request);
         break;
     case Kind::SaveFile:
-        response.item = itemFor(QFileDialog::getSaveFileName(request.parent, request.title, startPath(request),
-                                                             request.filters));
+        response.item = chooseSaveFile(request);
         break;
     case Kind::ChooseFolder:
-        response.item = itemFor(QFileDialog::getExistingDirectory(request.parent, request.title, startPath(request)));
+        response.item = chooseFolder(request);
         break;
     }
     return response;

@@ -19,7 +19,6 @@
 #include <spy/details/DetailsSettings.h>
 #include <spy/details/ParserCache.h>
 #include <spy/details/SEDetails.h>
-#include <ui/DeletionHold.h>
 #include <spy/details/SitemapParser.h>
 #include <ui/IconCanvases.h>
 #include <ui/MegaListbox.h>
@@ -362,7 +361,6 @@ void WNDGetOffPageDetails::reject()
 
 void WNDGetOffPageDetails::TigerButton1_Action()
 {
-    const DeletionHold hold(*this); // the run may end under the question
     const int answer = MGlobals::MsgBox(QStringLiteral("Are you sure you want to stop your scan?\rPlease confirm if you would "
                                                        "like to stop scanning for website details."),
                                         36, nullptr);

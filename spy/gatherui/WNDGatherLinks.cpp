@@ -10,7 +10,7 @@
 #include <platform/ui/Keys.h>
 #include <research/scriptsui/WNDUpdateSearchEngines.h>
 #include <research/scriptsui/cLSTgroups.h>
-#include <ui/DeletionHold.h>
+#include <platform/ui/DeletionHold.h>
 #include <ui/IconCanvases.h>
 #include <ui/Labels.h>
 #include <ui/MegaListbox.h>
@@ -341,8 +341,9 @@ void WNDGatherLinks::ShowMe(std::shared_ptr<DBAnalyze> db, QWidget *parent, std:
         return;
     }
     hide();
-    // A details run goes on under the box and may end (and close this sheet) before the user answers.
-    const DeletionHold hold(*this);
+    // A details run goes on under the box, which is the parent's, and may end (and close this sheet) before
+    // the user answers: the sheet's code goes on after it.
+    const platform::DeletionHold hold(this);
     platform::Dialogs::messageBox(QStringLiteral("Please update your search engine scripts"),
                                   QStringLiteral("Click OK to update your search engine scripts."),
                                   platform::Dialogs::Icon::Note, kCommonStrings::kOK(), {}, parent);
@@ -412,7 +413,6 @@ void WNDGatherLinks::txtUrl_LostFocus()
 
 void WNDGatherLinks::TigerButton1_Action()
 {
-    const DeletionHold hold(*this); // the run may end under the question
     const int answer = MGlobals::MsgBox(QStringLiteral("Are you sure you want to stop your scan?\rPlease confirm if you would "
                                                        "like to stop scanning for back links."),
                                         36, this);
@@ -530,8 +530,6 @@ void WNDGatherLinks::SetStatus(const QString &text)
 
 void WNDGatherLinks::ShowPatternError(const QString &message)
 {
-    // The run goes on in this window's members once the box has returned, though it may have ended meanwhile.
-    const DeletionHold hold(*this);
     platform::Dialogs::messageBox(message, {}, platform::Dialogs::Icon::Caution, kCommonStrings::kOK(), {}, this);
 }
 

@@ -12,10 +12,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 using Button = platform::Dialogs::Button;
 
@@ -339,6 +342,146 @@ TEST_F(WindowFixture, AWindowClosedUnderTheScriptsBoxGoesOnlyAfterTheAnswer)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return w.isNull();
     }));
+}
+
+// The site settings window's boxes are real ones, modal to it alone: the user closes the project's window
+// while one waits (which closes the site settings too), then presses OK. Neither window is deleted under the
+// box, and both are gone afterwards.
+class SiteSettingsBoxFixture : public WindowFixture
+{
+protected:
+    WNDSiteSettings *openSettings()
+    {
+        if (!openProject())
+            return nullptr;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        local = window.release();
+        local->TBLocalAnalysis1->ToolItem3->action()->trigger();
+        settings = WNDSiteSettings::hasInstance() ? WNDSiteSettings::Instance() : nullptr;
+        return settings;
+    }
+    static void clickTab(WNDSiteSettings &w, int index) { QTest::mouseClick(w.Tabs1, Qt::LeftButton, {}, QPoint(26 * index + 13, 11)); }
+
+    // Once the real box is up: the user closes the project's window, the box's loop deletes what it may,
+    // and the user presses OK if the box still stands.
+    void closeTheProjectUnderTheBox()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const QPointer<QMessageBox> box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_timer.stop();
+            boxText = box->text();
+            local->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            boxStood = box && box->isVisible();
+            settingsStood = !settings.isNull();
+            if (box)
+                QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+        });
+        m_timer.start();
+    }
+    bool bothGone()
+    {
+        return testsupport::waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return local.isNull() && settings.isNull();
+        });
+    }
+
+    QPointer<WNDAnalysisLocal> local;
+    QPointer<WNDSiteSettings> settings;
+    QString boxText;
+    bool boxStood = false;
+    bool settingsStood = false;
+
+private:
+    QTimer m_timer;
+};
+
+TEST_F(SiteSettingsBoxFixture, TheProjectClosedUnderAFailedUpdatesBoxLeavesNoWindowBehind)
+{
+    // robots.txt leads out of the site folder: Update refuses to write it and says so.
+    const QString outside = m_dir.filePath(QStringLiteral("robots.txt"));
+    QFile(outside).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(outside, sitePath(QStringLiteral("robots.txt"))));
+    WNDSiteSettings *shown = openSettings();
+    ASSERT_NE(shown, nullptr);
+    clickTab(*shown, 1);
+    QTest::mouseClick(shown->AddRemoveButtons1, Qt::LeftButton, {}, QPoint(10, 12));
+    closeTheProjectUnderTheBox();
+    QTest::mouseClick(shown->PBUpdate, Qt::LeftButton, {}, QPoint(50, 11));
+    EXPECT_EQ(boxText, QStringLiteral("Some of your site settings could not be saved."));
+    EXPECT_TRUE(boxStood);
+    EXPECT_TRUE(settingsStood);
+    EXPECT_TRUE(bothGone());
+}
+
+TEST_F(SiteSettingsBoxFixture, TheProjectClosedUnderTheBoxAtTheEndOfApplyToEntireSiteLeavesNoWindowBehind)
+{
+    WNDSiteSettings *shown = openSettings();
+    ASSERT_NE(shown, nullptr);
+    // The project refuses one page's new stored text, as a full disk would: the end of the run tells it.
+    DBAnalyze *db = local->project().Database();
+    db->setInHibitMsgBox(true);
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON ourWebsite WHEN NEW.url "
+                                              "LIKE '%about.html' BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    clickTab(*shown, 3);
+    shown->txtFooterCode->setPlainText(QStringLiteral("<p>(c)</p>"));
+    QTest::mouseClick(shown->PBApplytoSite, Qt::LeftButton, {}, QPoint(60, 11));
+    ASSERT_TRUE(testsupport::waitUntil([shown] { return !shown->applier().isRunning(); }));
+    closeTheProjectUnderTheBox();
+    shown->applier().timer().fire();
+    EXPECT_EQ(boxText, QStringLiteral("The pages were written, but the project could not record them all."));
+    EXPECT_TRUE(boxStood);
+    EXPECT_TRUE(settingsStood);
+    EXPECT_TRUE(bothGone());
+}
+
+// The favicon chooser waits, the project's window is closed (and the site settings with it), then the user
+// picks a damaged icon: nothing more is read or asked for the closed window.
+TEST_F(SiteSettingsBoxFixture, TheProjectClosedUnderTheFaviconChooserAsksNothingMore)
+{
+    const QString damaged = m_dir.filePath(QStringLiteral("damaged.ico"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\xff\xff\xff\x7f\x16\0\0\0", 22));
+    }
+    WNDSiteSettings *shown = openSettings();
+    ASSERT_NE(shown, nullptr);
+    bool chosen = false;
+    bool chooserStood = false;
+    QStringList boxes;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxes << box->text();
+            QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+            return;
+        }
+        const QPointer<QFileDialog> chooser = qobject_cast<QFileDialog *>(modal);
+        if (!chooser || chosen)
+            return;
+        chosen = true;
+        local->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        chooserStood = chooser && !settings.isNull();
+        if (!chooser)
+            return;
+        chooser->selectFile(damaged);
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
+    timer.start();
+    QTest::mouseClick(shown->PBSelectFavicon, Qt::LeftButton, {}, QPoint(100, 11));
+    timer.stop();
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(chooserStood);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(bothGone());
 }
 
 // The darkest grey of a control as the screen shows it: the window's pixels as last painted (the

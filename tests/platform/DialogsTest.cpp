@@ -8,10 +8,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QPushButton>
 #include <QTimer>
+
+#include <memory>
 
 namespace Dialogs = platform::Dialogs;
 
@@ -160,6 +163,60 @@ TEST(Dialogs, RealOpenFileChooserIsASheetWithItsPrompt)
     EXPECT_EQ(chosen.Name(), QStringLiteral("logo.png"));
     EXPECT_EQ(prompt, QStringLiteral("Select an image for your favicon..."));
     EXPECT_EQ(modality, Qt::WindowModal);
+}
+
+// A window closed while a dialog of it waits (here: of its child window, as a sheet is) is not deleted under
+// the dialog, nor the dialog with it: both stand until the dialog returns, and the window goes after that.
+// A window deleted outright takes its dialog along, which then answers nothing.
+TEST(Dialogs, AWindowClosedUnderItsDialogGoesOnlyAfterTheDialog)
+{
+    ASSERT_FALSE(Dialogs::hasTestResponder());
+    for (const bool outright : {false, true}) {
+        for (const Dialogs::Kind kind : {Dialogs::Kind::Message, Dialogs::Kind::OpenFile, Dialogs::Kind::SaveFile,
+                                         Dialogs::Kind::ChooseFolder}) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << (outright ? ", deleted" : ", closed"));
+            auto owned = std::make_unique<QWidget>();
+            owned->setAttribute(Qt::WA_DeleteOnClose, !outright);
+            const QPointer<QWidget> window = outright ? owned.get() : owned.release();
+            auto *sheet = new QWidget(window, Qt::Window);
+            window->show();
+            sheet->show();
+            bool bothStood = false;
+            QTimer timer;
+            timer.setInterval(10);
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                const QPointer<QDialog> dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                timer.stop();
+                if (outright)
+                    owned.reset();
+                else
+                    window->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // as the dialog's loop does
+                bothStood = window && dialog;
+                if (dialog)
+                    QMetaObject::invokeMethod(dialog, "reject");
+            });
+            timer.start();
+            Dialogs::Request request;
+            request.kind = kind;
+            request.message = QStringLiteral("Go on?");
+            request.parent = sheet;
+            const Dialogs::Response response = Dialogs::ask(request);
+            EXPECT_EQ(response.button, Dialogs::Button::None);
+            EXPECT_TRUE(response.item.isNull());
+            if (outright) {
+                EXPECT_FALSE(bothStood);
+                continue;
+            }
+            EXPECT_TRUE(bothStood);
+            ASSERT_FALSE(window.isNull()) << "not before the code after the dialog is done";
+            EXPECT_FALSE(window->isVisible());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(window.isNull());
+        }
+    }
 }
 
 } // namespace
