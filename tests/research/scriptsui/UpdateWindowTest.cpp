@@ -5,6 +5,7 @@
 #include <foundation/PreferenceKeys.h>
 #include <platform/Desktop.h>
 #include <platform/ScriptedDialogs.h>
+#include <platform/Thread.h>
 #include <tests/support/LocalHttpServer.h>
 
 #include <QCoreApplication>
@@ -142,6 +143,15 @@ TEST_F(UpdateWindowTest, CancelDuringTheInstallationLeavesTheTableAsItWas)
     serveFrom(server);
     const QStringList before = engines();
     WNDUpdateSearchEngines *window = WNDUpdateSearchEngines::Instance();
+    // The installation waits at its 21st item, so Cancel comes during it however loaded the machine is
+    // (4,000 items can pass between two looks of the test's wait). A kill wakes the sleep and ends the run.
+    int asked = 0;
+    window->Parser->onGetSEType = [&asked] {
+        if (++asked > 20)
+            for (;;)
+                platform::Thread::Sleep(10);
+        return QString();
+    };
     window->ShowAndUpdate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return window->Parser->progress > 10 || window->Parser->Success; }, 30000));
     ASSERT_FALSE(window->Parser->Success) << "the installation ended before Cancel";
