@@ -18,6 +18,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -92,36 +93,32 @@ public:
         return holds("_NET_WM_STATE_MAXIMIZED_VERT") && holds("_NET_WM_STATE_MAXIMIZED_HORZ");
     }
 
-    // What the title bar's maximise button does: the client asks nothing, the manager maximises.
-    void maximise(xcb_window_t window)
+    // A request about the window sent to the manager, as its title bar or a pager sends it.
+    void askManager(xcb_window_t window, const char *type, const std::array<uint32_t, 4> &data)
     {
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = window;
-        message.type = atom("_NET_WM_STATE");
-        message.data.data32[0] = 1; // add
-        message.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
-        message.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-        message.data.data32[3] = 2; // asked by the user, through the manager
+        message.type = atom(type);
+        std::copy(data.begin(), data.end(), message.data.data32);
         xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char *>(&message));
         xcb_flush(m_connection);
     }
 
+    // What the title bar's maximise button does: the client asks nothing, the manager maximises.
+    void maximise(xcb_window_t window)
+    {
+        // add both, asked by the user through the manager
+        askManager(window, "_NET_WM_STATE",
+                   {1, atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2});
+    }
+
     // What a click on the window does: the manager makes it the active window.
     bool activate(xcb_window_t window)
     {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = atom("_NET_ACTIVE_WINDOW");
-        message.data.data32[0] = 2; // asked by the user
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&message));
-        xcb_flush(m_connection);
+        askManager(window, "_NET_ACTIVE_WINDOW", {2 /* asked by the user */, XCB_CURRENT_TIME, 0, 0});
         return testsupport::waitUntil([&] {
             const std::vector<uint32_t> active = cardinals(m_root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
             return !active.empty() && active.front() == window;
