@@ -7,10 +7,10 @@
 #include <foundation/MGlobals.h>
 #include <foundation/kCommonStrings.h>
 #include <platform/Dialogs.h>
+#include <platform/ui/DeletionHold.h>
 #include <platform/ui/Keys.h>
 #include <research/scriptsui/WNDUpdateSearchEngines.h>
 #include <research/scriptsui/cLSTgroups.h>
-#include <platform/ui/DeletionHold.h>
 #include <ui/IconCanvases.h>
 #include <ui/Labels.h>
 #include <ui/MegaListbox.h>

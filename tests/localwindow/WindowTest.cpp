@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
@@ -482,6 +483,22 @@ TEST_F(SiteSettingsBoxFixture, TheProjectClosedUnderTheFaviconChooserAsksNothing
     EXPECT_TRUE(chooserStood);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
     EXPECT_TRUE(bothGone());
+}
+
+// Reports finds no site folder and says so over its own window; the project's window is closed meanwhile
+// (it closes Reports too), then the user answers: the code after the box goes on in a window that stands.
+TEST_F(SiteSettingsBoxFixture, TheProjectClosedUnderTheReportsBoxLeavesNoWindowBehind)
+{
+    ASSERT_TRUE(openProject());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    local = window.release();
+    ASSERT_TRUE(QDir().rename(sitePath(), sitePath() + QStringLiteral("-moved")));
+    closeTheProjectUnderTheBox();
+    QTest::mouseClick(local->PushButton1, Qt::LeftButton);
+    EXPECT_EQ(boxText, QStringLiteral("Your website folder could not be found."));
+    EXPECT_TRUE(boxStood);
+    EXPECT_TRUE(bothGone());
+    EXPECT_TRUE(!WNDReports::hasInstance() || !WNDReports::Instance()->isVisible());
 }
 
 // The darkest grey of a control as the screen shows it: the window's pixels as last painted (the

@@ -51,6 +51,12 @@ protected:
     }
     QString downloads() const { return home.path() + QStringLiteral("/downloads"); }
     static void click(TigerButton &button) { QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 9)); }
+    static void show(ccDownloadURL &pane)
+    {
+        pane.resize(780, 380);
+        pane.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    }
     static void type(ccDownloadURL &pane, const QString &text)
     {
         pane.txtURL->setFocus();
@@ -115,9 +121,7 @@ TEST_F(CrawlPane, GetRuleCheckFailurePauseAndStop)
         return silent;
     });
     ccDownloadURL pane;
-    pane.resize(780, 380);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_NO_FATAL_FAILURE(show(pane));
     int done = 0;
     pane.onDone = [&done](const QString &, const platform::FolderItem &) { ++done; };
 
@@ -179,9 +183,7 @@ TEST_F(CrawlPane, TheCounterEndsFullWhenMostLinksAreDead)
         return HttpResponse::withStatus(404);
     });
     ccDownloadURL pane;
-    pane.resize(780, 380);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_NO_FATAL_FAILURE(show(pane));
     int done = 0;
     pane.onDone = [&done](const QString &, const platform::FolderItem &) { ++done; };
     type(pane, server.url());
@@ -294,9 +296,7 @@ TEST_F(CrawlPane, ProfilesComeFromTheSettingsAndEditProfilesOpensThePreferences)
     };
     store({QStringLiteral("Docs"), QStringLiteral("Shop")});
     ccDownloadURL pane;
-    pane.resize(780, 380);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_NO_FATAL_FAILURE(show(pane));
     TigerButton &popup = *pane.PopProfiles;
     QStringList rows;
     for (int i = 0; i < popup.ListCount(); ++i)
