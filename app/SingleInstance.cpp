@@ -179,6 +179,18 @@ bool SingleInstance::Listen(std::function<void(const QByteArray &)> handOver)
     return m_server.listen(m_name);
 }
 
+void SingleInstance::StopListening()
+{
+    m_handOver = nullptr;
+    m_server.close(); // removes the socket's name
+    while (!m_waiting.empty())
+        drop(m_waiting.front().socket);
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd); // the lock goes with it: the next start is the first
+        m_lockFd = -1;
+    }
+}
+
 void SingleInstance::takeConnection()
 {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {

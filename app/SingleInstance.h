@@ -52,6 +52,11 @@ public:
     // False when the socket cannot be made.
     bool Listen(std::function<void(const QByteArray &)> handOver);
     bool isListening() const { return m_server.isListening(); }
+    // For the first, once it quits: takes no more hand-overs. The socket goes and the lock is given up, so
+    // a later start runs as its own copy at once instead of handing its project to a copy that is ending
+    // (which may still wait on a box); waiting connections are dropped, and the handler, with whatever it
+    // holds, is let go, so a hand-over answered just before is not taken either.
+    void StopListening();
 
 private:
     // A connection whose request has not come in whole yet.

@@ -193,7 +193,10 @@ int main(int argc, char **argv)
     // A later start is answered from here on, before anything at start can wait on the user (a box for a
     // project that is missing or locked, a crash report): it must not wait out a box and run as a second
     // copy. What it hands over is kept until the start-up is through.
-    const auto takeHandOver = [&shell](const QByteArray &name) {
+    bool quitting = false;
+    const auto takeHandOver = [&shell, &quitting](const QByteArray &name) {
+        if (quitting)
+            return; // nothing opens in a copy that is ending, even in a box's loop at quit
         if (!name.isEmpty()) {
             shell.OpenProjectFile(QFile::decodeName(name));
             return;
@@ -239,6 +242,11 @@ int main(int argc, char **argv)
                 takeHandOver(name);
         });
     const int code = platform::Application::exec();
+    // Quitting from here on: a later start runs as its own copy, not one that hands over to this one
+    // (the settings' box below may wait on the user, and its loop would take the hand-over).
+    quitting = true;
+    if (instance)
+        instance->StopListening();
     shell.Event_Close();
     delete WNDBegin::existing();
     delete AboutWindow::existing();

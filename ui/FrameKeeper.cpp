@@ -2,10 +2,13 @@
 
 #include <foundation/Preferences.h>
 #include <platform/ui/Screens.h>
+#include <platform/ui/Window.h>
 
 #include <QEvent>
 #include <QRect>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +19,10 @@ constexpr int kVisibleWidth = 80;
 constexpr int kVisibleHeight = 20;
 // A window manager tells a maximised window's new frame this soon before its new state, at most.
 constexpr qint64 kSettleMs = 500;
+// The cascade's step where no window manager tells the title bar's height (no frame yet, or only a
+// border: the offscreen platform's is 2 points).
+constexpr int kCascadeStep = 26;
+constexpr int kLeastTitleBar = 12;
 
 bool onSomeScreen(const QRect &frame)
 {
@@ -74,13 +81,16 @@ std::optional<QRect> FrameKeeper::restore()
 {
     const QRect frame = storedNormalFrame();
     const bool maximized = Preferences::BooleanValue(key("_Maximized"), false);
+    bool placed = false;
     if (frame.isValid()) {
         m_window->resize(frame.size());
         // Before the native window exists this is the frame's place; after, Qt counts it from the frame
         // known so far, which is none until the manager has framed the window.
-        if (onSomeScreen(frame))
+        placed = onSomeScreen(frame);
+        if (placed)
             m_window->move(frame.topLeft());
     }
+    cascade(placed);
     m_restored = true;
     m_clock.start();
     const QRect normal(m_window->pos(), m_window->size());
@@ -89,6 +99,56 @@ std::optional<QRect> FrameKeeper::restore()
         return std::nullopt;
     m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
     return normal;
+}
+
+QList<QWidget *> FrameKeeper::shownOfTheKind() const
+{
+    QList<QWidget *> shown;
+    for (platform::Window *window : platform::Window::frontToBack()) {
+        if (window == m_window || window->isClosed() || !window->isVisible())
+            continue;
+        const auto *keeper = window->findChild<FrameKeeper *>(QString(), Qt::FindDirectChildrenOnly);
+        if (keeper != nullptr && keeper->m_key == m_key)
+            shown << window;
+    }
+    return shown;
+}
+
+void FrameKeeper::cascade(bool placed)
+{
+    // The stored frame is the one moved last, which is mostly where an open window of the kind stands.
+    const QList<QWidget *> others = shownOfTheKind();
+    const auto taken = [&others](QPoint place) {
+        return std::any_of(others.begin(), others.end(), [place](const QWidget *w) { return w->pos() == place; });
+    };
+    if (others.isEmpty() || (placed && !taken(m_window->pos())))
+        return;
+    const QWidget *front = others.front();
+    const int titleBar = front->geometry().top() - front->frameGeometry().top();
+    const int step = titleBar >= kLeastTitleBar ? titleBar : kCascadeStep;
+    // The available area of the screen that holds the front window's place, else the main screen's.
+    const auto availableArea = [](int index) {
+        const platform::ScreenInfo s = platform::Screen(index);
+        return QRect(s.AvailableLeft, s.AvailableTop, s.AvailableWidth, s.AvailableHeight);
+    };
+    QRect area = availableArea(0);
+    for (int i = 1; i < platform::ScreenCount(); ++i)
+        if (!area.contains(front->pos()) && availableArea(i).contains(front->pos()))
+            area = availableArea(i);
+    const QSize size(m_window->width(), m_window->height() + step); // the frame, its title bar included
+    QPoint place = front->pos();
+    for (qsizetype tries = 0; tries <= others.size(); ++tries) {
+        place += QPoint(step, step);
+        // Past the screen's right or bottom edge the cascade starts again at that edge's far side; a window
+        // larger than the screen simply steps on.
+        if (place.x() + size.width() > area.right() + 1 && size.width() <= area.width())
+            place.setX(area.left());
+        if (place.y() + size.height() > area.bottom() + 1 && size.height() <= area.height())
+            place.setY(area.top());
+        if (!taken(place))
+            break;
+    }
+    m_window->move(place);
 }
 
 bool FrameKeeper::eventFilter(QObject *watched, QEvent *event)

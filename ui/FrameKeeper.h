@@ -19,6 +19,9 @@ class QWidget;
 // then on every move, resize and maximising is stored, so a quit with the window still open keeps its
 // frame too (the settings are saved at quit), and so is the frame as the window closes. A place that no
 // screen shows any more is not restored, only the size.
+// A second window of the kind (the same key) opened while one is on the screen does not land on it: where
+// it would stand where one of them stands, or has no place stored, it is cascaded a title bar's height
+// right of and below the frontmost one, back at the screen's corner where that would leave the screen.
 // A child of its window, which it watches.
 class FrameKeeper final : public QObject
 {
@@ -45,6 +48,10 @@ private:
     };
 
     QString key(const char *part) const;
+    // The other shown windows whose frames are kept under the same key, front to back.
+    QList<QWidget *> shownOfTheKind() const;
+    // Moves the window off the place of another of its kind (see above); `placed`: a stored place was taken.
+    void cascade(bool placed);
     // The normal (not maximised) frame stored last; an empty rectangle when none is.
     QRect storedNormalFrame() const;
     int inset() const;

@@ -78,6 +78,8 @@ public:
     platform::Window *GetWindow() const { return m_window.data(); }
 
     void EnableMenu() override;
+    // Its own action shows its window: the item has no name a handler could answer.
+    bool ActsByItself() const override { return true; }
 
 protected:
     bool Action() override;

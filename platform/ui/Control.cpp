@@ -154,6 +154,10 @@ QString Window::Title() const
 
 void Window::Show()
 {
+    // Brought to the front means restored too: show() leaves a minimised window minimised, and without a
+    // taskbar nothing else gets it back. Only the minimised bit goes, so a maximised window stays so.
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     // The offscreen platform cannot raise and says so on every call; the order below is ours anyway.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))

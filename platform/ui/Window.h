@@ -43,7 +43,7 @@ public:
     void setMinimizeButton(bool on) { m_minimizeButton = on; }
     bool MaximizeButton() const { return m_maximizeButton; }
     void setMaximizeButton(bool on) { m_maximizeButton = on; }
-    // Shows the window and brings it to the front.
+    // Shows the window, restores it when minimised (keeping it maximised) and brings it to the front.
     void Show();
     // Shows the window as a sheet, modal over parent's window, and returns when it hides (its OK or
     // Cancel hides it). A nested event loop serves the sheet meanwhile; while a test's runner is set,

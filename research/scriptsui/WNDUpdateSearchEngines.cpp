@@ -12,6 +12,7 @@
 #include <platform/Date.h>
 #include <platform/Desktop.h>
 #include <platform/Dialogs.h>
+#include <platform/ui/MenuItem.h>
 #include <ui/IconCanvases.h>
 
 #include <QCloseEvent>
@@ -117,6 +118,14 @@ WNDUpdateSearchEngines::WNDUpdateSearchEngines(QWidget *parent)
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+
+    // A QDialog is no platform::Window, which would do this itself: without its own Close the front
+    // platform window would take Ctrl+W.
+    AddMenuHandler(QStringLiteral("FileClose"), [this] {
+        close();
+        return true;
+    });
+    platform::MenuBar::instance().attach(this, false);
 }
 
 WNDUpdateSearchEngines::~WNDUpdateSearchEngines()

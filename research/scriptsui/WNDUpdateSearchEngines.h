@@ -2,6 +2,7 @@
 
 #include <research/scripts/SEXMLParser.h>
 
+#include <platform/ui/Control.h>
 #include <platform/ui/Label.h>
 
 #include <QByteArray>
@@ -19,8 +20,10 @@ class QPushButton;
 // on its thread and polls it every 500 ms; on success it lists the new engines in a box, stores
 // "ses_updated" and closes. One at a time (Instance). The installer touches no widget: the poll
 // reports its outcome (beep, status line, bar) on the main thread. Cancel or closing during an
-// install kills the installer and waits for it, which rolls the installation back.
-class WNDUpdateSearchEngines final : public QDialog
+// install kills the installer and waits for it, which rolls the installation back. Not modal: it
+// answers the application's keys as every other window without a bar does (Ctrl+W closes it, Ctrl+Q
+// quits, Ctrl+, opens Preferences); Escape is Cancel.
+class WNDUpdateSearchEngines final : public QDialog, public platform::MenuTarget
 {
     Q_OBJECT
 

@@ -16,6 +16,7 @@
 #include <foundation/FileCommands.h>
 #include <local/window/WNDAnalysisLocal.h>
 #include <platform/ScriptedDialogs.h>
+#include <platform/ui/Screens.h>
 #include <platform/ui/TextField.h>
 #include <ui/Labels.h>
 #include <ui/MegaListbox.h>
@@ -27,6 +28,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -225,6 +227,39 @@ TEST_F(ProjectsRoad, AProjectFileNamedOnTheCommandLineOpensOrIsNamedInAMessage)
     EXPECT_TRUE(analysis->project().isDBOpened(platform::FolderItem(good)));
     ASSERT_TRUE(app->OpenProjectFile(good));
     EXPECT_EQ(analysisWindows(), QList<WNDAnalysisLocal *>{analysis});
+}
+
+// Two projects opened one after the other: the second window does not lie exactly over the first (which
+// keeps the place it took), it steps a title bar right and down from it.
+TEST_F(ProjectsRoad, ASecondProjectsWindowIsCascadedFromTheFirst)
+{
+    QStringList projects;
+    for (const QString &domain : {QStringLiteral("blue.example"), QStringLiteral("green.example")}) {
+        const QString site = home.path() + QStringLiteral("/sites/") + domain;
+        QDir().mkpath(site);
+        QFile page(site + QStringLiteral("/index.html"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Widgets</title></head><body><h1>Widgets</h1></body></html>");
+        page.close();
+        platform::FolderItem made;
+        ASSERT_EQ(ProjectFiles::Create(platform::FolderItem(home.path()), domain, platform::FolderItem(site), made),
+                  ProjectFiles::CreateResult::Created);
+        projects << made.NativePath();
+    }
+    // A screen with room for both, so that the cascade need not start again at an edge.
+    platform::setScreenSource([] { return QList<platform::ScreenInfo>{{0, 0, 2560, 1600, 0, 0, 2560, 1600}}; });
+    const auto screens = qScopeGuard([] { platform::setScreenSource({}); });
+    platform::ScriptedDialogs user;
+    ASSERT_TRUE(app->OpenProjectFile(projects[0]));
+    ASSERT_EQ(analysisWindows().size(), 1);
+    WNDAnalysisLocal *first = analysisWindows().first();
+    const QPoint place = first->pos();
+    ASSERT_TRUE(app->OpenProjectFile(projects[1]));
+    ASSERT_EQ(analysisWindows().size(), 2);
+    WNDAnalysisLocal *second = analysisWindows().constLast() == first ? analysisWindows().constFirst() : analysisWindows().constLast();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(first->pos(), place);
+    EXPECT_EQ(second->pos(), place + QPoint(26, 26)) << "offscreen there is no title bar to measure: the step is 26";
 }
 
 } // namespace

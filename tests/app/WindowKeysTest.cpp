@@ -1,5 +1,6 @@
-// The application's keys in the windows that show no menu bar: Close (Ctrl+W) and Escape close Reports
-// and Preferences through their close path, and Quit (Ctrl+Q) asks every window first, as File > Quit does.
+// The application's keys in the windows that show no menu bar: Close (Ctrl+W) and Escape close Reports,
+// Preferences and the script update window through their close path, Ctrl+, opens Preferences from them, and
+// Quit (Ctrl+Q) asks every window first, as File > Quit does.
 #include "ShellFixture.h"
 
 #include <tests/support/ChildRun.h>
@@ -7,6 +8,7 @@
 #include <local/reportsui/WNDReports.h>
 #include <platform/ui/Application.h>
 #include <prefs/ui/WNDPreferences.h>
+#include <research/scriptsui/WNDUpdateSearchEngines.h>
 
 #include <QApplication>
 #include <QPointer>
@@ -14,14 +16,15 @@
 #include <QTimer>
 
 #include <functional>
+#include <string_view>
 
 namespace {
 
 struct Opened
 {
     const char *name;
-    std::function<platform::Window *()> open;
-    std::function<QWidget *(platform::Window &)> field; // a control that has the keyboard, or the window
+    std::function<QWidget *()> open;
+    std::function<QWidget *(QWidget &)> field; // a control that has the keyboard, or the window
 };
 
 const Opened kWindows[] = {
@@ -29,23 +32,32 @@ const Opened kWindows[] = {
      [] {
          WNDReports *reports = WNDReports::Instance();
          reports->Show();
-         return static_cast<platform::Window *>(reports);
+         return static_cast<QWidget *>(reports);
      },
-     [](platform::Window &w) { return static_cast<QWidget *>(static_cast<WNDReports &>(w).txtReportTitle); }},
+     [](QWidget &w) { return static_cast<QWidget *>(static_cast<WNDReports &>(w).txtReportTitle); }},
     {"Preferences",
      [] {
          platform::MenuBar &bar = platform::MenuBar::instance();
          bar.enableItems();
          bar.choose(*bar.item(QStringLiteral("EditPreferences")));
-         return static_cast<platform::Window *>(WNDPreferences::Instance());
+         return static_cast<QWidget *>(WNDPreferences::Instance());
      },
-     [](platform::Window &w) { return static_cast<QWidget *>(&w); }},
+     [](QWidget &w) { return &w; }},
+    // A QDialog, not a platform window, yet not modal: it answers the keys too.
+    {"Update Search Engines",
+     [] {
+         platform::MenuBar &bar = platform::MenuBar::instance();
+         bar.enableItems();
+         bar.choose(*bar.item(QStringLiteral("HelpUpdateSearchEngineScripts")));
+         return static_cast<QWidget *>(WNDUpdateSearchEngines::existing());
+     },
+     [](QWidget &w) { return static_cast<QWidget *>(static_cast<WNDUpdateSearchEngines &>(w).PBUpdate); }},
 };
 
 // The window in front with the keyboard, as after a click on it.
-QPointer<platform::Window> activated(const Opened &opened)
+QPointer<QWidget> activated(const Opened &opened)
 {
-    QPointer<platform::Window> window = opened.open();
+    QPointer<QWidget> window = opened.open();
     if (!window)
         return window;
     QApplication::setActiveWindow(window);
@@ -82,7 +94,7 @@ void quitsFrom(const Opened &opened)
 {
     auto refusing = std::make_unique<Refusing>();
     refusing->Show();
-    QPointer<platform::Window> window = activated(opened);
+    QPointer<QWidget> window = activated(opened);
     ASSERT_TRUE(window);
     pressQuit();
     EXPECT_TRUE(window && window->isVisible()) << "a window that refuses keeps every window open";
@@ -97,7 +109,7 @@ void quitsFrom(const Opened &opened)
 
 } // namespace
 
-TEST_F(ShellTest, CloseAndEscapeCloseReportsAndPreferences)
+TEST_F(ShellTest, CloseAndEscapeCloseTheWindowsWithoutABar)
 {
     const struct
     {
@@ -108,13 +120,34 @@ TEST_F(ShellTest, CloseAndEscapeCloseReportsAndPreferences)
     for (const Opened &opened : kWindows) {
         for (const auto &key : keys) {
             SCOPED_TRACE(std::string(opened.name) + " " + key.key);
-            QPointer<platform::Window> window = activated(opened);
+            QPointer<QWidget> window = activated(opened);
             ASSERT_TRUE(window);
             QTest::keyClick(QApplication::focusWidget(), key.code, key.modifiers);
             EXPECT_TRUE(!window || !window->isVisible()) << "still open";
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_TRUE(window.isNull()) << "closed windows of theirs go";
         }
+    }
+}
+
+// Ctrl+, in a window without a bar opens Preferences over it, and that window stays open.
+TEST_F(ShellTest, PreferencesOpensFromTheWindowsWithoutABar)
+{
+    for (const Opened &opened : kWindows) {
+        if (std::string_view(opened.name) == "Preferences")
+            continue;
+        SCOPED_TRACE(opened.name);
+        QPointer<QWidget> window = activated(opened);
+        ASSERT_TRUE(window);
+        ASSERT_FALSE(WNDPreferences::hasInstance());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Comma, Qt::ControlModifier);
+        ASSERT_TRUE(WNDPreferences::hasInstance()) << "no Preferences";
+        EXPECT_TRUE(WNDPreferences::Instance()->isVisible());
+        EXPECT_TRUE(window && window->isVisible());
+        delete WNDPreferences::Instance();
+        if (window)
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
@@ -129,4 +162,10 @@ TEST_F(ShellTest, QuitFromPreferencesAsksEveryWindowFirst)
 {
     if (runHereInOwnProcess())
         quitsFrom(kWindows[1]);
+}
+
+TEST_F(ShellTest, QuitFromTheScriptUpdateWindowAsksEveryWindowFirst)
+{
+    if (runHereInOwnProcess())
+        quitsFrom(kWindows[2]);
 }

@@ -245,3 +245,87 @@ TEST(RealApplicationUnderAWindowManager, AWindowMaximisedWithTheTitleBarOpensMax
     }
     Preferences::Reset();
 }
+
+// A later start while the quitting copy shows its "could not save its settings" box (a folder stood in the
+// settings file's place as it saved): it runs as its own copy and opens its project itself, and the quitting copy, whose
+// box's loop still runs, opens nothing.
+TEST(RealApplicationUnderAWindowManager, ALaterStartDuringTheQuitTimeBoxRunsAsItsOwnCopy)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "opens a web view, which the sanitized build leaves out";
+#endif
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so")))
+        GTEST_SKIP() << "Qt's X11 platform (libqxcb.so) is missing";
+    WindowManagerDisplay display;
+    if (const std::string why = display.start(); !why.empty())
+        GTEST_SKIP() << why;
+    TempHome home;
+    const QString site = home.path() + QStringLiteral("/sites/green.example");
+    QDir().mkpath(site);
+    QFile page(site + QStringLiteral("/index.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>Green</title></head><body><h1>Green</h1></body></html>");
+    page.close();
+    platform::FolderItem project;
+    ASSERT_EQ(ProjectFiles::Create(platform::FolderItem(home.path()), QStringLiteral("green.example"), platform::FolderItem(site), project),
+              ProjectFiles::CreateResult::Created);
+
+    XClient x(display.display());
+    ASSERT_TRUE(x.connected());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display.display());
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const auto stop = [](QProcess &app) {
+        app.terminate();
+        if (!app.waitForFinished(30000))
+            app.kill();
+        app.waitForFinished(30000);
+    };
+    const auto showsTheProject = [&x](const QProcess &app) {
+        for (const xcb_window_t w : x.windowsOf(app.processId()))
+            if (x.titleOf(w).contains(QStringLiteral("green")))
+                return true;
+        return false;
+    };
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QStringLiteral(ORVANTA_APP_BINARY), {});
+    ASSERT_TRUE(first.waitForStarted());
+    // The start window comes once the start-up (the settings read among it) is through.
+    xcb_window_t start = XCB_NONE;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const std::vector<xcb_window_t> windows = x.windowsOf(first.processId());
+        start = windows.empty() ? XCB_NONE : windows.front();
+        return start != XCB_NONE;
+    }, 60000)) << "no start window";
+    const QString settings = home.dataPath() + QStringLiteral("/Orvanta/com.tolvik.orvanta.xml");
+    ASSERT_TRUE(QDir().mkpath(settings + QStringLiteral("/in-the-way")));
+    ASSERT_TRUE(x.activate(start));
+    x.pressCtrl(start, 'q');
+    // The start window goes; the box comes in its place and waits.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const std::vector<xcb_window_t> windows = x.windowsOf(first.processId());
+        return first.state() != QProcess::Running
+               || (!windows.empty() && std::find(windows.begin(), windows.end(), start) == windows.end());
+    }, 60000)) << "no box at quit";
+    ASSERT_EQ(first.state(), QProcess::Running) << "the quit showed no box";
+    // Out of the way again, so that the later start reads its settings without a box of its own.
+    ASSERT_TRUE(QDir(settings).removeRecursively());
+
+    QProcess later;
+    later.setProcessEnvironment(environment);
+    later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    later.start(QStringLiteral(ORVANTA_APP_BINARY), {project.NativePath()});
+    ASSERT_TRUE(later.waitForStarted());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return later.state() != QProcess::Running || showsTheProject(later); }, 60000));
+    EXPECT_EQ(later.state(), QProcess::Running) << "handed its project to the copy that quits";
+    EXPECT_TRUE(showsTheProject(later));
+    EXPECT_FALSE(showsTheProject(first)) << "the quitting copy opened the project";
+    EXPECT_EQ(first.state(), QProcess::Running) << "the box went by itself";
+
+    stop(later);
+    stop(first);
+}

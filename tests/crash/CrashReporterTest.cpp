@@ -179,6 +179,7 @@ TEST_F(CrashReporter, DismissingSendsNothing)
         {"Escape", [](wndCrashReporter *w) { QTest::keyClick(w, Qt::Key_Escape); }},
         {"Ctrl+period", [](wndCrashReporter *w) { QTest::keyClick(w, Qt::Key_Period, Qt::ControlModifier); }},
         {"the Dismiss button", [](wndCrashReporter *w) { w->btnQuit->click(); }},
+        {"the frame's close box", [](wndCrashReporter *w) { w->close(); }}, // the window manager's close request
     };
     Preferences::setStringValue(QString::fromLatin1(wndCrashReporter::kNameKey), QStringLiteral("Ann"));
     for (const Case &c : cases) {

@@ -7,15 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 using platform::MenuBar;
 using platform::MenuItem;
@@ -123,6 +128,48 @@ TEST_F(WindowMenu, NextWindowStepsInOpeningOrderAndWraps)
     windowItems();
     WindowMenuManager::NextWindow();
     EXPECT_EQ(platform::Window::frontToBack().value(0), &a);
+}
+
+// Choosing a window in the Window menu of another window's bar, as a click does: the window comes back
+// from minimised (a maximised one still maximised), in front and active.
+TEST_F(WindowMenu, ChoosingAWindowInTheMenuRestoresRaisesAndActivatesIt)
+{
+    for (const bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized ? "maximised" : "normal");
+        WindowMenuWindow &chosen = open(QStringLiteral("Chosen"));
+        if (maximized)
+            chosen.showMaximized();
+        WindowMenuWindow &front = open(QStringLiteral("Front"));
+        QMenuBar *bar = MenuBar::instance().attach(&front, true);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&front));
+        chosen.showMinimized();
+        QApplication::setActiveWindow(&front);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+        ASSERT_TRUE(chosen.isMinimized());
+
+        QMenu *windowMenu = nullptr;
+        for (QAction *title : bar->actions())
+            if (title->menu() != nullptr && title->text() == QLatin1String("Window"))
+                windowMenu = title->menu();
+        ASSERT_NE(windowMenu, nullptr);
+        windowMenu->popup(front.mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(windowMenu));
+        QAction *entry = nullptr;
+        for (QAction *action : windowMenu->actions())
+            if (action->text() == QLatin1String("Chosen"))
+                entry = action;
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->isEnabled());
+        QTest::mouseClick(windowMenu, Qt::LeftButton, {}, windowMenu->actionGeometry(entry).center());
+
+        EXPECT_FALSE(chosen.isMinimized());
+        EXPECT_EQ(chosen.isMaximized(), maximized);
+        EXPECT_EQ(platform::Window::frontToBack().value(0), &chosen);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&chosen));
+        EXPECT_EQ(QApplication::activeWindow(), &chosen);
+        windows.clear();
+    }
 }
 
 TEST_F(WindowMenu, AClosedWindowsItemStaysUntilTheNextUpdate)
@@ -439,6 +486,41 @@ TEST_F(RememberedFrame, PlaceSizeAndMaximisedComeBackAfterARestart)
         EXPECT_FALSE(w->isMaximized());
         EXPECT_EQ(QRect(w->pos(), w->size()), QRect(150, 130, 420, 310));
         EXPECT_FALSE(Preferences::BooleanValue(QStringLiteral("TestFrame_Maximized"), true));
+    }
+}
+
+// A second and third window of the kind opened while the first is on the screen: the first takes its stored
+// frame (or the place it was given), each next one steps a title bar right and down from the one in front,
+// starting again at the screen's edge where the step would leave the screen.
+TEST_F(RememberedFrame, AnotherWindowOfTheKindIsCascadedFromTheOneInFront)
+{
+    struct Case
+    {
+        const char *what;
+        std::optional<QPoint> stored;
+        QList<QPoint> places; // of the first, second and third window
+    } const cases[] = {
+        {"a stored place", QPoint(150, 130), {{150, 130}, {176, 156}, {202, 182}}},
+        {"none stored", std::nullopt, {{8, 8}, {34, 34}, {60, 60}}}, // the frame of the place given, 10, 10
+        {"near the screen's corner", QPoint(1000, 560), {{1000, 560}, {0, 0}, {26, 26}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Preferences::Reset();
+        if (c.stored) {
+            Preferences::setIntegerValue(QStringLiteral("TestFrame_Left"), c.stored->x());
+            Preferences::setIntegerValue(QStringLiteral("TestFrame_Top"), c.stored->y());
+            Preferences::setIntegerValue(QStringLiteral("TestFrame_Width"), 420);
+            Preferences::setIntegerValue(QStringLiteral("TestFrame_Height"), 290);
+        }
+        std::vector<std::unique_ptr<WindowMenuWindow>> windows;
+        QList<QPoint> places;
+        for (int i = 0; i < 3; ++i) {
+            windows.push_back(rememberingWindow());
+            windows.back()->Show();
+            places << windows.back()->pos();
+        }
+        EXPECT_EQ(places, c.places);
     }
 }
 
