@@ -153,7 +153,14 @@ bool SingleInstance::HandOver(const QByteArray &path, int timeoutMs)
             if (socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
                 while (!answer.contains('\n') && socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
                     answer += socket.readAll();
-            return answer == kAnswer;
+            if (answer == kAnswer)
+                return true;
+            // Dropped unanswered: the copy began to quit meanwhile (it stops listening and gives up the lock),
+            // so this start may be the first now; or it pushed this connection out, and a new one is read.
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(20);
+            continue;
         }
         // Not listening yet: the first copy is still starting (it listens once its shell is made), or it has
         // ended, and then the lock is free for this start.

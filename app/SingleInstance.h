@@ -43,8 +43,8 @@ public:
     bool isFirst() const { return m_first; }
     // For a later start: hands `path` (absolute, the file system's bytes; empty for none) to the running
     // copy, waiting for it to listen while it is still starting. True once that copy has taken it. False
-    // when the copy ended meanwhile (this start then holds the lock and goes on as the first) or did not
-    // answer in time.
+    // when the copy ended or began to quit meanwhile (this start then holds the lock and goes on as the
+    // first) or did not answer in time.
     bool HandOver(const QByteArray &path, int timeoutMs = 10000);
 
     // For the first: listens for later starts; each hand-over calls `handOver` with its path's bytes

@@ -100,6 +100,30 @@ TEST_F(SingleInstanceTest, AHandedOverNameArrivesAsItWent)
     EXPECT_EQ(m_received, names);
 }
 
+// Once the running copy quits it takes nothing more: a waiting connection is dropped, and a start made
+// before finds no copy to hand over to and goes on as the first at once, holding the lock.
+TEST_F(SingleInstanceTest, AQuittingCopyTakesNoHandOverAndALaterStartBecomesTheFirst)
+{
+    const QString socket = SingleInstance::ServerName();
+    SingleInstance first;
+    listen(first);
+    SingleInstance later; // started before the quit
+    ASSERT_FALSE(later.isFirst());
+    const int idle = idleConnection(socket);
+    ASSERT_GE(idle, 0);
+    first.StopListening();
+    EXPECT_FALSE(first.isListening());
+    EXPECT_FALSE(QFileInfo::exists(socket));
+    EXPECT_TRUE(waitUntil([&] { return closedByServer(idle); }));
+    ::close(idle);
+
+    EXPECT_FALSE(handOverFrom(later, "/home/u/late.orvp"));
+    EXPECT_TRUE(later.isFirst()) << "it goes on as the first";
+    SingleInstance another;
+    EXPECT_FALSE(another.isFirst()) << "the new first holds the lock";
+    EXPECT_TRUE(m_received.isEmpty());
+}
+
 // A request whose count is no plain number within the bound is dropped unanswered: a count of more
 // digits than a number holds must not read as 0 and hand over an empty path.
 TEST_F(SingleInstanceTest, ABadCountIsDropped)

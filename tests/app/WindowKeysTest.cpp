@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -144,7 +145,7 @@ TEST_F(ShellTest, PreferencesOpensFromTheWindowsWithoutABar)
         ASSERT_TRUE(WNDPreferences::hasInstance()) << "no Preferences";
         EXPECT_TRUE(WNDPreferences::Instance()->isVisible());
         EXPECT_TRUE(window && window->isVisible());
-        delete WNDPreferences::Instance();
+        WNDPreferences::Instance()->close(); // it goes as it closes
         if (window)
             window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

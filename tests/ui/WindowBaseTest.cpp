@@ -501,7 +501,7 @@ TEST_F(RememberedFrame, AnotherWindowOfTheKindIsCascadedFromTheOneInFront)
         QList<QPoint> places; // of the first, second and third window
     } const cases[] = {
         {"a stored place", QPoint(150, 130), {{150, 130}, {176, 156}, {202, 182}}},
-        {"none stored", std::nullopt, {{8, 8}, {34, 34}, {60, 60}}}, // the frame of the place given, 10, 10
+        {"none stored", std::nullopt, {{8, 8}, {34, 34}, {60, 60}}}, // offscreen frames the place given (10, 10) by 2
         {"near the screen's corner", QPoint(1000, 560), {{1000, 560}, {0, 0}, {26, 26}}},
     };
     for (const Case &c : cases) {
