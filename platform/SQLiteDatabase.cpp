@@ -190,22 +190,25 @@ private:
     std::unordered_map<QByteArray, sqlitedetail::StatementHandle> m_statements;
 };
 
-// Stand-ins, put on each connection in place of SQLite's own functions that one call of which can cost
-// much while read-only; each runs SQLite's own function, so results are SQLite's.
+// Stand-ins, put on each connection in place of SQLite's own functions one call of which can cost much
+// while read-only; each runs SQLite's own function, so results are SQLite's.
 // - printf() and format() give NULL, not an error, for a result past the length limit, so a condition
 //   over them would quietly select nothing; the stand-in turns such a NULL into SQLITE_TOOBIG, as every
 //   other maker of a long value fails. One call can take a tenth of a second (a 4 MiB text).
-// - instr(), replace(), like() and glob() compare a pattern at each place of a value: one call costs up
-//   to value bytes × pattern bytes (a 50,000-byte LIKE pattern over a 4 MiB value ran for minutes), and
-//   the progress handler looks at the clock only between calls. While read-only a call past its budget
-//   is refused with SQLITE_INTERRUPT and a message naming the function and the sizes.
+// - instr(), replace(), like() and glob() compare a pattern at each place of a value, trim() and its kin
+//   each character trimmed with each of a set: one call costs up to value bytes × pattern bytes (a
+//   50,000-byte LIKE pattern over a 4 MiB value ran for minutes), and the progress handler looks at the
+//   clock only between calls. While read-only a call past its budget is refused with SQLITE_INTERRUPT
+//   and a message naming the function and the sizes.
 // While read-only, a statement out of time makes no further call. About half a microsecond more per call.
 class CheckedFunction
 {
 public:
-    // budget: the most value bytes × pattern bytes one call may compare while read-only; 0 for the makers.
-    CheckedFunction(const char *name, qint64 budget, Connection &connection, std::shared_ptr<BuiltinFunctions> builtin)
-        : m_name(name), m_budget(budget), m_connection(connection), m_builtin(std::move(builtin))
+    // pattern: which argument is the pattern (the other of the first two is the value), -1 for the makers;
+    // budget: the most value bytes × pattern bytes one call may compare while read-only.
+    CheckedFunction(const char *name, int pattern, qint64 budget, Connection &connection,
+                    std::shared_ptr<BuiltinFunctions> builtin)
+        : m_name(name), m_pattern(pattern), m_budget(budget), m_connection(connection), m_builtin(std::move(builtin))
     {
     }
 
@@ -216,7 +219,7 @@ public:
     static void destroy(void *self) { const std::unique_ptr<CheckedFunction> owned(static_cast<CheckedFunction *>(self)); }
 
 private:
-    bool makesText() const { return m_budget == 0; }
+    bool makesText() const { return m_pattern < 0; }
 
     void run(sqlite3_context *context, int argc, sqlite3_value **argv)
     {
@@ -230,10 +233,8 @@ private:
             return;
         }
         if (!makesText() && m_connection.readOnly && argc >= 2) {
-            // like(pattern, value) and glob(pattern, value); instr(value, pattern) and replace(value, pattern, by)
-            const bool patternFirst = m_name[0] == 'l' || m_name[0] == 'g';
-            const qint64 pattern = sqlite3_value_bytes(argv[patternFirst ? 0 : 1]);
-            const qint64 value = sqlite3_value_bytes(argv[patternFirst ? 1 : 0]);
+            const qint64 pattern = sqlite3_value_bytes(argv[m_pattern]);
+            const qint64 value = sqlite3_value_bytes(argv[1 - m_pattern]);
             if (pattern * value > m_budget) {
                 const QByteArray message = QStringLiteral("The query was stopped: one call of %1() would compare a value "
                                                           "of %2 bytes with a pattern of %3 bytes, more than SQL read "
@@ -251,14 +252,15 @@ private:
     }
 
     const char *m_name;
+    int m_pattern;
     qint64 m_budget;
     Connection &m_connection; // owns the handle this function is put on, so it outlives every call
     std::shared_ptr<BuiltinFunctions> m_builtin;
 };
 
 // Value bytes × pattern bytes one call may compare while read-only, each about half a second at worst:
-// LIKE and GLOB take up to 4 ns for each (a class such as "[a-z]" after "*"), instr() and replace()
-// compare with memcmp() and take under a tenth of that.
+// LIKE, GLOB and trim() take up to 4 ns for each (for LIKE and GLOB a class such as "[a-z]" after "*"),
+// instr() and replace() compare with memcmp() and take under a tenth of that.
 constexpr qint64 kMatchBudget = 100'000'000;
 constexpr qint64 kSearchBudget = 2'000'000'000;
 
@@ -268,14 +270,19 @@ void checkCostlyFunctions(sqlite3 *handle, Connection &c)
     {
         const char *name;
         int argc; // -1: any number
+        int pattern;
         qint64 budget;
     };
-    static const Function functions[] = {{"printf", -1, 0},           {"format", -1, 0},          {"like", 2, kMatchBudget},
-                                         {"like", 3, kMatchBudget},   {"glob", 2, kMatchBudget},  {"instr", 2, kSearchBudget},
-                                         {"replace", 3, kSearchBudget}};
+    // like(pattern, value[, escape]), glob(pattern, value); instr(value, pattern), replace(value, pattern, by),
+    // trim(value, characters).
+    static const Function functions[] = {
+        {"printf", -1, -1, 0},           {"format", -1, -1, 0},          {"like", 2, 0, kMatchBudget},
+        {"like", 3, 0, kMatchBudget},    {"glob", 2, 0, kMatchBudget},   {"instr", 2, 1, kSearchBudget},
+        {"replace", 3, 1, kSearchBudget}, {"trim", 2, 1, kMatchBudget},  {"ltrim", 2, 1, kMatchBudget},
+        {"rtrim", 2, 1, kMatchBudget}};
     const auto builtin = std::make_shared<BuiltinFunctions>();
     for (const Function &f : functions) {
-        auto function = std::make_unique<CheckedFunction>(f.name, f.budget, c, builtin);
+        auto function = std::make_unique<CheckedFunction>(f.name, f.pattern, f.budget, c, builtin);
         sqlite3_create_function_v2(handle, f.name, f.argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                    function.release(), &CheckedFunction::call, nullptr, nullptr, &CheckedFunction::destroy);
     }

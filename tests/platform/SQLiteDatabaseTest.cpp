@@ -453,7 +453,7 @@ TEST_F(SQLiteDatabaseTest, ReadOnlyModeCapsTheLengthOfAMadeValue)
     EXPECT_EQ(rs->IdxField(1).IntegerValue(), 20000000);
 }
 
-// The stand-ins for instr(), replace(), like() and glob() give what SQLite's own give, read-only or not: every
+// The stand-ins for instr(), replace(), like(), glob() and trim() give what SQLite's own give, read-only or not: every
 // pair of a table of values (NULL, numbers, blobs, case, wildcards, escapes, classes, UTF-8, a NUL inside),
 // against a plain connection to the same file, where SQLite's own functions run.
 TEST_F(SQLiteDatabaseTest, TheCheckedSearchFunctionsGiveSQLitesOwnResults)
@@ -472,7 +472,8 @@ TEST_F(SQLiteDatabaseTest, TheCheckedSearchFunctionsGiveSQLitesOwnResults)
         "a.v LIKE b.v",          "a.v NOT LIKE b.v",         "a.v LIKE b.v ESCAPE '\\'",  "a.v LIKE b.v ESCAPE '%'",
         "a.v LIKE b.v ESCAPE '_'", "a.v LIKE b.v ESCAPE 'é'", "a.v LIKE b.v ESCAPE NULL", "a.v GLOB b.v",
         "like(b.v, a.v)",        "instr(a.v, b.v)",          "replace(a.v, b.v, '<>')",  "replace(a.v, 'b', b.v)",
-        "replace(a.v, b.v, NULL)", "replace(a.v, b.v, 7)",   "replace(a.v, b.v, '')",
+        "replace(a.v, b.v, NULL)", "replace(a.v, b.v, 7)",   "replace(a.v, b.v, '')",   "trim(a.v, b.v)",
+        "ltrim(a.v, b.v)",       "rtrim(b.v, a.v)",
     };
     QStringList columns;
     for (const char *e : expressions)
@@ -539,7 +540,7 @@ TEST_F(SQLiteDatabaseTest, TheCheckedSearchFunctionsGiveSQLitesOwnResults)
     db.SetReadOnly(false);
 }
 
-// One call of instr(), replace(), like() or glob() compares its pattern at each place of its value: over a 4 MB
+// One call of instr(), replace(), like(), glob() or trim() compares its pattern at each place of its value: over a 4 MB
 // value with a long pattern one call ran for minutes, and the time limit is looked at between calls only. Read-only,
 // such a call is refused at once with a message naming the function; the next query runs; the code's own SQL is
 // not limited. A LIKE pattern read from a file is also held to a shorter length than SQLite's own 50,000 bytes.
@@ -561,6 +562,7 @@ TEST_F(SQLiteDatabaseTest, ReadOnlyModeRefusesOneCallThatWouldCompareTooMuch)
         {"SELECT count(*) FROM big WHERE v GLOB '*' || printf('%.*c', 100, 'a') || 'b'", "glob()"},
         {"SELECT instr(v, printf('%.*c', 1000, 'a') || 'b') FROM big", "instr()"},
         {"SELECT length(replace(v, printf('%.*c', 1000, 'a') || 'b', 'x')) FROM big", "replace()"},
+        {"SELECT length(rtrim(v, printf('%.*c', 100, 'b') || 'a')) FROM big", "rtrim()"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
