@@ -4,6 +4,7 @@
 #include "Dictionary.h"
 #include "RecordSet.h"
 #include "SQLiteConnection_p.h"
+#include "SQLitePattern_p.h"
 #include "SQLitePreparedStatement.h"
 
 #include <QFileInfo>
@@ -191,7 +192,9 @@ private:
 };
 
 // Stand-ins, put on each connection in place of SQLite's own functions one call of which can cost much
-// while read-only; each runs SQLite's own function, so results are SQLite's.
+// while read-only; each gives SQLite's own results. LIKE and GLOB, in most stored conditions and in the
+// code's own SQL, are computed here as SQLite computes them (SQLitePattern_p.cpp); the others run SQLite's
+// own function on a private connection, about half a microsecond more per call.
 // - printf() and format() give NULL, not an error, for a result past the length limit, so a condition
 //   over them would quietly select nothing; the stand-in turns such a NULL into SQLITE_TOOBIG, as every
 //   other maker of a long value fails. One call can take a tenth of a second (a 4 MiB text).
@@ -200,15 +203,17 @@ private:
 //   50,000-byte LIKE pattern over a 4 MiB value ran for minutes), and the progress handler looks at the
 //   clock only between calls. While read-only a call past its budget is refused with SQLITE_INTERRUPT
 //   and a message naming the function and the sizes.
-// While read-only, a statement out of time makes no further call. About half a microsecond more per call.
+// While read-only, a statement out of time makes no further call.
 class CheckedFunction
 {
 public:
-    // pattern: which argument is the pattern (the other of the first two is the value), -1 for the makers;
+    // Maker: printf(), format(). Search: (value, pattern, ...), run by SQLite. Like, Glob: (pattern, value, ...).
+    enum class Kind { Maker, Search, Like, Glob };
+
     // budget: the most value bytes × pattern bytes one call may compare while read-only.
-    CheckedFunction(const char *name, int pattern, qint64 budget, Connection &connection,
+    CheckedFunction(const char *name, Kind kind, qint64 budget, Connection &connection,
                     std::shared_ptr<BuiltinFunctions> builtin)
-        : m_name(name), m_pattern(pattern), m_budget(budget), m_connection(connection), m_builtin(std::move(builtin))
+        : m_name(name), m_kind(kind), m_budget(budget), m_connection(connection), m_builtin(std::move(builtin))
     {
     }
 
@@ -219,7 +224,7 @@ public:
     static void destroy(void *self) { const std::unique_ptr<CheckedFunction> owned(static_cast<CheckedFunction *>(self)); }
 
 private:
-    bool makesText() const { return m_pattern < 0; }
+    bool makesText() const { return m_kind == Kind::Maker; }
 
     void run(sqlite3_context *context, int argc, sqlite3_value **argv)
     {
@@ -233,8 +238,9 @@ private:
             return;
         }
         if (!makesText() && m_connection.readOnly && argc >= 2) {
-            const qint64 pattern = sqlite3_value_bytes(argv[m_pattern]);
-            const qint64 value = sqlite3_value_bytes(argv[1 - m_pattern]);
+            const int patternArgument = m_kind == Kind::Search ? 1 : 0;
+            const qint64 pattern = sqlite3_value_bytes(argv[patternArgument]);
+            const qint64 value = sqlite3_value_bytes(argv[1 - patternArgument]);
             if (pattern * value > m_budget) {
                 const QByteArray message = QStringLiteral("The query was stopped: one call of %1() would compare a value "
                                                           "of %2 bytes with a pattern of %3 bytes, more than SQL read "
@@ -248,11 +254,14 @@ private:
                 return;
             }
         }
-        m_builtin->call(context, m_name, argc, argv, makesText());
+        if (m_kind == Kind::Like || m_kind == Kind::Glob)
+            sqlitedetail::patternFunction(context, argc, argv, m_kind == Kind::Glob);
+        else
+            m_builtin->call(context, m_name, argc, argv, makesText());
     }
 
     const char *m_name;
-    int m_pattern;
+    Kind m_kind;
     qint64 m_budget;
     Connection &m_connection; // owns the handle this function is put on, so it outlives every call
     std::shared_ptr<BuiltinFunctions> m_builtin;
@@ -266,23 +275,25 @@ constexpr qint64 kSearchBudget = 2'000'000'000;
 
 void checkCostlyFunctions(sqlite3 *handle, Connection &c)
 {
+    using Kind = CheckedFunction::Kind;
     struct Function
     {
         const char *name;
         int argc; // -1: any number
-        int pattern;
+        Kind kind;
         qint64 budget;
     };
     // like(pattern, value[, escape]), glob(pattern, value); instr(value, pattern), replace(value, pattern, by),
     // trim(value, characters).
     static const Function functions[] = {
-        {"printf", -1, -1, 0},           {"format", -1, -1, 0},          {"like", 2, 0, kMatchBudget},
-        {"like", 3, 0, kMatchBudget},    {"glob", 2, 0, kMatchBudget},   {"instr", 2, 1, kSearchBudget},
-        {"replace", 3, 1, kSearchBudget}, {"trim", 2, 1, kMatchBudget},  {"ltrim", 2, 1, kMatchBudget},
-        {"rtrim", 2, 1, kMatchBudget}};
+        {"printf", -1, Kind::Maker, 0},           {"format", -1, Kind::Maker, 0},
+        {"like", 2, Kind::Like, kMatchBudget},    {"like", 3, Kind::Like, kMatchBudget},
+        {"glob", 2, Kind::Glob, kMatchBudget},    {"instr", 2, Kind::Search, kSearchBudget},
+        {"replace", 3, Kind::Search, kSearchBudget}, {"trim", 2, Kind::Search, kMatchBudget},
+        {"ltrim", 2, Kind::Search, kMatchBudget}, {"rtrim", 2, Kind::Search, kMatchBudget}};
     const auto builtin = std::make_shared<BuiltinFunctions>();
     for (const Function &f : functions) {
-        auto function = std::make_unique<CheckedFunction>(f.name, f.pattern, f.budget, c, builtin);
+        auto function = std::make_unique<CheckedFunction>(f.name, f.kind, f.budget, c, builtin);
         sqlite3_create_function_v2(handle, f.name, f.argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                    function.release(), &CheckedFunction::call, nullptr, nullptr, &CheckedFunction::destroy);
     }
