@@ -11,8 +11,8 @@
 
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
-#include <unordered_map>
 
 namespace platform {
 
@@ -171,7 +171,7 @@ private:
                 return nullptr;
             }
         }
-        sqlitedetail::StatementHandle &kept = m_statements[QByteArray(name) + ' ' + QByteArray::number(argc)];
+        sqlitedetail::StatementHandle &kept = m_statements[{name, argc}];
         if (!kept) {
             QByteArray sql = QByteArray("SELECT ") + name + '(';
             for (int i = 1; i <= argc; ++i)
@@ -188,7 +188,8 @@ private:
     int m_patternLimit = -1;
     // Declared first, destroyed last: the statements are finalised before their connection closes.
     sqlitedetail::ConnectionHandle m_helper;
-    std::unordered_map<QByteArray, sqlitedetail::StatementHandle> m_statements;
+    // By the stand-in's name (one constant text each) and argument count.
+    std::map<std::pair<const char *, int>, sqlitedetail::StatementHandle> m_statements;
 };
 
 // Stand-ins, put on each connection in place of SQLite's own functions one call of which can cost much
