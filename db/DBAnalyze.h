@@ -347,6 +347,9 @@ public:
     std::unique_ptr<platform::RecordSet> GroupSelect(const QString &query);
     // The same with bound values (a stored condition narrowed by the caller's own bound terms).
     std::unique_ptr<platform::RecordSet> GroupSelect(const QString &query, const QVariantList &binds);
+    // The time one such query may take, in ms, from the setting Spy_Condition_Time_Limit: 0 is none; a
+    // value that is no whole number or is negative gives the default, one above an hour an hour.
+    static qint64 GroupConditionTimeLimit();
     // The group row and its groupRelations rows in one transaction: both go, or neither.
     bool GroupDeleteWithRelations(qint64 groupId);
     // The "pre_" value of a history column (mSPY::isHistoryColumn) of the URL row; 0 when none,

@@ -151,10 +151,18 @@ std::unique_ptr<platform::RecordSet> DBAnalyze::GroupSelect(const QString &query
 {
     // The query holds a condition or column list from the project file: it may read, nothing more, for a
     // bounded time.
-    const qint64 timeLimit = qMax(0, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit),
-                                                               PreferenceKeys::kSpyConditionTimeLimitDefault));
-    ReadOnlyScope readOnly(LinksDb(), timeLimit);
+    ReadOnlyScope readOnly(LinksDb(), GroupConditionTimeLimit());
     return SQLSelect(query, binds);
+}
+
+qint64 DBAnalyze::GroupConditionTimeLimit()
+{
+    // Read strictly: the lenient reading makes "abc", "0x10" or an empty value 0, which is no limit at all.
+    const qint32 stored = Preferences::WholeIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit),
+                                                         PreferenceKeys::kSpyConditionTimeLimitDefault);
+    if (stored < 0)
+        return PreferenceKeys::kSpyConditionTimeLimitDefault;
+    return qMin<qint64>(stored, PreferenceKeys::kSpyConditionTimeLimitMax);
 }
 
 bool DBAnalyze::GroupDeleteWithRelations(qint64 groupId)

@@ -58,8 +58,10 @@ inline constexpr char kReportTemplates[] = "ReportTemplates";      // array of r
 inline constexpr char kDefaultColumns[] = "Default_Columns";       // text
 // What one query over a stored group condition (text a project file carries) may take before it is stopped
 // with a message naming the condition: one that costs much a row (a 4 MiB printf()) would run for hours.
+// Read strictly: no whole number or a negative one gives the default, more than an hour an hour.
 inline constexpr char kSpyConditionTimeLimit[] = "Spy_Condition_Time_Limit"; // integer: ms; 0: none
 inline constexpr int kSpyConditionTimeLimitDefault = 10 * 1000;
+inline constexpr int kSpyConditionTimeLimitMax = 60 * 60 * 1000;
 inline constexpr char kDefaultColumnWidths[] = "Default_Column_Widths"; // widths joined by ","
 // The spy window's frame ("WNDSpy" kept by the window bases' frame keeper; the height is the content's).
 inline constexpr char kSpyTop[] = "WNDSpy_Top";

@@ -179,6 +179,12 @@ qint32 IntegerValue(const QString &key, qint32 defaultValue)
     return value ? value->Value() : defaultValue;
 }
 
+qint32 WholeIntegerValue(const QString &key, qint32 defaultValue)
+{
+    const auto *value = typedValue<TransportableInteger>(key, TransportableType::Integer);
+    return value && value->IsWhole() ? value->Value() : defaultValue;
+}
+
 double DoubleValue(const QString &key, double defaultValue)
 {
     const auto *value = typedValue<TransportableDouble>(key, TransportableType::Double);

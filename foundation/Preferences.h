@@ -35,6 +35,10 @@ QString LastSaveError();
 
 QString StringValue(const QString &key, const QString &defaultValue);
 qint32 IntegerValue(const QString &key, qint32 defaultValue);
+// As IntegerValue, but a stored text that is no whole decimal number ("2.5", "0x10", "abc", an empty
+// value) gives the default instead of its lenient reading; for a setting whose misread value would
+// change its meaning (a limit read as 0, "none"). A number out of range still clamps.
+qint32 WholeIntegerValue(const QString &key, qint32 defaultValue);
 double DoubleValue(const QString &key, double defaultValue);
 bool BooleanValue(const QString &key, bool defaultValue);
 // The stored location, even when it no longer exists (callers test Exists()).

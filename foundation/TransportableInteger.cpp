@@ -16,6 +16,8 @@ void TransportableInteger::WriteXML(TransportManager::XmlOutput &out) const
 void TransportableInteger::Constructor(const xmlNode *node)
 {
     QString text;
-    if (TransportableValue::readText(node, text))
+    const bool hasText = TransportableValue::readText(node, text);
+    m_whole = hasText && TransportableValue::isWholeNumber(text);
+    if (hasText)
         m_value = TransportableValue::readInt32(text);
 }

@@ -16,8 +16,16 @@ public:
     void Constructor(const xmlNode *node) override;
 
     qint32 Value() const { return m_value; }
-    void setValue(qint32 value) { m_value = value; }
+    void setValue(qint32 value)
+    {
+        m_value = value;
+        m_whole = true;
+    }
+    // False when the element held no whole decimal number ("2.5", "0x10", "abc", nothing) and Value() is
+    // the lenient reading of its text; a number out of range is whole (and clamped).
+    bool IsWhole() const { return m_whole; }
 
 private:
     qint32 m_value = 0;
+    bool m_whole = true;
 };

@@ -107,6 +107,21 @@ qint64 readInt64(const QString &text)
     return clampToInt<qint64>(readDouble(trimmed));
 }
 
+bool isWholeNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype i = 0;
+    if (i < trimmed.size() && (trimmed[i] == u'-' || trimmed[i] == u'+'))
+        ++i;
+    if (i == trimmed.size())
+        return false;
+    for (; i < trimmed.size(); ++i) {
+        if (trimmed[i] < u'0' || trimmed[i] > u'9')
+            return false;
+    }
+    return true;
+}
+
 QString formatDouble(double value)
 {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)

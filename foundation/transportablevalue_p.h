@@ -18,6 +18,9 @@ bool readText(const xmlNode *node, QString &text);
 double readDouble(const QString &text);
 qint32 readInt32(const QString &text);
 qint64 readInt64(const QString &text);
+// Whether the text is a whole decimal number as the writers produce it: a sign, then ASCII digits only,
+// blanks around allowed. "2.5", "0x10", "12abc" and an empty text are not; a number out of range is.
+bool isWholeNumber(const QString &text);
 
 // Shortest decimal text that reads back to the same double; whole values have no fraction or
 // exponent (up to 1e15), and no locale applies.

@@ -4,14 +4,15 @@
 #include "Dictionary.h"
 #include "RecordSet.h"
 #include "SQLiteConnection_p.h"
+#include "SQLitePattern_p.h"
 #include "SQLitePreparedStatement.h"
 
 #include <QFileInfo>
 
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
-#include <unordered_map>
 
 namespace platform {
 
@@ -88,69 +89,78 @@ int stopAtLimits(void *connection)
 // The longest text or blob a statement may make while read-only. Stored conditions compare page facts
 // (titles, addresses, counts); without a cap one printf('%.*c', ...) makes a 900 MB value per row.
 constexpr int kReadOnlyLengthLimit = 4 * 1024 * 1024;
+// The longest LIKE or GLOB pattern while read-only (SQLite's own limit is 50,000 bytes): a condition
+// names a word or an address, and a longer pattern only makes one comparison costlier.
+constexpr int kReadOnlyLikePatternLimit = 2000;
 
-// Puts the read-only authorizer, the step limit and the length cap on the handle, or takes them off.
+// Puts the read-only authorizer, the step limit and the length caps on the handle, or takes them off.
 void guardReadOnly(sqlite3 *handle, Connection &c)
 {
     sqlite3_set_authorizer(handle, c.readOnly ? readOnlyAuthorizer : nullptr, nullptr);
-    // Off, the limit goes back to SQLite's own maximum (a larger request is lowered to it).
+    // Off, the limits go back to SQLite's own maximum (a larger request is lowered to it).
     sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, c.readOnly ? kReadOnlyLengthLimit : std::numeric_limits<int>::max());
+    sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH,
+                  c.readOnly ? kReadOnlyLikePatternLimit : std::numeric_limits<int>::max());
     c.stepsLeft = c.stepLimit;
     sqlite3_progress_handler(handle, c.readOnly ? kStepsPerCheck : 0, c.readOnly ? stopAtLimits : nullptr, &c);
 }
 
-// SQLite's printf() and format() give NULL, not an error, for a result past the length limit, so a
-// condition over them would quietly select nothing. This stand-in, put on each connection in their
-// place, runs SQLite's own function on a private in-memory connection under the same limit and turns
-// such a NULL into SQLITE_TOOBIG, as every other maker of a long value fails. One call can take a tenth of a
-// second (a 4 MiB text), so a read-only statement out of time makes no further call.
-class CheckedFormat
+// Runs SQLite's own functions for the stand-ins below on a private in-memory connection, which has the
+// caller's length and pattern limits. Text and blob arguments are lent, not copied: the call ends
+// before the caller's values can change.
+class BuiltinFunctions
 {
 public:
-    CheckedFormat(const char *name, Connection &connection) : m_name(name), m_connection(connection) {}
-
-    static void call(sqlite3_context *context, int argc, sqlite3_value **argv)
+    // nullIsTooBig: a NULL result fails with SQLITE_TOOBIG (printf() past the length limit).
+    void call(sqlite3_context *context, const char *name, int argc, sqlite3_value **argv, bool nullIsTooBig)
     {
-        static_cast<CheckedFormat *>(sqlite3_user_data(context))->run(context, argc, argv);
-    }
-    static void destroy(void *self) { const std::unique_ptr<CheckedFormat> owned(static_cast<CheckedFormat *>(self)); }
-
-private:
-    void run(sqlite3_context *context, int argc, sqlite3_value **argv)
-    {
-        if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-            sqlite3_result_null(context); // as SQLite's own: no format, no text
-            return;
-        }
-        if (m_connection.outOfTime()) {
-            sqlite3_result_error(context, "interrupted", -1);
-            sqlite3_result_error_code(context, SQLITE_INTERRUPT);
-            return;
-        }
-        sqlite3_stmt *statement = statementFor(argc);
+        sqlite3_stmt *statement = statementFor(name, argc);
         if (!statement) {
             sqlite3_result_error(context, m_helper ? sqlite3_errmsg(m_helper.get()) : "out of memory", -1);
             return;
         }
-        if (const int limit = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1); limit != m_limit) {
-            sqlite3_limit(m_helper.get(), SQLITE_LIMIT_LENGTH, limit);
-            m_limit = limit;
+        sqlite3 *caller = sqlite3_context_db_handle(context);
+        const auto follow = [&](int id, int &kept) {
+            if (const int wanted = sqlite3_limit(caller, id, -1); wanted != kept) {
+                sqlite3_limit(m_helper.get(), id, wanted);
+                kept = wanted;
+            }
+        };
+        follow(SQLITE_LIMIT_LENGTH, m_lengthLimit);
+        follow(SQLITE_LIMIT_LIKE_PATTERN_LENGTH, m_patternLimit);
+        for (int i = 0; i < argc; ++i) {
+            sqlite3_value *value = argv[i];
+            switch (sqlite3_value_type(value)) {
+            case SQLITE_TEXT: {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                sqlite3_bind_text(statement, i + 1, text, sqlite3_value_bytes(value), SQLITE_STATIC);
+                break;
+            }
+            case SQLITE_BLOB:
+                if (const int bytes = sqlite3_value_bytes(value); bytes > 0)
+                    sqlite3_bind_blob(statement, i + 1, sqlite3_value_blob(value), bytes, SQLITE_STATIC);
+                else
+                    sqlite3_bind_zeroblob(statement, i + 1, 0); // an empty blob, not a NULL
+                break;
+            default:
+                sqlite3_bind_value(statement, i + 1, value);
+            }
         }
-        for (int i = 0; i < argc; ++i)
-            sqlite3_bind_value(statement, i + 1, argv[i]);
         const int rc = sqlite3_step(statement);
         if (rc != SQLITE_ROW) {
             sqlite3_result_error(context, sqlite3_errmsg(m_helper.get()), -1);
             sqlite3_result_error_code(context, rc);
-        } else if (sqlite3_column_type(statement, 0) == SQLITE_NULL) {
+        } else if (nullIsTooBig && sqlite3_column_type(statement, 0) == SQLITE_NULL) {
             sqlite3_result_error_toobig(context);
         } else {
             sqlite3_result_value(context, sqlite3_column_value(statement, 0));
         }
-        sqlite3_reset(statement); // every parameter is bound again by the next call
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement); // lets go of the lent arguments
     }
 
-    sqlite3_stmt *statementFor(int argc)
+private:
+    sqlite3_stmt *statementFor(const char *name, int argc)
     {
         if (!m_helper) {
             sqlite3 *raw = nullptr;
@@ -161,9 +171,9 @@ private:
                 return nullptr;
             }
         }
-        sqlitedetail::StatementHandle &kept = m_statements[argc];
+        sqlitedetail::StatementHandle &kept = m_statements[{name, argc}];
         if (!kept) {
-            QByteArray sql = QByteArray("SELECT ") + m_name + '(';
+            QByteArray sql = QByteArray("SELECT ") + name + '(';
             for (int i = 1; i <= argc; ++i)
                 sql += (i > 1 ? ",?" : "?") + QByteArray::number(i);
             sql += ')';
@@ -174,20 +184,119 @@ private:
         return kept.get();
     }
 
-    const char *m_name;
-    Connection &m_connection; // owns the handle this function is put on, so it outlives every call
-    int m_limit = -1; // the helper's length limit, as last set
+    int m_lengthLimit = -1;  // the helper's limits, as last set
+    int m_patternLimit = -1;
     // Declared first, destroyed last: the statements are finalised before their connection closes.
     sqlitedetail::ConnectionHandle m_helper;
-    std::unordered_map<int, sqlitedetail::StatementHandle> m_statements;
+    // By the stand-in's name (one constant text each) and argument count.
+    std::map<std::pair<const char *, int>, sqlitedetail::StatementHandle> m_statements;
 };
 
-void checkFormatFunctions(sqlite3 *handle, Connection &c)
+// Stand-ins, put on each connection in place of SQLite's own functions one call of which can cost much
+// while read-only; each gives SQLite's own results. LIKE and GLOB, in most stored conditions and in the
+// code's own SQL, are computed here as SQLite computes them (SQLitePattern_p.cpp); the others run SQLite's
+// own function on a private connection, about half a microsecond more per call.
+// - printf() and format() give NULL, not an error, for a result past the length limit, so a condition
+//   over them would quietly select nothing; the stand-in turns such a NULL into SQLITE_TOOBIG, as every
+//   other maker of a long value fails. One call can take a tenth of a second (a 4 MiB text).
+// - instr(), replace(), like() and glob() compare a pattern at each place of a value, trim() and its kin
+//   each character trimmed with each of a set: one call costs up to value bytes × pattern bytes (a
+//   50,000-byte LIKE pattern over a 4 MiB value ran for minutes), and the progress handler looks at the
+//   clock only between calls. While read-only a call past its budget is refused with SQLITE_INTERRUPT
+//   and a message naming the function and the sizes.
+// While read-only, a statement out of time makes no further call.
+class CheckedFunction
 {
-    for (const char *name : {"printf", "format"}) {
-        auto function = std::make_unique<CheckedFormat>(name, c);
-        sqlite3_create_function_v2(handle, name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                   function.release(), &CheckedFormat::call, nullptr, nullptr, &CheckedFormat::destroy);
+public:
+    // Maker: printf(), format(). Search: (value, pattern, ...), run by SQLite. Like, Glob: (pattern, value, ...).
+    enum class Kind { Maker, Search, Like, Glob };
+
+    // budget: the most value bytes × pattern bytes one call may compare while read-only.
+    CheckedFunction(const char *name, Kind kind, qint64 budget, Connection &connection,
+                    std::shared_ptr<BuiltinFunctions> builtin)
+        : m_name(name), m_kind(kind), m_budget(budget), m_connection(connection), m_builtin(std::move(builtin))
+    {
+    }
+
+    static void call(sqlite3_context *context, int argc, sqlite3_value **argv)
+    {
+        static_cast<CheckedFunction *>(sqlite3_user_data(context))->run(context, argc, argv);
+    }
+    static void destroy(void *self) { const std::unique_ptr<CheckedFunction> owned(static_cast<CheckedFunction *>(self)); }
+
+private:
+    bool makesText() const { return m_kind == Kind::Maker; }
+
+    void run(sqlite3_context *context, int argc, sqlite3_value **argv)
+    {
+        if (makesText() && (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL)) {
+            sqlite3_result_null(context); // as SQLite's own: no format, no text
+            return;
+        }
+        if (m_connection.outOfTime()) {
+            sqlite3_result_error(context, "interrupted", -1);
+            sqlite3_result_error_code(context, SQLITE_INTERRUPT);
+            return;
+        }
+        if (!makesText() && m_connection.readOnly && argc >= 2) {
+            const int patternArgument = m_kind == Kind::Search ? 1 : 0;
+            const qint64 pattern = sqlite3_value_bytes(argv[patternArgument]);
+            const qint64 value = sqlite3_value_bytes(argv[1 - patternArgument]);
+            if (pattern * value > m_budget) {
+                const QByteArray message = QStringLiteral("The query was stopped: one call of %1() would compare a value "
+                                                          "of %2 bytes with a pattern of %3 bytes, more than SQL read "
+                                                          "from a file may ask of one call")
+                                               .arg(QLatin1String(m_name))
+                                               .arg(value)
+                                               .arg(pattern)
+                                               .toUtf8();
+                sqlite3_result_error(context, message.constData(), int(message.size()));
+                sqlite3_result_error_code(context, SQLITE_INTERRUPT);
+                return;
+            }
+        }
+        if (m_kind == Kind::Like || m_kind == Kind::Glob)
+            sqlitedetail::patternFunction(context, argc, argv, m_kind == Kind::Glob);
+        else
+            m_builtin->call(context, m_name, argc, argv, makesText());
+    }
+
+    const char *m_name;
+    Kind m_kind;
+    qint64 m_budget;
+    Connection &m_connection; // owns the handle this function is put on, so it outlives every call
+    std::shared_ptr<BuiltinFunctions> m_builtin;
+};
+
+// Value bytes × pattern bytes one call may compare while read-only, each about half a second at worst:
+// LIKE, GLOB and trim() take up to 4 ns for each (for LIKE and GLOB a class such as "[a-z]" after "*"),
+// instr() and replace() compare with memcmp() and take under a tenth of that.
+constexpr qint64 kMatchBudget = 100'000'000;
+constexpr qint64 kSearchBudget = 2'000'000'000;
+
+void checkCostlyFunctions(sqlite3 *handle, Connection &c)
+{
+    using Kind = CheckedFunction::Kind;
+    struct Function
+    {
+        const char *name;
+        int argc; // -1: any number
+        Kind kind;
+        qint64 budget;
+    };
+    // like(pattern, value[, escape]), glob(pattern, value); instr(value, pattern), replace(value, pattern, by),
+    // trim(value, characters).
+    static const Function functions[] = {
+        {"printf", -1, Kind::Maker, 0},           {"format", -1, Kind::Maker, 0},
+        {"like", 2, Kind::Like, kMatchBudget},    {"like", 3, Kind::Like, kMatchBudget},
+        {"glob", 2, Kind::Glob, kMatchBudget},    {"instr", 2, Kind::Search, kSearchBudget},
+        {"replace", 3, Kind::Search, kSearchBudget}, {"trim", 2, Kind::Search, kMatchBudget},
+        {"ltrim", 2, Kind::Search, kMatchBudget}, {"rtrim", 2, Kind::Search, kMatchBudget}};
+    const auto builtin = std::make_shared<BuiltinFunctions>();
+    for (const Function &f : functions) {
+        auto function = std::make_unique<CheckedFunction>(f.name, f.kind, f.budget, c, builtin);
+        sqlite3_create_function_v2(handle, f.name, f.argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   function.release(), &CheckedFunction::call, nullptr, nullptr, &CheckedFunction::destroy);
     }
 }
 
@@ -235,7 +344,7 @@ bool SQLiteDatabase::open(int flags)
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_extended_result_codes(raw, 0);
     sqlite3_busy_timeout(raw, m_busyTimeout);
-    checkFormatFunctions(raw, c);
+    checkCostlyFunctions(raw, c);
     guardReadOnly(raw, c);
 
     // SQLite reads the file lazily; reading the schema now tells a foreign file (26) at connect time.

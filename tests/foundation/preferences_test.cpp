@@ -204,6 +204,36 @@ TEST_F(PreferencesTest, TypedGettersFallBackToTheDefaultAndLeaveTheStoredValue)
     EXPECT_NE(readFile(supportFile()).indexOf("<string>added later</string>"), -1);
 }
 
+// Every integer setting keeps its lenient reading ("2.5" is 2, "abc" 0); the whole reading, for a setting a
+// misread value would turn into something else (a limit into none), gives the default for such text.
+TEST_F(PreferencesTest, TheWholeIntegerReadingGivesTheDefaultForTextThatHoldsNoWholeNumber)
+{
+    struct Case
+    {
+        const char *element;
+        qint32 lenient;
+        qint32 whole; // 7: the default
+    };
+    const Case cases[] = {
+        {"<integer>42</integer>", 42, 42},   {"<integer> -3 </integer>", -3, -3},
+        {"<integer>99999999999</integer>", 2147483647, 2147483647},
+        {"<integer>2.5</integer>", 2, 7},    {"<integer>0x10</integer>", 0, 7},
+        {"<integer>abc</integer>", 0, 7},    {"<integer/>", 0, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.element);
+        const std::shared_ptr<TransportableDictionary> read = Preferences::DecodeSettings(
+            QByteArray("<TransportableItem><dictionary><item><key>k</key>") + c.element + "</item></dictionary></TransportableItem>");
+        Preferences::setObjectValue(QStringLiteral("k"), read->Value(QStringLiteral("k")));
+        EXPECT_EQ(Preferences::IntegerValue(QStringLiteral("k"), 7), c.lenient);
+        EXPECT_EQ(Preferences::WholeIntegerValue(QStringLiteral("k"), 7), c.whole);
+    }
+    Preferences::setIntegerValue(QStringLiteral("k"), 0);
+    EXPECT_EQ(Preferences::WholeIntegerValue(QStringLiteral("k"), 7), 0);
+    Preferences::setStringValue(QStringLiteral("k"), QStringLiteral("5"));
+    EXPECT_EQ(Preferences::WholeIntegerValue(QStringLiteral("k"), 7), 7);
+}
+
 TEST_F(PreferencesTest, SaveReplacesTheFileOwnerOnlyAndLeavesNoTemporaryFile)
 {
     writeFile(supportFile(), "<TransportableItem><dictionary/></TransportableItem>");

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <random>
 #include <chrono>
 #include <thread>
 
@@ -63,6 +64,59 @@ protected:
         if (!rs || rs->Eof())
             return {};
         return rs->IdxField(1).Value();
+    }
+
+    // The rows of a query run by a plain connection to the file, where SQLite's own functions run (each
+    // value as text); the error, if any, in *error.
+    std::vector<QStringList> plainRows(const QString &sql, QString *error)
+    {
+        std::vector<QStringList> rows;
+        sqlite3 *raw = nullptr;
+        const int opened = sqlite3_open_v2(m_path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> plain(raw, &sqlite3_close);
+        sqlite3_stmt *statement = nullptr;
+        if (opened != SQLITE_OK
+            || sqlite3_prepare_v2(plain.get(), sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(plain.get()));
+            return rows;
+        }
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
+            rows.push_back(row);
+        }
+        if (rc != SQLITE_DONE)
+            *error = QString::fromUtf8(sqlite3_errmsg(plain.get()));
+        sqlite3_finalize(statement);
+        return rows;
+    }
+
+    // How many rows and fields of the query differ between our connection and a plain one; the first few
+    // differences are reported.
+    int differences(SQLiteDatabase &db, const QString &sql, int expectedRows)
+    {
+        QString error;
+        const std::vector<QStringList> expected = plainRows(sql, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(int(expected.size()), expectedRows);
+        const std::unique_ptr<RecordSet> rs = db.SQLSelect(sql);
+        if (!rs) {
+            ADD_FAILURE() << db.ErrorMessage().toStdString();
+            return -1;
+        }
+        EXPECT_EQ(size_t(rs->RecordCount()), expected.size());
+        int found = 0;
+        for (size_t row = 0; !rs->Eof() && row < expected.size(); rs->MoveNext(), ++row) {
+            for (int c = 0; c < int(expected[row].size()); ++c) {
+                const QString got = rs->IdxField(c + 1).StringValue();
+                if (got != expected[row][c] && ++found <= 10)
+                    ADD_FAILURE() << "row " << row << ", column " << c << ": " << got.toStdString() << ", SQLite gives "
+                                  << expected[row][c].toStdString();
+            }
+        }
+        return found;
     }
 
     QTemporaryDir m_dir;
@@ -451,6 +505,125 @@ TEST_F(SQLiteDatabaseTest, ReadOnlyModeCapsTheLengthOfAMadeValue)
     const std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT length(printf('%.*c', 20000000, 'x'))"));
     ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
     EXPECT_EQ(rs->IdxField(1).IntegerValue(), 20000000);
+}
+
+// The stand-ins for instr(), replace(), like(), glob() and trim() give what SQLite's own give, read-only or not: every
+// pair of a table of values (NULL, numbers, blobs, case, wildcards, escapes, classes, UTF-8, a NUL inside),
+// against a plain connection to the same file, where SQLite's own functions run.
+TEST_F(SQLiteDatabaseTest, TheCheckedSearchFunctionsGiveSQLitesOwnResults)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral(
+        "CREATE TABLE vals (v);"
+        "INSERT INTO vals VALUES (NULL), (0), (12), (-3), (2.5), (''), ('abc'), ('ABC'), ('aBc%'), ('a_c'), ('a%c'),"
+        " ('%'), ('_'), ('\\'), ('a\\%c'), ('a\\_c'), ('x[a-c]y'), ('xby'), ('['), (']'), ('[^a]'), ('[]]'), ('*'),"
+        " ('?'), ('c'), ('[a-c]'), ('[^a-c]'), ('[c-a]'), ('[a-]'), ('[]a]'), ('a*c'), ('a?c'), ('ab*'), ('%b%'), ('_b_'), ('Straße'), ('STRASSE'), ('straße'), ('é'), ('É'),"
+        " ('日本語'), ('%本%'), ('_本_'), ('*本*'), ('?本?'), ('1'), ('12%'), ('b'), ('bb'), ('abcabc'),"
+        " (X'616263'), (X''), (X'00'), (X'e697a5'), (X'ff61'), (CAST(X'610062' AS TEXT))")));
+    ASSERT_TRUE(db.Commit());
+    const char *const expressions[] = {
+        "a.v LIKE b.v",          "a.v NOT LIKE b.v",         "a.v LIKE b.v ESCAPE '\\'",  "a.v LIKE b.v ESCAPE '%'",
+        "a.v LIKE b.v ESCAPE '_'", "a.v LIKE b.v ESCAPE 'é'", "a.v LIKE b.v ESCAPE NULL", "a.v GLOB b.v",
+        "like(b.v, a.v)",        "instr(a.v, b.v)",          "replace(a.v, b.v, '<>')",  "replace(a.v, 'b', b.v)",
+        "replace(a.v, b.v, NULL)", "replace(a.v, b.v, 7)",   "replace(a.v, b.v, '')",   "trim(a.v, b.v)",
+        "ltrim(a.v, b.v)",       "rtrim(b.v, a.v)",
+    };
+    QStringList columns;
+    for (const char *e : expressions)
+        columns << QStringLiteral("typeof(%1) || ':' || quote(%1)").arg(QString::fromUtf8(e));
+    const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                        + QStringLiteral(" FROM vals a, vals b ORDER BY a.rowid, b.rowid");
+
+    // Random text over the characters that matter, malformed UTF-8 among them: LIKE and GLOB are computed
+    // by the stand-ins themselves.
+    static const char *const pieces[] = {"61", "41", "62", "7a", "25", "5f", "2a", "3f", "5b", "5d", "5e", "2d", "5c",
+                                         "c3a9", "c389", "e697a5", "ff", "80", "c3", "f09f9880",
+                                         "5b612d63", "5b5e", "612d", "5b5d"};
+    std::mt19937 random(20261229);
+    QStringList texts;
+    for (int i = 0; i < 250; ++i) {
+        QString hex;
+        for (int n = int(random() % 8); n > 0; --n)
+            hex += QLatin1String(pieces[random() % std::size(pieces)]);
+        texts << QStringLiteral("(CAST(X'%1' AS TEXT))").arg(hex);
+    }
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE rnd (v); INSERT INTO rnd VALUES ") + texts.join(QLatin1Char(','))));
+    ASSERT_TRUE(db.Commit());
+    const QString matches = QStringLiteral(
+        "SELECT (a.v LIKE b.v) + 2 * (a.v LIKE b.v ESCAPE '\\') + 4 * (a.v LIKE b.v ESCAPE '_') + 8 * (a.v LIKE b.v ESCAPE '[')"
+        " + 16 * (a.v LIKE b.v ESCAPE 'é') + 32 * (a.v GLOB b.v) + 64 * (a.v GLOB (b.v || '*'))"
+        " + 128 * (a.v LIKE ('%' || b.v || '%')) FROM rnd a, rnd b ORDER BY a.rowid, b.rowid");
+
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "the code's own");
+        db.SetReadOnly(readOnly);
+        EXPECT_EQ(differences(db, sql, 56 * 56), 0);
+        EXPECT_EQ(differences(db, matches, 250 * 250), 0);
+
+        // Their errors are SQLite's too.
+        for (const char *failing : {"SELECT 'a' LIKE 'a' ESCAPE 'ab'", "SELECT 'a' LIKE 'a' ESCAPE ''",
+                                    "SELECT NULL LIKE NULL ESCAPE 'ab'"}) {
+            SCOPED_TRACE(failing);
+            QString expectedError;
+            plainRows(QString::fromLatin1(failing), &expectedError);
+            ASSERT_FALSE(expectedError.isEmpty());
+            EXPECT_FALSE(db.SQLSelect(QString::fromLatin1(failing)));
+            EXPECT_EQ(db.ErrorMessage(), expectedError);
+        }
+    }
+    db.SetReadOnly(false);
+}
+
+// One call of instr(), replace(), like(), glob() or trim() compares its pattern at each place of its value: over a 4 MB
+// value with a long pattern one call ran for minutes, and the time limit is looked at between calls only. Read-only,
+// such a call is refused at once with a message naming the function; the next query runs; the code's own SQL is
+// not limited. A LIKE pattern read from a file is also held to a shorter length than SQLite's own 50,000 bytes.
+TEST_F(SQLiteDatabaseTest, ReadOnlyModeRefusesOneCallThatWouldCompareTooMuch)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE big (v TEXT); INSERT INTO big SELECT printf('%.*c', 4000000, 'a')")));
+    ASSERT_TRUE(db.Commit());
+    db.SetReadOnly(true);
+    struct Case
+    {
+        const char *sql;
+        const char *function;
+    };
+    const Case cases[] = {
+        {"SELECT count(*) FROM big WHERE v LIKE '%' || printf('%.*c', 100, 'a') || 'b'", "like()"},
+        {"SELECT count(*) FROM big WHERE v NOT LIKE '%' || printf('%.*c', 100, 'a') || '!%' ESCAPE '!'", "like()"},
+        {"SELECT count(*) FROM big WHERE v GLOB '*' || printf('%.*c', 100, 'a') || 'b'", "glob()"},
+        {"SELECT instr(v, printf('%.*c', 1000, 'a') || 'b') FROM big", "instr()"},
+        {"SELECT length(replace(v, printf('%.*c', 1000, 'a') || 'b', 'x')) FROM big", "replace()"},
+        {"SELECT length(rtrim(v, printf('%.*c', 100, 'b') || 'a')) FROM big", "rtrim()"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_FALSE(db.SQLSelect(QString::fromLatin1(c.sql)));
+        EXPECT_EQ(db.ErrorCode(), SQLITE_INTERRUPT) << db.ErrorMessage().toStdString();
+        EXPECT_TRUE(db.ErrorMessage().contains(QLatin1String(c.function))) << db.ErrorMessage().toStdString();
+
+        std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral(
+            "SELECT instr(v, 'aab'), v LIKE '%aab%', length(replace(v, 'aaaa', 'b')) FROM big, t WHERE t.name GLOB 't*'"));
+        ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
+        ASSERT_EQ(rs->RecordCount(), 1);
+        EXPECT_EQ(rs->IdxField(1).IntegerValue(), 0);
+        EXPECT_EQ(rs->IdxField(3).IntegerValue(), 1000000);
+    }
+
+    const QString longPattern = QStringLiteral("SELECT 'x' LIKE printf('%.*c', 3000, '%'), 'x' GLOB printf('%.*c', 3000, '*')");
+    EXPECT_FALSE(db.SQLSelect(longPattern));
+    EXPECT_TRUE(db.ErrorMessage().contains(QStringLiteral("pattern too complex"))) << db.ErrorMessage().toStdString();
+
+    db.SetReadOnly(false);
+    std::unique_ptr<RecordSet> rs = db.SQLSelect(QString::fromLatin1(cases[3].sql));
+    ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
+    EXPECT_EQ(rs->IdxField(1).IntegerValue(), 0);
+    rs = db.SQLSelect(longPattern);
+    ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
+    EXPECT_EQ(rs->IdxField(1).IntegerValue(), 1);
 }
 
 TEST_F(SQLiteDatabaseTest, ReadOnlyModeStopsARunawayQuery)

@@ -6,6 +6,7 @@
 
 #include <db/records/FilterDetails.h>
 #include <foundation/PreferenceKeys.h>
+#include <foundation/TransportableDictionary.h>
 
 using spyfilters::Criterion;
 using spyfilters::FilterCriteria;
@@ -391,6 +392,76 @@ TEST_F(FilterConditionTest, AStoredConditionOverItsTimeBudgetFailsWithAMessageNa
     const std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*m_db, SpyQuery(&quick).results());
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->RecordCount(), 3);
+}
+
+// One call that compares a long pattern at each place of a 4 MB value took minutes, and the time limit is looked
+// at between calls only: such a stored condition ends at once with the message naming it, and the next runs.
+TEST_F(FilterConditionTest, AStoredConditionWithOneCallTooCostlyFailsWithAMessageNamingIt)
+{
+    for (int i = 0; i < 3; ++i)
+        addUrl({{QStringLiteral("url"), QStringLiteral("http://s%1.example/").arg(i)}, {QStringLiteral("pageRank"), i}});
+    addUrl({{QStringLiteral("url"), QStringLiteral("http://big.example/")},
+            {QStringLiteral("title"), QString(4000000, QLatin1Char('a'))},
+            {QStringLiteral("pageRank"), 10}});
+    m_db->CommitDB();
+    const char *const conditions[] = {
+        "title LIKE '%' || printf('%.*c', 200, 'a') || 'b%'",
+        "title GLOB '*' || printf('%.*c', 200, 'a') || 'b*'",
+        "instr(title, printf('%.*c', 2000, 'a') || 'b') > 0",
+        "replace(title, printf('%.*c', 2000, 'a') || 'b', '') != title",
+    };
+    for (const char *text : conditions) {
+        SCOPED_TRACE(text);
+        m_asked.clear();
+        const QString condition = QString::fromLatin1(text);
+        const FilterDetails costly(QStringLiteral("Costly"), true, {QStringLiteral("url")}, condition);
+        SpyQuery query(&costly);
+        ASSERT_TRUE(query.isStored());
+        EXPECT_FALSE(SpyQuery::run(*m_db, query.results()));
+        ASSERT_EQ(m_asked.size(), 1u);
+        const QString shown = m_asked.front().message + m_asked.front().explanation;
+        EXPECT_TRUE(shown.contains(condition)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("stopped"))) << shown.toStdString();
+
+        const FilterDetails quick(QStringLiteral("Quick"), true, {QStringLiteral("url")},
+                                  QStringLiteral("title LIKE '%aaa%' OR pageRank < 2"));
+        const std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*m_db, SpyQuery(&quick).results());
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(rs->RecordCount(), 3);
+    }
+}
+
+// The time limit as the settings file gives it: a value that is no whole number (which the lenient reading made
+// 0, no limit) or a negative one is the default; 0 stays "none"; more than an hour is an hour.
+TEST_F(FilterConditionTest, TheConditionTimeLimitReadsABadSettingAsTheDefault)
+{
+    const QString key = QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit);
+    const qint64 standard = PreferenceKeys::kSpyConditionTimeLimitDefault;
+    struct Case
+    {
+        const char *element;
+        qint64 limit;
+    };
+    const Case cases[] = {
+        {"<integer>2500</integer>", 2500},     {"<integer> 500 </integer>", 500},
+        {"<integer>0</integer>", 0},           {"<integer>3600000</integer>", 3600000},
+        {"<integer>3600001</integer>", 3600000}, {"<integer>99999999999</integer>", 3600000},
+        {"<integer>-1</integer>", standard},   {"<integer>-20000</integer>", standard},
+        {"<integer>abc</integer>", standard},  {"<integer></integer>", standard},
+        {"<integer/>", standard},              {"<integer>0x10</integer>", standard},
+        {"<integer>2.5</integer>", standard},  {"<integer>1e4</integer>", standard},
+        {"<integer>12ms</integer>", standard}, {"<string>500</string>", standard},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.element);
+        const std::shared_ptr<TransportableDictionary> read = Preferences::DecodeSettings(
+            QByteArray("<TransportableItem><dictionary><item><key>Spy_Condition_Time_Limit</key>") + c.element
+            + "</item></dictionary></TransportableItem>");
+        Preferences::setObjectValue(key, read->Value(key));
+        EXPECT_EQ(DBAnalyze::GroupConditionTimeLimit(), c.limit);
+    }
+    Preferences::setObjectValue(key, nullptr);
+    EXPECT_EQ(DBAnalyze::GroupConditionTimeLimit(), standard);
 }
 
 TEST_F(FilterConditionTest, AGroupAndItsMembershipsGoTogether)
