@@ -1,5 +1,6 @@
 #include "ccFTPDownload.h"
 
+#include <acquire/DownloadFolder.h>
 #include <acquire/DownloadQueue.h>
 #include <foundation/FileCommands.h>
 #include <foundation/PreferenceKeys.h>
@@ -405,7 +406,10 @@ void ccFTPDownload::ftpdownload_LoggedIn()
     if (queue->m == nullptr)
         queue->m = this;
     queue->onlyWebPageFiles = Preferences::BooleanValue(QString::fromLatin1(PreferenceKeys::kFTPWebPageFilesOnly), false);
-    const platform::FolderItem site = downloads.isNull() || !downloads.Exists() ? platform::FolderItem() : downloads.Child(name);
+    // An account downloaded before has its folder, perhaps a project's site folder with edits not yet
+    // published: this download takes a new one.
+    const platform::FolderItem site = downloads.isNull() || !downloads.Exists() ? platform::FolderItem()
+                                                                                : DownloadFolder::Take(downloads, name);
     if (site.isNull() || !queue->DownloadItems(TXTDir->Text(), site.NativePath())) {
         platform::Dialogs::messageBox(text("kUnableToDownload", QStringLiteral("Unable to download your website.")),
                                       text("kNoDownloadFolder",
