@@ -3,6 +3,9 @@
 #include <platform/FolderListing.h>
 
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 
 #include <cerrno>
 
@@ -17,6 +20,10 @@ namespace {
 constexpr int kMaxNameBytes = 255;
 // Past this many numbered folders something else is wrong; no download loops for ever.
 constexpr int kMaxCandidates = 10000;
+
+// The folders this process has handed out: an empty one is not given to a second download.
+QMutex s_takenLock;
+QSet<QString> s_taken;
 
 // Whether the entry `name` of the open folder is a folder of its own (not a link) holding nothing.
 bool isEmptyFolder(int parent, const QByteArray &name)
@@ -55,13 +62,17 @@ platform::FolderItem Take(const platform::FolderItem &parent, const QString &nam
     if (folder < 0)
         return {};
     platform::FolderItem taken;
+    const QMutexLocker lock(&s_takenLock);
     for (int i = 0; i < kMaxCandidates; ++i) {
         const QString candidate = Candidate(name, i);
         const QByteArray bytes = QFile::encodeName(candidate);
+        const platform::FolderItem item = parent.Child(candidate);
         // The mkdir is what takes a name: of two downloads making the same one, one gets EEXIST and goes on.
         const int error = ::mkdirat(folder, bytes.constData(), 0777) == 0 ? 0 : errno;
-        if (error == 0 || (error == EEXIST && isEmptyFolder(folder, bytes))) {
-            taken = parent.Child(candidate);
+        if (error == 0
+            || (error == EEXIST && !s_taken.contains(item.NativePath()) && isEmptyFolder(folder, bytes))) {
+            taken = item;
+            s_taken.insert(item.NativePath());
             break;
         }
         if (error != EEXIST)
@@ -69,6 +80,15 @@ platform::FolderItem Take(const platform::FolderItem &parent, const QString &nam
     }
     ::close(folder);
     return taken;
+}
+
+void Release(const platform::FolderItem &folder)
+{
+    if (folder.isNull())
+        return;
+    const QMutexLocker lock(&s_takenLock);
+    if (s_taken.remove(folder.NativePath()))
+        ::rmdir(QFile::encodeName(folder.NativePath()).constData()); // only while empty: nothing of it is lost
 }
 
 } // namespace DownloadFolder

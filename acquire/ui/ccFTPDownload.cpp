@@ -411,6 +411,7 @@ void ccFTPDownload::ftpdownload_LoggedIn()
     const platform::FolderItem site = downloads.isNull() || !downloads.Exists() ? platform::FolderItem()
                                                                                 : DownloadFolder::Take(downloads, name);
     if (site.isNull() || !queue->DownloadItems(TXTDir->Text(), site.NativePath())) {
+        DownloadFolder::Release(site);
         platform::Dialogs::messageBox(text("kUnableToDownload", QStringLiteral("Unable to download your website.")),
                                       text("kNoDownloadFolder",
                                            QStringLiteral("The location to save your downloaded website files could not be "
@@ -428,6 +429,7 @@ void ccFTPDownload::ftpdownload_QueueCompleted(FTPQueue *queue)
     if (!m_queue || queue != m_queue.get())
         return;
     if (m_queue->RootFailed()) {
+        DownloadFolder::Release(mySiteFolder); // nothing came: the next Download takes the same name
         EnableControls(true);
         return;
     }
@@ -463,6 +465,8 @@ void ccFTPDownload::btnstop_Action()
 {
     ftpdownload->DisconnectFromServer();
     m_queue.reset();
+    DownloadFolder::Release(mySiteFolder); // removed only while nothing came into it
+    mySiteFolder = platform::FolderItem();
     EnableControls(true);
     ShowStatus(text("kStopped", QStringLiteral("Download Stopped")));
 }

@@ -206,10 +206,11 @@ TEST(CrawlPaths, APageTakesItsNameOnlyWhenWhole)
         ASSERT_TRUE(file.isOpen());
         ASSERT_TRUE(file.write(first));
         EXPECT_EQ(get(path), c.before);
-        if (c.during == During::Link)
+        if (c.during == During::Link) {
             ASSERT_TRUE(QFile::link(victim, path));
-        else if (c.during == During::Folder)
+        } else if (c.during == During::Folder) {
             ASSERT_TRUE(QDir().mkdir(path));
+        }
         ASSERT_TRUE(file.write(rest));
         EXPECT_EQ(get(path), c.during == During::Link ? QByteArray("precious") : QByteArray(c.before));
         EXPECT_EQ(file.commit(-1), c.saved);

@@ -84,7 +84,17 @@ TEST(DownloadFolder, TwoDownloadsOfOneNameGetTwoFoldersAndANumberAlwaysFits)
     const platform::FolderItem first = DownloadFolder::Take(parent, QStringLiteral("site"));
     const platform::FolderItem second = DownloadFolder::Take(parent, QStringLiteral("site"));
     EXPECT_EQ(first.Name(), QStringLiteral("site"));
-    EXPECT_EQ(second.Name(), QStringLiteral("site 2")) << "the first, empty as it is, is taken by its mkdir";
+    EXPECT_EQ(second.Name(), QStringLiteral("site 2")) << "the first, empty still, is another download's";
+    // Given back unused, an empty folder goes and its name is free again; one with files stays.
+    QFile arrived(second.NativePath() + QStringLiteral("/index.html"));
+    ASSERT_TRUE(arrived.open(QIODevice::WriteOnly));
+    arrived.close();
+    DownloadFolder::Release(first);
+    DownloadFolder::Release(second);
+    EXPECT_FALSE(QFileInfo::exists(first.NativePath()));
+    EXPECT_TRUE(QFileInfo::exists(arrived.fileName()));
+    EXPECT_EQ(DownloadFolder::Take(parent, QStringLiteral("site")).Name(), QStringLiteral("site"));
+    EXPECT_EQ(DownloadFolder::Take(parent, QStringLiteral("site")).Name(), QStringLiteral("site 3"));
 
     // A name of 255 bytes is cut, at a whole character, for its number.
     const QString longName = QString(127, QChar(0xe9)) + u'x'; // 254 + 1 bytes: the cut falls inside an "é"
