@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -162,7 +163,10 @@ bool isTemporaryName(const char *name)
     static constexpr char kEnd[] = ".part";
     if (std::strncmp(name, kStem, sizeof kStem - 1) != 0)
         return false;
+    static constexpr char kNew[] = "-new";
     const char *rest = name + sizeof kStem - 1;
+    if (std::strncmp(rest, kNew, sizeof kNew - 1) == 0)
+        rest += sizeof kNew - 1;
     if (*rest == '-') {
         const char *digits = ++rest;
         while (*rest >= '0' && *rest <= '9')
@@ -238,9 +242,10 @@ platform::FolderItem FileFor(const OpenFolder &site, const platform::FolderItem 
     return {};
 }
 
-QByteArray TemporaryName(int helper)
+QByteArray TemporaryName(int helper, bool newPage)
 {
-    return ".orvanta-download" + (helper > 0 ? "-" + QByteArray::number(helper) : QByteArray()) + ".part";
+    return QByteArray(newPage ? ".orvanta-download-new" : ".orvanta-download")
+        + (helper > 0 ? "-" + QByteArray::number(helper) : QByteArray()) + ".part";
 }
 
 bool WritePage(const OpenFolder &root, const QString &relativePath, const QByteArray &content, int helper,
@@ -269,22 +274,21 @@ PageFile::PageFile(const OpenFolder &root, const QString &relativePath, int help
     if (m_leaf.isEmpty() || m_leaf == "." || m_leaf == "..")
         return;
 
-    // A new file is written in place: there is no page to keep, and a failed write removes what it left.
-    // The exclusive create refuses a link or a file left where the page goes.
-    m_fd = ::openat(m_folder, m_leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (m_fd >= 0 || errno != EEXIST)
-        return;
+    // The page is streamed into a copy beside its name (each helper has its own copy's name, as two helpers
+    // may write pages of one folder at once) and renamed into place only when whole, so that a kill never
+    // leaves a cut page under the page's name. The copy is created exclusively, so a name planted there (a
+    // hard link to another file) fails the page rather than receive it; a new page's copy has a name apart
+    // from the one that replaces pages, so what waits at one fails only pages of its kind.
     struct stat info {};
-    if (::fstatat(m_folder, m_leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
+    if (::fstatat(m_folder, m_leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return;
+        m_replaces = true;
+    } else if (errno != ENOENT) {
         return;
-    // An existing page is replaced in one step, by renaming a complete copy beside it over it (a link in
-    // its place is replaced, not followed); a failed write leaves it as it was. Each helper has its own
-    // copy's name, as two helpers may replace pages of one folder at once; the copy is created exclusively,
-    // so a name planted there (a hard link to another file) fails the page rather than receive it.
-    m_temporary = TemporaryName(helper);
+    }
+    m_temporary = TemporaryName(helper, !m_replaces);
     m_fd = ::openat(m_folder, m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (m_fd < 0)
-        m_temporary.clear();
 }
 
 PageFile::~PageFile()
@@ -297,7 +301,7 @@ void PageFile::discard()
     if (m_fd < 0)
         return;
     ::close(std::exchange(m_fd, -1));
-    ::unlinkat(m_folder, (m_temporary.isEmpty() ? m_leaf : m_temporary).constData(), 0);
+    ::unlinkat(m_folder, m_temporary.constData(), 0);
 }
 
 bool PageFile::flush()
@@ -325,6 +329,31 @@ bool PageFile::write(QByteArrayView bytes)
     return !m_failed;
 }
 
+namespace {
+
+// Renames `from` to `to` within one folder unless `to` exists: EEXIST then, and nothing moves.
+int renameNoReplace(int folder, const char *from, const char *to)
+{
+    if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: a hard link refuses an existing name as well.
+    if (::linkat(folder, from, folder, to, 0) == 0) {
+        ::unlinkat(folder, from, 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return errno;
+    // Nor hard links (FAT): the name is looked at just before the rename.
+    struct stat info {};
+    if (::fstatat(folder, to, &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(folder, from, folder, to) == 0 ? 0 : errno;
+}
+
+} // namespace
+
 bool PageFile::commit(qint64 modified)
 {
     if (m_fd < 0)
@@ -334,15 +363,31 @@ bool PageFile::commit(qint64 modified)
         const timespec times[2] = {{0, UTIME_OMIT}, {time_t(modified), 0}};
         ::futimens(m_fd, times); // the time is a help to publishing, not part of the page
     }
-    // The copy is synced before the rename, as every replaced file is: the user's page must never give
-    // way to bytes that are not on the disk yet.
-    if (ok && !m_temporary.isEmpty())
-        ok = ::fsync(m_fd) == 0;
+    // The copy must still be the one written: a name swapped under it would put another file in the page's place.
+    struct stat written {}, named {};
+    ok = ok && ::fstat(m_fd, &written) == 0
+        && ::fstatat(m_folder, m_temporary.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && written.st_dev == named.st_dev && written.st_ino == named.st_ino;
+    // A new page takes a free name without a sync (nothing of the user's gives way to it, and a sync per page
+    // cost the crawl half its time). A name that appeared meanwhile (a link, another writer's file) is
+    // replaced as an existing page is, never written through.
+    if (ok && !m_replaces) {
+        const int error = renameNoReplace(m_folder, m_temporary.constData(), m_leaf.constData());
+        if (error == 0) {
+            if (::close(std::exchange(m_fd, -1)) == 0)
+                return true;
+            ::unlinkat(m_folder, m_leaf.constData(), 0); // in place only since the rename: nobody else's
+            return false;
+        }
+        ok = error == EEXIST;
+    }
+    // The copy that replaces a page is synced before the rename, as every replaced file is: the user's page
+    // must never give way to bytes that are not on the disk yet.
+    ok = ok && ::fsync(m_fd) == 0;
     ok = ::close(std::exchange(m_fd, -1)) == 0 && ok;
-    if (ok && (m_temporary.isEmpty()
-               || ::renameat(m_folder, m_temporary.constData(), m_folder, m_leaf.constData()) == 0))
+    if (ok && ::renameat(m_folder, m_temporary.constData(), m_folder, m_leaf.constData()) == 0)
         return true;
-    ::unlinkat(m_folder, (m_temporary.isEmpty() ? m_leaf : m_temporary).constData(), 0);
+    ::unlinkat(m_folder, m_temporary.constData(), 0);
     return false;
 }
 

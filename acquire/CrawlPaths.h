@@ -58,16 +58,18 @@ platform::FolderItem FileFor(const OpenFolder &site, const platform::FolderItem 
 
 // Writes a page at the "/"-separated relative path below an open folder, each level opened from the one
 // above without following a link, so that a link swapped in after the folders were made cannot lead the
-// write elsewhere. A new file is created in place (exclusively: a link or a file that appeared meanwhile is
-// not written through) with the user's usual permissions; an existing page is replaced by renaming a
-// complete copy (TemporaryName(helper), created exclusively in the same folder) over it. A failed write
-// leaves no new file and the old page. modified (seconds since the epoch, or < 0 for now) becomes the
-// file's modification time. No sync: a crawl can be fetched again.
+// write elsewhere. The page goes to a copy beside its name (TemporaryName(helper), created exclusively in the
+// same folder, with the user's usual permissions) that is renamed into place only when whole, so the name
+// never holds a cut page. A new page takes the name only while it is free; a name taken meanwhile (a link,
+// a file) is replaced as an existing page is, by renaming the synced copy over it, never written through.
+// A failed write leaves no new file and the old page. modified (seconds since the epoch, or < 0 for now)
+// becomes the file's modification time. A new page is not synced: a crawl can be fetched again.
 bool WritePage(const OpenFolder &root, const QString &relativePath, const QByteArray &content, int helper,
                qint64 modified);
 
-// A page written as WritePage writes it, from pieces: made where it goes when constructed, the bytes
-// added by write(), finished by commit(). Without a commit (or when one fails) nothing of it stays.
+// A page written as WritePage writes it, from pieces: its copy made when constructed, the bytes added by
+// write(), put in place by commit(). Until the commit the page's name is as it was; without a commit (or
+// when one fails) nothing of it stays.
 class PageFile
 {
 public:
@@ -89,13 +91,15 @@ private:
     OpenFolder m_level;     // the page's folder when below the root
     int m_folder = -1;      // the page's folder
     QByteArray m_leaf;
-    QByteArray m_temporary; // the copy that replaces an existing page; empty for a new page
+    QByteArray m_temporary; // the copy the page is written to, renamed into place when whole
+    bool m_replaces = false; // a page (or a link) was at the name when the copy was made
     int m_fd = -1;
     bool m_failed = false;
     QByteArray m_buffer;    // small pieces, written together
 };
-// The copy a helper writes an existing page through: ".orvanta-download.part", ".orvanta-download-N.part".
-QByteArray TemporaryName(int helper);
+// The copy a helper writes a page through: ".orvanta-download.part", ".orvanta-download-N.part" for a page
+// that replaces one, ".orvanta-download-new.part", ".orvanta-download-new-N.part" for a new page.
+QByteArray TemporaryName(int helper, bool newPage = false);
 // Removes the copies a killed crawl left below the folder (only names TemporaryName gives, never through a
 // link); the number removed.
 int RemoveLeftoverCopies(const OpenFolder &root);

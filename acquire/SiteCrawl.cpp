@@ -3,6 +3,7 @@
 #include "CrawlPageWork.h"
 #include "CrawlPaths.h"
 #include "CrawlView.h"
+#include "DownloadFolder.h"
 #include "cDownloadWebsite.h"
 
 #include <analysis/mAnalyze.h>
@@ -144,8 +145,9 @@ platform::FolderItem SiteCrawl::getSiteFolderLoc()
         return {};
     const QString domain = mURLs::GetDomainName(m_startAddress);
     const QString name = CrawlPaths::SiteFolderName(domain);
-    platform::FolderItem folder = name.isEmpty() ? platform::FolderItem() : parent.Child(name);
-    if (folder.isNull() || !folder.CreateAsFolder() || !folder.IsFolder())
+    // A host crawled before has its folder, perhaps a project's with edits: this crawl takes a new one.
+    const platform::FolderItem folder = name.isEmpty() ? platform::FolderItem() : DownloadFolder::Take(parent, name);
+    if (folder.isNull() || !folder.IsFolder())
         return {};
     m_domain = domain;
     m_siteFolder = folder;

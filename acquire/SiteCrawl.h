@@ -59,8 +59,8 @@ struct CrawlSettings
 // The crawl of one web site into its site folder, without widgets: the rows, their queue, six reused
 // downloaders, robots.txt, link discovery and the site profile's rules. It reports to a CrawlView. The
 // start host or its subdomains ("www." aside) is the site: nothing else is listed or fetched. A page is
-// written only from a complete 2xx answer, held in memory until then; an existing page is replaced by
-// renaming a complete copy over it, so nothing is deleted first and a failed write leaves it. Main
+// written only from a complete 2xx answer, held in memory until then, through a copy renamed to the page's
+// name when whole, so nothing is deleted first, a failed write leaves the old page and a kill no cut one. Main
 // thread only; a fetched page is read, written and its links resolved by helper threads
 // (CrawlPageWork) while the downloaders go on, and its row settles when that work is back.
 class SiteCrawl final : public QObject
@@ -88,8 +88,9 @@ public:
     bool FollowAllLinks = true; // false: only the listed rows and the files their pages load
     bool ReadRobots = true;     // read /robots.txt first (and keep it in the site folder); unreachable, it allows nothing
 
-    // <Website_dir_location>/Orvanta Websites/<domain of the start address>, made when missing; nil when
-    // it cannot be. Sets domain() and siteFolder().
+    // <Website_dir_location>/Orvanta Websites/<domain of the start address>, made when missing; when that
+    // folder holds files (an earlier crawl, a project's site folder) the first free "<domain> 2", "<domain> 3",
+    // ... (DownloadFolder::Take). Nil when none can be made. Sets domain() and siteFolder().
     platform::FolderItem getSiteFolderLoc();
     QString domain() const { return m_domain; }
     platform::FolderItem siteFolder() const { return m_siteFolder; }

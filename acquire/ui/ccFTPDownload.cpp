@@ -1,5 +1,6 @@
 #include "ccFTPDownload.h"
 
+#include <acquire/DownloadFolder.h>
 #include <acquire/DownloadQueue.h>
 #include <foundation/FileCommands.h>
 #include <foundation/PreferenceKeys.h>
@@ -405,8 +406,12 @@ void ccFTPDownload::ftpdownload_LoggedIn()
     if (queue->m == nullptr)
         queue->m = this;
     queue->onlyWebPageFiles = Preferences::BooleanValue(QString::fromLatin1(PreferenceKeys::kFTPWebPageFilesOnly), false);
-    const platform::FolderItem site = downloads.isNull() || !downloads.Exists() ? platform::FolderItem() : downloads.Child(name);
+    // An account downloaded before has its folder, perhaps a project's site folder with edits not yet
+    // published: this download takes a new one.
+    const platform::FolderItem site = downloads.isNull() || !downloads.Exists() ? platform::FolderItem()
+                                                                                : DownloadFolder::Take(downloads, name);
     if (site.isNull() || !queue->DownloadItems(TXTDir->Text(), site.NativePath())) {
+        DownloadFolder::Release(site);
         platform::Dialogs::messageBox(text("kUnableToDownload", QStringLiteral("Unable to download your website.")),
                                       text("kNoDownloadFolder",
                                            QStringLiteral("The location to save your downloaded website files could not be "
@@ -424,6 +429,7 @@ void ccFTPDownload::ftpdownload_QueueCompleted(FTPQueue *queue)
     if (!m_queue || queue != m_queue.get())
         return;
     if (m_queue->RootFailed()) {
+        DownloadFolder::Release(mySiteFolder); // nothing came: the next Download takes the same name
         EnableControls(true);
         return;
     }
@@ -459,6 +465,8 @@ void ccFTPDownload::btnstop_Action()
 {
     ftpdownload->DisconnectFromServer();
     m_queue.reset();
+    DownloadFolder::Release(mySiteFolder); // removed only while nothing came into it
+    mySiteFolder = platform::FolderItem();
     EnableControls(true);
     ShowStatus(text("kStopped", QStringLiteral("Download Stopped")));
 }

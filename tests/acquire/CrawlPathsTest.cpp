@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -154,6 +157,90 @@ TEST(CrawlPaths, APageIsWrittenBelowItsFolderAndNeverThroughALink)
     EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/x.html")));
     EXPECT_EQ(QDir(site).entryList(QDir::Files | QDir::Hidden | QDir::System),
               (QStringList{"linked.html", "new.html", "old.html"})) << "no copy is left";
+}
+
+// A page is streamed into its copy and takes its name only when whole: while it is written the name is free
+// (or holds the old page), a name taken meanwhile is replaced rather than written through, and a kill in the
+// middle leaves only the copy, which the sweep of a crawl's start removes.
+TEST(CrawlPaths, APageTakesItsNameOnlyWhenWhole)
+{
+    TempHome home;
+    const QString site = home.path() + QStringLiteral("/site");
+    const QString victim = home.path() + QStringLiteral("/victim.txt");
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const auto get = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const auto entries = [&site] {
+        return QDir(site + QStringLiteral("/d")).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System
+                                                           | QDir::NoDotAndDotDot);
+    };
+    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/d")));
+    put(victim, "precious");
+    put(site + QStringLiteral("/d/old.html"), "old");
+    const CrawlPaths::OpenFolder root = CrawlPaths::OpenFolder::ofPath(site);
+    ASSERT_TRUE(root.isValid());
+    // Past the writer's gathering, so the first piece is on the disk while the rest is still to come.
+    const QByteArray first(512 * 1024, 'a');
+    const QByteArray rest(512 * 1024, 'b');
+
+    enum class During { Nothing, Link, Folder };
+    struct Case
+    {
+        const char *name;
+        During during;
+        bool saved;
+        const char *before; // what the name shows while the page is written
+    };
+    for (const Case &c : {Case{"new.html", During::Nothing, true, "<missing>"}, Case{"old.html", During::Nothing, true, "old"},
+                          Case{"linked.html", During::Link, true, "<missing>"},
+                          Case{"folder.html", During::Folder, false, "<missing>"}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = site + QStringLiteral("/d/") + QLatin1String(c.name);
+        CrawlPaths::PageFile file(root, QStringLiteral("d/") + QLatin1String(c.name), 1);
+        ASSERT_TRUE(file.isOpen());
+        ASSERT_TRUE(file.write(first));
+        EXPECT_EQ(get(path), c.before);
+        if (c.during == During::Link) {
+            ASSERT_TRUE(QFile::link(victim, path));
+        } else if (c.during == During::Folder) {
+            ASSERT_TRUE(QDir().mkdir(path));
+        }
+        ASSERT_TRUE(file.write(rest));
+        EXPECT_EQ(get(path), c.during == During::Link ? QByteArray("precious") : QByteArray(c.before));
+        EXPECT_EQ(file.commit(-1), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(get(path), first + rest);
+            EXPECT_FALSE(QFileInfo(path).isSymLink()) << "the link is replaced, not written through";
+        }
+    }
+    EXPECT_EQ(get(victim), "precious");
+    EXPECT_EQ(entries(), (QStringList{"folder.html", "linked.html", "new.html", "old.html"})) << "no copy is left";
+
+    // A crawl killed while it writes a new page and an existing one.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CrawlPaths::PageFile added(root, QStringLiteral("d/killed.html"), 0);
+        CrawlPaths::PageFile replaced(root, QStringLiteral("d/old.html"), 2);
+        if (added.isOpen() && added.write(first) && added.write(rest) && replaced.isOpen() && replaced.write(rest)
+            && replaced.write(first))
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer did not get to its kill";
+    EXPECT_FALSE(QFile::exists(site + QStringLiteral("/d/killed.html"))) << "no cut page under the page's name";
+    EXPECT_EQ(get(site + QStringLiteral("/d/old.html")), first + rest) << "the old page stays";
+    EXPECT_EQ(entries().size(), 6);
+    EXPECT_EQ(CrawlPaths::RemoveLeftoverCopies(root), 2);
+    EXPECT_EQ(entries(), (QStringList{"folder.html", "linked.html", "new.html", "old.html"}));
 }
 
 } // namespace

@@ -293,9 +293,10 @@ TEST_F(CrawlTest, WrittenFilesHaveTheUsualPermissionsTheServersTimeAndNoLeftover
     ASSERT_FALSE(crawl.getSiteFolderLoc().isNull());
     // What a killed crawl leaves, and files of other names that stay.
     const QStringList leftovers{QStringLiteral(".orvanta-download.part"), QStringLiteral("d/.orvanta-download-2.part"),
-                                QStringLiteral("e/f/.orvanta-download-17.part")};
+                                QStringLiteral("e/f/.orvanta-download-17.part"), QStringLiteral("d/.orvanta-download-new.part"),
+                                QStringLiteral("e/.orvanta-download-new-1.part")};
     const QStringList kept{QStringLiteral("notes.part"), QStringLiteral(".orvanta-download-x.part"),
-                           QStringLiteral("e/.orvanta-download.part.keep")};
+                           QStringLiteral("e/.orvanta-download.part.keep"), QStringLiteral(".orvanta-download-newer.part")};
     for (const QString &name : leftovers + kept)
         writeFile(sitePath() + u'/' + name, "left");
     writeFile(sitePath() + QStringLiteral("/old.html"), "old");

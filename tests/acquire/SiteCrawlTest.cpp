@@ -143,6 +143,54 @@ TEST_F(CrawlTest, ASiteIsCopiedAndOnlyItsOwnCompleteAnswersAreKept)
     EXPECT_EQ(view.known, crawl.rowCount());
 }
 
+// A host crawled before has its folder, which may be a project's site folder with edits: a new crawl of it
+// takes the next numbered folder and reports that one, and the first keeps its bytes.
+TEST_F(CrawlTest, ASecondCrawlOfAHostTakesANewFolderAndLeavesTheFirstAsItWas)
+{
+    LocalHttpServer server([](const HttpRequest &r) {
+        if (r.target == "/")
+            return html("<a href=\"a.html\">a</a> <a href=\"b.html\">b</a>");
+        if (r.target == "/a.html" || r.target == "/b.html")
+            return html("<title>server's</title>");
+        return HttpResponse::withStatus(404);
+    });
+    const auto contents = [](const QString &folder) {
+        std::map<QString, QByteArray> out;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            out[QDir(folder).relativeFilePath(f.fileName())] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }
+        return out;
+    };
+    ASSERT_TRUE(run(server.url()));
+    const QString first = sitePath();
+    EXPECT_EQ(first, downloads() + QStringLiteral("/Orvanta Websites/127.0.0.1;") + QString::number(server.port()));
+    writeFile(first + QStringLiteral("/a.html"), "<title>applied, not yet published</title>");
+    const std::map<QString, QByteArray> before = contents(first);
+    ASSERT_EQ(before.size(), 3u);
+
+    for (const char *suffix : {" 2", " 3"}) {
+        SCOPED_TRACE(suffix);
+        RecordingCrawlView secondView;
+        SiteCrawl second{secondView};
+        CrawlSettings settings;
+        settings.dispatchIntervalMs = 0;
+        second.setSettings(settings);
+        second.setStartAddress(server.url());
+        ASSERT_TRUE(second.listStartPage(server.url()));
+        second.StartDownloadingListedWebsites();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return secondView.finished > 0; }, 30000));
+        EXPECT_EQ(second.siteFolder().NativePath(), first + QLatin1String(suffix));
+        EXPECT_EQ(secondView.site, second.siteFolder()) << "the project is made of the folder taken";
+        QFile page(second.siteFolder().NativePath() + QStringLiteral("/a.html"));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        EXPECT_EQ(page.readAll(), "<title>server's</title>");
+        second.close();
+    }
+    EXPECT_EQ(contents(first), before);
+}
+
 TEST_F(CrawlTest, TooLargeStalledAndBrokenFetchesLeaveTheOldPageAndNoTemporaryFile)
 {
     CrawlSettings s = crawl.settings();

@@ -151,6 +151,57 @@ TEST_F(FtpMirrorPane, ThroughTheWizardTheMirroredSiteOpensAsAProject)
     EXPECT_EQ(WNDLocalDocuments::existing(), nullptr);
 }
 
+// A second download from the same account, for another project, goes into a folder of its own: the first
+// project's site folder keeps its edited page, and each project (and its window's title) has its own folder.
+TEST_F(FtpMirrorPane, ASecondDownloadOfAnAccountTakesANewFolder)
+{
+    if (!testsupport::Vsftpd::available())
+        GTEST_SKIP() << "vsftpd missing";
+    testsupport::Vsftpd server;
+    ASSERT_TRUE(server.started());
+    copyTree(QStringLiteral(ORVANTA_FIXTURES "/localsite"), server.rootPath() + QStringLiteral("/site"));
+    WNDLocalDocuments::setFtpPaneFactory([](QWidget *page) { return std::make_unique<ccFTPDownload>(page); });
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    const QString first = downloads + u'/' + host + u'-';
+    const QByteArray edited = "<html><title>applied, not yet published</title></html>";
+
+    for (const char *domain : {"mirror.example", "other.example"}) {
+        SCOPED_TRACE(domain);
+        const qsizetype windowsBefore = analysisWindows().size();
+        WNDLocalDocuments &window = showList();
+        QTest::mouseClick(window.cBeginButton2, Qt::LeftButton, {}, QPoint(100, 40));
+        auto *ftp = dynamic_cast<ccFTPDownload *>(window.ccFTPDownload1);
+        ASSERT_NE(ftp, nullptr);
+        fill(*ftp, host, QString(), QString(), QStringLiteral("site"), false);
+        type(ftp->txtDomain, QString::fromLatin1(domain));
+        press(ftp->BTNDownload);
+        ASSERT_TRUE(waitUntil([&] { return analysisWindows().size() == windowsBefore + 1; }, 60000))
+            << transcript(*ftp).toStdString() << user.last().message.toStdString();
+        settle();
+        const QString folder = first + (windowsBefore == 0 ? QString() : QStringLiteral(" 2"));
+        EXPECT_EQ(ProjectFiles::ReadSiteFolder(platform::FolderItem(projectPath(QLatin1String(domain) + QStringLiteral(".orvp"))))
+                      .NativePath(),
+                  folder);
+        QStringList titles;
+        for (WNDAnalysisLocal *local : analysisWindows())
+            titles << local->windowTitle().remove(QStringLiteral("[*]"));
+        EXPECT_TRUE(titles.contains(QStringLiteral("Local Analysis: ") + QFileInfo(folder).fileName())) << titles.join(u'|').toStdString();
+        QFile page(folder + QStringLiteral("/index.html"));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        QFile served(server.rootPath() + QStringLiteral("/site/index.html"));
+        ASSERT_TRUE(served.open(QIODevice::ReadOnly));
+        EXPECT_EQ(page.readAll(), served.readAll());
+        if (windowsBefore == 0) {
+            page.close();
+            ASSERT_TRUE(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            page.write(edited);
+        }
+    }
+    QFile kept(first + QStringLiteral("/index.html"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), edited);
+}
+
 TEST_F(FtpMirrorPane, RefusedLoginShowsTheReplyAndGivesTheControlsBack)
 {
     testsupport::ScriptedFtpServer server({"220 Ready\r\n"}, [](const QByteArray &line) {
