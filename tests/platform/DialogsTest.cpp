@@ -283,7 +283,11 @@ TEST(Dialogs, AChooserStartsWhereTheLastOneEndedElseAtHome)
 {
     QTemporaryDir work, first, second;
     ASSERT_TRUE(work.isValid() && first.isValid() && second.isValid());
-    const QString before = QDir::currentPath();
+    struct WorkingFolder
+    {
+        QString before = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(before); }
+    } restore;
     ASSERT_TRUE(QDir::setCurrent(work.path()));
     {
         platform::ScriptedDialogs user;
@@ -305,7 +309,8 @@ TEST(Dialogs, AChooserStartsWhereTheLastOneEndedElseAtHome)
         const QString expected[] = {QDir::homePath(), QDir::homePath(), first.path(), work.path(), second.path()};
         for (int i = 0; i < 5; ++i) {
             SCOPED_TRACE(i + 1);
-            EXPECT_EQ(asked[i + 1].startFolder.NativePath(), expected[i]);
+            const platform::FolderItem &start = asked[i + 1].startFolder;
+            EXPECT_EQ(start.isNull() ? QStringLiteral("<none>") : start.NativePath(), expected[i]);
         }
         EXPECT_TRUE(asked[6].startFolder.isNull()) << "a box has no folder";
     }
@@ -324,7 +329,6 @@ TEST(Dialogs, AChooserStartsWhereTheLastOneEndedElseAtHome)
     timer.start();
     EXPECT_TRUE(Dialogs::chooseOpenFile(QStringLiteral("image (*.png)"), QStringLiteral("Select Favicon")).isNull());
     EXPECT_EQ(opened, second.path());
-    QDir::setCurrent(before);
 }
 
 // A box asked for while a widget paints is not shown inside the paint, where its loop would run other events
