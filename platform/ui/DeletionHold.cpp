@@ -136,8 +136,11 @@ class DeleteOnNextClose final : public QObject
 public:
     static void watch(QWidget &window)
     {
-        if (window.findChild<DeleteOnNextClose *>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
-            new DeleteOnNextClose(window); // owned by the window
+        // Not findChild: without a meta-object of its own, that would take any child for a watcher.
+        for (const QObject *child : window.children())
+            if (dynamic_cast<const DeleteOnNextClose *>(child) != nullptr)
+                return;
+        new DeleteOnNextClose(window); // owned by the window
     }
     DeleteOnNextClose(const DeleteOnNextClose &) = delete;
     DeleteOnNextClose &operator=(const DeleteOnNextClose &) = delete;

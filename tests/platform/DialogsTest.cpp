@@ -238,6 +238,7 @@ TEST(Dialogs, AWindowShownAgainAfterItsCloseUnderADialogGoesAtItsNextClose)
                                             << (nextCloseUnderADialog ? ", closed again under a dialog" : ""));
             auto owned = std::make_unique<QWidget>();
             owned->setAttribute(Qt::WA_DeleteOnClose);
+            new QLabel(QStringLiteral("Site Settings"), owned.get()); // a window has children
             const QPointer<QWidget> window = owned.release();
             window->show();
             auto closeUnder = [&](bool showAgain) {
