@@ -143,7 +143,7 @@ int main(int argc, char **argv)
         groups.resize(220, 41 * 22);
         groups.onGetDb = [&p] { return p.db.get(); };
         groups.show();
-        groups.viewport()->grab(); // the first paint asks every row's count
+        groups.viewport()->grab(); // the opening counts every row, the first paint shows them
     });
 
     list.Analyze(QStringLiteral("Anchor Text"), SpyQuery(nullptr));

@@ -3,9 +3,11 @@
 #include "MainThread.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QThread>
 
 #include <mutex>
+#include <utility>
 
 namespace platform::Dialogs {
 
@@ -15,11 +17,54 @@ std::mutex s_responderMutex;
 Responder s_responder; // guarded by s_responderMutex
 Responder s_presenter; // main thread only: set once when the widget layer starts
 std::function<Hold(QWidget *)> s_holder; // the same
+std::function<bool(const Request &)> s_paintGuard; // the same
+PaintHandler s_askedInPaint; // main thread only
+FolderItem s_lastFolder; // the folder the last chooser ended in; main thread only
 
 Responder currentResponder()
 {
     const std::lock_guard<std::mutex> lock(s_responderMutex);
     return s_responder;
+}
+
+QString describe(const Request &request)
+{
+    return request.message.isEmpty() ? request.title : request.message;
+}
+
+Response answer(const Request &request)
+{
+    const Hold hold = s_holder ? s_holder(request.parent) : Hold();
+    if (const Responder responder = currentResponder())
+        return responder(request);
+    // A widget made off the main thread would crash Qt: refuse, and say so, rather than show it.
+    if (QCoreApplication::instance() == nullptr || QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        qWarning("Dialogs: a dialog was asked for off the main thread and not shown: %s", qUtf8Printable(describe(request)));
+        return {};
+    }
+    if (!s_presenter) {
+        qWarning("Dialogs: no dialog can be shown without the widget layer: %s", qUtf8Printable(describe(request)));
+        return {};
+    }
+    return s_presenter(request);
+}
+
+// A chooser the caller starts nowhere in particular starts where the user last was, else at home: Qt's own
+// fallback is the process's working folder, which means nothing to the user.
+FolderItem defaultStartFolder()
+{
+    if (!s_lastFolder.isNull() && s_lastFolder.IsFolder())
+        return s_lastFolder;
+    return FolderItem(QDir::homePath());
+}
+
+void rememberFolder(Kind kind, const FolderItem &chosen)
+{
+    if (kind == Kind::Message || chosen.isNull())
+        return;
+    const FolderItem folder = kind == Kind::ChooseFolder ? chosen : chosen.Parent();
+    if (!folder.isNull())
+        s_lastFolder = folder;
 }
 
 } // namespace
@@ -34,6 +79,16 @@ void setHolder(std::function<Hold(QWidget *)> holder)
     s_holder = std::move(holder);
 }
 
+void setPaintGuard(std::function<bool(const Request &)> deferredFromPaint)
+{
+    s_paintGuard = std::move(deferredFromPaint);
+}
+
+PaintHandler setAskedInPaintHandler(PaintHandler handler)
+{
+    return std::exchange(s_askedInPaint, std::move(handler));
+}
+
 void setTestResponder(Responder responder)
 {
     const std::lock_guard<std::mutex> lock(s_responderMutex);
@@ -46,29 +101,29 @@ bool hasTestResponder()
     return static_cast<bool>(s_responder);
 }
 
-Response ask(const Request &request)
+Response ask(const Request &asked)
 {
     // A worker's dialog is carried to the main thread; the worker waits for the answer without the lock.
     if (!isMainThread()) {
         Response response;
-        callOnMainThread([&] { response = ask(request); });
+        callOnMainThread([&] { response = ask(asked); });
         return response;
     }
-    const Hold hold = s_holder ? s_holder(request.parent) : Hold();
-    if (const Responder responder = currentResponder())
-        return responder(request);
-    // A widget made off the main thread would crash Qt: refuse, and say so, rather than show it.
-    if (QCoreApplication::instance() == nullptr || QThread::currentThread() != QCoreApplication::instance()->thread()) {
-        qWarning("Dialogs: a dialog was asked for off the main thread and not shown: %s",
-                 qUtf8Printable(request.message.isEmpty() ? request.title : request.message));
+    Request request = asked;
+    if (request.kind != Kind::Message && request.startFolder.isNull())
+        request.startFolder = defaultStartFolder();
+    if (s_paintGuard && s_paintGuard(request)) {
+        if (s_askedInPaint)
+            s_askedInPaint(request);
+        else if (hasTestResponder())
+            qFatal("Dialogs: a dialog was asked for during a paint: %s", qUtf8Printable(describe(request)));
+        else
+            qWarning("Dialogs: a dialog asked for during a paint is shown after it: %s", qUtf8Printable(describe(request)));
         return {};
     }
-    if (!s_presenter) {
-        qWarning("Dialogs: no dialog can be shown without the widget layer: %s",
-                 qUtf8Printable(request.message.isEmpty() ? request.title : request.message));
-        return {};
-    }
-    return s_presenter(request);
+    const Response response = answer(request);
+    rememberFolder(request.kind, response.item);
+    return response;
 }
 
 Button messageBox(const QString &message, const QString &explanation, Icon icon, const QString &actionCaption,

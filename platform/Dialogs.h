@@ -28,7 +28,8 @@ enum class Kind { Message, OpenFile, SaveFile, ChooseFolder };
 // What is asked. A message box shows message (the headline) and explanation, and its buttons: the
 // action button always, the cancel and alternate buttons when their caption is not empty.
 // A chooser uses title, filters (Qt's form: "Text files (*.txt);;CSV files (*.csv)"), startFolder and,
-// for saving, suggestedName.
+// for saving, suggestedName. A chooser without a startFolder starts in the folder the last chooser of the run
+// ended in, else in the home folder (never the process's working folder).
 struct Request
 {
     Kind kind = Kind::Message;
@@ -65,6 +66,16 @@ void setPresenter(Responder presenter);
 // window closed meanwhile is not deleted under the dialog and the code after it. Installed with the presenter.
 using Hold = std::shared_ptr<void>;
 void setHolder(std::function<Hold(QWidget *parent)> holder);
+
+// The seam to the widget layer's guard against a box asked for while a paint is being handled: a box's loop
+// would run other events under the painter. The guard answers true for such a request, which it has queued
+// to be asked again once the loop is back; the caller gets no answer (Button::None, a nil item), as for a
+// box closed another way. Installed with the presenter.
+void setPaintGuard(std::function<bool(const Request &request)> deferredFromPaint);
+// Told of every box asked for during a paint; the test main installs one that fails the running test. Without
+// one, such a box under a test's responder stops the program. Answers the handler it replaces.
+using PaintHandler = std::function<void(const Request &request)>;
+PaintHandler setAskedInPaintHandler(PaintHandler handler);
 
 // Installs a responder that answers every dialog in place of the user; an empty function restores
 // the real dialogs. For tests.

@@ -11,6 +11,10 @@
 
 namespace platform {
 
+namespace {
+int s_paintDepth = 0; // main thread only
+} // namespace
+
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     CooperativeLock::lock();
@@ -38,15 +42,25 @@ bool Application::notify(QObject *receiver, QEvent *event)
         retakeAfterBlocked(); // a dispatcher may deliver events after aboutToBlock without an awake first
         CooperativeLock::lock();
     }
+    const bool paint = mainThread && event->type() == QEvent::Paint;
+    if (paint)
+        ++s_paintDepth;
     bool result = false;
     try {
         result = QApplication::notify(receiver, event);
     } catch (...) {
         reportUnhandledException(std::current_exception());
     }
+    if (paint)
+        --s_paintDepth;
     if (mainThread)
         CooperativeLock::unlock();
     return result;
+}
+
+bool Application::isPainting()
+{
+    return s_paintDepth > 0;
 }
 
 int Application::exec()

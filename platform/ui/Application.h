@@ -23,6 +23,9 @@ public:
     // thread has nothing to do. Use this in place of QApplication::exec().
     static int exec();
 
+    // True while a paint event is being handled on the main thread (at any depth), where no box may open.
+    static bool isPainting();
+
 private:
     void releaseWhileBlocked();
     void retakeAfterBlocked();

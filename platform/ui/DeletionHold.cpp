@@ -128,13 +128,47 @@ private:
 
 std::unique_ptr<Deferrals> s_deferrals; // while any hold lives
 
+// A window whose held deletion found it shown again is the user's again, but it cannot be deleted as
+// before: its own close no longer asks (Qt cleared WA_DeleteOnClose at the first close and drops another
+// deleteLater of it). This watcher, a child of the window, asks in its place at the window's next close.
+class DeleteOnNextClose final : public QObject
+{
+public:
+    static void watch(QWidget &window)
+    {
+        // Not findChild: without a meta-object of its own, that would take any child for a watcher.
+        for (const QObject *child : window.children())
+            if (dynamic_cast<const DeleteOnNextClose *>(child) != nullptr)
+                return;
+        new DeleteOnNextClose(window); // owned by the window
+    }
+    DeleteOnNextClose(const DeleteOnNextClose &) = delete;
+    DeleteOnNextClose &operator=(const DeleteOnNextClose &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Asked as the close begins: the stand-in's deletion comes once the loop is back and finds the window
+        // hidden, or still shown when the close was refused (this watcher stays for the next).
+        if (event->type() == QEvent::Close && watched == parent())
+            LateDeletion::ask(*watched);
+        return false;
+    }
+
+private:
+    explicit DeleteOnNextClose(QWidget &window) : QObject(&window) { window.installEventFilter(this); }
+};
+
 LateDeletion::~LateDeletion()
 {
     if (!m_target || (s_deferrals && s_deferrals->keep(*m_target)))
         return;
-    // A window shown again meanwhile (its opener brought the one that stood back) is the user's again.
-    if (m_target->isWidgetType() && static_cast<QWidget *>(m_target.data())->isVisible())
+    // A window shown again meanwhile (its opener brought the one that stood back) is the user's again,
+    // until it is closed once more.
+    if (m_target->isWidgetType() && static_cast<QWidget *>(m_target.data())->isVisible()) {
+        DeleteOnNextClose::watch(*static_cast<QWidget *>(m_target.data()));
         return;
+    }
     delete m_target.data(); // as its own deferred deletion would have
 }
 

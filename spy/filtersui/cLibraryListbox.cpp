@@ -12,6 +12,8 @@
 #include <platform/RecordSet.h>
 #include <platform/ui/TextField.h>
 
+#include <utility>
+
 namespace {
 const QString kHeaderTag = QStringLiteral("<h>");
 } // namespace
@@ -49,6 +51,8 @@ void cLibraryListbox::Open()
     auto badge = std::make_shared<cListButton>();
     AddButton(badge);
     m_opened = true;
+    m_failedConditions.clear();
+    countAllRows();
 }
 
 void cLibraryListbox::Close()
@@ -75,6 +79,8 @@ bool cLibraryListbox::AddGroup(const FilterDetailsPtr &group, bool save)
     }
     AddRow(group->Name);
     setCellTag(LastIndex(), 0, QVariant::fromValue(group));
+    if (m_opened) // the list's opening counts the rows it adds all at once
+        countRow(LastIndex());
     return true;
 }
 
@@ -132,6 +138,7 @@ void cLibraryListbox::setEditCurrentGroupSQL(const QString &condition)
         return;
     group->SQL = condition;
     m_db->GroupUpdateSQL(group->ID, condition);
+    GroupCountNeedsUpdate(group->ID);
 }
 
 SpyQuery cLibraryListbox::QueryForGroup(const FilterDetails *group) const
@@ -155,25 +162,83 @@ QString cLibraryListbox::GetGroupCountSQL(int row) const
     return m_db ? SpyQuery::countText(*m_db, group.get()) : QString();
 }
 
-QString cLibraryListbox::GetCountForGroup(int row)
+QString cLibraryListbox::GetCountForGroup(int row) const
 {
+    const auto it = m_groupCounts.constFind(GetGroupID(row));
+    return it != m_groupCounts.constEnd() ? QString::number(*it) : QStringLiteral("?");
+}
+
+void cLibraryListbox::countRow(int row)
+{
+    if (row < 0 || row >= ListCount() || isHeader(row))
+        return;
     const qint64 key = GetGroupID(row);
-    if (const auto it = m_groupCounts.constFind(key); it != m_groupCounts.constEnd())
-        return QString::number(*it);
+    m_groupCounts.remove(key);
     if (!m_db)
-        return QStringLiteral("0");
+        return;
     const FilterDetailsPtr group = GetGroup(row);
-    std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*m_db, SpyQuery(group.get()).count());
-    if (!rs || rs->Eof())
-        return QStringLiteral("0");
-    const qint64 count = rs->IdxField(1).Int64Value();
-    m_groupCounts.insert(key, count);
-    return QString::number(count);
+    const QString condition = group ? group->SQL : QString();
+    if (const auto failed = m_failedConditions.constFind(key);
+        failed != m_failedConditions.constEnd() && !condition.isEmpty() && *failed == condition)
+        return; // told already; unknown until the condition changes
+    const SpyQuery::Statement statement = SpyQuery(group.get()).count();
+    if (!statement.runnable)
+        return; // a damaged saved filter is never run
+    // The database's own box would open inside whatever asked for the count (a show, a message); the
+    // failure is told by the list instead, naming the group, once the loop is back.
+    const bool inhibited = m_db->inHibitMsgBox();
+    m_db->setInHibitMsgBox(true);
+    const std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*m_db, statement);
+    m_db->setInHibitMsgBox(inhibited);
+    if (rs) {
+        m_groupCounts.insert(key, rs->Eof() ? 0 : rs->IdxField(1).Int64Value());
+        m_failedConditions.remove(key);
+        return;
+    }
+    if (!condition.isEmpty())
+        m_failedConditions.insert(key, condition);
+    m_untoldGroups << (group ? group->Name : Cell(row, 0));
+    QString reason = m_db->LastErrorCode() != 0 ? m_db->LastFailureMessage() : QString();
+    if (reason.isEmpty())
+        reason = QStringLiteral("The database gave no reason.");
+    if (!condition.isEmpty())
+        reason += QStringLiteral("\n\nIts condition: ") + condition;
+    m_untoldReasons << reason;
+    if (m_untoldGroups.size() == 1)
+        QMetaObject::invokeMethod(this, &cLibraryListbox::tellFailedCounts, Qt::QueuedConnection);
+}
+
+void cLibraryListbox::countAllRows()
+{
+    for (int row = 0; row < ListCount(); ++row)
+        countRow(row);
+}
+
+void cLibraryListbox::tellFailedCounts()
+{
+    const QStringList groups = std::exchange(m_untoldGroups, {});
+    const QStringList reasons = std::exchange(m_untoldReasons, {});
+    if (groups.isEmpty())
+        return;
+    QString headline;
+    QString explanation;
+    if (groups.size() == 1) {
+        headline = QStringLiteral("The group \u201C%1\u201D could not be counted.").arg(groups.constFirst());
+        explanation = reasons.constFirst();
+    } else {
+        headline = QStringLiteral("%1 groups could not be counted.").arg(groups.size());
+        QStringList parts;
+        for (qsizetype i = 0; i < groups.size(); ++i)
+            parts << QStringLiteral("\u201C%1\u201D: %2").arg(groups.at(i), reasons.at(i));
+        explanation = parts.join(QStringLiteral("\n\n"));
+    }
+    platform::Dialogs::messageBox(headline, explanation + QStringLiteral("\n\nThe list shows the count as \u201C?\u201D."),
+                                  platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, QWidget::window());
 }
 
 void cLibraryListbox::GroupCountNeedsUpdate()
 {
-    m_groupCounts.clear();
+    countAllRows();
     for (int row = 0; row < ListCount(); ++row)
         InvalidateCell(row, 0);
     Refresh();
@@ -182,10 +247,12 @@ void cLibraryListbox::GroupCountNeedsUpdate()
 void cLibraryListbox::GroupCountNeedsUpdate(qint64 groupId)
 {
     // Smart groups filter the urls alone, so a plain group's membership counts for no other group.
-    m_groupCounts.remove(groupId);
-    for (int row = 0; row < ListCount(); ++row)
-        if (GetGroupID(row) == groupId)
+    for (int row = 0; row < ListCount(); ++row) {
+        if (GetGroupID(row) == groupId) {
+            countRow(row);
             InvalidateCell(row, 0);
+        }
+    }
     Refresh();
 }
 

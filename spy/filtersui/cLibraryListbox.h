@@ -17,8 +17,9 @@ Q_DECLARE_METATYPE(FilterDetailsPtr)
 
 // The source list of a spy project: row 0 "Library" (every URL), then the saved plain and smart groups
 // in their saved order, each with its icon, its name and a badge with its count. A group row's cell
-// tag is its FilterDetails, the one object for that group. Counts run through SpyQuery (bound) and
-// are kept per group id until GroupCountNeedsUpdate.
+// tag is its FilterDetails, the one object for that group. Counts run through SpyQuery (bound) when the
+// list opens, a group is added or its condition changes, and at GroupCountNeedsUpdate, never in a paint:
+// the paint shows the figures held. A count that fails shows "?" and is told once the loop is back.
 class cLibraryListbox : public MegaListbox
 {
     Q_OBJECT
@@ -62,8 +63,8 @@ public:
     void RelistSelectedGroup();
     // Moves a group row, as dragging it does; refused (false) for row 0 and to position 0.
     bool MoveRow(int from, int to);
-    // The count shown in a row's badge ("0" when it cannot be counted).
-    QString GetCountForGroup(int row);
+    // The count shown in a row's badge, as held: "?" when it could not be counted.
+    QString GetCountForGroup(int row) const;
 
     DBAnalyze *database() const { return m_db; }
 
@@ -88,9 +89,17 @@ protected:
 
 private:
     int indentOf(int row) const;
+    // Runs the row's count and holds it; a failure is held as unknown and told later.
+    void countRow(int row);
+    void countAllRows();
+    void tellFailedCounts();
 
     QImage m_smartPic, m_groupPic, m_libraryPic;
-    QHash<qint64, qint64> m_groupCounts;
+    QHash<qint64, qint64> m_groupCounts; // by group id (the Library: -1); a missing id shows unknown
+    // Smart groups whose count failed, with the condition it failed on: not run again until it changes
+    // (a condition past its time limit would hold the list up at every recount).
+    QHash<qint64, QString> m_failedConditions;
+    QStringList m_untoldGroups, m_untoldReasons; // failed counts waiting to be told
     DBAnalyze *m_db = nullptr;
     bool m_opened = false;
 };

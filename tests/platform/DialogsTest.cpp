@@ -1,10 +1,13 @@
 #include <platform/Dialogs.h>
 #include <platform/FolderItem.h>
 #include <platform/ScriptedDialogs.h>
+#include <platform/ui/Application.h>
+#include <tests/support/LocalHttpServer.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -15,6 +18,9 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace Dialogs = platform::Dialogs;
 
@@ -215,6 +221,178 @@ TEST(Dialogs, AWindowClosedUnderItsDialogGoesOnlyAfterTheDialog)
             EXPECT_FALSE(window->isVisible());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_TRUE(window.isNull());
+        }
+    }
+}
+
+// A window closed under its dialog and shown again before its held deletion came (its opener brought back the
+// one that stood) is the user's again; its next close deletes it, though Qt no longer does for it: the first
+// close cleared WA_DeleteOnClose, and a second deleteLater of it is dropped. A next close under another
+// dialog deletes it after that one.
+TEST(Dialogs, AWindowShownAgainAfterItsCloseUnderADialogGoesAtItsNextClose)
+{
+    enum class Shown { UnderTheDialog, AfterIt };
+    for (const Shown shown : {Shown::UnderTheDialog, Shown::AfterIt}) {
+        for (const bool nextCloseUnderADialog : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (shown == Shown::UnderTheDialog ? "shown under the dialog" : "shown after it")
+                                            << (nextCloseUnderADialog ? ", closed again under a dialog" : ""));
+            auto owned = std::make_unique<QWidget>();
+            owned->setAttribute(Qt::WA_DeleteOnClose);
+            new QLabel(QStringLiteral("Site Settings"), owned.get()); // a window has children
+            const QPointer<QWidget> window = owned.release();
+            window->show();
+            auto closeUnder = [&](bool showAgain) {
+                Dialogs::setTestResponder([&](const Dialogs::Request &) {
+                    window->close();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // as the dialog's loop does
+                    if (showAgain)
+                        window->show();
+                    return Dialogs::Response{};
+                });
+                Dialogs::Request request;
+                request.message = QStringLiteral("Save the changes?");
+                request.parent = window;
+                Dialogs::ask(request);
+                Dialogs::setTestResponder({});
+            };
+            closeUnder(shown == Shown::UnderTheDialog);
+            ASSERT_FALSE(window.isNull());
+            if (shown == Shown::AfterIt)
+                window->show(); // before the held deletion came
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(window.isNull()) << "shown again: the user's";
+            EXPECT_TRUE(window->isVisible());
+
+            if (nextCloseUnderADialog) {
+                closeUnder(false);
+                // Not under the dialog: after it.
+                EXPECT_FALSE(window.isNull());
+            } else {
+                window->close();
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(window.isNull()) << "kept after its next close";
+            const std::unique_ptr<QWidget> leftover(window.data());
+        }
+    }
+}
+
+// A chooser the caller starts nowhere starts in the folder the last chooser ended in (a chosen file's folder,
+// a chosen folder), else in the home folder; never in the working folder. A folder the caller gives is kept,
+// and a cancelled chooser changes nothing. The real chooser opens there.
+TEST(Dialogs, AChooserStartsWhereTheLastOneEndedElseAtHome)
+{
+    QTemporaryDir work, first, second;
+    ASSERT_TRUE(work.isValid() && first.isValid() && second.isValid());
+    struct WorkingFolder
+    {
+        QString before = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(before); }
+    } restore;
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    {
+        platform::ScriptedDialogs user;
+        auto gone = std::make_unique<QTemporaryDir>();
+        user.answer(platform::FolderItem(gone->path()));
+        Dialogs::chooseFolder();
+        gone.reset(); // the last folder went: home
+        Dialogs::chooseOpenFile();
+        user.answer(platform::FolderItem(first.filePath(QStringLiteral("report.csv"))));
+        Dialogs::chooseSaveFile(QStringLiteral("report.csv"));
+        Dialogs::chooseOpenFile(); // cancelled
+        user.answer(platform::FolderItem(second.path()));
+        Dialogs::chooseFolder(QStringLiteral("Site folder"), platform::FolderItem(work.path()));
+        Dialogs::chooseSaveFile(QStringLiteral("favicon.ico"));
+        Dialogs::messageBox(QStringLiteral("Done"));
+
+        const QList<Dialogs::Request> asked = user.requests();
+        ASSERT_EQ(asked.size(), 7);
+        const QString expected[] = {QDir::homePath(), QDir::homePath(), first.path(), work.path(), second.path()};
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i + 1);
+            const platform::FolderItem &start = asked[i + 1].startFolder;
+            EXPECT_EQ(start.isNull() ? QStringLiteral("<none>") : start.NativePath(), expected[i]);
+        }
+        EXPECT_TRUE(asked[6].startFolder.isNull()) << "a box has no folder";
+    }
+
+    QString opened;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        timer.stop();
+        opened = dialog->directory().absolutePath();
+        QMetaObject::invokeMethod(dialog, "reject");
+    });
+    timer.start();
+    EXPECT_TRUE(Dialogs::chooseOpenFile(QStringLiteral("image (*.png)"), QStringLiteral("Select Favicon")).isNull());
+    EXPECT_EQ(opened, second.path());
+}
+
+// A box asked for while a widget paints is not shown inside the paint, where its loop would run other events
+// under the painter: the caller has no answer, the box comes once the loop is back, and the test is told.
+TEST(Dialogs, ABoxAskedForDuringAPaintComesAfterIt)
+{
+    class Painting final : public QWidget
+    {
+    public:
+        bool ask = false;
+        std::vector<Dialogs::Button> answers;
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            if (std::exchange(ask, false))
+                answers.push_back(Dialogs::messageBox(QStringLiteral("Painted")));
+        }
+    };
+    std::vector<QString> told;
+    struct Restore
+    {
+        Dialogs::PaintHandler handler;
+        ~Restore() { Dialogs::setAskedInPaintHandler(std::move(handler)); }
+    } restore{Dialogs::setAskedInPaintHandler([&](const Dialogs::Request &request) { told.push_back(request.message); })};
+
+    for (const bool scripted : {true, false}) {
+        SCOPED_TRACE(scripted ? "scripted" : "real");
+        told.clear();
+        std::optional<platform::ScriptedDialogs> user;
+        if (scripted)
+            user.emplace();
+        bool shownInPaint = true;
+        bool shown = false;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            timer.stop();
+            shown = true;
+            shownInPaint = platform::Application::isPainting();
+            box->buttons().constFirst()->click();
+        });
+        if (!scripted)
+            timer.start();
+        Painting window;
+        window.resize(100, 100);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.ask = true;
+        window.repaint();
+        EXPECT_EQ(window.answers, (std::vector<Dialogs::Button>{Dialogs::Button::None}));
+        EXPECT_EQ(told, (std::vector<QString>{QStringLiteral("Painted")}));
+        if (scripted) {
+            EXPECT_EQ(user->count(), 0) << "not inside the paint";
+            ASSERT_TRUE(testsupport::deliverQueued());
+            ASSERT_EQ(user->count(), 1);
+            EXPECT_EQ(user->last().message, QStringLiteral("Painted"));
+        } else {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return shown; }));
+            EXPECT_FALSE(shownInPaint);
         }
     }
 }

@@ -4,6 +4,8 @@
 #include <spy/filtersui/WNDFilterWindow.h>
 #include <spy/filtersui/cLibraryListbox.h>
 
+#include <tests/support/LocalHttpServer.h>
+
 #include <platform/ui/TextField.h>
 #include <platform/ui/Window.h>
 
@@ -240,3 +242,36 @@ TEST_F(LibraryListTest, AConditionReadInPartStaysStoredUnlessOkIsPressed)
 }
 
 } // namespace
+
+// A stored condition that cannot be counted runs when the list opens, not in a paint: its badge shows "?", the
+// failure is told once the loop is back, naming the group, and paints and recounts neither run it nor tell it
+// again. A changed condition is counted at once.
+TEST_F(LibraryListTest, AGroupThatCannotBeCountedShowsUnknownAndIsToldOnce)
+{
+    ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Broken"), QStringLiteral("pageRank <<< 3"), QStringLiteral("url")));
+    m_db->CommitDB();
+    m_list.reset();
+    m_asked.clear();
+    open();
+    ASSERT_EQ(m_list->ListCount(), 4);
+    ASSERT_TRUE(testsupport::deliverQueued());
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_TRUE(m_asked[0].message.contains(QStringLiteral("\u201CBroken\u201D"))) << m_asked[0].message.toStdString();
+    EXPECT_TRUE(m_asked[0].explanation.contains(QStringLiteral("pageRank <<< 3"))) << m_asked[0].explanation.toStdString();
+    EXPECT_EQ(m_asked[0].parent, m_list.get());
+    EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("?"));
+    EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("3"));
+
+    for (int i = 0; i < 3; ++i) {
+        m_list->viewport()->repaint();
+        m_list->GroupCountNeedsUpdate();
+    }
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("?"));
+
+    m_list->UpdateGroup(m_list->GetGroup(3), 3, QStringLiteral("pageRank  < 3"), QStringLiteral("url"), QStringLiteral("Weak"));
+    EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("3"));
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_EQ(m_asked.size(), 1u);
+}

@@ -4,6 +4,7 @@
 #include <spy/windowui/WNDSEOSpy.h>
 #include <tests/support/LocalHttpServer.h>
 
+#include <foundation/PreferenceKeys.h>
 #include <platform/Desktop.h>
 #include <platform/ui/MenuItem.h>
 #include <platform/ui/Toolbar.h>
@@ -384,6 +385,49 @@ TEST_F(SpyWindowTest, CheckDoneSelectsTheLibraryAndReachesNothingAfterClose)
     EXPECT_FALSE(kept->SendMessage(QStringLiteral("db-created"), QStringLiteral("x")));
     m_window.reset();
     EXPECT_FALSE(kept->SendMessage(QStringLiteral("check-done"), QString()));
+}
+
+// A project whose smart group cannot be counted (a syntax error, a value past the length cap, a condition past
+// its time limit) opens: no paint runs the count or opens a box. The badge shows the count as unknown, the
+// failure is told once, naming the group, and the window goes on working.
+TEST_F(SpyWindowTest, AGroupThatCannotBeCountedIsToldOnceAndTheWindowWorks)
+{
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 200);
+    const char *const conditions[] = {"pageRank <<< 3", "length(printf('%5000000s', title)) > 0",
+                                      "length(printf('%.*c', 4000000 + (incomingLinks % 2), 'x')) > 0"};
+    for (const char *text : conditions) {
+        SCOPED_TRACE(text);
+        const QString condition = QString::fromLatin1(text);
+        ASSERT_TRUE(db().GroupInsert(QStringLiteral("Broken"), condition, QStringLiteral("url")));
+        const qint64 broken = db().LastRowID();
+        db().CommitDB();
+        m_asked.clear();
+        open();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !m_asked.empty(); }));
+        for (int i = 0; i < 3; ++i) {
+            m_window->LSTGroups->viewport()->repaint();
+            (void)m_window->grab();
+        }
+        ASSERT_TRUE(testsupport::deliverQueued());
+        ASSERT_EQ(m_asked.size(), 1u);
+        EXPECT_TRUE(m_asked[0].message.contains(QStringLiteral("\u201CBroken\u201D"))) << m_asked[0].message.toStdString();
+        EXPECT_TRUE(m_asked[0].explanation.contains(condition)) << m_asked[0].explanation.toStdString();
+        EXPECT_EQ(m_asked[0].parent, m_window.get());
+        EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Broken"))), QStringLiteral("?"));
+        EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(0), QStringLiteral("300"));
+        EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Big"))), QStringLiteral("49"));
+
+        clickGroup(groupRow(QStringLiteral("Big")));
+        EXPECT_EQ(m_window->LSTResults->ListCount(), 49);
+        m_window->SendMessage(QStringLiteral("check-done"), QString()); // recounts, and lists the Library
+        EXPECT_EQ(m_window->LSTResults->ListCount(), 300);
+        m_window->LSTGroups->viewport()->repaint();
+        ASSERT_TRUE(testsupport::deliverQueued());
+        EXPECT_EQ(m_asked.size(), 1u);
+
+        m_window.reset();
+        ASSERT_TRUE(db().GroupDeleteWithRelations(broken));
+    }
 }
 
 TEST_F(SpyWindowTest, GoToArrowOpensOnlyWebAddressesAndKeepsTheSelection)
