@@ -337,11 +337,13 @@ private:
 };
 
 // Reads one address for the pieces of one decision's rules: by scanning from where the rule stands, as a
-// single rule would, until the scanning has read the address many times over; then, for an address short
-// enough that its index stays small, through the index. The index answers at once where a piece is
-// missing or first occurs late; where it also occurs early, a short scan goes first, so that a lookup
-// never costs much more than the scan would, and a far place is asked of the index only once scanning on
-// has cost about as much as tabling the far places.
+// single rule would, until the scanning has read the address many times over (building an index costs
+// about as much as a couple of hundred reads); then through the index for an address short enough that
+// the index stays small, else through the places of its pairs of octets. The index answers at once where a
+// piece is missing or first occurs late; where it also occurs early, a window is scanned first, so that a
+// lookup never costs much more than the scan would, and a far place is asked of the index only once
+// scanning on has cost about as much as tabling the far places. Lookups that spare less scanning than
+// their steps cost are given up for the rest of the decision.
 class HTTPRobots::AddressReader
 {
 public:

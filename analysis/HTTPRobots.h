@@ -55,9 +55,9 @@ public:
     // percent-encoded form (see CanonicalPath). "/robots.txt" is always allowed.
     bool DisallowFor(const QString &agent, const QString &path) const;
 
-    // How a decision read the address: the scan reads it rule by rule; once that has cost many times the
-    // address, the address is indexed (when it is short enough) and the rules' pieces are looked up there,
-    // a lookup that would wait far along the address asking the index rather than scanning on.
+    // How a decision read the address: the scan reads it rule by rule; once that has read the address many
+    // times over, a short address is indexed (a longer one gets the places of its pairs of octets) and the
+    // rules' later pieces are looked up there, scanning a window first where the piece also occurs early.
     struct DecisionCost
     {
         qsizetype scannedOctets = 0;   // read by the scan, window reads included
@@ -71,15 +71,16 @@ public:
     struct Tuning
     {
         qsizetype indexAfterReads = 256;  // the scan reads the address this many times over, then it is indexed
-        qsizetype indexedOctets = 65536;  // a longer address is never indexed (the index takes ~200 bytes an octet)
+        qsizetype indexedOctets = 65536;  // a longer one is never indexed (~165 bytes an octet, ~265 with far places)
         qsizetype window = 2048;          // octets a lookup scans before it asks the index for a far place
         qsizetype tourAfterReads = 16;    // as many address lengths of lookups scanned on, then far places are tabled
-        // What a step of a lookup that did not spare a scan costs, in octets scanned: once such steps cost
-        // more than the lookups spared, and an address length besides, the rest is scanned (0: never).
+        // What a step of a lookup costs, in octets scanned: once the lookups' steps cost more than the
+        // scanning they spared, and an address length besides, the rest is scanned (0: never).
         qsizetype stepOctets = 16;
     };
     void SetTuning(const Tuning &tuning) { m_tuning = tuning; }
     bool DisallowFor(const QString &agent, const QString &path, DecisionCost *cost) const;
+
     // Writes "robots.txt" into the folder, replacing it whole by way of a temporary file. False, writing
     // nothing, when the folder is missing, when the file (or a link on its path) resolves outside the
     // folder, or when it cannot be written; error then says why.
