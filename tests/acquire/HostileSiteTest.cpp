@@ -169,7 +169,9 @@ TEST_F(CrawlTest, ManyExcludedAddressesSettleInSlicesThatLetTheLoopTurn)
         if (view.done >= 2 && int(settledIn.size()) < kExcluded)
             settledIn.push_back(turns);
     };
-    ASSERT_TRUE(run(server.url()));
+    const bool ran = run(server.url());
+    view.onCounters = nullptr;   // the crawl's close may count after this body's locals are gone
+    ASSERT_TRUE(ran);
     EXPECT_EQ(view.known, kExcluded + 2);
     EXPECT_EQ(view.done, view.known);
     EXPECT_EQ(hits(server, "/page.html"), 1);
