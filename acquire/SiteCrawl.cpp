@@ -58,6 +58,10 @@ int pageHelperCount()
 // The pages handed to the helpers and not yet taken back, at most: bounds the bodies held in memory
 // when the disk is slower than the network.
 constexpr int kMaxPagesAhead = 24;
+// A turn of dispatch settles at most this many rows without a request, or for about this long, so that
+// the window keeps answering while many found addresses are excluded by robots.txt.
+constexpr int kSettledPerSlice = 64;
+constexpr qint64 kSliceMs = 50;
 
 // An HTTP date (RFC 9110: the IMF-fixdate, and the obsolete RFC 850 and asctime forms) as seconds since
 // the epoch; -1 when there is none or it cannot be read.
@@ -96,8 +100,9 @@ CrawlSettings CrawlSettings::FromPreferences()
                                                        PreferenceKeys::kCrawlMaxFileBytesDefault));
     s.maxAddresses = qMax(1, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlMaxAddresses),
                                                        PreferenceKeys::kCrawlMaxAddressesDefault));
-    s.maxURLLength = qMax(16, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlMaxURLLength),
-                                                        PreferenceKeys::kCrawlMaxURLLengthDefault));
+    s.maxURLLength = qBound(16, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlMaxURLLength),
+                                                          PreferenceKeys::kCrawlMaxURLLengthDefault),
+                            PreferenceKeys::kCrawlMaxURLLengthMost);
     s.minimumRate = qMax(0, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlMinimumRate),
                                                       PreferenceKeys::kCrawlMinimumRateDefault));
     s.minimumRateSeconds = qMax(0, Preferences::IntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlMinimumRateSeconds),
@@ -462,10 +467,17 @@ bool SiteCrawl::SocketRunning() const
     return false;
 }
 
+bool SiteCrawl::sliceSpent() const
+{
+    return m_sliceSettled >= kSettledPerSlice || m_slice.hasExpired(kSliceMs);
+}
+
 void SiteCrawl::GetNextFile()
 {
     if (!m_running || m_paused || m_robotsPending)
         return;
+    m_slice.start();
+    m_sliceSettled = 0;
     for (const auto &d : m_pool) {
         if (d->isDownloading())
             continue;
@@ -479,12 +491,28 @@ void SiteCrawl::GetNextFile()
             return; // taking the helpers' results dispatches again
         if (dispatchTo(*d) && m_settings.dispatchIntervalMs > 0)
             return; // one new request per tick
+        if (sliceSpent() && !m_waiting.empty()) {
+            // The rest in a turn of their own, at once whatever the pace: the rows it settles are no requests.
+            if (!m_slicePosted) {
+                m_slicePosted = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_slicePosted = false;
+                    GetNextFile();
+                });
+            }
+            return;
+        }
     }
 }
 
 bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
 {
-    while (!m_waiting.empty()) {
+    // A row settled here counts toward the turn's slice: a robots.txt decision may take milliseconds.
+    const auto settleHere = [this](int index, int state, int code = 0) {
+        settle(index, state, code);
+        ++m_sliceSettled;
+    };
+    while (!m_waiting.empty() && !sliceSpent()) {
         const int index = m_waiting.front();
         m_waiting.pop_front();
         CrawlRow &row = m_rows[size_t(index)];
@@ -494,20 +522,20 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
         // Two addresses for one file (a folder and its default file): the first one fetched saves it.
         const QString path = row.file.isNull() ? QString() : row.file.NativePath();
         if (const auto it = m_fileRows.constFind(path); it != m_fileRows.constEnd() && it.value() != index) {
-            settle(index, CrawlRow::Done);
+            settleHere(index, CrawlRow::Done);
             continue;
         }
         const QString request = m_varsToStrip.isEmpty() ? row.url : mURLs::StripVariables(row.url, m_varsToStrip);
         if (!isOnSite(request) || row.file.isNull()) {
-            settle(index, CrawlRow::Failed, CrawlRow::kOffSite);
+            settleHere(index, CrawlRow::Failed, CrawlRow::kOffSite);
             continue;
         }
         if (m_robotsUnreachable) {
-            settle(index, CrawlRow::Failed, CrawlRow::kRobotsUnreachable);
+            settleHere(index, CrawlRow::Failed, CrawlRow::kRobotsUnreachable);
             continue;
         }
         if (m_robots.DisallowFor(QString::fromLatin1(kRobotsProductToken), mURLs::GetURLPath(request, false))) {
-            settle(index, CrawlRow::Failed, CrawlRow::kExcludedByRobots);
+            settleHere(index, CrawlRow::Failed, CrawlRow::kExcludedByRobots);
             continue;
         }
         m_fileRows.insert(path, index);

@@ -10,6 +10,7 @@
 #include <prefs/FileFilter.h>
 
 #include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -172,6 +173,7 @@ private:
                      const QByteArray &content, bool whole);
     void robotsAnswered(int status, const QByteArray &content, bool whole = true);
     bool dispatchTo(cDownloadWebsite &downloader);
+    bool sliceSpent() const;
     void scheduleDispatch();
     void DoneDownloading();
     void settle(int row, int state, int code = 0);
@@ -219,6 +221,11 @@ private:
     QByteArray m_robotsBody;           // what came of robots.txt so far, up to its limit
     QTimer m_dispatch;
     bool m_dispatchPosted = false;
+    // One turn of dispatch settles rows without a request (excluded, off the site, a second address of a
+    // file) for a bounded time and number, then leaves the rest to a turn of its own.
+    QElapsedTimer m_slice;
+    int m_sliceSettled = 0;
+    bool m_slicePosted = false;
     bool m_running = false;
     bool m_paused = false;
     bool m_poolClosed = false;

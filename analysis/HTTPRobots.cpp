@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -230,8 +231,6 @@ void HTTPRobots::buildCrawlGroups()
             continue;   // no group yet; an empty pattern matches nothing
         CrawlGroup &group = m_decisions.crawl.back();
         group.rules.push_back({CanonicalPath(value, true), allow});
-        if (group.rules.back().text.contains('*'))
-            ++group.wildcards;
     }
 }
 
@@ -294,8 +293,13 @@ class HTTPRobots::AddressIndex
 {
 public:
     explicit AddressIndex(QByteArrayView address);
-    // As address.indexOf(piece, from): the first place at or after from where piece begins, or -1.
-    qsizetype find(QByteArrayView piece, qsizetype from);
+    // As address.indexOf(piece, from) when the first and last places of the piece tell: the place, or -1;
+    // kFar when the piece ends both before and after from, with its state in *state.
+    static constexpr qsizetype kFar = -2;
+    qsizetype locate(QByteArrayView piece, qsizetype from, int *state) const;
+    // The first place at or after from where a piece of that length whose state it is begins, or -1.
+    qsizetype farFind(int state, qsizetype length, qsizetype from);
+    bool toured() const { return m_toured; }
 
 private:
     std::size_t slotOf(int state, unsigned char c) const;
@@ -324,14 +328,167 @@ private:
     std::vector<Slot> m_slots;         // open addressing: the edges by (state, octet)
     std::array<int, 256> m_rootNext;   // the first step of every piece, without the table
     std::size_t m_mask = 0;
-    // Made when a piece ends both before and after the place asked for: the states in suffix-link tree
-    // order, each state's subtree as a run of places (m_tourLow..m_tourHigh), and those places sorted in
-    // aligned runs of 2^k for each k, to find the first one after a place in a few searches.
+    // Made when a piece ends both before and after the place asked for: each state's subtree of the tree
+    // in tree order, as a run of places (m_tourLow..m_tourHigh), and those places sorted in aligned runs
+    // of 2^k for each k, to find the first one after a place in a few searches.
     bool m_toured = false;
-    std::vector<int> m_tourIn, m_tourOut, m_tourLow, m_tourHigh;
-    std::vector<int> m_placeTour;      // for each place, where its prefix's state stands in the tour
+    std::vector<int> m_tourLow, m_tourHigh;
     std::vector<std::vector<int>> m_sortedRuns;
 };
+
+// Reads one address for the pieces of one decision's rules: by scanning from where the rule stands, as a
+// single rule would, until the scanning has read the address many times over (building an index costs
+// about as much as a couple of hundred reads); then through the index for an address short enough that
+// the index stays small, else through the places of its pairs of octets. The index answers at once where a
+// piece is missing or first occurs late; where it also occurs early, a window is scanned first, so that a
+// lookup never costs much more than the scan would, and a far place is asked of the index only once
+// scanning on has cost about as much as tabling the far places. Lookups that spare less scanning than
+// their steps cost are given up for the rest of the decision.
+class HTTPRobots::AddressReader
+{
+public:
+    AddressReader(QByteArrayView address, const Tuning &tuning)
+        : m_address(address)
+        , m_tuning(tuning)
+    {
+    }
+    // As address.indexOf(piece, from).
+    qsizetype find(QByteArrayView piece, qsizetype from);
+    DecisionCost cost;
+
+private:
+    // The first place in [from, to - piece.size()] where piece begins, or -1; counted as read.
+    qsizetype scan(QByteArrayView piece, qsizetype from, qsizetype to);
+
+    // For an address too long to index: the first and last place each pair of octets begins, so that a
+    // piece with a pair missing after where it could begin is refused without a scan, and a scan starts
+    // no sooner than every pair of the piece first occurs. A fixed half MiB, whatever the length; only
+    // the places of pairs seen are written (and so touched).
+    struct PairPlaces
+    {
+        explicit PairPlaces(QByteArrayView address);
+        bool seen(std::size_t pair) const { return (m_seen[pair >> 6] >> (pair & 63)) & 1; }
+        int first(std::size_t pair) const { return seen(pair) ? m_first[pair] : -1; }
+        int last(std::size_t pair) const { return seen(pair) ? m_last[pair] : -1; }
+
+    private:
+        std::array<std::uint64_t, 1024> m_seen{};
+        std::unique_ptr<int[]> m_first, m_last;
+    };
+    qsizetype findByPairs(QByteArrayView piece, qsizetype from);
+    // A lookup's steps, against the scanning lookups spared so far.
+    void charge(qsizetype steps);
+
+    QByteArrayView m_address;
+    const Tuning &m_tuning;
+    std::optional<AddressIndex> m_index;
+    std::optional<PairPlaces> m_pairs;
+    qsizetype m_scannedOn = 0;   // octets scanned past a window while the far places were not tabled
+    qsizetype m_spared = 0;      // octets the scan would have read that lookups answered without
+    qsizetype m_steps = 0;       // the lookups' steps, in octets
+};
+
+void HTTPRobots::AddressReader::charge(qsizetype steps)
+{
+    if (m_tuning.stepOctets <= 0)
+        return;
+    m_steps += std::max<qsizetype>(steps, 1) * m_tuning.stepOctets;
+    if (m_steps > m_spared + m_address.size()) {
+        m_index.reset();
+        m_pairs.reset();
+        cost.gaveUp = true;
+    }
+}
+
+HTTPRobots::AddressReader::PairPlaces::PairPlaces(QByteArrayView address)
+    : m_first(std::make_unique_for_overwrite<int[]>(std::size_t(1) << 16))
+    , m_last(std::make_unique_for_overwrite<int[]>(std::size_t(1) << 16))
+{
+    for (qsizetype i = 0; i + 1 < address.size(); ++i) {
+        const auto pair = std::size_t(static_cast<unsigned char>(address[i])) << 8 | static_cast<unsigned char>(address[i + 1]);
+        if (!seen(pair)) {
+            m_seen[pair >> 6] |= std::uint64_t(1) << (pair & 63);
+            m_first[pair] = int(i);
+        }
+        m_last[pair] = int(i);
+    }
+}
+
+qsizetype HTTPRobots::AddressReader::findByPairs(QByteArrayView piece, qsizetype from)
+{
+    // The piece begins within [start, limit], if anywhere.
+    const qsizetype size = m_address.size();
+    qsizetype start = from, limit = size;
+    for (qsizetype j = 0; j + 1 < piece.size(); ++j) {
+        const auto pair = std::size_t(static_cast<unsigned char>(piece[j])) << 8 | static_cast<unsigned char>(piece[j + 1]);
+        if (!m_pairs->seen(pair)) {
+            m_spared += size - from;
+            charge(j + 1);
+            return -1;
+        }
+        start = std::max(start, qsizetype(m_pairs->first(pair)) - j);
+        limit = std::min(limit, qsizetype(m_pairs->last(pair)) - j);
+        if (limit < start) {
+            m_spared += size - from;
+            charge(j + 1);
+            return -1;
+        }
+    }
+    const qsizetype end = std::min(size, limit + piece.size());
+    const qsizetype found = scan(piece, start, end);
+    m_spared += (start - from) + (found < 0 ? size - end : 0);
+    charge(piece.size() - 1);
+    return found;
+}
+
+qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, qsizetype to)
+{
+    if (from > to)
+        return -1;
+    const qsizetype found = m_address.sliced(from, to - from).indexOf(piece);
+    cost.scannedOctets += found < 0 ? to - from : found + piece.size();
+    return found < 0 ? -1 : from + found;
+}
+
+qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
+{
+    const qsizetype size = m_address.size();
+    if (!m_index && !m_pairs && !cost.gaveUp && size > 0 && cost.scannedOctets >= m_tuning.indexAfterReads * size) {
+        if (size <= m_tuning.indexedOctets) {
+            m_index.emplace(m_address);
+            cost.indexed = true;
+        } else {
+            m_pairs.emplace(m_address);
+        }
+    }
+    if (m_pairs)
+        return findByPairs(piece, from);
+    if (!m_index)
+        return scan(piece, from, size);
+    int state = -1;
+    const qsizetype known = m_index->locate(piece, from, &state);
+    if (known != AddressIndex::kFar)
+        m_spared += (known < 0 ? size : known + piece.size()) - from;
+    charge(piece.size());
+    if (known != AddressIndex::kFar)
+        return known;
+    if (!m_index)
+        return scan(piece, from, size);
+    // Lookups that start in [from, windowEnd - piece.size()].
+    const qsizetype windowEnd = std::min(size, from + m_tuning.window + piece.size() - 1);
+    const qsizetype found = scan(piece, from, windowEnd);
+    if (found >= 0 || windowEnd == size)
+        return found;
+    const qsizetype on = windowEnd - piece.size() + 1;
+    if (!m_index->toured() && m_scannedOn < m_tuning.tourAfterReads * size) {
+        const qsizetype before = cost.scannedOctets;
+        const qsizetype later = scan(piece, on, size);
+        m_scannedOn += cost.scannedOctets - before;
+        return later;
+    }
+    cost.toured = true;
+    return m_index->farFind(state, piece.size(), on);
+}
 
 HTTPRobots::AddressIndex::AddressIndex(QByteArrayView address)
     : m_size(address.size())
@@ -346,7 +503,8 @@ HTTPRobots::AddressIndex::AddressIndex(QByteArrayView address)
     m_prefixState.resize(std::size_t(m_size));
     m_edges.reserve(std::size_t(3 * m_size + 1));
     std::size_t capacity = 16;
-    while (capacity < std::size_t(6 * m_size + 2))
+    // An address of n octets makes at most 3n edges: the table stays at most three quarters full.
+    while (capacity < std::size_t(4 * m_size + 4))
         capacity *= 2;
     m_slots.assign(capacity, Slot());
     m_mask = capacity - 1;
@@ -446,24 +604,19 @@ void HTTPRobots::AddressIndex::makeTour()
         sibling[s] = firstChild[link];
         firstChild[link] = int(s);
     }
-    m_tourIn.assign(states, 0);
-    m_tourOut.assign(states, 0);
     m_tourLow.assign(states, 0);
     m_tourHigh.assign(states, 0);
     std::vector<int> places;   // the places that end a prefix, in tour order
     places.reserve(std::size_t(m_size));
     std::vector<std::pair<int, bool>> stack{{0, false}};
-    int time = 0;
     while (!stack.empty()) {
         const auto [s, leaving] = stack.back();
         stack.pop_back();
         const auto state = std::size_t(s);
         if (leaving) {
-            m_tourOut[state] = time;
             m_tourHigh[state] = int(places.size());
             continue;
         }
-        m_tourIn[state] = time++;
         m_tourLow[state] = int(places.size());
         // A clone shares its first end with the state it was made from; only the state made for a place
         // stands for it.
@@ -473,9 +626,6 @@ void HTTPRobots::AddressIndex::makeTour()
         for (int child = firstChild[state]; child >= 0; child = sibling[std::size_t(child)])
             stack.push_back({child, false});
     }
-    m_placeTour.resize(std::size_t(m_size));
-    for (std::size_t place = 0; place < std::size_t(m_size); ++place)
-        m_placeTour[place] = m_tourIn[std::size_t(m_prefixState[place])];
     m_sortedRuns.push_back(std::move(places));
     for (std::size_t run = 2; run / 2 < std::size_t(m_size); run *= 2) {
         std::vector<int> merged = m_sortedRuns.back();
@@ -508,41 +658,41 @@ int HTTPRobots::AddressIndex::firstEndFrom(int lo, int hi, int from) const
     return best;
 }
 
-qsizetype HTTPRobots::AddressIndex::find(QByteArrayView piece, qsizetype from)
+qsizetype HTTPRobots::AddressIndex::locate(QByteArrayView piece, qsizetype from, int *state) const
 {
     if (piece.isEmpty())
         return from <= m_size ? from : -1;
-    int state = m_rootNext[static_cast<unsigned char>(piece.front())];
-    for (qsizetype i = 1; i < piece.size() && state >= 0; ++i)
-        state = next(state, static_cast<unsigned char>(piece[i]));
-    if (state < 0)
+    int at = m_rootNext[static_cast<unsigned char>(piece.front())];
+    for (qsizetype i = 1; i < piece.size() && at >= 0; ++i)
+        at = next(at, static_cast<unsigned char>(piece[i]));
+    if (at < 0)
         return -1;
     const qsizetype length = piece.size();
     const qsizetype firstEnd = from + length - 1;   // the first place the piece may end
     if (firstEnd >= m_size)
         return -1;
-    const auto s = std::size_t(state);
+    const auto s = std::size_t(at);
     if (m_firstEnd[s] >= firstEnd)
         return m_firstEnd[s] - length + 1;
     if (m_lastEnd[s] < firstEnd)
         return -1;
+    *state = at;
+    return kFar;
+}
+
+qsizetype HTTPRobots::AddressIndex::farFind(int state, qsizetype length, qsizetype from)
+{
+    const qsizetype firstEnd = from + length - 1;
+    if (firstEnd >= m_size)
+        return -1;
     if (!m_toured)
         makeTour();
-    // A place at or just after the one asked for is found without a search: a piece repeated, as in
-    // "aaaa", ends there.
-    constexpr qsizetype kNear = 64;
-    const qsizetype nearEnd = std::min(m_size, firstEnd + kNear);
-    const int in = m_tourIn[s], out = m_tourOut[s];
-    for (qsizetype end = firstEnd; end < nearEnd; ++end) {
-        const int at = m_placeTour[std::size_t(end)];
-        if (at >= in && at < out)
-            return end - length + 1;
-    }
-    const int end = firstEndFrom(m_tourLow[s], m_tourHigh[s], int(nearEnd));
+    const auto s = std::size_t(state);
+    const int end = firstEndFrom(m_tourLow[s], m_tourHigh[s], int(firstEnd));
     return end < 0 ? -1 : end - length + 1;
 }
 
-bool HTTPRobots::Pattern::matches(QByteArrayView path, AddressIndex *index) const
+bool HTTPRobots::Pattern::matches(QByteArrayView path, AddressReader &reader) const
 {
     QByteArrayView rest(text);
     const bool anchored = rest.endsWith('$');
@@ -566,7 +716,7 @@ bool HTTPRobots::Pattern::matches(QByteArrayView path, AddressIndex *index) cons
         piece = star < 0 ? rest : rest.first(star);
         if (star < 0 && anchored)
             return path.size() - piece.size() >= at && path.endsWith(piece);
-        const qsizetype found = index ? index->find(piece, at) : path.indexOf(piece, at);
+        const qsizetype found = reader.find(piece, at);
         if (found < 0)
             return false;
         at = found + piece.size();
@@ -599,6 +749,13 @@ bool HTTPRobots::Disallow(const QString &path) const
 
 bool HTTPRobots::DisallowFor(const QString &agent, const QString &path) const
 {
+    return DisallowFor(agent, path, nullptr);
+}
+
+bool HTTPRobots::DisallowFor(const QString &agent, const QString &path, DecisionCost *cost) const
+{
+    if (cost)
+        *cost = {};
     const QString token = agent.trimmed().toLower();
     std::vector<const CrawlGroup *> own, anyone;
     for (const CrawlGroup &group : m_decisions.crawl) {
@@ -612,14 +769,7 @@ bool HTTPRobots::DisallowFor(const QString &agent, const QString &path) const
     if (target == "/robots.txt")
         return false;
     const std::vector<const CrawlGroup *> &groups = own.empty() ? anyone : own;
-    // Each wildcard rule scans the address; past a few dozen of them the address is indexed once instead.
-    constexpr int kScannedWildcards = 32;
-    int wildcards = 0;
-    for (const CrawlGroup *group : groups)
-        wildcards += group->wildcards;
-    std::optional<AddressIndex> index;
-    if (wildcards > kScannedWildcards)
-        index.emplace(target);
+    AddressReader reader(target, m_tuning);
     const Pattern *decisive = nullptr;
     for (const CrawlGroup *group : groups) {
         for (const Pattern &rule : group->rules) {
@@ -628,10 +778,12 @@ bool HTTPRobots::DisallowFor(const QString &agent, const QString &path) const
             if (decisive
                 && (octets < decisive->text.size() || (octets == decisive->text.size() && (!rule.allow || decisive->allow))))
                 continue;
-            if (rule.matches(target, index ? &*index : nullptr))
+            if (rule.matches(target, reader))
                 decisive = &rule;
         }
     }
+    if (cost)
+        *cost = reader.cost;
     return decisive && !decisive->allow;
 }
 

@@ -54,6 +54,33 @@ public:
     // characters and a final "$" the end of the path. Patterns and path are compared in one
     // percent-encoded form (see CanonicalPath). "/robots.txt" is always allowed.
     bool DisallowFor(const QString &agent, const QString &path) const;
+
+    // How a decision read the address: the scan reads it rule by rule; once that has read the address many
+    // times over, a short address is indexed (a longer one gets the places of its pairs of octets) and the
+    // rules' later pieces are looked up there, scanning a window first where the piece also occurs early.
+    struct DecisionCost
+    {
+        qsizetype scannedOctets = 0;   // read by the scan, window reads included
+        bool indexed = false;
+        bool toured = false;           // the index made its table for far places
+        bool gaveUp = false;           // lookups spared too little scanning: the rest was scanned
+    };
+    // The costs at which a decision changes its way. The defaults keep every decision within a small
+    // factor of the plain scan and its memory bounded; tests and benchmarks set them to reach every way
+    // on small inputs, or to read by the scan alone.
+    struct Tuning
+    {
+        qsizetype indexAfterReads = 256;  // the scan reads the address this many times over, then it is indexed
+        qsizetype indexedOctets = 65536;  // a longer one is never indexed (~165 bytes an octet, ~265 with far places)
+        qsizetype window = 2048;          // octets a lookup scans before it asks the index for a far place
+        qsizetype tourAfterReads = 16;    // as many address lengths of lookups scanned on, then far places are tabled
+        // What a step of a lookup costs, in octets scanned: once the lookups' steps cost more than the
+        // scanning they spared, and an address length besides, the rest is scanned (0: never).
+        qsizetype stepOctets = 16;
+    };
+    void SetTuning(const Tuning &tuning) { m_tuning = tuning; }
+    bool DisallowFor(const QString &agent, const QString &path, DecisionCost *cost) const;
+
     // Writes "robots.txt" into the folder, replacing it whole by way of a temporary file. False, writing
     // nothing, when the folder is missing, when the file (or a link on its path) resolves outside the
     // folder, or when it cannot be written; error then says why.
@@ -116,18 +143,18 @@ private:
     // A rule as the crawl reads it: its pattern in the canonical form, where a "*" left as such is the
     // wildcard and a final "$" the end (the characters themselves are encoded there).
     class AddressIndex;
+    class AddressReader;
     struct Pattern
     {
         QByteArray text;
         bool allow = false;
-        // With an index of path, the pieces after the first are found there rather than by scanning path.
-        bool matches(QByteArrayView path, AddressIndex *index = nullptr) const;
+        // The pieces after the first are found by the reader of path.
+        bool matches(QByteArrayView path, AddressReader &reader) const;
     };
     struct CrawlGroup
     {
         QStringList tokens;     // product tokens, lower case ("*" for any crawler)
         std::vector<Pattern> rules;
-        int wildcards = 0;      // rules with a "*"
     };
     // Rules for the decisions, made when the lines change (a parse or an edit), not on each question.
     struct Decisions
@@ -150,4 +177,5 @@ private:
     QStringList m_sitemapsAsRead;   // XMLFileLocations as the lines hold them
     QString m_eol = QStringLiteral("\n");
     bool m_changed = false;
+    Tuning m_tuning;
 };

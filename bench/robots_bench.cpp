@@ -1,7 +1,10 @@
 // The crawl's robots.txt decisions: a hostile file of about 1 MiB of short wildcard rules against a long
 // address, and a typical file against typical addresses. The "ratio:" lines give the median time of one
 // hostile decision at 2x and 4x the address length over the median at 1x (1 when the length does not
-// count, 2 and 4 when every rule scans the address), all measured in this run.
+// count, 2 and 4 when every rule scans the address), and for the shapes where every piece is found near
+// the one before, the median decision over the median of the same decision read by the plain scan alone
+// (at most a little over 1), all measured in this run. The "memory:" lines give the most the heap held
+// during one decision above what it held before it.
 // Build with -DORVANTA_BENCH=ON; not run by CI.
 #include <analysis/HTTPRobots.h>
 
@@ -12,8 +15,45 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <vector>
+
+// The heap in use and its peak, for the memory of one decision.
+namespace {
+std::atomic<std::size_t> g_heapInUse{0};
+std::atomic<std::size_t> g_heapPeak{0};
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    // The size stands before the block, so that delete knows what it frees.
+    void *block = std::malloc(size + 16);
+    if (!block)
+        throw std::bad_alloc();
+    *static_cast<std::size_t *>(block) = size;
+    const std::size_t now = g_heapInUse += size;
+    std::size_t peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+    }
+    return static_cast<char *>(block) + 16;
+}
+
+void operator delete(void *pointer) noexcept
+{
+    if (!pointer)
+        return;
+    void *block = static_cast<char *>(pointer) - 16;
+    g_heapInUse -= *static_cast<std::size_t *>(block);
+    std::free(block);
+}
+
+void operator delete(void *pointer, std::size_t) noexcept
+{
+    operator delete(pointer);
+}
 
 namespace {
 
@@ -101,25 +141,107 @@ BENCHMARK(BM_HostileDecisionMatching)->Name("robots/hostile-1MiB-decision-matchi
 // About 1 MiB of rules of 100 pieces "b", "ba", ... "baaaaaa" each, against an address of a "b" every 31
 // characters: every piece is found, most of them far from where the one before ended, and the last
 // piece of each rule nowhere.
-void BM_HostileFarPieces(benchmark::State &state)
+QString farPiecesAddress()
 {
     QString address = QStringLiteral("/");
     while (address.size() < 4097)
         address += u'b' + QString(30, u'a');
     address.truncate(4097);
-    QString file = QStringLiteral("User-agent: *\n");
-    for (int i = 0; file.size() < (1 << 20); ++i) {
-        QString pattern = QStringLiteral("/");
-        for (int k = 0; k < 100; ++k)
-            pattern += QStringLiteral("*b") + QString((i + k) % 7, u'a');
-        file += QStringLiteral("Disallow: %1*c%2\n").arg(pattern).arg(i);
-    }
+    return address;
+}
+
+const QString &farPiecesFile()
+{
+    static const QString text = [] {
+        QString file = QStringLiteral("User-agent: *\n");
+        for (int i = 0; file.size() < (1 << 20); ++i) {
+            QString pattern = QStringLiteral("/");
+            for (int k = 0; k < 100; ++k)
+                pattern += QStringLiteral("*b") + QString((i + k) % 7, u'a');
+            file += QStringLiteral("Disallow: %1*c%2\n").arg(pattern).arg(i);
+        }
+        return file;
+    }();
+    return text;
+}
+
+void BM_HostileFarPieces(benchmark::State &state)
+{
     HTTPRobots robots;
-    robots.ParseRobots(file);
+    robots.ParseRobots(farPiecesFile());
+    const QString address = farPiecesAddress();
     for (auto _ : state)
         benchmark::DoNotOptimize(robots.DisallowFor(QStringLiteral("Orvanta"), address));
 }
 BENCHMARK(BM_HostileFarPieces)->Name("robots/hostile-1MiB-far-pieces-decision")->Unit(benchmark::kMillisecond);
+
+// About 1 MiB of rules of 62 pieces "b" and a last piece no address holds, against 4,097 characters with a
+// "b" every 65: every piece is found 65 octets after the one before.
+QString nearBAddress()
+{
+    QString address = QStringLiteral("/");
+    for (int i = 0; i < 63; ++i)
+        address += QString(64, u'a') + u'b';
+    return address + u'a';
+}
+
+const QString &nearBFile()
+{
+    static const QString text = [] {
+        QString t = QStringLiteral("User-agent: *\n");
+        QString pieces;
+        for (int k = 0; k < 62; ++k)
+            pieces += QStringLiteral("*b");
+        for (int i = 0; t.size() < (1 << 20); ++i)
+            t += QStringLiteral("Disallow: /%1*c%2\n").arg(pieces).arg(i);
+        return t;
+    }();
+    return text;
+}
+
+// About 1 MiB (in UTF-8) of rules of 455 pieces of one CJK character and a last piece no address holds,
+// against 4,096 CJK characters with that one every 9th: 81 octets apart once percent-encoded.
+QString cjkAddress()
+{
+    QString address = QStringLiteral("/");
+    for (int i = 0; i < 4095; ++i)
+        address += QChar(char16_t(0x4E00 + (i + 1) % 9));
+    return address;
+}
+
+const QString &cjkFile()
+{
+    static const QString text = [] {
+        QString t = QStringLiteral("User-agent: *\n");
+        QString pieces;
+        for (int k = 0; k < 455; ++k)
+            pieces += QStringLiteral("*") + QChar(char16_t(0x4E00));
+        while (t.toUtf8().size() < (1 << 20) - 2000)
+            t += QStringLiteral("Disallow: /%1*y\n").arg(pieces);
+        return t;
+    }();
+    return text;
+}
+
+void BM_NearPieces(benchmark::State &state)
+{
+    HTTPRobots robots;
+    robots.ParseRobots(nearBFile());
+    const QString address = nearBAddress();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(robots.DisallowFor(QStringLiteral("Orvanta"), address));
+}
+BENCHMARK(BM_NearPieces)->Name("robots/hostile-1MiB-near-b-pieces-decision")->Unit(benchmark::kMillisecond);
+
+void BM_CJKPieces(benchmark::State &state)
+{
+    HTTPRobots robots;
+    robots.ParseRobots(cjkFile());
+    const QString address = cjkAddress();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(robots.DisallowFor(QStringLiteral("Orvanta"), address));
+}
+BENCHMARK(BM_CJKPieces)->Name("robots/hostile-1MiB-cjk-pieces-decision")->Unit(benchmark::kMillisecond);
 
 void BM_HostileParse(benchmark::State &state)
 {
@@ -160,6 +282,43 @@ double hostileDecisionSeconds(const HTTPRobots &robots, int length)
     return times[times.size() / 2];
 }
 
+// Median seconds of one decision of robots on the address.
+double decisionSeconds(const HTTPRobots &robots, const QString &address)
+{
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(robots.DisallowFor(QStringLiteral("Orvanta"), address));
+        times.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// One shape's median decision over the median of the same decision read by the plain scan alone.
+void printOverScan(const char *name, const QString &file, const QString &address)
+{
+    HTTPRobots robots;
+    robots.ParseRobots(file);
+    const double decided = decisionSeconds(robots, address);
+    constexpr qsizetype never = qsizetype(1) << 40;
+    robots.SetTuning({never, 0, 0, 0});
+    const double scanned = decisionSeconds(robots, address);
+    std::printf("robots-%s: %.3f ms, by the scan alone %.3f ms (medians of %d runs)\n", name, decided * 1e3, scanned * 1e3,
+                kRuns);
+    std::printf("ratio: robots-%s-over-scan %.2f\n", name, decided / scanned);
+}
+
+// The heap one decision took above what was in use before it.
+std::size_t decisionHeap(const HTTPRobots &robots, const QString &address)
+{
+    const std::size_t before = g_heapInUse.load();
+    g_heapPeak = before;
+    benchmark::DoNotOptimize(robots.DisallowFor(QStringLiteral("Orvanta"), address));
+    return g_heapPeak.load() - before;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -176,6 +335,22 @@ int main(int argc, char **argv)
                 twice * 1e3, fourTimes * 1e3, kRuns);
     std::printf("ratio: robots-hostile-decision-2x %.2f\n", twice / once);
     std::printf("ratio: robots-hostile-decision-4x %.2f\n", fourTimes / once);
+    printOverScan("near-b-pieces", nearBFile(), nearBAddress());
+    printOverScan("cjk-pieces", cjkFile(), cjkAddress());
+    printOverScan("far-pieces", farPiecesFile(), farPiecesAddress());
+    {
+        HTTPRobots pieces;
+        pieces.ParseRobots(cjkFile());
+        std::printf("memory: robots-decision-cjk-pieces %zu bytes\n", decisionHeap(pieces, cjkAddress()));
+    }
+    // What one decision takes of the heap: the hostile file against a CJK address of the default length,
+    // and against addresses of 65,536 and 1,048,576 characters.
+    const QString cjk4096 = QString(4095, QChar(char16_t(0x4E2D))).prepend(u'/');
+    const QString cjk65536 = QString(65535, QChar(char16_t(0x4E2D))).prepend(u'/');
+    const QString ascii1Mi = longAddress(1 << 20);
+    std::printf("memory: robots-decision-cjk-4096 %zu bytes\n", decisionHeap(robots, cjk4096));
+    std::printf("memory: robots-decision-cjk-65536 %zu bytes\n", decisionHeap(robots, cjk65536));
+    std::printf("memory: robots-decision-ascii-1Mi %zu bytes\n", decisionHeap(robots, ascii1Mi));
     benchmark::Shutdown();
     return 0;
 }

@@ -39,8 +39,11 @@ inline constexpr char kCrawlMaxFileBytes[] = "Crawl_Max_File_Bytes";         // 
 inline constexpr int kCrawlMaxFileBytesDefault = 64 * 1024 * 1024;
 inline constexpr char kCrawlMaxAddresses[] = "Crawl_Max_Addresses";          // integer: rows of one crawl
 inline constexpr int kCrawlMaxAddressesDefault = 100000;
-inline constexpr char kCrawlMaxURLLength[] = "Crawl_Max_URL_Length";         // integer: characters
+// integer: characters, 16 to kCrawlMaxURLLengthMost (a value past it is read as that): robots.txt judges
+// each address's path, and longer ones would cost a decision more time and memory than any site needs.
+inline constexpr char kCrawlMaxURLLength[] = "Crawl_Max_URL_Length";
 inline constexpr int kCrawlMaxURLLengthDefault = 4096;
+inline constexpr int kCrawlMaxURLLengthMost = 65536;
 inline constexpr char kCrawlMinimumRate[] = "Crawl_Minimum_Rate";           // integer: bytes/s; slower for the seconds below ends a request
 inline constexpr int kCrawlMinimumRateDefault = 1000;
 inline constexpr char kCrawlMinimumRateSeconds[] = "Crawl_Minimum_Rate_Seconds"; // integer: s; 0: no minimum

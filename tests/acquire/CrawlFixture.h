@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <functional>
 #include <map>
 
 // What a pane would show: every row change and the one completion.
@@ -25,6 +26,8 @@ struct RecordingCrawlView final : CrawlView
     {
         done = d;
         known = k;
+        if (onCounters)
+            onCounters();
     }
     void crawlFinished(const QString &d, const platform::FolderItem &folder) override
     {
@@ -33,6 +36,7 @@ struct RecordingCrawlView final : CrawlView
         site = folder;
     }
     int added = 0, changed = 0, done = 0, known = 0, finished = 0;
+    std::function<void()> onCounters;
     QString domain;
     platform::FolderItem site;
 };

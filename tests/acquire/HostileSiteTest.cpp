@@ -8,6 +8,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTimeZone>
+#include <QTimer>
+
+#include <algorithm>
+#include <set>
+#include <vector>
 
 #include <malloc.h>
 #include <sys/stat.h>
@@ -135,6 +140,66 @@ TEST_F(CrawlTest, AnAddressWithAQueryAndNoPathIsJudgedByThePathItRequests)
     const int excluded = rowOf(server.url(QString()) + QStringLiteral("?u=/x"));
     ASSERT_GE(excluded, 0);
     EXPECT_EQ(crawl.row(excluded).code, CrawlRow::kExcludedByRobots);
+}
+
+// A start page that links many addresses robots.txt excludes: they settle a slice at a time, the event loop
+// taking its turn (a zero timer firing) between slices, in their order, and the counter ends at N/N.
+TEST_F(CrawlTest, ManyExcludedAddressesSettleInSlicesThatLetTheLoopTurn)
+{
+    constexpr int kExcluded = 600;
+    LocalHttpServer server([](const HttpRequest &r) {
+        if (r.target == "/robots.txt")
+            return HttpResponse::ok("User-agent: *\nDisallow: /private/\n");
+        if (r.target == "/") {
+            QByteArray page;
+            for (int i = 0; i < kExcluded; ++i)
+                page += "<a href=\"private/p" + QByteArray::number(i) + ".html\"></a>";
+            return html(page + "<a href=\"page.html\"></a>");
+        }
+        return html("page");
+    });
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start();
+    // The turn each excluded row settled in, in the order they settled.
+    std::vector<int> settledIn;
+    view.onCounters = [&] {
+        if (view.done >= 2 && int(settledIn.size()) < kExcluded)
+            settledIn.push_back(turns);
+    };
+    const bool ran = run(server.url());
+    view.onCounters = nullptr;   // the crawl's close may count after this body's locals are gone
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(view.known, kExcluded + 2);
+    EXPECT_EQ(view.done, view.known);
+    EXPECT_EQ(hits(server, "/page.html"), 1);
+    for (int i = 0; i < kExcluded; ++i) {
+        const int row = rowOf(server.url(QStringLiteral("/private/p%1.html").arg(i)));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(crawl.row(row).code, CrawlRow::kExcludedByRobots);
+        EXPECT_EQ(hits(server, "/private/p" + QByteArray::number(i) + ".html"), 0);
+    }
+    // Rows settle in listing order: a later row's index is larger.
+    std::vector<int> rows;
+    for (int i = 0; i < kExcluded; ++i)
+        rows.push_back(rowOf(server.url(QStringLiteral("/private/p%1.html").arg(i))));
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+    ASSERT_EQ(int(settledIn.size()), kExcluded);
+    const std::set<int> slices(settledIn.begin(), settledIn.end());
+    EXPECT_GE(int(slices.size()), kExcluded / 64);
+}
+
+// The address-length setting has an upper bound: a huge or negative value is read within it.
+TEST_F(CrawlTest, TheURLLengthSettingIsBounded)
+{
+    const QString key = QString::fromLatin1(PreferenceKeys::kCrawlMaxURLLength);
+    for (const auto &[stored, read] : {std::pair{2000000000, PreferenceKeys::kCrawlMaxURLLengthMost}, std::pair{65537, 65536},
+                                       std::pair{8192, 8192}, std::pair{-5, 16}}) {
+        Preferences::setIntegerValue(key, stored);
+        EXPECT_EQ(CrawlSettings::FromPreferences().maxURLLength, read) << stored;
+    }
 }
 
 TEST_F(CrawlTest, RedirectLoopsAndEndlessChainsCostAFewRequests)

@@ -42,8 +42,8 @@ struct Decision
     bool disallowed;
 };
 
-// The file with wildcard rules that match no path without "zq" after each rule line: enough of them that a
-// decision indexes the address rather than scanning it once per rule, and the same decisions.
+// The file with wildcard rules that match no path without "zq" after each rule line, and the same
+// decisions.
 QString withIdleWildcards(const QString &file)
 {
     QString padded;
@@ -57,16 +57,37 @@ QString withIdleWildcards(const QString &file)
     return padded;
 }
 
+// The ways a decision reads the address, each from its first lookup on: the scan alone; the index with
+// far places asked of it at once; the index after a short window; the index scanning on past the
+// window; and the pairs of octets (an address too long to index); none of them giving up.
+struct Way
+{
+    const char *name;
+    HTTPRobots::Tuning tuning;
+};
+constexpr qsizetype kNever = qsizetype(1) << 40;
+const Way kWays[] = {
+    {"by the scan", {kNever, 0, 0, 0, 0}},
+    {"by the index", {0, kNever, 0, 0, 0}},
+    {"by the index after a window", {0, kNever, 3, 0, 0}},
+    {"by the index, scanning on", {0, kNever, 3, kNever, 0}},
+    {"by pairs of octets", {0, 0, 0, 0, 0}},
+};
+
 void expectDecisions(std::initializer_list<Decision> rows)
 {
     for (const Decision &row : rows) {
         SCOPED_TRACE(std::string(row.file) + " | " + row.agent + " " + row.path);
-        const QString files[] = {QString::fromUtf8(row.file), withIdleWildcards(QString::fromUtf8(row.file))};
-        for (const QString &file : files) {
-            HTTPRobots robots;
-            robots.ParseRobots(file);
-            EXPECT_EQ(robots.DisallowFor(QString::fromUtf8(row.agent), QString::fromUtf8(row.path)), row.disallowed)
-                << (&file == files ? "as written" : "with many wildcard rules");
+        HTTPRobots robots;
+        robots.ParseRobots(QString::fromUtf8(row.file));
+        EXPECT_EQ(robots.DisallowFor(QString::fromUtf8(row.agent), QString::fromUtf8(row.path)), row.disallowed)
+            << "as written";
+        HTTPRobots padded;
+        padded.ParseRobots(withIdleWildcards(QString::fromUtf8(row.file)));
+        for (const Way &way : kWays) {
+            padded.SetTuning(way.tuning);
+            EXPECT_EQ(padded.DisallowFor(QString::fromUtf8(row.agent), QString::fromUtf8(row.path)), row.disallowed)
+                << "with many wildcard rules, " << way.name;
         }
     }
 }
@@ -272,8 +293,59 @@ TEST(HTTPRobotsTest, ManyWildcardRulesDecideAsFewDo)
                 path += QString(pick(0, 90), u'a') + QString(pick(1, 2), u'b');
             path += QString(pick(0, 3), u'a');
             SCOPED_TRACE((file + path).toStdString());
-            EXPECT_EQ(many.DisallowFor(QStringLiteral("Orvanta"), path), few.DisallowFor(QStringLiteral("Orvanta"), path));
+            const bool expected = few.DisallowFor(QStringLiteral("Orvanta"), path);
+            for (const Way &way : kWays) {
+                many.SetTuning(way.tuning);
+                EXPECT_EQ(many.DisallowFor(QStringLiteral("Orvanta"), path), expected) << way.name;
+            }
         }
+    }
+}
+
+// Many wildcard rules against a long address: the decision reads the address about as much as the scan
+// would where the scan does well (each piece found a little after the one before), far less where the
+// scan reads it whole for every rule, and it never indexes an address past the octets that bound the
+// index's memory.
+TEST(HTTPRobotsTest, ADecisionReadsLittleMoreThanTheScanAndIndexesOnlyShortAddresses)
+{
+    const auto nearPieces = [] {
+        QString file = QStringLiteral("User-agent: *\n");
+        for (int i = 0; i < 300; ++i)
+            file += QStringLiteral("Disallow: /%1*c%2\n").arg(QStringLiteral("*b").repeated(20)).arg(i);
+        return file;
+    };
+    const auto missingPieces = [] {
+        QString file = QStringLiteral("User-agent: *\n");
+        for (int i = 0; i < 600; ++i)
+            file += QStringLiteral("Disallow: /*a%1b\n").arg(i);
+        return file;
+    };
+    struct Case
+    {
+        const char *name;
+        QString file;
+        QString path;
+        bool indexed;
+        double mostOfTheScan;   // octets read, over the scan's
+    };
+    const Case cases[] = {
+        {"pieces near each other", nearPieces(), u'/' + (QString(64, u'a') + u'b').repeated(20) + u'a', true, 1.05},
+        {"pieces nowhere", missingPieces(), u'/' + QString(4096, u'a'), true, 0.5},
+        {"pieces nowhere, too long to index", missingPieces(), u'/' + QString(66000, u'a'), false, 0.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HTTPRobots robots;
+        robots.ParseRobots(c.file);
+        HTTPRobots::DecisionCost cost, scanned;
+        const bool decided = robots.DisallowFor(QStringLiteral("Orvanta"), c.path, &cost);
+        robots.SetTuning({kNever, 0, 0, 0});
+        EXPECT_EQ(robots.DisallowFor(QStringLiteral("Orvanta"), c.path, &scanned), decided);
+        EXPECT_FALSE(scanned.indexed);
+        EXPECT_EQ(cost.indexed, c.indexed);
+        // A far place is asked of the index only after scanning on has read the address many times.
+        EXPECT_FALSE(cost.toured);
+        EXPECT_LE(double(cost.scannedOctets), c.mostOfTheScan * double(scanned.scannedOctets));
     }
 }
 
