@@ -925,7 +925,7 @@ bool HTTPRobots::SaveRobots(const platform::FolderItem &folder, QString *error) 
         return fail(QStringLiteral("the site folder is missing"));
     // Resolved once, from the folder's descriptor, and written there: a symbolic link is written through, to
     // the file it names, only while that stays inside the site folder, and one flipped after that redirects nothing.
-    const platform::SiteFolder site(folder.NativePath());
+    const platform::SiteFolder site(folder);
     QString why;
     if (!site.replaceFile(QStringLiteral("robots.txt"), RobotsText().toUtf8(), &why))
         return fail(why);

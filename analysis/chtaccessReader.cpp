@@ -334,7 +334,7 @@ bool chtaccessReader::save(const platform::FolderItem &folder, const QString &te
     const QByteArray bytes = singleByte ? text.toLatin1() : text.toUtf8();
     // Resolved once, from the folder's descriptor, and written there: a symbolic link is written through, to
     // the file it names, only while that stays inside the site folder, and one flipped after that redirects nothing.
-    const platform::SiteFolder site(folder.NativePath());
+    const platform::SiteFolder site(folder);
     if (QString why; !site.replaceFile(QStringLiteral(".htaccess"), bytes, &why))
         return fail(why);
     return true;

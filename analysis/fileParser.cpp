@@ -80,7 +80,7 @@ void fileParser::refuseReplaced(const QString &folder)
 bool fileParser::loadFromSiteFolder(const platform::FolderItem &file)
 {
     const QString path = file.NativePath();
-    const platform::SiteFolder site(m_siteFolder.NativePath());
+    const platform::SiteFolder site(m_siteFolder);
     const std::optional<QString> relative = site.relativePath(path);
     if (!relative) {
         setLastError(QStringLiteral("The page file %1 lies outside the site folder.").arg(path));
@@ -196,7 +196,7 @@ bool fileParser::SaveFile()
     platform::SafeFile out(path);
     if (!out.writeWhole(m_content)) {
         m_lastError = out.errorText();
-        m_lastCause = platform::describeSystemError(out.errorNumber());
+        m_lastCause = out.errorCause();
         return false;
     }
     m_loaded = m_content;
@@ -207,7 +207,7 @@ bool fileParser::SaveFile()
 bool fileParser::saveIntoSiteFolder()
 {
     const QString path = myFile.NativePath();
-    const platform::SiteFolder site(m_siteFolder.NativePath());
+    const platform::SiteFolder site(m_siteFolder);
     const std::optional<QString> relative = site.relativePath(path);
     if (!relative) {
         m_lastError = QStringLiteral("The page file %1 lies outside the site folder.").arg(path);
@@ -233,7 +233,7 @@ bool fileParser::saveIntoSiteFolder()
     out.setMessagePath(path);
     if (!out.writeWhole(m_content)) {
         m_lastError = out.errorText();
-        m_lastCause = platform::describeSystemError(out.errorNumber());
+        m_lastCause = out.errorCause();
         return false;
     }
     m_loaded = m_content;

@@ -180,7 +180,8 @@ private:
     platform::Date m_cacheDate;
     platform::FolderItem m_siteFolder;
     // The folder found at m_siteFolder's path when it was loaded: every page, robots.txt, .htaccess and icon
-    // read or written by that path meanwhile refuses another folder swapped in there.
+    // read or written by that path meanwhile refuses another folder swapped in there. m_siteFolder (and the
+    // database's site folder) carry it, so this project is judged by its own pin alone.
     std::optional<platform::SiteFolderPin> m_sitePin;
     QList<qint64> m_unsavedFiles;
     QList<qint64> m_validIDs;

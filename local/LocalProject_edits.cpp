@@ -29,7 +29,7 @@ std::optional<QString> refusedBecause(const platform::FolderItem &site, const pl
 {
     if (site.isNull() || file.isNull())
         return std::nullopt;
-    const platform::SiteFolder folder(site.NativePath());
+    const platform::SiteFolder folder(site);
     if (folder.replaced())
         return platform::siteFolderReplacedText(folder.path());
     const std::optional<QString> relative = folder.relativePath(file.NativePath());

@@ -95,11 +95,14 @@ Pins &pins()
     return registry;
 }
 
-// Whether a pin holds `path` for a folder other than `found`.
-bool pinnedToAnother(const QString &path, const FolderIdentity &found)
+// Whether a pin holds `path` for a folder other than `found`: the pin `id` when it lives and holds that path,
+// else any.
+bool pinnedToAnother(const QString &path, const FolderIdentity &found, quint64 id)
 {
     Pins &registry = pins();
     const std::lock_guard lock(registry.mutex);
+    if (const auto own = registry.byId.find(id); own != registry.byId.end() && own->second.first == path)
+        return !(own->second.second == found);
     return std::any_of(registry.byId.cbegin(), registry.byId.cend(),
                        [&](const auto &pin) { return pin.second.first == path && !(pin.second.second == found); });
 }
@@ -113,7 +116,7 @@ void UniqueFd::reset(int fd)
     m_fd = fd;
 }
 
-SiteFolder::SiteFolder(const QString &path)
+SiteFolder::SiteFolder(const QString &path, quint64 pin)
 {
     if (path.isEmpty()) {
         m_openError = ENOENT;
@@ -133,7 +136,7 @@ SiteFolder::SiteFolder(const QString &path)
         m_fd.reset();
         return;
     }
-    if (pinnedToAnother(m_path, identityOf(info))) {
+    if (pinnedToAnother(m_path, identityOf(info), pin)) {
         m_fd.reset();
         m_openError = ESTALE;
         m_replaced = true;
@@ -377,7 +380,7 @@ bool SiteFolder::replaceFile(const QString &name, QByteArrayView bytes, QString 
     SafeFile out(found.folder.get(), found.leaf);
     out.setMessagePath(name.startsWith(u'/') ? name : m_path + u'/' + name);
     if (!out.writeWhole(bytes))
-        return fail(describeSystemError(out.errorNumber()));
+        return fail(out.errorCause());
     return true;
 }
 

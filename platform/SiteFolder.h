@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FolderItem.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -73,8 +75,12 @@ class SiteFolder
 {
 public:
     // The folder at `path`; check isOpen(). While a SiteFolderPin holds `path`, another folder found there is
-    // not opened: replaced() is true and every name resolves as Replaced.
-    explicit SiteFolder(const QString &path);
+    // not opened: replaced() is true and every name resolves as Replaced. With `pin` (SiteFolderPin::id, while
+    // that pin lives) only that pin is asked: a project's folder is judged by its own pin, so another project
+    // opened on a new folder at the same path pins and writes that one. Without, every pin on the path is asked.
+    explicit SiteFolder(const QString &path, quint64 pin = 0);
+    // The folder `folder` names, judged by the pin it carries (FolderItem::SitePin).
+    explicit SiteFolder(const FolderItem &folder) : SiteFolder(folder.NativePath(), folder.SitePin()) {}
 
     bool isOpen() const { return m_fd.isValid(); }
     bool replaced() const { return m_replaced; }
@@ -120,6 +126,8 @@ public:
     SiteFolderPin &operator=(const SiteFolderPin &) = delete;
 
     bool isPinned() const { return m_id != 0; }
+    // What a FolderItem carries to be judged by this pin (FolderItem::WithSitePin); 0 when nothing is pinned.
+    quint64 id() const { return m_id; }
 
 private:
     quint64 m_id = 0;

@@ -182,6 +182,34 @@ TEST_F(SiteFolderTest, APinnedFolderSwappedForAnotherIsRefused)
     EXPECT_FALSE(platform::SiteFolder(site).replaced());
 }
 
+// Two projects pin one path: the first pinned the folder that was there, the folder was replaced, and the second
+// pinned the new one. Each is judged by its own pin: the second writes the new folder, the first writes neither.
+TEST_F(SiteFolderTest, EachPinJudgesTheFolderOfItsOwnProject)
+{
+    const QString parked = dir.filePath(QStringLiteral("parked"));
+    const platform::SiteFolderPin first(site);
+    const platform::FolderItem firstsFolder = platform::FolderItem(site).WithSitePin(first.id());
+    ASSERT_TRUE(QDir().rename(site, parked));
+    ASSERT_TRUE(QDir().mkpath(site));
+    write(site + QStringLiteral("/page.html"), "new folder");
+    const platform::SiteFolderPin second(site);
+    const platform::FolderItem secondsFolder = platform::FolderItem(site).WithSitePin(second.id());
+    ASSERT_TRUE(first.isPinned() && second.isPinned());
+
+    QString why;
+    EXPECT_TRUE(platform::SiteFolder(secondsFolder).replaceFile(QStringLiteral("page.html"), "second's", &why)) << why.toStdString();
+    EXPECT_FALSE(platform::SiteFolder(firstsFolder).replaceFile(QStringLiteral("page.html"), "first's", &why));
+    EXPECT_EQ(why, platform::siteFolderReplacedText(site));
+    // A copy keeps its pin; a folder without one is refused while any pin on the path holds another folder.
+    const platform::FolderItem copy = secondsFolder;
+    EXPECT_FALSE(platform::SiteFolder(copy).replaced());
+    EXPECT_TRUE(platform::SiteFolder(site).replaced());
+    EXPECT_EQ(platform::SiteFolder::readAll(platform::SiteFolder(copy).resolve(QStringLiteral("page.html"))), QByteArray("second's"));
+    QFile old(parked + QStringLiteral("/page.html"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("page"));
+}
+
 namespace {
 
 // The highest descriptor open now.
