@@ -173,6 +173,7 @@ bool LocalProject::OpenDB(const platform::FolderItem &file)
 bool LocalProject::LoadSiteFolder(const platform::FolderItem &folder)
 {
     m_window.ClearPageList();
+    m_notRead.clear();
     m_sitePin.reset();
     m_sitePin.emplace(folder.NativePath());
     // Every reader and writer of this project is handed the folder with its pin, so another project's pin on

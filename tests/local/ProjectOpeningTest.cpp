@@ -2,8 +2,13 @@
 #include "LocalFixture.h"
 
 #include <foundation/messagenames.h>
+#include <platform/SiteFolder.h>
 
 #include <QSignalSpy>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +75,48 @@ TEST_F(ProjectOpening, LoadsAGeneratedTreeAndRunsTheEndStep)
     EXPECT_EQ(project.validIDs().size(), 5);
     // The end step committed: another connection sees the pages and their titles.
     EXPECT_EQ(committed("SELECT title FROM ourWebsite WHERE url='docs/guide.html'"), QStringList{"Guide"});
+}
+
+// Files the load must not read: a named pipe with a page's name (without a writer it would hang the walk and
+// the window), an extensionless one the walk sniffs, a sparse page over the page limit, and a page whose name is
+// not UTF-8. The load ends, indexes the others, and names each in one message.
+TEST_F(ProjectOpening, FilesThatCannotBeReadAreNamedAndTheLoadEnds)
+{
+    writeFile(QStringLiteral("index.html"), page("Home"));
+    writeFile(QStringLiteral("docs/guide.html"), page("Guide"));
+    for (const char *pipe : {"page.html", "docs/NOTES"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(sitePath(QString::fromLatin1(pipe))).constData(), 0600), 0) << pipe;
+    {
+        QFile huge(sitePath(QStringLiteral("huge.html")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(platform::kMaxSiteFileBytes + 1));
+    }
+    const QByteArray undecodable = QFile::encodeName(sitePath()) + "/caf\xe9.html";
+    {
+        const int fd = ::open(undecodable.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        const QByteArray bytes = page("Caf\xe9");
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    makeProject(siteFolder());
+    platform::ScriptedDialogs dialogs;
+    ASSERT_TRUE(openAndLoad());
+
+    QStringList pages = rows(QStringLiteral("SELECT url FROM ourWebsite WHERE title <> ''"));
+    pages.sort();
+    EXPECT_EQ(pages, (QStringList{"docs/guide.html", "index.html"}));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Some files of your website were not read."));
+    const QString told = dialogs.last().explanation;
+    const QString notRegular = QStringLiteral(": it is not a regular file (a named pipe, a device or a socket)");
+    for (const QString &line : {sitePath(QStringLiteral("page.html")) + notRegular,
+                                sitePath(QStringLiteral("huge.html")) + QStringLiteral(": it is larger than 64 MB"),
+                                QFile::decodeName(undecodable) + QStringLiteral(": its name is not valid UTF-8")})
+        EXPECT_TRUE(told.contains(line)) << line.toStdString() << "\n" << told.toStdString();
+    // The extensionless pipe is no page: sniffing it read nothing and did not hang.
+    EXPECT_FALSE(told.contains(QStringLiteral("NOTES"))) << told.toStdString();
+    EXPECT_TRUE(QFile::decodeName(undecodable).contains(QChar::ReplacementCharacter));
 }
 
 TEST_F(ProjectOpening, OpeningRemovesTheCopiesOfWritesKilledBeforeTheirRenameInTheWholeSiteFolder)

@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -180,6 +181,67 @@ TEST_F(SiteFolderTest, APinnedFolderSwappedForAnotherIsRefused)
 
     pin.reset();
     EXPECT_FALSE(platform::SiteFolder(site).replaced());
+}
+
+// A named pipe, a link to a device and a file over the limit are refused without being read: the pipe's open
+// cannot block, the sparse file costs no read, and each is told why.
+TEST_F(SiteFolderTest, SpecialAndHugeFilesAreRefusedUnread)
+{
+    using Outcome = platform::SiteFileRead::Outcome;
+    const QString notRegular = QStringLiteral("it is not a regular file (a named pipe, a device or a socket)");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(site + QStringLiteral("/pipe.html")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), site + QStringLiteral("/zero.txt")));
+    {
+        QFile huge(site + QStringLiteral("/huge.html"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(platform::kMaxSiteFileBytes + 1));
+        QFile limit(site + QStringLiteral("/limit.html"));
+        ASSERT_TRUE(limit.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(limit.resize(1000));
+    }
+    const platform::SiteFolder folder(site);
+    const struct
+    {
+        const char *name;
+        platform::SiteFolder::LinksOut linksOut;
+        qint64 limit;
+        Outcome outcome;
+        QString why;
+    } cases[] = {
+        {"pipe.html", platform::SiteFolder::LinksOut::Refuse, platform::kMaxSiteFileBytes, Outcome::Refused, notRegular},
+        {"zero.txt", platform::SiteFolder::LinksOut::Refuse, platform::kMaxSiteFileBytes, Outcome::Refused,
+         QStringLiteral("it is a link to a file outside the site folder")},
+        {"zero.txt", platform::SiteFolder::LinksOut::ReadThrough, platform::kMaxSiteFileBytes, Outcome::Refused, notRegular},
+        {"huge.html", platform::SiteFolder::LinksOut::Refuse, platform::kMaxSiteFileBytes, Outcome::Refused,
+         QStringLiteral("it is larger than 64 MB")},
+        {"limit.html", platform::SiteFolder::LinksOut::Refuse, 1000, Outcome::Read, {}},
+        {"out-absolute.html", platform::SiteFolder::LinksOut::ReadThrough, platform::kMaxSiteFileBytes, Outcome::Read, {}},
+        {"none.html", platform::SiteFolder::LinksOut::Refuse, platform::kMaxSiteFileBytes, Outcome::Missing, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::SiteFileRead read = folder.read(QString::fromLatin1(c.name), c.limit, c.linksOut);
+        EXPECT_EQ(read.outcome, c.outcome);
+        EXPECT_EQ(read.why, c.why);
+        if (c.outcome != Outcome::Read) {
+            EXPECT_TRUE(read.bytes.isEmpty());
+        }
+    }
+    EXPECT_EQ(folder.read(QStringLiteral("limit.html"), 999).error, EFBIG);
+    // readAll itself, given the pipe or the huge file, reads nothing either.
+    int error = 0;
+    EXPECT_FALSE(platform::SiteFolder::readAll(folder.resolve(QStringLiteral("pipe.html")), &error));
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_FALSE(platform::SiteFolder::readAll(folder.resolve(QStringLiteral("huge.html")), &error));
+    EXPECT_EQ(error, EFBIG);
+    // By path, links followed: the device and the pipe are refused, a start is read of a regular file only.
+    EXPECT_FALSE(platform::readRegularFile(site + QStringLiteral("/zero.txt"), 100, false, &error));
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_FALSE(platform::readRegularFile(site + QStringLiteral("/pipe.html"), 100, false, &error));
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_EQ(platform::readRegularFile(site + QStringLiteral("/page.html"), 2, false), QByteArray("pa"));
+    EXPECT_FALSE(platform::readRegularFile(site + QStringLiteral("/page.html"), 2, true, &error));
+    EXPECT_EQ(error, EFBIG);
 }
 
 // Two projects pin one path: the first pinned the folder that was there, the folder was replaced, and the second
