@@ -107,6 +107,9 @@ public:
     qint64 EnterPage(const platform::FolderItem &file, bool flag);
     void FinishWalk();
     void LoadingComplete();
+    // The load's end: the files it did not read, in one message (none when it read them all). LoadingComplete
+    // calls it; a window that completes the load itself calls it too.
+    void TellFilesNotRead();
 
     // Page edits and write-back.
     bool AddorUpdatePageInDB(const QByteArray &html, const platform::FolderItem &file, qint64 urlid);

@@ -121,17 +121,23 @@ void LocalProject::LoadingComplete()
 {
     m_window.SelectRow(0);
     m_window.SetPageListEnabled(true);
+    TellFilesNotRead();
+    if (cDB && cDB->ourWebsiteHasOutSideModifiedFiles())
+        m_window.ShowSavedTagsDialog();
+}
+
+void LocalProject::TellFilesNotRead()
+{
     if (!m_notRead.isEmpty()) {
         constexpr int kNamed = 20;
         QString explanation = QStringLiteral("These files of the site folder were not read:\n")
             + m_notRead.mid(0, kNamed).join(u'\n');
         if (m_notRead.size() > kNamed)
             explanation += QStringLiteral("\nand %1 more").arg(m_notRead.size() - kNamed);
+        m_notRead.clear();
         platform::Dialogs::messageBox(QStringLiteral("Some files of your website were not read."), explanation,
                                       platform::Dialogs::Icon::Caution);
     }
-    if (cDB && cDB->ourWebsiteHasOutSideModifiedFiles())
-        m_window.ShowSavedTagsDialog();
 }
 
 bool LocalProject::AddorUpdatePageInDB(const QByteArray &html, const platform::FolderItem &file, qint64 urlid)
