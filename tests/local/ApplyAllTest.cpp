@@ -392,6 +392,7 @@ TEST_F(ApplyAll, AProjectOpenedOnTheFolderThatReplacedAnotherProjectsWritesItsOw
     FakeWindow secondWindow;
     LocalProject second(secondWindow);
     secondWindow.project = &second;
+    platform::ScriptedDialogs dialogs;
     ASSERT_TRUE(second.OpenDB(platform::FolderItem(m_dir.filePath(QStringLiteral("second.orvp")))));
     ASSERT_TRUE(testsupport::waitUntil([&] {
         const FILoadFolder *walk = secondWindow.load->LoadingThread.get();
@@ -400,6 +401,7 @@ TEST_F(ApplyAll, AProjectOpenedOnTheFolderThatReplacedAnotherProjectsWritesItsOw
     if (cTimerLoading *poll = secondWindow.load->pollTimer())
         poll->fire();
     ASSERT_FALSE(secondWindow.load->isLoading());
+    EXPECT_EQ(dialogs.count(), 0) << "the second project reads its pages";
     const std::unique_ptr<platform::RecordSet> found
         = second.Database()->SQLSelect(QStringLiteral("SELECT urlid FROM ourWebsite WHERE url='p0.html'"), {});
     ASSERT_TRUE(found && !found->Eof());
