@@ -65,8 +65,13 @@ platform::SiteFileRead readPage(const platform::FolderItem &site, const platform
 
 qint64 LocalProject::EnterPage(const platform::FolderItem &file, bool)
 {
+    // The walk and then the expansion of the site row enter the same pages: each is named once.
+    const auto notRead = [this](const QString &line) {
+        if (!m_notRead.contains(line))
+            m_notRead << line;
+    };
     if (mAnalyze::IsPageWithUndecodableName(file)) {
-        m_notRead << file.NativePath() + QStringLiteral(": its name is not valid UTF-8");
+        notRead(file.NativePath() + QStringLiteral(": its name is not valid UTF-8"));
         return 0;
     }
     platform::Date stored = platform::Date::fromTotalSeconds(kNoDate);
@@ -80,7 +85,7 @@ qint64 LocalProject::EnterPage(const platform::FolderItem &file, bool)
     // guess reads the whole page), so an unchanged page costs a read. Both iWeb tests are byte tests.
     const platform::SiteFileRead read = readPage(m_siteFolder, file);
     if (read.outcome == platform::SiteFileRead::Outcome::Refused)
-        m_notRead << file.NativePath() + QStringLiteral(": ") + read.why;
+        notRead(file.NativePath() + QStringLiteral(": ") + read.why);
     const QByteArray &bytes = read.bytes;
     if (bytes.isEmpty())
         return id;
