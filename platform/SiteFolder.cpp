@@ -403,12 +403,10 @@ SiteFileRead SiteFolder::read(const QString &name, qint64 limit, LinksOut linksO
                     result.bytes = std::move(*bytes);
                     return result;
                 }
-                if (error == ENOENT) {
-                    result.outcome = SiteFileRead::Outcome::Missing;
-                    result.error = error;
-                    return result;
-                }
-                return refuse(siteFileRefusalText(error, limit), error);
+                // The link is there: one that leads nowhere is a file that cannot be read, not a missing one.
+                return refuse(error == ENOENT ? QStringLiteral("it is a link that leads nowhere")
+                                              : siteFileRefusalText(error, limit),
+                              error);
             }
             result.outside = true;
             return refuse(QStringLiteral("it is a link to a file outside the site folder"), found.error);
@@ -416,6 +414,8 @@ SiteFileRead SiteFolder::read(const QString &name, qint64 limit, LinksOut linksO
             result.replaced = true;
             return refuse(siteFolderReplacedText(m_path), ESTALE);
         case SiteFile::Outcome::Missing:
+            if (found.throughLink && linksOut == LinksOut::ReadThrough)
+                return refuse(QStringLiteral("it is a link that leads nowhere"), ENOENT);
             result.outcome = SiteFileRead::Outcome::Missing;
             result.error = ENOENT;
             return result;

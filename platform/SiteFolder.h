@@ -129,7 +129,8 @@ public:
     // a name swapped for a link between the two is resolved again. Every reader of a site file goes through
     // this or readAll, so that no special file, link out or huge file is read. With LinksOut::ReadThrough a
     // link that leads out is read by its path instead, with the same checks (robots.txt and .htaccess, which a
-    // user may keep elsewhere and link to; writing them through such a link is still refused).
+    // user may keep elsewhere and link to; writing them through such a link is still refused), and a link that
+    // leads nowhere is refused as unreadable rather than missing (it is there, so it must not be written over).
     enum class LinksOut { Refuse, ReadThrough };
     SiteFileRead read(const QString &name, qint64 limit = kMaxSiteFileBytes, LinksOut linksOut = LinksOut::Refuse) const;
 
