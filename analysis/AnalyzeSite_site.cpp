@@ -108,7 +108,13 @@ void AnalyzeSite::AnalyzeWebsite(DBAnalyze *database, HTTPRobots *robots, chtacc
         const QString topic = QStringLiteral("Site Overview");
         cSuggestionHeading heading;
         heading.Heading = topic;
-        if (htaccess) {
+        // A file that is there but was not read (a named pipe, a device, a file over the limit) is named, and
+        // the tips that would judge its settings are left out: they would describe a file that is not there.
+        if (htaccess && !htaccess->ReadRefusal().isEmpty())
+            heading.AddSuggestion(kWarning, topic, htaccess->ReadRefusal());
+        if (robots && !robots->ReadRefusal().isEmpty())
+            heading.AddSuggestion(kWarning, topic, robots->ReadRefusal());
+        if (htaccess && htaccess->ReadRefusal().isEmpty()) {
             if (htaccess->preferredDomain == chtaccessReader::domainNoPreference) {
                 heading.AddSuggestion(kWarning, topic,
                                       QStringLiteral("Set your preferred domain to either the www version or the "
@@ -123,7 +129,7 @@ void AnalyzeSite::AnalyzeWebsite(DBAnalyze *database, HTTPRobots *robots, chtacc
                                                      "link on your website."));
             }
         }
-        if (robots) {
+        if (robots && robots->ReadRefusal().isEmpty()) {
             if (robots->XMLFileLocations.isEmpty()) {
                 heading.AddSuggestion(kTip, topic,
                                       QStringLiteral("You have not specified the location of your XML Sitemap file "

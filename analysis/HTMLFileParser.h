@@ -109,7 +109,10 @@ public:
     QStringList StoredTagConflicts(DBAnalyze &db, qint64 pageId);
     // What ApplyStoredTags would do, writing nothing: planned false when it could not plan (it would fail,
     // LastError() says why); changes true when it would change the page's bytes, i.e. the page holds a
-    // stored edit not yet written; the conflicts it would ask about.
+    // stored edit not yet written; the conflicts it would ask about. Planned does not promise the write:
+    // the edits are checked only as ApplyStoredTags splices them, so it may still refuse the page (two changes
+    // that overlap, a quote written or removed after an unclosed quoted value) and say why in LastError(). A
+    // caller that runs the pages (Apply All) takes such a page and names the refusal.
     struct StoredTagPlan
     {
         bool planned = false;

@@ -6,7 +6,6 @@
 #include <platform/TextEncoding.h>
 #include <platform/text.h>
 
-#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -52,15 +51,21 @@ void HTTPRobots::ParseFromFile(const platform::FolderItem &folder)
 {
     if (!FileCommands::FileIsOK(folder))
         return;
-    const platform::FolderItem file = folder.Child(QStringLiteral("robots.txt"));
-    if (!FileCommands::FileIsOK(file))
+    m_readRefusal.clear();
+    m_unreadable = false;
+    // From the site folder, with its checks: a named pipe, a device or a huge file is named, never read.
+    const platform::SiteFileRead read
+        = platform::SiteFolder(folder).read(QStringLiteral("robots.txt"), platform::kMaxSiteFileBytes,
+                                            platform::SiteFolder::LinksOut::ReadThrough);
+    if (read.outcome == platform::SiteFileRead::Outcome::Missing)
         return;
-    QFile in(file.NativePath());
-    if (!in.open(QIODevice::ReadOnly))
+    if (!read.isRead()) {
+        m_readRefusal = platform::siteFileNotReadText(folder.Child(QStringLiteral("robots.txt")).NativePath(), read.why);
+        // A folder replaced since it was pinned is refused by the write too, with its own words.
+        m_unreadable = !read.replaced;
         return;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return;
+    }
+    const QByteArray &bytes = read.bytes;
     // The writer writes UTF-8; an older file in a single-byte charset still reads character by character.
     ParseRobots(platform::TextEncoding::IsValidUTF8(bytes) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes));
 }
@@ -1075,9 +1080,12 @@ bool HTTPRobots::SaveRobots(const platform::FolderItem &folder, QString *error) 
     };
     if (!FileCommands::FileIsOK(folder) || !folder.IsFolder())
         return fail(QStringLiteral("the site folder is missing"));
+    // A file that is there but was not read would lose all of its lines.
+    if (m_unreadable)
+        return fail(QStringLiteral("it could not be read, so it is left as it is"));
     // Resolved once, from the folder's descriptor, and written there: a symbolic link is written through, to
     // the file it names, only while that stays inside the site folder, and one flipped after that redirects nothing.
-    const platform::SiteFolder site(folder.NativePath());
+    const platform::SiteFolder site(folder);
     QString why;
     if (!site.replaceFile(QStringLiteral("robots.txt"), RobotsText().toUtf8(), &why))
         return fail(why);

@@ -36,8 +36,13 @@ public:
         int group = -1;     // the group the line stands in; -1 before the first agent line
     };
 
-    // Reads "robots.txt" of the folder when it exists; a read failure leaves the model as it was.
+    // Reads "robots.txt" of the folder when it exists, from the site folder with its checks
+    // (platform::SiteFolder::read; a link that leads out is read through). A file there that is not read (a
+    // named pipe, a device, a file over the limit, a read error) leaves the model as it was, ReadRefusal() says
+    // why and SaveRobots then refuses to write over it.
     void ParseFromFile(const platform::FolderItem &folder);
+    // "<path> was not read: <why>" when the last ParseFromFile found robots.txt and did not read it; empty otherwise.
+    QString ReadRefusal() const { return m_readRefusal; }
     // Replaces the whole model with the lines of text.
     void ParseRobots(const QString &text);
     // At least one rule of either kind (sitemap lines and an empty "Disallow:" do not count).
@@ -83,7 +88,8 @@ public:
 
     // Writes "robots.txt" into the folder, replacing it whole by way of a temporary file. False, writing
     // nothing, when the folder is missing, when the file (or a link on its path) resolves outside the
-    // folder, or when it cannot be written; error then says why.
+    // folder, when the last ParseFromFile could not read the file there, or when it cannot be written; error
+    // then says why.
     bool SaveRobots(const platform::FolderItem &folder, QString *error = nullptr) const;
     // The text SaveRobots writes: the lines, each ended by the file's own line end (LF for a new file).
     // Sitemap lines stay where they stood unless XMLFileLocations was changed: then they go, and the list
@@ -176,6 +182,8 @@ private:
     Decisions m_decisions;
     QStringList m_sitemapsAsRead;   // XMLFileLocations as the lines hold them
     QString m_eol = QStringLiteral("\n");
+    QString m_readRefusal;
+    bool m_unreadable = false; // the last ParseFromFile found a file it could not read
     bool m_changed = false;
     Tuning m_tuning;
 };

@@ -7,8 +7,6 @@
 #include <platform/TextEncoding.h>
 #include <platform/text.h>
 
-#include <QFile>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -179,19 +177,22 @@ QString bareDomain(const QString &typed)
 bool chtaccessReader::ParseFromFile(const platform::FolderItem &folder)
 {
     m_unreadable = false;
+    m_readRefusal.clear();
     if (!FileCommands::FileIsOK(folder))
         return true;
-    const platform::FolderItem file = folder.Child(QStringLiteral(".htaccess"));
-    if (!FileCommands::FileIsOK(file))
+    // From the site folder, with its checks: a named pipe, a device or a huge file is named, never read.
+    const platform::SiteFileRead read
+        = platform::SiteFolder(folder).read(QStringLiteral(".htaccess"), platform::kMaxSiteFileBytes,
+                                            platform::SiteFolder::LinksOut::ReadThrough);
+    if (read.outcome == platform::SiteFileRead::Outcome::Missing)
         return true;
-    QFile in(file.NativePath());
-    QByteArray bytes;
-    if (in.open(QIODevice::ReadOnly))
-        bytes = in.readAll();
-    if (!in.isOpen() || in.error() != QFileDevice::NoError) {
-        m_unreadable = true;
+    if (!read.isRead()) {
+        m_readRefusal = platform::siteFileNotReadText(folder.Child(QStringLiteral(".htaccess")).NativePath(), read.why);
+        // A folder replaced since it was pinned is refused by the write too, with its own words.
+        m_unreadable = !read.replaced;
         return false;
     }
+    const QByteArray &bytes = read.bytes;
     m_singleByte = !platform::TextEncoding::IsValidUTF8(bytes);
     ParseContent(m_singleByte ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes));
     return true;
@@ -334,7 +335,7 @@ bool chtaccessReader::save(const platform::FolderItem &folder, const QString &te
     const QByteArray bytes = singleByte ? text.toLatin1() : text.toUtf8();
     // Resolved once, from the folder's descriptor, and written there: a symbolic link is written through, to
     // the file it names, only while that stays inside the site folder, and one flipped after that redirects nothing.
-    const platform::SiteFolder site(folder.NativePath());
+    const platform::SiteFolder site(folder);
     if (QString why; !site.replaceFile(QStringLiteral(".htaccess"), bytes, &why))
         return fail(why);
     return true;

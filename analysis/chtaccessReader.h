@@ -19,9 +19,13 @@ public:
     static const QString kStartMarker;         // "####--- Orvatna ---####"
     static const QString kEndMarker;           // "####--- /Orvatna ---####"
 
-    // Reads ".htaccess" of the folder when both exist. False when the file exists but could not be
-    // read: the model then holds nothing of it, and a caller must not write the block over it.
+    // Reads ".htaccess" of the folder when both exist, from the site folder with its checks
+    // (platform::SiteFolder::read; a link that leads out is read through). False when the file exists but
+    // was not read (a named pipe, a device, a file over the limit, a read error, a replaced folder): the model
+    // then holds nothing of it, a caller must not write the block over it, and ReadRefusal() says why.
     bool ParseFromFile(const platform::FolderItem &folder);
+    // "<path> was not read: <why>" when the last ParseFromFile found .htaccess and did not read it; empty otherwise.
+    QString ReadRefusal() const { return m_readRefusal; }
     // Takes the first block's settings into the fields; the text outside every block becomes
     // OtherContent (markers compared without regard to letter case). A block is a start marker
     // followed by an end marker with no marker between: the last such pair, and earlier ones that
@@ -49,5 +53,6 @@ private:
     bool save(const platform::FolderItem &folder, const QString &text, QString *error) const;
 
     bool m_unreadable = false;                 // the last ParseFromFile found a file it could not read
+    QString m_readRefusal;
     bool m_singleByte = false;                 // the file read was not UTF-8: written back the same way
 };

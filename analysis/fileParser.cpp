@@ -8,7 +8,6 @@
 #include <platform/SiteFolder.h>
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -80,45 +79,32 @@ void fileParser::refuseReplaced(const QString &folder)
 bool fileParser::loadFromSiteFolder(const platform::FolderItem &file)
 {
     const QString path = file.NativePath();
-    const platform::SiteFolder site(m_siteFolder.NativePath());
+    const platform::SiteFolder site(m_siteFolder);
     const std::optional<QString> relative = site.relativePath(path);
     if (!relative) {
         setLastError(QStringLiteral("The page file %1 lies outside the site folder.").arg(path));
         return false;
     }
-    // A name swapped for a link between its resolving and its opening is resolved again.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const platform::SiteFile found = site.resolve(*relative);
-        if (found.outcome == platform::SiteFile::Outcome::Outside) {
-            refuseOutside(path);
-            return false;
-        }
-        if (found.outcome == platform::SiteFile::Outcome::Replaced) {
-            refuseReplaced(site.path());
-            return false;
-        }
-        if (!found.isRegularFile()) {
-            setLastError(QStringLiteral("The page file %1 does not exist.").arg(path));
-            return false;
-        }
-        int error = 0;
-        struct stat info {};
-        const std::optional<QByteArray> bytes = platform::SiteFolder::readAll(found, &error, &info);
-        if (!bytes && error == ELOOP)
-            continue;
-        if (!bytes) {
-            setLastError(QStringLiteral("Could not read %1: %2").arg(path, platform::describeSystemError(error)));
-            return false;
-        }
-        const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-        const FileFacts facts{path, platform::Date(QDateTime::fromMSecsSinceEpoch(modified)), qint64(info.st_size)};
-        if (!bytes->isEmpty())
-            takeBytes(*bytes);
-        m_fileFacts = facts;
-        return true;
+    const platform::SiteFileRead read = site.read(*relative);
+    if (read.outcome == platform::SiteFileRead::Outcome::Missing) {
+        setLastError(QStringLiteral("The page file %1 does not exist.").arg(path));
+        return false;
     }
-    refuseOutside(path);
-    return false;
+    if (!read.isRead()) {
+        if (read.replaced)
+            refuseReplaced(site.path());
+        else if (read.outside)
+            refuseOutside(path);
+        else // a pipe, a device, a file over the page limit, or the system's cause
+            setLastError(QStringLiteral("Could not read %1: %2").arg(path, read.why));
+        return false;
+    }
+    const qint64 modified = qint64(read.info.st_mtim.tv_sec) * 1000 + read.info.st_mtim.tv_nsec / 1000000;
+    const FileFacts facts{path, platform::Date(QDateTime::fromMSecsSinceEpoch(modified)), qint64(read.info.st_size)};
+    if (!read.bytes.isEmpty())
+        takeBytes(read.bytes);
+    m_fileFacts = facts;
+    return true;
 }
 
 bool fileParser::LoadFile(const platform::FolderItem &file)
@@ -127,24 +113,26 @@ bool fileParser::LoadFile(const platform::FolderItem &file)
     m_fileFacts.reset();
     m_refusedOutside = false;
     m_refusedReplaced = false;
-    // Opening tells a missing file and a folder (QFile refuses to open one) without looking first.
+    // Opening tells a missing file and a folder without looking first.
     if (file.isNull())
         return false;
     if (!m_siteFolder.isNull())
         return loadFromSiteFolder(file);
-    QFile in(file.NativePath());
-    if (!in.open(QIODevice::ReadOnly))
+    // The same checks as from a site folder: a regular file, an open that cannot block, the page limit.
+    int error = 0;
+    struct stat info {};
+    const std::optional<QByteArray> bytes
+        = platform::readRegularFile(file.NativePath(), platform::kMaxSiteFileBytes, true, &error, &info);
+    if (!bytes) {
+        if (error != ENOENT)
+            setLastError(QStringLiteral("Could not read %1: %2").arg(file.NativePath(), platform::siteFileRefusalText(error)));
         return false;
-    // From the open handle: the size and date of the bytes read, without a lookup by name.
-    const FileFacts facts{in.fileName(), platform::Date(in.fileTime(QFileDevice::FileModificationTime)), in.size()};
-    if (facts.size == 0) {
-        m_fileFacts = facts;
-        return true;
     }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return false;
-    takeBytes(bytes);
+    // From the open handle: the size and date of the bytes read, without a lookup by name.
+    const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    const FileFacts facts{file.NativePath(), platform::Date(QDateTime::fromMSecsSinceEpoch(modified)), qint64(info.st_size)};
+    if (!bytes->isEmpty())
+        takeBytes(*bytes);
     m_fileFacts = facts;
     return true;
 }
@@ -196,7 +184,7 @@ bool fileParser::SaveFile()
     platform::SafeFile out(path);
     if (!out.writeWhole(m_content)) {
         m_lastError = out.errorText();
-        m_lastCause = platform::describeSystemError(out.errorNumber());
+        m_lastCause = out.errorCause();
         return false;
     }
     m_loaded = m_content;
@@ -207,7 +195,7 @@ bool fileParser::SaveFile()
 bool fileParser::saveIntoSiteFolder()
 {
     const QString path = myFile.NativePath();
-    const platform::SiteFolder site(m_siteFolder.NativePath());
+    const platform::SiteFolder site(m_siteFolder);
     const std::optional<QString> relative = site.relativePath(path);
     if (!relative) {
         m_lastError = QStringLiteral("The page file %1 lies outside the site folder.").arg(path);
@@ -233,7 +221,7 @@ bool fileParser::saveIntoSiteFolder()
     out.setMessagePath(path);
     if (!out.writeWhole(m_content)) {
         m_lastError = out.errorText();
-        m_lastCause = platform::describeSystemError(out.errorNumber());
+        m_lastCause = out.errorCause();
         return false;
     }
     m_loaded = m_content;

@@ -28,7 +28,9 @@ public:
     virtual ~fileParser() = default;
 
     // Sets the file (also when the load fails). False for a nil or missing file or a read error; a
-    // file of 0 bytes answers true and leaves Content as it was.
+    // file of 0 bytes answers true and leaves Content as it was. Only a regular file is read, opened so that
+    // it cannot block, and one over the page limit (platform::kMaxSiteFileBytes) is refused unread: a named
+    // pipe, a device or a huge file gives false, LastError() saying why.
     bool LoadFile(const platform::FolderItem &file);
     // Writes Content over the loaded file through a temporary file in the same folder that is
     // renamed over it (the page keeps its permissions; a symbolic link keeps pointing at it). A page

@@ -109,6 +109,10 @@ void LoadnonHTMLFileExtensions();
 bool IsHTMLFile(const platform::FolderItem &file);
 // Whether a bare file name may hold a web page (its extension is in couldBeHTMLFile).
 bool checkIfCouldBeHTMLFile(const QString &fileName);
+// Whether `file`, as a folder listing named it, could be a page (checkIfCouldBeHTMLFile) whose own name is not
+// valid UTF-8: the name as decoded (with U+FFFD for the bytes it could not decode) names no file, so the page
+// cannot be read by it. The load names such a page as not read.
+bool IsPageWithUndecodableName(const platform::FolderItem &file);
 
 // External files and relinking (mAnalyze_externalfiles.cpp).
 //

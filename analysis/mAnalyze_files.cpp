@@ -4,6 +4,7 @@
 #include <foundation/FileCommands.h>
 #include <foundation/Resources.h>
 #include <foundation/StringFunctions.h>
+#include <platform/SiteFolder.h>
 #include <platform/Thread.h>
 #include <platform/codec.h>
 
@@ -91,20 +92,27 @@ bool IsHTMLFile(const platform::FolderItem &file)
     if (inList(isHTMLFileExtension, extension))
         return true;
 
-    // Only files with an unlisted extension are opened, and only their start is read.
+    // Only files with an unlisted extension are opened, and only their start is read; only a regular file,
+    // opened so that a named pipe cannot hang the walk.
     constexpr qint64 kSniffLength = 10000;
-    QFile in(file.NativePath());
-    if (!in.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> head = platform::readRegularFile(file.NativePath(), kSniffLength, false);
+    if (!head)
         return false;
-    const QByteArray start = in.read(kSniffLength).toLower();
-    if (in.error() != QFileDevice::NoError)
-        return false;
+    const QByteArray start = head->toLower();
     return start.contains("<html") || start.contains("<body");
 }
 
 bool checkIfCouldBeHTMLFile(const QString &fileName)
 {
     return inList(couldBeHTMLFile, FileCommands::ExtractExtension(fileName));
+}
+
+bool IsPageWithUndecodableName(const platform::FolderItem &file)
+{
+    if (file.isNull())
+        return false;
+    const QString name = file.Name();
+    return name.contains(QChar::ReplacementCharacter) && checkIfCouldBeHTMLFile(name) && !file.Exists();
 }
 
 } // namespace mAnalyze

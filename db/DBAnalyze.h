@@ -52,7 +52,8 @@ public:
     static platform::Dictionary IndexColumns();
 
     // Site folder and full URLs (DBAnalyze_site.cpp).
-    // The site folder kept in option "siteDir"; nil when the option is empty or unreadable.
+    // The site folder kept in option "siteDir"; nil when the option is empty or unreadable. While it is the
+    // folder last given to SetWebsiteFolder with a site-folder pin (the open project's), it carries that pin.
     platform::FolderItem GetWebsiteFolder() const;
     // The site folder's URL path followed by the stored path; the stored path when the folder is gone.
     // A stored path that leads outside the site folder (after "..", percent-escapes and symbolic links)
@@ -389,5 +390,8 @@ public:
 private:
     // The option's leading number as a 32-bit integer (0 when absent).
     qint32 integerOption(const QString &key) const;
+    // The site folder's pin, for GetWebsiteFolder, and the path it was given for.
+    QString m_pinnedSitePath;
+    quint64 m_sitePin = 0;
     // ===== end of the db3 block =====
 };

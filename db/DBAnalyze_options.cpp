@@ -14,6 +14,8 @@ void DBAnalyze::SetWebsiteFolder(const platform::FolderItem &folder)
 {
     if (!FileCommands::FileIsOK(folder))
         return;
+    m_pinnedSitePath = folder.NativePath();
+    m_sitePin = folder.SitePin();
     // With the path relative to the parent folder as well, so a moved project can still be mended.
     AddOption(QStringLiteral("siteDir"), SavedReference::Encode(folder));
 }

@@ -33,7 +33,10 @@ void reportOutside(const QString &storedPath, const QString &why)
 
 platform::FolderItem DBAnalyze::GetWebsiteFolder() const
 {
-    return SavedReference::Resolve(GetOption(QStringLiteral("siteDir")));
+    const platform::FolderItem folder = SavedReference::Resolve(GetOption(QStringLiteral("siteDir")));
+    if (m_sitePin != 0 && !folder.isNull() && folder.NativePath() == m_pinnedSitePath)
+        return folder.WithSitePin(m_sitePin);
+    return folder;
 }
 
 // Every stored page path becomes a file through here, so this is where a path from a project file is

@@ -173,10 +173,13 @@ bool LocalProject::OpenDB(const platform::FolderItem &file)
 bool LocalProject::LoadSiteFolder(const platform::FolderItem &folder)
 {
     m_window.ClearPageList();
-    cDB->SetWebsiteFolder(folder);
-    m_siteFolder = folder;
+    m_notRead.clear();
     m_sitePin.reset();
     m_sitePin.emplace(folder.NativePath());
+    // Every reader and writer of this project is handed the folder with its pin, so another project's pin on
+    // the same path (a folder since replaced there) judges none of them.
+    m_siteFolder = folder.WithSitePin(m_sitePin->id());
+    cDB->SetWebsiteFolder(m_siteFolder);
     cDB->setInHibitMsgBox(true);
     cDB->MarkAllTagsToDelete();
     cDB->setInHibitMsgBox(false);

@@ -101,10 +101,15 @@ public:
     void UpdateTips();
     platform::Timer &TipsTimer() { return m_tmrUpdateTips; }
 
-    // Loading: the page list's handlers, as engine steps.
+    // Loading: the page list's handlers, as engine steps. A page the entry cannot read (a named pipe, a
+    // device, a link out of the site folder, a file over the page limit, a name that is not UTF-8) is named
+    // in one message when the load completes; a listed one keeps its row, unindexed.
     qint64 EnterPage(const platform::FolderItem &file, bool flag);
     void FinishWalk();
     void LoadingComplete();
+    // The load's end: the files it did not read, in one message (none when it read them all). LoadingComplete
+    // calls it; a window that completes the load itself calls it too.
+    void TellFilesNotRead();
 
     // Page edits and write-back.
     bool AddorUpdatePageInDB(const QByteArray &html, const platform::FolderItem &file, qint64 urlid);
@@ -180,8 +185,12 @@ private:
     platform::Date m_cacheDate;
     platform::FolderItem m_siteFolder;
     // The folder found at m_siteFolder's path when it was loaded: every page, robots.txt, .htaccess and icon
-    // read or written by that path meanwhile refuses another folder swapped in there.
+    // read or written by that path meanwhile refuses another folder swapped in there. m_siteFolder (and the
+    // database's site folder) carry it, so this project is judged by its own pin alone.
     std::optional<platform::SiteFolderPin> m_sitePin;
+    // "path: why" of the files the load found and did not read (a named pipe, a device, a link out, a file over
+    // the page limit, a name that is not UTF-8), named when it ends. Written by the walk holding the lock.
+    QStringList m_notRead;
     QList<qint64> m_unsavedFiles;
     QList<qint64> m_validIDs;
     bool m_modified = false;

@@ -4,12 +4,12 @@
 #include <analysis/HTMLFileParser.h>
 #include <analysis/mAnalyze.h>
 #include <foundation/FileCommands.h>
+#include <platform/Dialogs.h>
 #include <platform/SQLiteDatabase.h>
 #include <platform/SiteFolder.h>
 
-#include <QFile>
-
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <cstdio>
@@ -29,7 +29,7 @@ std::optional<QString> refusedBecause(const platform::FolderItem &site, const pl
 {
     if (site.isNull() || file.isNull())
         return std::nullopt;
-    const platform::SiteFolder folder(site.NativePath());
+    const platform::SiteFolder folder(site);
     if (folder.replaced())
         return platform::siteFolderReplacedText(folder.path());
     const std::optional<QString> relative = folder.relativePath(file.NativePath());
@@ -37,10 +37,43 @@ std::optional<QString> refusedBecause(const platform::FolderItem &site, const pl
         return platform::linkOutsideSiteFolderText(file.NativePath());
     return std::nullopt;
 }
+
+// A page as the load reads it: from the site folder's descriptor with its checks, so that a named pipe, a device,
+// a link out or a file over the page limit is refused unread (with why), never read by its path.
+platform::SiteFileRead readPage(const platform::FolderItem &site, const platform::FolderItem &file)
+{
+    if (!site.isNull()) {
+        const platform::SiteFolder folder(site);
+        if (const std::optional<QString> relative = folder.relativePath(file.NativePath()))
+            return folder.read(*relative);
+    }
+    platform::SiteFileRead read;
+    int error = 0;
+    if (std::optional<QByteArray> bytes
+        = platform::readRegularFile(file.NativePath(), platform::kMaxSiteFileBytes, true, &error, &read.info)) {
+        read.outcome = platform::SiteFileRead::Outcome::Read;
+        read.bytes = std::move(*bytes);
+    } else if (error == ENOENT) {
+        read.outcome = platform::SiteFileRead::Outcome::Missing;
+    } else {
+        read.why = platform::siteFileRefusalText(error);
+    }
+    read.error = error;
+    return read;
+}
 }
 
 qint64 LocalProject::EnterPage(const platform::FolderItem &file, bool)
 {
+    // The walk and then the expansion of the site row enter the same pages: each is named once.
+    const auto notRead = [this](const QString &line) {
+        if (!m_notRead.contains(line))
+            m_notRead << line;
+    };
+    if (mAnalyze::IsPageWithUndecodableName(file)) {
+        notRead(file.NativePath() + QStringLiteral(": its name is not valid UTF-8"));
+        return 0;
+    }
     platform::Date stored = platform::Date::fromTotalSeconds(kNoDate);
     const qint64 id = cDB->ourSiteAddURL(file, m_cacheDate, true, stored);
     m_validIDs.append(id);
@@ -50,12 +83,10 @@ qint64 LocalProject::EnterPage(const platform::FolderItem &file, bool)
     }
     // The page is read for the iWeb and empty tests; its charset is found only when it is indexed (the
     // guess reads the whole page), so an unchanged page costs a read. Both iWeb tests are byte tests.
-    QByteArray bytes;
-    {
-        QFile in(file.NativePath());
-        if (in.open(QIODevice::ReadOnly))
-            bytes = in.readAll();
-    }
+    const platform::SiteFileRead read = readPage(m_siteFolder, file);
+    if (read.outcome == platform::SiteFileRead::Outcome::Refused)
+        notRead(file.NativePath() + QStringLiteral(": ") + read.why);
+    const QByteArray &bytes = read.bytes;
     if (bytes.isEmpty())
         return id;
     std::optional<HTMLFileParser> page;
@@ -95,8 +126,23 @@ void LocalProject::LoadingComplete()
 {
     m_window.SelectRow(0);
     m_window.SetPageListEnabled(true);
+    TellFilesNotRead();
     if (cDB && cDB->ourWebsiteHasOutSideModifiedFiles())
         m_window.ShowSavedTagsDialog();
+}
+
+void LocalProject::TellFilesNotRead()
+{
+    if (!m_notRead.isEmpty()) {
+        constexpr int kNamed = 20;
+        QString explanation = QStringLiteral("These files of the site folder were not read:\n")
+            + m_notRead.mid(0, kNamed).join(u'\n');
+        if (m_notRead.size() > kNamed)
+            explanation += QStringLiteral("\nand %1 more").arg(m_notRead.size() - kNamed);
+        m_notRead.clear();
+        platform::Dialogs::messageBox(QStringLiteral("Some files of your website were not read."), explanation,
+                                      platform::Dialogs::Icon::Caution);
+    }
 }
 
 bool LocalProject::AddorUpdatePageInDB(const QByteArray &html, const platform::FolderItem &file, qint64 urlid)

@@ -17,7 +17,8 @@ void FILoadFolder::ProcessFile(const platform::FolderItem &file)
         return;
     ++list->fileLoadingProgress;
     list->currentLoadingFileName = file.Name();
-    if (mAnalyze::IsHTMLFile(file) && list->mAddPageToDB(file, true) == -1) {
+    // A would-be page whose name is not UTF-8 goes to the page-entry step too, which names it as not read.
+    if ((mAnalyze::IsHTMLFile(file) || mAnalyze::IsPageWithUndecodableName(file)) && list->mAddPageToDB(file, true) == -1) {
         list->LoadingError = true;
         Kill(); // from the run itself: ends here, Finished is not raised
     }

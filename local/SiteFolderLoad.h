@@ -14,8 +14,9 @@
 
 class SiteFolderLoad;
 
-// The walk of a site-folder load: every visible, non-alias file advances the count; web pages go to
-// the load's page-entry handler (on this thread); after the last folder the end step runs here too.
+// The walk of a site-folder load: every visible, non-alias file advances the count; web pages, and would-be
+// pages whose name is not UTF-8 (for the handler to name as not read), go to the load's page-entry handler
+// (on this thread); after the last folder the end step runs here too.
 class FILoadFolder final : public FolderIterator
 {
 public:

@@ -15,7 +15,8 @@ class Date;
 // The item itself is what lstat sees: Exists() and Alias() do not follow a symbolic link, while
 // IsFolder(), Length() and the dates describe what the link points to. Operations that change the
 // disk keep their result in LastErrorCode(): 0 for success, else one of the file error codes below.
-// A value type; copies share nothing but the path. Not for concurrent use of one object.
+// A value type; copies share nothing but the path (and the site-folder pin below). Not for concurrent use of
+// one object.
 class FolderItem final
 {
 public:
@@ -76,6 +77,17 @@ public:
     FolderItem Child(const QString &name) const;
     FolderItem Parent() const;       // nil for the root folder
 
+    // The site folder a project holds open carries its pin (SiteFolderPin::id): a SiteFolder opened from this
+    // item checks the folder at the path against that pin, not against another project's pin on the same path.
+    // Copies keep it; Child and Parent name other items and carry none. 0: none.
+    FolderItem WithSitePin(quint64 pin) const
+    {
+        FolderItem pinned = *this;
+        pinned.m_sitePin = pin;
+        return pinned;
+    }
+    quint64 SitePin() const { return m_sitePin; }
+
     // Whether `item` is this folder or lies inside it once every symbolic link on the item's path is
     // followed, the way opening it would: the part of the path that exists is resolved on disk, the
     // rest (a page not written yet) by its name. A nil item, a missing folder and a link that leads
@@ -114,6 +126,7 @@ private:
     mutable QList<ListedEntry> m_listing; // entries from the last Count()
     mutable bool m_listed = false;
     int m_lastError = kErrorNone;
+    quint64 m_sitePin = 0;
 };
 
 } // namespace platform

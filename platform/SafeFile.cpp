@@ -257,8 +257,8 @@ bool SafeFile::fail(const char *what, int error, const QString &cause)
 {
     m_failed = true;
     m_errno = error;
-    m_errorText = QStringLiteral("Could not %1 %2: %3")
-                      .arg(QString::fromLatin1(what), m_path, cause.isEmpty() ? describeSystemError(error) : cause);
+    m_errorCause = cause.isEmpty() ? describeSystemError(error) : cause;
+    m_errorText = QStringLiteral("Could not %1 %2: %3").arg(QString::fromLatin1(what), m_path, m_errorCause);
     setErrorString(m_errorText);
     return false;
 }
@@ -266,8 +266,8 @@ bool SafeFile::fail(const char *what, int error, const QString &cause)
 bool SafeFile::open(OpenMode mode)
 {
     if ((mode & ReadOnly) || !(mode & WriteOnly) || (mode & Append)) {
-        m_errorText = QStringLiteral("Could not write %1: a safe copy is written whole, never read or appended")
-                          .arg(m_path);
+        m_errorCause = QStringLiteral("a safe copy is written whole, never read or appended");
+        m_errorText = QStringLiteral("Could not write %1: %2").arg(m_path, m_errorCause);
         setErrorString(m_errorText);
         return false;
     }
@@ -275,6 +275,7 @@ bool SafeFile::open(OpenMode mode)
     m_failed = false;
     m_errno = 0;
     m_errorText.clear();
+    m_errorCause.clear();
 
     if (m_folderFd < 0) {
         const QFileInfo info(m_path);

@@ -76,6 +76,10 @@ public:
     QString errorText() const { return m_errorText; }
     // The errno of the failure, 0 if none.
     int errorNumber() const { return m_errno; }
+    // The cause alone ("the disk is full"), for a message that names the file itself: the same words as
+    // errorText(), where the error number alone would mislead (a copy removed before its rename). Empty after
+    // success.
+    QString errorCause() const { return m_errorCause; }
 
     // Writes `bytes` as the whole new content of `path`; on failure `error` (if given) gets errorText().
     static bool writeAll(const QString &path, QByteArrayView bytes, QString *error = nullptr,
@@ -101,6 +105,7 @@ private:
     bool m_failed = false;
     int m_errno = 0;
     QString m_errorText;
+    QString m_errorCause;
 };
 
 // The file a write to `path` replaces when it goes through a symbolic link: the file the link names (every

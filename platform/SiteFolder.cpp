@@ -95,11 +95,14 @@ Pins &pins()
     return registry;
 }
 
-// Whether a pin holds `path` for a folder other than `found`.
-bool pinnedToAnother(const QString &path, const FolderIdentity &found)
+// Whether a pin holds `path` for a folder other than `found`: the pin `id` when it lives and holds that path,
+// else any.
+bool pinnedToAnother(const QString &path, const FolderIdentity &found, quint64 id)
 {
     Pins &registry = pins();
     const std::lock_guard lock(registry.mutex);
+    if (const auto own = registry.byId.find(id); own != registry.byId.end() && own->second.first == path)
+        return !(own->second.second == found);
     return std::any_of(registry.byId.cbegin(), registry.byId.cend(),
                        [&](const auto &pin) { return pin.second.first == path && !(pin.second.second == found); });
 }
@@ -113,7 +116,7 @@ void UniqueFd::reset(int fd)
     m_fd = fd;
 }
 
-SiteFolder::SiteFolder(const QString &path)
+SiteFolder::SiteFolder(const QString &path, quint64 pin)
 {
     if (path.isEmpty()) {
         m_openError = ENOENT;
@@ -133,7 +136,7 @@ SiteFolder::SiteFolder(const QString &path)
         m_fd.reset();
         return;
     }
-    if (pinnedToAnother(m_path, identityOf(info))) {
+    if (pinnedToAnother(m_path, identityOf(info), pin)) {
         m_fd.reset();
         m_openError = ESTALE;
         m_replaced = true;
@@ -310,7 +313,48 @@ SiteFile SiteFolder::resolve(const QString &name) const
     return refuse(SiteFile::Outcome::Failed, EISDIR);
 }
 
-std::optional<QByteArray> SiteFolder::readAll(const SiteFile &file, int *error, struct stat *info)
+namespace {
+
+// Reads the open descriptor `fd` (fstat'ed into `facts` by the caller): at most `limit` bytes, or, when `whole`,
+// the whole file, refused (EFBIG) once it holds more than `limit`.
+std::optional<QByteArray> readOpened(int fd, const struct stat &facts, qint64 limit, bool whole, int &error)
+{
+    if (!S_ISREG(facts.st_mode)) {
+        error = S_ISDIR(facts.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    if (whole && facts.st_size > limit) {
+        error = EFBIG;
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::min<qint64>(facts.st_size, limit)));
+    char buffer[65536];
+    // One byte past the limit tells a file that grew past it since the fstat.
+    const qint64 most = whole ? limit + 1 : limit;
+    while (bytes.size() < most) {
+        const ssize_t n = ::read(fd, buffer, size_t(std::min<qint64>(qint64(sizeof buffer), most - bytes.size())));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    if (whole && bytes.size() > limit) {
+        error = EFBIG;
+        return std::nullopt;
+    }
+    error = 0;
+    return bytes;
+}
+
+} // namespace
+
+std::optional<QByteArray> SiteFolder::readAll(const SiteFile &file, int *error, struct stat *info, qint64 limit)
 {
     const auto fail = [error](int number) -> std::optional<QByteArray> {
         if (error)
@@ -319,33 +363,133 @@ std::optional<QByteArray> SiteFolder::readAll(const SiteFile &file, int *error, 
     };
     if (!file.folder.isValid() || file.leaf.isEmpty())
         return fail(file.error != 0 ? file.error : ENOENT);
-    // O_NONBLOCK: a pipe put at the name must not hang the read.
+    // O_NONBLOCK: a pipe put at the name must not hang the open or the read.
     const UniqueFd fd(::openat(file.folder.get(), file.leaf.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isValid())
         return fail(errno);
     struct stat facts {};
     if (::fstat(fd.get(), &facts) != 0)
         return fail(errno);
-    if (!S_ISREG(facts.st_mode))
-        return fail(S_ISDIR(facts.st_mode) ? EISDIR : EINVAL);
-    QByteArray bytes;
-    bytes.reserve(qsizetype(facts.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return fail(errno);
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-    }
+    int number = 0;
+    std::optional<QByteArray> bytes = readOpened(fd.get(), facts, limit, true, number);
+    if (!bytes)
+        return fail(number);
     if (info)
         *info = facts;
     if (error)
         *error = 0;
     return bytes;
+}
+
+SiteFileRead SiteFolder::read(const QString &name, qint64 limit, LinksOut linksOut) const
+{
+    SiteFileRead result;
+    const auto refuse = [&](QString why, int error) {
+        result.outcome = SiteFileRead::Outcome::Refused;
+        result.why = std::move(why);
+        result.error = error;
+        return std::move(result);
+    };
+    // A name swapped for a link between its resolving and its opening is resolved again.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const SiteFile found = resolve(name);
+        switch (found.outcome) {
+        case SiteFile::Outcome::Outside:
+            if (linksOut == LinksOut::ReadThrough) {
+                const QString path = name.startsWith(u'/') ? name : m_path + u'/' + name;
+                int error = 0;
+                if (std::optional<QByteArray> bytes = readRegularFile(path, limit, true, &error, &result.info)) {
+                    result.outcome = SiteFileRead::Outcome::Read;
+                    result.bytes = std::move(*bytes);
+                    return result;
+                }
+                // The link is there: one that leads nowhere is a file that cannot be read, not a missing one.
+                return refuse(error == ENOENT ? QStringLiteral("it is a link that leads nowhere")
+                                              : siteFileRefusalText(error, limit),
+                              error);
+            }
+            result.outside = true;
+            return refuse(QStringLiteral("it is a link to a file outside the site folder"), found.error);
+        case SiteFile::Outcome::Replaced:
+            result.replaced = true;
+            return refuse(siteFolderReplacedText(m_path), ESTALE);
+        case SiteFile::Outcome::Missing:
+            if (found.throughLink && linksOut == LinksOut::ReadThrough)
+                return refuse(QStringLiteral("it is a link that leads nowhere"), ENOENT);
+            result.outcome = SiteFileRead::Outcome::Missing;
+            result.error = ENOENT;
+            return result;
+        case SiteFile::Outcome::Failed:
+            if (found.error == ENOENT || found.error == ENOTDIR) {
+                result.outcome = SiteFileRead::Outcome::Missing;
+                result.error = found.error;
+                return result;
+            }
+            return refuse(siteFileRefusalText(found.error, limit), found.error);
+        case SiteFile::Outcome::Found:
+            break;
+        }
+        // Judged before it is opened: a device or a huge file costs no open.
+        if (!S_ISREG(found.info.st_mode))
+            return refuse(siteFileRefusalText(S_ISDIR(found.info.st_mode) ? EISDIR : EINVAL, limit), EINVAL);
+        if (found.info.st_size > limit)
+            return refuse(siteFileRefusalText(EFBIG, limit), EFBIG);
+        int error = 0;
+        std::optional<QByteArray> bytes = readAll(found, &error, &result.info, limit);
+        if (!bytes && error == ELOOP)
+            continue;
+        if (!bytes)
+            return refuse(siteFileRefusalText(error, limit), error);
+        result.outcome = SiteFileRead::Outcome::Read;
+        result.bytes = std::move(*bytes);
+        return result;
+    }
+    result.outside = true;
+    return refuse(QStringLiteral("it is a link to a file outside the site folder"), ELOOP);
+}
+
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit, bool whole, int *error, struct stat *info)
+{
+    const auto fail = [error](int number) -> std::optional<QByteArray> {
+        if (error)
+            *error = number;
+        return std::nullopt;
+    };
+    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isValid())
+        return fail(errno);
+    struct stat facts {};
+    if (::fstat(fd.get(), &facts) != 0)
+        return fail(errno);
+    int number = 0;
+    std::optional<QByteArray> bytes = readOpened(fd.get(), facts, limit, whole, number);
+    if (!bytes)
+        return fail(number);
+    if (info)
+        *info = facts;
+    if (error)
+        *error = 0;
+    return bytes;
+}
+
+QString siteFileNotReadText(const QString &path, const QString &why)
+{
+    return QStringLiteral("%1 was not read: %2").arg(path, why);
+}
+
+QString siteFileRefusalText(int error, qint64 limit)
+{
+    switch (error) {
+    case EFBIG:
+        return QStringLiteral("it is larger than %1 MB").arg(limit / (1024 * 1024));
+    case EINVAL:
+    case ENXIO: // a socket
+        return QStringLiteral("it is not a regular file (a named pipe, a device or a socket)");
+    case EISDIR:
+        return QStringLiteral("it is a folder");
+    default:
+        return describeSystemError(error);
+    }
 }
 
 bool SiteFolder::replaceFile(const QString &name, QByteArrayView bytes, QString *why) const
@@ -377,7 +521,7 @@ bool SiteFolder::replaceFile(const QString &name, QByteArrayView bytes, QString 
     SafeFile out(found.folder.get(), found.leaf);
     out.setMessagePath(name.startsWith(u'/') ? name : m_path + u'/' + name);
     if (!out.writeWhole(bytes))
-        return fail(describeSystemError(out.errorNumber()));
+        return fail(out.errorCause());
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FolderItem.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -62,6 +64,32 @@ struct SiteFile
     bool isRegularFile() const { return isFound() && S_ISREG(info.st_mode); }
 };
 
+// The most that is read of one file of a site folder (a page, robots.txt, .htaccess): a larger file is refused
+// unread. The page parser counts bytes in an int, and no page comes near this.
+inline constexpr qint64 kMaxSiteFileBytes = qint64(64) * 1024 * 1024;
+
+// A file below a site folder read whole with every check (SiteFolder::read), or why it was not.
+struct SiteFileRead
+{
+    enum class Outcome {
+        Read,
+        Missing, // no file of that name (a folder on the way may be missing too)
+        Refused, // there, but not read: `why`
+    };
+    Outcome outcome = Outcome::Refused;
+    QByteArray bytes;
+    struct stat info {}; // of the open file, when Read
+    int error = 0;
+    // Why it was refused, to follow "<path>: ": "it is not a regular file (a named pipe, a device or a
+    // socket)", "it is larger than 64 MB", "it is a link to a file outside the site folder", the replaced
+    // folder's text, or the system's cause ("permission denied").
+    QString why;
+    bool outside = false;  // refused as a link that leads out (or too many links)
+    bool replaced = false; // refused because the site folder was replaced since it was pinned
+
+    bool isRead() const { return outcome == Outcome::Read; }
+};
+
 // The site folder, opened once by the path the user chose (links in that path are the user's own and are
 // followed). Names below it are resolved from its descriptor: every level is opened with
 // O_NOFOLLOW | O_DIRECTORY from the one above, and a symbolic link (a page or a folder) is followed only when its
@@ -73,8 +101,12 @@ class SiteFolder
 {
 public:
     // The folder at `path`; check isOpen(). While a SiteFolderPin holds `path`, another folder found there is
-    // not opened: replaced() is true and every name resolves as Replaced.
-    explicit SiteFolder(const QString &path);
+    // not opened: replaced() is true and every name resolves as Replaced. With `pin` (SiteFolderPin::id, while
+    // that pin lives) only that pin is asked: a project's folder is judged by its own pin, so another project
+    // opened on a new folder at the same path pins and writes that one. Without, every pin on the path is asked.
+    explicit SiteFolder(const QString &path, quint64 pin = 0);
+    // The folder `folder` names, judged by the pin it carries (FolderItem::SitePin).
+    explicit SiteFolder(const FolderItem &folder) : SiteFolder(folder.NativePath(), folder.SitePin()) {}
 
     bool isOpen() const { return m_fd.isValid(); }
     bool replaced() const { return m_replaced; }
@@ -89,8 +121,18 @@ public:
     SiteFile resolve(const QString &name) const;
 
     // The whole file, read from the folder `file` names with O_NOFOLLOW (the name swapped for a link since it
-    // was resolved fails); none, with errno in `error`, when it cannot be read or is not a regular file.
-    static std::optional<QByteArray> readAll(const SiteFile &file, int *error = nullptr, struct stat *info = nullptr);
+    // was resolved fails) and O_NONBLOCK (a pipe put there cannot hang the read); none, with errno in `error`,
+    // when it cannot be read, is not a regular file (EINVAL, EISDIR) or holds more than `limit` bytes (EFBIG).
+    static std::optional<QByteArray> readAll(const SiteFile &file, int *error = nullptr, struct stat *info = nullptr,
+                                             qint64 limit = kMaxSiteFileBytes);
+    // The file `name` below this folder (as resolve takes it), resolved and read with every check of readAll;
+    // a name swapped for a link between the two is resolved again. Every reader of a site file goes through
+    // this or readAll, so that no special file, link out or huge file is read. With LinksOut::ReadThrough a
+    // link that leads out is read by its path instead, with the same checks (robots.txt and .htaccess, which a
+    // user may keep elsewhere and link to; writing them through such a link is still refused), and a link that
+    // leads nowhere is refused as unreadable rather than missing (it is there, so it must not be written over).
+    enum class LinksOut { Refuse, ReadThrough };
+    SiteFileRead read(const QString &name, qint64 limit = kMaxSiteFileBytes, LinksOut linksOut = LinksOut::Refuse) const;
 
     // Replaces the file `name` below this folder with `bytes` through SafeFile's folder form, the name resolved
     // once (a link that stays inside is written through to the file it names). False with `why`: "it resolves
@@ -120,10 +162,24 @@ public:
     SiteFolderPin &operator=(const SiteFolderPin &) = delete;
 
     bool isPinned() const { return m_id != 0; }
+    // What a FolderItem carries to be judged by this pin (FolderItem::WithSitePin); 0 when nothing is pinned.
+    quint64 id() const { return m_id; }
 
 private:
     quint64 m_id = 0;
 };
+
+// The first `limit` bytes of the file at `path` (links followed), or the whole file when `whole`, with the checks
+// of SiteFolder::readAll: a regular file only, opened so that it cannot block, and, when whole, at most `limit`
+// bytes (EFBIG). For files judged or read by their path alone.
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit, bool whole, int *error = nullptr,
+                                          struct stat *info = nullptr);
+
+// "<path> was not read: <why>", for a site file a reader found and refused.
+QString siteFileNotReadText(const QString &path, const QString &why);
+
+// Why a file was not read, for errno values of readAll ("it is larger than 64 MB"; the system's text else).
+QString siteFileRefusalText(int error, qint64 limit = kMaxSiteFileBytes);
 
 // What a refused name is called: "<path> is a link to a file outside the site folder".
 QString linkOutsideSiteFolderText(const QString &path);

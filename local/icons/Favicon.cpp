@@ -76,7 +76,7 @@ bool CreateFavicon(const platform::Picture *favicon, const platform::FolderItem 
     }
     // Resolved once from the site folder's descriptor and written there: a symbolic link at the name is
     // written through only while it stays inside the site folder.
-    return platform::SiteFolder(siteFolder.NativePath()).replaceFile(QStringLiteral("favicon.ico"), data, error);
+    return platform::SiteFolder(siteFolder).replaceFile(QStringLiteral("favicon.ico"), data, error);
 }
 
 } // namespace Favicon

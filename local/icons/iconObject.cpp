@@ -622,7 +622,7 @@ void iconObject::SaveAsIcon(const QString &file, int kind)
     if (!target.writeWhole(data)) {
         Error = true;
         ErrorMessage = target.errorText();
-        ErrorCause = platform::describeSystemError(target.errorNumber());
+        ErrorCause = target.errorCause();
     }
 }
 

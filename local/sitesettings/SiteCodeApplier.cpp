@@ -189,10 +189,14 @@ bool SiteCodeApplier::Start(DBAnalyze &db, const QString &headerCode, const QStr
     db.SetSiteHeaderContent(headerCode);
     db.SetSiteFooterContent(footerCode);
     m_codesNotRecorded = db.LastFailureMessage();
-    const platform::FolderItem site = db.GetWebsiteFolder();
+    platform::FolderItem site = db.GetWebsiteFolder();
     m_sitePin.reset();
     if (!site.isNull())
         m_sitePin.emplace(site.NativePath());
+    // The open project's pin judges its folder (a folder replaced since it was loaded is not the project's);
+    // without one, the folder found now.
+    if (!site.isNull() && site.SitePin() == 0)
+        site = site.WithSitePin(m_sitePin->id());
     m_iterator.RemoveAllFolders();
     m_iterator.ClearResults();
     m_iterator.siteRoot = site;

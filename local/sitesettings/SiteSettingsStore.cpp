@@ -133,13 +133,19 @@ Values Load(DBAnalyze &db, const platform::FolderItem &siteFolder)
     values.domain = db.GetDomainName();
     values.favicon = db.GetFaviconData();
 
-    values.robotsAsLoaded = LoadRobots(siteFolder);
+    HTTPRobots robots;
+    robots.ParseFromFile(siteFolder);
+    if (!robots.ReadRefusal().isEmpty())
+        values.notRead << robots.ReadRefusal();
+    values.robotsAsLoaded = RobotsAsLoaded{blockedRows(robots), robots.XMLFileLocations};
     values.blockedPages = values.robotsAsLoaded->blockedPages;
     values.sitemaps = values.robotsAsLoaded->sitemaps;
 
     chtaccessReader htaccess;
     htaccess.domain = values.domain;
     htaccess.ParseFromFile(siteFolder);
+    if (!htaccess.ReadRefusal().isEmpty())
+        values.notRead << htaccess.ReadRefusal();
     values.preferredDomain = htaccess.preferredDomain;
     values.hideDirectoryListings = htaccess.doHideDirectoryListings;
     values.forward404 = !htaccess.ErrorDocument404.isEmpty();

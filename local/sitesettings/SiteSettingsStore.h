@@ -68,6 +68,9 @@ struct Values
     std::optional<RobotsAsLoaded> robotsAsLoaded; // set by Load; without it the file as it is now stands in
     std::optional<HtaccessSettings> htaccessAsLoaded; // likewise for .htaccess
     QImage favicon;                       // null when the project has none
+    // Set by Load: robots.txt and .htaccess when they are there and were not read (a named pipe, a device, a
+    // file over the limit), each "<path> was not read: <why>". Update leaves them as they are.
+    QStringList notRead;
 };
 
 // The rows of the 404-page popup: each stored page whose file exists and is a web page, as its path

@@ -421,6 +421,7 @@ bool WNDSiteSettings::ShowMe(std::shared_ptr<DBAnalyze> db, const platform::Fold
     const bool usable = cDB && !SiteFolder.isNull();
     PBUpdate->setEnabled(usable);
     PagePanel1->setEnabled(usable);
+    QStringList notRead; // robots.txt and .htaccess when there and refused unread
     if (usable) {
         popWebpages->listSiteFiles(cDB.get());
         const SiteSettingsStore::Values values = SiteSettingsStore::Load(*cDB, SiteFolder);
@@ -456,6 +457,7 @@ bool WNDSiteSettings::ShowMe(std::shared_ptr<DBAnalyze> db, const platform::Fold
             break;
         }
         chkHideDirectoryListings->setValue(values.hideDirectoryListings);
+        notRead = values.notRead;
         if (!values.forward404) {
             popWebpages->setEnabled(false);
         } else {
@@ -475,6 +477,10 @@ bool WNDSiteSettings::ShowMe(std::shared_ptr<DBAnalyze> db, const platform::Fold
         CVFavIcon->update();
     }
     Show();
+    if (!notRead.isEmpty())
+        platform::Dialogs::messageBox(QStringLiteral("Some of your site settings could not be read."),
+                                      notRead.join(QStringLiteral(".\n")) + QStringLiteral(".\n\nUpdate leaves these files as they are."),
+                                      platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
     return true;
 }
 

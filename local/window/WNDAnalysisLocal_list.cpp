@@ -65,6 +65,7 @@ void WNDAnalysisLocal::LSTWebPages_LoadingWebsiteComplete()
             TMRSelection.fire();
     }
     LSTWebPages->setEnabled(true);
+    m_project->TellFilesNotRead();
     DBAnalyze *db = m_project->Database();
     if (db != nullptr && db->ourWebsiteHasOutSideModifiedFiles())
         ShowSavedTagsDialog();

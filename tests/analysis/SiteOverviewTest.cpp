@@ -6,7 +6,14 @@
 #include <analysis/SiteSuggestion.h>
 #include <analysis/chtaccessReader.h>
 
+#include <platform/SiteFolder.h>
+
+#include <QFile>
+
+#include <functional>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -149,6 +156,55 @@ TEST_F(SiteOverviewTest, RobotsAndHtaccessChecks)
     allowOnly.ParseFromFile(siteFolder());
     EXPECT_EQ(items(section(QStringLiteral("Site Overview"), &allowOnly)),
               std::vector<Item>{item(kTip, kNoSitemap)});
+}
+
+// robots.txt and .htaccess that are links to /dev/zero, named pipes or files over the limit are read not at all:
+// each is named in the overview, and no tip judges the settings of a file that was not read.
+TEST_F(SiteOverviewTest, RobotsAndHtaccessThatAreSpecialFilesAreNamedNotRead)
+{
+    const auto remove = [&] {
+        for (const char *name : {"robots.txt", ".htaccess"})
+            QFile::remove(sitePath(QString::fromLatin1(name)));
+    };
+    const QString notRegular = QStringLiteral("it is not a regular file (a named pipe, a device or a socket)");
+    struct Case
+    {
+        const char *what;
+        std::function<bool(const QString &path)> make;
+        QString why;
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero", [](const QString &path) { return QFile::link(QStringLiteral("/dev/zero"), path); }, notRegular},
+        {"a named pipe", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, notRegular},
+        {"a sparse file over the limit",
+         [](const QString &path) {
+             QFile out(path);
+             return out.open(QIODevice::WriteOnly) && out.resize(platform::kMaxSiteFileBytes + 1);
+         },
+         QStringLiteral("it is larger than 64 MB")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove();
+        const QString robotsPath = sitePath(QStringLiteral("robots.txt"));
+        const QString htaccessPath = sitePath(QStringLiteral(".htaccess"));
+        ASSERT_TRUE(c.make(robotsPath) && c.make(htaccessPath));
+        HTTPRobots robots;
+        robots.ParseFromFile(siteFolder());
+        chtaccessReader htaccess;
+        EXPECT_FALSE(htaccess.ParseFromFile(siteFolder()));
+        EXPECT_EQ(robots.ReadRefusal(), platform::siteFileNotReadText(robotsPath, c.why));
+        EXPECT_EQ(htaccess.ReadRefusal(), platform::siteFileNotReadText(htaccessPath, c.why));
+        EXPECT_TRUE(robots.Lines().empty());
+        EXPECT_TRUE(htaccess.OtherContent.isEmpty());
+        EXPECT_EQ(items(section(QStringLiteral("Site Overview"), &robots, &htaccess)),
+                  (std::vector<Item>{item(kWarning, htaccess.ReadRefusal()), item(kWarning, robots.ReadRefusal())}));
+        // Not written over either: a file that was not read would lose every line.
+        QString why;
+        EXPECT_FALSE(robots.SaveRobots(siteFolder(), &why));
+        EXPECT_EQ(why, QStringLiteral("it could not be read, so it is left as it is"));
+    }
+    remove();
 }
 
 TEST_F(SiteOverviewTest, PagesWithoutKeywordsAreListedUpTo200)

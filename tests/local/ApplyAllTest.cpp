@@ -1,6 +1,7 @@
 // Apply to all pages, the unsaved-page list and the report tips.
 #include "LocalFixture.h"
 
+#include <analysis/HTTPRobots.h>
 #include <foundation/messagenames.h>
 #include <platform/SafeFile.h>
 #include <platform/SiteFolder.h>
@@ -369,6 +370,63 @@ TEST_F(ApplyAll, ASiteFolderSwappedForAnotherAfterOpeningIsNeverWritten)
             EXPECT_EQ(readFile(root + QStringLiteral("/p%1.html").arg(i)), page("Old " + QByteArray::number(i)))
                 << root.toStdString() << ' ' << i;
     EXPECT_EQ(QDir(twin).entryList(QDir::Files | QDir::Hidden).size(), 9);
+}
+
+// A project is open when its site folder is replaced, and a second project is opened on the new folder at the
+// same path: the second's pin holds its own folder, so it writes there (its pages, robots.txt), while the first's
+// writes are still refused.
+TEST_F(ApplyAll, AProjectOpenedOnTheFolderThatReplacedAnotherProjectsWritesItsOwn)
+{
+    loadTenEditedPages();
+    const QString parked = m_dir.filePath(QStringLiteral("parked"));
+    ASSERT_TRUE(QDir().rename(sitePath(), parked));
+    ASSERT_TRUE(QDir().mkpath(sitePath()));
+    writeFile(QStringLiteral("p0.html"), page("Theirs"));
+    {
+        DBAnalyze db;
+        db.NewDB(QStringLiteral("second.orvp"), platform::FolderItem(m_dir.path()));
+        ASSERT_EQ(db.LastErrorCode(), 0);
+        db.SetWebsiteFolder(siteFolder());
+        db.SaveDB();
+    }
+    FakeWindow secondWindow;
+    LocalProject second(secondWindow);
+    secondWindow.project = &second;
+    platform::ScriptedDialogs dialogs;
+    ASSERT_TRUE(second.OpenDB(platform::FolderItem(m_dir.filePath(QStringLiteral("second.orvp")))));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const FILoadFolder *walk = secondWindow.load->LoadingThread.get();
+        return walk == nullptr || walk->State() == platform::Thread::ThreadState::NotRunning;
+    }));
+    if (cTimerLoading *poll = secondWindow.load->pollTimer())
+        poll->fire();
+    ASSERT_FALSE(secondWindow.load->isLoading());
+    EXPECT_EQ(dialogs.count(), 0) << "the second project reads its pages";
+    const std::unique_ptr<platform::RecordSet> found
+        = second.Database()->SQLSelect(QStringLiteral("SELECT urlid FROM ourWebsite WHERE url='p0.html'"), {});
+    ASSERT_TRUE(found && !found->Eof());
+    const qint64 theirs = found->IdxField(1).StringValue().toLongLong();
+    PageEdits edits;
+    edits.title = QStringLiteral("Second's");
+    ASSERT_TRUE(second.UpdateDatabaseforURL(theirs, edits, PageEdits{}));
+
+    const platform::FolderItem p0(sitePath(QStringLiteral("p0.html")));
+    EXPECT_TRUE(second.UpdateFile(p0, theirs)) << second.UpdateFileError.toStdString();
+    EXPECT_TRUE(readFile(sitePath(QStringLiteral("p0.html"))).contains("<title>Second's</title>"));
+    HTTPRobots robots;
+    robots.XMLFileLocations = {QStringLiteral("http://example.com/sitemap.xml")};
+    QString why;
+    EXPECT_TRUE(robots.SaveRobots(second.Database()->GetWebsiteFolder(), &why)) << why.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(sitePath(QStringLiteral("robots.txt"))));
+
+    const QString told = platform::siteFolderReplacedText(sitePath());
+    EXPECT_FALSE(project.UpdateFile(p0, pageId(QStringLiteral("p0.html"))));
+    EXPECT_EQ(project.UpdateFileError, told);
+    EXPECT_FALSE(robots.SaveRobots(project.Database()->GetWebsiteFolder(), &why));
+    EXPECT_EQ(why, told);
+    EXPECT_TRUE(readFile(sitePath(QStringLiteral("p0.html"))).contains("<title>Second's</title>"));
+    EXPECT_EQ(readFile(parked + QStringLiteral("/p0.html")), page("Old 0"));
+    second.CloseDB();
 }
 
 // The unsaved list: (selected row, page id of that row, action) and the list and mark after it.

@@ -2,8 +2,13 @@
 #include "LocalFixture.h"
 
 #include <foundation/messagenames.h>
+#include <platform/SiteFolder.h>
 
 #include <QSignalSpy>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,14 +49,19 @@ TEST_F(ProjectOpening, LoadsAGeneratedTreeAndRunsTheEndStep)
     ASSERT_EQ(window.rows.size(), 1);
     EXPECT_TRUE(window.rows[0].isSiteFolder);
 
+    // The load's own timer may end it during the wait, and with it the walk and the timer.
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        return window.load->LoadingThread->State() == platform::Thread::ThreadState::NotRunning;
+        const FILoadFolder *walk = window.load->LoadingThread.get();
+        return walk == nullptr || walk->State() == platform::Thread::ThreadState::NotRunning;
     }));
-    // The end step ran on the walk: its texts show at the next poll.
-    window.load->UpdateLoadingProgress();
-    EXPECT_EQ(sheet->item, QStringLiteral("Cleaning database..."));
-    EXPECT_EQ(sheet->progress, QStringLiteral("-1/8"));
-    window.load->pollTimer()->fire();
+    if (window.load->isLoading()) {
+        // The end step ran on the walk: its texts show at the next poll.
+        window.load->UpdateLoadingProgress();
+        EXPECT_EQ(sheet->item, QStringLiteral("Cleaning database..."));
+        EXPECT_EQ(sheet->progress, QStringLiteral("-1/8"));
+    }
+    if (cTimerLoading *poll = window.load->pollTimer())
+        poll->fire();
     EXPECT_FALSE(window.load->isLoading());
     EXPECT_TRUE(sheet->closed);
     EXPECT_EQ(window.loadsCompleted, 1);
@@ -65,6 +75,48 @@ TEST_F(ProjectOpening, LoadsAGeneratedTreeAndRunsTheEndStep)
     EXPECT_EQ(project.validIDs().size(), 5);
     // The end step committed: another connection sees the pages and their titles.
     EXPECT_EQ(committed("SELECT title FROM ourWebsite WHERE url='docs/guide.html'"), QStringList{"Guide"});
+}
+
+// Files the load must not read: a named pipe with a page's name (without a writer it would hang the walk and
+// the window), an extensionless one the walk sniffs, a sparse page over the page limit, and a page whose name is
+// not UTF-8. The load ends, indexes the others, and names each in one message.
+TEST_F(ProjectOpening, FilesThatCannotBeReadAreNamedAndTheLoadEnds)
+{
+    writeFile(QStringLiteral("index.html"), page("Home"));
+    writeFile(QStringLiteral("docs/guide.html"), page("Guide"));
+    for (const char *pipe : {"page.html", "docs/NOTES"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(sitePath(QString::fromLatin1(pipe))).constData(), 0600), 0) << pipe;
+    {
+        QFile huge(sitePath(QStringLiteral("huge.html")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(platform::kMaxSiteFileBytes + 1));
+    }
+    const QByteArray undecodable = QFile::encodeName(sitePath()) + "/caf\xe9.html";
+    {
+        const int fd = ::open(undecodable.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        const QByteArray bytes = page("Caf\xe9");
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    makeProject(siteFolder());
+    platform::ScriptedDialogs dialogs;
+    ASSERT_TRUE(openAndLoad());
+
+    QStringList pages = rows(QStringLiteral("SELECT url FROM ourWebsite WHERE title <> ''"));
+    pages.sort();
+    EXPECT_EQ(pages, (QStringList{"docs/guide.html", "index.html"}));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Some files of your website were not read."));
+    const QString told = dialogs.last().explanation;
+    const QString notRegular = QStringLiteral(": it is not a regular file (a named pipe, a device or a socket)");
+    for (const QString &line : {sitePath(QStringLiteral("page.html")) + notRegular,
+                                sitePath(QStringLiteral("huge.html")) + QStringLiteral(": it is larger than 64 MB"),
+                                QFile::decodeName(undecodable) + QStringLiteral(": its name is not valid UTF-8")})
+        EXPECT_TRUE(told.contains(line)) << line.toStdString() << "\n" << told.toStdString();
+    // The extensionless pipe is no page: sniffing it read nothing and did not hang.
+    EXPECT_FALSE(told.contains(QStringLiteral("NOTES"))) << told.toStdString();
+    EXPECT_TRUE(QFile::decodeName(undecodable).contains(QChar::ReplacementCharacter));
 }
 
 TEST_F(ProjectOpening, OpeningRemovesTheCopiesOfWritesKilledBeforeTheirRenameInTheWholeSiteFolder)
@@ -104,9 +156,12 @@ TEST_F(ProjectOpening, ReopeningReindexesOnlyChangedPagesAndDropsDeletedOnes)
     project.CloseDB();
     ASSERT_TRUE(reopened.OpenDB(projectFile()));
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        return second.load->LoadingThread->State() == platform::Thread::ThreadState::NotRunning;
+        const FILoadFolder *walk = second.load->LoadingThread.get();
+        return walk == nullptr || walk->State() == platform::Thread::ThreadState::NotRunning;
     }));
-    second.load->pollTimer()->fire();
+    if (cTimerLoading *poll = second.load->pollTimer())
+        poll->fire();
+    ASSERT_FALSE(second.load->isLoading());
     EXPECT_EQ(committed("SELECT url||':'||title FROM ourWebsite ORDER BY url"),
               (QStringList{"a.html:A", "b.html:B changed"}));
     EXPECT_EQ(reopened.EnterPage(platform::FolderItem(sitePath(QStringLiteral("a.html"))), true), a);
@@ -247,9 +302,12 @@ TEST(SiteFolderLoading, AFailingEntryEndsTheWalkAndReportsIt)
     load.onCloseWindow = [&] { closed = true; };
     platform::ScriptedDialogs dialogs;
     load.AddSiteFolder(platform::FolderItem(dir.path()));
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return load.LoadingThread->State() == platform::Thread::ThreadState::NotRunning; }));
-    load.pollTimer()->fire();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const FILoadFolder *walk = load.LoadingThread.get();
+        return walk == nullptr || walk->State() == platform::Thread::ThreadState::NotRunning;
+    }));
+    if (cTimerLoading *poll = load.pollTimer())
+        poll->fire();
     EXPECT_EQ(entered, (QStringList{"a.html", "b.html"}));
     EXPECT_FALSE(done);
     EXPECT_FALSE(completed);
@@ -285,7 +343,8 @@ TEST(SiteFolderLoading, CancelEndsTheWalkWithoutTheEndStep)
     load.onLoadingWebsiteComplete = [&] { completed = true; };
     load.AddSiteFolder(platform::FolderItem(dir.path()));
     ASSERT_TRUE(testsupport::waitUntil([&] { return state->cancel; }));
-    load.pollTimer()->fire(); // the poll sees Cancel
+    if (cTimerLoading *poll = load.pollTimer()) // its own tick may have seen Cancel already
+        poll->fire(); // the poll sees Cancel
     EXPECT_FALSE(load.isLoading());
     EXPECT_TRUE(state->closed);
     EXPECT_TRUE(completed);

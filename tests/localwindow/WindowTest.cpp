@@ -21,6 +21,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using Button = platform::Dialogs::Button;
 
 TEST_F(WindowFixture, LoadingShowsTheSiteRowExpandedAndEnablesTheList)
@@ -47,6 +49,21 @@ TEST_F(WindowFixture, LoadingShowsTheSiteRowExpandedAndEnablesTheList)
     window->LSTWebPages->setExpanded(rowOf(QStringLiteral("articles")), true);
     EXPECT_NE(rowOf(QStringLiteral("sourdough.html")), -1);
     EXPECT_EQ(window->project().validIDs().size(), 16);
+}
+
+// A named pipe with a page's name: the window's load ends (without a writer the pipe would hang it and the
+// window) and names it once, as the walk and the site row's expansion both meet it.
+TEST_F(WindowFixture, APipeWithAPagesNameIsNamedOnceAndTheLoadEnds)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(sitePath(QStringLiteral("pipe.html"))).constData(), 0600), 0);
+    platform::ScriptedDialogs dialogs;
+    ASSERT_TRUE(openProject());
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Some files of your website were not read."));
+    EXPECT_EQ(dialogs.last().explanation,
+              QStringLiteral("These files of the site folder were not read:\n") + sitePath(QStringLiteral("pipe.html"))
+                  + QStringLiteral(": it is not a regular file (a named pipe, a device or a socket)"));
+    EXPECT_NE(rowOf(QStringLiteral("index.html")), -1);
 }
 
 TEST_F(WindowFixture, ToolbarItemsInOrderAndDispatchedByCaption)

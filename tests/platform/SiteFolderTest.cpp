@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -180,6 +181,95 @@ TEST_F(SiteFolderTest, APinnedFolderSwappedForAnotherIsRefused)
 
     pin.reset();
     EXPECT_FALSE(platform::SiteFolder(site).replaced());
+}
+
+// A named pipe, a link to a device and a file over the limit are refused without being read: the pipe's open
+// cannot block, the sparse file costs no read, and each is told why.
+TEST_F(SiteFolderTest, SpecialAndHugeFilesAreRefusedUnread)
+{
+    using Outcome = platform::SiteFileRead::Outcome;
+    const QString notRegular = QStringLiteral("it is not a regular file (a named pipe, a device or a socket)");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(site + QStringLiteral("/pipe.html")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), site + QStringLiteral("/zero.txt")));
+    {
+        QFile huge(site + QStringLiteral("/huge.html"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(platform::kMaxSiteFileBytes + 1));
+        QFile limit(site + QStringLiteral("/limit.html"));
+        ASSERT_TRUE(limit.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(limit.resize(1000));
+    }
+    const platform::SiteFolder folder(site);
+    const struct
+    {
+        const char *name;
+        platform::SiteFolder::LinksOut linksOut;
+        qint64 limit;
+        Outcome outcome;
+        QString why;
+    } cases[] = {
+        {"pipe.html", platform::SiteFolder::LinksOut::Refuse, platform::kMaxSiteFileBytes, Outcome::Refused, notRegular},
+        {"zero.txt", platform::SiteFolder::LinksOut::Refuse, platform::kMaxSiteFileBytes, Outcome::Refused,
+         QStringLiteral("it is a link to a file outside the site folder")},
+        {"zero.txt", platform::SiteFolder::LinksOut::ReadThrough, platform::kMaxSiteFileBytes, Outcome::Refused, notRegular},
+        {"huge.html", platform::SiteFolder::LinksOut::Refuse, platform::kMaxSiteFileBytes, Outcome::Refused,
+         QStringLiteral("it is larger than 64 MB")},
+        {"limit.html", platform::SiteFolder::LinksOut::Refuse, 1000, Outcome::Read, {}},
+        {"out-absolute.html", platform::SiteFolder::LinksOut::ReadThrough, platform::kMaxSiteFileBytes, Outcome::Read, {}},
+        {"none.html", platform::SiteFolder::LinksOut::Refuse, platform::kMaxSiteFileBytes, Outcome::Missing, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::SiteFileRead read = folder.read(QString::fromLatin1(c.name), c.limit, c.linksOut);
+        EXPECT_EQ(read.outcome, c.outcome);
+        EXPECT_EQ(read.why, c.why);
+        if (c.outcome != Outcome::Read) {
+            EXPECT_TRUE(read.bytes.isEmpty());
+        }
+    }
+    EXPECT_EQ(folder.read(QStringLiteral("limit.html"), 999).error, EFBIG);
+    // readAll itself, given the pipe or the huge file, reads nothing either.
+    int error = 0;
+    EXPECT_FALSE(platform::SiteFolder::readAll(folder.resolve(QStringLiteral("pipe.html")), &error));
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_FALSE(platform::SiteFolder::readAll(folder.resolve(QStringLiteral("huge.html")), &error));
+    EXPECT_EQ(error, EFBIG);
+    // By path, links followed: the device and the pipe are refused, a start is read of a regular file only.
+    EXPECT_FALSE(platform::readRegularFile(site + QStringLiteral("/zero.txt"), 100, false, &error));
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_FALSE(platform::readRegularFile(site + QStringLiteral("/pipe.html"), 100, false, &error));
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_EQ(platform::readRegularFile(site + QStringLiteral("/page.html"), 2, false), QByteArray("pa"));
+    EXPECT_FALSE(platform::readRegularFile(site + QStringLiteral("/page.html"), 2, true, &error));
+    EXPECT_EQ(error, EFBIG);
+}
+
+// Two projects pin one path: the first pinned the folder that was there, the folder was replaced, and the second
+// pinned the new one. Each is judged by its own pin: the second writes the new folder, the first writes neither.
+TEST_F(SiteFolderTest, EachPinJudgesTheFolderOfItsOwnProject)
+{
+    const QString parked = dir.filePath(QStringLiteral("parked"));
+    const platform::SiteFolderPin first(site);
+    const platform::FolderItem firstsFolder = platform::FolderItem(site).WithSitePin(first.id());
+    ASSERT_TRUE(QDir().rename(site, parked));
+    ASSERT_TRUE(QDir().mkpath(site));
+    write(site + QStringLiteral("/page.html"), "new folder");
+    const platform::SiteFolderPin second(site);
+    const platform::FolderItem secondsFolder = platform::FolderItem(site).WithSitePin(second.id());
+    ASSERT_TRUE(first.isPinned() && second.isPinned());
+
+    QString why;
+    EXPECT_TRUE(platform::SiteFolder(secondsFolder).replaceFile(QStringLiteral("page.html"), "second's", &why)) << why.toStdString();
+    EXPECT_FALSE(platform::SiteFolder(firstsFolder).replaceFile(QStringLiteral("page.html"), "first's", &why));
+    EXPECT_EQ(why, platform::siteFolderReplacedText(site));
+    // A copy keeps its pin; a folder without one is refused while any pin on the path holds another folder.
+    const platform::FolderItem copy = secondsFolder;
+    EXPECT_FALSE(platform::SiteFolder(copy).replaced());
+    EXPECT_TRUE(platform::SiteFolder(site).replaced());
+    EXPECT_EQ(platform::SiteFolder::readAll(platform::SiteFolder(copy).resolve(QStringLiteral("page.html"))), QByteArray("second's"));
+    QFile old(parked + QStringLiteral("/page.html"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("page"));
 }
 
 namespace {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class RecordingViewer final : public ReportViewer
@@ -81,6 +83,26 @@ TEST_F(WNDReportsTest, CreateSiteReportLoadsTheSitePageWithTheCoverAndTheResourc
     QTest::mouseClick(window->PushButton1, Qt::LeftButton);
     ASSERT_EQ(RecordingViewer::pages.size(), 2);
     EXPECT_FALSE(RecordingViewer::pages[1].contains(QStringLiteral("id='siteoverview'")));
+}
+
+// robots.txt a link to /dev/zero and .htaccess a named pipe: the site report reads neither (it would read
+// without end or hang) and names both in its site overview.
+TEST_F(WNDReportsTest, TheSiteReportNamesRobotsAndHtaccessItDidNotRead)
+{
+    const QString robots = site + QStringLiteral("/robots.txt");
+    const QString htaccess = site + QStringLiteral("/.htaccess");
+    QFile::remove(robots);
+    QFile::remove(htaccess);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), robots));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(htaccess).constData(), 0600), 0);
+    WNDReports *window = WNDReports::Instance();
+    ASSERT_TRUE(window->ShowME(db));
+    QTest::mouseClick(window->PushButton1, Qt::LeftButton);
+    ASSERT_EQ(RecordingViewer::pages.size(), 1);
+    const QString &html = RecordingViewer::pages[0];
+    for (const QString &path : {robots, htaccess})
+        EXPECT_TRUE(html.contains(path + QStringLiteral(" was not read: it is not a regular file (a named pipe, a device or a socket)")))
+            << path.toStdString();
 }
 
 TEST_F(WNDReportsTest, AProjectWithoutItsFolderGetsTheMessageAndNoWindow)

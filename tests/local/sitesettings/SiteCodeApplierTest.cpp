@@ -151,6 +151,29 @@ TEST_F(SiteCodeApplierTest, APageWhoseWriteFailsKeepsItsBytesAndIsNamedWithTheCa
     }
 }
 
+// Another program removes the writer's copy of a page just before its rename while the folder stands: the page
+// is named with the writer's own words for it, as Apply names it, not as a missing folder.
+TEST_F(SiteCodeApplierTest, APageWhoseCopyIsRemovedBeforeItsRenameIsNamedAsSuch)
+{
+    struct HookCleared
+    {
+        ~HookCleared() { platform::setBeforeRenameHook({}); }
+    } cleared;
+    const QString blog = site + QStringLiteral("/blog");
+    const std::string before = read(QStringLiteral("blog/post.html"));
+    platform::setBeforeRenameHook([&](const QString &written) {
+        if (!written.endsWith(QStringLiteral("/post.html")))
+            return;
+        for (const QString &copy : QDir(blog).entryList({QStringLiteral(".post.html.orvanta-*")}, QDir::Files | QDir::Hidden))
+            QFile::remove(blog + QLatin1Char('/') + copy);
+    });
+    const QString status = apply(QStringLiteral("<script>removed</script>"), QString());
+    platform::setBeforeRenameHook({});
+    EXPECT_EQ(read(QStringLiteral("blog/post.html")), before);
+    EXPECT_EQ(status, QStringLiteral("Settings applied: 1 of 2 pages written; not written: ") + site
+                          + QStringLiteral("/blog/post.html (its temporary copy was removed before it could be put in place)"));
+}
+
 TEST_F(SiteCodeApplierTest, APageWrittenButNotRecordedCountsAsWrittenAndIsNamedApart)
 {
     applier.iterator().onPageWritten = [&](const platform::FolderItem &page, const QByteArray &, const mAnalyze::PageRewrite &) {

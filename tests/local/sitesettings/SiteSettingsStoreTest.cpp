@@ -247,6 +247,43 @@ TEST_F(SiteSettingsStoreTest, AFailedWriteKeepsTheOldFileAndNamesItsCause)
     }
 }
 
+// Another program removes the writer's copy just before its rename while the folder stands: each file is named
+// with the writer's own words for it, as Apply names a page, not as a missing folder.
+TEST_F(SiteSettingsStoreTest, ACopyRemovedBeforeItsRenameIsNamedAsSuch)
+{
+    struct HookCleared
+    {
+        ~HookCleared() { platform::setBeforeRenameHook({}); }
+    } cleared;
+    write(QStringLiteral("favicon.ico"), "an old icon");
+    platform::Picture favicon(16, 16);
+    favicon.image().fill(qRgb(30, 200, 30));
+    int round = 0;
+    for (const char *file : {"robots.txt", ".htaccess", "favicon.ico"}) {
+        SCOPED_TRACE(file);
+        const QString name = QString::fromLatin1(file);
+        const QString path = site + QLatin1Char('/') + name;
+        const QByteArray before = read(name);
+        platform::setBeforeRenameHook([&](const QString &written) {
+            if (written != path)
+                return;
+            for (const QString &copy : QDir(site).entryList({u'.' + name + QStringLiteral(".orvanta-*")}, QDir::Files | QDir::Hidden))
+                QFile::remove(site + QLatin1Char('/') + copy);
+        });
+        SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
+        values.sitemaps = {QStringLiteral("http://www.example.com/removed%1.xml").arg(++round)};
+        values.forward404 = true;
+        values.page404 = QStringLiteral("removed%1.html").arg(round);
+        const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(&db, folder(), values, &favicon);
+        platform::setBeforeRenameHook({});
+        EXPECT_EQ(read(name), before);
+        EXPECT_EQ(outcome.failedFiles, QStringList{path});
+        EXPECT_TRUE(outcome.message.contains(path + QStringLiteral(": its temporary copy was removed before it could be put in place.")))
+            << outcome.message.toStdString();
+        EXPECT_FALSE(outcome.message.contains(QStringLiteral("does not exist"))) << outcome.message.toStdString();
+    }
+}
+
 TEST_F(SiteSettingsStoreTest, FilesTheUserMayNotWriteAreListedAsFailedAndKeepTheirBytesAndMode)
 {
     if (!runHereUnprivileged())

@@ -15,11 +15,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -131,6 +133,42 @@ TEST_F(WNDSiteSettingsTest, ShowMeFillsEveryControlFromTheProjectAndBothFiles)
     EXPECT_FALSE(window->chkUseNotFoundURL->Value());
     EXPECT_FALSE(window->PBUpdate->isEnabled());
     EXPECT_FALSE(window->PagePanel1->isEnabled());
+}
+
+// robots.txt a link to /dev/zero and .htaccess a named pipe: the window reads neither (it would read without end
+// or hang), names both as it opens, and Update writes over neither.
+TEST_F(WNDSiteSettingsTest, RobotsAndHtaccessThatAreNotRegularFilesAreNamedAndLeftAsTheyAre)
+{
+    const QString robots = site + QStringLiteral("/robots.txt");
+    const QString htaccess = site + QStringLiteral("/.htaccess");
+    QFile::remove(robots);
+    QFile::remove(htaccess);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), robots));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(htaccess).constData(), 0600), 0);
+    platform::ScriptedDialogs dialogs;
+    WNDSiteSettings *window = shown();
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Some of your site settings could not be read."));
+    const QString notRegular = QStringLiteral(" was not read: it is not a regular file (a named pipe, a device or a socket)");
+    for (const QString &path : {robots, htaccess})
+        EXPECT_TRUE(dialogs.last().explanation.contains(path + notRegular)) << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(window->LSTBlockedPages->ListCount(), 0);
+
+    // A preferred domain changes the .htaccess block, a robots row robots.txt.
+    click(window->rdoDomainWWW, QPoint(8, 8));
+    ASSERT_TRUE(window->rdoDomainWWW->isChecked());
+    clickTab(window, 1);
+    click(window->AddRemoveButtons1, QPoint(10, 12));
+    click(window->PBUpdate, QPoint(50, 11));
+    ASSERT_EQ(dialogs.count(), 2);
+    for (const QString &path : {robots, htaccess})
+        EXPECT_TRUE(dialogs.last().explanation.contains(path + QStringLiteral(": it could not be read, so it is left as it is.")))
+            << dialogs.last().explanation.toStdString();
+    EXPECT_TRUE(QFileInfo(robots).isSymLink());
+    EXPECT_EQ(QFileInfo(robots).symLinkTarget(), QStringLiteral("/dev/zero"));
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(htaccess).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(WNDSiteSettingsTest, UpdateWritesTheControlsBackKeepingTheUsersLines)
