@@ -417,10 +417,12 @@ void ccFTPDownload::BTNDownload_Action()
 {
     // The field being typed in loses the focus first, so its text reaches the selected account, and the
     // account is saved before it is used (a click's release, not a press: the store may wait here).
+    const QPointer<ccFTPDownload> self(this);
     setFocus();
     SaveAccountsNow();
+    if (!self)
+        return;
     if (const FTPAccountItemPtr account = selectedAccount()) {
-        const QPointer<ccFTPDownload> self(this);
         FTPAccounts::TellUnremembered({account}, window());
         if (!self)
             return;
