@@ -3,6 +3,7 @@
 
 #include <foundation/messagenames.h>
 #include <platform/Dialogs.h>
+#include <platform/SafeFile.h>
 
 #include <QUrl>
 
@@ -146,7 +147,10 @@ bool LocalProject::updateFileMessage(const QVariant &value)
     // Counted once the write has returned, so the run cannot end while a page is being written.
     ++fileUpdateingProgress;
     const QString page = pagePath(request.urlid);
-    const QString line = UpdateFileError.isEmpty() ? page : page + QStringLiteral(": ") + UpdateFileError;
+    // The page named once: the writer's message begins by naming the file too.
+    const QString cause = request.file.isNull() ? UpdateFileError
+                                                : platform::writeFailureCause(request.file.NativePath(), UpdateFileError);
+    const QString line = cause.isEmpty() ? page : page + QStringLiteral(": ") + cause;
     if (written)
         m_runWritten.append(request.urlid);
     else if (UpdateFileWritten)

@@ -32,24 +32,26 @@ const char *const kStyle =
     "nav#css3segmentedcontrol li:first-child a{-webkit-border-top-left-radius:12px; "
     "-webkit-border-bottom-left-radius:12px}";
 
+// A table is shown as a table and a row as a row, never as a block: a table made a block lays its rows out
+// in a box as wide as their text, so they no longer follow the view's width (width='100%').
 const char *const kScript =
     "function hideTable(eId){if(document.getElementById){document.getElementById(eId).style.display='none';}}"
-    "function showTable(eId){if(document.getElementById){document.getElementById(eId).style.display='block';}}"
+    "function showTable(eId){if(document.getElementById){document.getElementById(eId).style.display='table';}}"
     "function setAll(tag,value){var t=document.getElementsByTagName(tag);for(var i=0;i<t.length;i++){"
     "t[i].style.display=value;}}"
     "function setClass(name,value){var t=document.getElementsByClassName(name);for(var i=0;i<t.length;i++){"
     "t[i].style.display=value;}}"
     "function hideAllTables(){setAll('table','none');}"
-    "function showAllTables(){setAll('table','block');}"
-    "function showAllMainTables(){setClass('parent','block');}"
+    "function showAllTables(){setAll('table','table');}"
+    "function showAllMainTables(){setClass('parent','table');}"
     "function hideCautions(eId){setClass('ccaution','none');}"
     "function hideOKs(eId){setClass('ok','none');}"
     "function hideTips(eId){setClass('tip','none');}"
-    "function showCautions(eId){setClass('ccaution','block');}"
-    "function showOKs(eId){setClass('ok','block');}"
-    "function showTips(eId){setClass('tip','block');}"
+    "function showCautions(eId){setClass('ccaution','table-row');}"
+    "function showOKs(eId){setClass('ok','table-row');}"
+    "function showTips(eId){setClass('tip','table-row');}"
     "function showSubItem(eId){var e=document.getElementById(eId);"
-    "e.style.display=(e.style.display=='none')?'block':'none';}";
+    "e.style.display=(e.style.display=='none')?'table':'none';}";
 
 struct TypeLook
 {

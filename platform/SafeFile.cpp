@@ -182,6 +182,23 @@ int removeLeftoverCopies(const QString &folder, bool subfolders)
     return removed;
 }
 
+QString writeFailureCause(const QString &path, const QString &message)
+{
+    if (path.isEmpty())
+        return message;
+    const QString named = path + QStringLiteral(": ");
+    if (message.startsWith(named))
+        return message.mid(named.size());
+    // The safe writer's own form: "Could not <what it did> <path>: <cause>".
+    const QString could = QStringLiteral("Could not ");
+    if (message.startsWith(could)) {
+        const qsizetype at = message.indexOf(u' ' + named, could.size());
+        if (at >= 0 && !QStringView(message).mid(could.size(), at - could.size()).contains(u':'))
+            return message.mid(at + 1 + named.size());
+    }
+    return message;
+}
+
 QString describeSystemError(int error)
 {
     switch (error) {

@@ -116,6 +116,11 @@ QString linkTargetOrSelf(const QString &path);
 // "permission denied"; strerror's text for the rest.
 QString describeSystemError(int error);
 
+// The cause alone in a writer's message about `path` ("Could not write <path>: the disk is full", or
+// "<path>: the disk is full"), for a text that names the file itself; a message that does not begin by
+// naming `path` so comes back whole.
+QString writeFailureCause(const QString &path, const QString &message);
+
 // Test seam: makes the safe writer's next operations fail with `error` on files whose path contains `pathPart`
 // (every file if empty). Operations are a mask of FileFault values; a fault stays until clearFileFaults().
 enum FileFault : unsigned { FaultWrite = 1, FaultSync = 2, FaultRename = 4, FaultCreate = 8 };

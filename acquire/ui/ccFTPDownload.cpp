@@ -26,6 +26,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QTabWidget>
 
 #include <climits>
@@ -124,7 +125,7 @@ void ccFTPDownload::CreateControls()
             return;
         }
         account->Name = name;
-        SaveAccounts();
+        SaveAccountsLater();
     };
 
     AddRemoveButtons1 = new AddRemoveButtons(this);
@@ -224,7 +225,46 @@ void ccFTPDownload::LoadAccounts()
     }
 }
 
+void ccFTPDownload::SaveAccountsLater()
+{
+    if (m_savePending)
+        return;
+    m_savePending = true;
+    // Dropped with the pane; a window that closes first saves at its close.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_savePending)
+                SaveAccounts();
+        },
+        Qt::QueuedConnection);
+}
+
+void ccFTPDownload::SaveAccountsNow()
+{
+    UpdateFTPItem();
+    if (m_savePending)
+        SaveAccounts();
+}
+
 void ccFTPDownload::SaveAccounts()
+{
+    // A change made during the store's wait is saved when the running save is done, after it, so the later
+    // save is never overwritten by the earlier one.
+    if (m_saving)
+        return;
+    const QPointer<ccFTPDownload> self(this);
+    m_saving = true;
+    while (m_savePending) {
+        m_savePending = false;
+        saveOnce();
+        if (!self)
+            return;
+    }
+    m_saving = false;
+}
+
+void ccFTPDownload::saveOnce()
 {
     QList<FTPAccountItemPtr> rows;
     for (int row = 0; row < LSTAccounts->ListCount(); ++row)
@@ -246,10 +286,12 @@ void ccFTPDownload::SaveAccounts()
         edited.append(copyOf(account));
     // Saved whenever a field is left: a password the store refuses is told when the account is used
     // (Download), never over the field the user is typing in.
+    const QPointer<ccFTPDownload> self(this);
     FTPAccounts::SaveEdits(loaded, edited, FTPAccounts::Tell::Later);
     for (const FTPAccountItemPtr &account : rows)
         account->SetOrigin(account->CurrentFields());
-    m_loaded = rows;
+    if (self)
+        m_loaded = rows;
 }
 
 FTPAccountItemPtr ccFTPDownload::selectedAccount() const
@@ -287,7 +329,7 @@ void ccFTPDownload::AddRemoveButtons1_Add()
     LSTAccounts->AddRow(account->Name);
     const int row = LSTAccounts->LastIndex();
     LSTAccounts->setCellTag(row, 0, QVariant::fromValue(account));
-    SaveAccounts();
+    SaveAccountsLater();
     LSTAccounts->setListIndex(row);
     LSTAccounts->EditCell(row, 0);
 }
@@ -298,7 +340,7 @@ void ccFTPDownload::AddRemoveButtons1_Remove()
     if (row < 0)
         return;
     LSTAccounts->RemoveSingleRow(row);
-    SaveAccounts();
+    SaveAccountsLater();
     LSTAccounts_FTPItemSelected(selectedAccount());
 }
 
@@ -315,15 +357,31 @@ void ccFTPDownload::UpdateFTPItem()
     account->directory = TXTDir->Text();
     account->secure = chkSecure->Value();
     if (account->CurrentFields() != before || account->password != password)
-        SaveAccounts();
+        SaveAccountsLater();
 }
 
 bool ccFTPDownload::eventFilter(QObject *watched, QEvent *event)
 {
+    // The field's text goes into the account at once (a press that moves the focus may select another row
+    // next); the save follows the press.
     if (event->type() == QEvent::FocusOut
         && (watched == TXTServer || watched == TXTName || watched == TXTPass || watched == TXTDir))
         UpdateFTPItem();
+    else if (event->type() == QEvent::Close && watched == m_closeWatched)
+        SaveAccountsNow();
     return QWidget::eventFilter(watched, event);
+}
+
+void ccFTPDownload::showEvent(QShowEvent *event)
+{
+    // The window that holds the pane closes before the field being typed in loses the focus.
+    if (window() != this && window() != m_closeWatched) {
+        if (m_closeWatched)
+            m_closeWatched->removeEventFilter(this);
+        m_closeWatched = window();
+        m_closeWatched->installEventFilter(this);
+    }
+    QWidget::showEvent(event);
 }
 
 // ----- states -----
@@ -358,11 +416,14 @@ void ccFTPDownload::ShowStatus(const QString &line)
 
 void ccFTPDownload::BTNDownload_Action()
 {
-    // The field being typed in loses the focus first, so its text reaches the selected account.
+    // The field being typed in loses the focus first, so its text reaches the selected account, and the
+    // account is saved before it is used (a click's release, not a press: the store may wait here).
+    const QPointer<ccFTPDownload> self(this);
     setFocus();
-    UpdateFTPItem();
+    SaveAccountsNow();
+    if (!self)
+        return;
     if (const FTPAccountItemPtr account = selectedAccount()) {
-        const QPointer<ccFTPDownload> self(this);
         FTPAccounts::TellUnremembered({account}, window());
         if (!self)
             return;
@@ -565,6 +626,7 @@ bool ccFTPDownload::SendMessage(const QString &name, const QVariant &value)
 
 void ccFTPDownload::closeEvent(QCloseEvent *event)
 {
+    SaveAccountsNow();
     if (ftpdownload->IsConnected())
         ftpdownload->CloseSession();
     QWidget::closeEvent(event);

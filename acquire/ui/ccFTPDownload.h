@@ -7,6 +7,7 @@
 #include <ftp/publish/FTPAccounts.h>
 #include <platform/FolderItem.h>
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -107,12 +108,19 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void CreateControls();
     void LoadAccounts();
+    // A change is saved by a queued call, never inside the event that made it: the credential store's wait
+    // runs an event loop, which under a mouse press would take the click's release before the press.
+    void SaveAccountsLater();
+    // The fields into the selected account and any change still queued saved now (Download, closing).
+    void SaveAccountsNow();
     void SaveAccounts();
+    void saveOnce();
     void DownloadingComplete();
     void showProgress(qint64 done, qint64 total);
 
@@ -120,5 +128,8 @@ private:
     std::shared_ptr<DownloadQueue> m_queue;
     platform::FolderItem mySiteFolder;
     QList<FTPAccountItemPtr> m_loaded; // the accounts as last loaded or saved
+    bool m_savePending = false;        // a change not yet saved
+    bool m_saving = false;             // inside SaveAccounts (the store's wait may deliver another change)
+    QPointer<QWidget> m_closeWatched;  // the window whose closing saves what was typed
     bool m_errorShown = false;         // one "Protocol_Error" box per run; the rest go to the transcript
 };

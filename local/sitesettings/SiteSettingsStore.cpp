@@ -9,6 +9,7 @@
 #include <foundation/mURLs.h>
 #include <local/icons/Favicon.h>
 #include <platform/RecordSet.h>
+#include <platform/SafeFile.h>
 #include <platform/text.h>
 
 #include <QUrl>
@@ -172,12 +173,16 @@ Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Valu
     db->SetDomainName(values.domain);
     const QString notRecorded = db->LastFailureMessage();
 
-    QStringList reasons;
+    // Each file named once, with its cause: the writer's message may begin by naming the file too.
+    QStringList named;
     const auto failed = [&](const QString &name, const QString &why) {
         const QString path = siteFolder.Child(name).NativePath();
         outcome.failedFiles << path;
-        if (!why.isEmpty())
-            reasons << path + QStringLiteral(": ") + why + QLatin1Char('.');
+        const QString cause = platform::writeFailureCause(path, why);
+        QString entry = cause.isEmpty() ? path : path + QStringLiteral(": ") + cause;
+        if (!entry.endsWith(u'.'))
+            entry += u'.';
+        named << entry;
     };
 
     // The file is read again, so the user's lines and the listing option are those it holds now. It is
@@ -228,8 +233,7 @@ Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Valu
         outcome.message = QStringLiteral("Some of your site settings could not be saved.\r")
                           + (outcome.failedFiles.size() == 1 ? QStringLiteral("This file could not be written: ")
                                                              : QStringLiteral("These files could not be written: "))
-                          + outcome.failedFiles.join(QStringLiteral(", ")) + QStringLiteral(". ")
-                          + (reasons.isEmpty() ? QString() : reasons.join(QLatin1Char(' ')) + QLatin1Char(' '))
+                          + named.join(QLatin1Char(' ')) + QLatin1Char(' ')
                           + (notRecorded.isEmpty() ? QStringLiteral("The other settings were saved.") : QString());
     }
     if (!notRecorded.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <local/sitesettingsui/WNDSiteSettings.h>
 #include <platform/Desktop.h>
 #include <platform/Dialogs.h>
+#include <platform/SafeFile.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,6 +37,12 @@ void WNDAnalysisLocal::btnApply_Action()
         request.parent = this;
         return platform::Dialogs::ask(request).button == platform::Dialogs::Button::Action;
     };
+    // The file named once: the writer's own message names it with the cause; another reason goes under its name.
+    const auto explanation = [&] {
+        const QString &why = m_project->UpdateFileError;
+        const QString path = file.NativePath();
+        return platform::writeFailureCause(path, why) != why ? why : path + QStringLiteral("\n\n") + why;
+    };
     if (m_project->UpdateFile(file, id, overwrite)) {
         // The page was read again: its links have new rows, which the panes' later edits go to.
         if (DBAnalyze *db = m_project->Database(); db != nullptr && id == m_panesPage) {
@@ -53,12 +60,11 @@ void WNDAnalysisLocal::btnApply_Action()
     } else if (m_project->UpdateFileWritten) {
         // The file has the edits; only the project's record of the page is behind.
         platform::Dialogs::messageBox(QStringLiteral("The web page was written, but the project could not record it."),
-                                      file.NativePath() + QStringLiteral("\n\n") + m_project->UpdateFileError,
+                                      explanation(),
                                       platform::Dialogs::Icon::Caution, QStringLiteral("OK"), QString(), this);
     } else if (!m_project->UpdateFileDeclined) {
         // The edits stay stored and the page unsaved; the user learns which file and why.
-        platform::Dialogs::messageBox(QStringLiteral("The web page could not be updated."),
-                                      file.NativePath() + QStringLiteral("\n\n") + m_project->UpdateFileError,
+        platform::Dialogs::messageBox(QStringLiteral("The web page could not be updated."), explanation(),
                                       platform::Dialogs::Icon::Caution, QStringLiteral("OK"), QString(), this);
     }
     if (DBAnalyze *db = m_project->Database())

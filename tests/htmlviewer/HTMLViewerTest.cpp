@@ -87,12 +87,49 @@ TEST_F(ReportView, ShowTableAfterHideAllTablesShowsOnlyThatSection)
     const QString shown = evaluate(QStringLiteral(
         "['title','links','images'].map(function(id){return document.getElementById(id).style.display;}).join(',')"))
                               .toString();
-    EXPECT_EQ(shown, QStringLiteral("none,block,none"));
+    EXPECT_EQ(shown, QStringLiteral("none,table,none"));
     // The report's pictures come from the resources through the view's own scheme.
     const bool pictured = testsupport::waitUntil([&] {
         return evaluate(QStringLiteral("document.images[0].naturalWidth")).toInt() == 32;
     }, 20000);
     EXPECT_TRUE(pictured) << view.refusedRequests();
+}
+
+// The site's report as the window shows it (every section, showAllMainTables) in a view made wider and narrower
+// again: every section's rows, and a detail table opened under a row, are as wide as the view.
+TEST_F(ReportView, EverySectionsRowsFollowTheViewsWidth)
+{
+    cSuggestionCollection report;
+    cSuggestionHeading overview = section(QStringLiteral("Site Overview"), 1);
+    overview.Items[0].Message = QStringLiteral("The site has 120 pages; 14 of them have no description, and 3 of them "
+                                               "have a title longer than 70 characters.");
+    cSuggestionHeading keywords = section(QStringLiteral("Keywords Overview"), 2);
+    cSuggestion detail;
+    detail.Type = SiteSuggestion::SuggestionTypeTip;
+    detail.Message = QStringLiteral("index.html");
+    keywords.Items[0].Items.push_back(detail);
+    report.Headings = {overview, keywords, section(QStringLiteral("Title"), 1)};
+    ASSERT_TRUE(load(ReportPage::Build(report, 1.0)));
+    view.ExecuteJavaScript(QStringLiteral("showAllMainTables()"));
+    view.ExecuteJavaScript(QStringLiteral("showSubItem('Keywords Overview_0')"));
+    // The shown row narrowest against the room it has (the page's width, or its detail table's cell), with its
+    // table's id and the page's width.
+    const QString narrowest = QStringLiteral(
+        "(function(){var w=document.documentElement.clientWidth,least=2,where='';"
+        "var rows=document.querySelectorAll('table tr');for(var i=0;i<rows.length;i++){"
+        "if(rows[i].offsetParent===null)continue;"
+        "var t=rows[i].closest('table'),cell=t.parentElement.closest('td');var room=cell?cell.clientWidth-10:w;"
+        "var f=rows[i].getBoundingClientRect().width/room;if(f<least){least=f;where=t.id;}}"
+        "return least.toFixed(3)+' '+where+' '+w;})()");
+    for (const int width : {600, 1400, 800}) {
+        SCOPED_TRACE(width);
+        view.resize(width, 400);
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return evaluate(QStringLiteral("document.documentElement.clientWidth")).toInt() > width - 40;
+        }, 20000));
+        const QString measured = evaluate(narrowest).toString();
+        EXPECT_GE(measured.section(u' ', 0, 0).toDouble(), 0.97) << "the narrowest row: " << measured.toStdString();
+    }
 }
 
 TEST_F(ReportView, NothingOutsideTheReportLoads)

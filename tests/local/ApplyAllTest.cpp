@@ -124,7 +124,6 @@ struct WriteFault
 {
     unsigned fault;
     int error;
-    const char *said; // how the message begins its reason
     const char *cause;
 };
 
@@ -154,17 +153,16 @@ TEST_P(ApplyAllWriteFault, TheFailedPageKeepsItsBytesAndIsListedWithItsCause)
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.last().message, QStringLiteral("Not all of your web pages have been updated."));
     EXPECT_EQ(dialogs.last().explanation.toStdString(),
-              "9 of 10 web pages were written.\n\nThese pages could not be written:\np1.html: "
-                  + std::string(GetParam().said) + " " + failing.toStdString() + ": " + GetParam().cause);
+              "9 of 10 web pages were written.\n\nThese pages could not be written:\np1.html: " + std::string(GetParam().cause));
     EXPECT_EQ(project.UnsavedFiles(), QList<qint64>{pageId(QStringLiteral("p1.html"))});
     EXPECT_EQ(committed("SELECT count(*) FROM ourWebsite WHERE modifiedOutside=0"), QStringList{"9"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ApplyAllWriteFault,
-                         ::testing::Values(WriteFault{platform::FaultWrite, ENOSPC, "Could not write", "the disk is full"},
-                                           WriteFault{platform::FaultSync, EIO, "Could not write", "input/output error"},
-                                           WriteFault{platform::FaultCreate, EROFS, "Could not write", "the disk is read-only"},
-                                           WriteFault{platform::FaultRename, EACCES, "Could not replace", "permission denied"}));
+                         ::testing::Values(WriteFault{platform::FaultWrite, ENOSPC, "the disk is full"},
+                                           WriteFault{platform::FaultSync, EIO, "input/output error"},
+                                           WriteFault{platform::FaultCreate, EROFS, "the disk is read-only"},
+                                           WriteFault{platform::FaultRename, EACCES, "permission denied"}));
 
 TEST_F(ApplyAll, APageWrittenButNotRecordedCountsAsWrittenAndIsListedApart)
 {

@@ -174,8 +174,8 @@ TEST_F(EndToEnd, ApplyToAPageTheUserMayNotWriteIsRefusedAndNamed)
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.last().message, QStringLiteral("The web page could not be updated."));
     const QString named = platform::FolderItem(path).NativePath();
-    EXPECT_EQ(dialogs.last().explanation, named + QStringLiteral("\n\nCould not write ") + named
-                                              + QStringLiteral(": permission denied"));
+    EXPECT_EQ(dialogs.last().explanation, QStringLiteral("Could not write ") + named + QStringLiteral(": permission denied"))
+        << "the file named once";
     EXPECT_EQ(readFile(path), before);
     struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);

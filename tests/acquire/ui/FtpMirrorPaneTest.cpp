@@ -24,9 +24,11 @@
 #include <ui/cBeginButton.h>
 #include <ui/TigerButton.h>
 
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QTcpServer>
 #include <QTabWidget>
+#include <QtTest/qtestspontaneevent.h>
 
 using platform::Dialogs::Button;
 using testsupport::waitUntil;
@@ -332,6 +334,29 @@ TEST_F(FtpMirrorPane, PartialMirrorAsksAndRefusedRootMakesNoProject)
     }
 }
 
+// A click as the window system delivers it: its release is already queued while the press is handled (the
+// press takes the focus, so the field being typed in is left then).
+void clickWithItsReleaseQueued(QWidget *target, QPoint at)
+{
+    const QPointF global = target->mapToGlobal(QPointF(at));
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&press);
+    qApp->notify(target, &press);
+    QCoreApplication::sendPostedEvents(target, QEvent::MouseButtonRelease);
+}
+
+// The login of the stored account of that name, as the settings hold it now.
+QString storedLogin(const QString &name)
+{
+    const auto stored = std::dynamic_pointer_cast<FTPAccounts>(Preferences::ObjectValue(QString::fromLatin1(PreferenceKeys::kFTPAccounts)));
+    for (int i = 0; stored && i < stored->Count(); ++i)
+        if (stored->Item(i)->Name == name)
+            return stored->Item(i)->login;
+    return {};
+}
+
 // Without a credential store, typing a saved account's fields in the wizard (each field left for the next with
 // a click, which saves the account) brings up no box and loses nothing; the first Download dials, and the
 // password that cannot be remembered is told then, on the wizard.
@@ -368,7 +393,8 @@ TEST_F(FtpMirrorPane, APasswordThatCannotBeRememberedIsToldWhenTheAccountIsUsed)
     EXPECT_EQ(p->TXTPass->Text(), QStringLiteral("sh3d-pass"));
     EXPECT_EQ(p->TXTDir->Text(), QStringLiteral("/www/shed"));
     EXPECT_TRUE(p->TXTDir->hasFocus());
-    EXPECT_EQ(FTPAccounts::LoadCopy()->Item(0)->login, QStringLiteral("gardener")) << "saved as each field was left";
+    EXPECT_TRUE(waitUntil([] { return storedLogin(QStringLiteral("Garden Shed")) == QStringLiteral("gardener"); }, 10000))
+        << "saved as each field was left";
 
     press(p->BTNDownload);
     EXPECT_TRUE(busy(*p)) << "the first click downloads";
@@ -377,6 +403,69 @@ TEST_F(FtpMirrorPane, APasswordThatCannotBeRememberedIsToldWhenTheAccountIsUsed)
     EXPECT_EQ(told.message, QStringLiteral("The password of \"Garden Shed\" cannot be remembered."));
     EXPECT_EQ(told.parent, &window);
     EXPECT_TRUE(waitUntil([&] { return server.connections() == 1; }, 10000));
+}
+
+// Typing in a saved account's fields and then clicking Download or "Secure FTP" once: the click acts, with a
+// working credential store and without one (both answer from an event loop, as the keychain does), and what
+// was typed is saved just after it.
+TEST_F(FtpMirrorPane, TheFirstClickAfterTypingInAFieldActs)
+{
+    testsupport::ScriptedFtpServer server({"220 Ready\r\n"}, [](const QByteArray &) {
+        return testsupport::FtpAnswer::lines("530 Not today.\r\n");
+    });
+    int round = 0;
+    for (const bool working : {true, false}) {
+        for (const bool download : {true, false}) {
+            SCOPED_TRACE(std::string(working ? "a working store, " : "no store, ") + (download ? "Download" : "Secure FTP"));
+            platform::SecretStore::Install(working ? std::static_pointer_cast<platform::SecretStore>(std::make_shared<testsupport::WaitingSecretStore>())
+                                                   : std::make_shared<testsupport::AbsentSecretStore>());
+            ccFTPDownload &p = standalone();
+            QTest::mouseClick(p.AddRemoveButtons1, Qt::LeftButton, {}, QPoint(10, 11));
+            ASSERT_NE(p.LSTAccounts->ActiveCell(), nullptr);
+            const QString name = QStringLiteral("Shed %1").arg(++round);
+            p.LSTAccounts->ActiveCell()->selectAll();
+            QTest::keyClicks(p.LSTAccounts->ActiveCell(), name);
+            QTest::keyClick(p.LSTAccounts->ActiveCell(), Qt::Key_Return);
+            type(p.txtDomain, QStringLiteral("shed.example"));
+            type(p.TXTServer, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+            type(p.TXTPass, QStringLiteral("sh3d-pass"));
+            const QString login = QStringLiteral("gardener%1").arg(round);
+            type(p.TXTName, login);
+            ASSERT_TRUE(p.TXTName->hasFocus());
+            const bool secure = p.chkSecure->Value();
+            if (download) {
+                clickWithItsReleaseQueued(p.BTNDownload, QPoint(p.BTNDownload->width() / 2, 9));
+                EXPECT_TRUE(busy(p)) << "the first click downloads";
+            } else {
+                clickWithItsReleaseQueued(p.chkSecure, QPoint(8, p.chkSecure->height() / 2));
+                EXPECT_NE(p.chkSecure->Value(), secure) << "the first click toggles the box";
+            }
+            EXPECT_TRUE(waitUntil([&] { return storedLogin(name) == login; }, 10000));
+        }
+    }
+}
+
+// What was typed last is kept when the window closes at once, whether it is the pane's own or the wizard.
+TEST_F(FtpMirrorPane, ClosingRightAfterTypingSavesWhatWasTyped)
+{
+    ccFTPDownload &p = standalone();
+    QTest::mouseClick(p.AddRemoveButtons1, Qt::LeftButton, {}, QPoint(10, 11));
+    QTest::keyClick(p.LSTAccounts->ActiveCell(), Qt::Key_Return);
+    type(p.TXTName, QStringLiteral("ann"));
+    p.close();
+    pane.reset();
+    EXPECT_EQ(storedLogin(QStringLiteral("New Account")), QStringLiteral("ann"));
+
+    WNDLocalDocuments::setFtpPaneFactory([](QWidget *page) { return std::make_unique<ccFTPDownload>(page); });
+    WNDLocalDocuments &window = showList();
+    QTest::mouseClick(window.cBeginButton2, Qt::LeftButton, {}, QPoint(100, 40));
+    auto *ftp = dynamic_cast<ccFTPDownload *>(window.ccFTPDownload1);
+    ASSERT_NE(ftp, nullptr);
+    clickRow(*ftp->LSTAccounts, 0);
+    type(ftp->TXTName, QStringLiteral("bo"));
+    window.close();
+    delete WNDLocalDocuments::existing();
+    EXPECT_EQ(storedLogin(QStringLiteral("New Account")), QStringLiteral("bo"));
 }
 
 // Saved accounts, their passwords in the (in-memory) credential store: choosing one fills the fields, an
@@ -414,7 +503,7 @@ TEST_F(FtpMirrorPane, AccountsFillTheFieldsAndKeepTheirEdits)
 
     type(p.TXTDir, QStringLiteral("/www"));
     p.TXTName->setFocus(); // the directory field loses the focus
-    EXPECT_EQ(FTPAccounts::LoadCopy()->Item(0)->directory, QStringLiteral("/www"));
+    EXPECT_TRUE(waitUntil([] { return FTPAccounts::LoadCopy()->Item(0)->directory == QStringLiteral("/www"); }, 10000));
 
     QTest::mouseClick(p.AddRemoveButtons1, Qt::LeftButton, {}, QPoint(10, 11));
     ASSERT_EQ(p.LSTAccounts->ListCount(), 3);
@@ -423,6 +512,10 @@ TEST_F(FtpMirrorPane, AccountsFillTheFieldsAndKeepTheirEdits)
     p.LSTAccounts->ActiveCell()->selectAll();
     QTest::keyClicks(p.LSTAccounts->ActiveCell(), QStringLiteral("Staging"));
     QTest::keyClick(p.LSTAccounts->ActiveCell(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] {
+        const auto now = FTPAccounts::LoadCopy();
+        return now->Count() == 3 && now->Item(2)->Name == QStringLiteral("Staging");
+    }, 10000));
     const auto saved = FTPAccounts::LoadCopy();
     ASSERT_EQ(saved->Count(), 3);
     EXPECT_EQ(saved->Item(2)->Name, QStringLiteral("Staging"));
@@ -441,7 +534,7 @@ TEST_F(FtpMirrorPane, AccountsFillTheFieldsAndKeepTheirEdits)
         QTest::mouseClick(p.AddRemoveButtons1, Qt::LeftButton, {}, QPoint(32, 11));
         EXPECT_EQ(p.LSTAccounts->ListCount(), left - 1);
     }
-    EXPECT_EQ(FTPAccounts::LoadCopy()->Count(), 0);
+    EXPECT_TRUE(waitUntil([] { return FTPAccounts::LoadCopy()->Count() == 0; }, 10000));
     EXPECT_TRUE(p.TXTServer->Text().isEmpty());
     EXPECT_TRUE(p.TXTPass->Text().isEmpty());
     EXPECT_TRUE(p.chkSecure->Value());

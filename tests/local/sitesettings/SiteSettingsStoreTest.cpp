@@ -241,8 +241,10 @@ TEST_F(SiteSettingsStoreTest, AFailedWriteKeepsTheOldFileAndNamesItsCause)
         platform::clearFileFaults();
         EXPECT_EQ(read(name), before);
         EXPECT_EQ(outcome.failedFiles, QStringList{path});
-        EXPECT_TRUE(outcome.message.contains(path + QStringLiteral(": ") + QString::fromLatin1(c.cause) + u'.'))
+        EXPECT_TRUE(outcome.message.contains(QStringLiteral("This file could not be written: ") + path + QStringLiteral(": ")
+                                             + QString::fromLatin1(c.cause) + u'.'))
             << outcome.message.toStdString();
+        EXPECT_EQ(outcome.message.count(path), 1) << outcome.message.toStdString();
         EXPECT_TRUE(QDir(site).entryList({QStringLiteral("*.orvanta-*")}, QDir::Files | QDir::Hidden).isEmpty());
     }
 }
@@ -306,6 +308,7 @@ TEST_F(SiteSettingsStoreTest, FilesTheUserMayNotWriteAreListedAsFailedAndKeepThe
     for (int i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(names.at(i).toStdString());
         EXPECT_TRUE(outcome.message.contains(paths.at(i) + QStringLiteral(": permission denied."))) << outcome.message.toStdString();
+        EXPECT_EQ(outcome.message.count(paths.at(i)), 1) << outcome.message.toStdString();
         EXPECT_EQ(read(names.at(i)), before.at(i));
         struct stat after {};
         ASSERT_EQ(::stat(QFile::encodeName(paths.at(i)).constData(), &after), 0);

@@ -504,8 +504,11 @@ TEST_F(WNDSiteSettingsTest, FilesThatLeadOutOfTheSiteFolderAreNotWrittenAndNamed
     EXPECT_FALSE(QFile::exists(outside + QStringLiteral("/favicon.ico")));
     ASSERT_EQ(dialogs.count(), 2);
     EXPECT_EQ(dialogs.last().message, QStringLiteral("Some of your site settings could not be saved."));
+    // Each file named once, with its cause.
     for (const char *name : {"/robots.txt", "/.htaccess", "/favicon.ico"})
-        EXPECT_TRUE(dialogs.last().explanation.contains(site + QString::fromLatin1(name))) << name;
+        EXPECT_EQ(dialogs.last().explanation.count(site + QString::fromLatin1(name) + u':'), 1)
+            << name << " in " << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(dialogs.last().explanation.count(site), 3) << dialogs.last().explanation.toStdString();
     EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("resolves outside the site folder")))
         << dialogs.last().explanation.toStdString();
     EXPECT_EQ(db->GetDomainName(), QStringLiteral("example.org")) << "the other settings are saved";
