@@ -352,6 +352,23 @@ std::optional<QByteArray> readOpened(int fd, const struct stat &facts, qint64 li
     return bytes;
 }
 
+// Reads an open (or failed) descriptor's regular file; the facts go to info only on success.
+std::optional<QByteArray> readDescriptor(const UniqueFd &fd, qint64 limit, bool whole, int *error, struct stat *info)
+{
+    int number = 0;
+    struct stat facts {};
+    std::optional<QByteArray> bytes;
+    if (!fd.isValid() || ::fstat(fd.get(), &facts) != 0)
+        number = errno;
+    else
+        bytes = readOpened(fd.get(), facts, limit, whole, number);
+    if (error)
+        *error = bytes ? 0 : number;
+    if (bytes && info)
+        *info = facts;
+    return bytes;
+}
+
 } // namespace
 
 std::optional<QByteArray> SiteFolder::readAll(const SiteFile &file, int *error, struct stat *info, qint64 limit)
@@ -365,20 +382,7 @@ std::optional<QByteArray> SiteFolder::readAll(const SiteFile &file, int *error, 
         return fail(file.error != 0 ? file.error : ENOENT);
     // O_NONBLOCK: a pipe put at the name must not hang the open or the read.
     const UniqueFd fd(::openat(file.folder.get(), file.leaf.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.isValid())
-        return fail(errno);
-    struct stat facts {};
-    if (::fstat(fd.get(), &facts) != 0)
-        return fail(errno);
-    int number = 0;
-    std::optional<QByteArray> bytes = readOpened(fd.get(), facts, limit, true, number);
-    if (!bytes)
-        return fail(number);
-    if (info)
-        *info = facts;
-    if (error)
-        *error = 0;
-    return bytes;
+    return readDescriptor(fd, limit, true, error, info);
 }
 
 SiteFileRead SiteFolder::read(const QString &name, qint64 limit, LinksOut linksOut) const
@@ -450,26 +454,8 @@ SiteFileRead SiteFolder::read(const QString &name, qint64 limit, LinksOut linksO
 
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit, bool whole, int *error, struct stat *info)
 {
-    const auto fail = [error](int number) -> std::optional<QByteArray> {
-        if (error)
-            *error = number;
-        return std::nullopt;
-    };
     const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.isValid())
-        return fail(errno);
-    struct stat facts {};
-    if (::fstat(fd.get(), &facts) != 0)
-        return fail(errno);
-    int number = 0;
-    std::optional<QByteArray> bytes = readOpened(fd.get(), facts, limit, whole, number);
-    if (!bytes)
-        return fail(number);
-    if (info)
-        *info = facts;
-    if (error)
-        *error = 0;
-    return bytes;
+    return readDescriptor(fd, limit, whole, error, info);
 }
 
 QString siteFileNotReadText(const QString &path, const QString &why)

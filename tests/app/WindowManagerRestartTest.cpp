@@ -167,6 +167,29 @@ private:
     xcb_window_t m_root = XCB_NONE;
 };
 
+// A project in home of a one-page site titled title, under home's "sites" folder.
+void makeOnePageProject(const TempHome &home, const QString &host, const QByteArray &title, platform::FolderItem &project)
+{
+    const QString site = home.path() + QStringLiteral("/sites/") + host;
+    QDir().mkpath(site);
+    QFile page(site + QStringLiteral("/index.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>" + title + "</title></head><body><h1>" + title + "</h1></body></html>");
+    page.close();
+    ASSERT_EQ(ProjectFiles::Create(platform::FolderItem(home.path()), host, platform::FolderItem(site), project),
+              ProjectFiles::CreateResult::Created);
+}
+
+// The environment that starts the application on the test's own X server.
+QProcessEnvironment xcbEnvironment(const QString &display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return environment;
+}
+
 } // namespace
 
 // The local window maximised with the title bar opens maximised on the next start, every start, and
@@ -182,22 +205,12 @@ TEST(RealApplicationUnderAWindowManager, AWindowMaximisedWithTheTitleBarOpensMax
     if (const std::string why = display.start(); !why.empty())
         GTEST_SKIP() << why;
     TempHome home;
-    const QString site = home.path() + QStringLiteral("/sites/blue.example");
-    QDir().mkpath(site);
-    QFile page(site + QStringLiteral("/index.html"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<html><head><title>Blue</title></head><body><h1>Blue</h1></body></html>");
-    page.close();
     platform::FolderItem project;
-    ASSERT_EQ(ProjectFiles::Create(platform::FolderItem(home.path()), QStringLiteral("blue.example"), platform::FolderItem(site), project),
-              ProjectFiles::CreateResult::Created);
+    ASSERT_NO_FATAL_FAILURE(makeOnePageProject(home, QStringLiteral("blue.example"), "Blue", project));
 
     XClient x(display.display());
     ASSERT_TRUE(x.connected());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), display.display());
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const QProcessEnvironment environment = xcbEnvironment(display.display());
 
     const auto storedNormal = [] {
         const auto value = [](const char *part) { return Preferences::IntegerValue(QStringLiteral("WNDAnalysisLocal") + QLatin1String(part), -1); };
@@ -260,22 +273,12 @@ TEST(RealApplicationUnderAWindowManager, ALaterStartDuringTheQuitTimeBoxRunsAsIt
     if (const std::string why = display.start(); !why.empty())
         GTEST_SKIP() << why;
     TempHome home;
-    const QString site = home.path() + QStringLiteral("/sites/green.example");
-    QDir().mkpath(site);
-    QFile page(site + QStringLiteral("/index.html"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<html><head><title>Green</title></head><body><h1>Green</h1></body></html>");
-    page.close();
     platform::FolderItem project;
-    ASSERT_EQ(ProjectFiles::Create(platform::FolderItem(home.path()), QStringLiteral("green.example"), platform::FolderItem(site), project),
-              ProjectFiles::CreateResult::Created);
+    ASSERT_NO_FATAL_FAILURE(makeOnePageProject(home, QStringLiteral("green.example"), "Green", project));
 
     XClient x(display.display());
     ASSERT_TRUE(x.connected());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), display.display());
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const QProcessEnvironment environment = xcbEnvironment(display.display());
     const auto stop = [](QProcess &app) {
         app.terminate();
         if (!app.waitForFinished(30000))
