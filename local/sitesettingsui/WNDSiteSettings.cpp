@@ -477,10 +477,15 @@ bool WNDSiteSettings::ShowMe(std::shared_ptr<DBAnalyze> db, const platform::Fold
         CVFavIcon->update();
     }
     Show();
+    // Told once the opening click is done: the box's loop must not run under the window that asked for
+    // the settings, which the user may close meanwhile.
     if (!notRead.isEmpty())
-        platform::Dialogs::messageBox(QStringLiteral("Some of your site settings could not be read."),
-                                      notRead.join(QStringLiteral(".\n")) + QStringLiteral(".\n\nUpdate leaves these files as they are."),
-                                      platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
+        QMetaObject::invokeMethod(this, [this, notRead] {
+            if (isVisible())
+                platform::Dialogs::messageBox(QStringLiteral("Some of your site settings could not be read."),
+                                              notRead.join(QStringLiteral(".\n")) + QStringLiteral(".\n\nUpdate leaves these files as they are."),
+                                              platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
+        }, Qt::QueuedConnection);
     return true;
 }
 

@@ -66,6 +66,8 @@ void WNDAnalysisLocal::LSTWebPages_LoadingWebsiteComplete()
     }
     LSTWebPages->setEnabled(true);
     m_project->TellFilesNotRead();
+    if (!isVisible()) // closed while the box waited
+        return;
     DBAnalyze *db = m_project->Database();
     if (db != nullptr && db->ourWebsiteHasOutSideModifiedFiles())
         ShowSavedTagsDialog();

@@ -147,7 +147,8 @@ TEST_F(WNDSiteSettingsTest, RobotsAndHtaccessThatAreNotRegularFilesAreNamedAndLe
     ASSERT_EQ(::mkfifo(QFile::encodeName(htaccess).constData(), 0600), 0);
     platform::ScriptedDialogs dialogs;
     WNDSiteSettings *window = shown();
-    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.count(), 0); // not under the click that opened the window
+    ASSERT_TRUE(platform::waitUntil([&] { return dialogs.count() == 1; }, QDeadlineTimer(10000)));
     EXPECT_EQ(dialogs.last().message, QStringLiteral("Some of your site settings could not be read."));
     const QString notRegular = QStringLiteral(" was not read: it is not a regular file (a named pipe, a device or a socket)");
     for (const QString &path : {robots, htaccess})
