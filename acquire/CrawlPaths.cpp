@@ -1,7 +1,6 @@
 #include "CrawlPaths.h"
 
 #include <foundation/mURLs.h>
-#include <platform/FolderListing.h>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -10,9 +9,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,47 +156,6 @@ bool writeAll(int fd, QByteArrayView bytes)
 // Pieces up to this size are gathered before they are written: a relinked page comes a tag at a time.
 constexpr qsizetype kPageBuffer = qsizetype(256) << 10;
 
-bool isTemporaryName(const char *name)
-{
-    static constexpr char kStem[] = ".orvanta-download";
-    static constexpr char kEnd[] = ".part";
-    if (std::strncmp(name, kStem, sizeof kStem - 1) != 0)
-        return false;
-    static constexpr char kNew[] = "-new";
-    const char *rest = name + sizeof kStem - 1;
-    if (std::strncmp(rest, kNew, sizeof kNew - 1) == 0)
-        rest += sizeof kNew - 1;
-    if (*rest == '-') {
-        const char *digits = ++rest;
-        while (*rest >= '0' && *rest <= '9')
-            ++rest;
-        if (rest == digits)
-            return false;
-    }
-    return std::strcmp(rest, kEnd) == 0;
-}
-
-int removeLeftovers(int folder, int depth)
-{
-    int removed = 0;
-    QList<QByteArray> folders;
-    for (const platform::FolderEntry &entry : platform::listFolder(folder)) {
-        if (entry.type == platform::FolderEntry::Type::Folder)
-            folders << entry.name;
-        else if ((entry.type == platform::FolderEntry::Type::File || entry.type == platform::FolderEntry::Type::Link)
-                 && isTemporaryName(entry.name.constData()) && ::unlinkat(folder, entry.name.constData(), 0) == 0)
-            ++removed; // a link's own name goes, never what it points to
-    }
-    if (depth < 256) {
-        for (const QByteArray &name : std::as_const(folders)) {
-            const OpenFolder below = openBelow(folder, name);
-            if (below.isValid())
-                removed += removeLeftovers(below.fd(), depth + 1);
-        }
-    }
-    return removed;
-}
-
 } // namespace
 
 platform::FolderItem FileFor(const platform::FolderItem &siteFolder, const QString &localPath)
@@ -289,6 +247,11 @@ PageFile::PageFile(const OpenFolder &root, const QString &relativePath, int help
     }
     m_temporary = TemporaryName(helper, !m_replaces);
     m_fd = ::openat(m_folder, m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Locked until it is renamed or removed, as the safe writer's copies are: the sweeps for a killed run's
+    // copies (a crawl's start, a project's opening, in this process or another) pass over it, however old the
+    // server's time set on it before the rename makes it look.
+    if (m_fd >= 0)
+        ::flock(m_fd, LOCK_EX | LOCK_NB);
 }
 
 PageFile::~PageFile()
@@ -382,18 +345,21 @@ bool PageFile::commit(qint64 modified)
         ok = error == EEXIST;
     }
     // The copy that replaces a page is synced before the rename, as every replaced file is: the user's page
-    // must never give way to bytes that are not on the disk yet.
+    // must never give way to bytes that are not on the disk yet. A close is where a network file system tells
+    // what it could not write back: a second descriptor is closed for that, so the copy keeps its lock until
+    // it is in place.
     ok = ok && ::fsync(m_fd) == 0;
-    ok = ::close(std::exchange(m_fd, -1)) == 0 && ok;
-    if (ok && ::renameat(m_folder, m_temporary.constData(), m_folder, m_leaf.constData()) == 0)
+    if (ok) {
+        const int probe = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        ok = probe >= 0 && (::close(probe) == 0 || errno == EINTR);
+    }
+    if (ok && ::renameat(m_folder, m_temporary.constData(), m_folder, m_leaf.constData()) == 0) {
+        ::close(std::exchange(m_fd, -1)); // synced and in place: a late error of this close changes nothing
         return true;
+    }
+    ::close(std::exchange(m_fd, -1));
     ::unlinkat(m_folder, m_temporary.constData(), 0);
     return false;
-}
-
-int RemoveLeftoverCopies(const OpenFolder &root)
-{
-    return root.isValid() ? removeLeftovers(root.fd(), 0) : 0;
 }
 
 } // namespace CrawlPaths

@@ -98,10 +98,9 @@ private:
     QByteArray m_buffer;    // small pieces, written together
 };
 // The copy a helper writes a page through: ".orvanta-download.part", ".orvanta-download-N.part" for a page
-// that replaces one, ".orvanta-download-new.part", ".orvanta-download-new-N.part" for a new page.
+// that replaces one, ".orvanta-download-new.part", ".orvanta-download-new-N.part" for a new page. The copy is
+// locked while it is written; the sweep for killed writes' copies (platform::removeLeftoverCopies, which knows
+// these names: platform::isPageCopyName) removes one a killed run left.
 QByteArray TemporaryName(int helper, bool newPage = false);
-// Removes the copies a killed crawl left below the folder (only names TemporaryName gives, never through a
-// link); the number removed.
-int RemoveLeftoverCopies(const OpenFolder &root);
 
 } // namespace CrawlPaths

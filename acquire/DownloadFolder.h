@@ -8,17 +8,51 @@
 // already holds files: that folder may be an earlier project's site folder, with edits not yet published.
 namespace DownloadFolder {
 
-// `name` (one file name) below `parent` when it is missing or an empty folder, else the first of "name 2",
-// "name 3", ... that is. A missing candidate is taken by its mkdir (of two downloads making one name, the
-// second gets EEXIST and tries the next); one that exists is taken only when it is a folder of its own (not
-// a link) with nothing in it, not even a hidden file, and not handed out by this process before (until
-// Released). The name is cut (at a whole character) so that the number fits within one 255-byte file name.
-// Nil when `parent` is missing or nothing can be made there.
-platform::FolderItem Take(const platform::FolderItem &parent, const QString &name);
+// A folder taken for one download, held by it while the object lives: no other download, of this process
+// or another copy of the application, is given the folder meanwhile. The hold is a lock (flock) on the
+// folder's own descriptor, so it ends with the process: a killed download's empty folder is free again.
+// Movable, not copyable.
+class Claim
+{
+public:
+    Claim() = default;
+    ~Claim();
+    Claim(Claim &&other) noexcept;
+    Claim &operator=(Claim &&other) noexcept;
+    Claim(const Claim &) = delete;
+    Claim &operator=(const Claim &) = delete;
 
-// A folder Take gave for a download that did not happen (the remote folder could not be listed): removed
-// while it is still empty, and free for the next download. A folder with files stays as it is.
-void Release(const platform::FolderItem &folder);
+    bool isNull() const { return m_folder.isNull(); }
+    const platform::FolderItem &folder() const { return m_folder; }
+    // This download made the folder (it was missing), rather than taking an empty one that was there.
+    bool made() const { return m_made; }
+    // The folder has a number after the usual name ("name 2"): its project's file is named after it.
+    bool numbered() const { return m_numbered; }
+
+    // For a download that did not happen (the remote folder could not be listed, Stop before the first
+    // file): the folder is removed when this download made it and nothing came into it, so the next download
+    // takes the same name; a folder that was there before, or one with files, stays. The hold ends.
+    void giveBack();
+    // The hold ends; the folder stays as it is.
+    void reset();
+
+private:
+    friend Claim Take(const platform::FolderItem &parent, const QString &name);
+
+    platform::FolderItem m_folder;
+    int m_fd = -1; // the folder, locked
+    bool m_made = false;
+    bool m_numbered = false;
+};
+
+// `name` (one file name) below `parent` when it is missing or an empty folder, else the first of "name 2",
+// "name 3", ... that is. A candidate is taken only with its lock: a folder another download holds (its mkdir
+// just made it, or it took it empty) is passed over. One that exists is taken only when it is a folder of its
+// own (not a link) with nothing in it, not even a hidden file. The takes in one parent folder are one at a
+// time across processes (a lock on the parent), so a folder made by one download is locked by it before
+// another looks at it. Every name, the first too, is cut (at a whole character) to fit within one 255-byte
+// file name with its number. Nil when `parent` is missing or nothing can be made there.
+Claim Take(const platform::FolderItem &parent, const QString &name);
 
 // The candidate names in the order Take tries them: "name", "name 2", ... (index 0, 1, ...).
 QString Candidate(const QString &name, int index);

@@ -80,9 +80,9 @@ platform::FolderItem FreeFile(const platform::FolderItem &folder, const QString 
 }
 
 CreateResult Create(const platform::FolderItem &folder, const QString &domain, const platform::FolderItem &siteFolder,
-                    platform::FolderItem &file, QString *why)
+                    platform::FolderItem &file, QString *why, const QString &fileName)
 {
-    const QString base = BaseNameForDomain(domain);
+    const QString base = BaseNameForDomain(fileName.isEmpty() ? domain : fileName);
     if (base.isEmpty() || folder.isNull())
         return CreateResult::NoName;
     file = FreeFile(folder, base);

@@ -28,12 +28,14 @@ QString BaseNameForDomain(const QString &domain);
 platform::FolderItem FreeFile(const platform::FolderItem &folder, const QString &base);
 
 enum class CreateResult { Created, NoName, DatabaseFailed };
-// Creates the project database for the domain in the folder: a free file named after the domain, the
-// site folder (when it exists) and the domain recorded, in one step: on DatabaseFailed no file is left
-// under the name and `why` (when given) says what failed. `file` receives the chosen file before the
-// database is made, so also when making it fails.
+// Creates the project database for the domain in the folder: a free file named after the domain (after
+// `fileName` instead when one is given: a numbered download folder's name, "127.0.0.1;8080 2", which as a
+// domain's "127.0.0.1:80801" would read as another port), made a file name as a domain is, the site folder
+// (when it exists) and the domain recorded, in one step: on DatabaseFailed no file is left under the name and
+// `why` (when given) says what failed. `file` receives the chosen file before the database is made, so also
+// when making it fails.
 CreateResult Create(const platform::FolderItem &folder, const QString &domain, const platform::FolderItem &siteFolder,
-                    platform::FolderItem &file, QString *why = nullptr);
+                    platform::FolderItem &file, QString *why = nullptr, const QString &fileName = {});
 
 // The site folder recorded in the project ("siteDir"), read over a read-only connection: no schema
 // upgrade, no options written, no journal made; nil when the file is no project or records none.

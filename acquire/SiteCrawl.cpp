@@ -151,12 +151,13 @@ platform::FolderItem SiteCrawl::getSiteFolderLoc()
     const QString domain = mURLs::GetDomainName(m_startAddress);
     const QString name = CrawlPaths::SiteFolderName(domain);
     // A host crawled before has its folder, perhaps a project's with edits: this crawl takes a new one.
-    const platform::FolderItem folder = name.isEmpty() ? platform::FolderItem() : DownloadFolder::Take(parent, name);
-    if (folder.isNull() || !folder.IsFolder())
+    DownloadFolder::Claim claim = name.isEmpty() ? DownloadFolder::Claim() : DownloadFolder::Take(parent, name);
+    if (claim.isNull() || !claim.folder().IsFolder())
         return {};
+    m_siteClaim = std::move(claim);
     m_domain = domain;
-    m_siteFolder = folder;
-    return folder;
+    m_siteFolder = m_siteClaim.folder();
+    return m_siteFolder;
 }
 
 QString SiteCrawl::keyOf(const QString &url)
@@ -316,9 +317,9 @@ void SiteCrawl::StartDownloadingListedWebsites()
         auto root = std::make_shared<const CrawlPaths::OpenFolder>(CrawlPaths::OpenFolder::ofPath(m_siteFolder.NativePath()));
         m_siteRoot = root->isValid() ? std::move(root) : nullptr;
         if (m_siteRoot && !m_leftoversRemoved) {
-            // The copies a killed crawl left behind; this crawl makes its own afresh.
+            // The copies a killed run left behind; this crawl makes its own afresh.
             m_leftoversRemoved = true;
-            CrawlPaths::RemoveLeftoverCopies(*m_siteRoot);
+            platform::removeLeftoverCopies(m_siteRoot->fd(), true);
         }
     }
     m_running = true;
@@ -582,9 +583,14 @@ void SiteCrawl::finishedDownload(cDownloadWebsite &d, const QString &url, int st
         } else {
             // A row its host listed with a file of its own: written within that file's folder.
             const qsizetype slash = file.lastIndexOf(u'/');
-            job.root = std::make_shared<const CrawlPaths::OpenFolder>(
-                CrawlPaths::OpenFolder::ofPath(slash <= 0 ? QStringLiteral("/") : file.left(slash)));
+            const QString folder = slash <= 0 ? QStringLiteral("/") : file.left(slash);
+            job.root = std::make_shared<const CrawlPaths::OpenFolder>(CrawlPaths::OpenFolder::ofPath(folder));
             job.relativePath = file.mid(slash + 1);
+            // A killed run's copy there would fail this page at every later run (its copy is made exclusively).
+            if (job.root->isValid() && !m_sweptFolders.contains(folder)) {
+                m_sweptFolders.insert(folder);
+                platform::removeLeftoverCopies(job.root->fd());
+            }
         }
         job.modified = httpDate(headers.Value(QStringLiteral("last-modified")));
         job.followLinks = FollowAllLinks;

@@ -2,6 +2,7 @@
 
 #include "CrawlPaths.h"
 #include "CrawlRow.h"
+#include "DownloadFolder.h"
 
 #include <analysis/HTTPRobots.h>
 #include <analysis/LinkList.h>
@@ -12,6 +13,7 @@
 #include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -91,10 +93,13 @@ public:
 
     // <Website_dir_location>/Orvanta Websites/<domain of the start address>, made when missing; when that
     // folder holds files (an earlier crawl, a project's site folder) the first free "<domain> 2", "<domain> 3",
-    // ... (DownloadFolder::Take). Nil when none can be made. Sets domain() and siteFolder().
+    // ... (DownloadFolder::Take), held by this crawl while it lives. Nil when none can be made. Sets domain()
+    // and siteFolder().
     platform::FolderItem getSiteFolderLoc();
     QString domain() const { return m_domain; }
     platform::FolderItem siteFolder() const { return m_siteFolder; }
+    // The site folder getSiteFolderLoc took has a number after the domain's name ("127.0.0.1;8080 2").
+    bool siteFolderNumbered() const { return m_siteClaim.numbered(); }
 
     // Lists an address with its file, as a host that fills the list itself does; false when known.
     bool addRow(const QString &url, const QString &referrer, const platform::FolderItem &file);
@@ -197,6 +202,7 @@ private:
     QString m_caFile;
     QString m_domain;
     platform::FolderItem m_siteFolder;
+    DownloadFolder::Claim m_siteClaim; // the folder getSiteFolderLoc took, held from other downloads
     QStringList m_varsToStrip;
     std::vector<FileFilterPtr> m_filters;
     QString m_defaultFileName = QStringLiteral("index.html");
@@ -214,6 +220,7 @@ private:
     qint64 m_peakBytesHeld = 0;
     std::shared_ptr<const CrawlPaths::OpenFolder> m_siteRoot; // the site folder, open while the crawl runs
     bool m_leftoversRemoved = false;
+    QSet<QString> m_sweptFolders; // folders of listed files outside the site folder, swept once
     std::unique_ptr<TimeOutSecureSocket> m_robotsSocket;
     HTTPRobots m_robots;
     bool m_robotsPending = false;

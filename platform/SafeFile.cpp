@@ -118,7 +118,7 @@ int sweepFolder(int folder, bool subfolders, int depth)
     for (const FolderEntry &entry : listFolder(folder)) {
         if (entry.type == FolderEntry::Type::Folder)
             below << entry.name;
-        else if (entry.type == FolderEntry::Type::File && isSafeFileCopyName(entry.name)
+        else if (entry.type == FolderEntry::Type::File && (isSafeFileCopyName(entry.name) || isPageCopyName(entry.name))
                  && removeIfLeftover(folder, entry.name.constData(), now))
             ++removed;
     }
@@ -163,6 +163,26 @@ bool isSafeFileCopyName(const QByteArray &name)
         return false;
     for (const char c : view.last(suffix))
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    return true;
+}
+
+bool isPageCopyName(const QByteArray &name)
+{
+    QByteArrayView rest(name);
+    constexpr QByteArrayView stem(".orvanta-download");
+    constexpr QByteArrayView end(".part");
+    if (rest.size() < stem.size() + end.size() || !rest.startsWith(stem) || !rest.endsWith(end))
+        return false;
+    rest = rest.sliced(stem.size(), rest.size() - stem.size() - end.size());
+    if (rest.startsWith("-new"))
+        rest = rest.sliced(4);
+    if (rest.isEmpty())
+        return true;
+    if (rest.size() < 2 || rest.front() != '-')
+        return false;
+    for (const char c : rest.sliced(1))
+        if (c < '0' || c > '9')
             return false;
     return true;
 }

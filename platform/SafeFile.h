@@ -139,9 +139,13 @@ inline constexpr int kLeftoverCopyAgeSeconds = 5 * 60;
 // Whether `name` has the exact shape of the safe writer's copies: ".", a name, ".orvanta-", six letters or digits.
 bool isSafeFileCopyName(const QByteArray &name);
 
+// Whether `name` is a copy a site crawl writes a page through (".orvanta-download.part", ".orvanta-download-N.part",
+// ".orvanta-download-new.part", ".orvanta-download-new-N.part"; the crawl locks it as this writer does).
+bool isPageCopyName(const QByteArray &name);
+
 // Removes the copies killed writes left in the open folder `folderFd` (and in the folders below it, links not
-// followed, when `subfolders`): names of the copy shape only, regular files of this user, untouched for
-// kLeftoverCopyAgeSeconds and locked by no writer. Answers how many went.
+// followed, when `subfolders`): names of the copy shape or of a crawl's page copies only, regular files of this
+// user, untouched for kLeftoverCopyAgeSeconds and locked by no writer. Answers how many went.
 int removeLeftoverCopies(int folderFd, bool subfolders = false);
 // The same for the folder at `folder`; 0 when it cannot be opened.
 int removeLeftoverCopies(const QString &folder, bool subfolders = false);

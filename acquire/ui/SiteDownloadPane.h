@@ -21,6 +21,10 @@ public:
     virtual QWidget *widget() = 0;
     // The wizard's tile brought the user here.
     virtual void prepare() {}
+    // The name the project's file is given (before ".orvp") when not the domain's: the folder's own name when
+    // the download took a numbered one ("127.0.0.1;8080 2"), so the file reads as its folder and window do.
+    // Empty: after the domain. Asked within onDone.
+    virtual QString projectFileName() const { return {}; }
 
     std::function<void(const QString &domain, const platform::FolderItem &folder)> onDone;
 };

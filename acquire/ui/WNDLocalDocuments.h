@@ -62,6 +62,8 @@ public:
 
     // The site folder the wizard chose or a download delivered.
     platform::FolderItem localSiteFolder;
+    // The new project's file name (before ".orvp") when not its domain's: a numbered download folder's.
+    QString localProjectFileName;
 
     // ----- controls -----
     cAppIcon *cAppIcon1 = nullptr;

@@ -65,6 +65,7 @@ void WNDLocalDocuments::PushButton3_Action()
     if (folder.isNull())
         return;
     localSiteFolder = folder;
+    localProjectFileName.clear();
     txtPath->setText(folder.URLPath());
     PBNext->setEnabled(true);
 }
@@ -73,6 +74,7 @@ void WNDLocalDocuments::ccDownloadURL1_DoneDownloadWebsite(const QString &domain
 {
     PBNext->setEnabled(true);
     localSiteFolder = folder;
+    localProjectFileName = ccDownloadURL1 != nullptr ? ccDownloadURL1->projectFileName() : QString();
     txtDomain->setText(domain);
     PBNext->click();
 }
@@ -81,6 +83,7 @@ void WNDLocalDocuments::ccFTPDownload1_DoneDownloading(const QString &domain, co
 {
     PBNext->setEnabled(true);
     localSiteFolder = folder;
+    localProjectFileName = ccFTPDownload1 != nullptr ? ccFTPDownload1->projectFileName() : QString();
     txtDomain->setText(mURLs::GetDomainName(domain));
     PBNext->click();
 }
@@ -94,7 +97,7 @@ bool WNDLocalDocuments::CreateLocalFolderProfile(const QString &name, platform::
     if (folder.isNull())
         return false;
     QString why;
-    switch (ProjectFiles::Create(folder, name, localSiteFolder, file, &why)) {
+    switch (ProjectFiles::Create(folder, name, localSiteFolder, file, &why, localProjectFileName)) {
     case ProjectFiles::CreateResult::Created:
         AddFile(file);
         return true;

@@ -318,6 +318,11 @@ void ccDownloadURL::countersChanged(int done, int known)
     PBProgress->setValue(qMin(done, known));
 }
 
+QString ccDownloadURL::projectFileName() const
+{
+    return m_crawl->siteFolderNumbered() ? m_crawl->siteFolder().Name() : QString();
+}
+
 void ccDownloadURL::crawlFinished(const QString &domain, const platform::FolderItem &siteFolder)
 {
     PBPause->setEnabled(false);

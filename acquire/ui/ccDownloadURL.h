@@ -39,6 +39,7 @@ public:
 
     QWidget *widget() override { return this; }
     void prepare() override;
+    QString projectFileName() const override;
 
     SiteCrawl &crawl() { return *m_crawl; }
     // Lists a page with its local file, as a host that fills the list itself does.

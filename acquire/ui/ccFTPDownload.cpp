@@ -443,6 +443,7 @@ void ccFTPDownload::BTNDownload_Action()
     txtTranscript->setText(QString());
     m_errorShown = false;
     m_queue.reset();
+    m_siteClaim.reset(); // an earlier run's folder, with what came into it
     mySiteFolder = platform::FolderItem();
     ftpdownload->SetExplicitTLS(secure);
     ftpdownload->SetAskAboutCertificates(secure);
@@ -469,10 +470,10 @@ void ccFTPDownload::ftpdownload_LoggedIn()
     queue->onlyWebPageFiles = Preferences::BooleanValue(QString::fromLatin1(PreferenceKeys::kFTPWebPageFilesOnly), false);
     // An account downloaded before has its folder, perhaps a project's site folder with edits not yet
     // published: this download takes a new one.
-    const platform::FolderItem site = downloads.isNull() || !downloads.Exists() ? platform::FolderItem()
-                                                                                : DownloadFolder::Take(downloads, name);
-    if (site.isNull() || !queue->DownloadItems(TXTDir->Text(), site.NativePath())) {
-        DownloadFolder::Release(site);
+    DownloadFolder::Claim site = downloads.isNull() || !downloads.Exists() ? DownloadFolder::Claim()
+                                                                           : DownloadFolder::Take(downloads, name);
+    if (site.isNull() || !queue->DownloadItems(TXTDir->Text(), site.folder().NativePath())) {
+        site.giveBack();
         platform::Dialogs::messageBox(text("kUnableToDownload", QStringLiteral("Unable to download your website.")),
                                       text("kNoDownloadFolder",
                                            QStringLiteral("The location to save your downloaded website files could not be "
@@ -480,7 +481,8 @@ void ccFTPDownload::ftpdownload_LoggedIn()
                                       platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, window());
         return; // logged in and busy until Stop
     }
-    mySiteFolder = site;
+    m_siteClaim = std::move(site);
+    mySiteFolder = m_siteClaim.folder();
     m_queue = queue;
     ftpdownload->Perform(std::static_pointer_cast<FTPSequence>(queue));
 }
@@ -490,7 +492,7 @@ void ccFTPDownload::ftpdownload_QueueCompleted(FTPQueue *queue)
     if (!m_queue || queue != m_queue.get())
         return;
     if (m_queue->RootFailed()) {
-        DownloadFolder::Release(mySiteFolder); // nothing came: the next Download takes the same name
+        m_siteClaim.giveBack(); // nothing came: the next Download takes the same name
         EnableControls(true);
         return;
     }
@@ -522,11 +524,16 @@ void ccFTPDownload::DownloadingComplete()
         onDone(txtDomain->Text(), mySiteFolder);
 }
 
+QString ccFTPDownload::projectFileName() const
+{
+    return m_siteClaim.numbered() ? mySiteFolder.Name() : QString();
+}
+
 void ccFTPDownload::btnstop_Action()
 {
     ftpdownload->DisconnectFromServer();
     m_queue.reset();
-    DownloadFolder::Release(mySiteFolder); // removed only while nothing came into it
+    m_siteClaim.giveBack(); // removed only when this run made it and nothing came into it
     mySiteFolder = platform::FolderItem();
     EnableControls(true);
     ShowStatus(text("kStopped", QStringLiteral("Download Stopped")));

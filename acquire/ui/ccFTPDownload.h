@@ -2,6 +2,8 @@
 
 #include "SiteDownloadPane.h"
 
+#include <acquire/DownloadFolder.h>
+
 #include <foundation/messenger.h>
 #include <ftp/FTPResponse.h>
 #include <ftp/publish/FTPAccounts.h>
@@ -44,6 +46,7 @@ public:
 
     QWidget *widget() override { return this; }
     void prepare() override;
+    QString projectFileName() const override;
     // "Update_FTP", "reset_progress" and "Protocol_Error" from the queue, relayed by the window.
     bool SendMessage(const QString &name, const QVariant &value) override;
 
@@ -127,6 +130,7 @@ private:
     std::unique_ptr<FTPSocket> ftpdownload;
     std::shared_ptr<DownloadQueue> m_queue;
     platform::FolderItem mySiteFolder;
+    DownloadFolder::Claim m_siteClaim; // mySiteFolder, held from other downloads for the run
     QList<FTPAccountItemPtr> m_loaded; // the accounts as last loaded or saved
     bool m_savePending = false;        // a change not yet saved
     bool m_saving = false;             // inside SaveAccounts (the store's wait may deliver another change)

@@ -3,6 +3,7 @@
 #include <tests/support/TempHome.h>
 
 #include <acquire/CrawlPaths.h>
+#include <platform/SafeFile.h>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <ctime>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -239,8 +243,36 @@ TEST(CrawlPaths, APageTakesItsNameOnlyWhenWhole)
     EXPECT_FALSE(QFile::exists(site + QStringLiteral("/d/killed.html"))) << "no cut page under the page's name";
     EXPECT_EQ(get(site + QStringLiteral("/d/old.html")), first + rest) << "the old page stays";
     EXPECT_EQ(entries().size(), 6);
-    EXPECT_EQ(CrawlPaths::RemoveLeftoverCopies(root), 2);
-    EXPECT_EQ(entries(), (QStringList{"folder.html", "linked.html", "new.html", "old.html"}));
+    // The sweeps (a crawl's start, a project's opening) take them once they are past the leftover age; a copy
+    // a live writer holds stays, however old the server's time it carries.
+    CrawlPaths::PageFile live(root, QStringLiteral("d/live.html"), 1);
+    ASSERT_TRUE(live.isOpen());
+    ASSERT_TRUE(live.write(first));
+    const QStringList copies{QString::fromLatin1(CrawlPaths::TemporaryName(0, true)),
+                             QString::fromLatin1(CrawlPaths::TemporaryName(2)),
+                             QString::fromLatin1(CrawlPaths::TemporaryName(1, true))};
+    for (const QString &copy : copies)
+        ASSERT_TRUE(QFile::exists(site + QStringLiteral("/d/") + copy)) << copy.toStdString();
+    EXPECT_EQ(platform::removeLeftoverCopies(root.fd(), true), 0) << "killed a moment ago";
+    const timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - platform::kLeftoverCopyAgeSeconds - 60, 0}};
+    for (const QString &copy : copies)
+        ::utimensat(AT_FDCWD, QFile::encodeName(site + QStringLiteral("/d/") + copy).constData(), old, 0);
+    EXPECT_EQ(platform::removeLeftoverCopies(root.fd(), true), 2);
+    EXPECT_EQ(entries(), (QStringList{copies.last(), "folder.html", "linked.html", "new.html", "old.html"}));
+    ASSERT_TRUE(live.commit(0)) << "the epoch: older than any sweep's age";
+    EXPECT_EQ(get(site + QStringLiteral("/d/live.html")), first);
+}
+
+// The sweeps know every name a page's copy can have, and only those.
+TEST(CrawlPaths, TheSweepsKnowThePageCopiesNames)
+{
+    for (int helper : {0, 1, 2, 17})
+        for (bool newPage : {false, true})
+            EXPECT_TRUE(platform::isPageCopyName(CrawlPaths::TemporaryName(helper, newPage))) << helper << newPage;
+    for (const char *name : {".orvanta-download-x.part", ".orvanta-download-newer.part", ".orvanta-download-.part",
+                             ".orvanta-download.part.keep", "orvanta-download.part", ".orvanta-download-new-.part",
+                             ".orvanta-download-1-2.part", ".orvanta-download.partx"})
+        EXPECT_FALSE(platform::isPageCopyName(name)) << name;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The folder a new download takes: the usual name while it is missing or empty, else the first free
-// numbered one; what was there before is never touched.
+// numbered one, held from every other download, of this process or another copy; what was there before is
+// never touched.
 #include <tests/support/TempHome.h>
 
 #include <acquire/DownloadFolder.h>
@@ -10,9 +11,21 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <memory>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
+
+void writeFile(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("page");
+}
 
 TEST(DownloadFolder, TakesTheUsualNameOnlyWhileItHoldsNothing)
 {
@@ -60,9 +73,11 @@ TEST(DownloadFolder, TakesTheUsualNameOnlyWhileItHoldsNothing)
                 file.write("edited");
             }
         }
-        const platform::FolderItem taken = DownloadFolder::Take(platform::FolderItem(parent), QStringLiteral("site"));
-        ASSERT_FALSE(taken.isNull());
+        const DownloadFolder::Claim claim = DownloadFolder::Take(platform::FolderItem(parent), QStringLiteral("site"));
+        ASSERT_FALSE(claim.isNull());
+        const platform::FolderItem &taken = claim.folder();
         EXPECT_EQ(taken.NativePath(), parent + u'/' + QString::fromUtf8(c.taken));
+        EXPECT_EQ(claim.numbered(), taken.Name() != QLatin1String("site"));
         EXPECT_TRUE(QFileInfo(taken.NativePath()).isDir());
         EXPECT_FALSE(QFileInfo(taken.NativePath()).isSymLink());
         EXPECT_TRUE(QDir(taken.NativePath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
@@ -77,43 +92,177 @@ TEST(DownloadFolder, TakesTheUsualNameOnlyWhileItHoldsNothing)
     }
 }
 
-TEST(DownloadFolder, TwoDownloadsOfOneNameGetTwoFoldersAndANumberAlwaysFits)
+TEST(DownloadFolder, TwoDownloadsOfOneNameGetTwoFoldersAndOnlyWhatOneMadeIsGivenBack)
 {
     TempHome home;
     const platform::FolderItem parent(home.path());
-    const platform::FolderItem first = DownloadFolder::Take(parent, QStringLiteral("site"));
-    const platform::FolderItem second = DownloadFolder::Take(parent, QStringLiteral("site"));
-    EXPECT_EQ(first.Name(), QStringLiteral("site"));
-    EXPECT_EQ(second.Name(), QStringLiteral("site 2")) << "the first, empty still, is another download's";
-    // Given back unused, an empty folder goes and its name is free again; one with files stays.
-    QFile arrived(second.NativePath() + QStringLiteral("/index.html"));
+    DownloadFolder::Claim first = DownloadFolder::Take(parent, QStringLiteral("site"));
+    DownloadFolder::Claim second = DownloadFolder::Take(parent, QStringLiteral("site"));
+    EXPECT_EQ(first.folder().Name(), QStringLiteral("site"));
+    EXPECT_EQ(second.folder().Name(), QStringLiteral("site 2")) << "the first, empty still, is another download's";
+    EXPECT_TRUE(first.made());
+    EXPECT_FALSE(first.numbered());
+    EXPECT_TRUE(second.numbered());
+    // Given back unused, an empty folder the download made goes and its name is free again; one with files stays.
+    QFile arrived(second.folder().NativePath() + QStringLiteral("/index.html"));
     ASSERT_TRUE(arrived.open(QIODevice::WriteOnly));
     arrived.close();
-    DownloadFolder::Release(first);
-    DownloadFolder::Release(second);
-    EXPECT_FALSE(QFileInfo::exists(first.NativePath()));
+    const QString firstPath = first.folder().NativePath();
+    first.giveBack();
+    second.giveBack();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_FALSE(QFileInfo::exists(firstPath));
     EXPECT_TRUE(QFileInfo::exists(arrived.fileName()));
-    EXPECT_EQ(DownloadFolder::Take(parent, QStringLiteral("site")).Name(), QStringLiteral("site"));
-    EXPECT_EQ(DownloadFolder::Take(parent, QStringLiteral("site")).Name(), QStringLiteral("site 3"));
+    DownloadFolder::Claim again = DownloadFolder::Take(parent, QStringLiteral("site"));
+    EXPECT_EQ(again.folder().Name(), QStringLiteral("site"));
+    EXPECT_EQ(DownloadFolder::Take(parent, QStringLiteral("site")).folder().Name(), QStringLiteral("site 3"));
+    // A download whose hold ended leaves its empty folder to the next.
+    EXPECT_EQ(DownloadFolder::Take(parent, QStringLiteral("site")).folder().Name(), QStringLiteral("site 3"));
 
-    // A name of 255 bytes is cut, at a whole character, for its number.
-    const QString longName = QString(127, QChar(0xe9)) + u'x'; // 254 + 1 bytes: the cut falls inside an "é"
-    ASSERT_EQ(longName.toUtf8().size(), 255);
-    EXPECT_EQ(DownloadFolder::Candidate(longName, 0), longName);
-    const QString numbered = DownloadFolder::Candidate(longName, 1);
-    EXPECT_EQ(numbered, QString(126, QChar(0xe9)) + QStringLiteral(" 2"));
-    EXPECT_LE(numbered.toUtf8().size(), 255);
-    EXPECT_FALSE(numbered.contains(QChar::ReplacementCharacter));
-    QFile file(home.path() + u'/' + longName + QStringLiteral("/page.html"));
-    ASSERT_TRUE(QDir().mkpath(home.path() + u'/' + longName));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("page");
-    file.close();
-    EXPECT_EQ(DownloadFolder::Take(parent, longName).Name(), numbered);
+    // An empty folder the user made at a numbered name is taken, and given back as it was.
+    ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/mine")));
+    writeFile(home.path() + QStringLiteral("/mine/page.html"));
+    ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/mine 2")));
+    DownloadFolder::Claim users = DownloadFolder::Take(parent, QStringLiteral("mine"));
+    EXPECT_EQ(users.folder().Name(), QStringLiteral("mine 2"));
+    EXPECT_FALSE(users.made());
+    users.giveBack();
+    EXPECT_TRUE(QFileInfo(home.path() + QStringLiteral("/mine 2")).isDir()) << "the user's folder was removed";
 
     EXPECT_TRUE(DownloadFolder::Take(platform::FolderItem(home.path() + QStringLiteral("/missing")), QStringLiteral("site")).isNull());
     EXPECT_TRUE(DownloadFolder::Take(parent, QStringLiteral("..")).isNull());
     EXPECT_TRUE(DownloadFolder::Take(parent, QStringLiteral("a/b")).isNull());
+}
+
+// Every name, the usual one too, is cut at a whole character so that it and its number fit in 255 bytes.
+TEST(DownloadFolder, ANameAlwaysFitsInOneFileName)
+{
+    TempHome home;
+    const platform::FolderItem parent(home.path());
+    const QString fits = QString(127, QChar(0xe9)) + u'x'; // 254 + 1 bytes: a number's cut falls inside an "é"
+    const QString tooLong = QString(150, QChar(0xe9));    // 300 bytes
+    struct Case
+    {
+        const QString &name;
+        QString first;
+        QString numbered;
+    };
+    for (const Case &c : {Case{fits, fits, QString(126, QChar(0xe9)) + QStringLiteral(" 2")},
+                          Case{tooLong, QString(127, QChar(0xe9)), QString(126, QChar(0xe9)) + QStringLiteral(" 2")}}) {
+        SCOPED_TRACE(c.name.toUtf8().size());
+        EXPECT_EQ(DownloadFolder::Candidate(c.name, 0), c.first);
+        EXPECT_EQ(DownloadFolder::Candidate(c.name, 1), c.numbered);
+        for (int index : {0, 1, 99})
+            EXPECT_LE(DownloadFolder::Candidate(c.name, index).toUtf8().size(), 255);
+        const DownloadFolder::Claim first = DownloadFolder::Take(parent, c.name);
+        ASSERT_FALSE(first.isNull()) << "the usual name was refused";
+        EXPECT_EQ(first.folder().Name(), c.first);
+        const DownloadFolder::Claim second = DownloadFolder::Take(parent, c.name);
+        EXPECT_EQ(second.folder().Name(), c.numbered);
+        EXPECT_TRUE(QFileInfo(second.folder().NativePath()).isDir());
+    }
+}
+
+// Another copy of the application: a forked child that takes a folder, writes its name on a pipe and holds
+// it until it is killed. It makes only system calls and Take's.
+class OtherCopy
+{
+public:
+    // With `start`, a pipe, the copy waits until the parent closes its writing end.
+    OtherCopy(const QString &parent, const QString &name, const int *start = nullptr)
+    {
+        int answer[2];
+        if (::pipe(answer) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(answer[0]);
+            char go = 0;
+            if (start != nullptr && (::close(start[1]) != 0 || ::read(start[0], &go, 1) < 0))
+                ::_exit(1);
+            const DownloadFolder::Claim claim = DownloadFolder::Take(platform::FolderItem(parent), name);
+            const QByteArray taken = claim.folder().Name().toUtf8() + '\n';
+            if (::write(answer[1], taken.constData(), size_t(taken.size())) != taken.size())
+                ::_exit(1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(answer[1]);
+        m_answer = answer[0];
+    }
+    ~OtherCopy()
+    {
+        kill();
+        if (m_answer >= 0)
+            ::close(m_answer);
+    }
+    OtherCopy(const OtherCopy &) = delete;
+    OtherCopy &operator=(const OtherCopy &) = delete;
+
+    // The folder's name the copy took ("" for none); "<no answer>" when it ended first.
+    QString taken()
+    {
+        QByteArray line;
+        char c = 0;
+        while (m_answer >= 0 && ::read(m_answer, &c, 1) == 1 && c != '\n')
+            line += c;
+        return c == '\n' ? QString::fromUtf8(line) : QStringLiteral("<no answer>");
+    }
+    void kill()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_answer = -1;
+};
+
+// Two copies downloading at once never share a folder: not one the other just made, not an empty one it took.
+// A killed copy's hold dies with it, so its empty folder is taken again.
+TEST(DownloadFolder, AFolderAnotherCopyHoldsIsNotTakenUntilItsProcessEnds)
+{
+    TempHome home;
+    const platform::FolderItem parent(home.path());
+    ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/Local ftp")));
+    OtherCopy made(home.path(), QStringLiteral("site"));
+    OtherCopy empty(home.path(), QStringLiteral("Local ftp"));
+    ASSERT_EQ(made.taken(), QStringLiteral("site"));
+    ASSERT_EQ(empty.taken(), QStringLiteral("Local ftp"));
+    {
+        const DownloadFolder::Claim mine = DownloadFolder::Take(parent, QStringLiteral("site"));
+        EXPECT_EQ(mine.folder().Name(), QStringLiteral("site 2"));
+        const DownloadFolder::Claim ftp = DownloadFolder::Take(parent, QStringLiteral("Local ftp"));
+        EXPECT_EQ(ftp.folder().Name(), QStringLiteral("Local ftp 2"));
+    }
+    made.kill();
+    empty.kill();
+    EXPECT_EQ(DownloadFolder::Take(parent, QStringLiteral("site")).folder().Name(), QStringLiteral("site"));
+    EXPECT_EQ(DownloadFolder::Take(parent, QStringLiteral("Local ftp")).folder().Name(), QStringLiteral("Local ftp"));
+}
+
+// Copies that take one name at the same moment each get a folder of their own.
+TEST(DownloadFolder, CopiesStartingTogetherGetAFolderEach)
+{
+    TempHome home;
+    ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/race 3"))); // an empty one among them
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<std::unique_ptr<OtherCopy>> copies;
+    for (int i = 0; i < 6; ++i)
+        copies.push_back(std::make_unique<OtherCopy>(home.path(), QStringLiteral("race"), start));
+    ::close(start[0]);
+    ::close(start[1]); // every copy starts now
+    QStringList taken;
+    for (const auto &copy : copies)
+        taken << copy->taken();
+    taken.sort();
+    EXPECT_EQ(taken, (QStringList{QStringLiteral("race"), QStringLiteral("race 2"), QStringLiteral("race 3"),
+                                  QStringLiteral("race 4"), QStringLiteral("race 5"), QStringLiteral("race 6")}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "CrawlFixture.h"
 
 #include <acquire/CrawlPageWork.h>
+#include <platform/SafeFile.h>
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -11,9 +12,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <set>
 #include <vector>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -356,14 +359,20 @@ TEST_F(CrawlTest, WrittenFilesHaveTheUsualPermissionsTheServersTimeAndNoLeftover
     });
     crawl.setStartAddress(server.url());
     ASSERT_FALSE(crawl.getSiteFolderLoc().isNull());
-    // What a killed crawl leaves, and files of other names that stay.
+    // What a killed crawl leaves (untouched past the sweeps' age), files of other names, and a copy another
+    // run is writing now, which stay.
     const QStringList leftovers{QStringLiteral(".orvanta-download.part"), QStringLiteral("d/.orvanta-download-2.part"),
                                 QStringLiteral("e/f/.orvanta-download-17.part"), QStringLiteral("d/.orvanta-download-new.part"),
                                 QStringLiteral("e/.orvanta-download-new-1.part")};
     const QStringList kept{QStringLiteral("notes.part"), QStringLiteral(".orvanta-download-x.part"),
-                           QStringLiteral("e/.orvanta-download.part.keep"), QStringLiteral(".orvanta-download-newer.part")};
-    for (const QString &name : leftovers + kept)
+                           QStringLiteral("e/.orvanta-download.part.keep"), QStringLiteral(".orvanta-download-newer.part"),
+                           QStringLiteral("e/.orvanta-download-new-9.part")};
+    const timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - platform::kLeftoverCopyAgeSeconds - 60, 0}};
+    for (const QString &name : leftovers + kept) {
         writeFile(sitePath() + u'/' + name, "left");
+        if (name != kept.last())
+            ::utimensat(AT_FDCWD, QFile::encodeName(sitePath() + u'/' + name).constData(), old, 0);
+    }
     writeFile(sitePath() + QStringLiteral("/old.html"), "old");
     ASSERT_EQ(::chmod(QFile::encodeName(sitePath() + QStringLiteral("/old.html")).constData(), 0600), 0);
 

@@ -372,8 +372,8 @@ TEST(SafeFile, AFileTheUserCouldNotOpenForWritingIsRefusedAndKeepsBytesOwnerAndM
 }
 
 // A writer killed before its rename leaves its copy; the next write in that folder (once per process), or a sweep
-// of the folder and those below it, removes it. Names only like the copy's, other writers' working files, a copy
-// touched lately, one a live writer holds and another account's stay.
+// of the folder and those below it, removes it, and so a killed crawl's page copies. Names only like the copy's,
+// other writers' working files, a copy touched lately, one a live writer holds and another account's stay.
 TEST(SafeFile, ACopyAKilledWriterLeftIsSweptAndLikeNamesStay)
 {
     QTemporaryDir dir;
@@ -396,14 +396,19 @@ TEST(SafeFile, ACopyAKilledWriterLeftIsSweptAndLikeNamesStay)
         "notes.orvanta-abcdef",           // not hidden
         "..orvanta-abcdef",               // no name before the mark
         ".notes.orvanta-ab.def",          // not letters and digits
-        ".orvanta-download.part",         // the crawl's
-        ".orvanta-download-2.part",
+        ".orvanta-download-x.part",       // not the crawl's: no number
+        ".orvanta-download-newer.part",
         ".page.html.orvanta-zip-123.abcdef", // the zip's
         ".orvanta-new-abcdef",            // a project's new file
         ".page.html.orvanta-part",        // an upload's
     };
     for (const QString &name : stay)
         makeOld(name, "mine");
+    // The crawl's page copies, which it locks as this writer does its own.
+    const QStringList pageCopies = {".orvanta-download.part", ".orvanta-download-2.part", ".orvanta-download-new.part",
+                                    ".orvanta-download-new-1.part"};
+    for (const QString &name : pageCopies)
+        makeOld(name, "half a page");
     writePlain(dir.filePath(".fresh.html.orvanta-Ab3dE9"), "written a moment ago");
     QDir(dir.path()).mkdir(".folder.orvanta-abcdef");
     QString othersCopy;
@@ -417,6 +422,8 @@ TEST(SafeFile, ACopyAKilledWriterLeftIsSweptAndLikeNamesStay)
     ASSERT_TRUE(platform::SafeFile::writeAll(dir.filePath("index.html"), "whole"));
     EXPECT_FALSE(QFileInfo::exists(topCopy));
     EXPECT_TRUE(QFileInfo::exists(belowCopy));
+    for (const QString &name : pageCopies)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
     for (const QString &name : stay)
         EXPECT_EQ(readAll(dir.filePath(name)), "mine") << name.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(".fresh.html.orvanta-Ab3dE9")));

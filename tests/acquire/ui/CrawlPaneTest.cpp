@@ -5,6 +5,8 @@
 
 #include <tests/support/LocalHttpServer.h>
 
+#include <acquire/CrawlPaths.h>
+#include <acquire/ProjectFiles.h>
 #include <acquire/ui/WNDUpdateWebPage.h>
 #include <acquire/ui/cLSTWebsiteList.h>
 #include <acquire/ui/ccDownloadURL.h>
@@ -12,6 +14,7 @@
 #include <foundation/TransportableDictionary.h>
 #include <platform/ui/MenuItem.h>
 #include <prefs/SiteProfile.h>
+#include <platform/SafeFile.h>
 #include <prefs/ui/WNDPreferences.h>
 #include <foundation/messenger.h>
 #include <platform/ui/Label.h>
@@ -24,6 +27,11 @@
 #include <QSignalSpy>
 #include <QPushButton>
 #include <QStackedWidget>
+
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -106,6 +114,37 @@ TEST_F(CrawlPane, TheURLTileCrawlsTheSiteAndOpensTheProject)
         EXPECT_TRUE(rows.contains(QLatin1String(page))) << page;
     settle();
     EXPECT_EQ(WNDLocalDocuments::existing(), nullptr);
+}
+
+// A second crawl of a host goes into "<host> 2", and its project's file is named after that folder, as its
+// window is: "127.0.0.1:80801.orvp" would read as another port.
+TEST_F(CrawlPane, ASecondCrawlOfAHostIsAProjectNamedAfterItsFolder)
+{
+    LocalHttpServer server(smallSite);
+    WNDLocalDocuments::setCrawlPaneFactory([](QWidget *page) { return std::make_unique<ccDownloadURL>(page); });
+    const QString host = QStringLiteral("127.0.0.1;") + QString::number(server.port());
+    for (const QString &folder : {host, host + QStringLiteral(" 2")}) {
+        SCOPED_TRACE(folder.toStdString());
+        const qsizetype windowsBefore = analysisWindows().size();
+        WNDLocalDocuments &window = showList();
+        QTest::mouseClick(window.cBeginButton3, Qt::LeftButton, {}, QPoint(100, 40));
+        auto *pane = dynamic_cast<ccDownloadURL *>(window.ccDownloadURL1);
+        ASSERT_NE(pane, nullptr);
+        type(*pane, server.url());
+        QTest::keyClick(pane->txtURL, Qt::Key_Return);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return analysisWindows().size() == windowsBefore + 1; }));
+        settle();
+        const QString name = windowsBefore == 0 ? QStringLiteral("127.0.0.1:") + QString::number(server.port()) : folder;
+        const platform::FolderItem project(projectPath(name + QStringLiteral(".orvp")));
+        EXPECT_TRUE(project.Exists()) << QDir(projects.NativePath()).entryList(QDir::Files).join(u'|').toStdString();
+        EXPECT_EQ(ProjectFiles::ReadSiteFolder(project).NativePath(),
+                  downloads() + QStringLiteral("/Orvanta Websites/") + folder);
+        QStringList titles;
+        for (WNDAnalysisLocal *local : analysisWindows())
+            titles << local->windowTitle().remove(QStringLiteral("[*]"));
+        EXPECT_TRUE(titles.contains(QStringLiteral("Local Analysis: ") + folder)) << titles.join(u'|').toStdString();
+    }
+    EXPECT_EQ(QDir(projects.NativePath()).entryList({QStringLiteral("*.orvp")}, QDir::Files).size(), 2);
 }
 
 TEST_F(CrawlPane, GetRuleCheckFailurePauseAndStop)
@@ -248,6 +287,22 @@ TEST_F(CrawlPane, ReDownloadedPagesReplaceTheirFilesAndAFailedOneStaysAsItWas)
         urls << server.url(QStringLiteral("/") + QLatin1String(name));
         files << platform::FolderItem(path);
     }
+    // A killed earlier run's copies (made exclusively, each had failed its page at every later run), and a copy
+    // another run is writing now, which stays.
+    const timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - platform::kLeftoverCopyAgeSeconds - 60, 0}};
+    QStringList stale;
+    for (const char *folder : {"", "/sub"})
+        for (int helper = 0; helper < 4; ++helper)
+            stale << sitePath() + QLatin1String(folder) + u'/' + QString::fromLatin1(CrawlPaths::TemporaryName(helper));
+    const QString live = sitePath() + u'/' + QString::fromLatin1(CrawlPaths::TemporaryName(9));
+    for (const QString &copy : stale + QStringList{live}) {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half a page");
+        f.close();
+        if (copy != live)
+            ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), old, 0);
+    }
     RecordingCaller caller;
     QWidget parent;
     parent.show();
@@ -278,6 +333,9 @@ TEST_F(CrawlPane, ReDownloadedPagesReplaceTheirFilesAndAFailedOneStaysAsItWas)
     for (const HttpRequest &r : server.requests())
         EXPECT_NE(r.target, "/other.html"); // no link is followed
     EXPECT_FALSE(QFile::exists(sitePath() + QStringLiteral("/robots.txt")));
+    for (const QString &copy : stale)
+        EXPECT_FALSE(QFile::exists(copy)) << copy.toStdString();
+    EXPECT_TRUE(QFile::exists(live)) << "another run's copy";
     sheet->close();
     EXPECT_TRUE(sheet->isVisible()); // only its caller closes it
     QPointer<WNDUpdateWebPage> guard(sheet);

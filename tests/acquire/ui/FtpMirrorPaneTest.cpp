@@ -181,9 +181,10 @@ TEST_F(FtpMirrorPane, ASecondDownloadOfAnAccountTakesANewFolder)
             << transcript(*ftp).toStdString() << user.last().message.toStdString();
         settle();
         const QString folder = first + (windowsBefore == 0 ? QString() : QStringLiteral(" 2"));
-        EXPECT_EQ(ProjectFiles::ReadSiteFolder(platform::FolderItem(projectPath(QLatin1String(domain) + QStringLiteral(".orvp"))))
-                      .NativePath(),
-                  folder);
+        // The second project's file is named after its numbered folder, as its window is.
+        const QString file = (windowsBefore == 0 ? QLatin1String(domain) : QFileInfo(folder).fileName()) + QStringLiteral(".orvp");
+        EXPECT_EQ(ProjectFiles::ReadSiteFolder(platform::FolderItem(projectPath(file))).NativePath(), folder)
+            << QDir(projects.NativePath()).entryList(QDir::Files).join(u'|').toStdString();
         QStringList titles;
         for (WNDAnalysisLocal *local : analysisWindows())
             titles << local->windowTitle().remove(QStringLiteral("[*]"));
@@ -311,11 +312,22 @@ TEST_F(FtpMirrorPane, PartialMirrorAsksAndRefusedRootMakesNoProject)
         done.clear();
         ccFTPDownload &p = standalone();
         fill(p, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), QString::fromLatin1(row.directory), false);
+        // Before the refused root: an earlier download's folder, and an empty one the user made at the next name.
+        const bool refused = QByteArray(row.directory) == "/nowhere";
+        const QString earlier = downloads + QStringLiteral("/127.0.0.1:%1-").arg(server.port());
+        if (refused) {
+            ASSERT_TRUE(QDir().mkpath(earlier) && QDir().mkpath(earlier + QStringLiteral(" 2")));
+            QFile page(earlier + QStringLiteral("/index.html"));
+            ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        }
         const int before = user.count();
         user.answer(row.answer);
         press(p.BTNDownload);
         ASSERT_TRUE(waitUntil([&] { return !done.isEmpty() || idle(p); }, 20000)) << transcript(p).toStdString();
         EXPECT_EQ(done.size(), row.project ? 1 : 0);
+        if (refused) {
+            EXPECT_TRUE(QFileInfo(earlier + QStringLiteral(" 2")).isDir()) << "the user's folder was removed";
+        }
         ASSERT_EQ(user.count(), before + 1);
         const QString lines = transcript(p);
         if (QByteArray(row.directory) == "/nowhere") {
