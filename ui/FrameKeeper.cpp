@@ -110,8 +110,10 @@ std::optional<QRect> FrameKeeper::restore()
             m_window->move(frame.topLeft());
     }
     cascade(placed);
-    fit(QRect(m_window->pos(), m_window->size().grownBy(expectedMargins())));
-    m_fitWhenFramed = !maximized; // a maximised window's normal frame is the manager's to restore
+    if (frame.isValid()) {
+        fit(QRect(m_window->pos(), m_window->size().grownBy(expectedMargins())));
+        m_fitWhenFramed = !maximized; // a maximised window's normal frame is the manager's to restore
+    }
     m_restored = true;
     m_clock.start();
     const QRect normal(m_window->pos(), m_window->size());
@@ -218,14 +220,18 @@ void FrameKeeper::store()
     const QRect frame(m_window->pos(), m_window->size());
     if (maximized) {
         m_maximizedFrame = frame;
+        m_normalAgainAt = -1;
         forgetMaximising(frame);
         return;
     }
     // Back to normal, a window keeps the maximised frame until the manager gives it the normal one (Qt
-    // tells a state it asked for at once), whose place and size may come one after the other: a frame with
-    // the maximised place or size is no normal one.
+    // tells a state it asked for at once), whose place and size may come one after the other: in those
+    // moments a frame with the maximised place or size is no normal one.
     if (m_maximizedFrame) {
-        if (frame.topLeft() == m_maximizedFrame->topLeft() || frame.size() == m_maximizedFrame->size())
+        if (m_normalAgainAt < 0)
+            m_normalAgainAt = m_clock.elapsed();
+        if (m_clock.elapsed() - m_normalAgainAt < kSettleMs
+            && (frame.topLeft() == m_maximizedFrame->topLeft() || frame.size() == m_maximizedFrame->size()))
             return;
         m_maximizedFrame.reset();
     }

@@ -23,7 +23,7 @@ class QWidget;
 // A second window of the kind (the same key) opened while one is on the screen does not land on it: where
 // it would stand where one of them stands, or has no place stored, it is cascaded a title bar's height
 // right of and below the frontmost one, back at the screen's corner where that would leave the screen.
-// A frame that does not fit in the available area of the screen showing most of it (stored larger than
+// A stored frame that does not fit in the available area of the screen showing most of it (larger than
 // that area, or reaching past it) is fitted into it as the window opens: shrunk to the area where larger,
 // then moved in. Before the window is framed its frame's margins are taken from another framed window
 // (none where there is none), so the fit is checked again once the manager has framed the window.
@@ -79,7 +79,9 @@ private:
     // them (never empty once restored): a window manager that maximises tells the new frame before the
     // new state, so the last of these may be the maximised frame, which is no normal one.
     QList<Recorded> m_recent;
-    // The frame last seen maximised, while the window may still show it after it was asked back to normal.
+    // The frame last seen maximised, while the window may still show it after it was asked back to normal,
+    // and when the normal state came (ms of m_clock, -1 before).
     std::optional<QRect> m_maximizedFrame;
+    qint64 m_normalAgainAt = -1;
     bool m_fitWhenFramed = false; // the fit waits for the frame's margins
 };

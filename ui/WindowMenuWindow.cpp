@@ -48,10 +48,6 @@ void moveBy(QWidget *control, int dy, int dh)
     control->setGeometry(r.x(), r.y() + dy, r.width(), r.height() + dh);
 }
 
-} // namespace
-
-namespace {
-
 // How long returnToOldFrame waits for a window manager to restore the normal frame (managers answer in
 // milliseconds), and how long that frame must stand still: Qt learns the new frame's margins a little
 // after the frame itself.
@@ -133,6 +129,8 @@ void WindowMenuWindow::RememberFrame(const QString &key, std::function<int()> co
 
 void WindowMenuWindow::setVisible(bool visible)
 {
+    if (!visible)
+        cancelReturn();
     // The stored frame goes back before the first showing makes the native window.
     if (visible && !isVisible())
         restoreFrame();
