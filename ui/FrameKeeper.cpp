@@ -5,6 +5,7 @@
 #include <platform/ui/Window.h>
 
 #include <QEvent>
+#include <QMargins>
 #include <QRect>
 #include <QWidget>
 
@@ -36,14 +37,32 @@ bool onSomeScreen(const QRect &frame)
     return false;
 }
 
-bool fillsAScreen(const QRect &frame)
+// The available area of the screen that shows most of the frame, the main screen's when none shows any.
+QRect areaShowing(const QRect &frame)
 {
+    QRect best = platform::AvailableArea(0);
+    qint64 shown = 0;
     for (int i = 0; i < platform::ScreenCount(); ++i) {
-        const platform::ScreenInfo s = platform::Screen(i);
-        if (frame == QRect(s.AvailableLeft, s.AvailableTop, s.AvailableWidth, s.AvailableHeight))
-            return true;
+        const QRect area = platform::AvailableArea(i);
+        const QRect common = area.intersected(frame);
+        if (qint64(common.width()) * common.height() > shown) {
+            shown = qint64(common.width()) * common.height();
+            best = area;
+        }
     }
-    return false;
+    return best;
+}
+
+bool framed(const QWidget *window)
+{
+    return window->testAttribute(Qt::WA_WState_Created) && window->frameGeometry() != window->geometry();
+}
+
+QMargins frameMargins(const QWidget *window)
+{
+    const QRect f = window->frameGeometry();
+    const QRect g = window->geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
 }
 
 } // namespace
@@ -91,6 +110,10 @@ std::optional<QRect> FrameKeeper::restore()
             m_window->move(frame.topLeft());
     }
     cascade(placed);
+    if (frame.isValid()) {
+        fit(QRect(m_window->pos(), m_window->size().grownBy(expectedMargins())));
+        m_fitWhenFramed = !maximized; // a maximised window's normal frame is the manager's to restore
+    }
     m_restored = true;
     m_clock.start();
     const QRect normal(m_window->pos(), m_window->size());
@@ -127,14 +150,10 @@ void FrameKeeper::cascade(bool placed)
     const int titleBar = front->geometry().top() - front->frameGeometry().top();
     const int step = titleBar >= kLeastTitleBar ? titleBar : kCascadeStep;
     // The available area of the screen that holds the front window's place, else the main screen's.
-    const auto availableArea = [](int index) {
-        const platform::ScreenInfo s = platform::Screen(index);
-        return QRect(s.AvailableLeft, s.AvailableTop, s.AvailableWidth, s.AvailableHeight);
-    };
-    QRect area = availableArea(0);
+    QRect area = platform::AvailableArea(0);
     for (int i = 1; i < platform::ScreenCount(); ++i)
-        if (!area.contains(front->pos()) && availableArea(i).contains(front->pos()))
-            area = availableArea(i);
+        if (!area.contains(front->pos()) && platform::AvailableArea(i).contains(front->pos()))
+            area = platform::AvailableArea(i);
     const QSize size(m_window->width(), m_window->height() + step); // the frame, its title bar included
     QPoint place = front->pos();
     for (qsizetype tries = 0; tries <= others.size(); ++tries) {
@@ -151,10 +170,34 @@ void FrameKeeper::cascade(bool placed)
     m_window->move(place);
 }
 
+QMargins FrameKeeper::expectedMargins() const
+{
+    if (framed(m_window))
+        return frameMargins(m_window);
+    for (const platform::Window *window : platform::Window::frontToBack()) {
+        if (window != m_window && window->isVisible() && window->windowState() == Qt::WindowNoState && framed(window))
+            return frameMargins(window);
+    }
+    return {};
+}
+
+void FrameKeeper::fit(const QRect &frame)
+{
+    const QRect area = areaShowing(frame);
+    if (area.isEmpty() || area.contains(frame))
+        return;
+    const QSize size = frame.size().boundedTo(area.size());
+    const QPoint place(std::clamp(frame.left(), area.left(), area.right() + 1 - size.width()),
+                       std::clamp(frame.top(), area.top(), area.bottom() + 1 - size.height()));
+    m_window->resize(m_window->size() - (frame.size() - size));
+    m_window->move(place);
+}
+
 bool FrameKeeper::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window) {
         switch (event->type()) {
+        case QEvent::Show: // a frame known at once (no manager) has no move to come
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowStateChange:
@@ -175,10 +218,30 @@ void FrameKeeper::store()
     const bool maximized = m_window->isMaximized() || m_window->isFullScreen();
     Preferences::setBooleanValue(key("_Maximized"), maximized);
     const QRect frame(m_window->pos(), m_window->size());
-    if (maximized)
+    if (maximized) {
+        m_maximizedFrame = frame;
+        m_normalAgainAt = -1;
         forgetMaximising(frame);
-    else
-        recordNormal(frame);
+        return;
+    }
+    // Back to normal, a window keeps the maximised frame until the manager gives it the normal one (Qt
+    // tells a state it asked for at once), whose place and size may come one after the other: in those
+    // moments a frame with the maximised place or size is no normal one.
+    if (m_maximizedFrame) {
+        if (m_normalAgainAt < 0)
+            m_normalAgainAt = m_clock.elapsed();
+        if (m_clock.elapsed() - m_normalAgainAt < kSettleMs
+            && (frame.topLeft() == m_maximizedFrame->topLeft() || frame.size() == m_maximizedFrame->size()))
+            return;
+        m_maximizedFrame.reset();
+    }
+    // The frame's margins are known once the manager has framed the window: the estimate made before it
+    // was shown is checked then.
+    if (m_fitWhenFramed && framed(m_window)) {
+        m_fitWhenFramed = false;
+        fit(QRect(m_window->pos(), m_window->size().grownBy(frameMargins(m_window))));
+    }
+    recordNormal(QRect(m_window->pos(), m_window->size()));
 }
 
 void FrameKeeper::recordNormal(const QRect &frame)
@@ -197,7 +260,7 @@ void FrameKeeper::forgetMaximising(const QRect &maximized)
 {
     // A manager that maximises may move and resize first and tell the state after: when the window fills
     // a screen's area already, the frames of the last moments with its place or size were those steps.
-    if (!fillsAScreen(m_window->frameGeometry()))
+    if (!platform::FillsAnAvailableArea(m_window->frameGeometry()))
         return;
     const qint64 now = m_clock.elapsed();
     bool forgot = false;

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QRect>
 #include <QSize>
@@ -22,6 +23,10 @@ class QWidget;
 // A second window of the kind (the same key) opened while one is on the screen does not land on it: where
 // it would stand where one of them stands, or has no place stored, it is cascaded a title bar's height
 // right of and below the frontmost one, back at the screen's corner where that would leave the screen.
+// A stored frame that does not fit in the available area of the screen showing most of it (larger than
+// that area, or reaching past it) is fitted into it as the window opens: shrunk to the area where larger,
+// then moved in. Before the window is framed its frame's margins are taken from another framed window
+// (none where there is none), so the fit is checked again once the manager has framed the window.
 // A child of its window, which it watches.
 class FrameKeeper final : public QObject
 {
@@ -55,6 +60,10 @@ private:
     // The normal (not maximised) frame stored last; an empty rectangle when none is.
     QRect storedNormalFrame() const;
     int inset() const;
+    // The margins the manager's frame adds around the window (see above).
+    QMargins expectedMargins() const;
+    // Moves and resizes the window so that the frame (the frame's rectangle) fits its screen's available area.
+    void fit(const QRect &frame);
     void store();
     void recordNormal(const QRect &frame);
     void forgetMaximising(const QRect &maximized);
@@ -70,4 +79,9 @@ private:
     // them (never empty once restored): a window manager that maximises tells the new frame before the
     // new state, so the last of these may be the maximised frame, which is no normal one.
     QList<Recorded> m_recent;
+    // The frame last seen maximised, while the window may still show it after it was asked back to normal,
+    // and when the normal state came (ms of m_clock, -1 before).
+    std::optional<QRect> m_maximizedFrame;
+    qint64 m_normalAgainAt = -1;
+    bool m_fitWhenFramed = false; // the fit waits for the frame's margins
 };

@@ -48,9 +48,22 @@ void moveBy(QWidget *control, int dy, int dh)
     control->setGeometry(r.x(), r.y() + dy, r.width(), r.height() + dh);
 }
 
+// How long returnToOldFrame waits for a window manager to restore the normal frame (managers answer in
+// milliseconds), and how long that frame must stand still: Qt learns the new frame's margins a little
+// after the frame itself.
+constexpr int kManagerAnswerMs = 1000;
+constexpr int kFrameSettledMs = 150;
+
 } // namespace
 
-WindowMenuWindow::WindowMenuWindow(Frame frame, QWidget *parent) : platform::Window(frame, parent) {}
+WindowMenuWindow::WindowMenuWindow(Frame frame, QWidget *parent) : platform::Window(frame, parent)
+{
+    for (auto [timer, interval] : {std::pair{&m_returnDeadline, kManagerAnswerMs}, std::pair{&m_returnSettled, kFrameSettledMs}}) {
+        timer->setSingleShot(true);
+        timer->setInterval(interval);
+        connect(timer, &QTimer::timeout, this, [this] { setOldFrame(); });
+    }
+}
 
 WindowMenuWindow::~WindowMenuWindow() = default;
 
@@ -116,6 +129,8 @@ void WindowMenuWindow::RememberFrame(const QString &key, std::function<int()> co
 
 void WindowMenuWindow::setVisible(bool visible)
 {
+    if (!visible)
+        cancelReturn();
     // The stored frame goes back before the first showing makes the native window.
     if (visible && !isVisible())
         restoreFrame();
@@ -138,8 +153,37 @@ void WindowMenuWindow::restoreFrame()
 
 void WindowMenuWindow::returnToOldFrame()
 {
+    // Qt places a frame by the margins it knows, which are the maximised frame's (no borders) until the
+    // manager has framed the window anew: set now, the frame would land a border's width off.
+    if (isVisible() && !isMinimized() && platform::FillsAnAvailableArea(frameGeometry())) {
+        m_returnPending = true;
+        m_returnDeadline.start();
+        return;
+    }
+    setOldFrame();
+}
+
+void WindowMenuWindow::setOldFrame()
+{
+    cancelReturn();
     move(OldLeft, OldTop);
     resize(OldWidth, OldHeight);
+}
+
+void WindowMenuWindow::cancelReturn()
+{
+    m_returnPending = false;
+    m_returnDeadline.stop();
+    m_returnSettled.stop();
+}
+
+bool WindowMenuWindow::event(QEvent *event)
+{
+    const bool answer = platform::Window::event(event);
+    if (m_returnPending && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && !platform::FillsAnAvailableArea(frameGeometry()))
+        m_returnSettled.start(); // again at each step of the manager's
+    return answer;
 }
 
 void WindowMenuWindow::Open()
@@ -248,10 +292,15 @@ void Zoom(WindowMenuWindow *window)
             window->returnToOldFrame();
         window->IsZoomed = false;
     } else {
-        window->OldLeft = window->x();
-        window->OldTop = window->y();
-        window->OldWidth = window->Width();
-        window->OldHeight = window->Height();
+        // A return still waiting for the manager keeps the frame it returns to: the window's own frame may
+        // still be the maximised one.
+        if (!window->returnPending()) {
+            window->OldLeft = window->x();
+            window->OldTop = window->y();
+            window->OldWidth = window->Width();
+            window->OldHeight = window->Height();
+        }
+        window->cancelReturn();
         window->showMaximized();
         window->IsZoomed = true;
     }

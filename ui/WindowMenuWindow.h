@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 
 #include <functional>
 
@@ -49,8 +50,13 @@ public:
     void EnableMenuItems() final;
     bool MenuAction(const QString &name) override;
     void setVisible(bool visible) override;
-    // Back from maximised to the frame OldLeft, OldTop (the frame's place), OldWidth, OldHeight.
+    // Back from maximised to the frame OldLeft, OldTop (the frame's place), OldWidth, OldHeight. Asked right
+    // after showNormal(): while the window still shows the maximised frame (a window manager restores the
+    // normal state later), the frame is set once the manager has given the window its normal frame back.
     void returnToOldFrame();
+    // Whether returnToOldFrame waits for the window manager.
+    bool returnPending() const { return m_returnPending; }
+    void cancelReturn();
 
 protected:
     // The base's handlers do their work first, then raise these new events, which subclasses override.
@@ -58,10 +64,17 @@ protected:
     virtual void OpenEvent();
     virtual void EnableMenuItemsEvent();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void restoreFrame();
+    void setOldFrame();
 
     FrameKeeper *m_frameKeeper = nullptr; // a child of the window, when its frame is remembered
+    bool m_returnPending = false;
+    QTimer m_returnSettled;  // the manager's normal frame has stood still
+    QTimer m_returnDeadline; // a manager that keeps the frame gets the old frame anyway
 };
 
 // The Window-menu item standing for one open window. It keeps its text current and its check on the

@@ -359,6 +359,9 @@ private:
     EdgeLocks m_locks;
     QSize m_contentSize; // as the locks last placed the controls
     QSize m_panelSize;
+    // The height at the last resize, which Event_Resizing compares with: a field of its own, as the base's
+    // OldHeight is the frame Zoom returns to.
+    int m_heightAtLastResize = 0;
     QWidget *m_contentPage = nullptr; // the "Content" detail page
     Qt::KeyboardModifiers m_keyModifiers;
     QPointer<WNDUpdateFromSavedTags> m_savedTags;

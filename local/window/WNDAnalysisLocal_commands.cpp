@@ -246,7 +246,6 @@ void WNDAnalysisLocal::OpenEvent()
     btnApply->SetEnabled(false);
     btnApplyAll->SetEnabled(false);
     m_project->LoadDefaultResultsHeaders();
-    OldHeight = height();
-    OldWidth = width();
+    m_heightAtLastResize = height();
     LSTWebPages->setFocus();
 }

@@ -81,7 +81,7 @@ void WNDAnalysisLocal::SplitContent_Split()
 
 void WNDAnalysisLocal::Event_Resizing()
 {
-    const bool panelTakesIt = PagePanel1->height() > 200 || height() > OldHeight;
+    const bool panelTakesIt = PagePanel1->height() > 200 || height() > m_heightAtLastResize;
     if (panelTakesIt) {
         setLocks(PagePanel1, LockLeft | LockTop | LockRight | LockBottom);
         setLocks(SplitContent, LockLeft | LockRight | LockBottom);
@@ -91,12 +91,10 @@ void WNDAnalysisLocal::Event_Resizing()
         setLocks(SplitContent, LockLeft | LockRight);
         setLocks(m_reportPane, LockLeft | LockTop | LockRight | LockBottom);
     }
-    OldHeight = height();
-    OldWidth = width();
+    m_heightAtLastResize = height();
 }
 
 void WNDAnalysisLocal::Event_Resized()
 {
-    OldHeight = height();
-    OldWidth = width();
+    m_heightAtLastResize = height();
 }

@@ -45,6 +45,20 @@ ScreenInfo Screen(int index)
     return index >= 0 && index < all.size() ? all[index] : ScreenInfo{};
 }
 
+QRect AvailableArea(int index)
+{
+    const ScreenInfo s = Screen(index);
+    return QRect(s.AvailableLeft, s.AvailableTop, s.AvailableWidth, s.AvailableHeight);
+}
+
+bool FillsAnAvailableArea(const QRect &frame)
+{
+    for (int i = 0; i < ScreenCount(); ++i)
+        if (frame == AvailableArea(i))
+            return true;
+    return false;
+}
+
 void setScreenSource(std::function<QList<ScreenInfo>()> source)
 {
     s_source = std::move(source);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 
 #include <functional>
 
@@ -23,6 +24,10 @@ struct ScreenInfo
 // The screens, index 0 the main (primary) screen. They come from QScreen unless a test installs its own.
 int ScreenCount();
 ScreenInfo Screen(int index); // all zero outside
+// The screen's available area as a rectangle (empty outside).
+QRect AvailableArea(int index);
+// Whether a window's frame is exactly some screen's available area, as a maximised window's is.
+bool FillsAnAvailableArea(const QRect &frame);
 // Replaces the screens (tests); an empty function restores QScreen's.
 void setScreenSource(std::function<QList<ScreenInfo>()> source);
 

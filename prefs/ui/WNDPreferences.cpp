@@ -377,12 +377,13 @@ void WNDPreferences::ResizeWindow()
 
 // ----- folders and options -----
 
-void WNDPreferences::chooseFolder(const char *key, cCondensesLabel *label)
+void WNDPreferences::chooseFolder(const char *key, cCondensesLabel *label, platform::FolderItem &shown)
 {
     const platform::FolderItem folder =
-        platform::Dialogs::chooseFolder(QStringLiteral("Select a location to save downloaded websites too..."), {}, this);
+        platform::Dialogs::chooseFolder(QStringLiteral("Select a location to save downloaded websites too..."), shown, this);
     if (folder.isNull())
         return;
+    shown = folder;
     label->setText(FileCommands::GetDisplayPath(folder));
     label->setToolTip(label->Text());
     Preferences::setFolderItemValue(QString::fromLatin1(key), folder);
@@ -390,12 +391,12 @@ void WNDPreferences::chooseFolder(const char *key, cCondensesLabel *label)
 
 void WNDPreferences::PushButton1_Action()
 {
-    chooseFolder(PreferenceKeys::kWebsiteDirLocation, lblWebsiteDirLocation);
+    chooseFolder(PreferenceKeys::kWebsiteDirLocation, lblWebsiteDirLocation, m_websiteFolder);
 }
 
 void WNDPreferences::PushButton2_Action()
 {
-    chooseFolder(PreferenceKeys::kFTPDirLocation, lblFTPDirLocation);
+    chooseFolder(PreferenceKeys::kFTPDirLocation, lblFTPDirLocation, m_ftpFolder);
 }
 
 void WNDPreferences::OpenEvent()
@@ -409,12 +410,14 @@ void WNDPreferences::OpenEvent()
         platform::FolderItem (*fallback)();
         const char *key;
         cCondensesLabel *label;
-    } folders[] = {{myResources::GetDefaultDownloadedWebsiteFolder, PreferenceKeys::kWebsiteDirLocation, lblWebsiteDirLocation},
-                   {myResources::GetDefaultFTPWebsiteFolder, PreferenceKeys::kFTPDirLocation, lblFTPDirLocation}};
+        platform::FolderItem &shown;
+    } folders[] = {{myResources::GetDefaultDownloadedWebsiteFolder, PreferenceKeys::kWebsiteDirLocation, lblWebsiteDirLocation, m_websiteFolder},
+                   {myResources::GetDefaultFTPWebsiteFolder, PreferenceKeys::kFTPDirLocation, lblFTPDirLocation, m_ftpFolder}};
     for (const auto &f : folders) {
         const platform::FolderItem fallback = f.fallback();
         const platform::FolderItem folder = Preferences::FolderItemValue(QString::fromLatin1(f.key), fallback);
         if (!folder.isNull() && folder.IsFolder()) {
+            f.shown = folder;
             f.label->setText(FileCommands::GetDisplayPath(folder));
             f.label->setToolTip(f.label->Text());
         }

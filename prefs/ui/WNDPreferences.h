@@ -5,6 +5,7 @@
 #include <prefs/FileFilter.h>
 
 #include <foundation/TransportableItem.h>
+#include <platform/FolderItem.h>
 #include <platform/ui/CheckBox.h>
 #include <platform/ui/Label.h>
 #include <platform/ui/TextField.h>
@@ -119,7 +120,8 @@ protected:
 
 private:
     void buildControls();
-    void chooseFolder(const char *key, cCondensesLabel *label);
+    // The chooser starts at the folder the label shows (shown), which it then shows and stores.
+    void chooseFolder(const char *key, cCondensesLabel *label, platform::FolderItem &shown);
     void loadProfiles();
     void storeProfiles();
     void openFilterDialog(int editedRow);
@@ -128,6 +130,9 @@ private:
     QWidget *m_content = nullptr;
     QWidget *m_pages[3] = {};
     QPointer<WNDFilterRules> m_filterDialog;
+    // The folders lblWebsiteDirLocation and lblFTPDirLocation show.
+    platform::FolderItem m_websiteFolder;
+    platform::FolderItem m_ftpFolder;
     QString m_lastDefaultFileName = QStringLiteral("index.html");
     bool m_closing = false;
     static QPointer<WNDPreferences> s_instance;

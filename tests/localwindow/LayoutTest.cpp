@@ -151,7 +151,8 @@ TEST_F(LayoutFixture, HeightChangesGoToThePanelUntilItIsSmallThenToTheReport)
     ASSERT_TRUE(resizeContent(1209, 541));
     EXPECT_EQ(window->PagePanel1->height(), panel + 40);
     EXPECT_EQ(report.height(), reportHeight - 20);
-    EXPECT_EQ(window->OldHeight, window->height());
+    EXPECT_EQ(window->OldHeight, 0) << "the frame Zoom returns to is not the resize rule's";
+    EXPECT_EQ(window->OldWidth, 0);
 }
 
 TEST_F(LayoutFixture, DesignStatesHeadingsAndCreationOrder)

@@ -6,6 +6,7 @@
 #include <local/sitesettingsui/WNDSiteSettings.h>
 #include <platform/Localization.h>
 #include <platform/ui/MenuItem.h>
+#include <platform/ui/Screens.h>
 
 #include <foundation/messagenames.h>
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
@@ -319,6 +321,9 @@ namespace {
 
 TEST_F(WindowFixture, TheNextWindowOpensWithTheFrameTheLastOneHad)
 {
+    // A screen the frame fits on (the offscreen one is 800 x 600; a frame too large for it would be fitted).
+    platform::setScreenSource([] { return QList<platform::ScreenInfo>{{0, 0, 1600, 1000, 0, 0, 1600, 1000}}; });
+    const auto screens = qScopeGuard([] { platform::setScreenSource({}); });
     window->show();
     window->move(120, 90);
     window->resize(1300, 700);

@@ -20,7 +20,14 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <vector>
+
+// Rectangles in failures as x,y wxh.
+inline void PrintTo(const QRect &r, std::ostream *os)
+{
+    *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
 
 using platform::MenuBar;
 using platform::MenuItem;
@@ -534,7 +541,7 @@ TEST_F(RememberedFrame, APlaceNoScreenShowsKeepsTheDefaultPlaceButTakesTheSize)
         {{5000, 5000}, false}, // a screen that is gone
         {{-400, 100}, false},  // the title bar off the left edge
         {{1400, 880}, false},  // only a corner left on the screen
-        {{-100, 100}, true},   // partly off, its title bar still there to drag
+        {{0, 100}, true},      // on the screen's edge
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored.x());
@@ -567,4 +574,35 @@ TEST_F(RememberedFrame, AManagerThatMovesAndResizesBeforeItTellsTheStateKeepsThe
     ASSERT_TRUE(w->isMaximized());
     EXPECT_TRUE(Preferences::BooleanValue(QStringLiteral("TestFrame_Maximized"), false));
     EXPECT_EQ(QRect(stored("_Left"), stored("_Top"), stored("_Width"), stored("_Height")), QRect(150, 130, 420, 290));
+}
+
+// A stored frame that does not fit the screen's available area (under a top panel here) is fitted into it
+// as the window opens: shrunk where it is larger, moved in where it reaches past an edge.
+TEST_F(RememberedFrame, AFrameThatDoesNotFitTheScreenIsFittedIntoItAtOpen)
+{
+    platform::setScreenSource([] { return QList<platform::ScreenInfo>{{0, 0, 1440, 900, 0, 30, 1440, 870}}; });
+    struct Case
+    {
+        const char *what;
+        QRect stored; // the frame's place, the content's size
+        QRect opened; // the frame's place, the window's size (the offscreen frame adds 2 points each side)
+    } const cases[] = {
+        {"larger than the area", {160, 159, 1600, 897}, {0, 30, 1436, 866}},
+        {"past the right and bottom edges", {1200, 700, 400, 300}, {1036, 576, 400, 320}},
+        {"past the left edge", {-100, 40, 400, 300}, {0, 40, 400, 320}},
+        {"inside", {150, 130, 420, 290}, {150, 130, 420, 310}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Preferences::Reset();
+        Preferences::setIntegerValue(QStringLiteral("TestFrame_Left"), c.stored.x());
+        Preferences::setIntegerValue(QStringLiteral("TestFrame_Top"), c.stored.y());
+        Preferences::setIntegerValue(QStringLiteral("TestFrame_Width"), c.stored.width());
+        Preferences::setIntegerValue(QStringLiteral("TestFrame_Height"), c.stored.height());
+        std::unique_ptr<WindowMenuWindow> w = rememberingWindow();
+        w->Show();
+        EXPECT_EQ(QRect(w->pos(), w->size()), c.opened);
+        // What is stored is the fitted frame.
+        EXPECT_EQ(QRect(stored("_Left"), stored("_Top"), stored("_Width"), stored("_Height") + 20), QRect(w->pos(), w->size()));
+    }
 }

@@ -217,6 +217,32 @@ TEST_F(WNDPreferencesTest, AChosenFolderIsStoredAtOnce)
     EXPECT_EQ(window->lblWebsiteDirLocation->Text(), FileCommands::GetDisplayPath(platform::FolderItem(chosen)));
 }
 
+TEST_F(WNDPreferencesTest, EachChooserStartsAtTheFolderShownBesideIt)
+{
+    const QString stored = home.path() + QStringLiteral("/Stored Sites");
+    const QString chosen = home.path() + QStringLiteral("/Chosen Sites");
+    const QString elsewhere = home.path() + QStringLiteral("/Elsewhere");
+    for (const QString &path : {stored, chosen, elsewhere})
+        QDir().mkpath(path);
+    Preferences::setFolderItemValue(QStringLiteral("Website_dir_location"), platform::FolderItem(stored));
+    WNDPreferences *window = open(1);
+    platform::ScriptedDialogs dialogs;
+    const auto choose = [&](QPushButton *button, const platform::FolderItem &answer) {
+        dialogs.answer(answer);
+        click(button, button->rect().center());
+        return dialogs.last().startFolder.NativePath();
+    };
+    // Another chooser of the run ended elsewhere first: the buttons still start at their own folders.
+    dialogs.answer(platform::FolderItem(elsewhere));
+    ASSERT_FALSE(platform::Dialogs::chooseFolder().isNull());
+    EXPECT_EQ(choose(window->PushButton1, platform::FolderItem(chosen)), stored);
+    EXPECT_EQ(choose(window->PushButton1, platform::FolderItem()), chosen) << "the folder chosen last is shown";
+    window->Show(2);
+    EXPECT_EQ(choose(window->PushButton2, platform::FolderItem()), myResources::GetDefaultFTPWebsiteFolder().NativePath())
+        << "the default folder shown";
+    EXPECT_EQ(dialogs.count(), 4);
+}
+
 TEST_F(WNDPreferencesTest, TheEditorStoresProfilesThatReadBackTheSame)
 {
     WNDPreferences *window = open(1);

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <sys/uio.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+// The user's pointer on an X display: moves and clicks made through the server's XTEST extension, which
+// the server delivers as a real mouse's, so that they reach whatever window is under the pointer, a window
+// manager's title bar too. A connection of its own (libxcb only: XTEST's one request is built here).
+class XPointer final
+{
+public:
+    explicit XPointer(const QString &display = qEnvironmentVariable("DISPLAY"))
+        : m_connection(xcb_connect(display.toLatin1().constData(), nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const xcb_query_extension_reply_t *extension = xcb_get_extension_data(m_connection, &m_xtest);
+        m_ready = extension != nullptr && extension->present;
+    }
+    ~XPointer() { xcb_disconnect(m_connection); }
+    XPointer(const XPointer &) = delete;
+    XPointer &operator=(const XPointer &) = delete;
+
+    // Whether the display answered and offers XTEST.
+    bool ready() const { return m_ready; }
+
+    // A double-click of the left button at a point of the screen, as fast as a hand makes one.
+    bool doubleClick(QPoint at)
+    {
+        if (!m_ready)
+            return false;
+        fake(kMotion, 0, at);
+        for (int i = 0; i < 2; ++i) {
+            fake(kPress, 1, at);
+            fake(kRelease, 1, at);
+        }
+        // A round trip: the server has taken every event before the answer comes.
+        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> sync(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr), &std::free);
+        return sync != nullptr;
+    }
+
+private:
+    static constexpr std::uint8_t kPress = XCB_BUTTON_PRESS;
+    static constexpr std::uint8_t kRelease = XCB_BUTTON_RELEASE;
+    static constexpr std::uint8_t kMotion = XCB_MOTION_NOTIFY;
+
+    // XTEST's FakeInput (minor opcode 2): the event's type and detail, delivered at once (time 0) at the
+    // root window's point for a motion.
+    void fake(std::uint8_t type, std::uint8_t detail, QPoint at)
+    {
+        struct Request
+        {
+            std::uint8_t major;
+            std::uint8_t minor;
+            std::uint16_t length;
+            std::uint8_t type;
+            std::uint8_t detail;
+            std::uint8_t pad0[2];
+            std::uint32_t time;
+            xcb_window_t root;
+            std::uint8_t pad1[8];
+            std::int16_t rootX;
+            std::int16_t rootY;
+            std::uint8_t pad2[7];
+            std::uint8_t deviceid;
+        } request{};
+        static_assert(sizeof(Request) == 36);
+        request.type = type;
+        request.detail = detail;
+        request.root = m_root;
+        request.rootX = static_cast<std::int16_t>(at.x());
+        request.rootY = static_cast<std::int16_t>(at.y());
+        xcb_protocol_request_t protocol{};
+        protocol.count = 1;
+        protocol.ext = &m_xtest;
+        protocol.opcode = 2;
+        protocol.isvoid = 1;
+        iovec parts[3]{};
+        parts[2].iov_base = &request;
+        parts[2].iov_len = sizeof request;
+        xcb_send_request(m_connection, 0, parts + 2, &protocol);
+        xcb_flush(m_connection);
+    }
+
+    xcb_connection_t *const m_connection;
+    xcb_window_t m_root = XCB_NONE;
+    xcb_extension_t m_xtest{"XTEST", 0};
+    bool m_ready = false;
+};
