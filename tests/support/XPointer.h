@@ -5,9 +5,7 @@
 #include <QString>
 
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
-
-#include <sys/uio.h>
+#include <xcb/xtest.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +13,7 @@
 
 // The user's pointer on an X display: moves and clicks made through the server's XTEST extension, which
 // the server delivers as a real mouse's, so that they reach whatever window is under the pointer, a window
-// manager's title bar too. A connection of its own (libxcb only: XTEST's one request is built here).
+// manager's title bar too. A connection of its own.
 class XPointer final
 {
 public:
@@ -25,7 +23,7 @@ public:
         if (xcb_connection_has_error(m_connection))
             return;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const xcb_query_extension_reply_t *extension = xcb_get_extension_data(m_connection, &m_xtest);
+        const xcb_query_extension_reply_t *extension = xcb_get_extension_data(m_connection, &xcb_test_id);
         m_ready = extension != nullptr && extension->present;
     }
     ~XPointer() { xcb_disconnect(m_connection); }
@@ -56,46 +54,15 @@ private:
     static constexpr std::uint8_t kRelease = XCB_BUTTON_RELEASE;
     static constexpr std::uint8_t kMotion = XCB_MOTION_NOTIFY;
 
-    // XTEST's FakeInput (minor opcode 2): the event's type and detail, delivered at once (time 0) at the
-    // root window's point for a motion.
+    // Delivered at once (time 0), at the root window's point for a motion.
     void fake(std::uint8_t type, std::uint8_t detail, QPoint at)
     {
-        struct Request
-        {
-            std::uint8_t major;
-            std::uint8_t minor;
-            std::uint16_t length;
-            std::uint8_t type;
-            std::uint8_t detail;
-            std::uint8_t pad0[2];
-            std::uint32_t time;
-            xcb_window_t root;
-            std::uint8_t pad1[8];
-            std::int16_t rootX;
-            std::int16_t rootY;
-            std::uint8_t pad2[7];
-            std::uint8_t deviceid;
-        } request{};
-        static_assert(sizeof(Request) == 36);
-        request.type = type;
-        request.detail = detail;
-        request.root = m_root;
-        request.rootX = static_cast<std::int16_t>(at.x());
-        request.rootY = static_cast<std::int16_t>(at.y());
-        xcb_protocol_request_t protocol{};
-        protocol.count = 1;
-        protocol.ext = &m_xtest;
-        protocol.opcode = 2;
-        protocol.isvoid = 1;
-        iovec parts[3]{};
-        parts[2].iov_base = &request;
-        parts[2].iov_len = sizeof request;
-        xcb_send_request(m_connection, 0, parts + 2, &protocol);
+        xcb_test_fake_input(m_connection, type, detail, XCB_CURRENT_TIME, m_root, static_cast<std::int16_t>(at.x()),
+                            static_cast<std::int16_t>(at.y()), XCB_NONE);
         xcb_flush(m_connection);
     }
 
     xcb_connection_t *const m_connection;
     xcb_window_t m_root = XCB_NONE;
-    xcb_extension_t m_xtest{"XTEST", 0};
     bool m_ready = false;
 };
