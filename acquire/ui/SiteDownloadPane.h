@@ -21,6 +21,10 @@ public:
     virtual QWidget *widget() = 0;
     // The wizard's tile brought the user here.
     virtual void prepare() {}
+    // A run that the pane's Stop would end is under way.
+    virtual bool isDownloading() const { return false; }
+    // Ends the run as the pane's Stop does (the folder and the project as Stop leaves them).
+    virtual void stop() {}
 
     std::function<void(const QString &domain, const platform::FolderItem &folder)> onDone;
 };

@@ -522,6 +522,11 @@ void ccFTPDownload::DownloadingComplete()
         onDone(txtDomain->Text(), mySiteFolder);
 }
 
+bool ccFTPDownload::isDownloading() const
+{
+    return btnstop->isEnabled(); // the busy state, from Download to the run's end
+}
+
 void ccFTPDownload::btnstop_Action()
 {
     ftpdownload->DisconnectFromServer();
