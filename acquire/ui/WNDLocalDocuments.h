@@ -121,7 +121,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // A quit while a download runs asks first; Cancel refuses it and the download goes on.
     bool CancelQuit() override;
-    // At a quit that was agreed to, a download under way ends as its Stop ends it.
+    // At a quit that was agreed to, a download under way ends as its Stop ends it; closing this window
+    // as the last one is such a quit, asked first.
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -112,9 +112,14 @@ bool WNDLocalDocuments::CancelQuit()
 
 void WNDLocalDocuments::closeEvent(QCloseEvent *event)
 {
-    // Every window agreed to the quit (this one after its question): what came is treated as Stop treats
-    // it, so a crawl still makes its project and the FTP mirror gives back a folder nothing came into.
-    if (quitAgreed() && !m_quitting) {
+    // Every window agreed to the quit (this one after its question), or this close quits as the last
+    // window's and is asked as a quit: what came is treated as Stop treats it, so a crawl still makes its
+    // project and the FTP mirror gives back a folder nothing came into.
+    if (!m_quitting && (quitAgreed() || closingQuits())) {
+        if (!quitAgreed() && CancelQuit()) {
+            event->ignore();
+            return;
+        }
         m_quitting = true;
         for (SiteDownloadPane *pane : {ccDownloadURL1, ccFTPDownload1})
             if (pane != nullptr && pane->isDownloading())

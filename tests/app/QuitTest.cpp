@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -114,11 +115,16 @@ protected:
     // with the quit or, when the quit was refused, right after the key; no timer outlives it.
     static void pressQuit(QWidget *window)
     {
+        inLoop([window] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); });
+    }
+    // `step` in the running event loop, which ends with a quit or right after the step.
+    static void inLoop(const std::function<void()> &step)
+    {
         QTimer press, end;
         press.setSingleShot(true);
         end.setSingleShot(true);
-        QObject::connect(&press, &QTimer::timeout, window, [window, &end] {
-            QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        QObject::connect(&press, &QTimer::timeout, [&step, &end] {
+            step();
             end.start(0);
         });
         QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
@@ -261,10 +267,37 @@ TEST_F(QuitTest, APageUpdateSheetDoesNotStopAQuitHalfWay)
     EXPECT_TRUE(sheet.isNull());
 }
 
-// Ctrl+Q while the wizard crawls a site asks about the download first. Cancel leaves the crawl and every
-// window as they were; Quit ends the crawl as its Stop does (a project of what came, in the list, its
-// site folder the crawl's) and the application quits.
-TEST_F(QuitTest, AQuitDuringACrawlAsksAndEndsItAsStopDoes)
+// How a quit comes: File > Quit's key, the session manager's end of the session (Qt sends the
+// application a quit), or closing the last window.
+enum class QuitWay { Key, SessionEnd, LastWindowClosed };
+
+class QuitDuringCrawl : public QuitTest, public ::testing::WithParamInterface<QuitWay>
+{
+protected:
+    static void quit(QuitWay way, QWidget *window)
+    {
+        inLoop([way, window] {
+            switch (way) {
+            case QuitWay::Key:
+                QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+                break;
+            case QuitWay::SessionEnd: {
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+                break;
+            }
+            case QuitWay::LastWindowClosed:
+                QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+                break;
+            }
+        });
+    }
+};
+
+// A quit while the wizard crawls a site asks about the download first, however it comes. Cancel leaves
+// the crawl and the window as they were; Quit ends the crawl as its Stop does (a project of what came,
+// in the list, its site folder the crawl's) and the application quits.
+TEST_P(QuitDuringCrawl, AsksAndEndsItAsStopDoes)
 {
     if (!runHereInOwnProcess())
         return;
@@ -310,7 +343,7 @@ TEST_F(QuitTest, AQuitDuringACrawlAsksAndEndsItAsStopDoes)
         ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
         platform::ScriptedDialogs dialogs;
         dialogs.answer(answer);
-        pressQuit(wizard);
+        quit(GetParam(), wizard);
         ASSERT_EQ(dialogs.count(), 1);
         EXPECT_EQ(dialogs.last().message, QStringLiteral("Your website is still being downloaded."));
         EXPECT_EQ(dialogs.last().explanation, QStringLiteral("If you quit now, the download stops as the Stop button stops it."));
@@ -321,7 +354,7 @@ TEST_F(QuitTest, AQuitDuringACrawlAsksAndEndsItAsStopDoes)
             EXPECT_TRUE(pane->isDownloading());
         }
     }
-    // What Stop leaves: the project of what came, its site folder the crawl's, no window opened on it.
+    // What Stop leaves: the project of what came, its site folder the crawl's; no window opens on it.
     EXPECT_EQ(ProjectFiles::ReadSiteFolder(platform::FolderItem(project)).NativePath(), site);
     EXPECT_TRUE(QFile::exists(site + QStringLiteral("/index.html")));
     for (QWidget *widget : QApplication::topLevelWidgets())
@@ -329,3 +362,16 @@ TEST_F(QuitTest, AQuitDuringACrawlAsksAndEndsItAsStopDoes)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(wizard.isNull());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuitDuringCrawl, ::testing::Values(QuitWay::Key, QuitWay::SessionEnd, QuitWay::LastWindowClosed),
+                         [](const ::testing::TestParamInfo<QuitWay> &info) {
+                             switch (info.param) {
+                             case QuitWay::Key:
+                                 return std::string("CtrlQ");
+                             case QuitWay::SessionEnd:
+                                 return std::string("SessionEnd");
+                             case QuitWay::LastWindowClosed:
+                                 return std::string("LastWindowClosed");
+                             }
+                             return std::string();
+                         });
