@@ -340,18 +340,22 @@ void App::runVersionCheckWhenDue(bool settingsFileExisted)
     });
 }
 
+bool App::SaveSettings()
+{
+    if (!m_saved)
+        // Settings that were never read (a file that could not be opened, a start that failed before them)
+        // are not written over the file.
+        m_saved = !m_settingsRead || Preferences::Save();
+    return *m_saved;
+}
+
 bool App::Event_Close()
 {
     GeoIP::CloseDB();
-    bool saved = true;
-    // Settings that were never read (a file that could not be opened, a start that failed before them)
-    // are not written over the file.
-    if (m_settingsRead) {
-        saved = Preferences::Save();
-        if (!saved)
-            platform::Dialogs::messageBox(QStringLiteral("Orvanta could not save its settings."),
-                                          Preferences::LastSaveError(), platform::Dialogs::Icon::Caution);
-    }
+    const bool saved = SaveSettings();
+    if (!saved)
+        platform::Dialogs::messageBox(QStringLiteral("Orvanta could not save its settings."),
+                                      Preferences::LastSaveError(), platform::Dialogs::Icon::Caution);
     // Set only by a verified install: the new copy starts as this one ends.
     ourUpdateFile = UpdateInstaller::ourUpdateFile();
     if (!ourUpdateFile.isNull() && ourUpdateFile.Exists() && !UpdateInstaller::Launch(ourUpdateFile))

@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 // The application object: start-up, quit, unhandled exceptions and the application-wide menu
 // commands. It sits over platform::Application (which the process makes first) and is the last stop of
@@ -27,8 +28,11 @@ public:
     // The start-up steps in their order. False when a step raised (reported to the user) or asked to
     // quit: the caller then quits without a start window, and Event_Close saves no settings.
     bool Event_Open();
-    // Quit: the IP-to-country database closed, the settings saved (a failure is told to the user).
-    // False when the settings could not be saved.
+    // Quit's first step, before a later start may run as the first copy and read the settings: they are
+    // saved when they were read. False when the save failed (Event_Close tells it). Once per run.
+    bool SaveSettings();
+    // Quit: the IP-to-country database closed, the settings saved unless SaveSettings did, a failed save
+    // told to the user. False when the settings could not be saved.
     bool Event_Close();
     // The crash reporter (GlobalMethods::HandleException); true when handled. While one report is under
     // way a second exception is not shown (false).
@@ -87,6 +91,7 @@ private:
     bool m_open = false;
     bool m_settingsRead = false;    // the store holds what the settings file held (or there was none)
     bool m_quitRequested = false;   // a step asked the application to quit
+    std::optional<bool> m_saved;    // SaveSettings' outcome, once it ran
     QStringList m_crashRecords;     // left by runs that died by a fatal signal, reported after start-up
 };
 

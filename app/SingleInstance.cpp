@@ -192,6 +192,10 @@ void SingleInstance::StopListening()
     m_server.close(); // removes the socket's name
     while (!m_waiting.empty())
         drop(m_waiting.front().socket);
+}
+
+void SingleInstance::Leave()
+{
     if (m_lockFd >= 0) {
         ::close(m_lockFd); // the lock goes with it: the next start is the first
         m_lockFd = -1;

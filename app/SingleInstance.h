@@ -43,8 +43,8 @@ public:
     bool isFirst() const { return m_first; }
     // For a later start: hands `path` (absolute, the file system's bytes; empty for none) to the running
     // copy, waiting for it to listen while it is still starting. True once that copy has taken it. False
-    // when the copy ended or began to quit meanwhile (this start then holds the lock and goes on as the
-    // first) or did not answer in time.
+    // when the copy ended or began to quit meanwhile (this start then holds the lock, once that copy has
+    // left, and goes on as the first) or did not answer in time.
     bool HandOver(const QByteArray &path, int timeoutMs = 10000);
 
     // For the first: listens for later starts; each hand-over calls `handOver` with its path's bytes
@@ -52,11 +52,14 @@ public:
     // False when the socket cannot be made.
     bool Listen(std::function<void(const QByteArray &)> handOver);
     bool isListening() const { return m_server.isListening(); }
-    // For the first, once it quits: takes no more hand-overs. The socket goes and the lock is given up, so
-    // a later start runs as its own copy at once instead of handing its project to a copy that is ending
-    // (which may still wait on a box); waiting connections are dropped, and the handler, with whatever it
-    // holds, is let go, so a hand-over answered just before is not taken either.
+    // For the first, once it quits: takes no more hand-overs. The socket goes, so a later start hands
+    // nothing to a copy that is ending (which may still wait on a box); waiting connections are dropped,
+    // and the handler, with whatever it holds, is let go, so a hand-over answered just before is not taken
+    // either. The lock is kept: a later start waits (HandOver) until Leave.
     void StopListening();
+    // Gives up the lock, once what a later start reads at its start (the settings) is written: the
+    // waiting start, or the next, runs as the first copy from here on.
+    void Leave();
 
 private:
     // A connection whose request has not come in whole yet.

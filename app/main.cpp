@@ -242,11 +242,16 @@ int main(int argc, char **argv)
                 takeHandOver(name);
         });
     const int code = platform::Application::exec();
-    // Quitting from here on: a later start runs as its own copy, not one that hands over to this one
-    // (the settings' box below may wait on the user, and its loop would take the hand-over).
+    // Quitting from here on: no hand-over is taken (the settings' box below may wait on the user, and its
+    // loop would take one). The lock is kept until the settings are written: a later start waits for them
+    // and reads what this copy saved, instead of reading the old file and writing it back at its own quit.
+    // Then it runs as the first copy, not one that waits on this copy's box.
     quitting = true;
     if (instance)
         instance->StopListening();
+    shell.SaveSettings();
+    if (instance)
+        instance->Leave();
     shell.Event_Close();
     delete WNDBegin::existing();
     delete AboutWindow::existing();

@@ -25,6 +25,10 @@ public:
     // the download took a numbered one ("127.0.0.1;8080 2"), so the file reads as its folder and window do.
     // Empty: after the domain. Asked within onDone.
     virtual QString projectFileName() const { return {}; }
+    // A run that the pane's Stop would end is under way.
+    virtual bool isDownloading() const { return false; }
+    // Ends the run as the pane's Stop does (the folder and the project as Stop leaves them).
+    virtual void stop() {}
 
     std::function<void(const QString &domain, const platform::FolderItem &folder)> onDone;
 };

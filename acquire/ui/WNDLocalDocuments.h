@@ -121,6 +121,11 @@ public:
 protected:
     void OpenEvent() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A quit while a download runs asks first; Cancel refuses it and the download goes on.
+    bool CancelQuit() override;
+    // At a quit that was agreed to, a download under way ends as its Stop ends it; closing this window
+    // as the last one is such a quit, asked first.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     WNDLocalDocuments();
@@ -133,10 +138,13 @@ private:
     // An open local analysis window whose project is the file; null when none.
     static WNDAnalysisLocal *windowShowing(const platform::FolderItem &file);
     void showPage(int index);
+    // The pane whose run is under way; null when none.
+    SiteDownloadPane *downloadingPane() const;
 
     std::unique_ptr<SiteDownloadPane> m_crawlPane;
     std::unique_ptr<SiteDownloadPane> m_ftpPane;
     std::shared_ptr<platform::Picture> m_rowIcon;
     int listButtonWidth = 0;
     int m_contentTop = 0;
+    bool m_quitting = false; // the window closes for a quit: a download's project is made, not opened
 };

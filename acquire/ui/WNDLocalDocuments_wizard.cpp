@@ -88,6 +88,49 @@ void WNDLocalDocuments::ccFTPDownload1_DoneDownloading(const QString &domain, co
     PBNext->click();
 }
 
+SiteDownloadPane *WNDLocalDocuments::downloadingPane() const
+{
+    for (SiteDownloadPane *pane : {ccDownloadURL1, ccFTPDownload1})
+        if (pane != nullptr && pane->isDownloading())
+            return pane;
+    return nullptr;
+}
+
+bool WNDLocalDocuments::CancelQuit()
+{
+    if (downloadingPane() == nullptr)
+        return false;
+    platform::Dialogs::Request request;
+    request.message = platform::LocalizedText(QStringLiteral("WNDLocalDocuments.kQuitWhileDownloading"),
+                                              QStringLiteral("Your website is still being downloaded."));
+    request.explanation = platform::LocalizedText(
+        QStringLiteral("WNDLocalDocuments.kQuitWhileDownloadingExplanation"),
+        QStringLiteral("If you quit now, the download stops as the Stop button stops it."));
+    request.icon = platform::Dialogs::Icon::Caution;
+    request.actionCaption = QStringLiteral("&Quit");
+    request.cancelCaption = QStringLiteral("&Cancel");
+    request.parent = this;
+    return platform::Dialogs::ask(request).button != platform::Dialogs::Button::Action;
+}
+
+void WNDLocalDocuments::closeEvent(QCloseEvent *event)
+{
+    // Every window agreed to the quit (this one after its question), or this close quits as the last
+    // window's and is asked as a quit: what came is treated as Stop treats it, so a crawl still makes its
+    // project and the FTP mirror gives back a folder nothing came into.
+    if (!m_quitting && (quitAgreed() || closingQuits())) {
+        if (!quitAgreed() && CancelQuit()) {
+            event->ignore();
+            return;
+        }
+        m_quitting = true;
+        for (SiteDownloadPane *pane : {ccDownloadURL1, ccFTPDownload1})
+            if (pane != nullptr && pane->isDownloading())
+                pane->stop();
+    }
+    WindowMenuWindow::closeEvent(event);
+}
+
 bool WNDLocalDocuments::CreateLocalFolderProfile(const QString &name, platform::FolderItem &file)
 {
     // An empty name (or one that leaves no file name) creates nothing and says nothing.
@@ -126,6 +169,8 @@ void WNDLocalDocuments::PBNext_Action()
     platform::FolderItem file;
     if (!CreateLocalFolderProfile(domain, file))
         return;
+    if (m_quitting)
+        return; // the application is ending: the project is made and stays in the list, unopened
     auto *window = new WNDAnalysisLocal; // an open analysis window is never reused; closing destroys it
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Show();

@@ -183,6 +183,11 @@ void ccDownloadURL::prepare()
     txtURL->setFocus();
 }
 
+bool ccDownloadURL::isDownloading() const
+{
+    return PBStop->isEnabled(); // from the crawl's start to its end
+}
+
 void ccDownloadURL::txtURL_TextChange()
 {
     PBGetWebsite->setEnabled(txtURL->isEnabled() && txtURL->Text().toUtf8().size() > 3);

@@ -40,6 +40,8 @@ public:
     QWidget *widget() override { return this; }
     void prepare() override;
     QString projectFileName() const override;
+    bool isDownloading() const override;
+    void stop() override { PBStop_Action(); }
 
     SiteCrawl &crawl() { return *m_crawl; }
     // Lists a page with its local file, as a host that fills the list itself does.

@@ -529,6 +529,11 @@ QString ccFTPDownload::projectFileName() const
     return m_siteClaim.numbered() ? mySiteFolder.Name() : QString();
 }
 
+bool ccFTPDownload::isDownloading() const
+{
+    return btnstop->isEnabled(); // the busy state, from Download to the run's end
+}
+
 void ccFTPDownload::btnstop_Action()
 {
     ftpdownload->DisconnectFromServer();

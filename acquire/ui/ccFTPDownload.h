@@ -47,6 +47,8 @@ public:
     QWidget *widget() override { return this; }
     void prepare() override;
     QString projectFileName() const override;
+    bool isDownloading() const override;
+    void stop() override { btnstop_Action(); }
     // "Update_FTP", "reset_progress" and "Protocol_Error" from the queue, relayed by the window.
     bool SendMessage(const QString &name, const QVariant &value) override;
 

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "WidgetServices.h"
+#include "Window.h"
 
 #include <platform/CooperativeLock.h>
 #include <platform/Thread.h>
@@ -56,6 +57,15 @@ bool Application::notify(QObject *receiver, QEvent *event)
     if (mainThread)
         CooperativeLock::unlock();
     return result;
+}
+
+bool Application::event(QEvent *event)
+{
+    if (event->type() == QEvent::Quit && !Window::quitAgreed()) {
+        Window::quitApplication(); // its own quit comes back here, agreed
+        return true;
+    }
+    return QApplication::event(event);
 }
 
 bool Application::isPainting()

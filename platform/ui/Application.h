@@ -26,6 +26,12 @@ public:
     // True while a paint event is being handled on the main thread (at any depth), where no box may open.
     static bool isPainting();
 
+protected:
+    // A quit that no File > Quit agreed to (the session manager's end, the one Qt sends once the last
+    // window closed, a step that must end the application) goes through Window::quitApplication: every
+    // window is asked first, as for File > Quit.
+    bool event(QEvent *event) override;
+
 private:
     void releaseWhileBlocked();
     void retakeAfterBlocked();

@@ -1,5 +1,6 @@
 #include "Control.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHideEvent>
@@ -14,6 +15,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QWindow>
 
@@ -239,16 +241,24 @@ void Window::comeToFront()
 
 namespace {
 bool s_quitAgreed = false;
+bool s_quitAsking = false; // a quit's questions are up
 } // namespace
 
 bool Window::quitApplication()
 {
+    // A second quit while the first one's questions wait (a box's loop) is the same quit: the answers decide.
+    if (s_quitAsking)
+        return false;
     QList<QPointer<Window>> windows;
     for (Window *window : frontToBack())
         windows.append(window);
-    for (const QPointer<Window> &window : std::as_const(windows))
-        if (window && window->isVisible() && window->CancelQuit())
-            return false;
+    {
+        s_quitAsking = true;
+        const auto asked = qScopeGuard([] { s_quitAsking = false; });
+        for (const QPointer<Window> &window : std::as_const(windows))
+            if (window && window->isVisible() && window->CancelQuit())
+                return false;
+    }
     // QCoreApplication::quit closes the windows before the loop ends, each through its close event.
     s_quitAgreed = true;
     QCoreApplication::quit();
@@ -259,6 +269,22 @@ bool Window::quitApplication()
 bool Window::quitAgreed()
 {
     return s_quitAgreed;
+}
+
+bool Window::closingQuits() const
+{
+    if (!QGuiApplication::quitOnLastWindowClosed())
+        return false;
+    // Qt's rule for the last window: a shown top-level window that quits on close and is no secondary
+    // window (one with a transient parent) or tool tip.
+    for (QWidget *other : QApplication::topLevelWidgets()) {
+        if (other == this || !other->isVisible() || !other->testAttribute(Qt::WA_QuitOnClose))
+            continue;
+        const QWindow *native = other->windowHandle();
+        if (native != nullptr && native->transientParent() == nullptr && native->type() != Qt::ToolTip)
+            return false;
+    }
+    return true;
 }
 
 bool Window::event(QEvent *event)

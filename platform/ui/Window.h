@@ -60,8 +60,14 @@ public:
 
     // Quits the application as File > Quit does: every shown window is asked first, front to back
     // (CancelQuit), and only when none refuses are the windows closed and the event loop ended. False
-    // when one refused: then no window was closed.
+    // when one refused (then no window was closed), or while an earlier call still asks.
+    // Every quit comes here: the application object sends a quit that did not (the session manager's
+    // end, the one after the last window's close) through it.
     static bool quitApplication();
+    // True while the windows close for a quit that every window agreed to: a close asks nothing again.
+    static bool quitAgreed();
+    // No other shown window keeps the application running: closing this one ends it.
+    bool closingQuits() const;
 
     // The application's windows front to back (index 0 the frontmost): the order of last activation or
     // Show, kept from a window's first showing until it closes.
@@ -81,8 +87,6 @@ protected:
     // Asked before a quit closes any window: true refuses the quit (the user cancelled, or the window
     // cannot close now and has said why).
     virtual bool CancelQuit() { return false; }
-    // True while the windows close for a quit that every window agreed to: a close asks nothing again.
-    static bool quitAgreed();
     virtual void Open();
     virtual void Close();
     bool event(QEvent *event) override;

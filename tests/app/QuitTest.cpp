@@ -3,6 +3,15 @@
 #include "ShellFixture.h"
 
 #include <tests/support/ChildRun.h>
+#include <tests/support/LocalHttpServer.h>
+
+#include <acquire/ProjectFiles.h>
+#include <acquire/ui/WNDLocalDocuments.h>
+#include <acquire/ui/ccDownloadURL.h>
+#include <foundation/PreferenceKeys.h>
+#include <foundation/myResources.h>
+#include <platform/ui/TextField.h>
+#include <ui/cBeginButton.h>
 
 #include <acquire/ui/WNDUpdateWebPage.h>
 #include <analysis/mAnalyze.h>
@@ -16,11 +25,14 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -103,11 +115,16 @@ protected:
     // with the quit or, when the quit was refused, right after the key; no timer outlives it.
     static void pressQuit(QWidget *window)
     {
+        inLoop([window] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); });
+    }
+    // `step` in the running event loop, which ends with a quit or right after the step.
+    static void inLoop(const std::function<void()> &step)
+    {
         QTimer press, end;
         press.setSingleShot(true);
         end.setSingleShot(true);
-        QObject::connect(&press, &QTimer::timeout, window, [window, &end] {
-            QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        QObject::connect(&press, &QTimer::timeout, [&step, &end] {
+            step();
             end.start(0);
         });
         QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
@@ -249,3 +266,112 @@ TEST_F(QuitTest, APageUpdateSheetDoesNotStopAQuitHalfWay)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(sheet.isNull());
 }
+
+// How a quit comes: File > Quit's key, the session manager's end of the session (Qt sends the
+// application a quit), or closing the last window.
+enum class QuitWay { Key, SessionEnd, LastWindowClosed };
+
+class QuitDuringCrawl : public QuitTest, public ::testing::WithParamInterface<QuitWay>
+{
+protected:
+    static void quit(QuitWay way, QWidget *window)
+    {
+        inLoop([way, window] {
+            switch (way) {
+            case QuitWay::Key:
+                QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+                break;
+            case QuitWay::SessionEnd: {
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+                break;
+            }
+            case QuitWay::LastWindowClosed:
+                QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+                break;
+            }
+        });
+    }
+};
+
+// A quit while the wizard crawls a site asks about the download first, however it comes. Cancel leaves
+// the crawl and the window as they were; Quit ends the crawl as its Stop does (a project of what came,
+// in the list, its site folder the crawl's) and the application quits.
+TEST_P(QuitDuringCrawl, AsksAndEndsItAsStopDoes)
+{
+    if (!runHereInOwnProcess())
+        return;
+    const QString downloads = m_dir.filePath(QStringLiteral("downloads"));
+    QDir().mkpath(downloads);
+    Preferences::setFolderItemValue(QString::fromLatin1(PreferenceKeys::kWebsiteDirLocation), platform::FolderItem(downloads));
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlDispatchInterval), 0);
+    // The start page comes at once; the page it links to never does, so the crawl runs until it is ended.
+    testsupport::LocalHttpServer server([](const testsupport::HttpRequest &r) {
+        if (r.target == "/") {
+            testsupport::HttpResponse page = testsupport::HttpResponse::ok("<html><a href=\"slow.html\">slow</a></html>");
+            page.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html")));
+            return page;
+        }
+        if (r.target == "/robots.txt")
+            return testsupport::HttpResponse::withStatus(404);
+        testsupport::HttpResponse silent;
+        silent.mode = testsupport::HttpResponse::Mode::Silent;
+        return silent;
+    });
+    const QString site = downloads + QStringLiteral("/Orvanta Websites/127.0.0.1;") + QString::number(server.port());
+    const QString project = myResources::GetAppSupportFolder().NativePath() + QStringLiteral("/127.0.0.1:")
+                            + QString::number(server.port()) + QStringLiteral(".orvp");
+
+    QPointer<WNDLocalDocuments> wizard = WNDLocalDocuments::instance();
+    wizard->ShowME(nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+    QTest::mouseClick(wizard->cBeginButton3, Qt::LeftButton, {}, QPoint(100, 40));
+    ASSERT_EQ(wizard->PagePanel1->currentIndex(), 2);
+    auto *pane = dynamic_cast<ccDownloadURL *>(wizard->ccDownloadURL1);
+    ASSERT_NE(pane, nullptr);
+    pane->txtURL->setFocus();
+    QTest::keyClicks(pane->txtURL, server.url());
+    QTest::keyClick(pane->txtURL, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(site + QStringLiteral("/index.html")); }));
+    ASSERT_TRUE(pane->crawl().isRunning());
+
+    using Button = platform::Dialogs::Button;
+    for (const Button answer : {Button::Cancel, Button::Action}) {
+        SCOPED_TRACE(int(answer));
+        const bool quits = answer == Button::Action;
+        QApplication::setActiveWindow(wizard);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+        platform::ScriptedDialogs dialogs;
+        dialogs.answer(answer);
+        quit(GetParam(), wizard);
+        ASSERT_EQ(dialogs.count(), 1);
+        EXPECT_EQ(dialogs.last().message, QStringLiteral("Your website is still being downloaded."));
+        EXPECT_EQ(dialogs.last().explanation, QStringLiteral("If you quit now, the download stops as the Stop button stops it."));
+        EXPECT_EQ(wizard && wizard->isVisible(), !quits);
+        EXPECT_EQ(QFile::exists(project), quits);
+        if (!quits) {
+            EXPECT_TRUE(pane->crawl().isRunning()) << "Cancel keeps the crawl";
+            EXPECT_TRUE(pane->isDownloading());
+        }
+    }
+    // What Stop leaves: the project of what came, its site folder the crawl's; no window opens on it.
+    EXPECT_EQ(ProjectFiles::ReadSiteFolder(platform::FolderItem(project)).NativePath(), site);
+    EXPECT_TRUE(QFile::exists(site + QStringLiteral("/index.html")));
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<WNDAnalysisLocal *>(widget) && widget->isVisible()) << "a window opened during the quit";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(wizard.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuitDuringCrawl, ::testing::Values(QuitWay::Key, QuitWay::SessionEnd, QuitWay::LastWindowClosed),
+                         [](const ::testing::TestParamInfo<QuitWay> &info) {
+                             switch (info.param) {
+                             case QuitWay::Key:
+                                 return std::string("CtrlQ");
+                             case QuitWay::SessionEnd:
+                                 return std::string("SessionEnd");
+                             case QuitWay::LastWindowClosed:
+                                 return std::string("LastWindowClosed");
+                             }
+                             return std::string();
+                         });

@@ -1,6 +1,7 @@
 // One copy per user: what a later start hands over arrives whole, and nothing another account or an idle
 // connection does stops it.
 #include <app/SingleInstance.h>
+#include <foundation/Preferences.h>
 #include <platform/MainThread.h>
 #include <tests/support/OtherAccount.h>
 #include <tests/support/TempHome.h>
@@ -101,10 +102,13 @@ TEST_F(SingleInstanceTest, AHandedOverNameArrivesAsItWent)
 }
 
 // Once the running copy quits it takes nothing more: a waiting connection is dropped, and a start made
-// before finds no copy to hand over to and goes on as the first at once, holding the lock.
-TEST_F(SingleInstanceTest, AQuittingCopyTakesNoHandOverAndALaterStartBecomesTheFirst)
+// meanwhile waits while the quitting copy writes its settings (it keeps the lock until it leaves), then
+// finds no copy to hand over to and goes on as the first, holding the lock and reading what was saved.
+TEST_F(SingleInstanceTest, AQuittingCopyTakesNoHandOverAndALaterStartBecomesTheFirstOnceItsSettingsAreSaved)
 {
     const QString socket = SingleInstance::ServerName();
+    Preferences::Reset();
+    ASSERT_TRUE(Preferences::Load());
     SingleInstance first;
     listen(first);
     SingleInstance later; // started before the quit
@@ -117,8 +121,22 @@ TEST_F(SingleInstanceTest, AQuittingCopyTakesNoHandOverAndALaterStartBecomesTheF
     EXPECT_TRUE(waitUntil([&] { return closedByServer(idle); }));
     ::close(idle);
 
-    EXPECT_FALSE(handOverFrom(later, "/home/u/late.orvp"));
+    std::atomic<int> outcome{-1};
+    std::thread start([&] { outcome = later.HandOver("/home/u/late.orvp", 10000) ? 1 : 0; });
+    // The quitting copy's save, held as long as this wait: the later start must not run meanwhile.
+    EXPECT_FALSE(waitUntil([&] { return outcome >= 0; }, 600)) << "a later start ran before the settings were saved";
+    Preferences::setStringValue(QStringLiteral("Saved_At_Quit"), QStringLiteral("kept"));
+    ASSERT_TRUE(Preferences::Save());
+    first.Leave();
+    EXPECT_TRUE(waitUntil([&] { return outcome >= 0; }, 20000));
+    start.join();
+    EXPECT_EQ(outcome, 0) << "nothing is handed to a copy that has quit";
     EXPECT_TRUE(later.isFirst()) << "it goes on as the first";
+    Preferences::Reset();
+    ASSERT_TRUE(Preferences::Load());
+    EXPECT_EQ(Preferences::StringValue(QStringLiteral("Saved_At_Quit"), QString()), QStringLiteral("kept"))
+        << "the new first reads the settings the quitting copy saved";
+    Preferences::Reset();
     SingleInstance another;
     EXPECT_FALSE(another.isFirst()) << "the new first holds the lock";
     EXPECT_TRUE(m_received.isEmpty());

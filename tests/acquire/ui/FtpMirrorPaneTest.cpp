@@ -4,6 +4,7 @@
 #include "ProjectListFixture.h"
 
 #include <tests/support/AbsentSecretStore.h>
+#include <tests/support/ChildRun.h>
 #include <tests/support/FakeFtpTree.h>
 #include <tests/support/ScriptedFtpServer.h>
 #include <tests/support/Vsftpd.h>
@@ -15,6 +16,7 @@
 #include <ftp/FTPSocket.h>
 #include <ftp/publish/FTPAccounts.h>
 #include <platform/SecretStore.h>
+#include <platform/ui/Application.h>
 #include <platform/ui/CheckBox.h>
 #include <platform/ui/Label.h>
 #include <platform/ui/TextArea.h>
@@ -26,7 +28,9 @@
 
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QStackedWidget>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTabWidget>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -283,6 +287,67 @@ TEST_F(FtpMirrorPane, StopSaysQuitAndGivesTheControlsBack)
     EXPECT_TRUE(transcript(p).endsWith(QStringLiteral("Logged in\nDownload Stopped\n"))) << transcript(p).toStdString();
     EXPECT_TRUE(waitUntil([&] { return server.log().contains("QUIT"); }, 10000)) << server.log().toStdString();
     EXPECT_TRUE(done.isEmpty());
+}
+
+// File > Quit while the wizard mirrors an account asks about the download first: Cancel leaves the run going,
+// Quit ends it as Stop does (the folder nothing came into given back, no project).
+TEST_F(FtpMirrorPane, AQuitDuringAMirrorAsksAndEndsItAsStopDoes)
+{
+    if (!runHereInOwnProcess())
+        return;
+    // Logged in at once; the listing's data connection is never answered, so the run waits until it is ended.
+    testsupport::ScriptedFtpServer server({"220 Ready\r\n"}, [](const QByteArray &line) {
+        if (line.startsWith("USER"))
+            return testsupport::FtpAnswer::lines("230 Welcome\r\n");
+        if (line.startsWith("PWD"))
+            return testsupport::FtpAnswer::lines("257 \"/\"\r\n");
+        if (line.startsWith("PASV") || line.startsWith("EPSV"))
+            return testsupport::FtpAnswer{};
+        if (line.startsWith("QUIT"))
+            return testsupport::FtpAnswer::lines("221 Bye\r\n");
+        return testsupport::FtpAnswer::lines("200 OK\r\n");
+    });
+    WNDLocalDocuments::setFtpPaneFactory([](QWidget *page) { return std::make_unique<ccFTPDownload>(page); });
+    QPointer<WNDLocalDocuments> window = &showList();
+    QTest::mouseClick(window->cBeginButton2, Qt::LeftButton, {}, QPoint(100, 40));
+    ASSERT_EQ(window->PagePanel1->currentIndex(), 3);
+    auto *ftp = dynamic_cast<ccFTPDownload *>(window->ccFTPDownload1);
+    ASSERT_NE(ftp, nullptr);
+    fill(*ftp, QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("anonymous"), QString(), {}, false);
+    press(ftp->BTNDownload);
+    ASSERT_TRUE(waitUntil([&] { return !ftp->siteFolder().isNull(); }, 20000)) << transcript(*ftp).toStdString();
+    const QString folder = ftp->siteFolder().NativePath();
+    ASSERT_TRUE(QFileInfo(folder).isDir());
+
+    for (const Button answer : {Button::Cancel, Button::Action}) {
+        SCOPED_TRACE(int(answer));
+        const bool quits = answer == Button::Action;
+        user.answer(answer);
+        const int asked = user.count();
+        // File > Quit as the menu runs it (this library has no menu bar), in the running event loop, which
+        // ends with the quit or right after it.
+        QTimer press, end;
+        press.setSingleShot(true);
+        end.setSingleShot(true);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            platform::Window::quitApplication();
+            end.start(0);
+        });
+        QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+        press.start(0);
+        platform::Application::exec();
+        ASSERT_EQ(user.count(), asked + 1);
+        EXPECT_EQ(user.last().message, QStringLiteral("Your website is still being downloaded."));
+        EXPECT_EQ(window && window->isVisible(), !quits);
+        if (!quits) {
+            EXPECT_TRUE(busy(*ftp)) << "Cancel keeps the run";
+            EXPECT_TRUE(QFileInfo(folder).isDir());
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "the empty folder is given back, as Stop gives it back";
+    EXPECT_TRUE(ProjectFiles::List(projects).isEmpty());
+    settle();
+    EXPECT_TRUE(window.isNull());
 }
 
 // One file refused with 451: the user is asked before a project is made of the rest. A refused remote
