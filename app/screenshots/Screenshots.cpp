@@ -9,6 +9,7 @@
 #include <platform/ui/Canvas.h>
 #include <platform/ui/Listbox.h>
 #include <platform/ui/Picture.h>
+#include <platform/ui/Screens.h>
 #include <platform/ui/TextField.h>
 #include <platform/ui/Window.h>
 #include <foundation/Resources.h>
@@ -543,6 +544,8 @@ int renderScreenshots(const QString &folder, bool writeIndexFile, ScreenshotShar
         fprintf(stderr, "orvanta: the screenshot folder %s cannot be written\n", qPrintable(folder));
         return 1;
     }
+    // The offscreen screen is 800×600: a stored frame of a scene's design size would be fitted into it.
+    platform::setScreenSource([] { return QList<platform::ScreenInfo>{{0, 0, 2560, 1600, 0, 0, 2560, 1600}}; });
     const int scale = qRound(qApp->devicePixelRatio());
     QList<std::function<QImage()>> makers = {pageListFocused, pageListUnfocused, pageListDropTarget,
                                              pageListDraggedColumn, frameworkControls, siteSettingsTabs};
