@@ -17,6 +17,9 @@
 // server renames nothing) does the rest of the run go up under the real names, the part deleted and the
 // switch reported ("Renames refused"). Symbolic links are never followed or uploaded, and names holding
 // CR, LF or NUL are left out; both are reported and the walk goes on.
+//
+// When a folder's walk is over and files went into it, the folder is listed once more and each of those
+// files is reported with its new listing entry (FilePublished), for the owner's record of what was sent.
 
 #include <ftp/FTPListItem.h>
 #include <ftp/FTPQueue.h>
