@@ -3,6 +3,7 @@
 #include "CooperativeLock.h"
 #include "Thread_p.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
@@ -133,6 +134,16 @@ bool waitUntil(const std::function<bool()> &done, QDeadlineTimer deadline)
     }
     QTimer recheck; // wakes the loop for conditions that change without an event
     recheck.start(kRecheckMs);
+    // Input that came meanwhile was held back in the platform's queue, and the wake-up that announced it was
+    // spent here: the loop this returns to is woken, so a click made during the wait acts then, not only at
+    // the next event from the window system.
+    struct WakeOnReturn {
+        ~WakeOnReturn()
+        {
+            if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+                dispatcher->wakeUp();
+        }
+    } wakeOnReturn;
     while (!done()) {
         if (deadline.hasExpired())
             return false;

@@ -1,6 +1,6 @@
 #include "SecretStore.h"
 
-#include <QEventLoop>
+#include "MainThread.h"
 
 #include <utility>
 
@@ -16,15 +16,17 @@ std::shared_ptr<SecretStore> &installed()
     return store;
 }
 
-// Runs a job to its end; the job is owned here (no auto-delete), so nothing outlives the call.
+// Runs a job to its end; the job is owned here (no auto-delete), so nothing outlives the call. The wait
+// delivers no user input: a click made while the store answers (a Download, a second save) acts after the
+// call has returned, with its answer known, never inside it.
 SecretStore::Result run(QKeychain::Job &job)
 {
     job.setAutoDelete(false);
     job.setInsecureFallback(false);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    bool finished = false;
+    QObject::connect(&job, &QKeychain::Job::finished, &job, [&finished] { finished = true; });
     job.start();
-    loop.exec();
+    waitUntil([&finished] { return finished; });
     SecretStore::Result result;
     switch (job.error()) {
     case QKeychain::NoError:

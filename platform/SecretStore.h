@@ -2,8 +2,8 @@
 
 // The desktop's credential store, keyed by server and login: FTP account passwords live here and never in
 // the settings file. The application uses the keychain store (QtKeychain: the Secret Service on Linux) with
-// no insecure fallback; tests install a MemorySecretStore. Calls block until the store answers (a nested
-// event loop while a keychain job runs).
+// no insecure fallback; tests install a MemorySecretStore. Calls block until the store answers (platform::waitUntil
+// while a keychain job runs: no click or key is delivered meanwhile).
 
 #include <QHash>
 #include <QString>

@@ -120,7 +120,8 @@ private:
     void CreateControls();
     void LoadAccounts();
     // A change is saved by a queued call, never inside the event that made it: the credential store's wait
-    // runs an event loop, which under a mouse press would take the click's release before the press.
+    // serves timers and sockets, and no press waits on it. The wait delivers no input, so a click made
+    // meanwhile (Download) acts after the save, its refusal known.
     void SaveAccountsLater();
     // The fields into the selected account and any change still queued saved now (Download, closing).
     void SaveAccountsNow();

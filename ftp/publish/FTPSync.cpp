@@ -110,3 +110,9 @@ bool FTPSync::SendMessage(const QString &name, const PublishValue &value, const 
         emit updateStatus(name + u':' + *text);
     return false;
 }
+
+void FTPSync::FilePublished(const PublishedFile &file)
+{
+    if (m_published)
+        m_published(file);
+}

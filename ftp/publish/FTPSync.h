@@ -25,10 +25,13 @@ public:
     void SyncFolders(const QString &remotePath, const platform::FolderItem &localFolder, const QString &host, const QString &user,
                      const QString &password, bool secure, int port);
     bool SendMessage(const QString &name, const PublishValue &value, const PublishValue &extra) override;
+    void FilePublished(const PublishedFile &file) override;
     bool IsWorking() const { return m_working; }
     void SetIsWorking(bool working) { m_working = working; }
     // The owner's answer to "may this file be left out"; none: every namesake is uploaded.
     void SetPreventPublishFile(PreventPublishFile rule) { m_prevent = std::move(rule); }
+    // Told of each file the run sent, with the server's listing of it just after (for a PublishRecord).
+    void SetFilePublished(std::function<void(const PublishedFile &)> told) { m_published = std::move(told); }
 
     QString remotePath;
     platform::FolderItem LocalFolder;
@@ -58,4 +61,5 @@ private:
     std::shared_ptr<FTPGMTOffset> m_offset;
     std::shared_ptr<UploadQueue> m_uploads;
     PreventPublishFile m_prevent;
+    std::function<void(const PublishedFile &)> m_published;
 };

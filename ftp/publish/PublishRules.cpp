@@ -53,6 +53,18 @@ bool ShouldSkip(const platform::FolderItem &local, const FTPListItem *remote)
     return remote->Size() == static_cast<double>(S_ISDIR(info.st_mode) ? 0 : info.st_size);
 }
 
+LocalState StateOf(const platform::FolderItem &local)
+{
+    LocalState state;
+    struct stat info {};
+    if (::stat(QFile::encodeName(local.NativePath()).constData(), &info) != 0)
+        return state;
+    state.size = S_ISDIR(info.st_mode) ? 0 : static_cast<qint64>(info.st_size);
+    state.modifiedNs = static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    state.valid = true;
+    return state;
+}
+
 bool IsPublishableName(const QString &name)
 {
     if (!name.startsWith(u'.'))

@@ -26,6 +26,15 @@ ServerAddress ParseServer(const QString &text);
 // offset) and the same size. No entry, or an entry without a date, gives false.
 bool ShouldSkip(const platform::FolderItem &local, const FTPListItem *remote);
 
+// A local file's size and modification time (nanoseconds since the epoch), through a link as the skip rule
+// reads them; valid false when it cannot be read.
+struct LocalState {
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    bool valid = false;
+};
+LocalState StateOf(const platform::FolderItem &local);
+
 // Whether a child of the site is published: hidden names (a leading ".") are not, except ".htaccess" and
 // ".htpasswd".
 bool IsPublishableName(const QString &name);

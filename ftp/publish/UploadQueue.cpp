@@ -39,7 +39,8 @@ void UploadQueue::UploadItems(const QString &remotePath, const platform::FolderI
     m_siteFolder = folder;
     m_contentsOnly = contentsOnly;
     m_items.clear();
-    m_items.push_back(folder);
+    m_sent.clear();
+    m_items.push_back({folder});
     GetNextItem();
 }
 
@@ -69,15 +70,35 @@ QString UploadQueue::remoteFolderOf(const platform::FolderItem &folder) const
     return myRemotePath + parts.join(u'/');
 }
 
+QString UploadQueue::sentKey(const platform::FolderItem &folder) const
+{
+    QString remote = remoteFolderOf(folder);
+    if (remote.size() > 1 && remote.endsWith(u'/'))
+        remote.chop(1);
+    return remote;
+}
+
 void UploadQueue::GetNextItem()
 {
     m_step = Step::None;
+    while (!m_items.empty() && m_items.back().relist) {
+        const platform::FolderItem folder = m_items.back().item;
+        m_items.pop_back();
+        m_relisting = sentKey(folder);
+        if (m_sent.value(m_relisting).empty())
+            continue;
+        // One listing for all the folder's sent files: what the server shows of each now is what the next
+        // run's listing is compared with.
+        m_step = Step::Relisting;
+        ListFiles(remoteFolderOf(folder), true);
+        return;
+    }
     if (m_items.empty()) {
         Finished = true;
         RuntimeExceptionPlus::DebugLog(QStringLiteral("GetNextItem: Finished Publishing"));
         return;
     }
-    const platform::FolderItem item = m_items.back();
+    const platform::FolderItem item = m_items.back().item;
     m_items.pop_back();
     if (!FileCommands::FileIsOK(item) || item.Alias()) {
         stop(ErrorWhileUploading() + QStringLiteral("\n\n") + FolderMoved());
@@ -123,6 +144,10 @@ void UploadQueue::GetNextItem()
 void UploadQueue::storeFile()
 {
     const QString name = m_filePath.mid(m_filePath.lastIndexOf(u'/') + 1);
+    // The local file as it goes up: a change made after this is sent again next time.
+    const PublishRules::LocalState local = PublishRules::StateOf(m_file);
+    m_fileSize = local.size;
+    m_fileModifiedNs = local.modifiedNs;
     // A name with a leading space always goes up under the part name: stored directly it would land on
     // "_name", which may be a real file of the site.
     if (m_direct && !name.startsWith(u' ')) {
@@ -158,9 +183,10 @@ bool UploadQueue::admit(const platform::FolderItem &child, std::optional<platfor
 
 void UploadQueue::AddFiles(const platform::FolderItem &folder)
 {
+    m_items.push_back({folder, true});
     for (const platform::FolderItem &child : folder.Children())
         if (admit(child))
-            m_items.push_back(child);
+            m_items.push_back({child});
 }
 
 void UploadQueue::DirectoryCreated(const QString &path)
@@ -173,6 +199,10 @@ void UploadQueue::DirectoryCreated(const QString &path)
 
 void UploadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
 {
+    if (m_step == Step::Relisting) {
+        relisted(listing);
+        return;
+    }
     if (m_step == Step::ListingPart) {
         const QString part = m_partPath.mid(m_partPath.lastIndexOf(u'/') + 1);
         qint64 size = -1;
@@ -197,6 +227,7 @@ void UploadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
                     byName.insert(key, std::move(entry));
             }
     }
+    m_items.push_back({m_currentDirectory, true});
     // The entries' kinds come from the folder's own listing: no stat per child for them.
     const int count = m_currentDirectory.Count();
     for (int i = 1; i <= count; ++i) {
@@ -215,9 +246,31 @@ void UploadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
                 m_publishedDirectories.insert(entry->Path());
         }
         if (m_currentDirectory.ItemKind(i) == platform::FolderItem::Kind::Folder || !skip)
-            m_items.push_back(child);
+            m_items.push_back({child});
         else
             send(QStringLiteral("Skipping file..."), (*found)->Path(), child.Length());
+    }
+    GetNextItem();
+}
+
+void UploadQueue::relisted(const std::shared_ptr<FTPListing> &listing)
+{
+    // A listing enters its folder and stays there.
+    m_sessionFolder = m_relisting;
+    const std::vector<Sent> sent = m_sent.take(m_relisting);
+    QHash<QString, std::shared_ptr<FTPListItem>> byName;
+    for (int i = 0; listing && i < listing->Count(); ++i)
+        if (auto entry = listing->Item(i); entry && entry->IsFile())
+            byName.insert(entry->Name(), std::move(entry));
+    for (const Sent &file : sent) {
+        const auto found = byName.constFind(file.name);
+        if (found == byName.cend() || !m_sender)
+            continue;
+        const std::shared_ptr<FTPListItem> &entry = *found;
+        // Moved as the comparisons of the next run move theirs.
+        if (entry->LastModified().isValid())
+            entry->SetLastModified(entry->LastModified().toUTC().addSecs(static_cast<qint64>(TimeOffsetInSeconds)));
+        m_sender->FilePublished({file.file, file.size, file.modifiedNs, entry});
     }
     GetNextItem();
 }
@@ -226,6 +279,13 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
 {
     const int code = response.Code();
     const Step step = m_step;
+    if (step == Step::Relisting) {
+        // Nothing remembered: the folder's files are compared as before next time.
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't list the published folder: ") + response.Message());
+        m_sent.remove(m_relisting);
+        GetNextItem();
+        return;
+    }
     if (step == Step::EnteringFolder) {
         // The upload changes directories itself (and falls back to the full path), as it would anyway.
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't enter folder: ") + response.Message());
@@ -354,6 +414,9 @@ void UploadQueue::DeleteSuccess(const QString &, bool)
 
 void UploadQueue::fileDone()
 {
+    const qsizetype slash = m_filePath.lastIndexOf(u'/');
+    m_sent[slash > 0 ? m_filePath.left(slash) : QStringLiteral("/")].push_back(
+        {m_file, m_filePath.mid(slash + 1), m_fileSize, m_fileModifiedNs});
     send(QStringLiteral("File uploaded"), m_filePath);
     GetNextItem();
 }

@@ -17,6 +17,9 @@
 // server renames nothing) does the rest of the run go up under the real names, the part deleted and the
 // switch reported ("Renames refused"). Symbolic links are never followed or uploaded, and names holding
 // CR, LF or NUL are left out; both are reported and the walk goes on.
+//
+// When a folder's walk is over and files went into it, the folder is listed once more and each of those
+// files is reported with its new listing entry (FilePublished), for the owner's record of what was sent.
 
 #include <ftp/FTPListItem.h>
 #include <ftp/FTPQueue.h>
@@ -34,11 +37,22 @@
 // A message value: nothing, a text, a number, a local item or a listing entry.
 using PublishValue = std::variant<std::monostate, QString, qint64, platform::FolderItem, std::shared_ptr<FTPListItem>>;
 
+// A file this run sent, as it was when it went up and as its folder's listing shows it just after.
+struct PublishedFile {
+    platform::FolderItem file;
+    qint64 localSize = 0;
+    qint64 localModifiedNs = 0; // the local file's modification time, in nanoseconds since the epoch
+    // The listing entry of the sent file, its date already moved by the clock offset.
+    std::shared_ptr<FTPListItem> listed;
+};
+
 class MessageSender
 {
 public:
     virtual ~MessageSender() = default;
     virtual bool SendMessage(const QString &name, const PublishValue &value, const PublishValue &extra) = 0;
+    // Once a folder's files are all done, each file sent into it, with its new listing entry.
+    virtual void FilePublished(const PublishedFile &) {}
 };
 
 class UploadQueue : public FTPQueue
@@ -80,11 +94,27 @@ protected:
 private:
     enum class Step {
         None, CreatingFolder, Listing, EnteringFolder, StoringPart, CheckingSize, ListingPart, Renaming, DeletingReal,
-        RenamingAgain, DeletingPart, StoringDirect
+        RenamingAgain, DeletingPart, StoringDirect, Relisting
+    };
+    // A local item to publish, or (relist) the mark that a folder's children are all done: its files sent
+    // this run are looked up in a new listing of the folder, for the owner to remember.
+    struct Pending {
+        platform::FolderItem item;
+        bool relist = false;
+    };
+    // A file sent into a folder this run, as it was when it went up.
+    struct Sent {
+        platform::FolderItem file;
+        QString name; // on the server
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
     };
 
     void GetNextItem();
     void AddFiles(const platform::FolderItem &folder);
+    // The folder's remote path as its files' paths hold it (no trailing "/" but for the root).
+    QString sentKey(const platform::FolderItem &folder) const;
+    void relisted(const std::shared_ptr<FTPListing> &listing);
     // Whether a child is published, reporting why when it is left out; `kind` from the folder's listing
     // saves a stat (none given: the child is asked).
     bool admit(const platform::FolderItem &child, std::optional<platform::FolderItem::Kind> kind = std::nullopt);
@@ -97,7 +127,11 @@ private:
     // The part is on the server with `size` bytes (-1: no size known): renamed when it is whole.
     void checkedPart(qint64 size);
 
-    std::vector<platform::FolderItem> m_items;
+    std::vector<Pending> m_items;
+    QHash<QString, std::vector<Sent>> m_sent; // by remote folder, until the folder is relisted
+    QString m_relisting;                      // the remote folder being relisted
+    qint64 m_fileSize = 0;                    // m_file as it went up
+    qint64 m_fileModifiedNs = 0;
     platform::FolderItem m_siteFolder;
     platform::FolderItem m_currentDirectory;
     MessageSender *m_sender = nullptr;

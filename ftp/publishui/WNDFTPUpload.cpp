@@ -6,6 +6,7 @@
 #include <ftp/publish/PublishRules.h>
 
 #include <foundation/FileCommands.h>
+#include <foundation/RuntimeExceptionPlus.h>
 #include <foundation/mLocalization.h>
 #include <platform/Desktop.h>
 #include <platform/Dialogs.h>
@@ -255,8 +256,19 @@ void WNDFTPUpload::connectSocket()
     connect(mySocket, &FTPSync::publishLoginFailed, this, [this] { EnableControls(true); });
     connect(mySocket, &FTPSync::runDisconnected, this, [this] { EnableControls(true); });
     connect(mySocket, &FTPSync::done, this, &WNDFTPUpload::runDone);
-    mySocket->SetPreventPublishFile(
-        [](const platform::FolderItem &file, const FTPListItem &remote) { return PublishRules::ShouldSkip(file, &remote); });
+    // The skip rule, and the files this project sent that the listing cannot tell from the local copy (its
+    // dates are to the minute): unchanged on both sides since, they stay.
+    mySocket->SetPreventPublishFile([this](const platform::FolderItem &file, const FTPListItem &remote) {
+        return PublishRules::ShouldSkip(file, &remote) || m_record.Unchanged(file, remote);
+    });
+    mySocket->SetFilePublished([this](const PublishedFile &sent) { m_record.Remember(sent); });
+    connect(mySocket, &FTPSync::runDisconnected, this, [this] { saveRecord(); });
+}
+
+void WNDFTPUpload::saveRecord()
+{
+    if (!m_record.Save())
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("The record of published files was not saved: ") + m_record.Error());
 }
 
 void WNDFTPUpload::OpenEvent()
@@ -453,6 +465,7 @@ void WNDFTPUpload::BTNUpload_Action()
     SetBytesMaximum(PublishRules::LogicalSize(SiteFolder));
     ShowStatus(mLocalization::kConnecting());
     mySocket->doPublishAllFiles = chkUploadAllFiles->Value();
+    m_record = PublishRecord::Load(SiteFolder, address.host, address.port, TXTName->text());
     mySocket->SyncFolders(TXTDir->text(), SiteFolder, address.host, TXTName->text(), TXTPass->text(), chkSecure->Value(), address.port);
 }
 
@@ -463,6 +476,7 @@ void WNDFTPUpload::runDone(bool finished)
     if (mySocket->IsConnected())
         mySocket->DisconnectFromServer();
     BTNStop->setEnabled(false);
+    saveRecord();
     if (!finished) {
         // The walk stopped early (its own message box told why): the run can be started again.
         const UploadQueue *queue = mySocket->Queue();
@@ -480,6 +494,7 @@ void WNDFTPUpload::runDone(bool finished)
 void WNDFTPUpload::BTNStop_Action()
 {
     mySocket->DisconnectFromServer();
+    saveRecord();
     EnableControls(true);
     ShowStatus(QString());
     setBar(PBCurrentFile, 0, 0);
@@ -514,6 +529,7 @@ void WNDFTPUpload::closeEvent(QCloseEvent *event)
         mySocket->DisconnectFromServer();
         mySocket->Close();
     }
+    saveRecord();
     saveAccounts();
     SmoothWindow::closeEvent(event);
 }

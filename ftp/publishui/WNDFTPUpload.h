@@ -10,6 +10,7 @@
 // closes, and then only its own changes (FTPAccounts::SaveEdits).
 
 #include <ftp/publish/FTPAccounts.h>
+#include <ftp/publish/PublishRecord.h>
 
 #include <foundation/MessageReceiver.h>
 #include <platform/FolderItem.h>
@@ -109,11 +110,14 @@ private:
     void setBytesSent(qint64 bytes);
     void showBytes();
     void saveAccounts();
+    // What the run sent, for the next run's comparison.
+    void saveRecord();
 
     qint64 m_bytesSent = 0;
     qint64 m_bytesMaximum = 100;
     std::shared_ptr<FTPAccounts> m_loaded;
     std::shared_ptr<MessageReceiver> m_browseReceiver;
     bool m_saved = false;
+    PublishRecord m_record; // of the site folder and account of the last Upload
     static QPointer<WNDFTPUpload> s_instance;
 };

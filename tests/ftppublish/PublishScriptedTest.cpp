@@ -334,7 +334,8 @@ TEST(UploadQueue, AnswersToServerReplies)
         ASSERT_TRUE(connection.run(queue));
         platform::Dialogs::setTestResponder({});
         EXPECT_EQ(queue->Finished, c.finished) << script.server.commands().join('|').toStdString();
-        EXPECT_EQ(script.commandsStarting("LIST").size(), c.lists);
+        // A finished walk also lists the folder its file went into, for the record of what was sent.
+        EXPECT_EQ(script.commandsStarting("LIST").size(), c.lists + (c.finished ? 1 : 0));
         EXPECT_EQ(script.stored, c.stores);
         EXPECT_EQ(script.commandsStarting("RNTO").size(), c.renames);
         EXPECT_EQ(script.commandsStarting("DELE"), c.deletes);

@@ -153,7 +153,9 @@ TEST_F(PublishVsftpdTest, EachFolderIsEnteredOnce)
         if (c.startsWith(QLatin1String("CWD ")))
             entered << c;
     // The publishing folder (its listing, the marker's, its files), sub and sub/deeper; empty/ has no file.
-    EXPECT_LE(entered.size(), 5) << entered.join(u'\n').toStdString();
+    // Once a folder's walk is over, sub and the publishing folder are entered again for the listing of what
+    // was sent into them (sub/deeper is listed from inside).
+    EXPECT_LE(entered.size(), 7) << entered.join(u'\n').toStdString();
     EXPECT_EQ(entered.filter(QStringLiteral("/sub/deeper")).size(), 1) << entered.join(u'\n').toStdString();
 }
 
@@ -171,8 +173,10 @@ TEST_F(PublishVsftpdTest, PublishEntireSiteListsNoExistingFolder)
     int lists = 0;
     for (const QString &c : commands(server.log(), mark))
         lists += c.startsWith(QLatin1String("LIST")) ? 1 : 0;
-    // The publishing folder's own listing and the marker's: no folder of the site is listed.
-    EXPECT_EQ(lists, 2);
+    // The publishing folder's own listing and the marker's, and after the uploads one listing of each folder
+    // that files went into (the publishing folder, sub, sub/deeper: what was sent, as the server lists it):
+    // no folder of the site is listed to compare.
+    EXPECT_EQ(lists, 5);
     EXPECT_EQ(treeDifference(site.site(), server.rootPath() + QStringLiteral("/site")).toStdString(), std::string());
 }
 

@@ -158,6 +158,65 @@ TEST_F(PublishRunTest, PublishesTheSiteThenOnlyTheChangedPage)
     EXPECT_EQ(matching(loggedFtpCommands(server.log(), mark), {QStringLiteral("RNTO")}).size(), everyFile);
 }
 
+// A file sent within the minute of its last change: the server's listing (to the minute) shows it older than
+// the local copy, yet the project sent it and neither side changed since, so the next publish leaves it. A
+// local change sends it again; "Publish Entire Site" sends it whatever the record says.
+TEST_F(PublishRunTest, AFileThisProjectSentAndNobodyChangedIsNotSentAgain)
+{
+    if (!Vsftpd::available())
+        GTEST_SKIP() << "vsftpd is not installed";
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    site.write(QStringLiteral("robots.txt"), "User-agent: *\nDisallow:\n"); // changed just now
+    const QString remote = server.rootPath() + QStringLiteral("/site");
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    const platform::FolderItem folder(site.site());
+    const QString robots = QStringLiteral("RNTO ") + remote + QStringLiteral("/robots.txt");
+
+    WNDFTPUpload *w = openWindow(folder);
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
+    clickAdd(w);
+    ASSERT_NE(w->LSTAccounts->ActiveCell(), nullptr);
+    QTest::keyClicks(w->LSTAccounts->ActiveCell(), QStringLiteral("Loopback"));
+    QTest::keyClick(w->LSTAccounts->ActiveCell(), Qt::Key_Return);
+    ASSERT_TRUE(upload(w)) << dump().toStdString();
+    ASSERT_TRUE(matching(loggedFtpCommands(server.log()), {QStringLiteral("RNTO")}).contains(robots));
+
+    struct Run {
+        const char *what;
+        bool change;   // robots.txt edited first
+        bool replaced; // the server's copy replaced by another upload first
+        bool entire;   // "Publish Entire Site"
+        bool sent;     // robots.txt goes up
+    };
+    for (const Run &run : {Run{"nothing changed", false, false, false, false}, Run{"nothing changed again", false, false, false, false},
+                           Run{"robots.txt edited", true, false, false, true}, Run{"after the edit went up", false, false, false, false},
+                           Run{"the server's copy replaced", false, true, false, true},
+                           Run{"Publish Entire Site", false, false, true, true}}) {
+        SCOPED_TRACE(run.what);
+        if (run.change)
+            site.write(QStringLiteral("robots.txt"), "User-agent: *\nDisallow: /private/\n");
+        if (run.replaced) {
+            QFile copy(remote + QStringLiteral("/robots.txt"));
+            ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+            copy.write("User-agent: *\n");
+        }
+        const qsizetype mark = server.log().size();
+        w = openWindow(folder);
+        clickRow(w->LSTAccounts, 0);
+        if (run.entire)
+            click(w->chkUploadAllFiles, QPoint(8, 10));
+        ASSERT_TRUE(upload(w)) << dump().toStdString();
+        const QStringList renames = matching(loggedFtpCommands(server.log(), mark), {QStringLiteral("RNTO")});
+        EXPECT_EQ(renames.contains(robots), run.sent) << renames.join(u'\n').toStdString();
+        if (!run.entire) {
+            EXPECT_EQ(renames.size(), run.sent ? 1 : 0) << renames.join(u'\n').toStdString();
+        }
+    }
+    EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
+}
+
 // Stop halfway through an 8 MB file, and in another run a killed session: the real name keeps its old
 // bytes (a new file is absent or whole), the window is idle again, and a rerun makes the trees equal.
 TEST_F(PublishRunTest, StopOrACutSessionLeavesNoHalfFileUnderItsRealName)

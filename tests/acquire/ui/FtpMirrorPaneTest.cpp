@@ -8,6 +8,7 @@
 #include <tests/support/FakeFtpTree.h>
 #include <tests/support/ScriptedFtpServer.h>
 #include <tests/support/Vsftpd.h>
+#include <tests/support/WindowManagerDisplay.h>
 
 #include <acquire/DownloadQueue.h>
 #include <acquire/ui/ccFTPDownload.h>
@@ -26,13 +27,21 @@
 #include <ui/cBeginButton.h>
 #include <ui/TigerButton.h>
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTimer>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest/qtestspontaneevent.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 using platform::Dialogs::Button;
 using testsupport::waitUntil;
@@ -482,8 +491,181 @@ TEST_F(FtpMirrorPane, APasswordThatCannotBeRememberedIsToldWhenTheAccountIsUsed)
     EXPECT_TRUE(waitUntil([&] { return server.connections() == 1; }, 10000));
 }
 
+// A session bus of the test's own where the Secret Service is only a service file whose program exits
+// after a second without taking the name: every keychain call fails, after that second, as on a desktop
+// without a credential store.
+class BusWithoutSecretService
+{
+public:
+    BusWithoutSecretService()
+    {
+        const QString bus = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (bus.isEmpty() || !m_folder.isValid())
+            return;
+        QDir(m_folder.path()).mkpath(QStringLiteral("services"));
+        QFile service(m_folder.filePath(QStringLiteral("services/org.freedesktop.secrets.service")));
+        if (!service.open(QIODevice::WriteOnly))
+            return;
+        service.write("[D-BUS Service]\nName=org.freedesktop.secrets\nExec=/bin/sleep 1\n");
+        service.close();
+        QFile config(m_folder.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray folder = QFile::encodeName(m_folder.path().toHtmlEscaped());
+        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                     "<busconfig><type>session</type><listen>unix:dir=" + folder + "</listen><servicedir>" + folder
+                     + "/services</servicedir><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                       "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        config.close();
+        m_process.start(bus, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                              QStringLiteral("--print-address=1")});
+        if (!m_process.waitForStarted(10000))
+            return;
+        const QDeadlineTimer deadline(20000);
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running && !deadline.hasExpired())
+            m_process.waitForReadyRead(200);
+        m_address = m_process.readLine().trimmed();
+        if (m_address.isEmpty())
+            return;
+        m_saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address);
+    }
+    ~BusWithoutSecretService()
+    {
+        if (!m_address.isEmpty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", m_saved);
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool running() const { return !m_address.isEmpty(); }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    QByteArray m_address;
+    QByteArray m_saved;
+};
+
+// A mouse button going down or up over a widget, sent by an X client of its own as the X server sends a
+// user's: Qt reads it as window-system input, which a wait that delivers no input leaves queued.
+class XUser
+{
+public:
+    explicit XUser() : m_connection(xcb_connect(nullptr, nullptr)) {}
+    ~XUser() { xcb_disconnect(m_connection); }
+    XUser(const XUser &) = delete;
+    XUser &operator=(const XUser &) = delete;
+    bool connected() const { return !xcb_connection_has_error(m_connection); }
+
+    void button(QWidget *widget, QPoint at, bool down)
+    {
+        QWidget *top = widget->window();
+        const QPoint inTop = widget->mapTo(top, at);
+        const QPoint global = widget->mapToGlobal(at);
+        xcb_button_press_event_t event{};
+        event.response_type = down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
+        event.detail = 1;
+        event.time = XCB_CURRENT_TIME;
+        event.root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        event.event = static_cast<xcb_window_t>(top->winId());
+        event.child = XCB_NONE;
+        event.root_x = static_cast<int16_t>(global.x());
+        event.root_y = static_cast<int16_t>(global.y());
+        event.event_x = static_cast<int16_t>(inTop.x());
+        event.event_y = static_cast<int16_t>(inTop.y());
+        event.state = down ? 0 : XCB_BUTTON_MASK_1;
+        event.same_screen = 1;
+        // No event mask: the event goes to the client that made the window, the application.
+        xcb_send_event(m_connection, 0, event.event, 0, reinterpret_cast<const char *>(&event));
+        // A round trip: the server has passed the event on before this returns.
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+private:
+    xcb_connection_t *m_connection;
+};
+
+// The real credential store, whose first password write the user's release of a button comes during.
+struct ReleaseDuringTheWrite : platform::SecretStore {
+    std::shared_ptr<platform::SecretStore> real;
+    std::function<void()> release;
+    Result Read(const QString &server, const QString &login) override { return real->Read(server, login); }
+    Result Write(const QString &server, const QString &login, const QString &secret) override
+    {
+        if (const auto once = std::exchange(release, {}))
+            once();
+        return real->Write(server, login, secret);
+    }
+    Result Remove(const QString &server, const QString &login) override { return real->Remove(server, login); }
+};
+
+// The journey without a credential store, against plain FTP: "+" makes an account, its fields and password
+// are typed, "Secure FTP" is unticked and Download is clicked right after the password. The button's press
+// takes the focus from the password field, which saves the account; the keychain takes its time to refuse
+// the password, and the button's release comes meanwhile. The refusal is told at that first Download,
+// before "Log in without encryption?", and the login goes on.
+TEST_F(FtpMirrorPane, WithoutAStoreTheFirstDownloadTellsThePasswordIsNotKept)
+{
+    if (!runHereUnderWindowManager())
+        return;
+    if (!testsupport::Vsftpd::available())
+        GTEST_SKIP() << "vsftpd missing";
+    BusWithoutSecretService bus;
+    if (!bus.running())
+        GTEST_SKIP() << "dbus-daemon missing";
+    XUser x;
+    ASSERT_TRUE(x.connected());
+    testsupport::Vsftpd server;
+    ASSERT_TRUE(server.started());
+    copyTree(QStringLiteral(ORVANTA_FIXTURES "/localsite"), server.rootPath() + QStringLiteral("/site"));
+    auto store = std::make_shared<ReleaseDuringTheWrite>();
+    store->real = std::make_shared<platform::KeychainSecretStore>(QStringLiteral("com.tolvik.orvanta.test"));
+    platform::SecretStore::Install(store);
+
+    WNDLocalDocuments::setFtpPaneFactory([](QWidget *page) { return std::make_unique<ccFTPDownload>(page); });
+    WNDLocalDocuments &window = showList();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(window.cBeginButton2, Qt::LeftButton, {}, QPoint(100, 40));
+    auto *p = dynamic_cast<ccFTPDownload *>(window.ccFTPDownload1);
+    ASSERT_NE(p, nullptr);
+    QTest::mouseClick(p->AddRemoveButtons1, Qt::LeftButton, {}, QPoint(10, 11));
+    ASSERT_NE(p->LSTAccounts->ActiveCell(), nullptr);
+    p->LSTAccounts->ActiveCell()->selectAll();
+    QTest::keyClicks(p->LSTAccounts->ActiveCell(), QStringLiteral("Local ftp"));
+    QTest::keyClick(p->LSTAccounts->ActiveCell(), Qt::Key_Return);
+    const auto typeIn = [](platform::TextField *field, const QString &text) {
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, field->height() / 2));
+        QTest::keyClicks(field, text);
+    };
+    typeIn(p->txtDomain, QStringLiteral("local.example"));
+    typeIn(p->TXTServer, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    typeIn(p->TXTName, QStringLiteral("anonymous"));
+    typeIn(p->TXTDir, QStringLiteral("site"));
+    QTest::mouseClick(p->chkSecure, Qt::LeftButton, {}, QPoint(8, p->chkSecure->height() / 2));
+    ASSERT_FALSE(p->chkSecure->Value());
+    typeIn(p->TXTPass, QStringLiteral("l0cal-pass"));
+    ASSERT_TRUE(p->TXTPass->hasFocus());
+    // The fields' saves so far held no password; the next save is the first that asks the store.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedLogin(QStringLiteral("Local ftp")) == QStringLiteral("anonymous"); }, 20000));
+
+    const QPoint middle(p->BTNDownload->width() / 2, 9);
+    store->release = [&] { x.button(p->BTNDownload, middle, false); };
+    x.button(p->BTNDownload, middle, true);
+    // The mirror completes and the wizard goes with its pane.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return analysisWindows().size() == 1; }, 60000)) << user.last().message.toStdString();
+    QStringList asked;
+    for (const platform::Dialogs::Request &request : user.requests())
+        asked << request.message;
+    EXPECT_EQ(asked.join(u'|').toStdString(),
+              "The password of \"Local ftp\" cannot be remembered.|Log in without encryption?");
+    settle();
+}
+
 // Typing in a saved account's fields and then clicking Download or "Secure FTP" once: the click acts, with a
-// working credential store and without one (both answer from an event loop, as the keychain does), and what
+// working credential store and without one (both answer from a wait, as the keychain does), and what
 // was typed is saved just after it.
 TEST_F(FtpMirrorPane, TheFirstClickAfterTypingInAFieldActs)
 {
