@@ -178,6 +178,7 @@ bool chtaccessReader::ParseFromFile(const platform::FolderItem &folder)
 {
     m_unreadable = false;
     m_readRefusal.clear();
+    m_folderReplaced.clear();
     if (!FileCommands::FileIsOK(folder))
         return true;
     // From the site folder, with its checks: a named pipe, a device or a huge file is named, never read.
@@ -190,6 +191,8 @@ bool chtaccessReader::ParseFromFile(const platform::FolderItem &folder)
         m_readRefusal = platform::siteFileNotReadText(folder.Child(QStringLiteral(".htaccess")).NativePath(), read.why);
         // A folder replaced since it was pinned is refused by the write too, with its own words.
         m_unreadable = !read.replaced;
+        if (read.replaced)
+            m_folderReplaced = read.why;
         return false;
     }
     const QByteArray &bytes = read.bytes;

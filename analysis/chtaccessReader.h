@@ -26,6 +26,10 @@ public:
     bool ParseFromFile(const platform::FolderItem &folder);
     // "<path> was not read: <why>" when the last ParseFromFile found .htaccess and did not read it; empty otherwise.
     QString ReadRefusal() const { return m_readRefusal; }
+    // When the last ParseFromFile read nothing because the site folder was replaced since it was pinned: the
+    // text that names that folder, as a write there is refused with (platform::siteFolderReplacedText); empty
+    // otherwise.
+    QString FolderReplaced() const { return m_folderReplaced; }
     // Takes the first block's settings into the fields; the text outside every block becomes
     // OtherContent (markers compared without regard to letter case). A block is a start marker
     // followed by an end marker with no marker between: the last such pair, and earlier ones that
@@ -54,5 +58,6 @@ private:
 
     bool m_unreadable = false;                 // the last ParseFromFile found a file it could not read
     QString m_readRefusal;
+    QString m_folderReplaced;
     bool m_singleByte = false;                 // the file read was not UTF-8: written back the same way
 };

@@ -77,14 +77,20 @@ struct BenchWindow final : LocalAnalysisWindow
     std::unique_ptr<ProgressSheet> NewProgressSheet() override { return std::make_unique<Sheet>(); }
     ReportView &Report() override { return report; }
 
-    // Runs the load to its end as the poll timer would end it.
+    // Runs the load to its end as the poll timer would end it. The load's own timer may end it during the
+    // wait, and with it the walk and the timer.
     bool finish()
     {
         if (!load || !load->LoadingThread)
             return false;
-        platform::waitUntil([this] { return load->LoadingThread->State() == platform::Thread::ThreadState::NotRunning; },
-                            QDeadlineTimer(QDeadlineTimer::Forever));
-        load->pollTimer()->fire();
+        platform::waitUntil(
+            [this] {
+                const FILoadFolder *walk = load->LoadingThread.get();
+                return walk == nullptr || walk->State() == platform::Thread::ThreadState::NotRunning;
+            },
+            QDeadlineTimer(QDeadlineTimer::Forever));
+        if (cTimerLoading *poll = load->pollTimer())
+            poll->fire();
         return !load->isLoading();
     }
 };

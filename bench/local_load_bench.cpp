@@ -4,12 +4,16 @@
 //   cold:   a new project, every page indexed        vs bare indexing (index_bench's loop) of the same pages
 //   warm:   the same project opened again, nothing re-indexed                vs cat of every page
 //   expand: the 3,797-page folder's row expanded and a screen of rows painted vs cat of that folder's pages
+//   refused: 100,000 pages the load does not read (names that are not UTF-8), each entered twice as the walk
+//            and the site row's expansion enter it, and named once in the end's message
+//                                                     vs awk '!seen[$0]++' over the same 200,000 lines
 // Warm cache for both sides (an untimed cat first); both sides run in turns and the medians are
 // compared (ORVANTA_BENCH_ROUNDS, default 3). Prints pages per second and the peak memory. Build with
 // -DORVANTA_BENCH=ON; not run by CI.
 #include "LocalLoad.h"
 
 #include <local/ui/ListWebPage.h>
+#include <platform/ScriptedDialogs.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/Window.h>
 
@@ -88,6 +92,35 @@ int main(int argc, char **argv)
                 expand.ours > 0 ? bigFiles.size() / expand.ours : 0);
     ratios.emplace_back("expand-3797-page-folder vs cat", expand.peer > 0 ? expand.ours / expand.peer : 0);
     project.CloseDB();
+
+    // Refused pages: the names the load does not read, each told once however many there are.
+    constexpr int kRefused = 100000;
+    QStringList refusedPaths;
+    QByteArray refusedLines;
+    for (int i = 0; i < kRefused; ++i)
+        refusedPaths << site + QStringLiteral("/refused/caf\uFFFD%1.html").arg(i);
+    for (int pass = 0; pass < 2; ++pass)
+        for (const QString &path : refusedPaths)
+            refusedLines += path.toUtf8() + ": its name is not valid UTF-8\n";
+    const bench::Medians refused = bench::interleaved(
+        "refused 100000", rounds,
+        [&] {
+            BenchWindow shownNothing;
+            LocalProject naming(shownNothing);
+            shownNothing.project = &naming;
+            platform::ScriptedDialogs told;
+            const Timing t = bench::timeHere([&] {
+                for (int pass = 0; pass < 2; ++pass)
+                    for (const QString &path : refusedPaths)
+                        naming.EnterPage(platform::FolderItem(path), true);
+                naming.TellFilesNotRead();
+            });
+            if (told.count() != 1 || !told.last().explanation.endsWith(QStringLiteral("and %1 more").arg(kRefused - 20)))
+                std::fprintf(stderr, "the refused pages were not told once each\n");
+            return t;
+        },
+        [&] { return timeCommand(QStringLiteral("awk"), {QStringLiteral("!seen[$0]++")}, {}, refusedLines); });
+    ratios.emplace_back("name-100000-refused vs awk-dedup", refused.peer > 0 ? refused.ours / refused.peer : 0);
 
     std::printf("peak memory: %ld MB\n", peakKilobytes() / 1024);
     for (const auto &[what, value] : ratios)

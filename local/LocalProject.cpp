@@ -174,11 +174,14 @@ bool LocalProject::LoadSiteFolder(const platform::FolderItem &folder)
 {
     m_window.ClearPageList();
     m_notRead.clear();
+    m_notReadSeen.clear();
+    m_openFolder.reset();
     m_sitePin.reset();
     m_sitePin.emplace(folder.NativePath());
     // Every reader and writer of this project is handed the folder with its pin, so another project's pin on
     // the same path (a folder since replaced there) judges none of them.
     m_siteFolder = folder.WithSitePin(m_sitePin->id());
+    m_openFolder = std::make_shared<const platform::SiteFolder>(m_siteFolder);
     cDB->SetWebsiteFolder(m_siteFolder);
     cDB->setInHibitMsgBox(true);
     cDB->MarkAllTagsToDelete();
@@ -187,6 +190,7 @@ bool LocalProject::LoadSiteFolder(const platform::FolderItem &folder)
         cDB->MSGError(ProjectFileCheck::Headline(), {});
         cDB->CloseDB();
         cDB.reset();
+        m_openFolder.reset();
         m_sitePin.reset();
         m_projectLock.release();
         return false;
@@ -206,6 +210,7 @@ void LocalProject::CloseDB()
 {
     if (cDB)
         cDB->Destructor();
+    m_openFolder.reset();
     m_sitePin.reset();
     m_projectLock.release();
 }

@@ -17,6 +17,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -188,9 +189,14 @@ private:
     // read or written by that path meanwhile refuses another folder swapped in there. m_siteFolder (and the
     // database's site folder) carry it, so this project is judged by its own pin alone.
     std::optional<platform::SiteFolderPin> m_sitePin;
+    // The site folder opened once for the load's pages (its path resolved once, not per page); a page read
+    // when the path names another folder by then opens the folder anew, as every other reader does.
+    std::shared_ptr<const platform::SiteFolder> m_openFolder;
     // "path: why" of the files the load found and did not read (a named pipe, a device, a link out, a file over
-    // the page limit, a name that is not UTF-8), named when it ends. Written by the walk holding the lock.
+    // the page limit, a name that is not UTF-8), named when it ends, in the order met; m_notReadSeen holds the
+    // same lines, so that each is named once at any count. Written by the walk holding the lock.
     QStringList m_notRead;
+    QSet<QString> m_notReadSeen;
     QList<qint64> m_unsavedFiles;
     QList<qint64> m_validIDs;
     bool m_modified = false;

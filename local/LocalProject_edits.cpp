@@ -39,11 +39,14 @@ std::optional<QString> refusedBecause(const platform::FolderItem &site, const pl
 }
 
 // A page as the load reads it: from the site folder's descriptor with its checks, so that a named pipe, a device,
-// a link out or a file over the page limit is refused unread (with why), never read by its path.
-platform::SiteFileRead readPage(const platform::FolderItem &site, const platform::FolderItem &file)
+// a link out or a file over the page limit is refused unread (with why), never read by its path. `held` is the
+// folder opened for the load, used while its path still names it.
+platform::SiteFileRead readPage(const platform::SiteFolder *held, const platform::FolderItem &site,
+                                const platform::FolderItem &file)
 {
     if (!site.isNull()) {
-        const platform::SiteFolder folder(site);
+        std::optional<platform::SiteFolder> fresh;
+        const platform::SiteFolder &folder = held && held->isStillAtPath() ? *held : fresh.emplace(site);
         if (const std::optional<QString> relative = folder.relativePath(file.NativePath()))
             return folder.read(*relative);
     }
@@ -67,7 +70,9 @@ qint64 LocalProject::EnterPage(const platform::FolderItem &file, bool)
 {
     // The walk and then the expansion of the site row enter the same pages: each is named once.
     const auto notRead = [this](const QString &line) {
-        if (!m_notRead.contains(line))
+        const qsizetype before = m_notReadSeen.size();
+        m_notReadSeen.insert(line);
+        if (m_notReadSeen.size() != before)
             m_notRead << line;
     };
     if (mAnalyze::IsPageWithUndecodableName(file)) {
@@ -83,7 +88,9 @@ qint64 LocalProject::EnterPage(const platform::FolderItem &file, bool)
     }
     // The page is read for the iWeb and empty tests; its charset is found only when it is indexed (the
     // guess reads the whole page), so an unchanged page costs a read. Both iWeb tests are byte tests.
-    const platform::SiteFileRead read = readPage(m_siteFolder, file);
+    // Kept while it reads: a close of the project meanwhile lets go of its own.
+    const std::shared_ptr<const platform::SiteFolder> held = m_openFolder;
+    const platform::SiteFileRead read = readPage(held.get(), m_siteFolder, file);
     if (read.outcome == platform::SiteFileRead::Outcome::Refused)
         notRead(file.NativePath() + QStringLiteral(": ") + read.why);
     const QByteArray &bytes = read.bytes;
@@ -140,6 +147,7 @@ void LocalProject::TellFilesNotRead()
         if (m_notRead.size() > kNamed)
             explanation += QStringLiteral("\nand %1 more").arg(m_notRead.size() - kNamed);
         m_notRead.clear();
+        m_notReadSeen.clear();
         platform::Dialogs::messageBox(QStringLiteral("Some files of your website were not read."), explanation,
                                       platform::Dialogs::Icon::Caution);
     }

@@ -142,7 +142,17 @@ SiteFolder::SiteFolder(const QString &path, quint64 pin)
         m_replaced = true;
         return;
     }
+    m_device = info.st_dev;
+    m_inode = info.st_ino;
     m_real = realPathOf(native);
+}
+
+bool SiteFolder::isStillAtPath() const
+{
+    if (!isOpen())
+        return false;
+    struct stat now {};
+    return ::stat(QFile::encodeName(m_path).constData(), &now) == 0 && now.st_dev == m_device && now.st_ino == m_inode;
 }
 
 SiteFolderPin::SiteFolderPin(const QString &path)
@@ -454,7 +464,23 @@ SiteFileRead SiteFolder::read(const QString &name, qint64 limit, LinksOut linksO
 
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit, bool whole, int *error, struct stat *info)
 {
-    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const QByteArray native = QFile::encodeName(path);
+    // Judged by its type before it is opened: opening a device runs its driver. The open's own fstat judges
+    // again, for a file swapped in between.
+    struct stat found {};
+    int number = 0;
+    if (::stat(native.constData(), &found) != 0)
+        number = errno;
+    else if (!S_ISREG(found.st_mode))
+        number = S_ISDIR(found.st_mode) ? EISDIR : EINVAL;
+    else if (whole && found.st_size > limit)
+        number = EFBIG;
+    if (number != 0) {
+        if (error)
+            *error = number;
+        return std::nullopt;
+    }
+    const UniqueFd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     return readDescriptor(fd, limit, whole, error, info);
 }
 

@@ -114,6 +114,11 @@ public:
     // errno of a failed open.
     int openError() const { return m_openError; }
     QString path() const { return m_path; }
+    // Whether path() still names the folder opened (one stat of the path; false when none was opened). One
+    // SiteFolder kept for many reads (a load's pages: its path resolved once, not per page) asks this before
+    // each and opens a new one when not, so a folder swapped in or moved away since is judged as by its own
+    // opening.
+    bool isStillAtPath() const;
 
     // `path` below this folder by its name ("a/b.html" for "<site>/a/b.html"); none when it is not below it.
     std::optional<QString> relativePath(const QString &path) const;
@@ -144,6 +149,8 @@ private:
     QString m_path;
     QByteArray m_real; // the folder's resolved path, for absolute link targets
     UniqueFd m_fd;
+    dev_t m_device = 0; // the folder opened
+    ino_t m_inode = 0;
     int m_openError = 0;
     bool m_replaced = false;
 };
@@ -170,8 +177,9 @@ private:
 };
 
 // The first `limit` bytes of the file at `path` (links followed), or the whole file when `whole`, with the checks
-// of SiteFolder::readAll: a regular file only, opened so that it cannot block, and, when whole, at most `limit`
-// bytes (EFBIG). For files judged or read by their path alone.
+// of SiteFolder::readAll: a regular file only, judged before it is opened (a device behind a link is never
+// opened) and opened so that it cannot block, and, when whole, at most `limit` bytes (EFBIG). For files judged or
+// read by their path alone.
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit, bool whole, int *error = nullptr,
                                           struct stat *info = nullptr);
 

@@ -204,7 +204,9 @@ Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Valu
     QString why;
     if (written.BuildContent() != blockOf(loaded).BuildContent()) {
         if (!readable)
-            failed(QStringLiteral(".htaccess"), QStringLiteral("it could not be read, so it is left as it is"));
+            failed(QStringLiteral(".htaccess"), !htaccess.FolderReplaced().isEmpty()
+                                                    ? htaccess.FolderReplaced()
+                                                    : QStringLiteral("it could not be read, so it is left as it is"));
         else if (!written.WriteContent(siteFolder, &why))
             failed(QStringLiteral(".htaccess"), why);
     }

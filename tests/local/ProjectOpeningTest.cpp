@@ -119,6 +119,27 @@ TEST_F(ProjectOpening, FilesThatCannotBeReadAreNamedAndTheLoadEnds)
     EXPECT_TRUE(QFile::decodeName(undecodable).contains(QChar::ReplacementCharacter));
 }
 
+// The load opens the site folder once for all its pages; a page entered once another folder was put at the path
+// (the old one moved aside) is read from neither, and named with the replaced folder.
+TEST_F(ProjectOpening, APageEnteredOnceTheSiteFolderWasReplacedIsReadFromNeither)
+{
+    writeFile(QStringLiteral("index.html"), page("Home"));
+    makeProject(siteFolder());
+    platform::ScriptedDialogs dialogs;
+    ASSERT_TRUE(openAndLoad());
+    ASSERT_EQ(dialogs.count(), 0);
+    ASSERT_TRUE(QDir().rename(sitePath(), sitePath() + QStringLiteral("-parked")));
+    ASSERT_TRUE(QDir().mkpath(sitePath()));
+    writeFile(QStringLiteral("index.html"), page("Another folder's"), kFileDate.addSecs(60));
+    EXPECT_GT(project.EnterPage(platform::FolderItem(sitePath(QStringLiteral("index.html"))), true), 0);
+    project.TellFilesNotRead();
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().explanation, QStringLiteral("These files of the site folder were not read:\n")
+                                              + sitePath(QStringLiteral("index.html")) + QStringLiteral(": ")
+                                              + platform::siteFolderReplacedText(sitePath()));
+    EXPECT_EQ(committed("SELECT title FROM ourWebsite"), QStringList{"Home"});
+}
+
 TEST_F(ProjectOpening, OpeningRemovesTheCopiesOfWritesKilledBeforeTheirRenameInTheWholeSiteFolder)
 {
     makeTree();

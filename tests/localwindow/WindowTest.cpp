@@ -7,6 +7,7 @@
 #include <platform/Localization.h>
 #include <platform/ui/MenuItem.h>
 #include <platform/ui/Screens.h>
+#include <tests/support/RealChooser.h>
 
 #include <foundation/messagenames.h>
 
@@ -474,36 +475,18 @@ TEST_F(SiteSettingsBoxFixture, TheProjectClosedUnderTheFaviconChooserAsksNothing
     }
     WNDSiteSettings *shown = openSettings();
     ASSERT_NE(shown, nullptr);
-    bool chosen = false;
     bool chooserStood = false;
-    QStringList boxes;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            boxes << box->text();
-            QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
-            return;
-        }
-        const QPointer<QFileDialog> chooser = qobject_cast<QFileDialog *>(modal);
-        if (!chooser || chosen)
-            return;
-        chosen = true;
+    const testsupport::RealChooserAnswer answer(damaged, [&](QFileDialog &chooser) {
+        const QPointer<QFileDialog> guard = &chooser;
         local->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        chooserStood = chooser && !settings.isNull();
-        if (!chooser)
-            return;
-        chooser->selectFile(damaged);
-        QMetaObject::invokeMethod(chooser, "accept");
+        chooserStood = guard && !settings.isNull();
     });
-    timer.start();
     QTest::mouseClick(shown->PBSelectFavicon, Qt::LeftButton, {}, QPoint(100, 11));
-    timer.stop();
-    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(answer.answered());
+    EXPECT_FALSE(answer.cancelled()) << "the chooser refused the answer";
     EXPECT_TRUE(chooserStood);
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(answer.boxes().isEmpty()) << answer.boxes().join(u'|').toStdString();
     EXPECT_TRUE(bothGone());
 }
 

@@ -3,6 +3,7 @@
 #include <platform/ScriptedDialogs.h>
 #include <platform/ui/Application.h>
 #include <tests/support/LocalHttpServer.h>
+#include <tests/support/RealChooser.h>
 
 #include <gtest/gtest.h>
 
@@ -149,23 +150,18 @@ TEST(Dialogs, RealOpenFileChooserIsASheetWithItsPrompt)
     window.show();
     QString prompt;
     Qt::WindowModality modality = Qt::NonModal;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
-        timer.stop();
-        modality = dialog->windowModality();
-        if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("prompt")))
+    const testsupport::RealChooserAnswer answer(folder.filePath(QStringLiteral("logo.png")), [&](QFileDialog &dialog) {
+        modality = dialog.windowModality();
+        if (auto *label = dialog.findChild<QLabel *>(QStringLiteral("prompt")))
             prompt = label->text();
-        dialog->selectFile(folder.filePath(QStringLiteral("logo.png")));
-        QMetaObject::invokeMethod(dialog, "accept");
+        // Active, as the window system makes it sooner or later: its name box has the focus, and the answer
+        // must come through all the same.
+        QApplication::setActiveWindow(&dialog);
     });
-    timer.start();
     const platform::FolderItem chosen = Dialogs::chooseOpenFile(QStringLiteral("image (*.png)"), QStringLiteral("Select Favicon"),
                                                       platform::FolderItem(folder.path()), &window,
                                                       QStringLiteral("Select an image for your favicon..."));
+    EXPECT_FALSE(answer.cancelled()) << "the chooser refused the answer";
     EXPECT_EQ(chosen.Name(), QStringLiteral("logo.png"));
     EXPECT_EQ(prompt, QStringLiteral("Select an image for your favicon..."));
     EXPECT_EQ(modality, Qt::WindowModal);

@@ -14,6 +14,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,9 +160,12 @@ TEST_F(SiteFolderTest, APinnedFolderSwappedForAnotherIsRefused)
     ASSERT_TRUE(pin->isPinned());
     const platform::SiteFolder before(site);
     ASSERT_TRUE(before.isOpen());
+    EXPECT_TRUE(before.isStillAtPath());
 
     ASSERT_TRUE(QDir().rename(site, parked));
     ASSERT_TRUE(QFile::link(other, site));
+    // One kept for many reads knows the path names another folder now, and its reader opens that one anew.
+    EXPECT_FALSE(before.isStillAtPath());
     const platform::SiteFolder swapped(site);
     EXPECT_TRUE(swapped.replaced());
     EXPECT_EQ(swapped.resolve(QStringLiteral("page.html")).outcome, platform::SiteFile::Outcome::Replaced);
@@ -242,6 +246,28 @@ TEST_F(SiteFolderTest, SpecialAndHugeFilesAreRefusedUnread)
     EXPECT_EQ(platform::readRegularFile(site + QStringLiteral("/page.html"), 2, false), QByteArray("pa"));
     EXPECT_FALSE(platform::readRegularFile(site + QStringLiteral("/page.html"), 2, true, &error));
     EXPECT_EQ(error, EFBIG);
+}
+
+// robots.txt or .htaccess may be a link out, read through by its path: a named pipe behind it (or a device, whose
+// open runs its driver) is judged by its type before anything opens it, and refused at once.
+TEST_F(SiteFolderTest, ALinkOutToANamedPipeIsRefusedUnopened)
+{
+    const QString pipe = dir.filePath(QStringLiteral("outside/pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipe, site + QStringLiteral("/robots.txt")));
+    // Every open of the pipe is told here.
+    const platform::UniqueFd opens(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    ASSERT_TRUE(opens.isValid());
+    ASSERT_GE(::inotify_add_watch(opens.get(), QFile::encodeName(pipe).constData(), IN_OPEN), 0);
+    const platform::SiteFileRead read = platform::SiteFolder(site).read(
+        QStringLiteral("robots.txt"), platform::kMaxSiteFileBytes, platform::SiteFolder::LinksOut::ReadThrough);
+    EXPECT_EQ(read.outcome, platform::SiteFileRead::Outcome::Refused);
+    EXPECT_EQ(read.why, QStringLiteral("it is not a regular file (a named pipe, a device or a socket)"));
+    int error = 0;
+    EXPECT_FALSE(platform::readRegularFile(pipe, 100, false, &error));
+    EXPECT_EQ(error, EINVAL);
+    char events[4096];
+    EXPECT_LT(::read(opens.get(), events, sizeof events), 0) << "the pipe was opened";
 }
 
 // Two projects pin one path: the first pinned the folder that was there, the folder was replaced, and the second

@@ -7,6 +7,7 @@
 #include <platform/Dialogs.h>
 #include <platform/RecordSet.h>
 #include <platform/SafeFile.h>
+#include <platform/SiteFolder.h>
 #include <platform/ui/Picture.h>
 #include <tests/support/SmallDisk.h>
 #include <tests/support/TempHome.h>
@@ -202,6 +203,31 @@ TEST_F(SiteSettingsStoreTest, FilesThatCannotBeWrittenAreNamedAndTheOthersStillW
     EXPECT_EQ(outcome.failedFiles, (QStringList{site + QStringLiteral("/.htaccess"), site + QStringLiteral("/robots.txt"),
                                                 site + QStringLiteral("/favicon.ico")}));
     EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("Some of your site settings could not be saved.")));
+}
+
+// The site folder was replaced since the project pinned it: Update writes into neither folder and names the
+// replaced folder for each file it would have written, .htaccess (which it could not read) as robots.txt.
+TEST_F(SiteSettingsStoreTest, AReplacedSiteFolderIsNamedForEachFile)
+{
+    const platform::SiteFolderPin pin(site);
+    const platform::FolderItem pinned = folder().WithSitePin(pin.id());
+    SiteSettingsStore::Values values = SiteSettingsStore::Load(db, pinned);
+    values.sitemaps = {QStringLiteral("http://www.example.com/other.xml")};
+    values.preferredDomain = chtaccessReader::domainNonWWW;
+    const QString parked = home.path() + QStringLiteral("/parked");
+    ASSERT_TRUE(QDir().rename(site, parked));
+    ASSERT_TRUE(QDir().mkpath(site));
+    const SiteSettingsStore::Outcome outcome = SiteSettingsStore::Update(&db, pinned, values, nullptr);
+    EXPECT_EQ(outcome.failedFiles, (QStringList{site + QStringLiteral("/.htaccess"), site + QStringLiteral("/robots.txt")}));
+    const QString told = platform::siteFolderReplacedText(site);
+    for (const char *name : {"/.htaccess: ", "/robots.txt: "}) {
+        EXPECT_TRUE(outcome.message.contains(site + QLatin1String(name) + told)) << name << outcome.message.toStdString();
+    }
+    EXPECT_TRUE(QDir(site).isEmpty());
+    EXPECT_TRUE(QFile(parked + QStringLiteral("/.htaccess")).open(QIODevice::ReadOnly));
+    QFile robots(parked + QStringLiteral("/robots.txt"));
+    ASSERT_TRUE(robots.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(robots.readAll().contains("other.xml"));
 }
 
 TEST_F(SiteSettingsStoreTest, AFailedWriteKeepsTheOldFileAndNamesItsCause)
