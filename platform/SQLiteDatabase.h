@@ -75,7 +75,8 @@ public:
     qint64 ReadOnlyStepLimit() const;
     // Milliseconds per statement while read-only, counted from its first step; 0 or less: no limit. The
     // default, 10 s, ends a condition whose steps each cost much (a 4 MiB printf() a row takes 0.1 s).
-    // Looked at every 100 steps and before each printf()/format() call, so it is overrun by about that.
+    // Looked at every 100 steps, before each printf()/format() call and inside each LIKE, GLOB, instr(),
+    // replace() and trim call (whose work also counts against the steps), so it is overrun by about that.
     void SetReadOnlyTimeLimit(qint64 milliseconds);
     qint64 ReadOnlyTimeLimit() const;
 

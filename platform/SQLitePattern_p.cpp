@@ -141,9 +141,8 @@ Found compare(const unsigned char *pattern, const unsigned char *value, const Ru
                     seen = v == ']';
                     p = readChar(pattern);
                 }
+                const unsigned char *const members = pattern;
                 while (p != 0 && p != ']') {
-                    if (!work.spend(1))
-                        return Found::Stopped;
                     if (p == '-' && pattern[0] != ']' && pattern[0] != 0 && prior > 0) {
                         p = readChar(pattern);
                         if (v >= prior && v <= p)
@@ -156,6 +155,9 @@ Found compare(const unsigned char *pattern, const unsigned char *value, const Ru
                     }
                     p = readChar(pattern);
                 }
+                // A step for each member tried, taken once the class is read.
+                if (!work.spend(pattern - members))
+                    return Found::Stopped;
                 if (p == 0 || seen == invert)
                     return Found::NoMatch;
                 continue;
