@@ -94,10 +94,11 @@ int main(int argc, char **argv)
         {"like", "SELECT count(*) FROM urls WHERE title LIKE '%tomato soup%'"},
         {"glob", "SELECT count(*) FROM urls WHERE title GLOB '*[Bb]asil*'"},
     };
-    // "--once NAME": each side runs that query once as the code's own SQL, for an instruction count
-    // (valgrind --tool=callgrind --toggle-collect='*runOurs*' or '*runPlain*').
+    // "--once NAME [read-only]": each side runs that query once, as the code's own SQL or read-only, for an
+    // instruction count (valgrind --tool=callgrind --toggle-collect='*runOurs*' or '*runPlain*').
     const QStringList arguments = app.arguments();
     const qsizetype once = arguments.indexOf(QStringLiteral("--once"));
+    db.SetReadOnly(once > 0 && arguments.contains(QStringLiteral("read-only")));
     for (const Query &q : queries) {
         if (once > 0) {
             if (once + 1 < arguments.size() && arguments.at(once + 1) == QLatin1String(q.what)) {

@@ -89,8 +89,10 @@ int stopAtLimits(void *connection)
 }
 
 // The longest text or blob a statement may make while read-only. Stored conditions compare page facts
-// (titles, addresses, counts); without a cap one printf('%.*c', ...) makes a 900 MB value per row.
-constexpr int kReadOnlyLengthLimit = 4 * 1024 * 1024;
+// (titles, addresses, counts); without a cap one printf('%.*c', ...) makes a 900 MB value per row. SQLite
+// holds a value it reads to the same cap, so it is above every value a project stores: a spy page's title
+// comes uncut from a page of up to 8 MiB, which a single-byte charset can make twice as long in UTF-8.
+constexpr int kReadOnlyLengthLimit = 16 * 1024 * 1024;
 
 // Puts the read-only authorizer, the step limit and the length cap on the handle, or takes them off. The
 // LIKE/GLOB pattern limit stays SQLite's own (50,000 bytes) in both modes: the stand-ins count the work a
@@ -110,17 +112,24 @@ void guardReadOnly(sqlite3 *handle, Connection &c)
 // limit, looked at on the way.
 constexpr std::int64_t kCallStepsPerStep = 16;
 
+// Counts a stand-in's steps against the statement's; false once those are used up.
+bool countCallSteps(Connection &c, std::int64_t steps)
+{
+    if (c.stepLimit <= 0)
+        return true;
+    c.callSteps += steps;
+    c.stepsLeft -= c.callSteps / kCallStepsPerStep;
+    c.callSteps %= kCallStepsPerStep;
+    if (c.stepsLeft >= 0)
+        return true;
+    c.stopped = Connection::Stop::Steps;
+    return false;
+}
+
 bool callMayGoOn(void *connection, std::int64_t steps)
 {
     auto *c = static_cast<Connection *>(connection);
-    if (c->stepLimit > 0) {
-        c->stepsLeft -= steps / kCallStepsPerStep;
-        if (c->stepsLeft < 0) {
-            c->stopped = Connection::Stop::Steps;
-            return false;
-        }
-    }
-    return !c->outOfTime();
+    return countCallSteps(*c, steps) && !c->outOfTime();
 }
 
 // Runs SQLite's own printf() for its stand-in on a private in-memory connection, which has the caller's
@@ -235,12 +244,14 @@ private:
 // - printf() and format() give NULL, not an error, for a result past the length limit, so a condition
 //   over them would quietly select nothing; the stand-in runs SQLite's own on a private connection and fails
 //   such a call with SQLITE_TOOBIG (an empty result stays NULL). One call can take a tenth of a second (a
-//   4 MiB text): a statement out of time makes no further call.
+//   16 MiB text): a statement out of time makes no further call.
 // - like(), glob(), instr(), replace() compare a pattern at each place of a value, trim() and its kin each
 //   character trimmed with each of a set: one call can cost value bytes × pattern bytes (a 50,000-byte LIKE
 //   pattern over a 4 MiB value ran for minutes). They are computed here as SQLite computes them
 //   (SQLitePattern_p.cpp), counting the comparisons they make; while read-only that work counts against the
 //   statement's steps and the clock is looked at on the way, so a costly call ends at the statement's limits.
+//   The clock is looked at once a call has done 65,536 steps, not at each call: a LIKE over 100,000 short
+//   titles reads no clock of its own.
 class CheckedFunction
 {
 public:
@@ -260,20 +271,22 @@ public:
 private:
     void run(sqlite3_context *context, int argc, sqlite3_value **argv)
     {
-        if (m_kind == Kind::Printf && (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL)) {
-            sqlite3_result_null(context); // as SQLite's own: no format, no text
+        if (m_kind == Kind::Printf) {
+            if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+                sqlite3_result_null(context); // as SQLite's own: no format, no text
+            else if (m_connection.outOfTime())
+                interrupted(context);
+            else
+                m_printf->call(context, m_name, argc, argv);
             return;
         }
-        if (m_connection.outOfTime()) {
-            interrupted(context);
-            return;
-        }
-        sqlitedetail::Work work = m_connection.readOnly ? sqlitedetail::Work(&callMayGoOn, &m_connection)
-                                                        : sqlitedetail::Work();
+        // The others look at the clock themselves once they have done much; a short call needs no look (the
+        // progress handler looks every hundred steps).
+        const bool limited = m_connection.readOnly;
+        sqlitedetail::Work work = limited ? sqlitedetail::Work(&callMayGoOn, &m_connection) : sqlitedetail::Work();
         switch (m_kind) {
         case Kind::Printf:
-            m_printf->call(context, m_name, argc, argv);
-            return;
+            break;
         case Kind::Like:
         case Kind::Glob:
             sqlitedetail::patternFunction(context, argc, argv, m_kind == Kind::Glob, work);
@@ -292,6 +305,8 @@ private:
         }
         if (work.stopped())
             interrupted(context);
+        else if (limited)
+            countCallSteps(m_connection, work.unlooked()); // past the limit: the progress handler stops next
     }
 
     static void interrupted(sqlite3_context *context)

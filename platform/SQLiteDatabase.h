@@ -66,7 +66,7 @@ public:
     // DETACH, PRAGMA, transactions and every function outside an allow-list of SQLite's own), and each
     // statement may run for ReadOnlyStepLimit() virtual-machine steps and ReadOnlyTimeLimit()
     // milliseconds; past either it fails with SQLITE_INTERRUPT (9) and a message naming the limit, and
-    // make no text or blob over 4 MiB (SQLITE_TOOBIG, 18). For SQL conditions that a project file carries.
+    // make no text or blob over 16 MiB (SQLITE_TOOBIG, 18). For SQL conditions that a project file carries.
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const;
     // Steps per statement while read-only; 0 or less: no limit. The default, 20 million, stops a runaway

@@ -32,6 +32,8 @@ public:
         return m_left >= 0 || lookAgain();
     }
     bool stopped() const { return m_stopped; }
+    // Steps done since the last look (the owner was not told of them).
+    std::int64_t unlooked() const { return m_look && !m_stopped ? kStepsPerLook - m_left : 0; }
 
 private:
     bool lookAgain();

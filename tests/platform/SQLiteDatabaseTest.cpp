@@ -473,10 +473,12 @@ TEST_F(SQLiteDatabaseTest, ReadOnlyModeCapsTheLengthOfAMadeValue)
     };
     const Case cases[] = {
         {"SELECT printf('%.*c', 900000000, 'x')", -1},
-        {"SELECT format('%.*c', 5000000, 'x') IS NULL", -1},
-        {"SELECT name FROM t WHERE printf('%s%.*c', name, 5000000, 'x') IS NULL", -1},
-        {"SELECT replace(printf('%.*c', 3000000, 'x'), 'x', 'yy')", -1},
+        {"SELECT format('%.*c', 17000000, 'x') IS NULL", -1},
+        {"SELECT name FROM t WHERE printf('%s%.*c', name, 17000000, 'x') IS NULL", -1},
+        {"SELECT replace(printf('%.*c', 9000000, 'x'), 'x', 'yy')", -1},
         {"SELECT printf('%.*c', 4000000, 'x')", 4000000},
+        // Up to the cap, which is above every value a project stores (a title from an 8 MiB page).
+        {"SELECT length(printf('%.*c', 16000000, 'x'))", 8},
         {"SELECT name || printf('%.*c', 1000, 'x') FROM t", 1003},
         {"SELECT printf('%d %s %5.2f%%', 7, 'ab', 3.14159) || format('%q', 'it''s')", 16},
         // An empty result is NULL, as SQLite gives it, not a value too big.

@@ -345,8 +345,8 @@ TEST_F(FilterConditionTest, AStoredConditionTooLongToMakeFailsWithAMessageNaming
         bool fails;
     };
     const Case cases[] = {
-        {"length(printf('%5000000s', title)) > 0", true},
-        {"format('%-5000000s', url) LIKE 'http%'", true},
+        {"length(printf('%17000000s', title)) > 0", true},
+        {"format('%-17000000s', url) LIKE 'http%'", true},
         {"load_extension('/tmp/none') IS NULL", true}, // refused: the message it has always had
         {"length(printf('%s!', title)) > 6", false},
     };
@@ -398,14 +398,15 @@ TEST_F(FilterConditionTest, AStoredConditionOverItsTimeBudgetFailsWithAMessageNa
 // One call that compares a long pattern at each place of a 4 MB value took minutes, and the progress handler looks
 // at the clock between calls only. A group in either spelling (the editor's, which runs bound, or one as stored),
 // and a search within it, ends at the read-only limits with the message; an ordinary pattern over the same
-// 4,000,008-byte title answers, and so does a search text of any length SQLite takes.
+// 8,000,008-byte title (the details fetch keeps titles uncut from pages of up to 8 MiB) answers, and so does a
+// search text of any length SQLite takes.
 TEST_F(FilterConditionTest, ACostlyGroupInEitherSpellingEndsAtTheLimitsAndAnOrdinaryOneAnswersOverALargeTitle)
 {
     for (int i = 0; i < 3; ++i)
         addUrl({{QStringLiteral("url"), QStringLiteral("http://s%1.example/").arg(i)}, {QStringLiteral("pageRank"), i}});
     const QString tail = QStringLiteral("organic tomato soup with basil");
     addUrl({{QStringLiteral("url"), QStringLiteral("http://big.example/")},
-            {QStringLiteral("title"), QString(4000008 - tail.size(), QLatin1Char('a')) + tail},
+            {QStringLiteral("title"), QString(8000008 - tail.size(), QLatin1Char('a')) + tail},
             {QStringLiteral("pageRank"), 10}});
     m_db->CommitDB();
     Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 1000);
@@ -447,6 +448,9 @@ TEST_F(FilterConditionTest, ACostlyGroupInEitherSpellingEndsAtTheLimitsAndAnOrdi
     const FilterDetails handWritten(QStringLiteral("Soup"), true, {QStringLiteral("url")},
                                     QStringLiteral("title LIKE '%organic tomato soup with basil%' AND pageRank > 3"));
     EXPECT_EQ(ids(SpyQuery::run(*m_db, SpyQuery(&handWritten).results())), QList<qint64>{4});
+    const FilterDetails editors(QStringLiteral("Basil"), true, {QStringLiteral("url"), QStringLiteral("title")},
+                                spyfilters::buildCondition({{crit("title", spyfilters::op::Contains, QStringLiteral("basil"))}, false}));
+    EXPECT_EQ(ids(SpyQuery::run(*m_db, SpyQuery(&editors).results())), QList<qint64>{4});
     SpyQuery searched(&handWritten);
     searched.narrow({{crit("title", spyfilters::op::Contains, QString(3000, QLatin1Char('z')))}, true});
     const std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*m_db, searched.results());
