@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (stored.isEmpty())
             continue;
         const bool rebuilds = spyfilters::rebuildsToItself(stored, parsed);
-        FUZZ_CHECK(query.isStored() == !rebuilds, "only a text that does not rebuild runs as stored");
+        FUZZ_CHECK(query.isStored(), "every smart group's query runs under the read-only limits");
         if (rebuilds) {
             checkBound(parsed.criteria);
             const SpyQuery::Statement statement = query.results(QStringLiteral("url,title"));

@@ -195,6 +195,7 @@ bool Connection::run(sqlite3_stmt *statement, ResultRows *result)
     if (!beginIfNeeded(statement))
         return false;
     stepsLeft = stepLimit;
+    callSteps = 0;
     deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax<qint64>(0, timeLimitMs));
     stopped = Stop::None;
     const int firstColumn = result && !result->table.isEmpty() ? 1 : 0; // column 0 is then the rowid

@@ -94,6 +94,7 @@ struct Connection
     qint64 stepLimit = 20000000;
     qint64 timeLimitMs = 10000;
     qint64 stepsLeft = 0;         // of the statement running now; reset by run()
+    qint64 callSteps = 0;         // stand-ins' work not yet counted against stepsLeft (less than one step)
     std::chrono::steady_clock::time_point deadline; // of the statement running now; set by run()
     enum class Stop { None, Steps, Time };
     Stop stopped = Stop::None;    // which limit stopped the running statement

@@ -9,10 +9,12 @@
 
 #include <QFileInfo>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -87,48 +89,82 @@ int stopAtLimits(void *connection)
 }
 
 // The longest text or blob a statement may make while read-only. Stored conditions compare page facts
-// (titles, addresses, counts); without a cap one printf('%.*c', ...) makes a 900 MB value per row.
-constexpr int kReadOnlyLengthLimit = 4 * 1024 * 1024;
-// The longest LIKE or GLOB pattern while read-only (SQLite's own limit is 50,000 bytes): a condition
-// names a word or an address, and a longer pattern only makes one comparison costlier.
-constexpr int kReadOnlyLikePatternLimit = 2000;
+// (titles, addresses, counts); without a cap one printf('%.*c', ...) makes a 900 MB value per row. SQLite
+// holds a value it reads to the same cap, so it is above every value a project stores: a spy page's title
+// comes uncut from a page of up to 8 MiB, which a single-byte charset can make twice as long in UTF-8.
+constexpr int kReadOnlyLengthLimit = 16 * 1024 * 1024;
 
-// Puts the read-only authorizer, the step limit and the length caps on the handle, or takes them off.
+// Puts the read-only authorizer, the step limit and the length cap on the handle, or takes them off. The
+// LIKE/GLOB pattern limit stays SQLite's own (50,000 bytes) in both modes: the stand-ins count the work a
+// call does, so a long pattern costs only what it compares.
 void guardReadOnly(sqlite3 *handle, Connection &c)
 {
     sqlite3_set_authorizer(handle, c.readOnly ? readOnlyAuthorizer : nullptr, nullptr);
-    // Off, the limits go back to SQLite's own maximum (a larger request is lowered to it).
+    // Off, the limit goes back to SQLite's own maximum (a larger request is lowered to it).
     sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, c.readOnly ? kReadOnlyLengthLimit : std::numeric_limits<int>::max());
-    sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH,
-                  c.readOnly ? kReadOnlyLikePatternLimit : std::numeric_limits<int>::max());
     c.stepsLeft = c.stepLimit;
     sqlite3_progress_handler(handle, c.readOnly ? kStepsPerCheck : 0, c.readOnly ? stopAtLimits : nullptr, &c);
 }
 
-// Runs SQLite's own functions for the stand-ins below on a private in-memory connection, which has the
-// caller's length and pattern limits. Text and blob arguments are lent, not copied: the call ends
-// before the caller's values can change.
-class BuiltinFunctions
+// The work of a stand-in's call (sqlitedetail::Work, steps of about a nanosecond) counts against the
+// statement's virtual-machine steps (about 50 ns each: the default 20 million stop a loop in about a
+// second) at this rate, so one costly call ends at the step limit as a costly loop does, and at the time
+// limit, looked at on the way.
+constexpr std::int64_t kCallStepsPerStep = 16;
+
+// Counts a stand-in's steps against the statement's; false once those are used up.
+bool countCallSteps(Connection &c, std::int64_t steps)
+{
+    if (c.stepLimit <= 0)
+        return true;
+    c.callSteps += steps;
+    c.stepsLeft -= c.callSteps / kCallStepsPerStep;
+    c.callSteps %= kCallStepsPerStep;
+    if (c.stepsLeft >= 0)
+        return true;
+    c.stopped = Connection::Stop::Steps;
+    return false;
+}
+
+bool callMayGoOn(void *connection, std::int64_t steps)
+{
+    auto *c = static_cast<Connection *>(connection);
+    return countCallSteps(*c, steps) && !c->outOfTime();
+}
+
+// Runs SQLite's own printf() for its stand-in on a private in-memory connection, which has the caller's
+// length limit. Text and blob arguments are lent, not copied: the call ends before the caller's values can
+// change.
+//
+// SQLite's printf() gives NULL both for an empty result and for one past the length limit; the second must
+// fail with SQLITE_TOOBIG, as every other maker of a long value fails. So the format runs with one character
+// put before it, under a limit one above the caller's: that gives the character and the result, or NULL
+// exactly when the result alone passes the caller's limit.
+class BuiltinPrintf
 {
 public:
-    // nullIsTooBig: a NULL result fails with SQLITE_TOOBIG (printf() past the length limit).
-    void call(sqlite3_context *context, const char *name, int argc, sqlite3_value **argv, bool nullIsTooBig)
+    void call(sqlite3_context *context, const char *name, int argc, sqlite3_value **argv)
     {
         sqlite3_stmt *statement = statementFor(name, argc);
         if (!statement) {
             sqlite3_result_error(context, m_helper ? sqlite3_errmsg(m_helper.get()) : "out of memory", -1);
             return;
         }
-        sqlite3 *caller = sqlite3_context_db_handle(context);
-        const auto follow = [&](int id, int &kept) {
-            if (const int wanted = sqlite3_limit(caller, id, -1); wanted != kept) {
-                sqlite3_limit(m_helper.get(), id, wanted);
-                kept = wanted;
-            }
-        };
-        follow(SQLITE_LIMIT_LENGTH, m_lengthLimit);
-        follow(SQLITE_LIMIT_LIKE_PATTERN_LENGTH, m_patternLimit);
-        for (int i = 0; i < argc; ++i) {
+        const int limit = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1);
+        const int helperLimit = limit < std::numeric_limits<int>::max() ? limit + 1 : limit;
+        if (helperLimit != m_lengthLimit) {
+            sqlite3_limit(m_helper.get(), SQLITE_LIMIT_LENGTH, helperLimit);
+            m_lengthLimit = helperLimit;
+        }
+        // The format as the text SQLite reads it (a number or a blob too), after the character.
+        const auto *format = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+        if (!format) {
+            sqlite3_result_null(context); // as SQLite's own: no format, no text
+            return;
+        }
+        m_format.assign(1, 'x').append(format, size_t(sqlite3_value_bytes(argv[0])));
+        sqlite3_bind_text64(statement, 1, m_format.data(), m_format.size(), SQLITE_STATIC, SQLITE_UTF8);
+        for (int i = 1; i < argc; ++i) {
             sqlite3_value *value = argv[i];
             switch (sqlite3_value_type(value)) {
             case SQLITE_TEXT: {
@@ -150,10 +186,20 @@ public:
         if (rc != SQLITE_ROW) {
             sqlite3_result_error(context, sqlite3_errmsg(m_helper.get()), -1);
             sqlite3_result_error_code(context, rc);
-        } else if (nullIsTooBig && sqlite3_column_type(statement, 0) == SQLITE_NULL) {
+        } else if (sqlite3_column_type(statement, 0) == SQLITE_NULL) {
             sqlite3_result_error_toobig(context);
+        } else if (const int bytes = sqlite3_column_bytes(statement, 0); bytes <= 1) {
+            // Empty: NULL or '' as SQLite's own makes it (a conversion that appends nothing still makes
+            // text), so the format runs once more as it stands; it makes nothing, so this costs little.
+            sqlite3_reset(statement);
+            sqlite3_bind_text(statement, 1, format, sqlite3_value_bytes(argv[0]), SQLITE_STATIC);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                sqlite3_result_value(context, sqlite3_column_value(statement, 0));
+            else
+                sqlite3_result_error(context, sqlite3_errmsg(m_helper.get()), -1);
         } else {
-            sqlite3_result_value(context, sqlite3_column_value(statement, 0));
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+            sqlite3_result_text(context, text + 1, bytes - 1, SQLITE_TRANSIENT);
         }
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement); // lets go of the lent arguments
@@ -184,8 +230,8 @@ private:
         return kept.get();
     }
 
-    int m_lengthLimit = -1;  // the helper's limits, as last set
-    int m_patternLimit = -1;
+    int m_lengthLimit = -1; // the helper's limit, as last set
+    std::string m_format;   // the marked format of the running call
     // Declared first, destroyed last: the statements are finalised before their connection closes.
     sqlitedetail::ConnectionHandle m_helper;
     // By the stand-in's name (one constant text each) and argument count.
@@ -193,28 +239,26 @@ private:
 };
 
 // Stand-ins, put on each connection in place of SQLite's own functions one call of which can cost much
-// while read-only; each gives SQLite's own results. LIKE and GLOB, in most stored conditions and in the
-// code's own SQL, are computed here as SQLite computes them (SQLitePattern_p.cpp); the others run SQLite's
-// own function on a private connection, about half a microsecond more per call.
+// while read-only; each gives SQLite's own results, and costs about what SQLite's own does (it is the code's
+// own SQL's function too: SQLite cannot give a replaced function back).
 // - printf() and format() give NULL, not an error, for a result past the length limit, so a condition
-//   over them would quietly select nothing; the stand-in turns such a NULL into SQLITE_TOOBIG, as every
-//   other maker of a long value fails. One call can take a tenth of a second (a 4 MiB text).
-// - instr(), replace(), like() and glob() compare a pattern at each place of a value, trim() and its kin
-//   each character trimmed with each of a set: one call costs up to value bytes × pattern bytes (a
-//   50,000-byte LIKE pattern over a 4 MiB value ran for minutes), and the progress handler looks at the
-//   clock only between calls. While read-only a call past its budget is refused with SQLITE_INTERRUPT
-//   and a message naming the function and the sizes.
-// While read-only, a statement out of time makes no further call.
+//   over them would quietly select nothing; the stand-in runs SQLite's own on a private connection and fails
+//   such a call with SQLITE_TOOBIG (an empty result stays NULL). One call can take a tenth of a second (a
+//   16 MiB text): a statement out of time makes no further call.
+// - like(), glob(), instr(), replace() compare a pattern at each place of a value, trim() and its kin each
+//   character trimmed with each of a set: one call can cost value bytes × pattern bytes (a 50,000-byte LIKE
+//   pattern over a 4 MiB value ran for minutes). They are computed here as SQLite computes them
+//   (SQLitePattern_p.cpp), counting the comparisons they make; while read-only that work counts against the
+//   statement's steps and the clock is looked at on the way, so a costly call ends at the statement's limits.
+//   The clock is looked at once a call has done 65,536 steps, not at each call: a LIKE over 100,000 short
+//   titles reads no clock of its own.
 class CheckedFunction
 {
 public:
-    // Maker: printf(), format(). Search: (value, pattern, ...), run by SQLite. Like, Glob: (pattern, value, ...).
-    enum class Kind { Maker, Search, Like, Glob };
+    enum class Kind { Printf, Like, Glob, Instr, Replace, Trim, LeftTrim, RightTrim };
 
-    // budget: the most value bytes × pattern bytes one call may compare while read-only.
-    CheckedFunction(const char *name, Kind kind, qint64 budget, Connection &connection,
-                    std::shared_ptr<BuiltinFunctions> builtin)
-        : m_name(name), m_kind(kind), m_budget(budget), m_connection(connection), m_builtin(std::move(builtin))
+    CheckedFunction(const char *name, Kind kind, Connection &connection, std::shared_ptr<BuiltinPrintf> printf)
+        : m_name(name), m_kind(kind), m_connection(connection), m_printf(std::move(printf))
     {
     }
 
@@ -225,54 +269,57 @@ public:
     static void destroy(void *self) { const std::unique_ptr<CheckedFunction> owned(static_cast<CheckedFunction *>(self)); }
 
 private:
-    bool makesText() const { return m_kind == Kind::Maker; }
-
     void run(sqlite3_context *context, int argc, sqlite3_value **argv)
     {
-        if (makesText() && (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL)) {
-            sqlite3_result_null(context); // as SQLite's own: no format, no text
+        if (m_kind == Kind::Printf) {
+            if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+                sqlite3_result_null(context); // as SQLite's own: no format, no text
+            else if (m_connection.outOfTime())
+                interrupted(context);
+            else
+                m_printf->call(context, m_name, argc, argv);
             return;
         }
-        if (m_connection.outOfTime()) {
-            sqlite3_result_error(context, "interrupted", -1);
-            sqlite3_result_error_code(context, SQLITE_INTERRUPT);
-            return;
+        // The others look at the clock themselves once they have done much; a short call needs no look (the
+        // progress handler looks every hundred steps).
+        const bool limited = m_connection.readOnly;
+        sqlitedetail::Work work = limited ? sqlitedetail::Work(&callMayGoOn, &m_connection) : sqlitedetail::Work();
+        switch (m_kind) {
+        case Kind::Printf:
+            break;
+        case Kind::Like:
+        case Kind::Glob:
+            sqlitedetail::patternFunction(context, argc, argv, m_kind == Kind::Glob, work);
+            break;
+        case Kind::Instr:
+            sqlitedetail::instrFunction(context, argv, work);
+            break;
+        case Kind::Replace:
+            sqlitedetail::replaceFunction(context, argv, work);
+            break;
+        case Kind::Trim:
+        case Kind::LeftTrim:
+        case Kind::RightTrim:
+            sqlitedetail::trimFunction(context, argv, m_kind == Kind::Trim ? 3 : m_kind == Kind::LeftTrim ? 1 : 2, work);
+            break;
         }
-        if (!makesText() && m_connection.readOnly && argc >= 2) {
-            const int patternArgument = m_kind == Kind::Search ? 1 : 0;
-            const qint64 pattern = sqlite3_value_bytes(argv[patternArgument]);
-            const qint64 value = sqlite3_value_bytes(argv[1 - patternArgument]);
-            if (pattern * value > m_budget) {
-                const QByteArray message = QStringLiteral("The query was stopped: one call of %1() would compare a value "
-                                                          "of %2 bytes with a pattern of %3 bytes, more than SQL read "
-                                                          "from a file may ask of one call")
-                                               .arg(QLatin1String(m_name))
-                                               .arg(value)
-                                               .arg(pattern)
-                                               .toUtf8();
-                sqlite3_result_error(context, message.constData(), int(message.size()));
-                sqlite3_result_error_code(context, SQLITE_INTERRUPT);
-                return;
-            }
-        }
-        if (m_kind == Kind::Like || m_kind == Kind::Glob)
-            sqlitedetail::patternFunction(context, argc, argv, m_kind == Kind::Glob);
-        else
-            m_builtin->call(context, m_name, argc, argv, makesText());
+        if (work.stopped())
+            interrupted(context);
+        else if (limited)
+            countCallSteps(m_connection, work.unlooked()); // past the limit: the progress handler stops next
+    }
+
+    static void interrupted(sqlite3_context *context)
+    {
+        sqlite3_result_error(context, "interrupted", -1);
+        sqlite3_result_error_code(context, SQLITE_INTERRUPT);
     }
 
     const char *m_name;
     Kind m_kind;
-    qint64 m_budget;
     Connection &m_connection; // owns the handle this function is put on, so it outlives every call
-    std::shared_ptr<BuiltinFunctions> m_builtin;
+    std::shared_ptr<BuiltinPrintf> m_printf;
 };
-
-// Value bytes × pattern bytes one call may compare while read-only, each about half a second at worst:
-// LIKE, GLOB and trim() take up to 4 ns for each (for LIKE and GLOB a class such as "[a-z]" after "*"),
-// instr() and replace() compare with memcmp() and take under a tenth of that.
-constexpr qint64 kMatchBudget = 100'000'000;
-constexpr qint64 kSearchBudget = 2'000'000'000;
 
 void checkCostlyFunctions(sqlite3 *handle, Connection &c)
 {
@@ -282,19 +329,17 @@ void checkCostlyFunctions(sqlite3 *handle, Connection &c)
         const char *name;
         int argc; // -1: any number
         Kind kind;
-        qint64 budget;
     };
     // like(pattern, value[, escape]), glob(pattern, value); instr(value, pattern), replace(value, pattern, by),
     // trim(value, characters).
     static const Function functions[] = {
-        {"printf", -1, Kind::Maker, 0},           {"format", -1, Kind::Maker, 0},
-        {"like", 2, Kind::Like, kMatchBudget},    {"like", 3, Kind::Like, kMatchBudget},
-        {"glob", 2, Kind::Glob, kMatchBudget},    {"instr", 2, Kind::Search, kSearchBudget},
-        {"replace", 3, Kind::Search, kSearchBudget}, {"trim", 2, Kind::Search, kMatchBudget},
-        {"ltrim", 2, Kind::Search, kMatchBudget}, {"rtrim", 2, Kind::Search, kMatchBudget}};
-    const auto builtin = std::make_shared<BuiltinFunctions>();
+        {"printf", -1, Kind::Printf}, {"format", -1, Kind::Printf},   {"like", 2, Kind::Like},
+        {"like", 3, Kind::Like},      {"glob", 2, Kind::Glob},        {"instr", 2, Kind::Instr},
+        {"replace", 3, Kind::Replace}, {"trim", 2, Kind::Trim},       {"ltrim", 2, Kind::LeftTrim},
+        {"rtrim", 2, Kind::RightTrim}};
+    const auto printf = std::make_shared<BuiltinPrintf>();
     for (const Function &f : functions) {
-        auto function = std::make_unique<CheckedFunction>(f.name, f.kind, f.budget, c, builtin);
+        auto function = std::make_unique<CheckedFunction>(f.name, f.kind, c, printf);
         sqlite3_create_function_v2(handle, f.name, f.argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                    function.release(), &CheckedFunction::call, nullptr, nullptr, &CheckedFunction::destroy);
     }

@@ -66,7 +66,7 @@ public:
     // DETACH, PRAGMA, transactions and every function outside an allow-list of SQLite's own), and each
     // statement may run for ReadOnlyStepLimit() virtual-machine steps and ReadOnlyTimeLimit()
     // milliseconds; past either it fails with SQLITE_INTERRUPT (9) and a message naming the limit, and
-    // make no text or blob over 4 MiB (SQLITE_TOOBIG, 18). For SQL conditions that a project file carries.
+    // make no text or blob over 16 MiB (SQLITE_TOOBIG, 18). For SQL conditions that a project file carries.
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const;
     // Steps per statement while read-only; 0 or less: no limit. The default, 20 million, stops a runaway
@@ -75,7 +75,8 @@ public:
     qint64 ReadOnlyStepLimit() const;
     // Milliseconds per statement while read-only, counted from its first step; 0 or less: no limit. The
     // default, 10 s, ends a condition whose steps each cost much (a 4 MiB printf() a row takes 0.1 s).
-    // Looked at every 100 steps and before each printf()/format() call, so it is overrun by about that.
+    // Looked at every 100 steps, before each printf()/format() call and inside each LIKE, GLOB, instr(),
+    // replace() and trim call (whose work also counts against the steps), so it is overrun by about that.
     void SetReadOnlyTimeLimit(qint64 milliseconds);
     qint64 ReadOnlyTimeLimit() const;
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace platform::sqlitedetail {
 
@@ -9,8 +10,8 @@ namespace {
 
 // What one comparison found. NoWildcardMatch: the rest of the value cannot match whatever a wildcard
 // before it takes, so the callers trying other places for that wildcard stop at once; without it a
-// pattern of several wildcards costs a power of the value's length.
-enum class Found { Match, NoMatch, NoWildcardMatch };
+// pattern of several wildcards costs a power of the value's length. Stopped: the call's work ran out.
+enum class Found { Match, NoMatch, NoWildcardMatch, Stopped };
 
 struct Rules
 {
@@ -56,16 +57,19 @@ std::uint32_t asciiUpper(std::uint32_t c)
 }
 
 // Whether `value` matches `pattern` from here on. `other` is LIKE's escape character (0: none) or GLOB's "[".
-Found compare(const unsigned char *pattern, const unsigned char *value, const Rules &rules, std::uint32_t other)
+Found compare(const unsigned char *pattern, const unsigned char *value, const Rules &rules, std::uint32_t other,
+              Work &work)
 {
     const unsigned char *escaped = nullptr; // just past the last escaped pattern character
     std::uint32_t c;
     while ((c = readChar(pattern)) != 0) {
+        if (!work.spend(1))
+            return Found::Stopped;
         if (c == rules.any) {
             // A run of wildcards is one; each one-character wildcard in it takes a character now.
             while ((c = readChar(pattern)) == rules.any || (c == rules.one && rules.one != 0)) {
-                if (c == rules.one && readChar(value) == 0)
-                    return Found::NoWildcardMatch;
+                if (c == rules.one && (readChar(value) == 0 || !work.spend(1)))
+                    return work.stopped() ? Found::Stopped : Found::NoWildcardMatch;
             }
             if (c == 0)
                 return Found::Match; // a wildcard at the end takes the rest
@@ -77,7 +81,7 @@ Found compare(const unsigned char *pattern, const unsigned char *value, const Ru
                 } else {
                     // A class right after the wildcard: tried at every place in turn.
                     while (*value) {
-                        const Found found = compare(pattern - 1, value, rules, other);
+                        const Found found = compare(pattern - 1, value, rules, other, work);
                         if (found != Found::NoMatch)
                             return found;
                         skipChar(value);
@@ -89,20 +93,25 @@ Found compare(const unsigned char *pattern, const unsigned char *value, const Ru
             if (c < 0x80) {
                 const char stop[3] = {char(rules.noCase ? asciiUpper(c) : c), char(rules.noCase ? asciiLower(c) : 0), 0};
                 for (;;) {
-                    value += std::strcspn(reinterpret_cast<const char *>(value), stop);
+                    const std::size_t skipped = std::strcspn(reinterpret_cast<const char *>(value), stop);
+                    value += skipped;
                     if (*value == 0)
                         break;
                     ++value;
-                    const Found found = compare(pattern, value, rules, other);
+                    if (!work.spend(std::int64_t(skipped >> 4)))
+                        return Found::Stopped;
+                    const Found found = compare(pattern, value, rules, other, work);
                     if (found != Found::NoMatch)
                         return found;
                 }
             } else {
                 std::uint32_t v;
                 while ((v = readChar(value)) != 0) {
+                    if (!work.spend(1))
+                        return Found::Stopped;
                     if (v != c)
                         continue;
-                    const Found found = compare(pattern, value, rules, other);
+                    const Found found = compare(pattern, value, rules, other, work);
                     if (found != Found::NoMatch)
                         return found;
                 }
@@ -132,6 +141,7 @@ Found compare(const unsigned char *pattern, const unsigned char *value, const Ru
                     seen = v == ']';
                     p = readChar(pattern);
                 }
+                const unsigned char *const members = pattern;
                 while (p != 0 && p != ']') {
                     if (p == '-' && pattern[0] != ']' && pattern[0] != 0 && prior > 0) {
                         p = readChar(pattern);
@@ -145,6 +155,9 @@ Found compare(const unsigned char *pattern, const unsigned char *value, const Ru
                     }
                     p = readChar(pattern);
                 }
+                // A step for each member tried, taken once the class is read.
+                if (!work.spend(pattern - members))
+                    return Found::Stopped;
                 if (p == 0 || seen == invert)
                     return Found::NoMatch;
                 continue;
@@ -174,7 +187,22 @@ int charCount(const unsigned char *z)
 
 } // namespace
 
-void patternFunction(sqlite3_context *context, int argc, sqlite3_value **argv, bool glob)
+bool Work::lookAgain()
+{
+    if (!m_look) {
+        m_left = std::numeric_limits<std::int64_t>::max();
+        return true;
+    }
+    if (m_stopped || !m_look(m_owner, kStepsPerLook - m_left)) {
+        m_stopped = true;
+        m_left = -1;
+        return false;
+    }
+    m_left = kStepsPerLook;
+    return true;
+}
+
+void patternFunction(sqlite3_context *context, int argc, sqlite3_value **argv, bool glob, Work &work)
 {
     // As the linked library was built (LIKE_DOESNT_MATCH_BLOBS: no blob matches; CASE_SENSITIVE_LIKE).
     static const bool blobsNeverMatch = sqlite3_compileoption_used("LIKE_DOESNT_MATCH_BLOBS") != 0;
@@ -206,8 +234,214 @@ void patternFunction(sqlite3_context *context, int argc, sqlite3_value **argv, b
     }
     const unsigned char *pattern = sqlite3_value_text(argv[0]);
     const unsigned char *value = sqlite3_value_text(argv[1]);
-    if (pattern && value)
-        sqlite3_result_int(context, compare(pattern, value, rules, escape) == Found::Match);
+    if (!pattern || !value)
+        return;
+    const Found found = compare(pattern, value, rules, escape, work);
+    if (found != Found::Stopped)
+        sqlite3_result_int(context, found == Found::Match);
+}
+
+namespace {
+
+// The steps of one memcmp() of `bytes` bytes (an upper bound: it stops at the first difference); it
+// compares about 50 bytes a nanosecond.
+std::int64_t memcmpSteps(int bytes)
+{
+    return 1 + (bytes >> 6);
+}
+
+// SQLite's own allocation for a result: SQLITE_TOOBIG past the connection's length limit, as the result error.
+void *resultMemory(sqlite3_context *context, sqlite3_int64 bytes)
+{
+    if (bytes > sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1)) {
+        sqlite3_result_error_toobig(context);
+        return nullptr;
+    }
+    void *memory = sqlite3_malloc64(sqlite3_uint64(bytes));
+    if (!memory)
+        sqlite3_result_error_nomem(context);
+    return memory;
+}
+
+} // namespace
+
+void instrFunction(sqlite3_context *context, sqlite3_value **argv, Work &work)
+{
+    const int valueType = sqlite3_value_type(argv[0]);
+    const int patternType = sqlite3_value_type(argv[1]);
+    if (valueType == SQLITE_NULL || patternType == SQLITE_NULL)
+        return;
+    int valueBytes = sqlite3_value_bytes(argv[0]);
+    const int patternBytes = sqlite3_value_bytes(argv[1]);
+    int position = 1;
+    if (patternBytes > 0) {
+        // Two blobs compare bytes; otherwise both are text and a place is a character (a blob beside a text
+        // is read as its bytes, which is the text SQLite makes of it).
+        const bool text = valueType != SQLITE_BLOB || patternType != SQLITE_BLOB;
+        const auto bytesOf = [](sqlite3_value *v) {
+            return static_cast<const unsigned char *>(sqlite3_value_type(v) == SQLITE_BLOB ? sqlite3_value_blob(v)
+                                                                                            : sqlite3_value_text(v));
+        };
+        const unsigned char *value = bytesOf(argv[0]);
+        const unsigned char *pattern = bytesOf(argv[1]);
+        if (!pattern || (valueBytes > 0 && !value)) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+        const unsigned char first = pattern[0];
+        while (patternBytes <= valueBytes) {
+            if (value[0] == first) {
+                if (!work.spend(memcmpSteps(patternBytes)))
+                    return;
+                if (std::memcmp(value, pattern, size_t(patternBytes)) == 0)
+                    break;
+            }
+            ++position;
+            do {
+                --valueBytes;
+                ++value;
+            } while (text && valueBytes > 0 && (value[0] & 0xc0) == 0x80);
+        }
+        if (patternBytes > valueBytes)
+            position = 0;
+    }
+    sqlite3_result_int(context, position);
+}
+
+void replaceFunction(sqlite3_context *context, sqlite3_value **argv, Work &work)
+{
+    const unsigned char *value = sqlite3_value_text(argv[0]);
+    if (!value)
+        return;
+    const int valueBytes = sqlite3_value_bytes(argv[0]);
+    const unsigned char *pattern = sqlite3_value_text(argv[1]);
+    if (!pattern)
+        return;
+    if (pattern[0] == 0) {
+        sqlite3_result_value(context, argv[0]); // the value itself, of its own type
+        return;
+    }
+    const int patternBytes = sqlite3_value_bytes(argv[1]);
+    const unsigned char *by = sqlite3_value_text(argv[2]);
+    if (!by)
+        return;
+    const int byBytes = sqlite3_value_bytes(argv[2]);
+    const sqlite3_int64 limit = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1);
+    sqlite3_int64 room = sqlite3_int64(valueBytes) + 1;
+    auto *out = static_cast<unsigned char *>(resultMemory(context, room));
+    if (!out)
+        return;
+    const int last = valueBytes - patternBytes; // the last place a match can begin
+    unsigned grown = 0;
+    int i = 0;
+    sqlite3_int64 j = 0;
+    for (; i <= last; ++i) {
+        if (value[i] != pattern[0]) {
+            out[j++] = value[i];
+            continue;
+        }
+        if (!work.spend(memcmpSteps(patternBytes))) {
+            sqlite3_free(out);
+            return;
+        }
+        if (std::memcmp(value + i, pattern, size_t(patternBytes)) != 0) {
+            out[j++] = value[i];
+            continue;
+        }
+        if (byBytes > patternBytes) {
+            room += byBytes - patternBytes;
+            if (room - 1 > limit) {
+                sqlite3_result_error_toobig(context);
+                sqlite3_free(out);
+                return;
+            }
+            // Grown at the 1st, 2nd, 4th, 8th ... longer replacement, each time by as much again.
+            ++grown;
+            if ((grown & (grown - 1)) == 0) {
+                auto *larger = static_cast<unsigned char *>(
+                    sqlite3_realloc64(out, sqlite3_uint64(room + (room - valueBytes - 1))));
+                if (!larger) {
+                    sqlite3_result_error_nomem(context);
+                    sqlite3_free(out);
+                    return;
+                }
+                out = larger;
+            }
+        }
+        std::memcpy(out + j, by, size_t(byBytes));
+        j += byBytes;
+        i += patternBytes - 1;
+    }
+    std::memcpy(out + j, value + i, size_t(valueBytes - i));
+    j += valueBytes - i;
+    out[j] = 0;
+    sqlite3_result_text64(context, reinterpret_cast<char *>(out), sqlite3_uint64(j), sqlite3_free, SQLITE_UTF8);
+}
+
+void trimFunction(sqlite3_context *context, sqlite3_value **argv, int sides, Work &work)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    const unsigned char *value = sqlite3_value_text(argv[0]);
+    if (!value)
+        return;
+    unsigned bytes = unsigned(sqlite3_value_bytes(argv[0]));
+    const unsigned char *set = sqlite3_value_text(argv[1]);
+    if (!set)
+        return;
+    // The set's characters, each by its place and length (the set ends at its first NUL).
+    int count = 0;
+    for (const unsigned char *z = set; *z; ++count)
+        skipChar(z);
+    if (count > 0) {
+        // One block for both lists, as SQLite allocates it (and refuses it past the length limit).
+        void *block = resultMemory(context, sqlite3_int64(count) * sqlite3_int64(sizeof(char *) + sizeof(unsigned)));
+        if (!block)
+            return;
+        const std::unique_ptr<void, decltype(&sqlite3_free)> owned(block, &sqlite3_free);
+        auto **chars = static_cast<const unsigned char **>(block);
+        auto *lengths = reinterpret_cast<unsigned *>(chars + count);
+        int n = 0;
+        for (const unsigned char *z = set; *z; ++n) {
+            chars[n] = z;
+            skipChar(z);
+            lengths[n] = unsigned(z - chars[n]);
+        }
+        if (sides & 1) {
+            while (bytes > 0) {
+                int k = 0;
+                unsigned length = 0;
+                for (; k < count; ++k) {
+                    length = lengths[k];
+                    if (length <= bytes && std::memcmp(value, chars[k], length) == 0)
+                        break;
+                }
+                if (!work.spend(k + 1))
+                    return;
+                if (k >= count)
+                    break;
+                value += length;
+                bytes -= length;
+            }
+        }
+        if (sides & 2) {
+            while (bytes > 0) {
+                int k = 0;
+                unsigned length = 0;
+                for (; k < count; ++k) {
+                    length = lengths[k];
+                    if (length <= bytes && std::memcmp(value + bytes - length, chars[k], length) == 0)
+                        break;
+                }
+                if (!work.spend(k + 1))
+                    return;
+                if (k >= count)
+                    break;
+                bytes -= length;
+            }
+        }
+    }
+    sqlite3_result_text(context, reinterpret_cast<const char *>(value), int(bytes), SQLITE_TRANSIENT);
 }
 
 } // namespace platform::sqlitedetail

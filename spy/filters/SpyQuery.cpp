@@ -22,6 +22,9 @@ SpyQuery::SpyQuery(const FilterDetails *group, const QDate &today) : m_today(tod
         m_binds << group->ID;
         return;
     }
+    // The condition comes from the project file in either spelling: bound or as stored, the whole query
+    // (with any narrowing) runs under the read-only limits, so a costly one ends instead of freezing a window.
+    m_stored = true;
     const spyfilters::ParsedCondition parsed = spyfilters::parseCondition(group->SQL);
     if (spyfilters::rebuildsToItself(group->SQL, parsed)) {
         const spyfilters::BoundCondition bound = spyfilters::bindCondition(parsed.criteria, m_today);
@@ -29,7 +32,6 @@ SpyQuery::SpyQuery(const FilterDetails *group, const QDate &today) : m_today(tod
         m_terms << QLatin1Char('(') + bound.sql + QLatin1Char(')');
         m_binds << bound.binds;
     } else {
-        m_stored = true;
         m_terms << QLatin1Char('(') + group->SQL + QLatin1Char(')');
     }
 }

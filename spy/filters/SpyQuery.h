@@ -17,8 +17,9 @@ class RecordSet;
 // The one builder of the statements over a spy project's URLs: a group's results, its count, the
 // count of one column's values, the report rows. The SQL text comes from constants and catalogue
 // names; every value is bound. A smart group whose stored condition does not rebuild to itself
-// (hand-edited, foreign) is the one exception: its text runs as stored, under the read-only
-// authorizer (DBAnalyze::GroupSelect), and still takes the bound narrowing terms.
+// (hand-edited, foreign) is the one exception: its text runs as stored, and still takes the bound
+// narrowing terms. Every query over a smart group, bound or as stored, runs under the read-only
+// authorizer and its limits (DBAnalyze::GroupSelect).
 class SpyQuery
 {
 public:
@@ -26,7 +27,7 @@ public:
     {
         QString sql;
         QVariantList binds;
-        bool stored = false;   // holds a stored condition: run under the read-only authorizer
+        bool stored = false;   // holds a smart group's condition, in either form: run under the read-only limits
         bool runnable = true;  // false for a damaged saved filter: never run
     };
 

@@ -473,12 +473,17 @@ TEST_F(SQLiteDatabaseTest, ReadOnlyModeCapsTheLengthOfAMadeValue)
     };
     const Case cases[] = {
         {"SELECT printf('%.*c', 900000000, 'x')", -1},
-        {"SELECT format('%.*c', 5000000, 'x') IS NULL", -1},
-        {"SELECT name FROM t WHERE printf('%s%.*c', name, 5000000, 'x') IS NULL", -1},
-        {"SELECT replace(printf('%.*c', 3000000, 'x'), 'x', 'yy')", -1},
+        {"SELECT format('%.*c', 17000000, 'x') IS NULL", -1},
+        {"SELECT name FROM t WHERE printf('%s%.*c', name, 17000000, 'x') IS NULL", -1},
+        {"SELECT replace(printf('%.*c', 9000000, 'x'), 'x', 'yy')", -1},
         {"SELECT printf('%.*c', 4000000, 'x')", 4000000},
+        // Up to the cap, which is above every value a project stores (a title from an 8 MiB page).
+        {"SELECT length(printf('%.*c', 16000000, 'x'))", 8},
         {"SELECT name || printf('%.*c', 1000, 'x') FROM t", 1003},
         {"SELECT printf('%d %s %5.2f%%', 7, 'ab', 3.14159) || format('%q', 'it''s')", 16},
+        // An empty result is NULL, as SQLite gives it, not a value too big.
+        {"SELECT printf('') IS NULL AND format('') IS NULL AND printf(x'') IS NULL AND printf(substr(name, 1, 0)) IS NULL"
+         " FROM t WHERE n = 1", 1},
     };
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
@@ -507,7 +512,7 @@ TEST_F(SQLiteDatabaseTest, ReadOnlyModeCapsTheLengthOfAMadeValue)
     EXPECT_EQ(rs->IdxField(1).IntegerValue(), 20000000);
 }
 
-// The stand-ins for instr(), replace(), like(), glob() and trim() give what SQLite's own give, read-only or not: every
+// The stand-ins for instr(), replace(), like(), glob(), trim() and printf() give what SQLite's own give, read-only or not: every
 // pair of a table of values (NULL, numbers, blobs, case, wildcards, escapes, classes, UTF-8, a NUL inside),
 // against a plain connection to the same file, where SQLite's own functions run.
 TEST_F(SQLiteDatabaseTest, TheCheckedSearchFunctionsGiveSQLitesOwnResults)
@@ -527,7 +532,8 @@ TEST_F(SQLiteDatabaseTest, TheCheckedSearchFunctionsGiveSQLitesOwnResults)
         "a.v LIKE b.v ESCAPE '_'", "a.v LIKE b.v ESCAPE 'é'", "a.v LIKE b.v ESCAPE NULL", "a.v GLOB b.v",
         "like(b.v, a.v)",        "instr(a.v, b.v)",          "replace(a.v, b.v, '<>')",  "replace(a.v, 'b', b.v)",
         "replace(a.v, b.v, NULL)", "replace(a.v, b.v, 7)",   "replace(a.v, b.v, '')",   "trim(a.v, b.v)",
-        "ltrim(a.v, b.v)",       "rtrim(b.v, a.v)",
+        "ltrim(a.v, b.v)",       "rtrim(b.v, a.v)",        "printf(a.v)",             "format(a.v, b.v)",
+        "printf(substr(a.v, 1, 0))", "printf('%s', a.v)",
     };
     QStringList columns;
     for (const char *e : expressions)
@@ -576,54 +582,66 @@ TEST_F(SQLiteDatabaseTest, TheCheckedSearchFunctionsGiveSQLitesOwnResults)
 }
 
 // One call of instr(), replace(), like(), glob() or trim() compares its pattern at each place of its value: over a 4 MB
-// value with a long pattern one call ran for minutes, and the time limit is looked at between calls only. Read-only,
-// such a call is refused at once with a message naming the function; the next query runs; the code's own SQL is
-// not limited. A LIKE pattern read from a file is also held to a shorter length than SQLite's own 50,000 bytes.
-TEST_F(SQLiteDatabaseTest, ReadOnlyModeRefusesOneCallThatWouldCompareTooMuch)
+// value with a long pattern one call ran for minutes, and the progress handler runs between calls only. Read-only,
+// the work such a call does counts against the statement's steps and its clock, so it ends at the statement's limit
+// with that limit's message; the next query runs; an ordinary pattern over the same value answers, however long
+// the value or the pattern; the code's own SQL is not limited.
+TEST_F(SQLiteDatabaseTest, ReadOnlyModeStopsOneCostlyCallAtTheStatementsLimits)
 {
     SQLiteDatabase db;
     createSample(db);
-    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE big (v TEXT); INSERT INTO big SELECT printf('%.*c', 4000000, 'a')")));
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral(
+        "CREATE TABLE big (v TEXT); INSERT INTO big SELECT printf('%.*c', 4000000, 'a') || 'organic tomato soup'")));
     ASSERT_TRUE(db.Commit());
-    db.SetReadOnly(true);
-    struct Case
+    const char *const costly[] = {
+        "SELECT count(*) FROM big WHERE v LIKE '%' || printf('%.*c', 400, 'a') || 'b%'",
+        "SELECT count(*) FROM big WHERE v NOT LIKE '%' || printf('%.*c', 400, 'a') || '!%' ESCAPE '!'",
+        "SELECT count(*) FROM big WHERE v GLOB '*' || printf('%.*c', 400, 'a') || 'b*'",
+        "SELECT count(*) FROM big WHERE v GLOB '*[a-c]' || printf('%.*c', 400, 'a') || '[b]*'",
+        "SELECT count(*) FROM big WHERE v LIKE '%' || printf('%.*c', 400, 'a') || '_b%'",
+        "SELECT instr(v, printf('%.*c', 200000, 'a') || 'b') FROM big",
+        "SELECT length(replace(v, printf('%.*c', 200000, 'a') || 'b', 'x')) FROM big",
+        "SELECT length(rtrim(substr(v, 1, 4000000), printf('%.*c', 400, 'b') || 'a')) FROM big",
+        "SELECT length(ltrim(v, printf('%.*c', 400, 'b') || 'a')) FROM big",
+    };
+    const auto answers = [&db](const char *sql) {
+        std::unique_ptr<RecordSet> rs = db.SQLSelect(QString::fromLatin1(sql));
+        EXPECT_TRUE(rs) << sql << ": " << db.ErrorMessage().toStdString();
+        return rs && rs->RecordCount() == 1 ? rs->IdxField(1).IntegerValue() : -1;
+    };
+    struct Limits
     {
-        const char *sql;
-        const char *function;
+        qint64 steps;
+        qint64 milliseconds;
+        const char *message;
     };
-    const Case cases[] = {
-        {"SELECT count(*) FROM big WHERE v LIKE '%' || printf('%.*c', 100, 'a') || 'b'", "like()"},
-        {"SELECT count(*) FROM big WHERE v NOT LIKE '%' || printf('%.*c', 100, 'a') || '!%' ESCAPE '!'", "like()"},
-        {"SELECT count(*) FROM big WHERE v GLOB '*' || printf('%.*c', 100, 'a') || 'b'", "glob()"},
-        {"SELECT instr(v, printf('%.*c', 1000, 'a') || 'b') FROM big", "instr()"},
-        {"SELECT length(replace(v, printf('%.*c', 1000, 'a') || 'b', 'x')) FROM big", "replace()"},
-        {"SELECT length(rtrim(v, printf('%.*c', 100, 'b') || 'a')) FROM big", "rtrim()"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.sql);
-        EXPECT_FALSE(db.SQLSelect(QString::fromLatin1(c.sql)));
-        EXPECT_EQ(db.ErrorCode(), SQLITE_INTERRUPT) << db.ErrorMessage().toStdString();
-        EXPECT_TRUE(db.ErrorMessage().contains(QLatin1String(c.function))) << db.ErrorMessage().toStdString();
+    for (const Limits &limits : {Limits{0, 100, "stopped after 100 ms"}, Limits{2000000, 0, "stopped after 2000000 steps"}}) {
+        SCOPED_TRACE(limits.message);
+        db.SetReadOnlyStepLimit(limits.steps);
+        db.SetReadOnlyTimeLimit(limits.milliseconds);
+        db.SetReadOnly(true);
+        for (const char *sql : costly) {
+            SCOPED_TRACE(sql);
+            EXPECT_FALSE(db.SQLSelect(QString::fromLatin1(sql)));
+            EXPECT_EQ(db.ErrorCode(), SQLITE_INTERRUPT) << db.ErrorMessage().toStdString();
+            EXPECT_TRUE(db.ErrorMessage().contains(QLatin1String(limits.message))) << db.ErrorMessage().toStdString();
 
-        std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral(
-            "SELECT instr(v, 'aab'), v LIKE '%aab%', length(replace(v, 'aaaa', 'b')) FROM big, t WHERE t.name GLOB 't*'"));
-        ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
-        ASSERT_EQ(rs->RecordCount(), 1);
-        EXPECT_EQ(rs->IdxField(1).IntegerValue(), 0);
-        EXPECT_EQ(rs->IdxField(3).IntegerValue(), 1000000);
+            EXPECT_EQ(answers("SELECT count(*) FROM big, t WHERE t.name GLOB 't*' AND v LIKE '%organic tomato soup%'"
+                              " AND instr(v, 'tomato') = 4000009 AND length(replace(v, 'aaaa', 'b')) = 1000019"),
+                      1);
+        }
+        // Patterns of any length SQLite takes (3,000 bytes here; SQLite's own limit is 50,000) answer when
+        // they compare little.
+        EXPECT_EQ(answers("SELECT count(*) FROM big WHERE v LIKE '%' || printf('%.*c', 3000, 'z') || '%'"
+                          " OR v GLOB '*' || printf('%.*c', 3000, 'z') || '*' OR trim(v, printf('%.*c', 3000, 'z')) = ''"),
+                  0);
+        db.SetReadOnly(false);
     }
+    db.SetReadOnlyTimeLimit(10000);
 
-    const QString longPattern = QStringLiteral("SELECT 'x' LIKE printf('%.*c', 3000, '%'), 'x' GLOB printf('%.*c', 3000, '*')");
-    EXPECT_FALSE(db.SQLSelect(longPattern));
-    EXPECT_TRUE(db.ErrorMessage().contains(QStringLiteral("pattern too complex"))) << db.ErrorMessage().toStdString();
-
-    db.SetReadOnly(false);
-    std::unique_ptr<RecordSet> rs = db.SQLSelect(QString::fromLatin1(cases[3].sql));
-    ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
-    EXPECT_EQ(rs->IdxField(1).IntegerValue(), 0);
-    rs = db.SQLSelect(longPattern);
-    ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
-    EXPECT_EQ(rs->IdxField(1).IntegerValue(), 1);
+    // The code's own SQL runs such a call to its end (more than 2,000,000 steps' worth here).
+    EXPECT_EQ(answers("SELECT count(*) FROM big WHERE v LIKE '%' || printf('%.*c', 50, 'a') || 'b%'"), 0);
+    EXPECT_EQ(answers("SELECT 'x' LIKE printf('%.*c', 3000, '%') AND 'x' GLOB printf('%.*c', 3000, '*')"), 1);
 }
 
 TEST_F(SQLiteDatabaseTest, ReadOnlyModeStopsARunawayQuery)

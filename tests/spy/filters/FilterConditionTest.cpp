@@ -302,7 +302,8 @@ TEST_F(FilterConditionTest, SpyQueryRunsGroupsBoundOrStoredAndNeverADamagedOne)
         QList<qint64> rows;
         bool stored;
     };
-    const Case cases[] = {{nullptr, {1, 2, 3, 4}, false}, {&smart, {2, 3, 4}, false}, {&foreign, {2, 3}, true},
+    // stored: runs under the read-only limits, as every smart group does (its condition comes from the file).
+    const Case cases[] = {{nullptr, {1, 2, 3, 4}, false}, {&smart, {2, 3, 4}, true}, {&foreign, {2, 3}, true},
                           {&plain, {2, 4}, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.group ? c.group->Name.toStdString() : "Library");
@@ -344,8 +345,8 @@ TEST_F(FilterConditionTest, AStoredConditionTooLongToMakeFailsWithAMessageNaming
         bool fails;
     };
     const Case cases[] = {
-        {"length(printf('%5000000s', title)) > 0", true},
-        {"format('%-5000000s', url) LIKE 'http%'", true},
+        {"length(printf('%17000000s', title)) > 0", true},
+        {"format('%-17000000s', url) LIKE 'http%'", true},
         {"load_extension('/tmp/none') IS NULL", true}, // refused: the message it has always had
         {"length(printf('%s!', title)) > 6", false},
     };
@@ -394,41 +395,68 @@ TEST_F(FilterConditionTest, AStoredConditionOverItsTimeBudgetFailsWithAMessageNa
     EXPECT_EQ(rs->RecordCount(), 3);
 }
 
-// One call that compares a long pattern at each place of a 4 MB value took minutes, and the time limit is looked
-// at between calls only: such a stored condition ends at once with the message naming it, and the next runs.
-TEST_F(FilterConditionTest, AStoredConditionWithOneCallTooCostlyFailsWithAMessageNamingIt)
+// One call that compares a long pattern at each place of a 4 MB value took minutes, and the progress handler looks
+// at the clock between calls only. A group in either spelling (the editor's, which runs bound, or one as stored),
+// and a search within it, ends at the read-only limits with the message; an ordinary pattern over the same
+// 8,000,008-byte title (the details fetch keeps titles uncut from pages of up to 8 MiB) answers, and so does a
+// search text of any length SQLite takes.
+TEST_F(FilterConditionTest, ACostlyGroupInEitherSpellingEndsAtTheLimitsAndAnOrdinaryOneAnswersOverALargeTitle)
 {
     for (int i = 0; i < 3; ++i)
         addUrl({{QStringLiteral("url"), QStringLiteral("http://s%1.example/").arg(i)}, {QStringLiteral("pageRank"), i}});
+    const QString tail = QStringLiteral("organic tomato soup with basil");
     addUrl({{QStringLiteral("url"), QStringLiteral("http://big.example/")},
-            {QStringLiteral("title"), QString(4000000, QLatin1Char('a'))},
+            {QStringLiteral("title"), QString(8000008 - tail.size(), QLatin1Char('a')) + tail},
             {QStringLiteral("pageRank"), 10}});
     m_db->CommitDB();
-    const char *const conditions[] = {
-        "title LIKE '%' || printf('%.*c', 200, 'a') || 'b%'",
-        "title GLOB '*' || printf('%.*c', 200, 'a') || 'b*'",
-        "instr(title, printf('%.*c', 2000, 'a') || 'b') > 0",
-        "replace(title, printf('%.*c', 2000, 'a') || 'b', '') != title",
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 1000);
+    const QString costlyText = QString(400, QLatin1Char('a')) + QLatin1Char('b');
+    const Criterion costlyContains = crit("title", spyfilters::op::Contains, costlyText);
+    const QString editorSpelling = spyfilters::buildCondition({{costlyContains}, false});
+    ASSERT_EQ(editorSpelling, QStringLiteral("title  LIKE '%") + costlyText + QStringLiteral("%'"));
+
+    struct Case
+    {
+        QString condition;
+        bool searched; // narrowed by a search for the costly text
     };
-    for (const char *text : conditions) {
-        SCOPED_TRACE(text);
+    const Case cases[] = {
+        {editorSpelling, false},
+        {QStringLiteral("title LIKE '%' || printf('%.*c', 400, 'a') || 'b%'"), false},
+        {QStringLiteral("title GLOB '*' || printf('%.*c', 400, 'a') || 'b*'"), false},
+        {QStringLiteral("instr(title, printf('%.*c', 200000, 'a') || 'b') > 0"), false},
+        {QStringLiteral("replace(title, printf('%.*c', 200000, 'a') || 'b', '') != title"), false},
+        {QStringLiteral("pageRank  < 20"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition.left(60).toStdString());
         m_asked.clear();
-        const QString condition = QString::fromLatin1(text);
-        const FilterDetails costly(QStringLiteral("Costly"), true, {QStringLiteral("url")}, condition);
+        const FilterDetails costly(QStringLiteral("Costly"), true, {QStringLiteral("url")}, c.condition);
         SpyQuery query(&costly);
-        ASSERT_TRUE(query.isStored());
+        if (c.searched)
+            query.narrow({{costlyContains}, true});
+        EXPECT_TRUE(query.isStored());
         EXPECT_FALSE(SpyQuery::run(*m_db, query.results()));
         ASSERT_EQ(m_asked.size(), 1u);
         const QString shown = m_asked.front().message + m_asked.front().explanation;
-        EXPECT_TRUE(shown.contains(condition)) << shown.toStdString();
-        EXPECT_TRUE(shown.contains(QStringLiteral("stopped"))) << shown.toStdString();
-
-        const FilterDetails quick(QStringLiteral("Quick"), true, {QStringLiteral("url")},
-                                  QStringLiteral("title LIKE '%aaa%' OR pageRank < 2"));
-        const std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*m_db, SpyQuery(&quick).results());
-        ASSERT_TRUE(rs);
-        EXPECT_EQ(rs->RecordCount(), 3);
+        // The bound spelling shows its statement (values are bound, never shown).
+        EXPECT_TRUE(shown.contains(query.results().sql.left(200))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("The query was stopped after"))) << shown.toStdString();
     }
+
+    m_asked.clear();
+    const FilterDetails handWritten(QStringLiteral("Soup"), true, {QStringLiteral("url")},
+                                    QStringLiteral("title LIKE '%organic tomato soup with basil%' AND pageRank > 3"));
+    EXPECT_EQ(ids(SpyQuery::run(*m_db, SpyQuery(&handWritten).results())), QList<qint64>{4});
+    const FilterDetails editors(QStringLiteral("Basil"), true, {QStringLiteral("url"), QStringLiteral("title")},
+                                spyfilters::buildCondition({{crit("title", spyfilters::op::Contains, QStringLiteral("basil"))}, false}));
+    EXPECT_EQ(ids(SpyQuery::run(*m_db, SpyQuery(&editors).results())), QList<qint64>{4});
+    SpyQuery searched(&handWritten);
+    searched.narrow({{crit("title", spyfilters::op::Contains, QString(3000, QLatin1Char('z')))}, true});
+    const std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*m_db, searched.results());
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(), 0);
+    EXPECT_TRUE(m_asked.empty());
 }
 
 // The time limit as the settings file gives it: a value that is no whole number (which the lenient reading made
