@@ -43,16 +43,31 @@ public:
             fake(kPress, 1, at);
             fake(kRelease, 1, at);
         }
-        // A round trip: the server has taken every event before the answer comes.
-        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> sync(
-            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr), &std::free);
-        return sync != nullptr;
+        return sync();
+    }
+
+    // The left button pressed or released at a point of the screen, the pointer moved there first.
+    bool button(QPoint at, bool down)
+    {
+        if (!m_ready)
+            return false;
+        fake(kMotion, 0, at);
+        fake(down ? kPress : kRelease, 1, at);
+        return sync();
     }
 
 private:
     static constexpr std::uint8_t kPress = XCB_BUTTON_PRESS;
     static constexpr std::uint8_t kRelease = XCB_BUTTON_RELEASE;
     static constexpr std::uint8_t kMotion = XCB_MOTION_NOTIFY;
+
+    // A round trip: the server has taken every event before the answer comes.
+    bool sync()
+    {
+        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr), &std::free);
+        return reply != nullptr;
+    }
 
     // Delivered at once (time 0), at the root window's point for a motion.
     void fake(std::uint8_t type, std::uint8_t detail, QPoint at)

@@ -9,6 +9,7 @@
 #include <tests/support/ScriptedFtpServer.h>
 #include <tests/support/Vsftpd.h>
 #include <tests/support/WindowManagerDisplay.h>
+#include <tests/support/XPointer.h>
 
 #include <acquire/DownloadQueue.h>
 #include <acquire/ui/ccFTPDownload.h>
@@ -39,7 +40,6 @@
 #include <QTemporaryDir>
 #include <QtTest/qtestspontaneevent.h>
 
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 
@@ -549,45 +549,6 @@ private:
     QByteArray m_saved;
 };
 
-// A mouse button going down or up over a widget, sent by an X client of its own as the X server sends a
-// user's: Qt reads it as window-system input, which a wait that delivers no input leaves queued.
-class XUser
-{
-public:
-    explicit XUser() : m_connection(xcb_connect(nullptr, nullptr)) {}
-    ~XUser() { xcb_disconnect(m_connection); }
-    XUser(const XUser &) = delete;
-    XUser &operator=(const XUser &) = delete;
-    bool connected() const { return !xcb_connection_has_error(m_connection); }
-
-    void button(QWidget *widget, QPoint at, bool down)
-    {
-        QWidget *top = widget->window();
-        const QPoint inTop = widget->mapTo(top, at);
-        const QPoint global = widget->mapToGlobal(at);
-        xcb_button_press_event_t event{};
-        event.response_type = down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
-        event.detail = 1;
-        event.time = XCB_CURRENT_TIME;
-        event.root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        event.event = static_cast<xcb_window_t>(top->winId());
-        event.child = XCB_NONE;
-        event.root_x = static_cast<int16_t>(global.x());
-        event.root_y = static_cast<int16_t>(global.y());
-        event.event_x = static_cast<int16_t>(inTop.x());
-        event.event_y = static_cast<int16_t>(inTop.y());
-        event.state = down ? 0 : XCB_BUTTON_MASK_1;
-        event.same_screen = 1;
-        // No event mask: the event goes to the client that made the window, the application.
-        xcb_send_event(m_connection, 0, event.event, 0, reinterpret_cast<const char *>(&event));
-        // A round trip: the server has passed the event on before this returns.
-        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-    }
-
-private:
-    xcb_connection_t *m_connection;
-};
-
 // The real credential store, whose first password write the user's release of a button comes during.
 struct ReleaseDuringTheWrite : platform::SecretStore {
     std::shared_ptr<platform::SecretStore> real;
@@ -616,8 +577,8 @@ TEST_F(FtpMirrorPane, WithoutAStoreTheFirstDownloadTellsThePasswordIsNotKept)
     BusWithoutSecretService bus;
     if (!bus.running())
         GTEST_SKIP() << "dbus-daemon missing";
-    XUser x;
-    ASSERT_TRUE(x.connected());
+    XPointer x;
+    ASSERT_TRUE(x.ready());
     testsupport::Vsftpd server;
     ASSERT_TRUE(server.started());
     copyTree(QStringLiteral(ORVANTA_FIXTURES "/localsite"), server.rootPath() + QStringLiteral("/site"));
@@ -652,8 +613,8 @@ TEST_F(FtpMirrorPane, WithoutAStoreTheFirstDownloadTellsThePasswordIsNotKept)
     ASSERT_TRUE(QTest::qWaitFor([&] { return storedLogin(QStringLiteral("Local ftp")) == QStringLiteral("anonymous"); }, 20000));
 
     const QPoint middle(p->BTNDownload->width() / 2, 9);
-    store->release = [&] { x.button(p->BTNDownload, middle, false); };
-    x.button(p->BTNDownload, middle, true);
+    store->release = [&] { x.button(p->BTNDownload->mapToGlobal(middle), false); };
+    ASSERT_TRUE(x.button(p->BTNDownload->mapToGlobal(middle), true));
     // The mirror completes and the wizard goes with its pane.
     ASSERT_TRUE(QTest::qWaitFor([&] { return analysisWindows().size() == 1; }, 60000)) << user.last().message.toStdString();
     QStringList asked;
