@@ -464,6 +464,10 @@ private:
     qsizetype scan(QByteArrayView piece, qsizetype from, qsizetype to);
     // A lookup's steps, against the scanning lookups spared so far.
     void charge(qsizetype steps);
+    // What a lookup of the piece costs, in octets scanned.
+    qsizetype lookupOctets(QByteArrayView piece) const;
+    static constexpr qsizetype kSearchSteps = 4;
+    static constexpr qsizetype kShortestRead = 512;
 
     QByteArrayView m_address;
     const Tuning &m_tuning;
@@ -478,15 +482,43 @@ void HTTPRobots::AddressReader::charge(qsizetype steps)
     if (m_tuning.stepOctets <= 0)
         return;
     m_steps += std::max<qsizetype>(steps, 1) * m_tuning.stepOctets;
-    if (m_steps > m_spared + m_address.size())
-        cost.scansFirst = true;
+}
+
+qsizetype HTTPRobots::AddressReader::lookupOctets(QByteArrayView piece) const
+{
+    // A lookup walks the piece and searches runs of the sorted order: about as many steps as the piece has
+    // octets, and a few besides.
+    return (piece.size() + kSearchSteps) * m_tuning.stepOctets;
 }
 
 qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, qsizetype to)
 {
     if (from > to)
         return -1;
-    const qsizetype found = m_address.sliced(from, to - from).indexOf(piece);
+    const QByteArrayView range = m_address.sliced(from, to - from);
+    qsizetype found = -1;
+    // Most pieces are found soon after their first octet: a few of those are tried at once, which costs
+    // less than a search sets up; past them the search goes on.
+    if (piece.size() > 1 && range.size() >= piece.size()) {
+        const char *begin = range.data();
+        const char *last = begin + (range.size() - piece.size());   // the last place the piece may begin
+        const char *at = begin;
+        for (int tried = 0; tried < 2 && at <= last; ++tried) {
+            at = static_cast<const char *>(std::memchr(at, piece[0], std::size_t(last - at + 1)));
+            if (!at)
+                break;
+            if (std::memcmp(at + 1, piece.data() + 1, std::size_t(piece.size() - 1)) == 0) {
+                found = at - begin;
+                break;
+            }
+            ++at;
+        }
+        if (found < 0 && at && at <= last)
+            if (const qsizetype later = range.sliced(at - begin).indexOf(piece); later >= 0)
+                found = at - begin + later;
+    } else {
+        found = range.indexOf(piece);
+    }
     cost.scannedOctets += found < 0 ? to - from : found + piece.size();
     return found < 0 ? -1 : from + found;
 }
@@ -500,10 +532,12 @@ qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
     }
     if (!m_index)
         return scan(piece, from, size);
-    // Where lookups have found their pieces close by, as far as the lookup's steps would cost.
+    // While lookups spare less than they cost, each first scans as far as its steps would cost (a short
+    // read of many pieces costs more an octet than a long one, so never less than a few hundred octets).
     qsizetype scanFrom = from;
-    if (cost.scansFirst) {
-        const qsizetype nearEnd = std::min(size, from + piece.size() * m_tuning.stepOctets + piece.size() - 1);
+    if (m_tuning.stepOctets > 0 && m_steps > m_spared + size) {
+        cost.scansFirst = true;
+        const qsizetype nearEnd = std::min(size, from + std::max(lookupOctets(piece), kShortestRead) + piece.size() - 1);
         const qsizetype found = scan(piece, from, nearEnd);
         if (found >= 0 || nearEnd == size)
             return found;
@@ -516,8 +550,11 @@ qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
     charge(piece.size());
     if (known != AddressIndex::kFar)
         return known;
-    // Lookups that start in [scanFrom, windowEnd - piece.size()].
-    const qsizetype windowEnd = std::min(size, std::max(scanFrom, from + m_tuning.window) + piece.size() - 1);
+    // Lookups that start in [scanFrom, windowEnd - piece.size()]. Once far places are tabled, asking for
+    // one costs about a lookup: the window is no longer than that.
+    const qsizetype window = m_index->toured() && m_tuning.stepOctets > 0 ? std::min(m_tuning.window, lookupOctets(piece))
+                                                                          : m_tuning.window;
+    const qsizetype windowEnd = std::min(size, std::max(scanFrom, from + window) + piece.size() - 1);
     const qsizetype found = scan(piece, scanFrom, windowEnd);
     if (found >= 0 || windowEnd == size)
         return found;
@@ -529,7 +566,9 @@ qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
         return later;
     }
     cost.toured = true;
-    return m_index->farFind(run, on);
+    const qsizetype far = m_index->farFind(run, on);
+    m_spared += (far < 0 ? size : far + piece.size()) - windowEnd;
+    return far;
 }
 
 HTTPRobots::AddressIndex::AddressIndex(QByteArrayView address)
