@@ -15,6 +15,8 @@
 #include <memory>
 #include <limits>
 #include <optional>
+#include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -414,9 +416,11 @@ public:
     // As address.indexOf(piece, from) when the first and last places of the piece tell: the place, or -1;
     // kFar when the piece begins both before and after from, with its run in *run.
     static constexpr qsizetype kFar = -2;
-    qsizetype locate(QByteArrayView piece, qsizetype from, Run *run) const;
-    // The first place at or after from in the run, or -1.
+    qsizetype locate(QByteArrayView piece, qsizetype from, Run *run);
+    // The first place at or after from in the run, or -1: through a table made at the first call, or
+    // (firstAmong) by reading the run's places.
     qsizetype farFind(Run run, qsizetype from);
+    qsizetype firstAmong(Run run, qsizetype from);
     bool toured() const { return !m_sortedRuns.empty(); }
 
 private:
@@ -438,15 +442,25 @@ private:
     // Made when a piece begins both before and after the place asked for: the order's places sorted in
     // aligned runs of 2^k for each k, to find the first one after a place in a few searches.
     std::vector<std::vector<int>> m_sortedRuns;
+    struct Known
+    {
+        QByteArrayView piece;   // the rule's own octets, which outlast the index
+        Run run;
+        int least = 0;
+        int most = 0;
+    };
+    std::array<Known, 64> m_known;
+    std::unordered_map<std::uint64_t, std::vector<int>> m_sortedPlaces;   // runs of few places, by their bounds
+    std::size_t m_sortedTotal = 0;
 };
 
 // Reads one address for the pieces of one decision's rules: by scanning from where the rule stands, as a
 // single rule would, until the scanning has read the address some times over (sorting its suffixes costs
 // about as much as a few dozen reads); then through the index. The index answers at once where a piece
 // is missing or first occurs late; where it also occurs early, a window is scanned first, so that a
-// lookup never costs much more than the scan would, and a far place is asked of the index only once
-// scanning on has cost about as much as tabling the far places. Once lookups have cost more than the
-// scanning they spared, each one scans as far as its own steps would cost before it asks the index.
+// lookup never costs much more than the scan would; a piece of few places finds the first after the place
+// among them at once. Else a far place is asked of the index only once scanning on has cost about as
+// much as tabling the far places. While most lookups find their piece within what a lookup costs, each first scans that far.
 class HTTPRobots::AddressReader
 {
 public:
@@ -462,34 +476,21 @@ public:
 private:
     // The first place in [from, to - piece.size()] where piece begins, or -1; counted as read.
     qsizetype scan(QByteArrayView piece, qsizetype from, qsizetype to);
-    // A lookup's steps, against the scanning lookups spared so far.
-    void charge(qsizetype steps);
-    // What a lookup of the piece costs, in octets scanned.
-    qsizetype lookupOctets(QByteArrayView piece) const;
-    static constexpr qsizetype kSearchSteps = 4;
-    static constexpr qsizetype kShortestRead = 512;
+    qsizetype lookUp(QByteArrayView piece, qsizetype from, qsizetype scanFrom);
+    // What a lookup of the piece costs, in octets scanned: it walks the piece and searches runs of the
+    // sorted order, about as many steps as the piece has octets and a few besides.
+    qsizetype lookupOctets(QByteArrayView piece) const { return (piece.size() + 4) * m_tuning.stepOctets; }
+    // The first scan of a lookup: never less than a few hundred octets, where a short read of many pieces
+    // costs more an octet than a long one.
+    qsizetype nearOctets(QByteArrayView piece) const { return std::max<qsizetype>(lookupOctets(piece), 512); }
 
     QByteArrayView m_address;
     const Tuning &m_tuning;
     std::optional<AddressIndex> m_index;
     qsizetype m_scannedOn = 0;   // octets scanned past a window while the far places were not tabled
-    qsizetype m_spared = 0;      // octets the scan would have read that lookups answered without
-    qsizetype m_steps = 0;       // the lookups' steps, in octets
+    qsizetype m_lookups = 0;     // pieces looked up since the index was made
+    qsizetype m_near = 0;        // of them, found within their first scan's reach
 };
-
-void HTTPRobots::AddressReader::charge(qsizetype steps)
-{
-    if (m_tuning.stepOctets <= 0)
-        return;
-    m_steps += std::max<qsizetype>(steps, 1) * m_tuning.stepOctets;
-}
-
-qsizetype HTTPRobots::AddressReader::lookupOctets(QByteArrayView piece) const
-{
-    // A lookup walks the piece and searches runs of the sorted order: about as many steps as the piece has
-    // octets, and a few besides.
-    return (piece.size() + kSearchSteps) * m_tuning.stepOctets;
-}
 
 qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, qsizetype to)
 {
@@ -532,28 +533,38 @@ qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
     }
     if (!m_index)
         return scan(piece, from, size);
-    // While lookups spare less than they cost, each first scans as far as its steps would cost (a short
-    // read of many pieces costs more an octet than a long one, so never less than a few hundred octets).
+    ++m_lookups;
     qsizetype scanFrom = from;
-    if (m_tuning.stepOctets > 0 && m_steps > m_spared + size) {
+    const qsizetype nearEnd = std::min(size, from + nearOctets(piece) + piece.size() - 1);
+    if (m_tuning.stepOctets > 0 && 2 * m_near > m_lookups) {
         cost.scansFirst = true;
-        const qsizetype nearEnd = std::min(size, from + std::max(lookupOctets(piece), kShortestRead) + piece.size() - 1);
         const qsizetype found = scan(piece, from, nearEnd);
+        if (found >= 0)
+            ++m_near;
         if (found >= 0 || nearEnd == size)
             return found;
         scanFrom = nearEnd - piece.size() + 1;
     }
+    const qsizetype found = lookUp(piece, from, scanFrom);
+    if (found >= 0 && found + piece.size() <= nearEnd)
+        ++m_near;
+    return found;
+}
+
+qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, qsizetype from, qsizetype scanFrom)
+{
+    const qsizetype size = m_address.size();
     AddressIndex::Run run;
     const qsizetype known = m_index->locate(piece, from, &run);
     if (known != AddressIndex::kFar)
-        m_spared += (known < 0 ? size : known + piece.size()) - scanFrom;
-    charge(piece.size());
-    if (known != AddressIndex::kFar)
         return known;
-    // Lookups that start in [scanFrom, windowEnd - piece.size()]. Once far places are tabled, asking for
-    // one costs about a lookup: the window is no longer than that.
+    // A piece of few places finds the first after from among them, sorted once, cheaper than any scan.
+    if (run.high - run.low <= m_tuning.fewPlaces)
+        return m_index->firstAmong(run, from);
+    // Once far places are tabled, asking for one costs about a lookup: the window is no longer than that.
     const qsizetype window = m_index->toured() && m_tuning.stepOctets > 0 ? std::min(m_tuning.window, lookupOctets(piece))
                                                                           : m_tuning.window;
+    // Lookups that start in [scanFrom, windowEnd - piece.size()].
     const qsizetype windowEnd = std::min(size, std::max(scanFrom, from + window) + piece.size() - 1);
     const qsizetype found = scan(piece, scanFrom, windowEnd);
     if (found >= 0 || windowEnd == size)
@@ -566,9 +577,7 @@ qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
         return later;
     }
     cost.toured = true;
-    const qsizetype far = m_index->farFind(run, on);
-    m_spared += (far < 0 ? size : far + piece.size()) - windowEnd;
-    return far;
+    return m_index->farFind(run, on);
 }
 
 HTTPRobots::AddressIndex::AddressIndex(QByteArrayView address)
@@ -712,23 +721,57 @@ int HTTPRobots::AddressIndex::firstFrom(int lo, int hi, int from) const
     return best;
 }
 
-qsizetype HTTPRobots::AddressIndex::locate(QByteArrayView piece, qsizetype from, Run *run) const
+qsizetype HTTPRobots::AddressIndex::locate(QByteArrayView piece, qsizetype from, Run *run)
 {
     const qsizetype size = m_address.size();
     if (piece.isEmpty())
         return from <= size ? from : -1;
     if (from + piece.size() > size)
         return -1;
-    const Run found = runOf(piece);
+    // Rules repeat their pieces: the runs of the last pieces looked up are kept, by the piece's octets.
+    std::size_t hash = std::size_t(piece.size());
+    for (const char c : piece)
+        hash = hash * 31 + static_cast<unsigned char>(c);
+    Known &known = m_known[hash % m_known.size()];
+    if (known.piece != piece) {
+        known.piece = piece;
+        known.run = runOf(piece);
+        if (known.run.low < known.run.high)
+            std::tie(known.least, known.most) = extremes(known.run);
+    }
+    const Run found = known.run;
     if (found.low == found.high)
         return -1;
-    const auto [least, most] = extremes(found);
+    const int least = known.least, most = known.most;
     if (least >= from)
         return least;
     if (most < from)
         return -1;
     *run = found;
     return kFar;
+}
+
+qsizetype HTTPRobots::AddressIndex::firstAmong(Run run, qsizetype from)
+{
+    // Each run sorted once, while all of them hold no more places than the address has octets twice.
+    const std::uint64_t key = std::uint64_t(std::uint32_t(run.low)) << 32 | std::uint32_t(run.high);
+    auto sorted = m_sortedPlaces.find(key);
+    const auto places = std::size_t(run.high - run.low);
+    if (sorted == m_sortedPlaces.end() && m_sortedTotal + places <= 2 * m_suffixes.size()) {
+        std::vector<int> run_(m_suffixes.begin() + run.low, m_suffixes.begin() + run.high);
+        std::sort(run_.begin(), run_.end());
+        m_sortedTotal += places;
+        sorted = m_sortedPlaces.emplace(key, std::move(run_)).first;
+    }
+    if (sorted != m_sortedPlaces.end()) {
+        const auto found = std::lower_bound(sorted->second.begin(), sorted->second.end(), from);
+        return found == sorted->second.end() ? -1 : *found;
+    }
+    int best = -1;
+    for (int i = run.low; i < run.high; ++i)
+        if (const int place = m_suffixes[std::size_t(i)]; place >= from && (best < 0 || place < best))
+            best = place;
+    return best;
 }
 
 qsizetype HTTPRobots::AddressIndex::farFind(Run run, qsizetype from)

@@ -69,7 +69,7 @@ public:
         qsizetype scannedOctets = 0;   // read by the scan, window reads included
         bool indexed = false;
         bool toured = false;           // the index made its table for far places
-        bool scansFirst = false;       // lookups spared too little: each scanned a little before it looked up
+        bool scansFirst = false;       // most lookups found their piece near: each scanned a little first
     };
     // The costs at which a decision changes its way. The defaults keep every decision within a small
     // factor of the plain scan, and bounded for every address the crawl lets through; tests and benchmarks
@@ -82,10 +82,10 @@ public:
         qsizetype indexedOctets = qsizetype(9) * PreferenceKeys::kCrawlMaxURLLengthMost + 1;
         qsizetype window = 2048;          // octets a lookup scans before it asks the index for a far place
         qsizetype tourAfterReads = 16;    // as many address lengths of lookups scanned on, then far places are tabled
-        // What a step of a lookup costs, in octets scanned: once the lookups' steps cost more than the
-        // scanning they spared, and an address length besides, each lookup first scans as far as its
-        // steps would cost (0: never).
+        // What a step of a lookup costs, in octets scanned: while most lookups find their piece within what
+        // a lookup costs, each first scans that far (0: never, and windows are never shortened).
         qsizetype stepOctets = 16;
+        qsizetype fewPlaces = 1024;       // a piece with no more places finds a far one among them, without a table
     };
     void SetTuning(const Tuning &tuning) { m_tuning = tuning; }
     bool DisallowFor(const QString &agent, const QString &path, DecisionCost *cost) const;

@@ -268,8 +268,8 @@ BENCHMARK(BM_TypicalDecisions)->Name("robots/typical-100-decisions")->Unit(bench
 constexpr int kRuns = 5;
 constexpr qsizetype kNeverBy = qsizetype(1) << 40;
 // As decisions read before scanning went first: an address of any length indexed at once, a 64-octet
-// window, far places asked of the index at once, lookups never given up.
-constexpr HTTPRobots::Tuning kIndexAtOnce{0, kNeverBy, 64, 0, 0};
+// window, far places asked of the index's table at once, no lookup scanning first.
+constexpr HTTPRobots::Tuning kIndexAtOnce{0, kNeverBy, 64, 0, 0, 0};
 
 // Median seconds of one hostile decision on an address of the length.
 double hostileDecisionSeconds(const HTTPRobots &robots, int length)

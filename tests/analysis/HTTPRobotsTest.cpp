@@ -58,8 +58,9 @@ QString withIdleWildcards(const QString &file)
 }
 
 // The ways a decision reads the address, each from its first lookup on: the scan alone; the index with
-// far places asked of it at once; the index after a short window; the index scanning on past the
-// window; and the index with a short scan before each lookup once lookups spare little.
+// far places asked of its table at once; the index after a short window; the index scanning on past the
+// window; the index finding far places among a piece's few places; and the index with a short scan before
+// each lookup while most lookups find their piece near.
 struct Way
 {
     const char *name;
@@ -67,11 +68,12 @@ struct Way
 };
 constexpr qsizetype kNever = qsizetype(1) << 40;
 const Way kWays[] = {
-    {"by the scan", {kNever, 0, 0, 0, 0}},
-    {"by the index", {0, kNever, 0, 0, 0}},
-    {"by the index after a window", {0, kNever, 3, 0, 0}},
-    {"by the index, scanning on", {0, kNever, 3, kNever, 0}},
-    {"by the index, scanning a little first", {0, kNever, 3, 0, 3}},
+    {"by the scan", {kNever, 0, 0, 0, 0, 0}},
+    {"by the index", {0, kNever, 0, 0, 0, 0}},
+    {"by the index after a window", {0, kNever, 3, 0, 0, 0}},
+    {"by the index, scanning on", {0, kNever, 3, kNever, 0, 0}},
+    {"by the index, among few places", {0, kNever, 3, kNever, 0, kNever}},
+    {"by the index, scanning a little first", {0, kNever, 3, 0, 3, 0}},
 };
 
 void expectDecisions(std::initializer_list<Decision> rows)
@@ -390,7 +392,7 @@ TEST(HTTPRobotsTest, ADecisionReadsLittleMoreThanTheScanAndIndexesEveryAddressTh
         robots.ParseRobots(c.file);
         HTTPRobots::DecisionCost cost, scanned;
         const bool decided = robots.DisallowFor(QStringLiteral("Orvanta"), c.path, &cost);
-        robots.SetTuning({kNever, 0, 0, 0});
+        robots.SetTuning(kWays[0].tuning);
         EXPECT_EQ(robots.DisallowFor(QStringLiteral("Orvanta"), c.path, &scanned), decided);
         EXPECT_FALSE(scanned.indexed);
         EXPECT_EQ(cost.indexed, c.indexed);
