@@ -1,10 +1,13 @@
 // The crawl's robots.txt decisions: a hostile file of about 1 MiB of short wildcard rules against a long
 // address, and a typical file against typical addresses. The "ratio:" lines give the median time of one
 // hostile decision at 2x and 4x the address length over the median at 1x (1 when the length does not
-// count, 2 and 4 when every rule scans the address), and for the shapes where every piece is found near
-// the one before, the median decision over the median of the same decision read by the plain scan alone
-// (at most a little over 1), all measured in this run. The "memory:" lines give the most the heap held
-// during one decision above what it held before it.
+// count, 2 and 4 when every rule scans the address); for the shapes where every piece is found near the
+// one before, the median decision over the median of the same decision read by the plain scan alone (at
+// most a little over 1); and for those and the long shapes, the decision over the same decision with the
+// address indexed at once, as decisions read before scanning went first (at most about 1 where that was
+// fast), all measured in this run. The long shapes print the worst of three decisions on addresses as
+// long as the crawl lets through (65,536 characters), which should stay within about 100 ms. The
+// "memory:" lines give the most the heap held during one decision above what it held before it.
 // Build with -DORVANTA_BENCH=ON; not run by CI.
 #include <analysis/HTTPRobots.h>
 
