@@ -457,10 +457,11 @@ private:
 // Reads one address for the pieces of one decision's rules: by scanning from where the rule stands, as a
 // single rule would, until the scanning has read the address some times over (sorting its suffixes costs
 // about as much as a few dozen reads); then through the index. The index answers at once where a piece
-// is missing or first occurs late; where it also occurs early, a window is scanned first, so that a
-// lookup never costs much more than the scan would; a piece of few places finds the first after the place
-// among them at once. Else a far place is asked of the index only once scanning on has cost about as
-// much as tabling the far places. While most lookups find their piece within what a lookup costs, each first scans that far.
+// is missing or first occurs late; where it also occurs early, a piece of few places takes the first
+// after the place among them, and one of many scans a window first, so that a lookup never costs much
+// more than the scan would, and asks the index for a far place only once scanning on has cost about as
+// much as tabling the far places. While most lookups find their piece within what a lookup costs, each
+// first scans that far.
 class HTTPRobots::AddressReader
 {
 public:
@@ -762,10 +763,10 @@ qsizetype HTTPRobots::AddressIndex::firstAmong(Run run, qsizetype from)
     auto sorted = m_sortedPlaces.find(key);
     const auto places = std::size_t(run.high - run.low);
     if (sorted == m_sortedPlaces.end() && m_sortedTotal + places <= 2 * m_suffixes.size()) {
-        std::vector<int> run_(m_suffixes.begin() + run.low, m_suffixes.begin() + run.high);
-        std::sort(run_.begin(), run_.end());
+        std::vector<int> inOrder(m_suffixes.begin() + run.low, m_suffixes.begin() + run.high);
+        std::sort(inOrder.begin(), inOrder.end());
         m_sortedTotal += places;
-        sorted = m_sortedPlaces.emplace(key, std::move(run_)).first;
+        sorted = m_sortedPlaces.emplace(key, std::move(inOrder)).first;
     }
     if (sorted != m_sortedPlaces.end()) {
         const auto found = std::lower_bound(sorted->second.begin(), sorted->second.end(), from);
