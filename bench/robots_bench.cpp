@@ -424,6 +424,25 @@ int main(int argc, char **argv)
     printLong("past-window-65536", megabyteOf(QStringLiteral("*ba").repeated(31).mid(1)),
               spacedAddress(kLongestAddress, u'b', 2100), false);
     printLong("hostile-cjk-65536", hostileFile(), repeatedTo(QStringLiteral("日本"), kLongestAddress), false);
+    // Rules whose pieces are found near, then "/*日日*c<i>": lookups that scan first while most find their
+    // piece near must not scan the address for the missing ones.
+    {
+        QString file = QStringLiteral("User-agent: *\n");
+        for (int i = 0; i < 4000; ++i)
+            file += QStringLiteral("Disallow: /%1*c%2\n").arg(QStringLiteral("*本").repeated(60)).arg(i);
+        for (int i = 0; i < 30000; ++i)
+            file += QStringLiteral("Disallow: /*日日*c%1\n").arg(i);
+        printLong("near-then-missing-65536", file, repeatedTo(QStringLiteral("日本"), kLongestAddress), false);
+    }
+    // 200-piece rules of "日日" against "日本" with "日日" every 302 characters: every piece just past the
+    // window, on the longest compared form.
+    {
+        QString file = QStringLiteral("User-agent: *\n");
+        while (file.size() < (1 << 19))
+            file += QStringLiteral("Disallow: /%1*c%2\n").arg(QStringLiteral("*日日").repeated(200)).arg(file.size());
+        printLong("cjk-past-window-65536", file,
+                  repeatedTo(QStringLiteral("日本").repeated(150) + QStringLiteral("日日"), kLongestAddress), false);
+    }
     printLong("far-pieces-65536", farPiecesFile(), farPiecesAddress(kLongestAddress), false);
     printLong("near-b-pieces-65536", nearBFile(), repeatedTo(QString(64, u'a') + u'b', kLongestAddress), false);
     {
