@@ -11,8 +11,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <limits>
 #include <optional>
+#include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -290,65 +294,174 @@ QByteArray HTTPRobots::CanonicalPath(QStringView path, bool pattern)
     return out;
 }
 
+namespace {
+
+// The suffix array of s (values 0..upper) by induced sorting (SA-IS): linear in the length, and reading
+// and writing its arrays mostly in order, so that a long address is sorted in a few milliseconds.
+std::vector<int> suffixArray(const std::vector<int> &s, int upper)
+{
+    const int n = int(s.size());
+    if (n < 8) {
+        std::vector<int> sa(std::size_t(n), 0);
+        for (int i = 0; i < n; ++i)
+            sa[std::size_t(i)] = i;
+        std::sort(sa.begin(), sa.end(), [&s, n](int l, int r) {
+            return std::lexicographical_compare(s.begin() + l, s.begin() + n, s.begin() + r, s.begin() + n);
+        });
+        return sa;
+    }
+    std::vector<int> sa(std::size_t(n), -1);
+    // Whether the suffix at i is smaller than the one after it.
+    std::vector<bool> smaller(std::size_t(n), false);
+    for (int i = n - 2; i >= 0; --i) {
+        const auto at = std::size_t(i);
+        smaller[at] = s[at] == s[at + 1] ? bool(smaller[at + 1]) : s[at] < s[at + 1];
+    }
+    // Where each value's larger suffixes (sumL) and smaller ones (sumS) begin.
+    std::vector<int> sumL(std::size_t(upper) + 2, 0), sumS(std::size_t(upper) + 2, 0);
+    for (int i = 0; i < n; ++i) {
+        const auto v = std::size_t(s[std::size_t(i)]);
+        if (!smaller[std::size_t(i)])
+            ++sumS[v];
+        else
+            ++sumL[v + 1];
+    }
+    for (std::size_t v = 0; v <= std::size_t(upper); ++v) {
+        sumS[v] += sumL[v];
+        sumL[v + 1] += sumS[v];
+    }
+    std::vector<int> bucket(std::size_t(upper) + 2);
+    const auto induce = [&](const std::vector<int> &lms) {
+        std::fill(sa.begin(), sa.end(), -1);
+        std::copy(sumS.begin(), sumS.end(), bucket.begin());
+        for (const int d : lms)
+            if (d != n)
+                sa[std::size_t(bucket[std::size_t(s[std::size_t(d)])]++)] = d;
+        std::copy(sumL.begin(), sumL.end(), bucket.begin());
+        sa[std::size_t(bucket[std::size_t(s[std::size_t(n - 1)])]++)] = n - 1;
+        for (int i = 0; i < n; ++i) {
+            const int v = sa[std::size_t(i)];
+            if (v >= 1 && !smaller[std::size_t(v - 1)])
+                sa[std::size_t(bucket[std::size_t(s[std::size_t(v - 1)])]++)] = v - 1;
+        }
+        std::copy(sumL.begin(), sumL.end(), bucket.begin());
+        for (int i = n - 1; i >= 0; --i) {
+            const int v = sa[std::size_t(i)];
+            if (v >= 1 && smaller[std::size_t(v - 1)])
+                sa[std::size_t(--bucket[std::size_t(s[std::size_t(v - 1)]) + 1])] = v - 1;
+        }
+    };
+    // The leftmost smaller suffixes: sorted by their runs up to the next one, then by the rest, recursively.
+    std::vector<int> lmsIndex(std::size_t(n) + 1, -1);
+    std::vector<int> lms;
+    for (int i = 1; i < n; ++i)
+        if (!smaller[std::size_t(i - 1)] && smaller[std::size_t(i)]) {
+            lmsIndex[std::size_t(i)] = int(lms.size());
+            lms.push_back(i);
+        }
+    const int m = int(lms.size());
+    induce(lms);
+    if (m > 0) {
+        std::vector<int> sortedLms;
+        sortedLms.reserve(std::size_t(m));
+        for (const int v : sa)
+            if (lmsIndex[std::size_t(v)] != -1)
+                sortedLms.push_back(v);
+        std::vector<int> reduced(static_cast<std::size_t>(m), 0);
+        int reducedUpper = 0;
+        reduced[std::size_t(lmsIndex[std::size_t(sortedLms[0])])] = 0;
+        for (int i = 1; i < m; ++i) {
+            int l = sortedLms[std::size_t(i - 1)], r = sortedLms[std::size_t(i)];
+            const int endL = lmsIndex[std::size_t(l)] + 1 < m ? lms[std::size_t(lmsIndex[std::size_t(l)] + 1)] : n;
+            const int endR = lmsIndex[std::size_t(r)] + 1 < m ? lms[std::size_t(lmsIndex[std::size_t(r)] + 1)] : n;
+            bool same = true;
+            if (endL - l != endR - r) {
+                same = false;
+            } else {
+                while (l < endL && s[std::size_t(l)] == s[std::size_t(r)]) {
+                    ++l;
+                    ++r;
+                }
+                if (l == n || s[std::size_t(l)] != s[std::size_t(r)])
+                    same = false;
+            }
+            if (!same)
+                ++reducedUpper;
+            reduced[std::size_t(lmsIndex[std::size_t(sortedLms[std::size_t(i)])])] = reducedUpper;
+        }
+        const std::vector<int> reducedSa = suffixArray(reduced, reducedUpper);
+        for (int i = 0; i < m; ++i)
+            sortedLms[std::size_t(i)] = lms[std::size_t(reducedSa[std::size_t(i)])];
+        induce(sortedLms);
+    }
+    return sa;
+}
+
+} // namespace
+
 // Where the pieces of wildcard rules stand in one address, so that a decision among many such rules reads
-// the address once rather than once per rule: a suffix automaton of the address (linear in its length).
-// Following a piece from the start reaches the state of every place the piece ends; the state knows the
-// first and the last of those places, and the rest are found through the tree of its suffix links.
+// the address once rather than once per rule: the address's suffixes in sorted order (about 4 bytes an
+// octet, made in linear time), with where those beginning with each octet and each pair of octets start.
+// A piece's places are a run of that order, found by a binary search among the suffixes of its first
+// pair; the least and greatest place of a run come from a table of the order's blocks.
 class HTTPRobots::AddressIndex
 {
 public:
     explicit AddressIndex(QByteArrayView address);
+    struct Run   // suffixes [low, high) of the sorted order
+    {
+        int low = 0;
+        int high = 0;
+    };
     // As address.indexOf(piece, from) when the first and last places of the piece tell: the place, or -1;
-    // kFar when the piece ends both before and after from, with its state in *state.
+    // kFar when the piece begins both before and after from, with its run in *run.
     static constexpr qsizetype kFar = -2;
-    qsizetype locate(QByteArrayView piece, qsizetype from, int *state) const;
-    // The first place at or after from where a piece of that length whose state it is begins, or -1.
-    qsizetype farFind(int state, qsizetype length, qsizetype from);
-    bool toured() const { return m_toured; }
+    qsizetype locate(QByteArrayView piece, qsizetype from, Run *run);
+    // The first place at or after from in the run, or -1: through a table made at the first call, or
+    // (firstAmong) by reading the run's places.
+    qsizetype farFind(Run run, qsizetype from);
+    qsizetype firstAmong(Run run, qsizetype from);
+    bool toured() const { return !m_sortedRuns.empty(); }
 
 private:
-    std::size_t slotOf(int state, unsigned char c) const;
-    int next(int state, unsigned char c) const;
-    void setNext(int state, unsigned char c, int to);
-    void addEdge(int state, unsigned char c, int to);
-    int addState(int length, int link, int firstEnd, int ownEnd);
-    void makeTour();
-    int firstEndFrom(int lo, int hi, int from) const;
+    Run runOf(QByteArrayView piece) const;
+    std::pair<int, int> extremes(Run run) const;   // the least and the greatest place of a run
+    void makeRuns();
+    int firstFrom(int lo, int hi, int from) const;
+    bool hasPair(std::size_t pair) const { return (m_pairSeen[pair >> 6] >> (pair & 63)) & 1; }
 
-    struct Slot
-    {
-        int from = -1;   // -1: empty
-        int to = -1;
-        unsigned char c = 0;
-    };
-    struct Edge   // a state's octets, to copy its edges
-    {
-        int next;   // the state's next edge
-        unsigned char c;
-    };
-    qsizetype m_size = 0;
-    std::vector<int> m_length, m_link, m_firstEnd, m_lastEnd, m_firstEdge;
-    std::vector<int> m_prefixState;   // for each place, the state of the address up to and with it
-    std::vector<Edge> m_edges;
-    std::vector<Slot> m_slots;         // open addressing: the edges by (state, octet)
-    std::array<int, 256> m_rootNext;   // the first step of every piece, without the table
-    std::size_t m_mask = 0;
-    // Made when a piece ends both before and after the place asked for: each state's subtree of the tree
-    // in tree order, as a run of places (m_tourLow..m_tourHigh), and those places sorted in aligned runs
-    // of 2^k for each k, to find the first one after a place in a few searches.
-    bool m_toured = false;
-    std::vector<int> m_tourLow, m_tourHigh;
+    QByteArrayView m_address;
+    std::vector<int> m_suffixes;
+    std::vector<int> m_octetFirst;   // 257: where the suffixes beginning with each octet start
+    // The run of suffixes beginning with each pair that occurs.
+    std::array<std::uint64_t, 1024> m_pairSeen{};
+    std::unique_ptr<int[]> m_pairFirst, m_pairEnd;
+    // The least and greatest place within 2^k blocks of kBlock suffixes, for each k.
+    static constexpr int kBlock = 64;
+    std::vector<std::vector<int>> m_least, m_most;
+    // Made when a piece begins both before and after the place asked for: the order's places sorted in
+    // aligned runs of 2^k for each k, to find the first one after a place in a few searches.
     std::vector<std::vector<int>> m_sortedRuns;
+    struct Known
+    {
+        QByteArrayView piece;   // the rule's own octets, which outlast the index
+        Run run;
+        int least = 0;
+        int most = 0;
+    };
+    std::array<Known, 64> m_known;
+    std::unordered_map<std::uint64_t, std::vector<int>> m_sortedPlaces;   // runs of few places, by their bounds
+    std::size_t m_sortedTotal = 0;
 };
 
 // Reads one address for the pieces of one decision's rules: by scanning from where the rule stands, as a
-// single rule would, until the scanning has read the address many times over (building an index costs
-// about as much as a couple of hundred reads); then through the index for an address short enough that
-// the index stays small, else through the places of its pairs of octets. The index answers at once where a
-// piece is missing or first occurs late; where it also occurs early, a window is scanned first, so that a
-// lookup never costs much more than the scan would, and a far place is asked of the index only once
-// scanning on has cost about as much as tabling the far places. Lookups that spare less scanning than
-// their steps cost are given up for the rest of the decision.
+// single rule would, until the scanning has read the address some times over (sorting its suffixes costs
+// about as much as a few dozen reads); then through the index. The index answers at once where a piece
+// is missing or first occurs late; where it also occurs early, a piece of few places takes the first
+// after the place among them, and one of many scans a window first, so that a lookup never costs much
+// more than the scan would, and asks the index for a far place only once scanning on has cost about as
+// much as tabling the far places. While most lookups find their piece within what a lookup costs, each
+// first scans that far.
 class HTTPRobots::AddressReader
 {
 public:
@@ -364,93 +477,50 @@ public:
 private:
     // The first place in [from, to - piece.size()] where piece begins, or -1; counted as read.
     qsizetype scan(QByteArrayView piece, qsizetype from, qsizetype to);
-
-    // For an address too long to index: the first and last place each pair of octets begins, so that a
-    // piece with a pair missing after where it could begin is refused without a scan, and a scan starts
-    // no sooner than every pair of the piece first occurs. A fixed half MiB, whatever the length; only
-    // the places of pairs seen are written (and so touched).
-    struct PairPlaces
-    {
-        explicit PairPlaces(QByteArrayView address);
-        bool seen(std::size_t pair) const { return (m_seen[pair >> 6] >> (pair & 63)) & 1; }
-        int first(std::size_t pair) const { return seen(pair) ? m_first[pair] : -1; }
-        int last(std::size_t pair) const { return seen(pair) ? m_last[pair] : -1; }
-
-    private:
-        std::array<std::uint64_t, 1024> m_seen{};
-        std::unique_ptr<int[]> m_first, m_last;
-    };
-    qsizetype findByPairs(QByteArrayView piece, qsizetype from);
-    // A lookup's steps, against the scanning lookups spared so far.
-    void charge(qsizetype steps);
+    qsizetype lookUp(QByteArrayView piece, qsizetype from, qsizetype scanFrom);
+    // What a lookup of the piece costs, in octets scanned: it walks the piece and searches runs of the
+    // sorted order, about as many steps as the piece has octets and a few besides.
+    qsizetype lookupOctets(QByteArrayView piece) const { return (piece.size() + 4) * m_tuning.stepOctets; }
+    // The first scan of a lookup: never less than a few hundred octets, where a short read of many pieces
+    // costs more an octet than a long one.
+    qsizetype nearOctets(QByteArrayView piece) const { return std::max<qsizetype>(lookupOctets(piece), 512); }
 
     QByteArrayView m_address;
     const Tuning &m_tuning;
     std::optional<AddressIndex> m_index;
-    std::optional<PairPlaces> m_pairs;
     qsizetype m_scannedOn = 0;   // octets scanned past a window while the far places were not tabled
-    qsizetype m_spared = 0;      // octets the scan would have read that lookups answered without
-    qsizetype m_steps = 0;       // the lookups' steps, in octets
+    qsizetype m_lookups = 0;     // pieces looked up since the index was made
+    qsizetype m_near = 0;        // of them, found within their first scan's reach
 };
-
-void HTTPRobots::AddressReader::charge(qsizetype steps)
-{
-    if (m_tuning.stepOctets <= 0)
-        return;
-    m_steps += std::max<qsizetype>(steps, 1) * m_tuning.stepOctets;
-    if (m_steps > m_spared + m_address.size()) {
-        m_index.reset();
-        m_pairs.reset();
-        cost.gaveUp = true;
-    }
-}
-
-HTTPRobots::AddressReader::PairPlaces::PairPlaces(QByteArrayView address)
-    : m_first(std::make_unique_for_overwrite<int[]>(std::size_t(1) << 16))
-    , m_last(std::make_unique_for_overwrite<int[]>(std::size_t(1) << 16))
-{
-    for (qsizetype i = 0; i + 1 < address.size(); ++i) {
-        const auto pair = std::size_t(static_cast<unsigned char>(address[i])) << 8 | static_cast<unsigned char>(address[i + 1]);
-        if (!seen(pair)) {
-            m_seen[pair >> 6] |= std::uint64_t(1) << (pair & 63);
-            m_first[pair] = int(i);
-        }
-        m_last[pair] = int(i);
-    }
-}
-
-qsizetype HTTPRobots::AddressReader::findByPairs(QByteArrayView piece, qsizetype from)
-{
-    // The piece begins within [start, limit], if anywhere.
-    const qsizetype size = m_address.size();
-    qsizetype start = from, limit = size;
-    for (qsizetype j = 0; j + 1 < piece.size(); ++j) {
-        const auto pair = std::size_t(static_cast<unsigned char>(piece[j])) << 8 | static_cast<unsigned char>(piece[j + 1]);
-        if (!m_pairs->seen(pair)) {
-            m_spared += size - from;
-            charge(j + 1);
-            return -1;
-        }
-        start = std::max(start, qsizetype(m_pairs->first(pair)) - j);
-        limit = std::min(limit, qsizetype(m_pairs->last(pair)) - j);
-        if (limit < start) {
-            m_spared += size - from;
-            charge(j + 1);
-            return -1;
-        }
-    }
-    const qsizetype end = std::min(size, limit + piece.size());
-    const qsizetype found = scan(piece, start, end);
-    m_spared += (start - from) + (found < 0 ? size - end : 0);
-    charge(piece.size() - 1);
-    return found;
-}
 
 qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, qsizetype to)
 {
     if (from > to)
         return -1;
-    const qsizetype found = m_address.sliced(from, to - from).indexOf(piece);
+    const QByteArrayView range = m_address.sliced(from, to - from);
+    qsizetype found = -1;
+    // Most pieces are found soon after their first octet: a few of those are tried at once, which costs
+    // less than a search sets up; past them the search goes on.
+    if (piece.size() > 1 && range.size() >= piece.size()) {
+        const char *begin = range.data();
+        const char *last = begin + (range.size() - piece.size());   // the last place the piece may begin
+        const char *at = begin;
+        for (int tried = 0; tried < 2 && at <= last; ++tried) {
+            at = static_cast<const char *>(std::memchr(at, piece[0], std::size_t(last - at + 1)));
+            if (!at)
+                break;
+            if (std::memcmp(at + 1, piece.data() + 1, std::size_t(piece.size() - 1)) == 0) {
+                found = at - begin;
+                break;
+            }
+            ++at;
+        }
+        if (found < 0 && at && at <= last)
+            if (const qsizetype later = range.sliced(at - begin).indexOf(piece); later >= 0)
+                found = at - begin + later;
+    } else {
+        found = range.indexOf(piece);
+    }
     cost.scannedOctets += found < 0 ? to - from : found + piece.size();
     return found < 0 ? -1 : from + found;
 }
@@ -458,30 +528,46 @@ qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, 
 qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
 {
     const qsizetype size = m_address.size();
-    if (!m_index && !m_pairs && !cost.gaveUp && size > 0 && cost.scannedOctets >= m_tuning.indexAfterReads * size) {
-        if (size <= m_tuning.indexedOctets) {
-            m_index.emplace(m_address);
-            cost.indexed = true;
-        } else {
-            m_pairs.emplace(m_address);
-        }
+    if (!m_index && size > 0 && size <= m_tuning.indexedOctets && cost.scannedOctets >= m_tuning.indexAfterReads * size) {
+        m_index.emplace(m_address);
+        cost.indexed = true;
     }
-    if (m_pairs)
-        return findByPairs(piece, from);
     if (!m_index)
         return scan(piece, from, size);
-    int state = -1;
-    const qsizetype known = m_index->locate(piece, from, &state);
-    if (known != AddressIndex::kFar)
-        m_spared += (known < 0 ? size : known + piece.size()) - from;
-    charge(piece.size());
+    ++m_lookups;
+    qsizetype scanFrom = from;
+    const qsizetype nearEnd = std::min(size, from + nearOctets(piece) + piece.size() - 1);
+    if (m_tuning.stepOctets > 0 && 2 * m_near > m_lookups) {
+        cost.scansFirst = true;
+        const qsizetype found = scan(piece, from, nearEnd);
+        if (found >= 0)
+            ++m_near;
+        if (found >= 0 || nearEnd == size)
+            return found;
+        scanFrom = nearEnd - piece.size() + 1;
+    }
+    const qsizetype found = lookUp(piece, from, scanFrom);
+    if (found >= 0 && found + piece.size() <= nearEnd)
+        ++m_near;
+    return found;
+}
+
+qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, qsizetype from, qsizetype scanFrom)
+{
+    const qsizetype size = m_address.size();
+    AddressIndex::Run run;
+    const qsizetype known = m_index->locate(piece, from, &run);
     if (known != AddressIndex::kFar)
         return known;
-    if (!m_index)
-        return scan(piece, from, size);
-    // Lookups that start in [from, windowEnd - piece.size()].
-    const qsizetype windowEnd = std::min(size, from + m_tuning.window + piece.size() - 1);
-    const qsizetype found = scan(piece, from, windowEnd);
+    // A piece of few places finds the first after from among them, sorted once, cheaper than any scan.
+    if (run.high - run.low <= m_tuning.fewPlaces)
+        return m_index->firstAmong(run, from);
+    // Once far places are tabled, asking for one costs about a lookup: the window is no longer than that.
+    const qsizetype window = m_index->toured() && m_tuning.stepOctets > 0 ? std::min(m_tuning.window, lookupOctets(piece))
+                                                                          : m_tuning.window;
+    // Lookups that start in [scanFrom, windowEnd - piece.size()].
+    const qsizetype windowEnd = std::min(size, std::max(scanFrom, from + window) + piece.size() - 1);
+    const qsizetype found = scan(piece, scanFrom, windowEnd);
     if (found >= 0 || windowEnd == size)
         return found;
     const qsizetype on = windowEnd - piece.size() + 1;
@@ -492,147 +578,120 @@ qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
         return later;
     }
     cost.toured = true;
-    return m_index->farFind(state, piece.size(), on);
+    return m_index->farFind(run, on);
 }
 
 HTTPRobots::AddressIndex::AddressIndex(QByteArrayView address)
-    : m_size(address.size())
+    : m_address(address)
 {
-    m_rootNext.fill(-1);
-    const std::size_t states = std::size_t(2 * m_size + 1);
-    m_length.reserve(states);
-    m_link.reserve(states);
-    m_firstEnd.reserve(states);
-    m_lastEnd.reserve(states);
-    m_firstEdge.reserve(states);
-    m_prefixState.resize(std::size_t(m_size));
-    m_edges.reserve(std::size_t(3 * m_size + 1));
-    std::size_t capacity = 16;
-    // An address of n octets makes at most 3n edges: the table stays at most three quarters full.
-    while (capacity < std::size_t(4 * m_size + 4))
-        capacity *= 2;
-    m_slots.assign(capacity, Slot());
-    m_mask = capacity - 1;
+    const auto n = std::size_t(address.size());
+    const auto octet = [&address](std::size_t i) { return std::size_t(static_cast<unsigned char>(address[qsizetype(i)])); };
+    std::vector<int> values(n);
+    for (std::size_t i = 0; i < n; ++i)
+        values[i] = int(octet(i));
+    m_suffixes = suffixArray(values, 255);
+    values = {};
 
-    addState(0, -1, -1, -1);
-    int last = 0;
-    for (qsizetype i = 0; i < m_size; ++i) {
-        const auto c = static_cast<unsigned char>(address[i]);
-        const int current = addState(m_length[std::size_t(last)] + 1, -1, int(i), int(i));
-        m_prefixState[std::size_t(i)] = current;
-        int p = last;
-        while (p >= 0 && next(p, c) < 0) {
-            addEdge(p, c, current);
-            p = m_link[std::size_t(p)];
-        }
-        if (p < 0) {
-            m_link[std::size_t(current)] = 0;
-        } else {
-            const int q = next(p, c);
-            if (m_length[std::size_t(p)] + 1 == m_length[std::size_t(q)]) {
-                m_link[std::size_t(current)] = q;
-            } else {
-                const int clone = addState(m_length[std::size_t(p)] + 1, m_link[std::size_t(q)], m_firstEnd[std::size_t(q)], -1);
-                for (int e = m_firstEdge[std::size_t(q)]; e >= 0; e = m_edges[std::size_t(e)].next)
-                    addEdge(clone, m_edges[std::size_t(e)].c, next(q, m_edges[std::size_t(e)].c));
-                while (p >= 0 && next(p, c) == q) {
-                    setNext(p, c, clone);
-                    p = m_link[std::size_t(p)];
-                }
-                m_link[std::size_t(q)] = clone;
-                m_link[std::size_t(current)] = clone;
-            }
-        }
-        last = current;
-    }
-    for (int e = m_firstEdge[0]; e >= 0; e = m_edges[std::size_t(e)].next)
-        m_rootNext[m_edges[std::size_t(e)].c] = next(0, m_edges[std::size_t(e)].c);
-    // A state's last end is the latest among the states whose suffix link leads to it; links lead to
-    // shorter states, so the longest pass theirs on first.
-    std::vector<int> byLength(m_length.size());
-    std::vector<int> count(std::size_t(m_size + 2), 0);
-    for (const int length : m_length)
-        ++count[std::size_t(length) + 1];
-    for (std::size_t l = 1; l < count.size(); ++l)
-        count[l] += count[l - 1];
-    for (std::size_t s = 0; s < m_length.size(); ++s)
-        byLength[std::size_t(count[std::size_t(m_length[s])]++)] = int(s);
-    for (auto it = byLength.rbegin(); it != byLength.rend(); ++it)
-        if (const int link = m_link[std::size_t(*it)]; link >= 0)
-            m_lastEnd[std::size_t(link)] = std::max(m_lastEnd[std::size_t(link)], m_lastEnd[std::size_t(*it)]);
-}
-
-int HTTPRobots::AddressIndex::addState(int length, int link, int firstEnd, int ownEnd)
-{
-    m_length.push_back(length);
-    m_link.push_back(link);
-    m_firstEnd.push_back(firstEnd);
-    m_lastEnd.push_back(ownEnd);   // -1 for a clone: it ends nowhere of its own
-    m_firstEdge.push_back(-1);
-    return int(m_length.size()) - 1;
-}
-
-std::size_t HTTPRobots::AddressIndex::slotOf(int state, unsigned char c) const
-{
-    const std::uint64_t key = std::uint64_t(state) << 8 | c;
-    std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ULL) >> 32) & m_mask;
-    while (m_slots[slot].from >= 0 && (m_slots[slot].from != state || m_slots[slot].c != c))
-        slot = (slot + 1) & m_mask;
-    return slot;
-}
-
-int HTTPRobots::AddressIndex::next(int state, unsigned char c) const
-{
-    const Slot &slot = m_slots[slotOf(state, c)];
-    return slot.from < 0 ? -1 : slot.to;
-}
-
-void HTTPRobots::AddressIndex::setNext(int state, unsigned char c, int to)
-{
-    m_slots[slotOf(state, c)].to = to;
-}
-
-void HTTPRobots::AddressIndex::addEdge(int state, unsigned char c, int to)
-{
-    m_slots[slotOf(state, c)] = {state, to, c};
-    m_edges.push_back({m_firstEdge[std::size_t(state)], c});
-    m_firstEdge[std::size_t(state)] = int(m_edges.size()) - 1;
-}
-
-void HTTPRobots::AddressIndex::makeTour()
-{
-    m_toured = true;
-    const std::size_t states = m_length.size();
-    std::vector<int> firstChild(states, -1), sibling(states, -1);
-    for (std::size_t s = 1; s < states; ++s) {
-        const auto link = std::size_t(m_link[s]);
-        sibling[s] = firstChild[link];
-        firstChild[link] = int(s);
-    }
-    m_tourLow.assign(states, 0);
-    m_tourHigh.assign(states, 0);
-    std::vector<int> places;   // the places that end a prefix, in tour order
-    places.reserve(std::size_t(m_size));
-    std::vector<std::pair<int, bool>> stack{{0, false}};
-    while (!stack.empty()) {
-        const auto [s, leaving] = stack.back();
-        stack.pop_back();
-        const auto state = std::size_t(s);
-        if (leaving) {
-            m_tourHigh[state] = int(places.size());
+    // The sorted suffixes of each octet, and of each pair of octets, stand together. Only the places of the
+    // pairs that occur are written (and so touched).
+    m_octetFirst.assign(257, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        ++m_octetFirst[octet(i) + 1];
+    for (std::size_t c = 1; c <= 256; ++c)
+        m_octetFirst[c] += m_octetFirst[c - 1];
+    m_pairFirst = std::make_unique_for_overwrite<int[]>(std::size_t(1) << 16);
+    m_pairEnd = std::make_unique_for_overwrite<int[]>(std::size_t(1) << 16);
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto place = std::size_t(m_suffixes[k]);
+        if (place + 1 >= n)
             continue;
+        const std::size_t pair = octet(place) << 8 | octet(place + 1);
+        if (!hasPair(pair)) {
+            m_pairSeen[pair >> 6] |= std::uint64_t(1) << (pair & 63);
+            m_pairFirst[pair] = int(k);
         }
-        m_tourLow[state] = int(places.size());
-        // A clone shares its first end with the state it was made from; only the state made for a place
-        // stands for it.
-        if (s != 0 && m_prefixState[std::size_t(m_firstEnd[state])] == s)
-            places.push_back(m_firstEnd[state]);
-        stack.push_back({s, true});
-        for (int child = firstChild[state]; child >= 0; child = sibling[std::size_t(child)])
-            stack.push_back({child, false});
+        m_pairEnd[pair] = int(k) + 1;
     }
-    m_sortedRuns.push_back(std::move(places));
-    for (std::size_t run = 2; run / 2 < std::size_t(m_size); run *= 2) {
+
+    const std::size_t blocks = (n + kBlock - 1) / kBlock;
+    m_least.emplace_back(blocks, 0);
+    m_most.emplace_back(blocks, 0);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const auto begin = m_suffixes.begin() + qsizetype(b * kBlock);
+        const auto end = m_suffixes.begin() + qsizetype(std::min(n, (b + 1) * kBlock));
+        const auto [least, most] = std::minmax_element(begin, end);
+        m_least[0][b] = *least;
+        m_most[0][b] = *most;
+    }
+    for (std::size_t span = 2; span <= blocks; span *= 2) {
+        const std::vector<int> &least = m_least.back(), &most = m_most.back();
+        std::vector<int> nextLeast(blocks - span + 1), nextMost(blocks - span + 1);
+        for (std::size_t b = 0; b + span <= blocks; ++b) {
+            nextLeast[b] = std::min(least[b], least[b + span / 2]);
+            nextMost[b] = std::max(most[b], most[b + span / 2]);
+        }
+        m_least.push_back(std::move(nextLeast));
+        m_most.push_back(std::move(nextMost));
+    }
+}
+
+HTTPRobots::AddressIndex::Run HTTPRobots::AddressIndex::runOf(QByteArrayView piece) const
+{
+    const auto first = std::size_t(static_cast<unsigned char>(piece[0]));
+    if (piece.size() == 1)
+        return {m_octetFirst[first], m_octetFirst[first + 1]};
+    const std::size_t pair = first << 8 | static_cast<unsigned char>(piece[1]);
+    if (!hasPair(pair))
+        return {};
+    const Run run{m_pairFirst[pair], m_pairEnd[pair]};
+    if (piece.size() == 2)
+        return run;
+    // The suffixes of the pair, after it: those less than the rest of the piece, then those it begins.
+    const QByteArrayView rest = piece.sliced(2);
+    const char *address = m_address.data();
+    const qsizetype size = m_address.size();
+    const auto begin = m_suffixes.begin() + run.low, end = m_suffixes.begin() + run.high;
+    const auto compared = [&](int place) {
+        const qsizetype tail = size - place - 2;
+        const int order = std::memcmp(address + place + 2, rest.data(), std::size_t(std::min(tail, rest.size())));
+        return order != 0 ? order : tail < rest.size() ? -1 : 0;
+    };
+    const auto low = std::partition_point(begin, end, [&](int place) { return compared(place) < 0; });
+    const auto high = std::partition_point(low, end, [&](int place) { return compared(place) == 0; });
+    return {int(low - m_suffixes.begin()), int(high - m_suffixes.begin())};
+}
+
+std::pair<int, int> HTTPRobots::AddressIndex::extremes(Run run) const
+{
+    int least = std::numeric_limits<int>::max(), most = -1;
+    const auto take = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            least = std::min(least, m_suffixes[std::size_t(i)]);
+            most = std::max(most, m_suffixes[std::size_t(i)]);
+        }
+    };
+    const int firstBlock = (run.low + kBlock - 1) / kBlock, endBlock = run.high / kBlock;
+    if (endBlock <= firstBlock) {
+        take(run.low, run.high);
+        return {least, most};
+    }
+    take(run.low, firstBlock * kBlock);
+    take(endBlock * kBlock, run.high);
+    // Two spans of 2^k blocks that together cover the blocks whole.
+    std::size_t k = 0;
+    while ((std::size_t(2) << k) <= std::size_t(endBlock - firstBlock))
+        ++k;
+    const auto a = std::size_t(firstBlock), b = std::size_t(endBlock) - (std::size_t(1) << k);
+    least = std::min({least, m_least[k][a], m_least[k][b]});
+    most = std::max({most, m_most[k][a], m_most[k][b]});
+    return {least, most};
+}
+
+void HTTPRobots::AddressIndex::makeRuns()
+{
+    const std::size_t n = m_suffixes.size();
+    m_sortedRuns.push_back(m_suffixes);
+    for (std::size_t run = 2; run / 2 < n; run *= 2) {
         std::vector<int> merged = m_sortedRuns.back();
         for (std::size_t at = 0; at < merged.size(); at += run) {
             const auto middle = merged.begin() + qsizetype(std::min(at + run / 2, merged.size()));
@@ -643,7 +702,7 @@ void HTTPRobots::AddressIndex::makeTour()
     }
 }
 
-int HTTPRobots::AddressIndex::firstEndFrom(int lo, int hi, int from) const
+int HTTPRobots::AddressIndex::firstFrom(int lo, int hi, int from) const
 {
     // [lo, hi) as aligned runs of 2^k places, each sorted: one search in each.
     int best = -1;
@@ -663,38 +722,70 @@ int HTTPRobots::AddressIndex::firstEndFrom(int lo, int hi, int from) const
     return best;
 }
 
-qsizetype HTTPRobots::AddressIndex::locate(QByteArrayView piece, qsizetype from, int *state) const
+qsizetype HTTPRobots::AddressIndex::locate(QByteArrayView piece, qsizetype from, Run *run)
 {
+    const qsizetype size = m_address.size();
     if (piece.isEmpty())
-        return from <= m_size ? from : -1;
-    int at = m_rootNext[static_cast<unsigned char>(piece.front())];
-    for (qsizetype i = 1; i < piece.size() && at >= 0; ++i)
-        at = next(at, static_cast<unsigned char>(piece[i]));
-    if (at < 0)
+        return from <= size ? from : -1;
+    if (from + piece.size() > size)
         return -1;
-    const qsizetype length = piece.size();
-    const qsizetype firstEnd = from + length - 1;   // the first place the piece may end
-    if (firstEnd >= m_size)
+    // A piece whose first pair is missing is refused before anything is kept.
+    if (piece.size() > 1
+        && !hasPair(std::size_t(static_cast<unsigned char>(piece[0])) << 8 | static_cast<unsigned char>(piece[1])))
         return -1;
-    const auto s = std::size_t(at);
-    if (m_firstEnd[s] >= firstEnd)
-        return m_firstEnd[s] - length + 1;
-    if (m_lastEnd[s] < firstEnd)
+    // Rules repeat their pieces: the runs of the last pieces looked up are kept, by the piece's octets.
+    std::size_t hash = std::size_t(piece.size());
+    for (const char c : piece)
+        hash = hash * 31 + static_cast<unsigned char>(c);
+    Known &known = m_known[hash % m_known.size()];
+    if (known.piece != piece) {
+        known.piece = piece;
+        known.run = runOf(piece);
+        if (known.run.low < known.run.high)
+            std::tie(known.least, known.most) = extremes(known.run);
+    }
+    const Run found = known.run;
+    if (found.low == found.high)
         return -1;
-    *state = at;
+    const int least = known.least, most = known.most;
+    if (least >= from)
+        return least;
+    if (most < from)
+        return -1;
+    *run = found;
     return kFar;
 }
 
-qsizetype HTTPRobots::AddressIndex::farFind(int state, qsizetype length, qsizetype from)
+qsizetype HTTPRobots::AddressIndex::firstAmong(Run run, qsizetype from)
 {
-    const qsizetype firstEnd = from + length - 1;
-    if (firstEnd >= m_size)
+    // Each run sorted once, while all of them hold no more places than the address has octets twice.
+    const std::uint64_t key = std::uint64_t(std::uint32_t(run.low)) << 32 | std::uint32_t(run.high);
+    auto sorted = m_sortedPlaces.find(key);
+    const auto places = std::size_t(run.high - run.low);
+    if (sorted == m_sortedPlaces.end() && m_sortedTotal + places <= 2 * m_suffixes.size()) {
+        std::vector<int> inOrder(m_suffixes.begin() + run.low, m_suffixes.begin() + run.high);
+        std::sort(inOrder.begin(), inOrder.end());
+        m_sortedTotal += places;
+        sorted = m_sortedPlaces.emplace(key, std::move(inOrder)).first;
+    }
+    if (sorted != m_sortedPlaces.end()) {
+        const auto found = std::lower_bound(sorted->second.begin(), sorted->second.end(), from);
+        return found == sorted->second.end() ? -1 : *found;
+    }
+    int best = -1;
+    for (int i = run.low; i < run.high; ++i)
+        if (const int place = m_suffixes[std::size_t(i)]; place >= from && (best < 0 || place < best))
+            best = place;
+    return best;
+}
+
+qsizetype HTTPRobots::AddressIndex::farFind(Run run, qsizetype from)
+{
+    if (from >= m_address.size())
         return -1;
-    if (!m_toured)
-        makeTour();
-    const auto s = std::size_t(state);
-    const int end = firstEndFrom(m_tourLow[s], m_tourHigh[s], int(firstEnd));
-    return end < 0 ? -1 : end - length + 1;
+    if (m_sortedRuns.empty())
+        makeRuns();
+    return firstFrom(run.low, run.high, int(from));
 }
 
 bool HTTPRobots::Pattern::matches(QByteArrayView path, AddressReader &reader) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <foundation/PreferenceKeys.h>
 #include <platform/FolderItem.h>
 
 #include <QString>
@@ -60,28 +61,31 @@ public:
     // percent-encoded form (see CanonicalPath). "/robots.txt" is always allowed.
     bool DisallowFor(const QString &agent, const QString &path) const;
 
-    // How a decision read the address: the scan reads it rule by rule; once that has read the address many
-    // times over, a short address is indexed (a longer one gets the places of its pairs of octets) and the
-    // rules' later pieces are looked up there, scanning a window first where the piece also occurs early.
+    // How a decision read the address: the scan reads it rule by rule; once that has read the address some
+    // times over, the address is indexed (its suffixes sorted) and the rules' later pieces are looked up
+    // there, scanning a window first where the piece also occurs early.
     struct DecisionCost
     {
         qsizetype scannedOctets = 0;   // read by the scan, window reads included
         bool indexed = false;
         bool toured = false;           // the index made its table for far places
-        bool gaveUp = false;           // lookups spared too little scanning: the rest was scanned
+        bool scansFirst = false;       // most lookups found their piece near: each scanned a little first
     };
     // The costs at which a decision changes its way. The defaults keep every decision within a small
-    // factor of the plain scan and its memory bounded; tests and benchmarks set them to reach every way
-    // on small inputs, or to read by the scan alone.
+    // factor of the plain scan, and bounded for every address the crawl lets through; tests and benchmarks
+    // set them to reach every way on small inputs, or to read by the scan alone.
     struct Tuning
     {
-        qsizetype indexAfterReads = 256;  // the scan reads the address this many times over, then it is indexed
-        qsizetype indexedOctets = 65536;  // a longer one is never indexed (~165 bytes an octet, ~265 with far places)
+        qsizetype indexAfterReads = 16;   // the scan reads the address this many times over, then it is indexed
+        // A longer address is only scanned: the longest the crawl lets through (a character of a path
+        // becomes at most 9 octets once percent-encoded) is indexed. ~4 bytes an octet, ~90 with far places.
+        qsizetype indexedOctets = qsizetype(9) * PreferenceKeys::kCrawlMaxURLLengthMost + 1;
         qsizetype window = 2048;          // octets a lookup scans before it asks the index for a far place
         qsizetype tourAfterReads = 16;    // as many address lengths of lookups scanned on, then far places are tabled
-        // What a step of a lookup costs, in octets scanned: once the lookups' steps cost more than the
-        // scanning they spared, and an address length besides, the rest is scanned (0: never).
+        // What a step of a lookup costs, in octets scanned: while most lookups find their piece within what
+        // a lookup costs, each first scans that far (0: never, and windows are never shortened).
         qsizetype stepOctets = 16;
+        qsizetype fewPlaces = 1024;       // a piece with no more places finds a far one among them, without a table
     };
     void SetTuning(const Tuning &tuning) { m_tuning = tuning; }
     bool DisallowFor(const QString &agent, const QString &path, DecisionCost *cost) const;

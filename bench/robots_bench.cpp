@@ -1,10 +1,13 @@
 // The crawl's robots.txt decisions: a hostile file of about 1 MiB of short wildcard rules against a long
 // address, and a typical file against typical addresses. The "ratio:" lines give the median time of one
 // hostile decision at 2x and 4x the address length over the median at 1x (1 when the length does not
-// count, 2 and 4 when every rule scans the address), and for the shapes where every piece is found near
-// the one before, the median decision over the median of the same decision read by the plain scan alone
-// (at most a little over 1), all measured in this run. The "memory:" lines give the most the heap held
-// during one decision above what it held before it.
+// count, 2 and 4 when every rule scans the address); for the shapes where every piece is found near the
+// one before, the median decision over the median of the same decision read by the plain scan alone (at
+// most a little over 1); and for those and the long shapes, the decision over the same decision with the
+// address indexed at once, as decisions read before scanning went first (at most about 1 where that was
+// fast), all measured in this run. The long shapes print the worst of three decisions on addresses as
+// long as the crawl lets through (65,536 characters), which should stay within about 100 ms. The
+// "memory:" lines give the most the heap held during one decision above what it held before it.
 // Build with -DORVANTA_BENCH=ON; not run by CI.
 #include <analysis/HTTPRobots.h>
 
@@ -141,12 +144,12 @@ BENCHMARK(BM_HostileDecisionMatching)->Name("robots/hostile-1MiB-decision-matchi
 // About 1 MiB of rules of 100 pieces "b", "ba", ... "baaaaaa" each, against an address of a "b" every 31
 // characters: every piece is found, most of them far from where the one before ended, and the last
 // piece of each rule nowhere.
-QString farPiecesAddress()
+QString farPiecesAddress(int length = 4097)
 {
     QString address = QStringLiteral("/");
-    while (address.size() < 4097)
+    while (address.size() < length)
         address += u'b' + QString(30, u'a');
-    address.truncate(4097);
+    address.truncate(length);
     return address;
 }
 
@@ -266,6 +269,10 @@ void BM_TypicalDecisions(benchmark::State &state)
 BENCHMARK(BM_TypicalDecisions)->Name("robots/typical-100-decisions")->Unit(benchmark::kMicrosecond);
 
 constexpr int kRuns = 5;
+constexpr qsizetype kNeverBy = qsizetype(1) << 40;
+// As decisions read before scanning went first: an address of any length indexed at once, a 64-octet
+// window, far places asked of the index's table at once, no lookup scanning first.
+constexpr HTTPRobots::Tuning kIndexAtOnce{0, kNeverBy, 64, 0, 0, 0};
 
 // Median seconds of one hostile decision on an address of the length.
 double hostileDecisionSeconds(const HTTPRobots &robots, int length)
@@ -302,12 +309,73 @@ void printOverScan(const char *name, const QString &file, const QString &address
     HTTPRobots robots;
     robots.ParseRobots(file);
     const double decided = decisionSeconds(robots, address);
-    constexpr qsizetype never = qsizetype(1) << 40;
-    robots.SetTuning({never, 0, 0, 0});
+    robots.SetTuning({kNeverBy, 0, 0, 0});
     const double scanned = decisionSeconds(robots, address);
     std::printf("robots-%s: %.3f ms, by the scan alone %.3f ms (medians of %d runs)\n", name, decided * 1e3, scanned * 1e3,
                 kRuns);
     std::printf("ratio: robots-%s-over-scan %.2f\n", name, decided / scanned);
+    robots.SetTuning(kIndexAtOnce);
+    const double before = decisionSeconds(robots, address);
+    std::printf("robots-%s: by the index at once %.3f ms\n", name, before * 1e3);
+    std::printf("ratio: robots-%s-over-index-at-once %.2f\n", name, decided / before);
+}
+
+// The slowest of three runs of one decision, in seconds: one decision holds the crawl's thread.
+double worstDecisionSeconds(const HTTPRobots &robots, const QString &address)
+{
+    double worst = 0;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(robots.DisallowFor(QStringLiteral("Orvanta"), address));
+        worst = std::max(worst, double(timer.nsecsElapsed()) / 1e9);
+    }
+    return worst;
+}
+
+// About 1 MiB (in UTF-8) of rules whose first piece after the "*" is text.arg(i) (or text when it has no
+// "%1"), each with a last piece "c<i>".
+QString megabyteOf(const QString &rule)
+{
+    QString file = QStringLiteral("User-agent: *\n");
+    for (int i = 0; file.toUtf8().size() < (1 << 20); ++i)
+        file += QStringLiteral("Disallow: /*%1*c%2\n").arg(rule).arg(i);
+    return file;
+}
+
+// Addresses of as many characters as the crawl's longest setting lets through.
+constexpr int kLongestAddress = 65536;
+
+QString repeatedTo(const QString &unit, int length)
+{
+    QString address = QStringLiteral("/");
+    while (address.size() < length)
+        address += unit;
+    address.truncate(length);
+    return address;
+}
+
+// "a"s with a space every 500 characters; the "b"s every 2,100 characters stand just past a lookup's
+// window apart.
+QString spacedAddress(int length, QChar between, int every)
+{
+    return repeatedTo(QString(every - 1, u'a') + between, length);
+}
+
+// The long shapes: the worst decision, its compared form's length, and the ratio over the index at once
+// (as before any scanning went first) where that is measured too.
+void printLong(const char *name, const QString &file, const QString &address, bool againstIndexAtOnce)
+{
+    HTTPRobots robots;
+    robots.ParseRobots(file);
+    const double worst = worstDecisionSeconds(robots, address);
+    std::printf("robots-%s: %d characters, worst decision %.3f ms (of 3 runs)\n", name, int(address.size()), worst * 1e3);
+    if (!againstIndexAtOnce)
+        return;
+    robots.SetTuning(kIndexAtOnce);
+    const double before = worstDecisionSeconds(robots, address);
+    std::printf("robots-%s: by the index at once %.3f ms\n", name, before * 1e3);
+    std::printf("ratio: robots-%s-over-index-at-once %.2f\n", name, worst / before);
 }
 
 // The heap one decision took above what was in use before it.
@@ -335,9 +403,48 @@ int main(int argc, char **argv)
                 twice * 1e3, fourTimes * 1e3, kRuns);
     std::printf("ratio: robots-hostile-decision-2x %.2f\n", twice / once);
     std::printf("ratio: robots-hostile-decision-4x %.2f\n", fourTimes / once);
+    {
+        HTTPRobots atOnce;
+        atOnce.ParseRobots(hostileFile());
+        atOnce.SetTuning(kIndexAtOnce);
+        const double before = hostileDecisionSeconds(atOnce, n);
+        std::printf("robots-hostile-decision: by the index at once %.3f ms\n", before * 1e3);
+        std::printf("ratio: robots-hostile-decision-over-index-at-once %.2f\n", once / before);
+    }
     printOverScan("near-b-pieces", nearBFile(), nearBAddress());
     printOverScan("cjk-pieces", cjkFile(), cjkAddress());
     printOverScan("far-pieces", farPiecesFile(), farPiecesAddress());
+    // Addresses as long as the crawl lets through: 1 MiB of "/*日日*c<i>" against "日本" repeated (every
+    // pair of octets of the piece occurs, the piece nowhere), "/*%20aa%20*c<i>" against "a"s with a space
+    // every 500 characters, pieces "ba" just past a lookup's window apart, and the files above.
+    const QString nichi = megabyteOf(QStringLiteral("日日"));
+    printLong("cjk-nichi-7400", nichi, repeatedTo(QStringLiteral("日本"), 7400), true);
+    printLong("cjk-nichi-65536", nichi, repeatedTo(QStringLiteral("日本"), kLongestAddress), true);
+    printLong("ascii-spaced-65536", megabyteOf(QStringLiteral("%20aa%20")), spacedAddress(kLongestAddress, u' ', 500), true);
+    printLong("past-window-65536", megabyteOf(QStringLiteral("*ba").repeated(31).mid(1)),
+              spacedAddress(kLongestAddress, u'b', 2100), false);
+    printLong("hostile-cjk-65536", hostileFile(), repeatedTo(QStringLiteral("日本"), kLongestAddress), false);
+    // Rules whose pieces are found near, then "/*日日*c<i>": lookups that scan first while most find their
+    // piece near must not scan the address for the missing ones.
+    {
+        QString file = QStringLiteral("User-agent: *\n");
+        for (int i = 0; i < 4000; ++i)
+            file += QStringLiteral("Disallow: /%1*c%2\n").arg(QStringLiteral("*本").repeated(60)).arg(i);
+        for (int i = 0; i < 30000; ++i)
+            file += QStringLiteral("Disallow: /*日日*c%1\n").arg(i);
+        printLong("near-then-missing-65536", file, repeatedTo(QStringLiteral("日本"), kLongestAddress), false);
+    }
+    // 200-piece rules of "日日" against "日本" with "日日" every 302 characters: every piece just past the
+    // window, on the longest compared form.
+    {
+        QString file = QStringLiteral("User-agent: *\n");
+        while (file.size() < (1 << 19))
+            file += QStringLiteral("Disallow: /%1*c%2\n").arg(QStringLiteral("*日日").repeated(200)).arg(file.size());
+        printLong("cjk-past-window-65536", file,
+                  repeatedTo(QStringLiteral("日本").repeated(150) + QStringLiteral("日日"), kLongestAddress), false);
+    }
+    printLong("far-pieces-65536", farPiecesFile(), farPiecesAddress(kLongestAddress), false);
+    printLong("near-b-pieces-65536", nearBFile(), repeatedTo(QString(64, u'a') + u'b', kLongestAddress), false);
     {
         HTTPRobots pieces;
         pieces.ParseRobots(cjkFile());

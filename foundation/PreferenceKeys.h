@@ -40,7 +40,8 @@ inline constexpr int kCrawlMaxFileBytesDefault = 64 * 1024 * 1024;
 inline constexpr char kCrawlMaxAddresses[] = "Crawl_Max_Addresses";          // integer: rows of one crawl
 inline constexpr int kCrawlMaxAddressesDefault = 100000;
 // integer: characters, 16 to kCrawlMaxURLLengthMost (a value past it is read as that): robots.txt judges
-// each address's path, and longer ones would cost a decision more time and memory than any site needs.
+// each address's path, and its decisions index every path up to the most (at most 9 octets a character once
+// percent-encoded), so that they stay bounded; longer ones would cost more time and memory than any site needs.
 inline constexpr char kCrawlMaxURLLength[] = "Crawl_Max_URL_Length";
 inline constexpr int kCrawlMaxURLLengthDefault = 4096;
 inline constexpr int kCrawlMaxURLLengthMost = 65536;

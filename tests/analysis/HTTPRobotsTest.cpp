@@ -58,8 +58,9 @@ QString withIdleWildcards(const QString &file)
 }
 
 // The ways a decision reads the address, each from its first lookup on: the scan alone; the index with
-// far places asked of it at once; the index after a short window; the index scanning on past the
-// window; and the pairs of octets (an address too long to index); none of them giving up.
+// far places asked of its table at once; the index after a short window; the index scanning on past the
+// window; the index finding far places among a piece's few places; and the index with a short scan before
+// each lookup while most lookups find their piece near.
 struct Way
 {
     const char *name;
@@ -67,11 +68,12 @@ struct Way
 };
 constexpr qsizetype kNever = qsizetype(1) << 40;
 const Way kWays[] = {
-    {"by the scan", {kNever, 0, 0, 0, 0}},
-    {"by the index", {0, kNever, 0, 0, 0}},
-    {"by the index after a window", {0, kNever, 3, 0, 0}},
-    {"by the index, scanning on", {0, kNever, 3, kNever, 0}},
-    {"by pairs of octets", {0, 0, 0, 0, 0}},
+    {"by the scan", {kNever, 0, 0, 0, 0, 0}},
+    {"by the index", {0, kNever, 0, 0, 0, 0}},
+    {"by the index after a window", {0, kNever, 3, 0, 0, 0}},
+    {"by the index, scanning on", {0, kNever, 3, kNever, 0, 0}},
+    {"by the index, among few places", {0, kNever, 3, kNever, 0, kNever}},
+    {"by the index, scanning a little first", {0, kNever, 3, 0, 3, 0}},
 };
 
 void expectDecisions(std::initializer_list<Decision> rows)
@@ -302,11 +304,62 @@ TEST(HTTPRobotsTest, ManyWildcardRulesDecideAsFewDo)
     }
 }
 
+// Random rules over CJK text, spaces and letters against addresses longer than 65,536 octets once
+// percent-encoded: "日本" repeated (every pair of octets of "日日" occurs, "日日" itself only where put),
+// and "a"s with a space every 500 characters; each way decides as the scan does.
+TEST(HTTPRobotsTest, LongAddressesDecideAsTheScanDoes)
+{
+    std::mt19937 random(65536);
+    const auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    const auto repeated = [](const QString &unit, int length) {
+        QString address = QStringLiteral("/");
+        while (address.size() < length)
+            address += unit;
+        address.truncate(length);
+        return address;
+    };
+    const QString nichi = repeated(QStringLiteral("日本"), 8000);
+    const QString spaced = repeated(QString(499, u'a') + u' ', 70000);
+    const QString addresses[] = {
+        nichi,
+        QString(nichi).insert(6001, QStringLiteral("日日")),
+        nichi + QStringLiteral("日日c7"),
+        spaced,
+        QString(spaced).insert(60000, QStringLiteral(" aa ")),
+        spaced + QStringLiteral("b"),
+    };
+    const char *const pieces[] = {"日", "本", "日本", "本日", "日日", "日日c7", "%20", " aa ", "a a", "aa", "b", "%E6"};
+    for (int round = 0; round < 6; ++round) {
+        QString file = QStringLiteral("User-agent: *\n");
+        for (int rule = 0; rule < 60; ++rule) {
+            QString pattern = QStringLiteral("/");
+            for (int n = pick(1, 4); n > 0; --n)
+                pattern += u'*' + QString::fromUtf8(pieces[pick(0, int(std::size(pieces)) - 1)]);
+            if (pick(0, 3) == 0)
+                pattern += u'$';
+            file += (pick(0, 2) == 0 ? QStringLiteral("Allow: ") : QStringLiteral("Disallow: ")) + pattern + u'\n';
+        }
+        HTTPRobots robots;
+        robots.ParseRobots(file);
+        for (const QString &address : addresses) {
+            SCOPED_TRACE((file + address.right(40)).toStdString());
+            robots.SetTuning(kWays[0].tuning);
+            const bool expected = robots.DisallowFor(QStringLiteral("Orvanta"), address);
+            robots.SetTuning({});
+            EXPECT_EQ(robots.DisallowFor(QStringLiteral("Orvanta"), address), expected) << "as the crawl reads";
+            for (const Way &way : kWays) {
+                robots.SetTuning(way.tuning);
+                EXPECT_EQ(robots.DisallowFor(QStringLiteral("Orvanta"), address), expected) << way.name;
+            }
+        }
+    }
+}
+
 // Many wildcard rules against a long address: the decision reads the address about as much as the scan
 // would where the scan does well (each piece found a little after the one before), far less where the
-// scan reads it whole for every rule, and it never indexes an address past the octets that bound the
-// index's memory.
-TEST(HTTPRobotsTest, ADecisionReadsLittleMoreThanTheScanAndIndexesOnlyShortAddresses)
+// scan reads it whole for every rule, and that for every address the crawl lets through: one of 65,536
+// CJK characters is indexed; only a longer one is read by the scan alone.
+TEST(HTTPRobotsTest, ADecisionReadsLittleMoreThanTheScanAndIndexesEveryAddressTheCrawlLetsThrough)
 {
     const auto nearPieces = [] {
         QString file = QStringLiteral("User-agent: *\n");
@@ -331,7 +384,7 @@ TEST(HTTPRobotsTest, ADecisionReadsLittleMoreThanTheScanAndIndexesOnlyShortAddre
     const Case cases[] = {
         {"pieces near each other", nearPieces(), u'/' + (QString(64, u'a') + u'b').repeated(20) + u'a', true, 1.05},
         {"pieces nowhere", missingPieces(), u'/' + QString(4096, u'a'), true, 0.5},
-        {"pieces nowhere, too long to index", missingPieces(), u'/' + QString(66000, u'a'), false, 0.5},
+        {"pieces nowhere, as long as the crawl lets through", missingPieces(), u'/' + QString(65535, QChar(0x65E5)), true, 0.5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,7 +392,7 @@ TEST(HTTPRobotsTest, ADecisionReadsLittleMoreThanTheScanAndIndexesOnlyShortAddre
         robots.ParseRobots(c.file);
         HTTPRobots::DecisionCost cost, scanned;
         const bool decided = robots.DisallowFor(QStringLiteral("Orvanta"), c.path, &cost);
-        robots.SetTuning({kNever, 0, 0, 0});
+        robots.SetTuning(kWays[0].tuning);
         EXPECT_EQ(robots.DisallowFor(QStringLiteral("Orvanta"), c.path, &scanned), decided);
         EXPECT_FALSE(scanned.indexed);
         EXPECT_EQ(cost.indexed, c.indexed);
@@ -347,6 +400,14 @@ TEST(HTTPRobotsTest, ADecisionReadsLittleMoreThanTheScanAndIndexesOnlyShortAddre
         EXPECT_FALSE(cost.toured);
         EXPECT_LE(double(cost.scannedOctets), c.mostOfTheScan * double(scanned.scannedOctets));
     }
+    HTTPRobots robots;
+    robots.ParseRobots(missingPieces());
+    HTTPRobots::Tuning shortIndex;
+    shortIndex.indexedOctets = 4096;
+    robots.SetTuning(shortIndex);
+    HTTPRobots::DecisionCost cost;
+    EXPECT_FALSE(robots.DisallowFor(QStringLiteral("Orvanta"), u'/' + QString(4096, u'a'), &cost));
+    EXPECT_FALSE(cost.indexed) << "past the octets an index is made for";
 }
 
 TEST(HTTPRobotsTest, WritesTheFileAndReadsItBack)
