@@ -48,6 +48,31 @@ using testsupport::waitUntil;
 
 namespace {
 
+// The wizard's FTP tile chosen and an account added with "+", its name typed into its cell; null when the
+// tile shows no FTP pane or "+" opens no cell.
+ccFTPDownload *newAccount(WNDLocalDocuments &window, const QString &name)
+{
+    QTest::mouseClick(window.cBeginButton2, Qt::LeftButton, {}, QPoint(100, 40));
+    auto *p = dynamic_cast<ccFTPDownload *>(window.ccFTPDownload1);
+    if (p == nullptr)
+        return nullptr;
+    QTest::mouseClick(p->AddRemoveButtons1, Qt::LeftButton, {}, QPoint(10, 11));
+    if (p->LSTAccounts->ActiveCell() == nullptr)
+        return nullptr;
+    p->LSTAccounts->ActiveCell()->selectAll();
+    QTest::keyClicks(p->LSTAccounts->ActiveCell(), name);
+    QTest::keyClick(p->LSTAccounts->ActiveCell(), Qt::Key_Return);
+    return p;
+}
+
+// A field clicked into and typed in, as a user moves from field to field.
+void typeIn(platform::TextField *field, const QString &text)
+{
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, field->height() / 2));
+    QTest::keyClicks(field, text);
+}
+
+
 class FtpMirrorPane : public ProjectListTest
 {
 protected:
@@ -454,19 +479,9 @@ TEST_F(FtpMirrorPane, APasswordThatCannotBeRememberedIsToldWhenTheAccountIsUsed)
     });
     WNDLocalDocuments::setFtpPaneFactory([](QWidget *page) { return std::make_unique<ccFTPDownload>(page); });
     WNDLocalDocuments &window = showList();
-    QTest::mouseClick(window.cBeginButton2, Qt::LeftButton, {}, QPoint(100, 40));
-    auto *p = dynamic_cast<ccFTPDownload *>(window.ccFTPDownload1);
+    auto *p = newAccount(window, QStringLiteral("Garden Shed"));
     ASSERT_NE(p, nullptr);
-    QTest::mouseClick(p->AddRemoveButtons1, Qt::LeftButton, {}, QPoint(10, 11));
-    ASSERT_NE(p->LSTAccounts->ActiveCell(), nullptr);
-    p->LSTAccounts->ActiveCell()->selectAll();
-    QTest::keyClicks(p->LSTAccounts->ActiveCell(), QStringLiteral("Garden Shed"));
-    QTest::keyClick(p->LSTAccounts->ActiveCell(), Qt::Key_Return);
 
-    const auto typeIn = [](platform::TextField *field, const QString &text) {
-        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, field->height() / 2));
-        QTest::keyClicks(field, text);
-    };
     const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
     typeIn(p->txtDomain, QStringLiteral("shed.example"));
     typeIn(p->TXTServer, host);
@@ -589,18 +604,8 @@ TEST_F(FtpMirrorPane, WithoutAStoreTheFirstDownloadTellsThePasswordIsNotKept)
     WNDLocalDocuments::setFtpPaneFactory([](QWidget *page) { return std::make_unique<ccFTPDownload>(page); });
     WNDLocalDocuments &window = showList();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTest::mouseClick(window.cBeginButton2, Qt::LeftButton, {}, QPoint(100, 40));
-    auto *p = dynamic_cast<ccFTPDownload *>(window.ccFTPDownload1);
+    auto *p = newAccount(window, QStringLiteral("Local ftp"));
     ASSERT_NE(p, nullptr);
-    QTest::mouseClick(p->AddRemoveButtons1, Qt::LeftButton, {}, QPoint(10, 11));
-    ASSERT_NE(p->LSTAccounts->ActiveCell(), nullptr);
-    p->LSTAccounts->ActiveCell()->selectAll();
-    QTest::keyClicks(p->LSTAccounts->ActiveCell(), QStringLiteral("Local ftp"));
-    QTest::keyClick(p->LSTAccounts->ActiveCell(), Qt::Key_Return);
-    const auto typeIn = [](platform::TextField *field, const QString &text) {
-        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, field->height() / 2));
-        QTest::keyClicks(field, text);
-    };
     typeIn(p->txtDomain, QStringLiteral("local.example"));
     typeIn(p->TXTServer, QStringLiteral("127.0.0.1:%1").arg(server.port()));
     typeIn(p->TXTName, QStringLiteral("anonymous"));
