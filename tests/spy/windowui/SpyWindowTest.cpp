@@ -180,6 +180,7 @@ TEST_F(SpyWindowTest, AnEmptyProjectOpensItsFirstScan)
     m_window = std::make_unique<WNDSEOSpy>(m_shared);
     m_window->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_gather.empty(); }, 5000));
     ASSERT_EQ(m_gather.size(), 1u);
     EXPECT_FALSE(m_gather[0].urls.has_value());
     EXPECT_EQ(m_window->LSTGroups->ListIndex(), 0);
