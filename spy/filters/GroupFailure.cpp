@@ -35,13 +35,16 @@ bool isConditionFailure(int code)
 QString failureCause(int code, const QString &message)
 {
     const QString told = sentence(message);
+    // The read-only authorizer's refusal comes at preparing, as SQLITE_ERROR "not authorized[ to use function: x]".
+    const bool refused = (code & 0xff) == SQLITE_AUTH
+                         || ((code & 0xff) == SQLITE_ERROR && message.startsWith(QLatin1String("not authorized")));
+    if (refused)
+        return QStringLiteral("Its condition asks for more than reading the project's links, which a group's "
+                              "condition may not do (") + message.trimmed() + QStringLiteral(").");
     switch (code & 0xff) {
     case SQLITE_ERROR:
         return told.isEmpty() ? QStringLiteral("SQLite cannot read its query.")
                               : QStringLiteral("SQLite cannot read its query: ") + told;
-    case SQLITE_AUTH:
-        return QStringLiteral("Its condition asks for more than reading the project's links, which a group's "
-                              "condition may not do.");
     case SQLITE_TOOBIG:
         return QStringLiteral("Its condition makes a value longer than a group's condition may make.");
     case SQLITE_INTERRUPT:
