@@ -38,9 +38,12 @@ QString failureCause(int code, const QString &message)
     // The read-only authorizer's refusal comes at preparing, as SQLITE_ERROR "not authorized[ to use function: x]".
     const bool refused = (code & 0xff) == SQLITE_AUTH
                          || ((code & 0xff) == SQLITE_ERROR && message.startsWith(QLatin1String("not authorized")));
-    if (refused)
-        return QStringLiteral("Its condition asks for more than reading the project's links, which a group's "
-                              "condition may not do (") + message.trimmed() + QStringLiteral(").");
+    if (refused) {
+        const QString what = QStringLiteral("Its condition asks for more than reading the project's links, which a "
+                                            "group's condition may not do");
+        return message.trimmed().isEmpty() ? what + QLatin1Char('.')
+                                           : what + QStringLiteral(" (") + message.trimmed() + QStringLiteral(").");
+    }
     switch (code & 0xff) {
     case SQLITE_ERROR:
         return told.isEmpty() ? QStringLiteral("SQLite cannot read its query.")

@@ -33,7 +33,7 @@ void WNDSEOSpy::bindAnalysisEvents()
 void WNDSEOSpy::AnalyzeLinks(const QString &heading)
 {
     const FilterDetailsPtr group = LSTGroups->GetSelectedGroup();
-    // A group known to fail is not run again until its condition changes.
+    // A group known to fail is not run again until its condition or columns change.
     if (!LSTGroups->KnownFailure(group.get()).isEmpty()) {
         if (!heading.isEmpty())
             LSTAnalyze->CurrentColumn = heading;

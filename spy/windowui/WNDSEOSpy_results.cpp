@@ -144,12 +144,14 @@ void WNDSEOSpy::mGroupSelected(const FilterDetailsPtr &group, const AnalysisPick
                                       platform::Dialogs::Icon::Note, QStringLiteral("OK"), QString(), this);
         return;
     }
-    // A group known to fail is not run again until its condition changes; its selection has told it.
+    // A group known to fail is not run again until its condition or columns change; its selection has told it.
     const bool knownFailure = !LSTGroups->KnownFailure(group.get()).isEmpty();
     SpyResults::Rows rows;
     int failure = 0;
     QString failureMessage;
-    if (!knownFailure) {
+    if (knownFailure) {
+        m_lastStatement = SpyQuery::Statement{{}, {}, false, false}; // nothing ran
+    } else {
         m_lastStatement = resultsQuery(group.get(), pick).results();
         // A failure is told in words, once, not in the database's own box.
         const bool inhibited = cDB->inHibitMsgBox();
@@ -240,7 +242,7 @@ void WNDSEOSpy::CreateGroup(bool smart)
 
 void WNDSEOSpy::LSTGroups_GroupSelected(const FilterDetailsPtr &group)
 {
-    // A group whose condition is known to fail is not run: its selection tells why.
+    // A group known to fail is not run: its selection tells why.
     if (const QString cause = LSTGroups->KnownFailure(group.get()); !cause.isEmpty()) {
         showGroupNotRun();
         tellGroupFailure(group.get(), cause);
