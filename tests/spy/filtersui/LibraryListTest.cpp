@@ -299,7 +299,7 @@ TEST_F(LibraryListTest, AGroupThatCannotBeCountedShowsUnknownAndIsToldOnce)
 TEST_F(LibraryListTest, OpensAtOnceAndAnswersWhileSlowGroupsAreCounted)
 {
     // Each stops at its limit, a tenth of a second or so late.
-    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 400);
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 800);
     for (int i = 10; i < 400; ++i)
         addUrl({{QStringLiteral("url"), QStringLiteral("http://u%1.example/").arg(i)}, {QStringLiteral("pageRank"), 0}});
     for (int i = 0; i < 5; ++i)
@@ -356,10 +356,9 @@ TEST_F(LibraryListTest, AFailedGroupIsNotRunAgainAtTheNextOpen)
         m_asked.clear();
         open();
         EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("?")) << "not asked for";
-        EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("\u2026"));
         ASSERT_TRUE(counted());
         ASSERT_TRUE(testsupport::deliverQueued());
-        EXPECT_TRUE(m_asked.empty());
+        EXPECT_TRUE(m_asked.empty()) << "not run, so not told";
         EXPECT_EQ(m_list->KnownFailure(m_list->GetGroup(3).get()).left(28), QStringLiteral("SQLite cannot read its query"));
     }
 

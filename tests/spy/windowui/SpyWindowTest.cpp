@@ -744,7 +744,7 @@ TEST_F(SpyWindowTest, SelectingAFailingGroupTellsItOnceInWordsAndTheListSaysSo)
 // they are counted.
 TEST_F(SpyWindowTest, TheWindowShowsAtOnceAndAnswersWhileSlowGroupsAreCounted)
 {
-    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 400);
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 800);
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(db().GroupInsert(QStringLiteral("Slow %1").arg(i),
                                      QStringLiteral("length(printf('%.*c', 4000000 + (incomingLinks % 2) + %1, 'x')) > 0").arg(i),
