@@ -17,6 +17,7 @@
 #include <db/DBAnalyze.h>
 #include <db/records/mSPY.h>
 #include <platform/Date.h>
+#include <platform/MainThread.h>
 #include <platform/FolderItem.h>
 
 #include <QApplication>
@@ -143,7 +144,9 @@ int main(int argc, char **argv)
         groups.resize(220, 41 * 22);
         groups.onGetDb = [&p] { return p.db.get(); };
         groups.show();
-        groups.viewport()->grab(); // the opening counts every row, the first paint shows them
+        // The opening asks for every row's count, counted off the main thread; the paint shows them.
+        platform::waitUntil([&groups] { return !groups.CountsPending(); });
+        groups.viewport()->grab();
     });
 
     list.Analyze(QStringLiteral("Anchor Text"), SpyQuery(nullptr));

@@ -328,8 +328,15 @@ QString GetBaseHost(const QString &url)
 QString GetTLDForDomain(const QString &domain)
 {
     const QStringView host = withoutPort(domain);
+    // A host given by its address has no top-level domain: an IPv6 address holds a ":" (bracketed or not), and
+    // no top-level domain is all digits, so neither is the last part of an IPv4 address.
+    if (host.contains(QLatin1Char(':')) || host.startsWith(QLatin1Char('[')))
+        return {};
     const qsizetype dot = host.lastIndexOf(QLatin1Char('.'));
-    return (dot < 0 ? host : host.mid(dot + 1)).toString();
+    const QStringView last = dot < 0 ? host : host.mid(dot + 1);
+    if (!last.isEmpty() && std::all_of(last.begin(), last.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+        return {};
+    return last.toString();
 }
 
 QString GetURLPath(const QString &url, bool dropQuery)

@@ -48,7 +48,7 @@ QString GetBaseHost(const QString &url);
 QString StripURLPrefix(const QString &url);
 // The domain of a URL or host text, letter case as written; "" for a "file://" URL.
 QString GetDomainName(const QString &url);
-// The label after the last "." ('example.co.uk' gives 'uk').
+// The label after the last "." ('example.co.uk' gives 'uk'); "" for a host given by its IPv4 or IPv6 address.
 QString GetTLDForDomain(const QString &domain);
 
 // The path from the first "/" after the host, without the fragment and, with dropQuery, the query; an

@@ -495,6 +495,12 @@ bool SQLiteDatabase::requireOpen()
     return false;
 }
 
+void SQLiteDatabase::Interrupt()
+{
+    if (sqlite3 *handle = m_connection->handle.get())
+        sqlite3_interrupt(handle);
+}
+
 bool SQLiteDatabase::SQLExecute(const QString &sql, const QVariantList &binds)
 {
     return m_connection->execute(sql, binds);

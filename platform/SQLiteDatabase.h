@@ -80,6 +80,10 @@ public:
     void SetReadOnlyTimeLimit(qint64 milliseconds);
     qint64 ReadOnlyTimeLimit() const;
 
+    // Stops the statement running on the connection (sqlite3_interrupt): it fails with SQLITE_INTERRUPT. May be
+    // called from another thread while the connection stays open; nothing when none runs.
+    void Interrupt();
+
     // Runs every statement of the text; binds are consumed in order by their parameters.
     bool SQLExecute(const QString &sql, const QVariantList &binds = {});
     // Runs one query; null on failure. The record set stands on its first row.

@@ -11,6 +11,7 @@
 #include <db/DBAnalyze.h>
 #include <db/records/mSPY.h>
 #include <platform/Date.h>
+#include <platform/MainThread.h>
 #include <platform/FolderItem.h>
 
 #include <QCoreApplication>
@@ -123,6 +124,7 @@ QImage groupsScene()
     list->onGetDb = [&project] { return &project.db; };
     layout->addWidget(list);
     showActive(host);
+    platform::waitUntil([list] { return !list->CountsPending(); }, QDeadlineTimer(30000)); // the badges
     list->setListIndex(2);
     list->setFocus();
     settle();

@@ -11,6 +11,7 @@
 #include <db/DBInternal.h>
 #include <db/records/mSPY.h>
 #include <platform/FolderItem.h>
+#include <platform/MainThread.h>
 #include <platform/ui/MenuItem.h>
 #include <platform/ui/Window.h>
 #include <spy/window/SpySampleProject.h>
@@ -77,6 +78,8 @@ struct SpyScene
         window = std::make_unique<WNDSEOSpy>(db);
         window->resize(1100, 680);
         showActive(*window);
+        // The groups' badges, counted off the main thread.
+        platform::waitUntil([this] { return !window->LSTGroups->CountsPending(); }, QDeadlineTimer(30000));
         settle();
     }
     ~SpyScene()

@@ -45,20 +45,29 @@ void cLSTAnalyze::Open()
     setMinWidthActual(1, 75);
 }
 
-void cLSTAnalyze::Analyze(const QString &heading, const SpyQuery &query)
+void cLSTAnalyze::Clear()
+{
+    m_total = 0;
+    m_maxTextWidth = 0;
+    DeleteAllRows();
+    FinishedAnalysis();
+}
+
+bool cLSTAnalyze::Analyze(const QString &heading, const SpyQuery &query)
 {
     DBAnalyze *db = GetDB();
     if (!db)
-        return;
+        return true;
     m_total = 0;
     m_maxTextWidth = 0;
     if (!heading.isEmpty()) // an empty heading counts the last column again
         CurrentColumn = heading;
     const QString column = mSPY::GetDBHeaderForColumnHeader(CurrentColumn);
-    std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*db, query.analysis(column));
+    const SpyQuery::Statement statement = query.analysis(column);
+    std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*db, statement);
     DeleteAllRows();
     if (!rs)
-        return;
+        return !statement.runnable || statement.sql.isEmpty();
     setHeading(0, mSPY::GetColumnHeaderForDBHeader(column));
     setHeading(1, QStringLiteral("Amount"));
     m_boolean = mSPY::isBooleanColumn(column);
@@ -87,6 +96,7 @@ void cLSTAnalyze::Analyze(const QString &heading, const SpyQuery &query)
     if (SortedColumn() >= 0)
         Sort();
     FinishedAnalysis();
+    return true;
 }
 
 QVariantList cLSTAnalyze::GetSelectionsCriteria(QString &column) const

@@ -25,8 +25,11 @@ public:
     int Total() const { return m_total; }
     int MaxTextWidth() const { return m_maxTextWidth; }
 
-    // Counts a catalogue column (by heading; "" repeats the last one) over the query's URLs.
-    void Analyze(const QString &heading, const SpyQuery &query);
+    // Counts a catalogue column (by heading; "" repeats the last one) over the query's URLs; false when the
+    // statement ran and failed (the database's LastErrorCode tells why), the list then empty.
+    bool Analyze(const QString &heading, const SpyQuery &query);
+    // Empties the list (a group that cannot be run), and the pie with it.
+    void Clear();
     // The stored values of the selected rows, in row order, and the analysed column's database name;
     // empty when every row or none is selected.
     QVariantList GetSelectionsCriteria(QString &column) const;

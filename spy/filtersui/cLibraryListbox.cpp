@@ -2,6 +2,7 @@
 
 #include "WNDFilterWindow.h"
 
+#include <spy/filters/GroupFailure.h>
 #include <spy/filters/SpyQuery.h>
 
 #include <db/DBAnalyze.h>
@@ -12,10 +13,21 @@
 #include <platform/RecordSet.h>
 #include <platform/ui/TextField.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
 #include <utility>
 
 namespace {
 const QString kHeaderTag = QStringLiteral("<h>");
+
+// The project option that keeps what a smart group failed on and the cause (a JSON object): an option
+// older copies pass over, so the file stays theirs to read.
+QString failureOption(qint64 groupId)
+{
+    return QStringLiteral("groupFailure_") + QString::number(groupId);
+}
 } // namespace
 
 cLibraryListbox::cLibraryListbox(QWidget *parent) : MegaListbox(parent)
@@ -44,6 +56,10 @@ void cLibraryListbox::Open()
     m_groupPic = Resources::GetPNGPicture(retina ? QStringLiteral("folder32.png") : QStringLiteral("small-folder.png"));
     m_libraryPic = Resources::GetPNGPicture(retina ? QStringLiteral("library32.png") : QStringLiteral("library-small.png"));
     EnableDragFeedback = true;
+    m_counter.reset();
+    if (m_db && !m_db->DataBaseFile().isNull())
+        m_counter = std::make_unique<GroupCountRun>(m_db->DataBaseFile().NativePath(),
+                                                    [this](qint64 key, const GroupCountRun::Outcome &outcome) { counted(key, outcome); });
     AddRow(mLocalization::kLibrary());
     if (m_db)
         for (const FilterDetails &group : m_db->GroupLoadGroups())
@@ -51,18 +67,24 @@ void cLibraryListbox::Open()
     auto badge = std::make_shared<cListButton>();
     AddButton(badge);
     m_opened = true;
-    m_failedConditions.clear();
+    loadFailures();
     countAllRows();
 }
 
 void cLibraryListbox::Close()
 {
+    // First: a count's read would hold up the writes below until it ends.
+    if (m_counter)
+        m_counter->stop();
     // The order of the rows is the groups' order: the Library's -1 takes position 0.
     if (m_db && m_opened) {
         QList<qint64> ids;
         for (int row = 0; row < ListCount(); ++row)
             ids << GetGroupID(row);
         m_db->GroupsSaveSortOrders(ids);
+        if (m_failuresChanged)
+            m_db->WriteOptionsToDB();
+        m_failuresChanged = false;
     }
     MegaListbox::Close();
 }
@@ -164,8 +186,24 @@ QString cLibraryListbox::GetGroupCountSQL(int row) const
 
 QString cLibraryListbox::GetCountForGroup(int row) const
 {
-    const auto it = m_groupCounts.constFind(GetGroupID(row));
-    return it != m_groupCounts.constEnd() ? QString::number(*it) : QStringLiteral("?");
+    const qint64 key = GetGroupID(row);
+    const auto it = m_groupCounts.constFind(key);
+    if (it != m_groupCounts.constEnd())
+        return QString::number(*it);
+    return m_counter && m_counter->pending(key) ? QStringLiteral("\u2026") : QStringLiteral("?");
+}
+
+bool cLibraryListbox::CountsPending() const
+{
+    return m_counter && m_counter->pending();
+}
+
+int cLibraryListbox::rowOfGroup(qint64 id) const
+{
+    for (int row = 0; row < ListCount(); ++row)
+        if (!isHeader(row) && GetGroupID(row) == id)
+            return row;
+    return -1;
 }
 
 void cLibraryListbox::countRow(int row)
@@ -174,38 +212,17 @@ void cLibraryListbox::countRow(int row)
         return;
     const qint64 key = GetGroupID(row);
     m_groupCounts.remove(key);
-    if (!m_db)
+    if (!m_db || !m_counter)
         return;
     const FilterDetailsPtr group = GetGroup(row);
-    const QString condition = group ? group->SQL : QString();
-    if (const auto failed = m_failedConditions.constFind(key);
-        failed != m_failedConditions.constEnd() && !condition.isEmpty() && *failed == condition)
-        return; // told already; unknown until the condition changes
     const SpyQuery::Statement statement = SpyQuery(group.get()).count();
-    if (!statement.runnable)
-        return; // a damaged saved filter is never run
-    // The database's own box would open inside whatever asked for the count (a show, a message); the
-    // failure is told by the list instead, naming the group, once the loop is back.
-    const bool inhibited = m_db->inHibitMsgBox();
-    m_db->setInHibitMsgBox(true);
-    const std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*m_db, statement);
-    m_db->setInHibitMsgBox(inhibited);
-    if (rs) {
-        m_groupCounts.insert(key, rs->Eof() ? 0 : rs->IdxField(1).Int64Value());
-        m_failedConditions.remove(key);
+    // Told already, and unknown until the condition changes; a damaged saved filter is never run.
+    if (failureOf(group.get()) || !statement.runnable || statement.sql.isEmpty()) {
+        m_counter->drop(key);
         return;
     }
-    if (!condition.isEmpty())
-        m_failedConditions.insert(key, condition);
-    m_untoldGroups << (group ? group->Name : Cell(row, 0));
-    QString reason = m_db->LastErrorCode() != 0 ? m_db->LastFailureMessage() : QString();
-    if (reason.isEmpty())
-        reason = QStringLiteral("The database gave no reason.");
-    if (!condition.isEmpty())
-        reason += QStringLiteral("\n\nIts condition: ") + condition;
-    m_untoldReasons << reason;
-    if (m_untoldGroups.size() == 1)
-        QMetaObject::invokeMethod(this, &cLibraryListbox::tellFailedCounts, Qt::QueuedConnection);
+    // A stored condition runs under the limits DBAnalyze::GroupSelect gives it.
+    m_counter->count(key, statement, statement.stored, statement.stored ? DBAnalyze::GroupConditionTimeLimit() : 0);
 }
 
 void cLibraryListbox::countAllRows()
@@ -214,12 +231,36 @@ void cLibraryListbox::countAllRows()
         countRow(row);
 }
 
+void cLibraryListbox::counted(qint64 key, const GroupCountRun::Outcome &outcome)
+{
+    const int row = rowOfGroup(key);
+    if (row < 0)
+        return;
+    const FilterDetailsPtr group = GetGroup(row);
+    const QString condition = group ? group->SQL : QString();
+    if (outcome.ok) {
+        m_groupCounts.insert(key, outcome.count);
+        forgetFailure(key);
+    } else {
+        const QString cause = spyfilters::failureCause(outcome.code, outcome.message);
+        if (group && !condition.isEmpty() && spyfilters::isConditionFailure(outcome.code))
+            rememberFailure(*group, cause);
+        m_untoldGroups << (group ? group->Name : Cell(row, 0));
+        m_untoldReasons << (condition.isEmpty() ? cause : cause + QStringLiteral("\n\nIts condition: ") + condition);
+    }
+    InvalidateCell(row, 0);
+    Refresh();
+    // The failures are told together, once the counts asked for are known.
+    if (!m_untoldGroups.isEmpty() && !CountsPending())
+        QMetaObject::invokeMethod(this, &cLibraryListbox::tellFailedCounts, Qt::QueuedConnection);
+}
+
 void cLibraryListbox::tellFailedCounts()
 {
+    if (m_telling || CountsPending() || m_untoldGroups.isEmpty())
+        return;
     const QStringList groups = std::exchange(m_untoldGroups, {});
     const QStringList reasons = std::exchange(m_untoldReasons, {});
-    if (groups.isEmpty())
-        return;
     QString headline;
     QString explanation;
     if (groups.size() == 1) {
@@ -232,8 +273,113 @@ void cLibraryListbox::tellFailedCounts()
             parts << QStringLiteral("\u201C%1\u201D: %2").arg(groups.at(i), reasons.at(i));
         explanation = parts.join(QStringLiteral("\n\n"));
     }
+    const QPointer<cLibraryListbox> self(this);
+    m_telling = true;
     platform::Dialogs::messageBox(headline, explanation + QStringLiteral("\n\nThe list shows the count as \u201C?\u201D."),
                                   platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, QWidget::window());
+    if (!self)
+        return;
+    m_telling = false;
+    // Counts that failed while the box was open.
+    if (!m_untoldGroups.isEmpty() && !CountsPending())
+        QMetaObject::invokeMethod(this, &cLibraryListbox::tellFailedCounts, Qt::QueuedConnection);
+}
+
+QString cLibraryListbox::KnownFailure(const FilterDetails *group) const
+{
+    const Failure *failure = failureOf(group);
+    return failure ? failure->cause : QString();
+}
+
+QString cLibraryListbox::GroupFailed(const FilterDetails *group, int code, const QString &message)
+{
+    const QString cause = spyfilters::failureCause(code, message);
+    if (!group || group->SQL.isEmpty() || !spyfilters::isConditionFailure(code))
+        return cause;
+    rememberFailure(*group, cause);
+    // Its count would fail the same way: not run, and not told besides the caller's box.
+    if (m_counter)
+        m_counter->drop(group->ID);
+    m_groupCounts.remove(group->ID);
+    for (qsizetype i = m_untoldGroups.size() - 1; i >= 0; --i) {
+        if (m_untoldGroups.at(i) == group->Name) {
+            m_untoldGroups.removeAt(i);
+            m_untoldReasons.removeAt(i);
+        }
+    }
+    if (const int row = rowOfGroup(group->ID); row >= 0) {
+        InvalidateCell(row, 0);
+        Refresh();
+    }
+    return cause;
+}
+
+void cLibraryListbox::GroupRan(const FilterDetails *group)
+{
+    if (!group || !m_failures.contains(group->ID))
+        return;
+    forgetFailure(group->ID);
+    if (const int row = rowOfGroup(group->ID); row >= 0) {
+        countRow(row);
+        InvalidateCell(row, 0);
+        Refresh();
+    }
+}
+
+const cLibraryListbox::Failure *cLibraryListbox::failureOf(const FilterDetails *group) const
+{
+    if (!group || group->SQL.isEmpty())
+        return nullptr;
+    const auto it = m_failures.constFind(group->ID);
+    return it != m_failures.constEnd() && it->condition == group->SQL && it->columns == group->myColumns ? &*it : nullptr;
+}
+
+void cLibraryListbox::loadFailures()
+{
+    m_failures.clear();
+    m_failuresChanged = false;
+    if (!m_db)
+        return;
+    for (int row = 0; row < ListCount(); ++row) {
+        const FilterDetailsPtr group = GetGroup(row);
+        if (!group || group->SQL.isEmpty())
+            continue;
+        const QString stored = m_db->GetOption(failureOption(group->ID));
+        if (stored.isEmpty())
+            continue;
+        const QJsonObject failure = QJsonDocument::fromJson(stored.toUtf8()).object();
+        const QString condition = failure.value(QLatin1String("condition")).toString();
+        const QString columns = failure.value(QLatin1String("columns")).toString();
+        if (condition == group->SQL && columns == group->myColumns) {
+            m_failures.insert(group->ID, {condition, columns, failure.value(QLatin1String("cause")).toString()});
+        } else {
+            // Changed since (in an older copy, say): it runs again.
+            m_db->AddOption(failureOption(group->ID), {});
+            m_failuresChanged = true;
+        }
+    }
+}
+
+void cLibraryListbox::rememberFailure(const FilterDetails &group, const QString &cause)
+{
+    m_failures.insert(group.ID, {group.SQL, group.myColumns, cause});
+    if (!m_db)
+        return;
+    QJsonObject failure;
+    failure.insert(QLatin1String("condition"), group.SQL);
+    failure.insert(QLatin1String("columns"), group.myColumns);
+    failure.insert(QLatin1String("cause"), cause);
+    m_db->AddOption(failureOption(group.ID), QString::fromUtf8(QJsonDocument(failure).toJson(QJsonDocument::Compact)));
+    m_failuresChanged = true;
+}
+
+void cLibraryListbox::forgetFailure(qint64 id)
+{
+    m_failures.remove(id);
+    if (m_db && !m_db->GetOption(failureOption(id)).isEmpty()) {
+        m_db->AddOption(failureOption(id), {});
+        m_failuresChanged = true;
+    }
 }
 
 void cLibraryListbox::GroupCountNeedsUpdate()
@@ -287,6 +433,10 @@ void cLibraryListbox::RemoveGroup(int row)
         return;
     if (!m_db->GroupDeleteWithRelations(group->ID))
         return;
+    if (m_counter)
+        m_counter->drop(group->ID);
+    m_groupCounts.remove(group->ID);
+    forgetFailure(group->ID);
     RemoveSingleRow(row);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <db/records/FilterDetails.h>
+#include <spy/filters/GroupCountRun.h>
 #include <ui/MegaListbox.h>
 
 #include <QHash>
@@ -17,9 +18,11 @@ Q_DECLARE_METATYPE(FilterDetailsPtr)
 
 // The source list of a spy project: row 0 "Library" (every URL), then the saved plain and smart groups
 // in their saved order, each with its icon, its name and a badge with its count. A group row's cell
-// tag is its FilterDetails, the one object for that group. Counts run through SpyQuery (bound) when the
-// list opens, a group is added or its condition changes, and at GroupCountNeedsUpdate, never in a paint:
-// the paint shows the figures held. A count that fails shows "?" and is told once the loop is back.
+// tag is its FilterDetails, the one object for that group. Counts run through SpyQuery (bound) off the main
+// thread (GroupCountRun) when the list opens, a group is added or its condition changes, and at
+// GroupCountNeedsUpdate, never in a paint: the badge shows "…" until its count is known. A count that fails
+// shows "?" and is told once the counts asked for are known. A smart group that failed is remembered with
+// its condition and columns in the project's options, and is not run again until either changes.
 class cLibraryListbox : public MegaListbox
 {
     Q_OBJECT
@@ -63,8 +66,19 @@ public:
     void RelistSelectedGroup();
     // Moves a group row, as dragging it does; refused (false) for row 0 and to position 0.
     bool MoveRow(int from, int to);
-    // The count shown in a row's badge, as held: "?" when it could not be counted.
+    // The count shown in a row's badge, as held: "…" while it is being counted, "?" when it could not be.
     QString GetCountForGroup(int row) const;
+    // Whether a count asked for is not yet known.
+    bool CountsPending() const;
+
+    // The cause of the group's failure in words while it is known to fail (its condition and columns have not
+    // changed since it failed); empty otherwise.
+    QString KnownFailure(const FilterDetails *group) const;
+    // A statement of the group failed elsewhere (the result list, the count list) with SQLite's code and message;
+    // its cause in words. A failure of its condition is remembered as a failed count is, and told by the caller.
+    QString GroupFailed(const FilterDetails *group, int code, const QString &message);
+    // A statement of the group ran elsewhere: a failure remembered for it no longer holds, and its count is asked again.
+    void GroupRan(const FilterDetails *group);
 
     DBAnalyze *database() const { return m_db; }
 
@@ -88,18 +102,34 @@ protected:
     bool DragReorderRows(int newPosition, int parentRow) override;
 
 private:
+    struct Failure
+    {
+        QString condition, columns; // what it failed on
+        QString cause;              // in words
+    };
+
     int indentOf(int row) const;
-    // Runs the row's count and holds it; a failure is held as unknown and told later.
+    int rowOfGroup(qint64 id) const;
+    // Asks for the row's count; a group known to fail is not run, and shows "?".
     void countRow(int row);
     void countAllRows();
+    void counted(qint64 key, const GroupCountRun::Outcome &outcome);
     void tellFailedCounts();
+    // The failures of smart groups, kept in the project's options as long as the condition is the group's.
+    void loadFailures();
+    void rememberFailure(const FilterDetails &group, const QString &cause);
+    void forgetFailure(qint64 id);
+    const Failure *failureOf(const FilterDetails *group) const;
 
     QImage m_smartPic, m_groupPic, m_libraryPic;
     QHash<qint64, qint64> m_groupCounts; // by group id (the Library: -1); a missing id shows unknown
-    // Smart groups whose count failed, with the condition it failed on: not run again until it changes
-    // (a condition past its time limit would hold the list up at every recount).
-    QHash<qint64, QString> m_failedConditions;
+    // Smart groups whose statements failed, by id: not run again until the condition or the columns change (a
+    // condition past its time limit would take that time at every recount and open).
+    QHash<qint64, Failure> m_failures;
+    bool m_failuresChanged = false; // the options hold other failures than m_failures
     QStringList m_untoldGroups, m_untoldReasons; // failed counts waiting to be told
+    bool m_telling = false;
+    std::unique_ptr<GroupCountRun> m_counter;
     DBAnalyze *m_db = nullptr;
     bool m_opened = false;
 };

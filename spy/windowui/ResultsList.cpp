@@ -75,6 +75,19 @@ void ResultsList::RemoveAllRows()
     m_previous.clear();
 }
 
+void ResultsList::setEmptyText(const QString &text)
+{
+    if (text == m_emptyText)
+        return;
+    m_emptyText = text;
+    viewport()->update();
+}
+
+QString ResultsList::emptyText() const
+{
+    return m_emptyText.isEmpty() ? mLocalization::kNoRankData() : m_emptyText;
+}
+
 DBAnalyze *ResultsList::GetDB()
 {
     return onGetDB ? onGetDB() : nullptr;
@@ -136,7 +149,7 @@ bool ResultsList::ColumnSortKeys(int column, std::vector<double> &keys)
 
 // ----- painting -----
 
-qint32 ResultsList::previousValue(int row, int column)
+std::optional<qint32> ResultsList::previousValue(int row, int column)
 {
     const QString name = mSPY::GetDBHeaderForColumnHeader(Heading(column));
     const QPair<qint64, QString> key(GetID(row), name);
@@ -145,7 +158,9 @@ qint32 ResultsList::previousValue(int row, int column)
         return found.value();
     fetchPreviousValues(row);
     found = m_previous.constFind(key);
-    return found != m_previous.constEnd() ? found.value() : 0;
+    if (found != m_previous.constEnd())
+        return found.value();
+    return std::nullopt;
 }
 
 void ResultsList::fetchPreviousValues(int row)
@@ -167,10 +182,6 @@ void ResultsList::fetchPreviousValues(int row)
         ids << GetID(r);
         marks << QStringLiteral("?");
     }
-    // Ids without a row in urls read 0.
-    for (const QVariant &id : ids)
-        for (const QString &name : columns)
-            m_previous.insert({id.toLongLong(), name}, 0);
     DBAnalyze *db = GetDB();
     if (db == nullptr || columns.isEmpty() || ids.isEmpty())
         return;
@@ -178,26 +189,45 @@ void ResultsList::fetchPreviousValues(int row)
     for (const QString &name : columns)
         selected << QStringLiteral("pre_") + name;
     ++m_previousQueries;
+    // Asked for by a paint, which opens no box: a failed read leaves the values unknown (no arrow), and a later
+    // paint reads them again.
+    const bool inhibited = db->inHibitMsgBox();
+    db->setInHibitMsgBox(true);
     std::unique_ptr<platform::RecordSet> rs
         = db->SQLSelect(QStringLiteral("SELECT urlid,") + selected.join(QLatin1Char(',')) + QStringLiteral(" FROM urls WHERE urlid IN (")
                             + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                         ids);
-    for (; rs && !rs->Eof(); rs->MoveNext()) {
+    db->setInHibitMsgBox(inhibited);
+    if (!rs)
+        return;
+    // Ids without a row in urls read 0.
+    for (const QVariant &id : ids)
+        for (const QString &name : columns)
+            m_previous.insert({id.toLongLong(), name}, 0);
+    for (; !rs->Eof(); rs->MoveNext()) {
         const qint64 id = rs->IdxField(1).Int64Value();
         for (int i = 0; i < columns.size(); ++i)
             m_previous.insert({id, columns[i]}, rs->IdxField(i + 2).IntegerValue());
     }
 }
 
-int ResultsList::changeDirection(int row, int column)
+std::optional<int> ResultsList::knownDirection(int row, int column)
 {
+    const std::optional<qint32> known = previousValue(row, column);
+    if (!known)
+        return std::nullopt;
     const qint32 current = qint32(SpyResults::leadingNumber(Cell(row, column)));
-    const qint32 previous = previousValue(row, column);
+    const qint32 previous = *known;
     if (current == previous || previous == -1)
         return 0;
     // A smaller Alexa rank is the better one.
     const bool better = sameText(Heading(column), QStringLiteral("Alexa Rank")) ? current < previous : current > previous;
     return better ? 1 : -1;
+}
+
+int ResultsList::changeDirection(int row, int column)
+{
+    return knownDirection(row, column).value_or(0);
 }
 
 QString ResultsList::displayText(int row, int column) const
@@ -229,10 +259,14 @@ bool ResultsList::CellTextPaint(platform::Graphics &g, int row, int column, int 
     const int baseline = (rowHeight - g.TextHeight()) / 2 + g.TextAscent() + 1;
     switch (kind) {
     case CellKind::History: {
-        const int direction = changeDirection(row, column);
-        const QImage &arrow = direction == 0 ? mSPY::picNoChangeArrow() : direction > 0 ? mSPY::picUpArrow() : mSPY::picDownArrow();
-        if (!arrow.isNull())
-            g.DrawImage(arrow, width - arrow.width() - 10, (rowHeight - arrow.height()) / 2);
+        // No arrow while the previous value is unknown.
+        if (const std::optional<int> direction = knownDirection(row, column)) {
+            const QImage &arrow = *direction == 0 ? mSPY::picNoChangeArrow()
+                                  : *direction > 0 ? mSPY::picUpArrow()
+                                                   : mSPY::picDownArrow();
+            if (!arrow.isNull())
+                g.DrawImage(arrow, width - arrow.width() - 10, (rowHeight - arrow.height()) / 2);
+        }
         drawCondensed(g, displayText(row, column), x, baseline, width - x - 26);
         return true;
     }
@@ -286,9 +320,10 @@ bool ResultsList::CellBackgroundPaint(platform::Graphics &g, int row, int column
         g.setTextFont(QStringLiteral("System"));
         const int ascent = g.TextAscent();
         g.setForeColor(Qt::white);
-        g.DrawString(mLocalization::kNoRankData(), 5, ascent + 6);
+        const QString text = emptyText();
+        g.DrawString(text, 5, ascent + 6);
         g.setForeColor(Qt::black);
-        g.DrawString(mLocalization::kNoRankData(), 5, ascent + 5);
+        g.DrawString(text, 5, ascent + 5);
     }
     if (ListCount() > 0) {
         g.setForeColor(QColor(0xD9, 0xD9, 0xD9));

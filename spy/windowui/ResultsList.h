@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class DBAnalyze;
@@ -27,6 +28,9 @@ public:
     int GetRowWithID(qint64 id) const;
     // Removes every row and forgets the previous values fetched for them.
     void RemoveAllRows();
+    // What the empty list says in its first cell; empty: "No Rank Data Found".
+    void setEmptyText(const QString &text);
+    QString emptyText() const;
 
     std::function<DBAnalyze *()> onGetDB;
     // The clock relative dates and ages count from (tests fix it); empty: the system's.
@@ -42,7 +46,7 @@ public:
 
     // The text a cell shows (the raw text where the list draws it itself), for tests and the bench.
     QString displayText(int row, int column) const;
-    // The arrow of a history cell: -1 down, 0 no change, 1 up.
+    // The arrow of a history cell: -1 down, 0 no change (or no previous value known), 1 up.
     int changeDirection(int row, int column);
 
     static constexpr int kGoToZone = 22;
@@ -57,11 +61,15 @@ private:
     enum class CellKind { Plain, History, Link, RelativeDate, Age };
     CellKind kindOf(const QString &heading) const;
     QDateTime now() const;
-    qint32 previousValue(int row, int column);
+    // Unknown while it could not be read.
+    std::optional<qint32> previousValue(int row, int column);
+    // The arrow, or none while the previous value is unknown.
+    std::optional<int> knownDirection(int row, int column);
     void fetchPreviousValues(int row);
 
     // Previous values by urlid and database column: they move with their column and row.
     QHash<QPair<qint64, QString>, qint32> m_previous;
     int m_previousQueries = 0;
+    QString m_emptyText;
     mutable QHash<QString, CellKind> m_kinds; // by heading
 };

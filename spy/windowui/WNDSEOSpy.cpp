@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QResizeEvent>
+#include <QTimer>
 
 namespace {
 
@@ -401,8 +402,10 @@ void WNDSEOSpy::OpenEvent()
     // The first row, the Library, is selected once the groups list holds its rows.
     if (LSTGroups->ListCount() > 0 && LSTGroups->ListIndex() < 0)
         LSTGroups->setListIndex(0);
+    // The first scan of an empty project starts once the window has been shown and brought to the front (this
+    // runs inside its show): the box and the script updater it may open then stand in front of the window.
     if (cDB && cDB->GetBacklinkUrlCount() < 1)
-        ScanLinks();
+        QTimer::singleShot(0, this, [this] { ScanLinks(); });
     BorderWindow::OpenEvent();
 }
 

@@ -21,6 +21,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class DBAnalyze;
 class TBCocoaSearchField;
@@ -131,6 +132,8 @@ public:
     DBAnalyze *LSTGroups_GetDb();
     // The statement of the last load, as it ran (tests and the bench repeat it).
     const SpyQuery::Statement &lastResultsStatement() const { return m_lastStatement; }
+    // What the result list says while the selected group cannot be run.
+    static QString groupNotRunText();
 
     // ----- result columns (WNDSEOSpy_columns.cpp) -----
     void cListHeaders1_Open();
@@ -176,6 +179,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // A group's statement failed (cause in words): one box, once the loop is back, for whatever one command ran.
+    void tellGroupFailure(const FilterDetails *group, const QString &cause);
+    void tellUntoldGroupFailure();
+    // The group is known to fail: both lists empty, the result list saying so.
+    void showGroupNotRun();
+
     void Layout();
     void CreateControls();
     void bindEvents();
@@ -196,6 +205,11 @@ private:
     QSize m_contentSize;
     EdgeLocks m_locks;
     SpyQuery::Statement m_lastStatement;
+    struct UntoldFailure
+    {
+        QString group, cause, condition;
+    };
+    std::optional<UntoldFailure> m_untoldFailure;
     // Column widths by folded heading, kept across reloads while the window is open.
     QHash<QString, int> m_widths;
     int m_overColumn = -1;

@@ -2,6 +2,7 @@
 // narrowing the results to picked values, and the pie.
 #include "WNDSEOSpy.h"
 
+#include <db/DBAnalyze.h>
 #include <platform/ui/MenuItem.h>
 #include <spy/transfer/AnalysisCounts.h>
 
@@ -31,8 +32,27 @@ void WNDSEOSpy::bindAnalysisEvents()
 
 void WNDSEOSpy::AnalyzeLinks(const QString &heading)
 {
-    // The same group and search as the results list, without the picks: every bound (SpyQuery).
-    LSTAnalyze->Analyze(heading, resultsQuery(LSTGroups->GetSelectedGroup().get()));
+    const FilterDetailsPtr group = LSTGroups->GetSelectedGroup();
+    // A group known to fail is not run again until its condition or columns change.
+    if (!LSTGroups->KnownFailure(group.get()).isEmpty()) {
+        if (!heading.isEmpty())
+            LSTAnalyze->CurrentColumn = heading;
+        LSTAnalyze->Clear();
+        cListHeaders2->Invalidate();
+        return;
+    }
+    // The same group and search as the results list, without the picks: every bound (SpyQuery). A failure is
+    // told in words, once, not in the database's own box.
+    const bool inhibited = cDB ? cDB->inHibitMsgBox() : false;
+    if (cDB)
+        cDB->setInHibitMsgBox(true);
+    const bool ran = LSTAnalyze->Analyze(heading, resultsQuery(group.get()));
+    const int failure = cDB && !ran ? cDB->LastErrorCode() : 0;
+    const QString message = failure != 0 ? cDB->LastFailureMessage() : QString();
+    if (cDB)
+        cDB->setInHibitMsgBox(inhibited);
+    if (failure != 0)
+        tellGroupFailure(group.get(), LSTGroups->GroupFailed(group.get(), failure, message));
     cListHeaders2->Invalidate();
 }
 

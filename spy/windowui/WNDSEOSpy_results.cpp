@@ -5,6 +5,7 @@
 #include <db/DBAnalyze.h>
 #include <db/records/mSPY.h>
 #include <foundation/Resources.h>
+#include <foundation/mLocalization.h>
 #include <platform/Desktop.h>
 #include <platform/Dialogs.h>
 #include <platform/ui/Picture.h>
@@ -12,6 +13,8 @@
 #include <ui/TBCocoaSearchField.h>
 
 #include <QPainter>
+
+#include <utility>
 
 namespace {
 
@@ -141,8 +144,25 @@ void WNDSEOSpy::mGroupSelected(const FilterDetailsPtr &group, const AnalysisPick
                                       platform::Dialogs::Icon::Note, QStringLiteral("OK"), QString(), this);
         return;
     }
-    m_lastStatement = resultsQuery(group.get(), pick).results();
-    SpyResults::Rows rows = SpyResults::load(*cDB, m_lastStatement);
+    // A group known to fail is not run again until its condition or columns change; its selection has told it.
+    const bool knownFailure = !LSTGroups->KnownFailure(group.get()).isEmpty();
+    SpyResults::Rows rows;
+    int failure = 0;
+    QString failureMessage;
+    if (knownFailure) {
+        m_lastStatement = SpyQuery::Statement{{}, {}, false, false}; // nothing ran
+    } else {
+        m_lastStatement = resultsQuery(group.get(), pick).results();
+        // A failure is told in words, once, not in the database's own box.
+        const bool inhibited = cDB->inHibitMsgBox();
+        cDB->setInHibitMsgBox(true);
+        rows = SpyResults::load(*cDB, m_lastStatement);
+        if (!rows.ok && m_lastStatement.runnable) {
+            failure = cDB->LastErrorCode();
+            failureMessage = cDB->LastFailureMessage();
+        }
+        cDB->setInHibitMsgBox(inhibited);
+    }
 
     QString sortHeading;
     int sortDirection = 0;
@@ -154,8 +174,14 @@ void WNDSEOSpy::mGroupSelected(const FilterDetailsPtr &group, const AnalysisPick
         if (LSTResults->ColumnWidthActual(c) > 0 && !LSTResults->Heading(c).isEmpty())
             m_widths.insert(LSTResults->Heading(c).toCaseFolded(), LSTResults->ColumnWidthActual(c));
     LSTResults->RemoveAllRows();
-    if (!rows.ok)
+    if (!rows.ok) {
+        LSTResults->setEmptyText(groupNotRunText());
+        if (failure != 0)
+            tellGroupFailure(group.get(), LSTGroups->GroupFailed(group.get(), failure, failureMessage));
         return;
+    }
+    LSTResults->setEmptyText({});
+    LSTGroups->GroupRan(group.get());
 
     LSTResults->setColumnCount(qMax(int(rows.columns.size()), 1));
     QStringList widths;
@@ -216,8 +242,49 @@ void WNDSEOSpy::CreateGroup(bool smart)
 
 void WNDSEOSpy::LSTGroups_GroupSelected(const FilterDetailsPtr &group)
 {
+    // A group known to fail is not run: its selection tells why.
+    if (const QString cause = LSTGroups->KnownFailure(group.get()); !cause.isEmpty()) {
+        showGroupNotRun();
+        tellGroupFailure(group.get(), cause);
+        return;
+    }
     AnalyzeLinks(SelectedColumnNameToAnalyze);
     mGroupSelected(group);
+}
+
+QString WNDSEOSpy::groupNotRunText()
+{
+    return QStringLiteral("This group could not be run.");
+}
+
+void WNDSEOSpy::showGroupNotRun()
+{
+    LSTAnalyze->Clear();
+    cListHeaders2->Invalidate();
+    LSTResults->RemoveAllRows();
+    LSTResults->setEmptyText(groupNotRunText());
+}
+
+void WNDSEOSpy::tellGroupFailure(const FilterDetails *group, const QString &cause)
+{
+    // The count list and the result list run the same group: their failures are one.
+    if (m_untoldFailure)
+        return;
+    m_untoldFailure = UntoldFailure{group ? group->Name : mLocalization::kLibrary(), cause, group ? group->SQL : QString()};
+    // Not inside the click or key that selected the group.
+    QMetaObject::invokeMethod(this, &WNDSEOSpy::tellUntoldGroupFailure, Qt::QueuedConnection);
+}
+
+void WNDSEOSpy::tellUntoldGroupFailure()
+{
+    const std::optional<UntoldFailure> failure = std::exchange(m_untoldFailure, std::nullopt);
+    if (!failure)
+        return;
+    QString explanation = failure->cause;
+    if (!failure->condition.isEmpty())
+        explanation += QStringLiteral("\n\nIts condition: ") + failure->condition;
+    platform::Dialogs::messageBox(QStringLiteral("The group \u201C%1\u201D could not be run.").arg(failure->group), explanation,
+                                  platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
 }
 
 void WNDSEOSpy::LSTGroups_DroppedOnRow(int row, platform::DragItem &item)

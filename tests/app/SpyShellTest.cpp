@@ -18,6 +18,7 @@
 #include <ui/cBeginButton.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -101,6 +102,7 @@ TEST_F(SpyShell, TheChooserOpensTheSpyWindowWhoseToolbarReachesGatheringAndRepor
     EXPECT_EQ(spy->database(), chooser->LSTProjects->GetDB(0).get());
     // A project without URLs starts with its first scan, which in a fresh installation (no backlink engine
     // scripts yet) sends the user to the script updater instead of an empty gathering sheet.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return updaterCalls == 1; }, 5000));
     EXPECT_EQ(updaterCalls, 1);
     EXPECT_EQ(WNDGatherLinks::Current(), nullptr);
 
@@ -113,6 +115,28 @@ TEST_F(SpyShell, TheChooserOpensTheSpyWindowWhoseToolbarReachesGatheringAndRepor
     ASSERT_TRUE(WNDSpyReports::hasInstance());
     EXPECT_TRUE(WNDSpyReports::Instance()->isVisible());
     EXPECT_EQ(WNDSpyReports::Instance()->database().get(), spy->database());
+}
+
+// OK in "Please update your search engine scripts" of an empty project's first scan opens the updater in front
+// of the spy window, and active.
+TEST_F(SpyShell, TheUpdaterOfTheFirstScanOpensInFrontOfTheSpyWindow)
+{
+    QWidget updater;
+    updater.setWindowTitle(QStringLiteral("Update Search Engine Scripts"));
+    updater.resize(300, 120);
+    // As the updater shows itself.
+    WNDGatherLinks::setScriptUpdater([&] {
+        ++updaterCalls;
+        updater.show();
+        updater.activateWindow();
+    });
+    WNDSEOSpy *spy = openNewProject(QStringLiteral("Tomato Growers"));
+    ASSERT_NE(spy, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return updaterCalls == 1; }, 5000));
+    EXPECT_EQ(dialogs.requests().value(0).message, QStringLiteral("Please update your search engine scripts"));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&updater, 3000));
+    EXPECT_EQ(QApplication::activeWindow(), &updater);
+    EXPECT_FALSE(spy->isActiveWindow());
 }
 
 TEST_F(SpyShell, UpdateLinksWithoutEngineScriptsSendsToTheUpdaterAndKeepsTheApplication)
@@ -148,6 +172,7 @@ TEST_F(SpyShell, UpdateLinksWithoutEngineScriptsSendsToTheUpdaterAndKeepsTheAppl
 
     WNDSEOSpy *spy = openNewProject(QStringLiteral("Tomato Growers"));
     ASSERT_NE(spy, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return updaterCalls == 1; }, 5000));
     ASSERT_EQ(updaterCalls, 1) << "the first scan of the empty project";
     spy->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(spy));

@@ -9,6 +9,8 @@
 #include <platform/ui/TextField.h>
 #include <platform/ui/Window.h>
 
+#include <foundation/PreferenceKeys.h>
+
 #include <QApplication>
 #include <QTest>
 
@@ -48,6 +50,8 @@ protected:
         m_list->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_list.get()));
     }
+    // Waits until the counts asked for are known.
+    bool counted() { return testsupport::waitUntil([this] { return !m_list->CountsPending(); }, 20000); }
     void clickRow(int row)
     {
         QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, QPoint(60, row * m_list->GetRowHeight() + 5));
@@ -67,6 +71,7 @@ protected:
 
 TEST_F(LibraryListTest, RowsAndBadgesCountEachKindOfGroup)
 {
+    ASSERT_TRUE(counted());
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Library"), QStringLiteral("Friends"), QStringLiteral("Strong")}));
     EXPECT_EQ(m_list->GetCountForGroup(0), QStringLiteral("10"));
     EXPECT_EQ(m_list->GetCountForGroup(1), QStringLiteral("3"));
@@ -76,17 +81,21 @@ TEST_F(LibraryListTest, RowsAndBadgesCountEachKindOfGroup)
     EXPECT_EQ(m_list->GetGroupID(0), -1);
     EXPECT_EQ(m_list->GetGroupID(2), m_smart);
 
-    // Counts are kept until they are marked stale.
+    // Counts are kept until they are marked stale; they count what the file holds.
     addUrl({{QStringLiteral("url"), QStringLiteral("http://new.example/")}, {QStringLiteral("pageRank"), 9}});
+    m_db->CommitDB();
     EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("3"));
     m_list->GroupCountNeedsUpdate();
+    ASSERT_TRUE(counted());
     EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("4"));
     EXPECT_EQ(m_list->GetCountForGroup(0), QStringLiteral("11"));
 
     // A drop onto the plain group recounts that group alone.
     m_db->GroupAddDomainToGroup(4, m_plain);
     addUrl({{QStringLiteral("url"), QStringLiteral("http://newer.example/")}, {QStringLiteral("pageRank"), 8}});
+    m_db->CommitDB();
     m_list->GroupCountNeedsUpdate(m_plain);
+    ASSERT_TRUE(counted());
     EXPECT_EQ(m_list->GetCountForGroup(1), QStringLiteral("4"));
     EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("4"));
     EXPECT_EQ(m_list->GetCountForGroup(0), QStringLiteral("11"));
@@ -218,6 +227,7 @@ TEST_F(LibraryListTest, EditingASmartGroupStoresNameConditionAndColumns)
     EXPECT_EQ(m_list->GetGroup(2)->SQL, QStringLiteral("pageRank  > 8"));
     EXPECT_EQ(value(QStringLiteral("SELECT groupSql FROM groups WHERE groupid=?"), {m_smart}).toString(),
               QStringLiteral("pageRank  > 8"));
+    ASSERT_TRUE(counted());
     EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("1"));
     EXPECT_EQ(m_selected.back(), QStringLiteral("Stronger"));
 }
@@ -238,14 +248,15 @@ TEST_F(LibraryListTest, AConditionReadInPartStaysStoredUnlessOkIsPressed)
     // It runs as stored, under the read-only authorizer, and counts what the text says.
     EXPECT_TRUE(SpyQuery(m_list->GetGroup(2).get()).isStored());
     m_list->GroupCountNeedsUpdate();
+    ASSERT_TRUE(counted());
     EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("3"));
 }
 
 } // namespace
 
-// A stored condition that cannot be counted runs when the list opens, not in a paint: its badge shows "?", the
-// failure is told once the loop is back, naming the group, and paints and recounts neither run it nor tell it
-// again. A changed condition is counted at once.
+// A stored condition that cannot be counted runs when the list opens, off the main thread and not in a paint:
+// its badge shows "?", the failure is told once the counts are known, naming the group and its cause in words,
+// and paints and recounts neither run it nor tell it again. A changed condition is counted.
 TEST_F(LibraryListTest, AGroupThatCannotBeCountedShowsUnknownAndIsToldOnce)
 {
     ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Broken"), QStringLiteral("pageRank <<< 3"), QStringLiteral("url")));
@@ -254,10 +265,14 @@ TEST_F(LibraryListTest, AGroupThatCannotBeCountedShowsUnknownAndIsToldOnce)
     m_asked.clear();
     open();
     ASSERT_EQ(m_list->ListCount(), 4);
+    ASSERT_TRUE(counted());
     ASSERT_TRUE(testsupport::deliverQueued());
     ASSERT_EQ(m_asked.size(), 1u);
-    EXPECT_TRUE(m_asked[0].message.contains(QStringLiteral("\u201CBroken\u201D"))) << m_asked[0].message.toStdString();
+    EXPECT_EQ(m_asked[0].message, QStringLiteral("The group \u201CBroken\u201D could not be counted."));
+    EXPECT_TRUE(m_asked[0].explanation.startsWith(QStringLiteral("SQLite cannot read its query: near \"<\": syntax error.")))
+        << m_asked[0].explanation.toStdString();
     EXPECT_TRUE(m_asked[0].explanation.contains(QStringLiteral("pageRank <<< 3"))) << m_asked[0].explanation.toStdString();
+    EXPECT_FALSE(m_asked[0].explanation.contains(QStringLiteral("SELECT"))) << "the statement is the program's own";
     EXPECT_EQ(m_asked[0].parent, m_list.get());
     EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("?"));
     EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("3"));
@@ -265,13 +280,95 @@ TEST_F(LibraryListTest, AGroupThatCannotBeCountedShowsUnknownAndIsToldOnce)
     for (int i = 0; i < 3; ++i) {
         m_list->viewport()->repaint();
         m_list->GroupCountNeedsUpdate();
+        EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("?")) << "not asked again";
     }
+    ASSERT_TRUE(counted());
     ASSERT_TRUE(testsupport::deliverQueued());
     EXPECT_EQ(m_asked.size(), 1u);
     EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("?"));
 
     m_list->UpdateGroup(m_list->GetGroup(3), 3, QStringLiteral("pageRank  < 3"), QStringLiteral("url"), QStringLiteral("Weak"));
+    ASSERT_TRUE(counted());
     EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("3"));
     ASSERT_TRUE(testsupport::deliverQueued());
     EXPECT_EQ(m_asked.size(), 1u);
+}
+
+// Groups whose conditions work up to their time limit: the list shows at once with its badges waiting, and takes
+// clicks while they are counted; the counts show as they come, and the failures are told in one box.
+TEST_F(LibraryListTest, OpensAtOnceAndAnswersWhileSlowGroupsAreCounted)
+{
+    // Each stops at its limit, a tenth of a second or so late.
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 800);
+    for (int i = 10; i < 400; ++i)
+        addUrl({{QStringLiteral("url"), QStringLiteral("http://u%1.example/").arg(i)}, {QStringLiteral("pageRank"), 0}});
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Slow %1").arg(i),
+                                      QStringLiteral("length(printf('%.*c', 4000000 + (pageRank % 2) + %1, 'x')) > 0").arg(i),
+                                      QStringLiteral("url")));
+    m_db->CommitDB();
+    m_list.reset();
+    m_asked.clear();
+    open();
+    ASSERT_EQ(m_list->ListCount(), 8);
+    EXPECT_TRUE(m_list->CountsPending()) << "the list is shown before its slow counts are known";
+    EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("\u2026"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_list->GetCountForGroup(0) == QLatin1String("400"); }, 5000));
+    clickRow(2);
+    EXPECT_EQ(m_selected, std::vector<QString>{QStringLiteral("Strong")});
+    EXPECT_TRUE(m_list->CountsPending()) << "the click was taken while the slow groups were counted";
+
+    ASSERT_TRUE(counted());
+    ASSERT_TRUE(testsupport::deliverQueued());
+    for (int row = 3; row < 8; ++row)
+        EXPECT_EQ(m_list->GetCountForGroup(row), QStringLiteral("?"));
+    EXPECT_EQ(m_list->GetCountForGroup(2), QStringLiteral("3"));
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].message, QStringLiteral("5 groups could not be counted."));
+    EXPECT_TRUE(m_asked[0].explanation.contains(QStringLiteral("It asked for too much work and was stopped.")))
+        << m_asked[0].explanation.toStdString();
+}
+
+// A group that failed is remembered with its condition in the project: the next open, by this program or a
+// later one, neither runs it nor tells it again, until its condition changes.
+TEST_F(LibraryListTest, AFailedGroupIsNotRunAgainAtTheNextOpen)
+{
+    ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Broken"), QStringLiteral("pageRank <<< 3"), QStringLiteral("url")));
+    m_db->CommitDB();
+    m_list.reset();
+    open();
+    ASSERT_TRUE(counted());
+    ASSERT_TRUE(testsupport::deliverQueued());
+    ASSERT_EQ(m_asked.size(), 1u);
+
+    for (const bool sameProgram : {true, false}) {
+        SCOPED_TRACE(sameProgram);
+        m_list->close();
+        m_list.reset();
+        if (!sameProgram) {
+            // A fresh start: the project read again from its file.
+            const platform::FolderItem file = m_db->DataBaseFile();
+            m_db.reset();
+            m_db = std::make_unique<DBAnalyze>();
+            m_db->NewDB(file);
+            ASSERT_EQ(m_db->LastErrorCode(), 0);
+        }
+        m_asked.clear();
+        open();
+        EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("?")) << "not asked for";
+        ASSERT_TRUE(counted());
+        ASSERT_TRUE(testsupport::deliverQueued());
+        EXPECT_TRUE(m_asked.empty()) << "not run, so not told";
+        EXPECT_EQ(m_list->KnownFailure(m_list->GetGroup(3).get()).left(28), QStringLiteral("SQLite cannot read its query"));
+    }
+
+    // Changed in the file (by an older copy, say): counted again.
+    ASSERT_TRUE(m_db->SQLExecute(QStringLiteral("UPDATE groups SET groupSql='pageRank  < 3' WHERE groupName='Broken'")));
+    m_db->CommitDB();
+    m_list->close();
+    m_list.reset();
+    open();
+    ASSERT_TRUE(counted());
+    EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("3"));
+    EXPECT_TRUE(m_list->KnownFailure(m_list->GetGroup(3).get()).isEmpty());
 }

@@ -361,6 +361,11 @@ TEST_F(SpyTransferWindow, ImportedRowsShowTheirDomainAndReadableTitlesAtOnce)
     m_file = write(QStringLiteral("list.txt"), "http://plain.example:81/page\n");
     choose(QStringLiteral("ImportTextFile"));
     EXPECT_EQ(m_asked.back().message, QStringLiteral("1 URL imported"));
+    // Addresses given by their IP have no top-level domain.
+    for (const char *address : {"http://127.0.0.1:8081/local", "http://[::1]:8080/six"}) {
+        m_file = write(QStringLiteral("ip.txt"), QByteArray(address) + '\n');
+        choose(QStringLiteral("ImportTextFile"));
+    }
 
     // The rows as the list shows them, without a reopen.
     QHash<QString, QStringList> shown;
@@ -375,6 +380,9 @@ TEST_F(SpyTransferWindow, ImportedRowsShowTheirDomainAndReadableTitlesAtOnce)
               (QStringList{QStringLiteral("Alpha & Omega Guide"), QStringLiteral("example.test"), QStringLiteral("test")}));
     EXPECT_EQ(shown.value(QStringLiteral("http://plain.example:81/page")),
               (QStringList{QString(), QStringLiteral("plain.example"), QStringLiteral("example")}));
+    EXPECT_EQ(shown.value(QStringLiteral("http://127.0.0.1:8081/local")),
+              (QStringList{QString(), QStringLiteral("127.0.0.1"), QString()}));
+    EXPECT_EQ(shown.value(QStringLiteral("http://[::1]:8080/six")).value(2, QStringLiteral("<no row>")), QString());
 
     // The Domain analysis counts them at once.
     analyse(1);

@@ -111,6 +111,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->LSTResults->ListCount() > 0; }, 5000));
     }
+    // Waits until the groups list's counts are known.
+    bool counted()
+    {
+        return testsupport::waitUntil([this] { return !m_window->LSTGroups->CountsPending(); }, 20000);
+    }
     void clickGroup(int row)
     {
         QTest::mouseClick(m_window->LSTGroups->viewport(), Qt::LeftButton, {},
@@ -164,6 +169,7 @@ TEST_F(SpyWindowTest, OpensOnTheLibraryWithEveryUrl)
     EXPECT_EQ(m_window->LSTResults->GetID(0), 1);
     EXPECT_EQ(m_window->LSTResults->GetRowWithID(300), 299);
     EXPECT_EQ(m_window->LSTResults->GetRowWithID(999), -1);
+    ASSERT_TRUE(counted());
     EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(0), QStringLiteral("300"));
     EXPECT_TRUE(m_gather.empty()) << "a project with URLs opens no scan";
     // The toolbar: Get Links, a space, Update Links, then Reports.
@@ -180,6 +186,7 @@ TEST_F(SpyWindowTest, AnEmptyProjectOpensItsFirstScan)
     m_window = std::make_unique<WNDSEOSpy>(m_shared);
     m_window->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_gather.empty(); }, 5000));
     ASSERT_EQ(m_gather.size(), 1u);
     EXPECT_FALSE(m_gather[0].urls.has_value());
     EXPECT_EQ(m_window->LSTGroups->ListIndex(), 0);
@@ -322,6 +329,7 @@ TEST_F(SpyWindowTest, DraggedRowsJoinAPlainGroupOnce)
     std::unique_ptr<platform::RecordSet> rs
         = db().SQLSelect(QStringLiteral("SELECT urlid FROM groupRelations WHERE groupId=? ORDER BY urlid"), {id});
     EXPECT_EQ(ids(std::move(rs)), (QList<qint64>{4, 6, 9}));
+    ASSERT_TRUE(counted());
     EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(plain), QStringLiteral("3"));
     // The Library, a smart group and no row take nothing.
     for (int row : {0, groupRow(QStringLiteral("Big")), -1})
@@ -381,6 +389,7 @@ TEST_F(SpyWindowTest, CheckDoneSelectsTheLibraryAndReachesNothingAfterClose)
     kept->SendMessage(QStringLiteral("CHECK-DONE"), QString());
     EXPECT_EQ(m_window->LSTGroups->ListIndex(), 0);
     EXPECT_EQ(m_window->LSTResults->ListCount(), 301);
+    ASSERT_TRUE(counted());
     EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Germans"))), QStringLiteral("101"));
     EXPECT_FALSE(kept->SendMessage(QStringLiteral("db-created"), QStringLiteral("x")));
     m_window.reset();
@@ -404,6 +413,7 @@ TEST_F(SpyWindowTest, AGroupThatCannotBeCountedIsToldOnceAndTheWindowWorks)
         m_asked.clear();
         open();
         ASSERT_TRUE(testsupport::waitUntil([&] { return !m_asked.empty(); }));
+        ASSERT_TRUE(counted());
         for (int i = 0; i < 3; ++i) {
             m_window->LSTGroups->viewport()->repaint();
             (void)m_window->grab();
@@ -422,6 +432,7 @@ TEST_F(SpyWindowTest, AGroupThatCannotBeCountedIsToldOnceAndTheWindowWorks)
         m_window->SendMessage(QStringLiteral("check-done"), QString()); // recounts, and lists the Library
         EXPECT_EQ(m_window->LSTResults->ListCount(), 300);
         m_window->LSTGroups->viewport()->repaint();
+        ASSERT_TRUE(counted());
         ASSERT_TRUE(testsupport::deliverQueued());
         EXPECT_EQ(m_asked.size(), 1u);
 
@@ -667,3 +678,115 @@ TEST_F(SpyWindowTest, AClickOnAHeadingSortsByItAndASecondReverses)
             ASSERT_EQ(list.GetID(r), list.Cell(r, list.GetColumnFromHeader(QStringLiteral("Incoming Links"))).toLongLong() + 1);
     }
 }
+
+namespace {
+
+// Selecting a smart group whose statements fail (a syntax error, a value past the length cap, a condition past its
+// time limit, a column list naming no column): one box, in words, naming the group and the cause, and the result
+// list says the group could not be run instead of reading as an empty group. Every selection tells it once; a group
+// known to fail is not run again.
+TEST_F(SpyWindowTest, SelectingAFailingGroupTellsItOnceInWordsAndTheListSaysSo)
+{
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 200);
+    struct Case
+    {
+        const char *condition;
+        const char *columns;
+        const char *cause; // how the explanation begins
+    };
+    const Case cases[] = {
+        {"pageRank <<< 3", "url", "SQLite cannot read its query: near \"<\": syntax error."},
+        {"length(printf('%5000000s', title)) > 0", "url", "Its condition makes a value longer than"},
+        {"length(printf('%.*c', 4000000 + (incomingLinks % 2), 'x')) > 0", "url", "It asked for too much work and was stopped."},
+        {"incomingLinks  > 250", "url,noSuchColumn", "SQLite cannot read its query: no such column: noSuchColumn."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition);
+        ASSERT_TRUE(db().GroupInsert(QStringLiteral("Broken"), QString::fromLatin1(c.condition), QString::fromLatin1(c.columns)));
+        const qint64 broken = db().LastRowID();
+        db().CommitDB();
+        open();
+        ASSERT_TRUE(counted());
+        ASSERT_TRUE(testsupport::deliverQueued());
+        const int row = groupRow(QStringLiteral("Broken"));
+        for (int selection = 0; selection < 2; ++selection) {
+            SCOPED_TRACE(selection);
+            m_asked.clear();
+            clickGroup(row);
+            ASSERT_TRUE(testsupport::deliverQueued());
+            ASSERT_EQ(m_asked.size(), 1u);
+            EXPECT_EQ(m_asked[0].message, QStringLiteral("The group \u201CBroken\u201D could not be run."));
+            EXPECT_TRUE(m_asked[0].explanation.startsWith(QString::fromUtf8(c.cause))) << m_asked[0].explanation.toStdString();
+            EXPECT_TRUE(m_asked[0].explanation.contains(QString::fromLatin1(c.condition)));
+            EXPECT_FALSE(m_asked[0].explanation.contains(QStringLiteral("Error: "))) << m_asked[0].explanation.toStdString();
+            EXPECT_FALSE(m_asked[0].explanation.contains(QStringLiteral("SELECT"))) << m_asked[0].explanation.toStdString();
+            EXPECT_EQ(m_asked[0].parent, m_window.get());
+            EXPECT_EQ(m_window->LSTResults->ListCount(), 0);
+            EXPECT_EQ(m_window->LSTResults->emptyText(), QStringLiteral("This group could not be run."));
+            EXPECT_EQ(m_window->LSTAnalyze->ListCount(), 0);
+            EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(row), QStringLiteral("?"));
+            // The search and the count list's picks reload it without telling it again.
+            search(QStringLiteral("site1"));
+            ASSERT_TRUE(testsupport::deliverQueued());
+            EXPECT_EQ(m_asked.size(), 1u);
+            search(QString());
+            clickGroup(groupRow(QStringLiteral("Big")));
+            EXPECT_EQ(m_window->LSTResults->ListCount(), 49);
+            EXPECT_EQ(m_window->LSTResults->emptyText(), QStringLiteral("No Rank Data Found"));
+        }
+        m_window.reset();
+        ASSERT_TRUE(db().GroupDeleteWithRelations(broken));
+        db().CommitDB();
+    }
+}
+
+// Groups whose counts work up to their time limit: the window shows at once, and a click lists a group while
+// they are counted.
+TEST_F(SpyWindowTest, TheWindowShowsAtOnceAndAnswersWhileSlowGroupsAreCounted)
+{
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 800);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(db().GroupInsert(QStringLiteral("Slow %1").arg(i),
+                                     QStringLiteral("length(printf('%.*c', 4000000 + (incomingLinks % 2) + %1, 'x')) > 0").arg(i),
+                                     QStringLiteral("url")));
+    db().CommitDB();
+    open();
+    EXPECT_TRUE(m_window->LSTGroups->CountsPending()) << "shown before the slow counts are known";
+    clickGroup(groupRow(QStringLiteral("Big")));
+    EXPECT_EQ(m_window->LSTResults->ListCount(), 49);
+    EXPECT_TRUE(m_window->LSTGroups->CountsPending()) << "the click was taken while the slow groups were counted";
+    ASSERT_TRUE(counted());
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Slow 4"))), QStringLiteral("?"));
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Big"))), QStringLiteral("49"));
+}
+
+// A failed read of previous values leaves them unknown (no arrow), and they are read again once it succeeds.
+TEST_F(SpyWindowTest, PreviousValuesThatCouldNotBeReadStayUnknown)
+{
+    db().SQLExecute(QStringLiteral("UPDATE urls SET facebookLikes=900, pre_facebookLikes=1200 WHERE urlid=251"));
+    db().CommitDB();
+    Preferences::setStringValue(QStringLiteral("Default_Columns"), QStringLiteral("url,facebookLikes"));
+    open();
+    ASSERT_TRUE(counted());
+    ResultsList &list = *m_window->LSTResults;
+    const int likes = list.GetColumnFromHeader(QStringLiteral("Facebook Likes"));
+    const int row = list.GetRowWithID(251);
+    ASSERT_GE(likes, 0);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(db().SQLExecute(QStringLiteral("ALTER TABLE urls RENAME COLUMN pre_facebookLikes TO pre_hidden")));
+    db().CommitDB();
+    m_asked.clear();
+    EXPECT_EQ(list.changeDirection(row, likes), 0) << "unknown, not \"went up\" from 0";
+    list.setScrollPosition(row);
+    list.repaint();
+    constexpr QRgb green = 0x11EE11, red = 0xEE1111;
+    EXPECT_FALSE(cellHas(list, row, likes, green) || cellHas(list, row, likes, red)) << "no arrow while unknown";
+    EXPECT_TRUE(m_asked.empty()) << "a paint opens no box";
+    ASSERT_TRUE(db().SQLExecute(QStringLiteral("ALTER TABLE urls RENAME COLUMN pre_hidden TO pre_facebookLikes")));
+    db().CommitDB();
+    EXPECT_EQ(list.changeDirection(row, likes), -1);
+    list.repaint();
+    EXPECT_TRUE(cellHas(list, row, likes, red));
+}
+
+} // namespace

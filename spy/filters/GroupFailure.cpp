@@ -1,0 +1,69 @@
+#include "GroupFailure.h"
+
+#include <sqlite3.h>
+
+namespace spyfilters {
+
+namespace {
+
+// The message as the end of a sentence: trimmed, with a full stop.
+QString sentence(const QString &message)
+{
+    QString text = message.trimmed();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
+}
+
+} // namespace
+
+bool isConditionFailure(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_ERROR:
+    case SQLITE_AUTH:
+    case SQLITE_TOOBIG:
+    case SQLITE_INTERRUPT:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString failureCause(int code, const QString &message)
+{
+    const QString told = sentence(message);
+    // The read-only authorizer's refusal comes at preparing, as SQLITE_ERROR "not authorized[ to use function: x]".
+    const bool refused = (code & 0xff) == SQLITE_AUTH
+                         || ((code & 0xff) == SQLITE_ERROR && message.startsWith(QLatin1String("not authorized")));
+    if (refused) {
+        const QString what = QStringLiteral("Its condition asks for more than reading the project's links, which a "
+                                            "group's condition may not do");
+        return message.trimmed().isEmpty() ? what + QLatin1Char('.')
+                                           : what + QStringLiteral(" (") + message.trimmed() + QStringLiteral(").");
+    }
+    switch (code & 0xff) {
+    case SQLITE_ERROR:
+        return told.isEmpty() ? QStringLiteral("SQLite cannot read its query.")
+                              : QStringLiteral("SQLite cannot read its query: ") + told;
+    case SQLITE_TOOBIG:
+        return QStringLiteral("Its condition makes a value longer than a group's condition may make.");
+    case SQLITE_INTERRUPT:
+        // The stand-in names the limit it stopped at ("The query was stopped after 10000 ms, ...").
+        if (told.startsWith(QLatin1String("The query was stopped")))
+            return QStringLiteral("It asked for too much work and was stopped. ") + told;
+        return QStringLiteral("It asked for too much work and was stopped.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The project file was busy with another change. Try again in a moment.");
+    default:
+        break;
+    }
+    if (told.isEmpty())
+        return QStringLiteral("The database gave no reason.");
+    return QStringLiteral("The database answered: ") + told;
+}
+
+} // namespace spyfilters

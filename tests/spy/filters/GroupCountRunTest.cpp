@@ -1,0 +1,104 @@
+#include "../SpyProject.h"
+
+#include <spy/filters/GroupCountRun.h>
+#include <spy/filters/GroupFailure.h>
+#include <tests/support/LocalHttpServer.h>
+
+#include <QHash>
+
+#include <sqlite3.h>
+
+namespace {
+
+// The counts of a spy project's groups off the main thread, over the run's own connection to the file.
+class GroupCountRunTest : public SpyProject
+{
+protected:
+    void SetUp() override
+    {
+        SpyProject::SetUp();
+        for (int i = 0; i < 20; ++i)
+            addUrl({{QStringLiteral("url"), QStringLiteral("http://u%1.example/").arg(i)}, {QStringLiteral("pageRank"), i % 10}});
+        m_db->CommitDB();
+        m_run = std::make_unique<GroupCountRun>(m_db->DataBaseFile().NativePath(),
+                                                [this](qint64 key, const GroupCountRun::Outcome &outcome) {
+                                                    m_outcomes[key] = outcome;
+                                                    ++m_delivered;
+                                                });
+    }
+    void TearDown() override
+    {
+        m_run.reset();
+        SpyProject::TearDown();
+    }
+    static SpyQuery::Statement statement(const QString &sql, const QVariantList &binds = {})
+    {
+        return {sql, binds, false, true};
+    }
+    bool done() { return testsupport::waitUntil([this] { return !m_run->pending(); }, 10000); }
+
+    std::unique_ptr<GroupCountRun> m_run;
+    QHash<qint64, GroupCountRun::Outcome> m_outcomes;
+    int m_delivered = 0;
+};
+
+TEST_F(GroupCountRunTest, CountsArriveOnTheMainThreadAndFailuresCarryTheirCause)
+{
+    m_run->count(1, statement(QStringLiteral("SELECT count(*) FROM urls WHERE pageRank > ?"), {6}), false, 0);
+    m_run->count(2, statement(QStringLiteral("SELECT count(*) FROM urls WHERE (pageRank <<< 3)")), true, 1000);
+    m_run->count(3, statement(QStringLiteral("SELECT count(*) FROM urls WHERE length(printf('%5000000s', url)) > 0")), true, 1000);
+    // Counts only read, whatever the statement says.
+    m_run->count(4, statement(QStringLiteral("SELECT count(*) FROM urls WHERE load_extension('x') IS NULL")), true, 1000);
+    EXPECT_TRUE(m_run->pending(1));
+    ASSERT_TRUE(done());
+    ASSERT_EQ(m_delivered, 4);
+    EXPECT_TRUE(m_outcomes[1].ok);
+    EXPECT_EQ(m_outcomes[1].count, 6);
+    struct Case
+    {
+        qint64 key;
+        int code;
+        const char *cause;
+    };
+    const Case cases[] = {{2, SQLITE_ERROR, "SQLite cannot read its query: near \"<\": syntax error."},
+                          {3, SQLITE_TOOBIG, "Its condition makes a value longer than a group's condition may make."},
+                          {4, SQLITE_ERROR, "Its condition asks for more than reading the project's links, which a group's condition may not do "
+                                                        "(not authorized to use function: load_extension)."}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_FALSE(m_outcomes[c.key].ok);
+        EXPECT_EQ(m_outcomes[c.key].code, c.code) << m_outcomes[c.key].message.toStdString();
+        EXPECT_TRUE(spyfilters::isConditionFailure(m_outcomes[c.key].code));
+        EXPECT_TRUE(spyfilters::failureCause(m_outcomes[c.key].code, m_outcomes[c.key].message).startsWith(QString::fromUtf8(c.cause)))
+            << spyfilters::failureCause(m_outcomes[c.key].code, m_outcomes[c.key].message).toStdString();
+    }
+    EXPECT_FALSE(spyfilters::isConditionFailure(SQLITE_BUSY));
+    EXPECT_FALSE(spyfilters::isConditionFailure(SQLITE_IOERR));
+}
+
+// A count asked for again while its statement runs stops that statement at once: only the last one asked for
+// is delivered, and it does not wait for the first to end (it would run for a minute or more). Stopping the run does
+// not wait for it either.
+TEST_F(GroupCountRunTest, AskingAgainOrStoppingInterruptsTheRunningStatement)
+{
+    const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) "
+                                           "SELECT count(*) FROM c");
+    m_run->count(7, statement(endless), false, 0);
+    testsupport::waitUntil([] { return false; }, 200); // the run is in its statement
+    m_run->count(7, statement(QStringLiteral("SELECT count(*) FROM urls")), false, 0);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return m_delivered > 0; }, 5000));
+    ASSERT_TRUE(done());
+    EXPECT_EQ(m_delivered, 1);
+    EXPECT_TRUE(m_outcomes[7].ok);
+    EXPECT_EQ(m_outcomes[7].count, 20);
+
+    m_run->count(8, statement(endless), false, 0);
+    testsupport::waitUntil([] { return false; }, 200);
+    m_run->stop();
+    EXPECT_EQ(m_run->State(), platform::Thread::ThreadState::NotRunning);
+    EXPECT_FALSE(m_run->pending());
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_EQ(m_delivered, 1);
+}
+
+} // namespace
