@@ -46,7 +46,7 @@ TEST_F(GroupCountRunTest, CountsArriveOnTheMainThreadAndFailuresCarryTheirCause)
 {
     m_run->count(1, statement(QStringLiteral("SELECT count(*) FROM urls WHERE pageRank > ?"), {6}), false, 0);
     m_run->count(2, statement(QStringLiteral("SELECT count(*) FROM urls WHERE (pageRank <<< 3)")), true, 1000);
-    m_run->count(3, statement(QStringLiteral("SELECT count(*) FROM urls WHERE length(printf('%5000000s', url)) > 0")), true, 1000);
+    m_run->count(3, statement(QStringLiteral("SELECT count(*) FROM urls WHERE length(printf('%20000000s', url)) > 0")), true, 1000);
     // Counts only read, whatever the statement says.
     m_run->count(4, statement(QStringLiteral("SELECT count(*) FROM urls WHERE load_extension('x') IS NULL")), true, 1000);
     EXPECT_TRUE(m_run->pending(1));

@@ -402,7 +402,7 @@ TEST_F(SpyWindowTest, CheckDoneSelectsTheLibraryAndReachesNothingAfterClose)
 TEST_F(SpyWindowTest, AGroupThatCannotBeCountedIsToldOnceAndTheWindowWorks)
 {
     Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 200);
-    const char *const conditions[] = {"pageRank <<< 3", "length(printf('%5000000s', title)) > 0",
+    const char *const conditions[] = {"pageRank <<< 3", "length(printf('%20000000s', title)) > 0",
                                       "length(printf('%.*c', 4000000 + (incomingLinks % 2), 'x')) > 0"};
     for (const char *text : conditions) {
         SCOPED_TRACE(text);
@@ -696,7 +696,7 @@ TEST_F(SpyWindowTest, SelectingAFailingGroupTellsItOnceInWordsAndTheListSaysSo)
     };
     const Case cases[] = {
         {"pageRank <<< 3", "url", "SQLite cannot read its query: near \"<\": syntax error."},
-        {"length(printf('%5000000s', title)) > 0", "url", "Its condition makes a value longer than"},
+        {"length(printf('%20000000s', title)) > 0", "url", "Its condition makes a value longer than"},
         {"length(printf('%.*c', 4000000 + (incomingLinks % 2), 'x')) > 0", "url", "It asked for too much work and was stopped."},
         {"incomingLinks  > 250", "url,noSuchColumn", "SQLite cannot read its query: no such column: noSuchColumn."},
     };
