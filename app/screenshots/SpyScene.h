@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace spyscenes {
@@ -62,7 +63,9 @@ struct SpyScene
 {
     // projectName: registered for the project's file in the application database (if any) before the
     // window opens, so the window names it.
-    explicit SpyScene(unsigned seed, const QString &projectName = {})
+    // beforeOpen: changes the project (a group added) before the window reads it.
+    explicit SpyScene(unsigned seed, const QString &projectName = {},
+                      const std::function<void(DBAnalyze &)> &beforeOpen = {})
     {
         if (mSPY::DBColumns().isEmpty()) {
             mSPY::CreateHeadingMaps();
@@ -75,6 +78,8 @@ struct SpyScene
         SpySampleProject::fill(*db, 2000, seed, QDateTime::currentDateTime(), SpySampleProject::isoCountries());
         if (DBInternal *registry = DBGlobals::MyDB(); registry != nullptr && !projectName.isEmpty())
             registry->ProjectsAddNew(projectName, db->DataBaseFile(), 0);
+        if (beforeOpen)
+            beforeOpen(*db);
         window = std::make_unique<WNDSEOSpy>(db);
         window->resize(1100, 680);
         showActive(*window);

@@ -10,6 +10,7 @@
 #include <db/DBGlobals.h>
 #include <db/DBInternal.h>
 #include <db/records/mSPY.h>
+#include <platform/Dialogs.h>
 #include <platform/FolderItem.h>
 #include <platform/ui/MenuItem.h>
 #include <spy/window/SpySampleProject.h>
@@ -48,6 +49,25 @@ QImage smartSearchScene()
     scene.window->FilterFieldAction(); // as the field's action after typing
     scene.window->LSTResults->setListIndex(1);
     return scene.grab();
+}
+
+// A smart group whose condition SQLite cannot read, selected: its badge reads "?", the list says it could not be
+// run (the boxes in words, at the open and after the click, are answered unseen).
+QImage failingGroupScene()
+{
+    platform::Dialogs::setTestResponder([](const platform::Dialogs::Request &) { return platform::Dialogs::Response{}; });
+    QImage shot;
+    {
+        SpyScene scene(14, {}, [](DBAnalyze &db) {
+            db.GroupInsert(QStringLiteral("Ranked pages"), QStringLiteral("pageRank <<< 3"),
+                           QStringLiteral("url,pageRank,alexaRank,incomingLinks"));
+            db.CommitDB();
+        });
+        scene.window->LSTGroups->setListIndex(scene.groupRow(QStringLiteral("Ranked pages")));
+        shot = scene.grab();
+    }
+    platform::Dialogs::setTestResponder({});
+    return shot;
 }
 
 QImage headerDragScene()
@@ -98,6 +118,10 @@ QList<ScreenshotScene> spyWindowScenes()
          QStringLiteral("The spy window of the registered project \"Garden Tools Direct\" under its title bar, which names the "
                         "project; the count list over Anchor Text, a long anchor standing from the left and ending in an ellipsis."),
          projectTitleScene, 1100},
+        {QStringLiteral("spy-window-failing-group"),
+         QStringLiteral("A smart group whose stored condition SQLite cannot read, selected: its badge reads \"?\" and the "
+                        "result list says that the group could not be run."),
+         failingGroupScene, 1100},
         {QStringLiteral("spy-window-header-drag"),
          QStringLiteral("The Title heading dragged sideways: its column a grey gap in the list, its semi-transparent ghost following "
                         "the pointer."),
