@@ -179,9 +179,10 @@ void WindowMenuWindow::cancelReturn()
 
 bool WindowMenuWindow::event(QEvent *event)
 {
+    // Judged before the base handles it: a deferred delete ends the window there.
+    const bool frameStep = event->type() == QEvent::Move || event->type() == QEvent::Resize;
     const bool answer = platform::Window::event(event);
-    if (m_returnPending && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-        && !platform::FillsAnAvailableArea(frameGeometry()))
+    if (frameStep && m_returnPending && !platform::FillsAnAvailableArea(frameGeometry()))
         m_returnSettled.start(); // again at each step of the manager's
     return answer;
 }
