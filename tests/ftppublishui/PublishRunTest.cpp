@@ -91,6 +91,13 @@ QStringList matching(const QStringList &commands, const QStringList &verbs)
     return out;
 }
 
+// The account's "Directory Path": a folder "site" made in the server's root.
+QString remoteSite(const Vsftpd &server)
+{
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    return server.rootPath() + QStringLiteral("/site");
+}
+
 } // namespace
 
 // Published once, with the remote folders made; then an edited page is the only file stored and renamed;
@@ -102,8 +109,7 @@ TEST_F(PublishRunTest, PublishesTheSiteThenOnlyTheChangedPage)
     Vsftpd server;
     ASSERT_TRUE(server.started());
     PublishSite site;
-    const QString remote = server.rootPath() + QStringLiteral("/site");
-    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    const QString remote = remoteSite(server);
     const platform::FolderItem folder(site.site());
 
     WNDFTPUpload *w = openWindow(folder);
@@ -169,8 +175,7 @@ TEST_F(PublishRunTest, AFileThisProjectSentAndNobodyChangedIsNotSentAgain)
     ASSERT_TRUE(server.started());
     PublishSite site;
     site.write(QStringLiteral("robots.txt"), "User-agent: *\nDisallow:\n"); // changed just now
-    const QString remote = server.rootPath() + QStringLiteral("/site");
-    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    const QString remote = remoteSite(server);
     const platform::FolderItem folder(site.site());
     const QString robots = QStringLiteral("RNTO ") + remote + QStringLiteral("/robots.txt");
 
@@ -325,8 +330,7 @@ TEST_F(PublishRunTest, AWalkTheServerStopsIsToldInTheStatus)
     Vsftpd server({}, {}, QStringLiteral("cmds_denied=STOR\n"));
     ASSERT_TRUE(server.started());
     PublishSite site;
-    const QString remote = server.rootPath() + QStringLiteral("/site");
-    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    const QString remote = remoteSite(server);
     WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
     typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
     ASSERT_TRUE(upload(w, false)) << dump().toStdString();
@@ -349,8 +353,7 @@ TEST_F(PublishRunTest, ClosingDuringARunEndsItAndSavesTheList)
     PublishSite site;
     site.write(QStringLiteral("big.bin"), QByteArray(8 * 1024 * 1024, 'x'));
     site.ageAll();
-    const QString remote = server.rootPath() + QStringLiteral("/site");
-    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    const QString remote = remoteSite(server);
     WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
     typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QStringLiteral("anon-pass"), remote);
     clickAdd(w);
