@@ -16,7 +16,7 @@ QString lookup(const char *name, const QString &defaultText, const QString &lang
 QString kDomainForAddressNotFoundMakeSureYourServerAddressIsCorrectAndThatYouAreConnectedToTheIntenet(const QString &language)
 {
     return lookup("kDomainForAddressNotFoundMakeSureYourServerAddressIsCorrectAndThatYouAreConnectedToTheIntenet",
-                  QStringLiteral("Domain for address not found. Make sure your server address is correct and that you are connected to the Intenet."),
+                  QStringLiteral("Domain for address not found. Make sure your server address is correct and that you are connected to the Internet."),
                   language);
 }
 
@@ -45,7 +45,7 @@ QString kCouldNotInitializeDriversMakeSureOpenTransportIsInstalledAndUpToDate(co
 QString kInvalidPortSpecifiedMakeSureYouHaveThePrivilagesToBindIt(const QString &language)
 {
     return lookup("kInvalidPortSpecifiedMakeSureYouHaveThePrivilagesToBindIt",
-                  QStringLiteral("Invalid port specified. Make sure you have the privilages to bind it."),
+                  QStringLiteral("Invalid port specified. Make sure you have the privileges to bind it."),
                   language);
 }
 

@@ -301,13 +301,13 @@ void WNDPreferences::buildControls()
     chkRelinkFiles = checkBox(downloading, QRect(386, 196, 224, 20), QStringLiteral("Relink media files and scripts"), kSmallFont, true);
     chkRelinkFiles->setEnabled(false);
     Label3 = label(downloading, QRect(386, 221, 224, 81),
-                   QStringLiteral("Media files such as images and videos, as well as scripts, CSS and non-html pages will re-linked using "
+                   QStringLiteral("Media files such as images and videos, as well as scripts, CSS and non-html pages will be re-linked using "
                                   "full URLs so you can properly preview pages locally."),
                    kSmallFont, true);
 
     QWidget *ftp = m_pages[2];
     Label6 = label(ftp, QRect(20, 14, 590, 32),
-                   QStringLiteral("Select a location to save your downloaded website files too when downloading from an FTP server."),
+                   QStringLiteral("Select a location to save your downloaded website files to when downloading from an FTP server."),
                    kSmallFont, true);
     lblFTPDirLocation = new cCondensesLabel(ftp);
     lblFTPDirLocation->setGeometry(20, 50, 498, 20);
@@ -380,7 +380,7 @@ void WNDPreferences::ResizeWindow()
 void WNDPreferences::chooseFolder(const char *key, cCondensesLabel *label, platform::FolderItem &shown)
 {
     const platform::FolderItem folder =
-        platform::Dialogs::chooseFolder(QStringLiteral("Select a location to save downloaded websites too..."), shown, this);
+        platform::Dialogs::chooseFolder(QStringLiteral("Select a location to save downloaded websites to..."), shown, this);
     if (folder.isNull())
         return;
     shown = folder;

@@ -153,12 +153,12 @@ TEST_F(LocalizedTexts, SocketErrorCodesGiveTheirTextsAndOtherCodesTheirNumber)
         QString expected;
     } rows[] = {
         {103, u"Domain for address not found. Make sure your server address is correct and that you are connected "
-              u"to the Intenet."_qs},
+              u"to the Internet."_qs},
         {101, u"Error opening connection."_qs},
         {102, u"Connection dropped."_qs},
         {105, u"Address in use."_qs},
         {100, u"Could not initialize drivers. Make sure Open Transport is installed and up to date."_qs},
-        {107, u"Invalid port specified. Make sure you have the privilages to bind it."_qs},
+        {107, u"Invalid port specified. Make sure you have the privileges to bind it."_qs},
         {22, u"Error 22: Could not connect to server. Check server address and try again."_qs},
         {301, u"The url has been moved permanently to a new location."_qs},
         {302, u"The url has been moved temporarily to a new location."_qs},

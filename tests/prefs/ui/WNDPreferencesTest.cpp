@@ -201,7 +201,7 @@ TEST_F(WNDPreferencesTest, AChosenFolderIsStoredAtOnce)
         click(window->PushButton1, window->PushButton1->rect().center());
         ASSERT_EQ(dialogs.count(), 1);
         EXPECT_EQ(dialogs.last().kind, platform::Dialogs::Kind::ChooseFolder);
-        EXPECT_EQ(dialogs.last().title, QStringLiteral("Select a location to save downloaded websites too..."));
+        EXPECT_EQ(dialogs.last().title, QStringLiteral("Select a location to save downloaded websites to..."));
         // Cancelled: nothing changes.
         window->Show(2);
         const QString before = window->lblFTPDirLocation->Text();
