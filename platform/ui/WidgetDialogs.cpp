@@ -3,12 +3,14 @@
 
 #include <platform/Dialogs.h>
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 #include <utility>
 #include <vector>
@@ -39,12 +41,26 @@ public:
     bool exec(QWidget *parent)
     {
         m_dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+        if (!parent)
+            standOverActiveWindow();
         const int result = m_dialog->exec();
         return m_dialog && result == QDialog::Accepted;
     }
     bool stands() const { return !m_dialog.isNull(); }
 
 private:
+    // A dialog asked for without a window still belongs to the one the user is in: it opens centred over
+    // that window (its transient parent), not at the screen's middle or where the window manager puts it.
+    void standOverActiveWindow()
+    {
+        QWidget *active = QApplication::activeWindow();
+        if (!active || active == m_dialog.data())
+            return;
+        m_dialog->winId(); // the native window, so that it can be told whose it is
+        if (QWindow *own = m_dialog->windowHandle(); own && active->windowHandle())
+            own->setTransientParent(active->windowHandle());
+    }
+
     QPointer<Dialog> m_dialog;
 };
 
