@@ -158,8 +158,16 @@ Values Load(DBAnalyze &db, const platform::FolderItem &siteFolder)
 Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Values &values, const platform::Picture *favicon)
 {
     Outcome outcome;
-    if (!db || !FileCommands::FileIsOK(siteFolder))
+    if (!db)
         return outcome;
+    if (!FileCommands::FileIsOK(siteFolder) || !siteFolder.IsFolder()) {
+        // Nothing is written into a folder that is not there; the user learns which one was looked for.
+        outcome.message = QStringLiteral("Your site settings could not be saved.\r%1\n\nThe site folder could not be "
+                                         "found: it was moved, renamed or deleted since the project was opened. Nothing "
+                                         "was written.")
+                              .arg(siteFolder.NativePath());
+        return outcome;
+    }
     if (values.forward404 && values.page404.isEmpty()) {
         outcome.message = kChoose404Page();
         return outcome;

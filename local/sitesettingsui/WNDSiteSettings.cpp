@@ -510,7 +510,7 @@ SiteSettingsStore::Values WNDSiteSettings::CurrentValues() const
 
 void WNDSiteSettings::UpdateOwner()
 {
-    if (!cDB || !FileCommands::FileIsOK(SiteFolder)) {
+    if (!cDB) {
         platform::Desktop::Beep();
         return;
     }

@@ -449,7 +449,8 @@ TEST_F(SiteSettingsStoreTest, UpdateRefusesWithoutAPageForThe404BoxOrWithoutAFol
     values.forward404 = false;
     outcome = SiteSettingsStore::Update(&db, platform::FolderItem(site + QStringLiteral("/missing")), values, nullptr);
     EXPECT_FALSE(outcome.written);
-    EXPECT_EQ(outcome.message, QString()) << "a missing folder only beeps";
+    EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("Your site settings could not be saved.\r") + site + QStringLiteral("/missing\n")))
+        << "a missing folder is named: " << outcome.message.toStdString();
     EXPECT_FALSE(SiteSettingsStore::Update(nullptr, folder(), values, nullptr).written);
     EXPECT_EQ(db.GetDomainName(), QStringLiteral("example.com"));
 

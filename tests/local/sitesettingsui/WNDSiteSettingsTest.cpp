@@ -561,3 +561,28 @@ TEST_F(WNDSiteSettingsTest, TheTwoWritingButtonsSayWhatEachWrites)
     for (const auto &[button, says] : buttons)
         EXPECT_TRUE(button->toolTip().contains(QLatin1String(says))) << button->toolTip().toStdString();
 }
+
+TEST_F(WNDSiteSettingsTest, UpdateWithTheSiteFolderRenamedAwayNamesItAndWritesNothing)
+{
+    WNDSiteSettings *window = shown();
+    window->txtDomain->setText(QStringLiteral("example.org"));
+    const QString away = home.path() + QStringLiteral("/site-renamed");
+    ASSERT_TRUE(QDir().rename(site, away));
+    const QByteArray robots = [&] {
+        QFile f(away + QStringLiteral("/robots.txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    platform::ScriptedDialogs dialogs;
+    click(window->PBUpdate, QPoint(50, 11));
+
+    ASSERT_EQ(dialogs.count(), 1) << "a box, not only a beep";
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Your site settings could not be saved."));
+    EXPECT_TRUE(dialogs.last().explanation.startsWith(site + u'\n')) << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(dialogs.last().parent, window);
+    EXPECT_EQ(db->GetDomainName(), QStringLiteral("example.com")) << "nothing recorded either";
+    EXPECT_FALSE(QFileInfo::exists(site));
+    QFile f(away + QStringLiteral("/robots.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), robots);
+}
