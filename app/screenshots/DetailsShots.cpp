@@ -107,6 +107,18 @@ QImage midRun()
     return scene.window->grab().toImage();
 }
 
+// The end of a run whose outside services could not be reached: each row counts the failed lookups, the status names them.
+QImage failedLookups()
+{
+    DetailsScene scene;
+    MegaListbox *list = scene.window->LSTWebpageFiles();
+    for (int row = 0; row < list->ListCount(); ++row)
+        list->setCell(row, 2, row == 2 ? QStringLiteral("Could not connect")
+                                       : QStringLiteral("5 lookups failed"));
+    scene.window->txtstatus()->setText(QStringLiteral("Done. Failed lookups: Delicious, PageRank, Google +1, Facebook, DMOZ, Alexa"));
+    return scene.grab();
+}
+
 } // namespace
 
 QList<ScreenshotScene> offPageDetailsScenes()
@@ -121,5 +133,10 @@ QList<ScreenshotScene> offPageDetailsScenes()
                         "finished pages \"Done\", one that answered 404, one whose server took no connection (\"Could not connect\"); "
                         "the status says \"Getting link details\" until the last row is settled; Start disabled until the run ends."),
          midRun, 489},
+        {QStringLiteral("offpage-details-failed-lookups"),
+         QStringLiteral("The sheet after a run whose outside services took no connection: the pages answered, so each row counts "
+                        "the lookups that failed instead of \"Done\", one page that took no connection says so, and the status "
+                        "names every failed lookup."),
+         failedLookups, 489},
     };
 }

@@ -31,6 +31,24 @@ bool is(const QString &kind, const QString &name)
     return kind.compare(name, Qt::CaseInsensitive) == 0;
 }
 
+// A service request's name as the user knows the service; "" for the page itself and its sitemap.
+QString serviceName(const QString &kind)
+{
+    if (is(kind, kTags))
+        return QStringLiteral("Delicious");
+    if (is(kind, kPageRankURL) || is(kind, kDomainPageRank))
+        return QStringLiteral("PageRank");
+    if (is(kind, kPlusOne))
+        return QStringLiteral("Google +1");
+    if (is(kind, kFacebook))
+        return QStringLiteral("Facebook");
+    if (is(kind, kDMOZ))
+        return QStringLiteral("DMOZ");
+    if (is(kind, kAlexa))
+        return QStringLiteral("Alexa");
+    return QString();
+}
+
 // The URL without any scheme and without a leading "www.".
 QString withoutSchemeAndWWW(const QString &url)
 {
@@ -88,6 +106,7 @@ void SEDetails::GetNextItem(const URLListItem &item, const QString &analyzedSite
     m_urls.clear();
     m_kinds.clear();
     m_websiteOutcome.clear();
+    m_failedLookups.clear();
     FBLikeCount = 0;
     FBShareCount = 0;
     CurrentId = item.URLID;
@@ -240,6 +259,7 @@ void SEDetails::PageReceived(const QString &, int httpStatus, const platform::In
         }
         if (website)
             m_websiteOutcome = location.isEmpty() ? QString::number(httpStatus) : QStringLiteral("Too many redirects");
+        lookupFailed(m_mode);
         emit status(location.isEmpty() ? QString::number(httpStatus) : QStringLiteral("Too many redirects"));
         NextURL(false);
         return;
@@ -281,6 +301,7 @@ void SEDetails::PageReceived(const QString &, int httpStatus, const platform::In
             emit hasSitemap(false);
         if (website)
             m_websiteOutcome = QString::number(httpStatus);
+        lookupFailed(m_mode);
     }
     NextURL(false);
 }
@@ -298,6 +319,7 @@ void SEDetails::Error(int code)
     const QString text = mServer::SocketErrorWords(code);
     if (is(kind(), kWebsite))
         m_websiteOutcome = text;
+    lookupFailed(m_mode);
     emit debug(text);
     emit status(text);
     NextURL(false);
@@ -307,6 +329,7 @@ void SEDetails::TimedOut()
 {
     if (is(kind(), kWebsite))
         m_websiteOutcome = QStringLiteral("Timed Out");
+    lookupFailed(m_mode);
     emit status(QStringLiteral("Timed Out"));
     NextURL(false);
 }
@@ -332,7 +355,16 @@ void SEDetails::watchdogFired()
         emit hasSitemap(false);
     if (is(k, kWebsite) || m_mode < 0)
         m_websiteOutcome = QStringLiteral("Timed Out");
+    // The request under way got no answer; those never sent were not tried (the row tells the time-out).
+    lookupFailed(m_mode);
     emit status(QStringLiteral("Timed Out"));
     mInuse = false;
     CallFinished();
+}
+
+void SEDetails::lookupFailed(int mode)
+{
+    const QString name = mode >= 0 && mode < m_kinds.size() ? serviceName(m_kinds.at(mode)) : QString();
+    if (!name.isEmpty() && !m_failedLookups.contains(name))
+        m_failedLookups << name;
 }

@@ -55,6 +55,10 @@ public:
     // How the item's "Website" request ended: "" for a 200 answer, else its status ("404"), "Timed
     // Out" or "Error: n". Read at finishedQueries.
     QString WebsiteOutcome() const { return m_websiteOutcome; }
+    // The outside services of the current item that gave no answer (no connection, a time-out, a status
+    // other than 200), each named once in words ("PageRank", "Alexa"); the page and its sitemap are not
+    // among them. Read at finishedQueries.
+    QStringList FailedLookups() const { return m_failedLookups; }
     // The site root of the current URL, ending in "/".
     QString Domain() const { return m_domain; }
     // The queued requests of the current item, kinds and URLs in order (tests, logs).
@@ -100,6 +104,7 @@ private:
     QString kind() const;
     void raise(const DetailFindings &findings);
     void watchdogFired();
+    void lookupFailed(int mode);
 
     bool mInuse = false;
     QStringList m_urls;
@@ -109,6 +114,7 @@ private:
     QString m_domain;
     qint64 m_startTicks = 0;
     QString m_websiteOutcome;
+    QStringList m_failedLookups;
     QString m_caFile;
     QTimer m_watchdog;
 };

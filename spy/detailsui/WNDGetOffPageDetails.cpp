@@ -336,6 +336,9 @@ void WNDGetOffPageDetails::connectSocket(SEDetails *socket)
             m_hasSitemap = true;
     });
     connect(socket, &SEDetails::finishedQueries, this, [this, socket](int) {
+        for (const QString &name : socket->FailedLookups())
+            if (!m_failedLookups.contains(name))
+                m_failedLookups << name;
         if (m_retrievalMode == 1)
             siteStageEnded();
         else if (m_retrievalMode == 2)
@@ -376,6 +379,7 @@ void WNDGetOffPageDetails::PushButton2_Action()
     m_start->setEnabled(false);
     m_pageStageDone = false;
     m_doneItAll = false;
+    m_failedLookups.clear();
     m_entries.clear();
     m_indexChildren.clear();
     m_readingIndex = false;
@@ -448,7 +452,11 @@ void WNDGetOffPageDetails::pageEnded(SEDetails *socket)
         return;
     }
     if (socket->ListRow >= 0 && socket->ListRow < m_list->ListCount()) {
-        const QString outcome = socket->WebsiteOutcome();
+        // A page that answered while services did not is not simply done: the row counts the lookups that
+        // failed, the status line at the end names them.
+        QString outcome = socket->WebsiteOutcome();
+        if (const qsizetype failed = socket->FailedLookups().size(); outcome.isEmpty() && failed > 0)
+            outcome = failed == 1 ? QStringLiteral("1 lookup failed") : QStringLiteral("%1 lookups failed").arg(failed);
         m_list->setCell(socket->ListRow, 2, outcome.isEmpty() ? mLocalization::kDone() : outcome);
     }
     m_dispatch.start(kNextDispatchMs);
@@ -459,7 +467,9 @@ void WNDGetOffPageDetails::pageStageEnded()
     if (m_pageStageDone)
         return;
     m_pageStageDone = true;
-    m_status->setText(QStringLiteral("Done getting link details"));
+    m_status->setText(m_failedLookups.isEmpty()
+                          ? QStringLiteral("Done getting link details")
+                          : QStringLiteral("Done. Failed lookups: ") + m_failedLookups.join(QStringLiteral(", ")));
     if (cdb)
         cdb->CommitDB();
     m_dispatch.stop();

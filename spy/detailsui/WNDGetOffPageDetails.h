@@ -122,6 +122,7 @@ private:
     struct Entry { QString url; float priority; };
     std::vector<Entry> m_entries;
     QStringList m_indexChildren;
+    QStringList m_failedLookups; // the services that failed in this run, each named once
     bool m_readingIndex = false;
     bool m_sitemapPending = false;
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -372,3 +373,38 @@ TEST_F(OffPageDetailsWindow, OneSharedInstance)
 }
 
 } // namespace
+
+TEST_F(OffPageDetailsWindow, ServicesThatCannotBeReachedAreNamedNotDone)
+{
+    // Every outside service on a port that refuses; the pages themselves answer.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString refusing = QStringLiteral("http://127.0.0.1:") + QString::number(closed.serverPort());
+    closed.close();
+    offpage::pointServicesAt(refusing);
+    m_services.sitemapStatus = 404;
+    QSignalSpy ended(m_window.data(), &WNDGetOffPageDetails::runEnded);
+    QTest::mouseClick(m_window->PushButton2(), Qt::LeftButton);
+    ASSERT_TRUE(ended.wait(30000));
+
+    const QString status = m_window->txtstatus()->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Done. Failed lookups: "))) << status.toStdString();
+    for (const char *service : {"Delicious", "PageRank", "Google +1", "Facebook", "DMOZ", "Alexa"})
+        EXPECT_EQ(status.count(QString::fromLatin1(service)), 1)
+            << service << " in " << status.toStdString();
+    MegaListbox *list = m_window->LSTWebpageFiles();
+    for (qint64 id : m_ids) {
+        // Delicious, PageRank (the page's and the site's), Google +1, Facebook and DMOZ for every page; Alexa
+        // and the site's PageRank are asked once a site and may come from the site stage's cache.
+        const QString cell = list->Cell(rowOf(id), 2);
+        EXPECT_TRUE(cell.endsWith(QStringLiteral(" lookups failed"))) << cell.toStdString();
+    }
+
+    // With the services back, the next run is done without a word of failure.
+    offpage::pointServicesAt(m_server.url(QString()));
+    ParserCache::Clear();
+    QTest::mouseClick(m_window->PushButton2(), Qt::LeftButton);
+    ASSERT_TRUE(ended.wait(30000));
+    EXPECT_EQ(m_window->txtstatus()->text(), QStringLiteral("Done getting link details"));
+    EXPECT_EQ(list->Cell(rowOf(m_ids.at(0)), 2).toStdString(), "Done");
+}
