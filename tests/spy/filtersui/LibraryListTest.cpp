@@ -248,6 +248,7 @@ TEST_F(LibraryListTest, AConditionReadInPartStaysStoredUnlessOkIsPressed)
     m_list->EditFilter(2);
     ASSERT_EQ(m_asked.size(), 1u);
     EXPECT_TRUE(m_asked[0].explanation.contains(QStringLiteral("length(url) > 200")));
+    EXPECT_EQ(m_asked[0].parent, m_list.get()) << "over the window that opens the editor, which is not shown yet";
     EXPECT_EQ(m_list->GetGroup(2)->SQL, foreign);
     // It runs as stored, under the read-only authorizer, and counts what the text says.
     EXPECT_TRUE(SpyQuery(m_list->GetGroup(2).get()).isStored());
