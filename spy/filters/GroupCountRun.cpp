@@ -55,8 +55,9 @@ void GroupCountRun::pause()
         return; // none runs, and the next sees the pause
     m_stoppedByPause = true;
     // Asked again until the statement has ended: an interrupt that comes before its first step is lost. Its
-    // steps go without the lock, so it ends while this thread holds it.
-    const QDeadlineTimer deadline(platform::SQLiteDatabase::kDefaultBusyTimeout);
+    // steps go without the lock, so it ends while this thread holds it. A statement that has begun keeps the
+    // interrupt, so a long call that looks at it only when it returns is waited for by the commit's busy time-out.
+    const QDeadlineTimer deadline(1000);
     while (m_stepping.load() && !deadline.hasExpired()) {
         if (m_running)
             m_running->Interrupt();

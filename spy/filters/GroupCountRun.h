@@ -48,9 +48,10 @@ public:
     void drop(qint64 key);
     // Drops every count asked for, stops the running one and waits until the run has ended.
     void stop();
-    // Before a commit on another connection to the file: the running statement is stopped and its read lock
-    // gone when this returns (or after the busy time-out, for a statement that does not stop), and no other
-    // starts until resume(). A statement stopped so runs again from its start, not delivered as a failure.
+    // Before a commit on another connection to the file, holding the lock: the running statement is stopped and
+    // its read lock gone when this returns (or within a second, after which the commit's busy time-out waits for a
+    // statement slow to stop), and no other starts until resume(). A statement stopped so runs again from its
+    // start once the lock is given up, and is not delivered as a failure.
     void pause();
     void resume();
     bool pending(qint64 key) const { return m_asked.contains(key); }
