@@ -551,13 +551,38 @@ qint64 cDB::LastRowID() const
 
 bool cDB::CommitDB()
 {
+    if (!m_linksDb || !m_linksDb->IsConnected())
+        return true;
+    // Only a commit of changes takes the file's exclusive lock; with nothing pending no reader is stopped.
+    const bool pending = m_linksDb->InTransaction();
+    if (pending)
+        tellCommitObservers(true);
+    const bool committed = m_linksDb->Commit();
+    if (pending)
+        tellCommitObservers(false);
     // A failed commit loses the pending changes: report it rather than let it pass as saved.
-    if (m_linksDb && m_linksDb->IsConnected() && !m_linksDb->Commit()) {
+    if (!committed) {
         m_currentSQL = QStringLiteral("COMMIT");
         DisplayError();
         return false;
     }
     return true;
+}
+
+void cDB::observeCommits(const std::shared_ptr<CommitObserver> &observer)
+{
+    if (observer)
+        m_commitObservers.push_back(observer);
+}
+
+void cDB::tellCommitObservers(bool before)
+{
+    std::erase_if(m_commitObservers, [](const std::weak_ptr<CommitObserver> &kept) { return kept.expired(); });
+    // A copy: an observer may add another.
+    const std::vector<std::weak_ptr<CommitObserver>> observers = m_commitObservers;
+    for (const std::weak_ptr<CommitObserver> &kept : observers)
+        if (const std::shared_ptr<CommitObserver> observer = kept.lock(); observer && *observer)
+            (*observer)(before);
 }
 
 void cDB::WriteDB()
@@ -666,7 +691,11 @@ void cDB::endSavepoint(const QString &name, bool keep)
 bool cDB::VacuumDB()
 {
     CommitDB();
-    if (!SQLExecute(QStringLiteral("VACUUM"))) {
+    // VACUUM rewrites the file under its exclusive lock, as a commit does.
+    tellCommitObservers(true);
+    const bool vacuumed = SQLExecute(QStringLiteral("VACUUM"));
+    tellCommitObservers(false);
+    if (!vacuumed) {
         // SQLExecute has reported it; one box is enough.
         const int failure = m_lastErrorCode;
         RollBackDB();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform {
 class DatabaseRecord;
@@ -93,6 +94,12 @@ public:
     bool DatabaseExists() const;
     // False (and the failure reported) when the commit failed: the pending changes are not in the file.
     bool CommitDB();
+    // Told before (true) and after (false) each commit of pending changes on this connection, on its thread,
+    // as long as the caller keeps the observer. A reader of the same file over a connection of its own stops its
+    // statement at "before" and runs it again later: the rollback journal's commit waits for every reader's
+    // lock, and a reader held by a stored condition's time limit would outlast the busy time-out.
+    using CommitObserver = std::function<void(bool before)>;
+    void observeCommits(const std::shared_ptr<CommitObserver> &observer);
     platform::FolderItem GetNewDBRef() const { return m_dataBaseFile; }
 
     // Table and field helpers (cDB_tables.cpp). Table and column names are the program's own;
@@ -176,6 +183,8 @@ protected:
 
 private:
     void versionCheck();
+    // Tells the observers still kept, in the order they came.
+    void tellCommitObservers(bool before);
     bool createWhole(const QString &path);
     bool execute(const QString &sql, const QVariantList &binds, bool mayRetry);
     std::unique_ptr<platform::RecordSet> select(const QString &sql, const QVariantList &binds, bool mayRetry);
@@ -195,4 +204,5 @@ private:
     int m_firstFailureCode = 0; // the first failure since a creation began
     QString m_firstFailureMessage;
     QString m_creationFailure;
+    std::vector<std::weak_ptr<CommitObserver>> m_commitObservers;
 };

@@ -100,6 +100,13 @@ void MegaListbox::SwapColumn(int a, int b)
     const int widthA = ColumnWidthActual(a);
     setColumnWidthActual(a, ColumnWidthActual(b));
     setColumnWidthActual(b, widthA);
+    // The limits belong to the column, as its width does.
+    const int minimumA = MinWidthActual(a);
+    setMinWidthActual(a, MinWidthActual(b));
+    setMinWidthActual(b, minimumA);
+    const int maximumA = MaxWidthActual(a);
+    setMaxWidthActual(a, MaxWidthActual(b));
+    setMaxWidthActual(b, maximumA);
     const QString headingA = Heading(a);
     setHeading(a, Heading(b));
     setHeading(b, headingA);

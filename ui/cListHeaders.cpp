@@ -4,6 +4,8 @@
 #include <foundation/StringFunctions.h>
 #include <platform/ui/Events.h>
 
+#include <cmath>
+
 using platform::fire;
 using platform::Graphics;
 
@@ -50,6 +52,16 @@ void cListHeaders::band(Graphics &g, const QColor &top, const QColor &bottom, in
                               int(top.blue() * t + bottom.blue() * b)));
         g.DrawLine(left, y, right, y);
     }
+}
+
+int cListHeaders::HeadingWidth(int column) const
+{
+    if (!m_list || column < 0 || column >= m_list->ColumnCount())
+        return 0;
+    // As DrawHeaders lays it out: 5 before the text, 5 after, the arrow's 12 and the cell's offset. Measured
+    // bold, as drawn (the cut measures plain, which is narrower).
+    const double text = StringFunctions::GetStringWidth(m_list->Heading(column), QStringLiteral("SmallSystem"), 0, true, false);
+    return int(std::ceil(text)) + 10 + 12 + m_list->ColumnAlignmentOffset(column);
 }
 
 void cListHeaders::DrawHeaders(Graphics &g)

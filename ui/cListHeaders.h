@@ -19,6 +19,8 @@ public:
     platform::Listbox *List() const { return m_list; }
     void SetList(platform::Listbox *list);
     void DrawHeaders(platform::Graphics &g);
+    // The width the list's column needs for the bar to draw its heading uncut, with room for the sort arrow.
+    int HeadingWidth(int column) const;
 
     int HeaderDown = -1;
     int ColumnToResize = -1;

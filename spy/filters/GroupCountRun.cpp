@@ -4,7 +4,11 @@
 #include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
+
+#include <chrono>
+#include <thread>
 
 #include <utility>
 
@@ -44,6 +48,28 @@ void GroupCountRun::stop()
     KillAndWait();
 }
 
+void GroupCountRun::pause()
+{
+    m_paused.store(true);
+    if (!m_stepping.load())
+        return; // none runs, and the next sees the pause
+    m_stoppedByPause = true;
+    // Asked again until the statement has ended: an interrupt that comes before its first step is lost. Its
+    // steps go without the lock, so it ends while this thread holds it. A statement that has begun keeps the
+    // interrupt, so a long call that looks at it only when it returns is waited for by the commit's busy time-out.
+    const QDeadlineTimer deadline(1000);
+    while (m_stepping.load() && !deadline.hasExpired()) {
+        if (m_running)
+            m_running->Interrupt();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void GroupCountRun::resume()
+{
+    m_paused.store(false);
+}
+
 void GroupCountRun::interrupt(qint64 key)
 {
     if (m_running && m_runningKey == key)
@@ -78,26 +104,42 @@ void GroupCountRun::Run()
         Job job = std::move(m_queue.front());
         m_queue.pop_front();
         Outcome outcome;
+        outcome.timeLimitMs = job.limited ? job.timeLimitMs : 0;
         if (connected) {
             db.SetReadOnlyStepLimit(job.limited ? steps : 0);
             db.SetReadOnlyTimeLimit(job.limited ? job.timeLimitMs : 0);
             m_running = &db;
             m_runningKey = job.key;
+            m_stoppedByPause = false;
+            bool paused = false;
             {
                 // The steps touch only this run's connection and the job's copy of the statement, and may take
                 // up to the time limit: the other threads go on meanwhile.
                 const platform::CooperativeLock::Unlocked unlocked;
-                std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(job.statement.sql, job.statement.binds);
-                if (rs) {
-                    outcome.ok = true;
-                    outcome.count = rs->Eof() ? 0 : rs->IdxField(1).Int64Value();
-                } else {
-                    outcome.code = db.ErrorCode();
-                    outcome.message = db.ErrorMessage();
+                m_stepping.store(true);
+                paused = m_paused.load();
+                if (!paused) {
+                    std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(job.statement.sql, job.statement.binds);
+                    if (rs) {
+                        outcome.ok = true;
+                        outcome.count = rs->Eof() ? 0 : rs->IdxField(1).Int64Value();
+                    } else {
+                        outcome.code = db.ErrorCode();
+                        outcome.message = db.ErrorMessage();
+                    }
                 }
+                m_stepping.store(false);
             }
             m_running = nullptr;
             EndIfKilled();
+            if (paused || (!outcome.ok && m_stoppedByPause)) {
+                // Stopped for a commit, which has ended by now (it held the lock): counted again from the start,
+                // unless asked for again or dropped since.
+                const auto asked = m_asked.constFind(job.key);
+                if (asked != m_asked.constEnd() && *asked == job.id)
+                    m_queue.push_front(std::move(job));
+                continue;
+            }
         } else {
             outcome.code = db.ErrorCode();
             outcome.message = db.ErrorMessage();

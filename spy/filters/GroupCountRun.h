@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@ public:
         qint64 count = 0;
         int code = 0; // SQLite's result code of a failure
         QString message;
+        qint64 timeLimitMs = 0; // the time limit it ran under (0: none)
     };
     // Called on the main thread with the outcome of the last count asked for under the key.
     using Counted = std::function<void(qint64 key, const Outcome &outcome)>;
@@ -46,6 +48,12 @@ public:
     void drop(qint64 key);
     // Drops every count asked for, stops the running one and waits until the run has ended.
     void stop();
+    // Before a commit on another connection to the file, holding the lock: the running statement is stopped and
+    // its read lock gone when this returns (or within a second, after which the commit's busy time-out waits for a
+    // statement slow to stop), and no other starts until resume(). A statement stopped so runs again from its
+    // start once the lock is given up, and is not delivered as a failure.
+    void pause();
+    void resume();
     bool pending(qint64 key) const { return m_asked.contains(key); }
     bool pending() const { return !m_asked.isEmpty(); }
 
@@ -72,6 +80,11 @@ private:
     // The run's connection while a statement steps, and its key; read and written holding the lock.
     platform::SQLiteDatabase *m_running = nullptr;
     qint64 m_runningKey = 0;
+    bool m_stoppedByPause = false; // the running statement was stopped by pause(); holding the lock
+    // Seen by the run while its statement goes without the lock: each side sets its flag, then reads the
+    // other's, so either the run starts nothing or pause() sees the statement and stops it.
+    std::atomic<bool> m_paused = false;
+    std::atomic<bool> m_stepping = false;
     // Outcomes are posted to it: it lives on the main thread, and what is still posted goes with it.
     const std::unique_ptr<QObject> m_receiver;
 };

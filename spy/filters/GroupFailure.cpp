@@ -23,13 +23,19 @@ bool isConditionFailure(int code)
     case SQLITE_ERROR:
     case SQLITE_AUTH:
     case SQLITE_TOOBIG:
-    case SQLITE_INTERRUPT:
     case SQLITE_MISMATCH:
     case SQLITE_RANGE:
         return true;
     default:
         return false;
     }
+}
+
+bool isLimitFailure(int code, const QString &message)
+{
+    // The limits name themselves ("The query was stopped after 10000 ms, ..."); a stop the program asked for
+    // (a recount, a closing window) says only "interrupted".
+    return (code & 0xff) == SQLITE_INTERRUPT && message.trimmed().startsWith(QLatin1String("The query was stopped"));
 }
 
 QString failureCause(int code, const QString &message)

@@ -6,9 +6,13 @@
 namespace spyfilters {
 
 // Whether the failure is the condition's own doing, so that running it again gives the same: SQLite cannot read
-// it, it asks for what a stored condition may not do, it makes a value past the length cap or it runs past its
-// limits. A busy or locked file, a disk error or a stop asked for by the program is not.
+// it, it asks for what a stored condition may not do or it makes a value past the length cap. A stop at a limit
+// is not (see isLimitFailure), nor a busy or locked file, a disk error or a stop asked for by the program.
 bool isConditionFailure(int code);
+
+// Whether the statement was stopped at its time or step limit: how far it gets depends on the machine's load and
+// the limit, so it may well run at another time or under another limit.
+bool isLimitFailure(int code, const QString &message);
 
 // The cause in a sentence, from SQLite's result code and message.
 QString failureCause(int code, const QString &message);

@@ -488,10 +488,12 @@ void WNDFilterWindow::EditFilter(const QString &condition, const QString &column
             txtContent(i)->setText(c.value);
     }
     if (!parsed.complete()) {
+        // Loaded before it is shown: the box stands over the window that opens the editor until then.
+        QWidget *over = isVisible() || !parentWidget() ? this : parentWidget()->window();
         platform::Dialogs::messageBox(
             QStringLiteral("Part of the filter \u201C%1\u201D cannot be shown as criteria.").arg(name),
             QStringLiteral("This part is not shown: %1\n\nThe stored filter stays as it is unless you press OK.")
                 .arg(parsed.unread),
-            platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
+            platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, over);
     }
 }

@@ -15,6 +15,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QPointer>
 
 #include <utility>
@@ -23,7 +24,11 @@ namespace {
 const QString kHeaderTag = QStringLiteral("<h>");
 
 // The project option that keeps what a smart group failed on and the cause (a JSON object): an option
-// older copies pass over, so the file stays theirs to read.
+// older copies pass over, so the file stays theirs to read. A stop at the limit adds the time limit (ms) it ran
+// under; earlier versions kept it without, under the cause that begins kLimitCause.
+constexpr char kTimeLimitKey[] = "timeLimit";
+const QString kLimitCause = QStringLiteral("It asked for too much work and was stopped.");
+
 QString failureOption(qint64 groupId)
 {
     return QStringLiteral("groupFailure_") + QString::number(groupId);
@@ -56,10 +61,22 @@ void cLibraryListbox::Open()
     m_groupPic = Resources::GetPNGPicture(retina ? QStringLiteral("folder32.png") : QStringLiteral("small-folder.png"));
     m_libraryPic = Resources::GetPNGPicture(retina ? QStringLiteral("library32.png") : QStringLiteral("library-small.png"));
     EnableDragFeedback = true;
+    m_commitObserver.reset();
     m_counter.reset();
-    if (m_db && !m_db->DataBaseFile().isNull())
+    if (m_db && !m_db->DataBaseFile().isNull()) {
         m_counter = std::make_unique<GroupCountRun>(m_db->DataBaseFile().NativePath(),
                                                     [this](qint64 key, const GroupCountRun::Outcome &outcome) { counted(key, outcome); });
+        // A count's read lock would hold up the commit past its busy time-out: stopped before, counted again after.
+        m_commitObserver = std::make_shared<cDB::CommitObserver>([this](bool before) {
+            if (!m_counter)
+                return;
+            if (before)
+                m_counter->pause();
+            else
+                m_counter->resume();
+        });
+        m_db->observeCommits(m_commitObserver);
+    }
     AddRow(mLocalization::kLibrary());
     if (m_db)
         for (const FilterDetails &group : m_db->GroupLoadGroups())
@@ -68,7 +85,7 @@ void cLibraryListbox::Open()
     AddButton(badge);
     m_opened = true;
     loadFailures();
-    countAllRows();
+    countAllRows(false);
 }
 
 void cLibraryListbox::Close()
@@ -86,6 +103,7 @@ void cLibraryListbox::Close()
             m_db->WriteOptionsToDB();
         m_failuresChanged = false;
     }
+    m_commitObserver.reset();
     MegaListbox::Close();
 }
 
@@ -206,7 +224,7 @@ int cLibraryListbox::rowOfGroup(qint64 id) const
     return -1;
 }
 
-void cLibraryListbox::countRow(int row)
+void cLibraryListbox::countRow(int row, bool retryLimit)
 {
     if (row < 0 || row >= ListCount() || isHeader(row))
         return;
@@ -216,8 +234,10 @@ void cLibraryListbox::countRow(int row)
         return;
     const FilterDetailsPtr group = GetGroup(row);
     const SpyQuery::Statement statement = SpyQuery(group.get()).count();
-    // Told already, and unknown until the condition changes; a damaged saved filter is never run.
-    if (failureOf(group.get()) || !statement.runnable || statement.sql.isEmpty()) {
+    // Told already, and unknown until the condition (or for a stop at the limit, the limit) changes or a recount
+    // asks again; a damaged saved filter is never run.
+    const Failure *failure = failureOf(group.get());
+    if ((failure && !(retryLimit && failure->timeLimit)) || !statement.runnable || statement.sql.isEmpty()) {
         m_counter->drop(key);
         return;
     }
@@ -225,10 +245,10 @@ void cLibraryListbox::countRow(int row)
     m_counter->count(key, statement, statement.stored, statement.stored ? DBAnalyze::GroupConditionTimeLimit() : 0);
 }
 
-void cLibraryListbox::countAllRows()
+void cLibraryListbox::countAllRows(bool retryLimit)
 {
     for (int row = 0; row < ListCount(); ++row)
-        countRow(row);
+        countRow(row, retryLimit);
 }
 
 void cLibraryListbox::counted(qint64 key, const GroupCountRun::Outcome &outcome)
@@ -243,8 +263,8 @@ void cLibraryListbox::counted(qint64 key, const GroupCountRun::Outcome &outcome)
         forgetFailure(key);
     } else {
         const QString cause = spyfilters::failureCause(outcome.code, outcome.message);
-        if (group && !condition.isEmpty() && spyfilters::isConditionFailure(outcome.code))
-            rememberFailure(*group, cause);
+        if (group && !condition.isEmpty())
+            rememberFailure(*group, outcome.code, outcome.message, outcome.timeLimitMs);
         m_untoldGroups << (group ? group->Name : Cell(row, 0));
         m_untoldReasons << (condition.isEmpty() ? cause : cause + QStringLiteral("\n\nIts condition: ") + condition);
     }
@@ -294,9 +314,11 @@ QString cLibraryListbox::KnownFailure(const FilterDetails *group) const
 QString cLibraryListbox::GroupFailed(const FilterDetails *group, int code, const QString &message)
 {
     const QString cause = spyfilters::failureCause(code, message);
-    if (!group || group->SQL.isEmpty() || !spyfilters::isConditionFailure(code))
+    if (!group || group->SQL.isEmpty()
+        || (!spyfilters::isConditionFailure(code) && !spyfilters::isLimitFailure(code, message)))
         return cause;
-    rememberFailure(*group, cause);
+    // It ran through DBAnalyze::GroupSelect, under the limit of the moment.
+    rememberFailure(*group, code, message, DBAnalyze::GroupConditionTimeLimit());
     // Its count would fail the same way: not run, and not told besides the caller's box.
     if (m_counter)
         m_counter->drop(group->ID);
@@ -331,7 +353,12 @@ const cLibraryListbox::Failure *cLibraryListbox::failureOf(const FilterDetails *
     if (!group || group->SQL.isEmpty())
         return nullptr;
     const auto it = m_failures.constFind(group->ID);
-    return it != m_failures.constEnd() && it->condition == group->SQL && it->columns == group->myColumns ? &*it : nullptr;
+    if (it == m_failures.constEnd() || it->condition != group->SQL || it->columns != group->myColumns)
+        return nullptr;
+    // A stop at the limit says nothing about another limit.
+    if (it->timeLimit && *it->timeLimit != DBAnalyze::GroupConditionTimeLimit())
+        return nullptr;
+    return &*it;
 }
 
 void cLibraryListbox::loadFailures()
@@ -351,7 +378,13 @@ void cLibraryListbox::loadFailures()
         const QString condition = failure.value(QLatin1String("condition")).toString();
         const QString columns = failure.value(QLatin1String("columns")).toString();
         if (condition == group->SQL && columns == group->myColumns) {
-            m_failures.insert(group->ID, {condition, columns, failure.value(QLatin1String("cause")).toString()});
+            const QString cause = failure.value(QLatin1String("cause")).toString();
+            std::optional<qint64> timeLimit;
+            if (const QJsonValue limit = failure.value(QLatin1String(kTimeLimitKey)); limit.isDouble())
+                timeLimit = qint64(limit.toDouble());
+            else if (cause.startsWith(kLimitCause))
+                timeLimit = -1; // kept by an earlier version as the condition's own: its limit is not known
+            m_failures.insert(group->ID, {condition, columns, cause, timeLimit});
         } else {
             // Changed since (in an older copy, say): it runs again.
             m_db->AddOption(failureOption(group->ID), {});
@@ -360,15 +393,23 @@ void cLibraryListbox::loadFailures()
     }
 }
 
-void cLibraryListbox::rememberFailure(const FilterDetails &group, const QString &cause)
+void cLibraryListbox::rememberFailure(const FilterDetails &group, int code, const QString &message, qint64 timeLimit)
 {
-    m_failures.insert(group.ID, {group.SQL, group.myColumns, cause});
+    std::optional<qint64> limit;
+    if (spyfilters::isLimitFailure(code, message))
+        limit = timeLimit;
+    else if (!spyfilters::isConditionFailure(code))
+        return; // a busy file, a disk error, a stop the program asked for: it may well run next time
+    const QString cause = spyfilters::failureCause(code, message);
+    m_failures.insert(group.ID, {group.SQL, group.myColumns, cause, limit});
     if (!m_db)
         return;
     QJsonObject failure;
     failure.insert(QLatin1String("condition"), group.SQL);
     failure.insert(QLatin1String("columns"), group.myColumns);
     failure.insert(QLatin1String("cause"), cause);
+    if (limit)
+        failure.insert(QLatin1String(kTimeLimitKey), double(*limit));
     m_db->AddOption(failureOption(group.ID), QString::fromUtf8(QJsonDocument(failure).toJson(QJsonDocument::Compact)));
     m_failuresChanged = true;
 }
@@ -384,7 +425,7 @@ void cLibraryListbox::forgetFailure(qint64 id)
 
 void cLibraryListbox::GroupCountNeedsUpdate()
 {
-    countAllRows();
+    countAllRows(true);
     for (int row = 0; row < ListCount(); ++row)
         InvalidateCell(row, 0);
     Refresh();
@@ -395,7 +436,7 @@ void cLibraryListbox::GroupCountNeedsUpdate(qint64 groupId)
     // Smart groups filter the urls alone, so a plain group's membership counts for no other group.
     for (int row = 0; row < ListCount(); ++row) {
         if (GetGroupID(row) == groupId) {
-            countRow(row);
+            countRow(row, true);
             InvalidateCell(row, 0);
         }
     }

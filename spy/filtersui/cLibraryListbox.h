@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DBAnalyze;
 class SpyQuery;
@@ -21,8 +22,10 @@ Q_DECLARE_METATYPE(FilterDetailsPtr)
 // tag is its FilterDetails, the one object for that group. Counts run through SpyQuery (bound) off the main
 // thread (GroupCountRun) when the list opens, a group is added or its condition changes, and at
 // GroupCountNeedsUpdate, never in a paint: the badge shows "…" until its count is known. A count that fails
-// shows "?" and is told once the counts asked for are known. A smart group that failed is remembered with
-// its condition and columns in the project's options, and is not run again until either changes.
+// shows "?" and is told once the counts asked for are known. A smart group that failed by its condition is
+// remembered with its condition and columns in the project's options, and is not run again until either
+// changes; one stopped at its limit is remembered with that limit, and runs again under another limit or at
+// a recount (GroupCountNeedsUpdate). A commit of the project meanwhile stops the running count and counts again.
 class cLibraryListbox : public MegaListbox
 {
     Q_OBJECT
@@ -60,6 +63,7 @@ public:
     void EditFilter(int row);
     void UpdateGroup(const FilterDetailsPtr &group, int row, const QString &condition, const QString &columns,
                      const QString &name);
+    // Both count again what was asked for, groups stopped at their limit included.
     void GroupCountNeedsUpdate();
     // Only this group's count changed (rows dropped onto a plain group): the other counts are kept.
     void GroupCountNeedsUpdate(qint64 groupId);
@@ -72,10 +76,11 @@ public:
     bool CountsPending() const;
 
     // The cause of the group's failure in words while it is known to fail (its condition and columns have not
-    // changed since it failed); empty otherwise.
+    // changed since it failed and, for a stop at its limit, the limit has not changed); empty otherwise.
     QString KnownFailure(const FilterDetails *group) const;
-    // A statement of the group failed elsewhere (the result list, the count list) with SQLite's code and message;
-    // its cause in words. A failure of its condition is remembered as a failed count is, and told by the caller.
+    // A statement of the group failed elsewhere (the result list, the count list) with SQLite's code and message,
+    // under the present time limit; its cause in words. A failure of its condition or a stop at its limit is
+    // remembered as a failed count is, and told by the caller.
     QString GroupFailed(const FilterDetails *group, int code, const QString &message);
     // A statement of the group ran elsewhere: a failure remembered for it no longer holds, and its count is asked again.
     void GroupRan(const FilterDetails *group);
@@ -106,18 +111,23 @@ private:
     {
         QString condition, columns; // what it failed on
         QString cause;              // in words
+        // A stop at its limit: the time limit it ran under (ms; -1 when an earlier version kept it without). It
+        // holds only under that limit, and a recount runs it again. None: the condition's own failure.
+        std::optional<qint64> timeLimit;
     };
 
     int indentOf(int row) const;
     int rowOfGroup(qint64 id) const;
-    // Asks for the row's count; a group known to fail is not run, and shows "?".
-    void countRow(int row);
-    void countAllRows();
+    // Asks for the row's count; a group known to fail is not run, and shows "?", unless it was stopped at its
+    // limit and the count is a recount (retryLimit).
+    void countRow(int row, bool retryLimit = false);
+    void countAllRows(bool retryLimit);
     void counted(qint64 key, const GroupCountRun::Outcome &outcome);
     void tellFailedCounts();
     // The failures of smart groups, kept in the project's options as long as the condition is the group's.
     void loadFailures();
-    void rememberFailure(const FilterDetails &group, const QString &cause);
+    // Remembers a failure of the condition's own (SQLite's code), or a stop at the limit; nothing for another.
+    void rememberFailure(const FilterDetails &group, int code, const QString &message, qint64 timeLimit);
     void forgetFailure(qint64 id);
     const Failure *failureOf(const FilterDetails *group) const;
 
@@ -130,6 +140,8 @@ private:
     QStringList m_untoldGroups, m_untoldReasons; // failed counts waiting to be told
     bool m_telling = false;
     std::unique_ptr<GroupCountRun> m_counter;
+    // Kept while the list is open: the project's commits stop the running count and count it again.
+    std::shared_ptr<std::function<void(bool before)>> m_commitObserver;
     DBAnalyze *m_db = nullptr;
     bool m_opened = false;
 };

@@ -184,6 +184,9 @@ private:
     void tellUntoldGroupFailure();
     // The group is known to fail: both lists empty, the result list saying so.
     void showGroupNotRun();
+    // Every result column at least 50 wide and as wide as its heading needs in the header bar, whatever width
+    // was kept or stored (WNDSEOSpy_columns.cpp).
+    void keepHeadingsWhole();
 
     void Layout();
     void CreateControls();

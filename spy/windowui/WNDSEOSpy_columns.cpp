@@ -38,6 +38,18 @@ void WNDSEOSpy::cListHeaders1_Open()
         if (i < widths.size())
             LSTResults->setColumnWidthActual(i, int(SpyResults::leadingNumber(widths[i])));
     }
+    // Stored widths may be narrower than a heading (a squeezed column is saved as it was).
+    keepHeadingsWhole();
+}
+
+void WNDSEOSpy::keepHeadingsWhole()
+{
+    for (int c = 0; c < LSTResults->ColumnCount(); ++c) {
+        const int minimum = qMax(50, cListHeaders1->HeadingWidth(c));
+        LSTResults->setMinWidthActual(c, minimum);
+        if (LSTResults->ColumnWidthActual(c) < minimum)
+            LSTResults->setColumnWidthActual(c, minimum);
+    }
 }
 
 void WNDSEOSpy::cListHeaders1_ColumnStartDrag(int column)

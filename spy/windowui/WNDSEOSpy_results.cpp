@@ -195,9 +195,9 @@ void WNDSEOSpy::mGroupSelected(const FilterDetailsPtr &group, const AnalysisPick
         }
         widths << QString::number(qMax(50, width));
     }
+    // The minimums first: the widths are laid out against them.
+    keepHeadingsWhole();
     LSTResults->setColumnWidths(widths.join(QLatin1Char(',')));
-    for (int c = 0; c < LSTResults->ColumnCount(); ++c)
-        LSTResults->setMinWidthActual(c, 50);
     LSTResults->setColumnsResizable(true);
     cListHeaders1->Invalidate();
 

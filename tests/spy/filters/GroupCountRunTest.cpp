@@ -49,9 +49,11 @@ TEST_F(GroupCountRunTest, CountsArriveOnTheMainThreadAndFailuresCarryTheirCause)
     m_run->count(3, statement(QStringLiteral("SELECT count(*) FROM urls WHERE length(printf('%20000000s', url)) > 0")), true, 1000);
     // Counts only read, whatever the statement says.
     m_run->count(4, statement(QStringLiteral("SELECT count(*) FROM urls WHERE load_extension('x') IS NULL")), true, 1000);
+    // Stopped at its time limit: how far it gets is the machine's doing, not the condition's.
+    m_run->count(5, statement(QStringLiteral("SELECT count(*) FROM urls WHERE length(printf('%4000000s', url)) > 0")), true, 1);
     EXPECT_TRUE(m_run->pending(1));
     ASSERT_TRUE(done());
-    ASSERT_EQ(m_delivered, 4);
+    ASSERT_EQ(m_delivered, 5);
     EXPECT_TRUE(m_outcomes[1].ok);
     EXPECT_EQ(m_outcomes[1].count, 6);
     struct Case
@@ -59,21 +61,28 @@ TEST_F(GroupCountRunTest, CountsArriveOnTheMainThreadAndFailuresCarryTheirCause)
         qint64 key;
         int code;
         const char *cause;
+        bool limit = false;
     };
     const Case cases[] = {{2, SQLITE_ERROR, "SQLite cannot read its query: near \"<\": syntax error."},
                           {3, SQLITE_TOOBIG, "Its condition makes a value longer than a group's condition may make."},
                           {4, SQLITE_ERROR, "Its condition asks for more than reading the project's links, which a group's condition may not do "
-                                                        "(not authorized to use function: load_extension)."}};
+                                                        "(not authorized to use function: load_extension)."},
+                          {5, SQLITE_INTERRUPT, "It asked for too much work and was stopped. The query was stopped after 1 ms", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_FALSE(m_outcomes[c.key].ok);
         EXPECT_EQ(m_outcomes[c.key].code, c.code) << m_outcomes[c.key].message.toStdString();
-        EXPECT_TRUE(spyfilters::isConditionFailure(m_outcomes[c.key].code));
+        EXPECT_EQ(spyfilters::isConditionFailure(m_outcomes[c.key].code), !c.limit);
+        EXPECT_EQ(spyfilters::isLimitFailure(m_outcomes[c.key].code, m_outcomes[c.key].message), c.limit);
+        EXPECT_EQ(m_outcomes[c.key].timeLimitMs, c.key == 5 ? 1 : 1000);
         EXPECT_TRUE(spyfilters::failureCause(m_outcomes[c.key].code, m_outcomes[c.key].message).startsWith(QString::fromUtf8(c.cause)))
             << spyfilters::failureCause(m_outcomes[c.key].code, m_outcomes[c.key].message).toStdString();
     }
     EXPECT_FALSE(spyfilters::isConditionFailure(SQLITE_BUSY));
     EXPECT_FALSE(spyfilters::isConditionFailure(SQLITE_IOERR));
+    // A stop the program asked for is neither.
+    EXPECT_FALSE(spyfilters::isConditionFailure(SQLITE_INTERRUPT));
+    EXPECT_FALSE(spyfilters::isLimitFailure(SQLITE_INTERRUPT, QStringLiteral("interrupted")));
 }
 
 // A count asked for again while its statement runs stops that statement at once: only the last one asked for

@@ -12,7 +12,11 @@
 #include <foundation/PreferenceKeys.h>
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -244,6 +248,7 @@ TEST_F(LibraryListTest, AConditionReadInPartStaysStoredUnlessOkIsPressed)
     m_list->EditFilter(2);
     ASSERT_EQ(m_asked.size(), 1u);
     EXPECT_TRUE(m_asked[0].explanation.contains(QStringLiteral("length(url) > 200")));
+    EXPECT_EQ(m_asked[0].parent, m_list.get()) << "over the window that opens the editor, which is not shown yet";
     EXPECT_EQ(m_list->GetGroup(2)->SQL, foreign);
     // It runs as stored, under the read-only authorizer, and counts what the text says.
     EXPECT_TRUE(SpyQuery(m_list->GetGroup(2).get()).isStored());
@@ -371,4 +376,147 @@ TEST_F(LibraryListTest, AFailedGroupIsNotRunAgainAtTheNextOpen)
     ASSERT_TRUE(counted());
     EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("3"));
     EXPECT_TRUE(m_list->KnownFailure(m_list->GetGroup(3).get()).isEmpty());
+}
+
+namespace {
+
+// Whether another connection holds a lock on the file: a try at its exclusive lock, without waiting.
+bool fileIsLocked(const QString &path)
+{
+    sqlite3 *probe = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &probe, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(probe);
+        return false;
+    }
+    const int rc = sqlite3_exec(probe, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(probe);
+    return rc == SQLITE_BUSY;
+}
+
+} // namespace
+
+// A commit of the project while a count reads the file for far longer than the busy time-out (a slow condition
+// under a long limit): the count is stopped for it, so the commit is written without a box, and the count comes
+// after it, counting what was committed.
+TEST_F(LibraryListTest, ACommitDuringASlowCountIsWrittenAndTheCountStillComes)
+{
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 30 * 60 * 1000);
+    // Rows of pageRank -1 each pad their URL to 4 MB, some milliseconds a row: thousands take far longer than the
+    // busy time-out.
+    QList<qint64> slow;
+    for (int i = 0; i < 3000; ++i)
+        slow << addUrl({{QStringLiteral("url"), QStringLiteral("http://slow%1.example/").arg(i)}, {QStringLiteral("pageRank"), -1}});
+    ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Slow"), QStringLiteral("pageRank < 0 AND length(printf('%4000000s', url)) > 0"),
+                                  QStringLiteral("url")));
+    ASSERT_TRUE(m_db->CommitDB());
+    m_list.reset();
+    open();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_list->GetCountForGroup(2) == QLatin1String("3"); }, 10000));
+    const QString path = m_db->DataBaseFile().NativePath();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fileIsLocked(path); }, 10000)) << "the slow group is being counted";
+    ASSERT_EQ(m_list->GetCountForGroup(3), QStringLiteral("\u2026"));
+
+    // All but three fast now.
+    ASSERT_TRUE(m_db->SQLExecute(QStringLiteral("UPDATE urls SET pageRank = 0 WHERE urlid >= ?"), {slow.at(3)}));
+    EXPECT_TRUE(m_db->CommitDB());
+    EXPECT_TRUE(m_asked.empty()) << m_asked.front().explanation.toStdString();
+    ASSERT_TRUE(counted());
+    EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("3"));
+    EXPECT_EQ(m_list->GetCountForGroup(0), QStringLiteral("3010"));
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_TRUE(m_asked.empty());
+}
+
+// A group stopped at its time limit is remembered apart from a condition SQLite cannot read: with the limit, so
+// that it is run again under another limit and at a recount, while the broken one stays unrun until it changes.
+// What earlier versions stored (a stop at the limit kept like the condition's own failure) reads the same way.
+TEST_F(LibraryListTest, AGroupStoppedAtItsLimitRunsAgainUnderAnotherLimitAndAtARecount)
+{
+    const QString limitKey = QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit);
+    Preferences::setIntegerValue(limitKey, 1); // each row pads its URL to 4 MB: far over a millisecond
+    ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Slow"), QStringLiteral("length(printf('%4000000s', url)) > 0"),
+                                  QStringLiteral("url")));
+    const qint64 slowId = m_db->LastRowID();
+    ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Broken"), QStringLiteral("pageRank <<< 3"), QStringLiteral("url")));
+    const qint64 brokenId = m_db->LastRowID();
+    m_db->CommitDB();
+    const int slow = 3, broken = 4;
+    auto reopen = [this] {
+        if (m_list)
+            m_list->close();
+        m_list.reset();
+        m_asked.clear();
+        open();
+    };
+    auto known = [this](int row) { return !m_list->KnownFailure(m_list->GetGroup(row).get()).isEmpty(); };
+    auto stored = [this](qint64 id) {
+        return QJsonDocument::fromJson(m_db->GetOption(QStringLiteral("groupFailure_%1").arg(id)).toUtf8()).object();
+    };
+
+    reopen();
+    ASSERT_TRUE(counted());
+    ASSERT_TRUE(testsupport::deliverQueued());
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].message, QStringLiteral("2 groups could not be counted."));
+    EXPECT_TRUE(known(slow));
+    EXPECT_TRUE(known(broken));
+    EXPECT_EQ(stored(slowId).value(QLatin1String("timeLimit")).toInteger(), 1);
+    EXPECT_FALSE(stored(brokenId).contains(QLatin1String("timeLimit")));
+
+    // Under the same limit neither runs at the next open.
+    reopen();
+    EXPECT_EQ(m_list->GetCountForGroup(slow), QStringLiteral("?")) << "not asked for";
+    EXPECT_EQ(m_list->GetCountForGroup(broken), QStringLiteral("?"));
+    ASSERT_TRUE(counted());
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_TRUE(m_asked.empty());
+
+    // A recount runs the one stopped at its limit (stopped again here, and told), not the broken one.
+    m_list->GroupCountNeedsUpdate();
+    EXPECT_EQ(m_list->GetCountForGroup(slow), QStringLiteral("\u2026"));
+    EXPECT_EQ(m_list->GetCountForGroup(broken), QStringLiteral("?"));
+    ASSERT_TRUE(counted());
+    ASSERT_TRUE(testsupport::deliverQueued());
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].message, QStringLiteral("The group \u201CSlow\u201D could not be counted."));
+
+    // Under a raised limit it runs, and counts.
+    Preferences::setIntegerValue(limitKey, 30 * 60 * 1000);
+    EXPECT_FALSE(known(slow)) << "told under another limit";
+    EXPECT_TRUE(known(broken));
+    reopen();
+    ASSERT_TRUE(counted());
+    EXPECT_EQ(m_list->GetCountForGroup(slow), QStringLiteral("10"));
+    EXPECT_EQ(m_list->GetCountForGroup(broken), QStringLiteral("?"));
+    EXPECT_TRUE(stored(slowId).isEmpty());
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_TRUE(m_asked.empty());
+
+    // As earlier versions kept them: the stop at the limit runs again, the broken condition does not.
+    const struct
+    {
+        qint64 id;
+        const char *condition;
+        const char *cause;
+    } earlier[] = {{slowId, "length(printf('%4000000s', url)) > 0",
+                    "It asked for too much work and was stopped. The query was stopped after 5426 ms, the time limit for SQL "
+                    "read from a file."},
+                   {brokenId, "pageRank <<< 3", "SQLite cannot read its query: near \"<\": syntax error."}};
+    for (const auto &e : earlier) {
+        QJsonObject failure;
+        failure.insert(QLatin1String("condition"), QString::fromLatin1(e.condition));
+        failure.insert(QLatin1String("columns"), QStringLiteral("url"));
+        failure.insert(QLatin1String("cause"), QString::fromLatin1(e.cause));
+        m_db->AddOption(QStringLiteral("groupFailure_%1").arg(e.id), QString::fromUtf8(QJsonDocument(failure).toJson()));
+    }
+    reopen();
+    EXPECT_EQ(m_list->GetCountForGroup(slow), QStringLiteral("\u2026"));
+    EXPECT_EQ(m_list->GetCountForGroup(broken), QStringLiteral("?"));
+    ASSERT_TRUE(counted());
+    EXPECT_EQ(m_list->GetCountForGroup(slow), QStringLiteral("10"));
+    EXPECT_TRUE(known(broken));
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_TRUE(m_asked.empty());
 }

@@ -5,6 +5,7 @@
 #include <tests/support/LocalHttpServer.h>
 
 #include <foundation/PreferenceKeys.h>
+#include <foundation/StringFunctions.h>
 #include <platform/Desktop.h>
 #include <platform/ui/MenuItem.h>
 #include <platform/ui/Toolbar.h>
@@ -434,7 +435,10 @@ TEST_F(SpyWindowTest, AGroupThatCannotBeCountedIsToldOnceAndTheWindowWorks)
         m_window->LSTGroups->viewport()->repaint();
         ASSERT_TRUE(counted());
         ASSERT_TRUE(testsupport::deliverQueued());
-        EXPECT_EQ(m_asked.size(), 1u);
+        // The recount runs again only the one stopped at its limit (which may run under a lighter load), and so
+        // tells it again; the condition's own failures stay unrun.
+        const bool stoppedAtLimit = condition.contains(QLatin1String("%.*c"));
+        EXPECT_EQ(m_asked.size(), stoppedAtLimit ? 2u : 1u);
 
         m_window.reset();
         ASSERT_TRUE(db().GroupDeleteWithRelations(broken));
@@ -790,3 +794,47 @@ TEST_F(SpyWindowTest, PreviousValuesThatCouldNotBeReadStayUnknown)
 }
 
 } // namespace
+
+// Widths stored squeezed below their headings (a window closes with them so, and stores them): every column opens
+// as wide as the header bar needs to draw its heading uncut beside the sort arrow, keeps that as its least width
+// (a resize stops there, a column dragged elsewhere takes it along) and after a reload, and is stored so.
+TEST_F(SpyWindowTest, EveryColumnStaysAsWideAsItsHeading)
+{
+    Preferences::setStringValue(QStringLiteral("Default_Columns"), QStringLiteral("url,domain,alexaRank,incomingLinks,outboundLinks"));
+    Preferences::setStringValue(QStringLiteral("Default_Column_Widths"), QStringLiteral("50,50,50,50,50"));
+    open();
+    ResultsList &list = *m_window->LSTResults;
+    // As the bar cuts a heading: the width less its margins, the sort arrow's room and the cell's offset.
+    auto uncut = [&](int c, int width) {
+        const int room = width - 10 - 12 - list.ColumnAlignmentOffset(c);
+        return StringFunctions::TruncString(list.Heading(c), room, false, QStringLiteral("SmallSystem"), 0) == list.Heading(c);
+    };
+    auto headingsWhole = [&](const char *when) {
+        SCOPED_TRACE(when);
+        for (int c = 0; c < list.ColumnCount(); ++c) {
+            SCOPED_TRACE(list.Heading(c).toStdString());
+            EXPECT_TRUE(uncut(c, list.ColumnWidthActual(c))) << list.ColumnWidthActual(c);
+            EXPECT_TRUE(uncut(c, list.MinWidthActual(c))) << list.MinWidthActual(c);
+            EXPECT_GE(list.MinWidthActual(c), 50);
+        }
+    };
+    headingsWhole("restored");
+    // The catalogue's own width of a heading not shown before is kept to as well ("Facebook Shares": 75).
+    m_window->EnableMenuItems();
+    m_window->ColumnsColumns_Action(13);
+    ASSERT_GE(list.GetColumnFromHeader(QStringLiteral("Facebook Shares")), 0);
+    headingsWhole("reloaded");
+    const QString second = list.Heading(1);
+    const int w0 = list.ColumnWidthActual(0);
+    m_window->cListHeaders1_ColumnStartDrag(1);
+    m_window->cListHeaders1_ColumnDragging(w0 / 2, w0 / 2 - 20, 1, w0);
+    m_window->cListHeaders1_ColumnEndDrag(1);
+    ASSERT_EQ(list.Heading(0), second);
+    headingsWhole("dragged");
+
+    m_window->close();
+    const QStringList widths = Preferences::StringValue(QStringLiteral("Default_Column_Widths"), {}).split(QLatin1Char(','));
+    ASSERT_EQ(widths.size(), list.ColumnCount());
+    for (int c = 0; c < list.ColumnCount(); ++c)
+        EXPECT_TRUE(uncut(c, widths[c].toInt())) << list.Heading(c).toStdString();
+}
