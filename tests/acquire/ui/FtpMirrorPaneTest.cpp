@@ -386,9 +386,10 @@ TEST_F(FtpMirrorPane, AMirrorEndedPartWayMakesAProjectOfWhatCame)
         }
         EXPECT_TRUE(QFile::exists(file)) << QDir(projects.NativePath()).entryList(QDir::Files).join(u'|').toStdString();
         EXPECT_EQ(ProjectFiles::ReadSiteFolder(platform::FolderItem(file)).NativePath(), folder);
-        EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/a.html")));
-        EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/b.html")));
-        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/zz-large.bin")));
+        settle();
+        // The file under way when the run ended leaves neither itself nor its temporary copy.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("a.html"), QStringLiteral("b.html")}));
         settle();
         EXPECT_TRUE(window.isNull());
     }
