@@ -1,14 +1,26 @@
 #include "DownloadFolder.h"
 
+#include <ftp/LocalFolder.h>
 #include <platform/FolderListing.h>
+#include <platform/SafeFile.h>
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <set>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,7 +87,162 @@ QByteArray cutToFit(QByteArray bytes, qsizetype limit)
     return bytes;
 }
 
+// Whether the open folder holds anything ("." and ".." aside): the first entry answers, so a folder of
+// thousands of pages costs one read. A folder that cannot be read is taken to hold something.
+bool holdsAnything(int folder)
+{
+    // A fresh descriptor rather than a duplicate: a duplicate would share the caller's position.
+    const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return true;
+    DIR *listing = ::fdopendir(own);
+    if (listing == nullptr) {
+        ::close(own);
+        return true;
+    }
+    errno = 0;
+    bool found = false;
+    while (const dirent *entry = ::readdir(listing)) {
+        const char *name = entry->d_name;
+        if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))) {
+            found = true;
+            break;
+        }
+    }
+    if (!found && errno != 0)
+        found = true; // a failed read proves nothing empty
+    ::closedir(listing); // closes `own`
+    return found;
+}
+
+// The names of the copies the downloads write through: the crawl's page copies, the safe writer's (robots.txt,
+// relinked pages) and the FTP mirror's (".<name>.XXXXXX.part").
+bool isDownloadCopyName(const QByteArray &name)
+{
+    return platform::isPageCopyName(name) || platform::isSafeFileCopyName(name)
+           || !LocalFolder::TemporaryFor(QFile::decodeName(name)).isEmpty();
+}
+
+// The leftover copies of the folders a take passed over, removed off the caller's thread: a download killed
+// before its project was made left them in a folder that no project opens (and sweeps). A folder's whole tree
+// is read, once per process; each folder comes with its descriptor, locked, so no download takes it meanwhile
+// (it holds files: none would).
+class Sweeper
+{
+public:
+    static Sweeper &instance()
+    {
+        static Sweeper sweeper;
+        return sweeper;
+    }
+
+    // Takes over `fd`, an open folder.
+    void add(int fd)
+    {
+        struct stat info {};
+        std::unique_lock lock(m_mutex);
+        if (::fstat(fd, &info) != 0 || !m_swept.insert({info.st_dev, info.st_ino}).second) {
+            ::close(fd);
+            return;
+        }
+        m_waiting.push_back(fd);
+        if (!m_worker.joinable())
+            m_worker = std::thread([this] { run(); });
+        m_wake.notify_one();
+    }
+
+    void waitUntilIdle()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_waiting.empty() && !m_busy; });
+    }
+
+    ~Sweeper()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_wake.notify_one();
+        if (m_worker.joinable())
+            m_worker.join();
+        for (int fd : m_waiting)
+            ::close(fd);
+    }
+
+private:
+    Sweeper()
+    {
+        // A forked child has none of the parent's threads: the mutex is held across the fork, and the child starts
+        // a worker of its own when it needs one.
+        ::pthread_atfork([] { instance().m_mutex.lock(); }, [] { instance().m_mutex.unlock(); },
+                         [] {
+                             Sweeper &self = instance();
+                             // The thread is the parent's and runs nothing here: forgotten, never joined.
+                             new (&self.m_worker) std::thread();
+                             self.m_busy = false;
+                             self.m_mutex.unlock();
+                         });
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_ending || !m_waiting.empty(); });
+            if (m_ending)
+                return;
+            const int fd = m_waiting.front();
+            m_waiting.pop_front();
+            m_busy = true;
+            lock.unlock();
+            sweep(fd, 0);
+            ::close(fd); // the folder's lock goes with it
+            lock.lock();
+            m_busy = false;
+            if (m_waiting.empty())
+                m_idle.notify_all();
+        }
+    }
+
+    void sweep(int folder, int depth)
+    {
+        QList<QByteArray> below;
+        for (const platform::FolderEntry &entry : platform::listFolder(folder)) {
+            if (entry.type == platform::FolderEntry::Type::Folder)
+                below << entry.name;
+            else if (entry.type == platform::FolderEntry::Type::File && isDownloadCopyName(entry.name))
+                platform::removeLeftoverCopy(folder, entry.name);
+        }
+        if (depth >= 256)
+            return;
+        for (const QByteArray &name : std::as_const(below)) {
+            if (m_ending.load())
+                return;
+            const int fd = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                sweep(fd, depth + 1);
+                ::close(fd);
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<int> m_waiting;
+    std::set<std::pair<dev_t, ino_t>> m_swept;
+    std::atomic<bool> m_ending = false;
+    bool m_busy = false;
+    std::thread m_worker;
+};
+
 } // namespace
+
+void WaitForSweeps()
+{
+    Sweeper::instance().waitUntilIdle();
+}
 
 QString Candidate(const QString &name, int index)
 {
@@ -141,6 +308,7 @@ Claim Take(const platform::FolderItem &parent, const QString &name)
     if (folder < 0)
         return {};
     Claim claim;
+    std::vector<int> passedOver;
     {
         const ParentLock serial(folder);
         for (int i = 0; i < kMaxCandidates; ++i) {
@@ -158,10 +326,15 @@ Claim Take(const platform::FolderItem &parent, const QString &name)
             // the file system has no such locks only a folder this mkdir made is taken.
             const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
             const bool unlockable = !locked && errno != EWOULDBLOCK;
-            const bool taken = made ? locked || unlockable
-                                    : locked && isAtName(folder, bytes, fd) && platform::listFolder(fd).isEmpty();
+            const bool atName = !made && locked && isAtName(folder, bytes, fd);
+            const bool holds = atName && holdsAnything(fd);
+            const bool taken = made ? locked || unlockable : atName && !holds;
             if (!taken) {
-                ::close(fd);
+                // Held by this take, a folder with files is no live download's: its leftover copies may go.
+                if (holds)
+                    passedOver.push_back(fd);
+                else
+                    ::close(fd);
                 continue;
             }
             claim.m_folder = parent.Child(candidate);
@@ -172,6 +345,8 @@ Claim Take(const platform::FolderItem &parent, const QString &name)
         }
     }
     ::close(folder);
+    for (int fd : passedOver)
+        Sweeper::instance().add(fd);
     return claim;
 }
 

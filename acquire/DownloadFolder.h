@@ -45,14 +45,21 @@ private:
     bool m_numbered = false;
 };
 
-// `name` (one file name) below `parent` when it is missing or an empty folder, else the first of "name 2",
-// "name 3", ... that is. A candidate is taken only with its lock: a folder another download holds (its mkdir
+// `name` (one file name) below `parent` when it is missing or an empty folder (its first entry tells), else the
+// first of "name 2", "name 3", ... that is. A candidate is taken only with its lock: a folder another download holds (its mkdir
 // just made it, or it took it empty) is passed over. One that exists is taken only when it is a folder of its
 // own (not a link) with nothing in it, not even a hidden file. The takes in one parent folder are one at a
 // time across processes (a lock on the parent), so a folder made by one download is locked by it before
 // another looks at it. Every name, the first too, is cut (at a whole character) to fit within one 255-byte
 // file name with its number. Nil when `parent` is missing or nothing can be made there.
+// A folder passed over because it holds files, and held by no other download, has the copies a killed download
+// left in its tree removed (the crawl's page copies, the safe writer's and the FTP mirror's ".<name>.XXXXXX.part":
+// regular files by the leftover sweep's rules of age and lock, links never followed), once per process, off the
+// caller's thread: a killed download's folder belongs to no project, whose opening would sweep it.
 Claim Take(const platform::FolderItem &parent, const QString &name);
+
+// Returns once the sweeps that takes started have ended.
+void WaitForSweeps();
 
 // The candidate names in the order Take tries them: "name", "name 2", ... (index 0, 1, ...).
 QString Candidate(const QString &name, int index);

@@ -255,6 +255,8 @@ public:
 
     // Saved tags and re-index bookkeeping (DBAnalyze_savedtags.cpp).
     void GetFilesWithStoredTags(QList<qint64> &ids, QStringList &paths);
+    // The page has saved values and its index holds every one of them (none was read anew from a file without it).
+    bool IndexHoldsSavedTags(qint64 pageId);
     bool UpdateUrlWithSavedTags(qint64 pageId);
     bool MarkAllTagsToDelete();
     // The same for one page's rows: indexing a page marks its own rows before its pass, so the

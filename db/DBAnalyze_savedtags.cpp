@@ -35,6 +35,25 @@ void DBAnalyze::GetFilesWithStoredTags(QList<qint64> &ids, QStringList &paths)
     }
 }
 
+bool DBAnalyze::IndexHoldsSavedTags(qint64 pageId)
+{
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral(
+        "SELECT (IFNULL(old_title,'')!='' "
+        "OR EXISTS (SELECT 1 FROM meta m WHERE m.urlid=o.urlid AND IFNULL(m.old_caption,'')!='') "
+        "OR EXISTS (SELECT 1 FROM headers h WHERE h.urlid=o.urlid AND IFNULL(h.old_caption,'')!='') "
+        "OR EXISTS (SELECT 1 FROM images i WHERE i.urlid=o.urlid AND IFNULL(i.old_alt,'')!='')) "
+        "AND NOT ((IFNULL(old_title,'')!='' AND old_title!=IFNULL(title,'')) "
+        "OR EXISTS (SELECT 1 FROM meta m WHERE m.urlid=o.urlid AND IFNULL(m.old_caption,'')!='' "
+        "AND m.old_caption!=IFNULL(m.caption,'')) "
+        "OR EXISTS (SELECT 1 FROM headers h WHERE h.urlid=o.urlid AND IFNULL(h.old_caption,'')!='' "
+        "AND h.old_caption!=IFNULL(h.caption,'')) "
+        "OR EXISTS (SELECT 1 FROM images i WHERE i.urlid=o.urlid AND IFNULL(i.old_alt,'')!='' "
+        "AND i.old_alt!=IFNULL(i.alt,''))) "
+        "FROM ourWebsite o WHERE o.urlid=?"),
+        {pageId});
+    return rs && rs->RecordCount() > 0 && rs->IdxField(1).BooleanValue();
+}
+
 bool DBAnalyze::UpdateUrlWithSavedTags(qint64 pageId)
 {
     std::unique_ptr<platform::RecordSet> rs

@@ -119,4 +119,11 @@ public:
         Q_UNUSED(siteURL) Q_UNUSED(urls) Q_UNUSED(files) return false;
     }
     virtual void CloseReDownload() {}
+    // Before a re-download replaces them with the server's copies: the pages (paths in the site folder) whose files
+    // Orvanta changed since they were downloaded. Skip: download only the others (offered when `othersToo`).
+    enum class ReplaceAnswer { Replace, SkipChanged, Cancel };
+    virtual ReplaceAnswer AskReplaceChangedPages(const QStringList &pages, bool othersToo)
+    {
+        Q_UNUSED(pages) Q_UNUSED(othersToo) return ReplaceAnswer::Replace;
+    }
 };

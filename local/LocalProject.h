@@ -175,6 +175,8 @@ private:
     void reindexSelected(const PageRow &row);
     bool writablePage(const platform::FolderItem &file) const;
     QString pagePath(qint64 urlid) const; // the page's path in the site folder, for messages
+    // The page's file holds edits the user applied in Orvanta (a re-download would replace them).
+    bool changedInOrvanta(const PageRow &row);
     // Plans the run's pages: with onlyChanging, drops the pages that hold no edit not yet written; then
     // asks once about the pages whose edits meet changes made in their files. False: cancelled.
     bool planRun(QList<qint64> &ids, QStringList &urls, bool onlyChanging);

@@ -77,12 +77,36 @@ void LocalProject::ReDownloadSelectedPages()
     const QString sitePath = m_siteFolder.URLPath();
     QStringList urls;
     QList<platform::FolderItem> files;
+    QStringList changed;
+    QList<bool> changedRows;
     for (const PageRow &row : m_window.SelectedRows()) {
         if (row.isSiteFolder || row.isFolder || row.file.isNull())
             continue;
         const QString relative = row.file.URLPath().mid(sitePath.size());
         urls << scheme + FTPModule::RelativeToAbsolute(domain, relative);
         files << row.file;
+        changedRows << changedInOrvanta(row);
+        if (changedRows.last())
+            changed << pagePath(row.id);
+    }
+    if (!changed.isEmpty()) {
+        // The server's copy would undo what Apply wrote: the user says so first.
+        switch (m_window.AskReplaceChangedPages(changed, changed.size() < urls.size())) {
+        case LocalAnalysisWindow::ReplaceAnswer::Replace:
+            break;
+        case LocalAnalysisWindow::ReplaceAnswer::SkipChanged:
+            for (qsizetype i = changedRows.size() - 1; i >= 0; --i)
+                if (changedRows.at(i)) {
+                    urls.removeAt(i);
+                    files.removeAt(i);
+                }
+            if (!urls.isEmpty())
+                break;
+            [[fallthrough]];
+        case LocalAnalysisWindow::ReplaceAnswer::Cancel:
+            m_window.SetPageListEnabled(true);
+            return;
+        }
     }
     if (urls.isEmpty()) {
         platform::Dialogs::messageBox(QStringLiteral("No webpage files were selected."),
@@ -92,6 +116,17 @@ void LocalProject::ReDownloadSelectedPages()
         return;
     }
     m_reDownloading = m_window.StartReDownload(siteURL, urls, files);
+}
+
+bool LocalProject::changedInOrvanta(const PageRow &row)
+{
+    // Apply wrote the user's values into the file: its index holds them all, and nothing is left to write. A page
+    // with values stored but not applied is the downloaded file still, and one read anew since (a re-download)
+    // no longer holds them.
+    if (!cDB || row.id <= 0 || !cDB->IndexHoldsSavedTags(row.id))
+        return false;
+    const HTMLFileParser::StoredTagPlan plan = PendingPlan(row.file, row.id);
+    return plan.planned && !plan.changes;
 }
 
 void LocalProject::ReloadSelectedPages()

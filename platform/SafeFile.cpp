@@ -202,6 +202,11 @@ int removeLeftoverCopies(const QString &folder, bool subfolders)
     return removed;
 }
 
+bool removeLeftoverCopy(int folderFd, const QByteArray &name)
+{
+    return folderFd >= 0 && !name.isEmpty() && !name.contains('/') && removeIfLeftover(folderFd, name.constData(), ::time(nullptr));
+}
+
 QString writeFailureCause(const QString &path, const QString &message)
 {
     if (path.isEmpty())

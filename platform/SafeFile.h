@@ -150,4 +150,9 @@ int removeLeftoverCopies(int folderFd, bool subfolders = false);
 // The same for the folder at `folder`; 0 when it cannot be opened.
 int removeLeftoverCopies(const QString &folder, bool subfolders = false);
 
+// The one file `name` of the open folder `folderFd`, removed when it passes the sweep's rules for a killed write's
+// copy (a regular file of this user, not a link, untouched for kLeftoverCopyAgeSeconds, locked by no writer), for
+// a caller that knows other copy names; the name's shape is the caller's to judge. True when it went.
+bool removeLeftoverCopy(int folderFd, const QByteArray &name);
+
 } // namespace platform

@@ -31,4 +31,7 @@ public:
     virtual void stop() {}
 
     std::function<void(const QString &domain, const platform::FolderItem &folder)> onDone;
+    // The user started a run (the crawl's Get, the mirror's Download): until onDone the host's Next has nothing
+    // to make.
+    std::function<void()> onStarted;
 };

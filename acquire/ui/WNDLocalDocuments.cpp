@@ -301,6 +301,9 @@ void WNDLocalDocuments::CreateControls()
         pane->widget()->setParent(pages[page]);
         pane->widget()->setGeometry(0, 0, kContentWidth, 380);
     }
+    for (SiteDownloadPane *pane : {ccDownloadURL1, ccFTPDownload1})
+        if (pane != nullptr)
+            pane->onStarted = [this] { downloadStarted(); };
     if (ccDownloadURL1)
         ccDownloadURL1->onDone = [this](const QString &domain, const platform::FolderItem &folder) {
             ccDownloadURL1_DoneDownloadWebsite(domain, folder);
@@ -443,7 +446,7 @@ bool WNDLocalDocuments::LSTProjects_CellTextPaint(platform::Graphics &g, int row
 void WNDLocalDocuments::LSTProjects_Change()
 {
     const int row = LSTProjects->ListIndex();
-    PBNext->setEnabled(row >= 0);
+    PBNext->setEnabled(row >= 0 && !m_downloadStarted);
     LBLPath->setSURL(QString());
     if (row < 0) {
         LBLPath->setText(kNoSelection());

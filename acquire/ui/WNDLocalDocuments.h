@@ -140,6 +140,8 @@ private:
     void showPage(int index);
     // The pane whose run is under way; null when none.
     SiteDownloadPane *downloadingPane() const;
+    // A pane's run began: Next stays disabled on its page until a completion enables and presses it.
+    void downloadStarted();
 
     std::unique_ptr<SiteDownloadPane> m_crawlPane;
     std::unique_ptr<SiteDownloadPane> m_ftpPane;
@@ -147,4 +149,5 @@ private:
     int listButtonWidth = 0;
     int m_contentTop = 0;
     bool m_quitting = false; // the window closes for a quit: a download's project is made, not opened
+    bool m_downloadStarted = false; // a selection no longer enables Next
 };

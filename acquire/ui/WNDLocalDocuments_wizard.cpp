@@ -88,6 +88,14 @@ void WNDLocalDocuments::ccFTPDownload1_DoneDownloading(const QString &domain, co
     PBNext->click();
 }
 
+void WNDLocalDocuments::downloadStarted()
+{
+    // A selected project had enabled Next; on a download page it makes nothing until the pane's completion, which
+    // enables and presses it.
+    m_downloadStarted = true;
+    PBNext->setEnabled(false);
+}
+
 SiteDownloadPane *WNDLocalDocuments::downloadingPane() const
 {
     for (SiteDownloadPane *pane : {ccDownloadURL1, ccFTPDownload1})

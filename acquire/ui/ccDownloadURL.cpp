@@ -199,6 +199,8 @@ void ccDownloadURL::PBGetWebsite_Action()
         txtURL->setText(QStringLiteral("http://") + txtURL->Text());
     txtURL->setEnabled(false);
     PBGetWebsite->setEnabled(false);
+    if (onStarted)
+        onStarted();
     cCheckURLSocket1->CheckURL(txtURL->Text());
 }
 

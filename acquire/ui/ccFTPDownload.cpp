@@ -451,6 +451,8 @@ void ccFTPDownload::BTNDownload_Action()
     ftpdownload->SetUTF8(true);
     ShowStatus(platform::LocalizedText(QStringLiteral("mLocalization.kConnecting"), QStringLiteral("Connecting")));
     EnableControls(false);
+    if (onStarted)
+        onStarted();
     ftpdownload->Login(address.host, address.port, TXTName->Text(), TXTPass->Text());
 }
 
@@ -537,11 +539,17 @@ bool ccFTPDownload::isDownloading() const
 void ccFTPDownload::btnstop_Action()
 {
     ftpdownload->DisconnectFromServer();
+    const bool came = m_queue && m_queue->FilesDownloaded() > 0;
     m_queue.reset();
+    ShowStatus(text("kStopped", QStringLiteral("Download Stopped")));
+    if (came) {
+        // As a crawl's Stop: what came is the project (at a quit, made and listed, not opened).
+        DownloadingComplete();
+        return;
+    }
     m_siteClaim.giveBack(); // removed only when this run made it and nothing came into it
     mySiteFolder = platform::FolderItem();
     EnableControls(true);
-    ShowStatus(text("kStopped", QStringLiteral("Download Stopped")));
 }
 
 void ccFTPDownload::BTNDownload1_Action()

@@ -33,7 +33,8 @@ class TextField;
 // and the site's domain; Download logs in over its own connection and mirrors the remote folder into
 // <FTP download folder>/<account> with a DownloadQueue, showing a transcript and the current file's
 // progress. A complete mirror raises onDone(domain, folder); a partial one asks first; one whose remote
-// folder could not be listed gives the controls back. The queue's messages come through the window that
+// folder could not be listed gives the controls back; Stop raises it when files came (as a crawl's Stop does)
+// and gives the folder back when none did. The queue's messages come through the window that
 // holds the pane (its messenger), which hands them here (SendMessage). Controls are public, named as in
 // the design; handlers are public so tests can raise them as the controls do.
 class ccFTPDownload final : public QWidget, public SiteDownloadPane, public messenger

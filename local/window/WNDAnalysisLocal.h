@@ -315,6 +315,7 @@ public:
     void OpenSiteSettings() override;
     bool StartReDownload(const QString &siteURL, const QStringList &urls, const QList<platform::FolderItem> &files) override;
     void CloseReDownload() override;
+    ReplaceAnswer AskReplaceChangedPages(const QStringList &pages, bool othersToo) override;
 
     // The saved-tags dialog while it is shown.
     WNDUpdateFromSavedTags *savedTagsDialog() const { return m_savedTags.data(); }

@@ -232,6 +232,38 @@ bool WNDAnalysisLocal::StartReDownload(const QString &siteURL, const QStringList
     return open.reDownload && open.reDownload(siteURL, urls, files, *this);
 }
 
+LocalAnalysisWindow::ReplaceAnswer WNDAnalysisLocal::AskReplaceChangedPages(const QStringList &pages, bool othersToo)
+{
+    constexpr int kNamed = 20;
+    QString named = pages.mid(0, kNamed).join(u'\n');
+    if (pages.size() > kNamed)
+        named += QStringLiteral("\nand %1 more").arg(pages.size() - kNamed);
+    platform::Dialogs::Request request;
+    request.message = QStringLiteral("Replace pages you changed in Orvanta?");
+    request.explanation = QStringLiteral("These pages were changed in Orvanta since they were downloaded:\n\n%1\n\n"
+                                         "The server's copies will replace them. Your changes stay in the project: "
+                                         "Apply Saved Tags can write them again.")
+                              .arg(named);
+    request.icon = platform::Dialogs::Icon::Caution;
+    request.actionCaption = QStringLiteral("Replace");
+    if (othersToo)
+        request.alternateCaption = QStringLiteral("Skip Changed Pages");
+    request.cancelCaption = QStringLiteral("Cancel");
+    request.parent = this;
+    const platform::Dialogs::Button button = platform::Dialogs::ask(request).button;
+    // Closed while the box waited: nothing is fetched into a project being closed.
+    if (!isVisible())
+        return ReplaceAnswer::Cancel;
+    switch (button) {
+    case platform::Dialogs::Button::Action:
+        return ReplaceAnswer::Replace;
+    case platform::Dialogs::Button::Alternate:
+        return ReplaceAnswer::SkipChanged;
+    default:
+        return ReplaceAnswer::Cancel;
+    }
+}
+
 void WNDAnalysisLocal::CloseReDownload()
 {
     if (LocalWindowOpeners::instance().closeReDownload)

@@ -4,6 +4,7 @@
 #include <tests/support/TempHome.h>
 
 #include <acquire/DownloadFolder.h>
+#include <platform/SafeFile.h>
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,12 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <ctime>
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,7 +33,7 @@ void writeFile(const QString &path)
 
 TEST(DownloadFolder, TakesTheUsualNameOnlyWhileItHoldsNothing)
 {
-    enum class Kind { Folder, Empty, File, Hidden, Link };
+    enum class Kind { Folder, Empty, File, Hidden, Link, Subfolder };
     struct Entry
     {
         const char *name;
@@ -46,6 +50,7 @@ TEST(DownloadFolder, TakesTheUsualNameOnlyWhileItHoldsNothing)
         {"empty", {{"site", Kind::Empty}}, "site"},
         {"holds files", {{"site", Kind::Folder}}, "site 2"},
         {"holds a hidden file only", {{"site", Kind::Hidden}}, "site 2"},
+        {"holds an empty folder only", {{"site", Kind::Subfolder}}, "site 2"},
         {"numbered ones taken", {{"site", Kind::Folder}, {"site 2", Kind::Folder}, {"site 3", Kind::Folder}}, "site 4"},
         {"an empty numbered one", {{"site", Kind::Folder}, {"site 2", Kind::Empty}}, "site 2"},
         {"a file at the name", {{"site", Kind::File}, {"site 2", Kind::File}}, "site 3"},
@@ -68,6 +73,10 @@ TEST(DownloadFolder, TakesTheUsualNameOnlyWhileItHoldsNothing)
                 continue;
             }
             ASSERT_TRUE(QDir().mkpath(e.kind == Kind::File ? parent : path));
+            if (e.kind == Kind::Subfolder) {
+                ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/images")));
+                continue;
+            }
             if (e.kind != Kind::Empty) {
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                 file.write("edited");
@@ -132,6 +141,72 @@ TEST(DownloadFolder, TwoDownloadsOfOneNameGetTwoFoldersAndOnlyWhatOneMadeIsGiven
     EXPECT_TRUE(DownloadFolder::Take(platform::FolderItem(home.path() + QStringLiteral("/missing")), QStringLiteral("site")).isNull());
     EXPECT_TRUE(DownloadFolder::Take(parent, QStringLiteral("..")).isNull());
     EXPECT_TRUE(DownloadFolder::Take(parent, QStringLiteral("a/b")).isNull());
+}
+
+// Dated as a copy whose writer was killed some minutes ago.
+void makeStale(const QString &path)
+{
+    const timespec old{::time(nullptr) - platform::kLeftoverCopyAgeSeconds - 60, 0};
+    const timespec times[2] = {old, old};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0) << qPrintable(path);
+}
+
+// A folder passed over for a new number may be a killed download's, which no project will ever open and sweep:
+// the copies the downloads write through go from its whole tree, by the sweep's rules (regular files, stale,
+// unlocked); nothing else does, no link is followed, and a folder another download holds is not touched.
+TEST(DownloadFolder, APassedOverFolderLosesOnlyTheCopiesAKilledDownloadLeft)
+{
+    TempHome home;
+    const QString site = home.path() + QStringLiteral("/site");
+    const QString elsewhere = home.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/docs/deep")));
+    ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/.orvanta-download-4.part"))); // a folder of a copy's name
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    struct File
+    {
+        const char *path;
+        bool stale;
+        bool swept;
+    };
+    const File files[] = {
+        {"index.html", true, false},
+        {".orvanta-download.part", true, true},
+        {"docs/.orvanta-download-new-3.part", true, true},
+        {"docs/deep/.guide.html.a1B2c3.part", true, true}, // the FTP mirror's
+        {".robots.txt.orvanta-Zx81aq", true, true},         // the safe writer's
+        {".orvanta-download-2.part", false, false},         // written a moment ago
+        {".index.html.part", true, false},
+        {"docs/.guide.html.a1B2c.part", true, false},
+        {"notes.orvanta-download.part", true, false},
+        {"docs/deep/guide.html", true, false},
+    };
+    for (const File &f : files) {
+        writeFile(site + u'/' + QString::fromUtf8(f.path));
+        if (f.stale)
+            makeStale(site + u'/' + QString::fromUtf8(f.path));
+    }
+    const QString target = elsewhere + QStringLiteral("/.orvanta-download-1.part");
+    writeFile(target);
+    makeStale(target);
+    ASSERT_TRUE(QFile::link(target, site + QStringLiteral("/.orvanta-download-1.part")));
+
+    // A folder of files another download holds: its copies may be that download's.
+    const platform::FolderItem parent(home.path());
+    const DownloadFolder::Claim held = DownloadFolder::Take(parent, QStringLiteral("held"));
+    const QString heldCopy = held.folder().NativePath() + QStringLiteral("/.orvanta-download.part");
+    writeFile(heldCopy);
+    writeFile(held.folder().NativePath() + QStringLiteral("/index.html"));
+    makeStale(heldCopy);
+
+    EXPECT_EQ(DownloadFolder::Take(parent, QStringLiteral("site")).folder().Name(), QStringLiteral("site 2"));
+    EXPECT_EQ(DownloadFolder::Take(parent, QStringLiteral("held")).folder().Name(), QStringLiteral("held 2"));
+    DownloadFolder::WaitForSweeps();
+    for (const File &f : files)
+        EXPECT_EQ(QFileInfo::exists(site + u'/' + QString::fromUtf8(f.path)), !f.swept) << f.path;
+    EXPECT_TRUE(QFileInfo(site + QStringLiteral("/.orvanta-download-1.part")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo(site + QStringLiteral("/.orvanta-download-4.part")).isDir());
+    EXPECT_TRUE(QFileInfo::exists(heldCopy));
 }
 
 // Every name, the usual one too, is cut at a whole character so that it and its number fit in 255 bytes.

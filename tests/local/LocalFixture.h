@@ -192,6 +192,13 @@ struct FakeWindow final : LocalAnalysisWindow
         return true;
     }
     void CloseReDownload() override { reDownloadClosed = true; }
+    ReplaceAnswer AskReplaceChangedPages(const QStringList &pages, bool othersToo) override
+    {
+        askedToReplace << pages.join(u'|') + (othersToo ? QStringLiteral(" +others") : QString());
+        return replaceAnswer;
+    }
+    ReplaceAnswer replaceAnswer = ReplaceAnswer::Cancel;
+    QStringList askedToReplace; // each question's pages, "|"-joined, " +others" when others were selected too
     void ShowSavedTagsDialog() override { savedTagsShown = true; }
     void CloseSavedTagsDialog() override { savedTagsClosed = true; }
     int KeywordRowCount() const override { return static_cast<int>(keywords.size()); }

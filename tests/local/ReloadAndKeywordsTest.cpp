@@ -1,6 +1,7 @@
 // Reload and re-download of selected pages; keywords and the competitor download.
 #include "LocalFixture.h"
 
+#include <db/DBAnalyze.h>
 #include <foundation/messagenames.h>
 
 namespace {
@@ -47,6 +48,71 @@ TEST_F(SelectedPages, ReDownloadBuildsOneURLPerSelectedPageFile)
     project.SendMessage(QString(MessageNames::kSelectedPagesUpdated), QString());
     EXPECT_TRUE(window.listEnabled);
     EXPECT_TRUE(window.reDownloadClosed);
+}
+
+// The server's copy would undo what Apply wrote into a page: the re-download asks first, naming the pages Orvanta
+// changed; Skip fetches the others only. A page with values stored but not applied is still the downloaded file,
+// and one read anew from the server's copy since holds the edits no more: neither is asked about.
+TEST_F(SelectedPages, ReDownloadAsksBeforeReplacingPagesChangedInOrvanta)
+{
+    using Answer = LocalAnalysisWindow::ReplaceAnswer;
+    DBAnalyze &db = *project.Database();
+    db.SetDomainName(QStringLiteral("example.com"));
+    const QString guide = QStringLiteral("http://example.com/docs/guide.html");
+    const QString home = QStringLiteral("http://example.com/index.html");
+    const qint64 homeId = pageId(QStringLiteral("index.html"));
+    const qint64 guideId = pageId(QStringLiteral("docs/guide.html"));
+    auto edit = [&](qint64 id, const QString &title) {
+        PageEdits loaded;
+        loaded.title = db.GetTitleForURL(id);
+        PageEdits edits = loaded;
+        edits.title = title;
+        return project.UpdateDatabaseforURL(id, edits, loaded);
+    };
+    window.selected = {2, 3}; // the guide, the home page
+    project.ReDownloadSelectedPages();
+    EXPECT_TRUE(window.askedToReplace.isEmpty()) << "nothing changed: no question";
+    EXPECT_EQ(window.reDownloadURLs, (QStringList{guide, home}));
+
+    ASSERT_TRUE(edit(homeId, QStringLiteral("Applied")));
+    ASSERT_TRUE(project.UpdateFile(platform::FolderItem(sitePath(QStringLiteral("index.html"))), homeId));
+    ASSERT_TRUE(edit(guideId, QStringLiteral("Stored only")));
+    const QByteArray applied = readFile(sitePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(applied.contains("Applied"));
+    struct Case
+    {
+        Answer answer;
+        QStringList fetched;
+    };
+    for (const Case &c : {Case{Answer::Cancel, {}}, Case{Answer::SkipChanged, {guide}}, Case{Answer::Replace, {guide, home}}}) {
+        SCOPED_TRACE(int(c.answer));
+        window.askedToReplace.clear();
+        window.reDownloadURLs.clear();
+        window.listEnabled = false;
+        window.replaceAnswer = c.answer;
+        project.ReDownloadSelectedPages();
+        EXPECT_EQ(window.askedToReplace, QStringList{QStringLiteral("index.html +others")});
+        EXPECT_EQ(window.reDownloadURLs, c.fetched);
+        EXPECT_EQ(window.listEnabled, c.fetched.isEmpty());
+        EXPECT_EQ(readFile(sitePath(QStringLiteral("index.html"))), applied);
+    }
+    // Skipping the one page selected fetches nothing.
+    window.selected = {3};
+    window.askedToReplace.clear();
+    window.reDownloadURLs.clear();
+    window.replaceAnswer = Answer::SkipChanged;
+    project.ReDownloadSelectedPages();
+    EXPECT_EQ(window.askedToReplace, QStringList{QStringLiteral("index.html")});
+    EXPECT_TRUE(window.reDownloadURLs.isEmpty());
+    EXPECT_TRUE(window.listEnabled);
+
+    // The server's copy came and was read: the edit is only stored now, and the page is replaced without a question.
+    writeFile(QStringLiteral("index.html"), page("Home"));
+    project.ReloadSelectedPages();
+    window.askedToReplace.clear();
+    project.ReDownloadSelectedPages();
+    EXPECT_TRUE(window.askedToReplace.isEmpty());
+    EXPECT_EQ(window.reDownloadURLs, QStringList{home});
 }
 
 TEST_F(SelectedPages, ReDownloadNeedsADomainAndAPageFile)

@@ -2,8 +2,14 @@
 // loader, type a new title and description, press Apply; only those bytes of the file change.
 #include "WindowFixture.h"
 
+#include <acquire/ui/WNDUpdateWebPage.h>
+#include <foundation/PreferenceKeys.h>
 #include <platform/Desktop.h>
 #include <tests/support/Unprivileged.h>
+
+#include <QPointer>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -404,4 +410,64 @@ TEST_F(ApplyChangedOnly, ASecondApplyAfterTheFirstMovedTheElementsWritesToo)
     pressApply();
     EXPECT_EQ(dialogs.count(), 0) << dialogs.last().message.toStdString() << dialogs.last().explanation.toStdString();
     EXPECT_EQ(readFile(path).toStdString(), replaced(first, "<h1>Contact</h1>", "<h1>Find us</h1>").toStdString());
+}
+
+// File > Download Selected Web Pages... replaces local pages with the server's copies. A page whose file holds an
+// edit applied in Orvanta is named in a question first, a box of this window: Cancel keeps the file's bytes,
+// Replace fetches it. A page Orvanta did not change is replaced without a question.
+TEST_F(EndToEnd, DownloadSelectedAsksBeforeReplacingAnAppliedEdit)
+{
+    using platform::Dialogs::Button;
+    testsupport::LocalHttpServer server([](const testsupport::HttpRequest &r) {
+        return testsupport::HttpResponse::ok("<html><head><title>Served</title></head><body>" + r.target + "</body></html>");
+    });
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlDispatchInterval), 0);
+    LocalWindowOpeners &open = LocalWindowOpeners::instance();
+    open.reDownload = [](const QString &siteURL, const QStringList &urls, const QList<platform::FolderItem> &files,
+                         messenger &caller) {
+        auto *sheet = new WNDUpdateWebPage(dynamic_cast<QWidget *>(&caller));
+        sheet->UpdateURLS(&caller, siteURL, urls, files);
+        return true;
+    };
+    open.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
+    ASSERT_TRUE(openProject());
+    window->project().Database()->SetDomainName(server.url().mid(7));
+    const QString index = sitePath(QStringLiteral("index.html"));
+    const QString contact = sitePath(QStringLiteral("contact.html"));
+
+    ASSERT_TRUE(selectPage(QStringLiteral("index.html")));
+    ASSERT_TRUE(clickStripButton(*window->GBSuggestions, QStringLiteral("Title")));
+    typeInto(*window->txtTitle, QStringLiteral("Edited in Orvanta"));
+    QTest::mouseClick(window->btnApply, Qt::LeftButton, {}, QPoint(10, 10));
+    const QByteArray applied = readFile(index);
+    ASSERT_TRUE(applied.contains("Edited in Orvanta"));
+
+    auto downloadSelected = [&](const QString &page, Button answer) {
+        platform::ScriptedDialogs dialogs;
+        dialogs.answer(answer);
+        window->LSTWebPages->setListIndex(rowOf(page));
+        window->_FileDownloadSelectedWebPages_Action();
+        if (QPointer<WNDUpdateWebPage> sheet = WNDUpdateWebPage::current()) {
+            EXPECT_TRUE(testsupport::waitUntil([&] { return sheet.isNull() || !sheet->isVisible(); }, 30000));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(window->LSTWebPages->isEnabled());
+        return dialogs.count() == 0 ? std::optional<platform::Dialogs::Request>() : dialogs.last();
+    };
+    const std::optional<platform::Dialogs::Request> cancelled = downloadSelected(QStringLiteral("index.html"), Button::Cancel);
+    ASSERT_TRUE(cancelled.has_value());
+    EXPECT_EQ(cancelled->message, QStringLiteral("Replace pages you changed in Orvanta?"));
+    EXPECT_TRUE(cancelled->explanation.contains(QStringLiteral("\n\nindex.html\n\n"))) << cancelled->explanation.toStdString();
+    EXPECT_EQ(cancelled->parent, window.get());
+    EXPECT_EQ(cancelled->actionCaption, QStringLiteral("Replace"));
+    EXPECT_TRUE(cancelled->alternateCaption.isEmpty()) << "no other page to fetch";
+    EXPECT_EQ(readFile(index), applied);
+
+    EXPECT_TRUE(downloadSelected(QStringLiteral("index.html"), Button::Action).has_value());
+    EXPECT_EQ(readFile(index), QByteArray("<html><head><title>Served</title></head><body>/index.html</body></html>"));
+
+    EXPECT_FALSE(downloadSelected(QStringLiteral("contact.html"), Button::Cancel).has_value());
+    EXPECT_EQ(readFile(contact), QByteArray("<html><head><title>Served</title></head><body>/contact.html</body></html>"));
+    // Read anew from the server's copy, the page holds the edit no more: fetched again without a question.
+    EXPECT_FALSE(downloadSelected(QStringLiteral("index.html"), Button::Cancel).has_value());
 }

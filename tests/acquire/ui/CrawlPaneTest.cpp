@@ -116,6 +116,44 @@ TEST_F(CrawlPane, TheURLTileCrawlsTheSiteAndOpensTheProject)
     EXPECT_EQ(WNDLocalDocuments::existing(), nullptr);
 }
 
+// A project selected before the URL tile had enabled Next, which does nothing on the crawl's page: from Get to the
+// crawl's end Next is disabled, a selection does not enable it, and Stop still makes and opens the project.
+TEST_F(CrawlPane, NextIsDisabledWhileTheCrawlRuns)
+{
+    LocalHttpServer server([](const HttpRequest &r) {
+        if (r.target == "/")
+            return html("<a href=\"slow.html\">slow</a>");
+        if (r.target == "/robots.txt")
+            return HttpResponse::withStatus(404);
+        HttpResponse silent;
+        silent.mode = HttpResponse::Mode::Silent;
+        return silent;
+    });
+    makeProject(QStringLiteral("earlier.example"), site());
+    makeProject(QStringLiteral("other.example"), site());
+    WNDLocalDocuments::setCrawlPaneFactory([](QWidget *page) { return std::make_unique<ccDownloadURL>(page); });
+    WNDLocalDocuments &window = showList();
+    clickRow(*window.LSTProjects, 0);
+    ASSERT_TRUE(window.PBNext->isEnabled());
+    QTest::mouseClick(window.cBeginButton3, Qt::LeftButton, {}, QPoint(100, 40));
+    auto *pane = dynamic_cast<ccDownloadURL *>(window.ccDownloadURL1);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(window.PBNext->isEnabled()) << "a tile leaves Next as it came";
+    type(*pane, server.url());
+    QTest::keyClick(pane->txtURL, Qt::Key_Return);
+    EXPECT_FALSE(window.PBNext->isEnabled()) << "the address is being checked";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pane->LSTExternalFiles->ListCount() == 2; }));
+    EXPECT_TRUE(pane->isDownloading());
+    EXPECT_FALSE(window.PBNext->isEnabled());
+    clickRow(*window.LSTProjects, 1);
+    ASSERT_EQ(window.LSTProjects->ListIndex(), 1);
+    EXPECT_FALSE(window.PBNext->isEnabled()) << "a selection during the crawl";
+    click(*pane->PBStop);
+    ASSERT_EQ(analysisWindows().size(), 1);
+    settle();
+    EXPECT_EQ(WNDLocalDocuments::existing(), nullptr);
+}
+
 // A second crawl of a host goes into "<host> 2", and its project's file is named after that folder, as its
 // window is: "127.0.0.1:80801.orvp" would read as another port.
 TEST_F(CrawlPane, ASecondCrawlOfAHostIsAProjectNamedAfterItsFolder)

@@ -323,6 +323,78 @@ TEST_F(FtpMirrorPane, StopSaysQuitAndGivesTheControlsBack)
     EXPECT_TRUE(done.isEmpty());
 }
 
+// A throttled server with two small pages and a large file after them: a run can be ended once the pages came.
+struct ThrottledSite
+{
+    ThrottledSite() : server({}, {}, QStringLiteral("anon_max_rate=40000\n"))
+    {
+        const QString site = server.rootPath() + QStringLiteral("/site");
+        QDir().mkpath(site);
+        for (const char *name : {"a.html", "b.html"}) {
+            QFile page(site + u'/' + QLatin1String(name));
+            if (page.open(QIODevice::WriteOnly))
+                page.write("<html><title>page</title></html>");
+        }
+        QFile large(site + QStringLiteral("/zz-large.bin"));
+        if (large.open(QIODevice::WriteOnly))
+            large.write(QByteArray(4 * 1024 * 1024, 'x'));
+    }
+    testsupport::Vsftpd server;
+};
+
+// Stop, or a quit, after part of the site came: a project is made of what came, as a crawl's Stop makes one (at a
+// quit it is listed, not opened); the folder is the project's, so the next download of the account takes a new one.
+TEST_F(FtpMirrorPane, AMirrorEndedPartWayMakesAProjectOfWhatCame)
+{
+    if (!testsupport::Vsftpd::available())
+        GTEST_SKIP() << "vsftpd missing";
+    if (!runHereInOwnProcess())
+        return;
+    WNDLocalDocuments::setFtpPaneFactory([](QWidget *page) { return std::make_unique<ccFTPDownload>(page); });
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "Stop");
+        ThrottledSite site;
+        ASSERT_TRUE(site.server.started());
+        QPointer<WNDLocalDocuments> window = &showList();
+        QTest::mouseClick(window->cBeginButton2, Qt::LeftButton, {}, QPoint(100, 40));
+        auto *ftp = dynamic_cast<ccFTPDownload *>(window->ccFTPDownload1);
+        ASSERT_NE(ftp, nullptr);
+        fill(*ftp, QStringLiteral("127.0.0.1:%1").arg(site.server.port()), QString(), QString(), QStringLiteral("site"), false);
+        type(ftp->txtDomain, quit ? QStringLiteral("quit.example") : QStringLiteral("stop.example"));
+        press(ftp->BTNDownload);
+        ASSERT_TRUE(waitUntil([&] { return ftp->queue() != nullptr && ftp->queue()->FilesDownloaded() == 2; }, 30000))
+            << transcript(*ftp).toStdString();
+        const QString folder = ftp->siteFolder().NativePath();
+        const QString file = projectPath(quit ? QStringLiteral("quit.example.orvp") : QStringLiteral("stop.example.orvp"));
+        if (quit) {
+            user.answer(Button::Action); // "Quit"
+            QTimer press, end;
+            press.setSingleShot(true);
+            end.setSingleShot(true);
+            QObject::connect(&press, &QTimer::timeout, [&] {
+                platform::Window::quitApplication();
+                end.start(0);
+            });
+            QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+            press.start(0);
+            platform::Application::exec();
+            EXPECT_EQ(user.last().message, QStringLiteral("Your website is still being downloaded."));
+            EXPECT_TRUE(analysisWindows().isEmpty()) << "the project made at a quit is not opened";
+        } else {
+            press(ftp->btnstop);
+            EXPECT_EQ(analysisWindows().size(), 1);
+        }
+        EXPECT_TRUE(QFile::exists(file)) << QDir(projects.NativePath()).entryList(QDir::Files).join(u'|').toStdString();
+        EXPECT_EQ(ProjectFiles::ReadSiteFolder(platform::FolderItem(file)).NativePath(), folder);
+        settle();
+        // The file under way when the run ended leaves neither itself nor its temporary copy.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("a.html"), QStringLiteral("b.html")}));
+        settle();
+        EXPECT_TRUE(window.isNull());
+    }
+}
+
 // File > Quit while the wizard mirrors an account asks about the download first: Cancel leaves the run going,
 // Quit ends it as Stop does (the folder nothing came into given back, no project).
 TEST_F(FtpMirrorPane, AQuitDuringAMirrorAsksAndEndsItAsStopDoes)
