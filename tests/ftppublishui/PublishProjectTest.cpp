@@ -156,8 +156,9 @@ TEST_F(PublishProjectTest, AReplacedSiteFolderIsRefusedAndNothingOfItIsSent)
         } else {
             replace();
             click(w->BTNUpload);
-            EXPECT_TRUE(loggedFtpCommands(server.log()).isEmpty()) << "nothing dialed";
+            EXPECT_FALSE(w->BTNStop->isEnabled()) << "no run started";
             EXPECT_TRUE(w->BTNUpload->isEnabled());
+            EXPECT_TRUE(loggedFtpCommands(server.log()).isEmpty()) << "nothing dialed";
         }
         EXPECT_TRUE(std::any_of(boxes.cbegin(), boxes.cend(), [&](const QString &box) { return box.contains(words); }))
             << boxes.join(u'\n').toStdString();

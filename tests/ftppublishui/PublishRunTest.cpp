@@ -250,9 +250,12 @@ void replaceWithinTheMinute(const QString &path)
     file.seek(0);
     file.write(bytes);
     file.close();
-    const time_t seconds = before.st_mtim.tv_sec % 60 == 59 ? before.st_mtim.tv_sec - 1 : before.st_mtim.tv_sec + 1;
+    // A second back, unless that is the minute before; a second ahead is waited for (the server lists a file
+    // dated ahead of its clock with the year instead of the time).
+    const time_t seconds = before.st_mtim.tv_sec % 60 != 0 ? before.st_mtim.tv_sec - 1 : before.st_mtim.tv_sec + 1;
     const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    ASSERT_TRUE(waitUntil([seconds] { return QDateTime::currentSecsSinceEpoch() > seconds; }, 5000));
 }
 
 } // namespace
@@ -278,7 +281,7 @@ TEST_F(PublishRunTest, TheRecordKeepsAFileOnlyWhileTheServerHoldsTheCopySent)
              ASSERT_EQ(::stat(QFile::encodeName(local).constData(), &before), 0);
              QFile file(local);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write("User-agent: *\nDisallow: /\n\n");
+             file.write("User-agent: *\nDisallow: /secret/\n\n"); // the size of the sent copy
              file.close();
              const struct timespec times[2] = {before.st_atim, before.st_mtim};
              ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(local).constData(), times, 0), 0);
