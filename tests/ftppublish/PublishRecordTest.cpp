@@ -108,8 +108,8 @@ TEST_F(RecordFixture, ASentFileIsKeptOnlyAtTheServersTimeWithTheLocalFileUntouch
 TEST_F(RecordFixture, RecordFilesItCannotTrustOrMustNotReadAreNoRecord)
 {
     const struct stat info = state();
-    const QByteArray oldLine = "/site/index.html\t5\t" + QByteArray::number(qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec)
-                               + "\t5\t1700000040\n";
+    const auto nanoseconds = [](const struct timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    const QByteArray oldLine = "/site/index.html\t5\t" + QByteArray::number(nanoseconds(info.st_mtim)) + "\t5\t1700000040\n";
     struct Case {
         const char *what;
         std::function<void(const QString &)> make;
@@ -117,11 +117,12 @@ TEST_F(RecordFixture, RecordFilesItCannotTrustOrMustNotReadAreNoRecord)
     const Case cases[] = {
         {"the first form", [&](const QString &path) { ASSERT_TRUE(platform::SafeFile::writeAll(path, "Orvanta published files 1\n" + oldLine)); }},
         {"a named pipe", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
-        {"a file past the limit",
-         [](const QString &path) {
+        {"a file past the limit, whose first line would keep the page",
+         [&](const QString &path) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write("Orvanta published files 2\n");
+             file.write("Orvanta published files 2\n/site/index.html\t5\t" + QByteArray::number(nanoseconds(info.st_mtim)) + '\t'
+                        + QByteArray::number(nanoseconds(info.st_ctim)) + "\t5\t1700000040\t1700000042\n");
              ASSERT_TRUE(file.resize(PublishRecord::kMaxBytes + 1));
          }},
     };
