@@ -299,8 +299,9 @@ FTPCommandPtr UploadAction::transfer(const QString &verb, const QString &name, q
         t->SetFile(m_file);
         if (m_source)
             t->SetDescriptor(m_source->get());
-    } else
+    } else {
         t->SetData(m_data);
+    }
     t->SetOffset(offset);
     message = QStringLiteral("Transferring ")
         + FTPModule::Quote(m_file.isEmpty() ? m_name : QFileInfo(m_file).fileName());

@@ -28,6 +28,7 @@ public:
     bool SendMessage(const QString &name, const PublishValue &value, const PublishValue &extra) override;
     void FilePublished(const PublishedFile &file) override;
     std::optional<qint64> RecordedServerTime(const platform::FolderItem &file, const FTPListItem &remote) override;
+    bool KeepsRecord() const override { return static_cast<bool>(m_published); }
     bool IsWorking() const { return m_working; }
     void SetIsWorking(bool working) { m_working = working; }
     // The owner's answer to "may this file be left out"; none: every namesake is uploaded.

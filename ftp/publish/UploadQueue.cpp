@@ -12,7 +12,6 @@
 #include <platform/Dialogs.h>
 
 #include <QDateTime>
-#include <QFile>
 
 #include <cerrno>
 
@@ -557,7 +556,7 @@ void UploadQueue::fileDone()
 {
     m_source.reset();
     // Asked at once, so that another upload soon after is not taken for this one.
-    if (m_fileModifiedNs > (QDateTime::currentMSecsSinceEpoch() * 1000000) - kRecentNs) {
+    if (m_sender && m_sender->KeepsRecord() && m_fileModifiedNs > (QDateTime::currentMSecsSinceEpoch() * 1000000) - kRecentNs) {
         m_step = Step::RecordingTime;
         SendCommand(modifyTime(m_filePath));
         return;

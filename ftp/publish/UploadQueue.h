@@ -25,7 +25,7 @@
 // pin its folder item carries): a site folder replaced at its path since the project was opened ends the
 // walk with the text Apply refuses it with, and a file that is no longer a regular file inside the folder
 // is left out. The server's time of a sent file to the second (MDTM) is asked just after its upload when
-// the file changed within the hour (older files list newer than their local copy, so the skip rule keeps
+// the owner keeps a record and the file changed within the hour (older files list newer than their local copy, so the skip rule keeps
 // them without a record); a file the owner's record would keep goes up unless MDTM still gives the time
 // recorded.
 
@@ -69,6 +69,8 @@ public:
     // For a file with a namesake the skip rule sends: the server's time to the second (MDTM) at which the
     // owner's record would leave it out. None: it goes up.
     virtual std::optional<qint64> RecordedServerTime(const platform::FolderItem &, const FTPListItem &) { return std::nullopt; }
+    // Whether the owner keeps a record of what was sent: only then is a sent file's server time asked.
+    virtual bool KeepsRecord() const { return false; }
 };
 
 class UploadQueue : public FTPQueue
