@@ -1,5 +1,6 @@
 #include "UploadQueue.h"
 
+#include "FTPGMTOffset.h"
 #include "PublishRules.h"
 
 #include <ftp/FTPListing.h>
@@ -555,8 +556,12 @@ void UploadQueue::DeleteSuccess(const QString &, bool)
 void UploadQueue::fileDone()
 {
     m_source.reset();
+    // With the server's clock unknown the listing's dates are moved by the unknown offset, and the skip rule
+    // keeps nothing: every file needs the record.
+    const bool clockUnknown = TimeOffsetInSeconds == FTPGMTOffset::kUnknown * 60 * 60;
+    const bool recent = m_fileModifiedNs > QDateTime::currentMSecsSinceEpoch() * 1000000 - kRecentNs;
     // Asked at once, so that another upload soon after is not taken for this one.
-    if (m_sender && m_sender->KeepsRecord() && m_fileModifiedNs > (QDateTime::currentMSecsSinceEpoch() * 1000000) - kRecentNs) {
+    if (m_sender && m_sender->KeepsRecord() && (recent || clockUnknown)) {
         m_step = Step::RecordingTime;
         SendCommand(modifyTime(m_filePath));
         return;
