@@ -62,6 +62,8 @@ PublishRecord PublishRecord::Load(const platform::FolderItem &siteFolder, const 
     if (!bytes)
         return record;
     const QList<QByteArray> lines = bytes->split('\n');
+    if (lines.isEmpty())
+        return record;
     const bool current = lines.first() == kHeader;
     if (!current && lines.first() != kHeaderWithoutTimes)
         return record;
