@@ -36,8 +36,8 @@ public:
     QString File() const { return m_file; }
     void SetFile(const QString &path) { m_file = path; }
     bool UsingFile() const { return !m_file.isEmpty(); }
-    // A download's open file (kept open by the action, not owned here): written through a copy of the
-    // descriptor instead of opening File() by its path. -1: none.
+    // The transfer's open file (kept open by the action, not owned here): a download writes and an upload
+    // reads through a copy of the descriptor instead of opening File() by its path. -1: none.
     int Descriptor() const { return m_descriptor; }
     void SetDescriptor(int fd) { m_descriptor = fd; }
     // The source of an upload from memory.

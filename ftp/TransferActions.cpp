@@ -295,10 +295,13 @@ FTPCommandPtr UploadAction::transfer(const QString &verb, const QString &name, q
     SetState(verb);
     m_sentName = name;
     auto t = std::make_shared<FTPTransfer>(verb, name, m_text, true);
-    if (!m_file.isEmpty())
+    if (!m_file.isEmpty()) {
         t->SetFile(m_file);
-    else
+        if (m_source)
+            t->SetDescriptor(m_source->get());
+    } else {
         t->SetData(m_data);
+    }
     t->SetOffset(offset);
     message = QStringLiteral("Transferring ")
         + FTPModule::Quote(m_file.isEmpty() ? m_name : QFileInfo(m_file).fileName());

@@ -2,6 +2,8 @@
 
 #include "FTPAction.h"
 
+#include <platform/SiteFolder.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -94,6 +96,9 @@ public:
     bool CustomMode() const { return m_custom; }
     bool IsText() const { return m_text; }
     QByteArray RawData() const { return m_data; }
+    // Reads the file through this descriptor (opened by the caller, kept open by the action) rather than
+    // opening LocalFile() by its path, which then only names it.
+    void SetSource(std::shared_ptr<const platform::UniqueFd> source) { m_source = std::move(source); }
 
 protected:
     void Initialize() override;
@@ -114,6 +119,7 @@ private:
     QString m_initial;
     bool m_text = false;
     QByteArray m_data;
+    std::shared_ptr<const platform::UniqueFd> m_source;
     qint64 m_offset = 0;
     QString m_sentName;   // the name the first transfer command used
 };

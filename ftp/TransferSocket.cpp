@@ -108,8 +108,18 @@ void TransferSocket::begin()
     m_started = true;
     if (m_transfer->Upload()) {
         if (m_transfer->UsingFile()) {
-            m_source.setFileName(m_transfer->File());
-            if (!m_source.open(QIODevice::ReadOnly) || !m_source.seek(m_transfer->Offset())) {
+            bool opened = false;
+            if (m_transfer->Descriptor() >= 0) {
+                // The file the owner opened: a name swapped since cannot change what is read.
+                const int fd = ::fcntl(m_transfer->Descriptor(), F_DUPFD_CLOEXEC, 0);
+                opened = fd >= 0 && m_source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+                if (fd >= 0 && !opened)
+                    ::close(fd);
+            } else {
+                m_source.setFileName(m_transfer->File());
+                opened = m_source.open(QIODevice::ReadOnly);
+            }
+            if (!opened || !m_source.seek(m_transfer->Offset())) {
                 failed(0, QStringLiteral("could not read ") + m_transfer->File() + QStringLiteral(": ") + m_source.errorString());
                 return;
             }

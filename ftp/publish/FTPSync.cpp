@@ -116,3 +116,8 @@ void FTPSync::FilePublished(const PublishedFile &file)
     if (m_published)
         m_published(file);
 }
+
+std::optional<qint64> FTPSync::RecordedServerTime(const platform::FolderItem &file, const FTPListItem &remote)
+{
+    return m_recorded ? m_recorded(file, remote) : std::nullopt;
+}

@@ -18,6 +18,7 @@ class FTPSync : public FTPSocket, public MessageSender
     Q_OBJECT
 public:
     using PreventPublishFile = std::function<bool(const platform::FolderItem &file, const FTPListItem &remote)>;
+    using RecordedTime = std::function<std::optional<qint64>(const platform::FolderItem &file, const FTPListItem &remote)>;
 
     explicit FTPSync(QObject *parent = nullptr);
     ~FTPSync() override;
@@ -26,12 +27,16 @@ public:
                      const QString &password, bool secure, int port);
     bool SendMessage(const QString &name, const PublishValue &value, const PublishValue &extra) override;
     void FilePublished(const PublishedFile &file) override;
+    std::optional<qint64> RecordedServerTime(const platform::FolderItem &file, const FTPListItem &remote) override;
+    bool KeepsRecord() const override { return static_cast<bool>(m_published); }
     bool IsWorking() const { return m_working; }
     void SetIsWorking(bool working) { m_working = working; }
     // The owner's answer to "may this file be left out"; none: every namesake is uploaded.
     void SetPreventPublishFile(PreventPublishFile rule) { m_prevent = std::move(rule); }
     // Told of each file the run sent, with the server's listing of it just after (for a PublishRecord).
     void SetFilePublished(std::function<void(const PublishedFile &)> told) { m_published = std::move(told); }
+    // The record's answer for a file the skip rule sends: the server time (MDTM) at which it stays.
+    void SetRecordedTime(RecordedTime rule) { m_recorded = std::move(rule); }
 
     QString remotePath;
     platform::FolderItem LocalFolder;
@@ -62,4 +67,5 @@ private:
     std::shared_ptr<UploadQueue> m_uploads;
     PreventPublishFile m_prevent;
     std::function<void(const PublishedFile &)> m_published;
+    RecordedTime m_recorded;
 };

@@ -7,16 +7,35 @@
 #include <foundation/AppIdentity.h>
 
 #include <platform/SafeFile.h>
+#include <platform/SiteFolder.h>
 #include <platform/SpecialFolder.h>
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QUrl>
 
 namespace {
 
-constexpr char kHeader[] = "Orvanta published files 1";
+constexpr char kHeader[] = "Orvanta published files 2";
+// The first form: no change time and no server time, so none of its files is left out on its word.
+constexpr char kHeaderWithoutTimes[] = "Orvanta published files 1";
+
+// A number, or "-" for none.
+bool readOptional(const QByteArray &field, std::optional<qint64> &value)
+{
+    if (field == "-") {
+        value.reset();
+        return true;
+    }
+    bool ok = false;
+    value = field.toLongLong(&ok);
+    return ok;
+}
+
+QByteArray optionalText(const std::optional<qint64> &value)
+{
+    return value ? QByteArray::number(*value) : QByteArray("-");
+}
 
 } // namespace
 
@@ -36,26 +55,38 @@ PublishRecord PublishRecord::Load(const platform::FolderItem &siteFolder, const 
 {
     PublishRecord record;
     record.m_path = FileFor(siteFolder, host, port, login);
-    QFile file(record.m_path);
-    if (record.m_path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (record.m_path.isEmpty())
         return record;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.isEmpty() || lines.first() != kHeader)
+    // A regular file of bounded size only: a pipe put at the path cannot hold the run, a huge file is not read.
+    const std::optional<QByteArray> bytes = platform::readRegularFile(record.m_path, kMaxBytes, true);
+    if (!bytes)
         return record;
+    const QList<QByteArray> lines = bytes->split('\n');
+    if (lines.isEmpty())
+        return record;
+    const bool current = lines.first() == kHeader;
+    if (!current && lines.first() != kHeaderWithoutTimes)
+        return record;
+    const qsizetype fieldCount = current ? 7 : 5;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines.at(i).split('\t');
-        if (fields.size() != 5)
+        if (fields.size() != fieldCount)
             continue;
         Entry entry;
-        bool ok[4] = {};
-        entry.localSize = fields.at(1).toLongLong(&ok[0]);
-        entry.localModifiedNs = fields.at(2).toLongLong(&ok[1]);
-        entry.listedSize = fields.at(3).toLongLong(&ok[2]);
-        entry.listedDated = fields.at(4) != "-";
-        entry.listedSeconds = entry.listedDated ? fields.at(4).toLongLong(&ok[3]) : 0;
-        if (!entry.listedDated)
-            ok[3] = true;
-        if (ok[0] && ok[1] && ok[2] && ok[3])
+        bool ok[5] = {true, true, true, true, true};
+        qsizetype at = 1;
+        entry.localSize = fields.at(at++).toLongLong(&ok[0]);
+        entry.localModifiedNs = fields.at(at++).toLongLong(&ok[1]);
+        if (current)
+            ok[2] = readOptional(fields.at(at++), entry.localChangedNs) && entry.localChangedNs;
+        entry.listedSize = fields.at(at++).toLongLong(&ok[3]);
+        std::optional<qint64> listed;
+        ok[4] = readOptional(fields.at(at++), listed);
+        entry.listedDated = listed.has_value();
+        entry.listedSeconds = listed.value_or(0);
+        if (current && !readOptional(fields.at(at++), entry.serverSeconds))
+            continue;
+        if (ok[0] && ok[1] && ok[2] && ok[3] && ok[4])
             record.m_entries.insert(QUrl::fromPercentEncoding(fields.at(0)), entry);
     }
     return record;
@@ -71,18 +102,22 @@ bool PublishRecord::entryOf(const FTPListItem &listed, Entry &entry)
     return true;
 }
 
-bool PublishRecord::Unchanged(const platform::FolderItem &file, const FTPListItem &listed) const
+std::optional<qint64> PublishRecord::ServerTimeIfUnchanged(const platform::FolderItem &file, const FTPListItem &listed) const
 {
     const auto found = m_entries.constFind(listed.Path());
-    if (found == m_entries.cend())
-        return false;
+    if (found == m_entries.cend() || !found->serverSeconds || !found->localChangedNs)
+        return std::nullopt;
     const PublishRules::LocalState local = PublishRules::StateOf(file);
     Entry now;
     if (!local.valid || !entryOf(listed, now))
-        return false;
+        return std::nullopt;
     now.localSize = local.size;
     now.localModifiedNs = local.modifiedNs;
-    return now == *found;
+    now.localChangedNs = local.changedNs;
+    now.serverSeconds = found->serverSeconds;
+    if (!(now == *found))
+        return std::nullopt;
+    return found->serverSeconds;
 }
 
 void PublishRecord::Remember(const PublishedFile &sent)
@@ -92,8 +127,11 @@ void PublishRecord::Remember(const PublishedFile &sent)
         return;
     entry.localSize = sent.localSize;
     entry.localModifiedNs = sent.localModifiedNs;
-    // A copy the server holds cut short, or changed during its upload, is not the one this project sent.
-    if (entry.listedSize != entry.localSize) {
+    entry.localChangedNs = sent.localChangedNs;
+    entry.serverSeconds = sent.serverSeconds;
+    // A copy the server holds cut short, or changed during its upload, is not the one this project sent; one
+    // without the server's time to the second cannot be told from another upload within the minute.
+    if (entry.listedSize != entry.localSize || !entry.serverSeconds) {
         m_changed = m_entries.remove(sent.listed->Path()) || m_changed;
         return;
     }
@@ -112,8 +150,10 @@ bool PublishRecord::Save()
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         const Entry &e = it.value();
         bytes += QUrl::toPercentEncoding(it.key(), "/") + '\t' + QByteArray::number(e.localSize) + '\t'
-                 + QByteArray::number(e.localModifiedNs) + '\t' + QByteArray::number(e.listedSize) + '\t'
-                 + (e.listedDated ? QByteArray::number(e.listedSeconds) : QByteArray("-")) + '\n';
+                 + QByteArray::number(e.localModifiedNs) + '\t' + optionalText(e.localChangedNs) + '\t'
+                 + QByteArray::number(e.listedSize) + '\t'
+                 + optionalText(e.listedDated ? std::optional<qint64>(e.listedSeconds) : std::nullopt) + '\t'
+                 + optionalText(e.serverSeconds) + '\n';
     }
     QDir().mkpath(m_path.left(m_path.lastIndexOf(u'/')));
     if (!platform::SafeFile::writeAll(m_path, bytes, &m_error, platform::SafeFile::Permissions::OwnerOnly))

@@ -1,14 +1,17 @@
-#pragma once
-
-// What a site folder sent to one server account: for each remote file, the local file's size and
-// modification time when it went up, and the server's listing entry of it just after (size, date).
-// A listing shows a recent file's time to the minute only, so a file sent within the minute of its last
-// change looks older on the server than the local copy, and the skip rule alone would send it on every
-// run. A file whose local state and listing entry are both as remembered is the copy this project sent,
-// and it stays; anything else (a local change, another upload on the server) is left to the skip rule.
+// What a site folder sent to one server account: for each remote file, the local file's size, modification
+// and change times when it went up, the server's listing entry of it just after (size, date), and the
+// server's own time of it to the second (MDTM) just after the upload. A listing shows a recent file's time
+// to the minute only, so a file sent within the minute of its last change looks older on the server than
+// the local copy, and the skip rule alone would send it on every run. A file whose local state and listing
+// entry are as remembered is this project's copy only while the server still gives it the remembered time
+// to the second: the owner asks the server (MDTM) before it leaves the file out. A same-size edit whose
+// modification time was set back moves the change time; another client's upload within the minute moves
+// the server's seconds; either sends the file as before. A file without a server time (a server without
+// MDTM, a record written before the time was kept) is never left out on the record's word.
 //
 // Kept beside the settings, in <Application Support>/Orvanta/Published/, one small text file per site
-// folder and account (host, port, login), replaced through platform::SafeFile.
+// folder and account (host, port, login), read as a regular file of bounded size and replaced through
+// platform::SafeFile.
 
 #include "UploadQueue.h"
 
@@ -16,6 +19,8 @@
 
 #include <QHash>
 #include <QString>
+
+#include <optional>
 
 class FTPListItem;
 
@@ -28,9 +33,13 @@ public:
     // record.
     static PublishRecord Load(const platform::FolderItem &siteFolder, const QString &host, int port, const QString &login);
 
-    // The local file and the server's listing entry (its date moved by the clock offset) are as they were
-    // just after this project sent the file.
-    bool Unchanged(const platform::FolderItem &file, const FTPListItem &listed) const;
+    // The most of a record file that is read; a larger one is taken for no record.
+    static constexpr qint64 kMaxBytes = qint64(32) * 1024 * 1024;
+
+    // The server's time to the second (MDTM) of the copy this project sent, when the local file and the
+    // server's listing entry (its date moved by the clock offset) are as they were just after the send: the
+    // file may be left out if the server still gives that time. None: the record does not keep the file.
+    std::optional<qint64> ServerTimeIfUnchanged(const platform::FolderItem &file, const FTPListItem &listed) const;
     void Remember(const PublishedFile &sent);
     // Writes the record when it changed; false, with the writer's message in Error(), when it could not.
     bool Save();
@@ -43,9 +52,11 @@ private:
     struct Entry {
         qint64 localSize = 0;
         qint64 localModifiedNs = 0;
+        std::optional<qint64> localChangedNs; // none in a record written before it was kept
         qint64 listedSize = 0;
         qint64 listedSeconds = 0;
         bool listedDated = false;
+        std::optional<qint64> serverSeconds; // MDTM just after the upload
         bool operator==(const Entry &) const = default;
     };
     static bool entryOf(const FTPListItem &listed, Entry &entry);

@@ -5,7 +5,9 @@
 #include <platform/Dialogs.h>
 #include <platform/Localization.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QTimeZone>
 
 #include <sys/stat.h>
 
@@ -53,16 +55,38 @@ bool ShouldSkip(const platform::FolderItem &local, const FTPListItem *remote)
     return remote->Size() == static_cast<double>(S_ISDIR(info.st_mode) ? 0 : info.st_size);
 }
 
-LocalState StateOf(const platform::FolderItem &local)
+LocalState StateOf(const struct stat &info)
 {
     LocalState state;
-    struct stat info {};
-    if (::stat(QFile::encodeName(local.NativePath()).constData(), &info) != 0)
-        return state;
     state.size = S_ISDIR(info.st_mode) ? 0 : static_cast<qint64>(info.st_size);
     state.modifiedNs = static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    state.changedNs = static_cast<qint64>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     state.valid = true;
     return state;
+}
+
+LocalState StateOf(const platform::FolderItem &local)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(local.NativePath()).constData(), &info) != 0)
+        return {};
+    return StateOf(info);
+}
+
+std::optional<qint64> ParseModifyTime(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() < 14 || (trimmed.size() > 14 && trimmed.at(14) != u'.'))
+        return std::nullopt;
+    for (qsizetype i = 0; i < 14; ++i)
+        if (trimmed.at(i) < u'0' || trimmed.at(i) > u'9')
+            return std::nullopt;
+    // Date and time apart: read as one local time, an hour that a clock change skips would not parse.
+    const QDate date = QDate::fromString(trimmed.left(8), QStringLiteral("yyyyMMdd"));
+    const QTime time = QTime::fromString(trimmed.mid(8, 6), QStringLiteral("HHmmss"));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, QTimeZone::utc()).toSecsSinceEpoch();
 }
 
 bool IsPublishableName(const QString &name)

@@ -6,6 +6,10 @@
 
 #include <QString>
 
+#include <optional>
+
+#include <sys/stat.h>
+
 class FTPListItem;
 class QWidget;
 
@@ -26,14 +30,21 @@ ServerAddress ParseServer(const QString &text);
 // offset) and the same size. No entry, or an entry without a date, gives false.
 bool ShouldSkip(const platform::FolderItem &local, const FTPListItem *remote);
 
-// A local file's size and modification time (nanoseconds since the epoch), through a link as the skip rule
-// reads them; valid false when it cannot be read.
+// A local file's size, modification and change times (nanoseconds since the epoch), through a link as the
+// skip rule reads them; valid false when it cannot be read. The change time (ctime) moves with every write,
+// even one whose modification time was set back afterwards.
 struct LocalState {
     qint64 size = 0;
     qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
     bool valid = false;
 };
 LocalState StateOf(const platform::FolderItem &local);
+LocalState StateOf(const struct stat &info);
+
+// The server's time of a file to the second, from the text of a 213 reply to MDTM ("YYYYMMDDhhmmss", a
+// fraction after it ignored), in seconds since the epoch (UTC); none when the text is not such a time.
+std::optional<qint64> ParseModifyTime(const QString &text);
 
 // Whether a child of the site is published: hidden names (a leading ".") are not, except ".htaccess" and
 // ".htpasswd".

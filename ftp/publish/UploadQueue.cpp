@@ -1,16 +1,23 @@
 #include "UploadQueue.h"
 
+#include "FTPGMTOffset.h"
 #include "PublishRules.h"
 
 #include <ftp/FTPListing.h>
 #include <ftp/FTPResponse.h>
+#include <ftp/TransferActions.h>
 
 #include <foundation/FileCommands.h>
 #include <foundation/RuntimeExceptionPlus.h>
 
 #include <platform/Dialogs.h>
 
-#include <QFileInfo>
+#include <QDateTime>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,6 +26,15 @@ QString remoteName(const QString &name)
     QString colon = name;
     colon.replace(u'/', u':');
     return colon;
+}
+
+// A file changed longer ago than this lists newer than its local copy once uploaded (the measured offset
+// sets the server's clock within the hour), so the skip rule keeps it and its server time is not asked.
+constexpr qint64 kRecentNs = qint64(3600) * 1000000000;
+
+std::shared_ptr<FTPCommand> modifyTime(const QString &remotePath)
+{
+    return std::make_shared<FTPCommand>(QStringLiteral("MDTM"), remotePath);
 }
 
 } // namespace
@@ -37,6 +53,7 @@ void UploadQueue::UploadItems(const QString &remotePath, const platform::FolderI
     if (!myRemotePath.endsWith(u'/'))
         myRemotePath.append(u'/');
     m_siteFolder = folder;
+    m_held.reset();
     m_contentsOnly = contentsOnly;
     m_items.clear();
     m_sent.clear();
@@ -94,16 +111,22 @@ void UploadQueue::GetNextItem()
         return;
     }
     if (m_items.empty()) {
+        // A folder swapped in at the site's path meanwhile: the run is not reported as the site published.
+        if (!holdSite())
+            return;
         Finished = true;
         RuntimeExceptionPlus::DebugLog(QStringLiteral("GetNextItem: Finished Publishing"));
         return;
     }
-    const platform::FolderItem item = m_items.back().item;
+    const Pending next = m_items.back();
     m_items.pop_back();
+    const platform::FolderItem &item = next.item;
     if (!FileCommands::FileIsOK(item) || item.Alias()) {
         stop(ErrorWhileUploading() + QStringLiteral("\n\n") + FolderMoved());
         return;
     }
+    if (!holdSite())
+        return;
     const QString remote = remoteFolderOf(item);
     if (item.NativePath() == m_siteFolder.NativePath()) {
         m_currentDirectory = item;
@@ -129,6 +152,40 @@ void UploadQueue::GetNextItem()
     const qsizetype slash = remote.lastIndexOf(u'/');
     const QString name = remote.mid(slash + 1);
     m_partPath = remote.left(slash + 1) + PublishRules::PartName(name);
+    m_recordedSeconds = next.recordedSeconds;
+    m_listedPath = next.listedPath;
+    if (m_recordedSeconds) {
+        // Left out only while the server still gives the copy this project sent its time to the second.
+        m_step = Step::CheckingTime;
+        SendCommand(modifyTime(remote));
+        return;
+    }
+    beginFile();
+}
+
+bool UploadQueue::holdSite()
+{
+    if (m_held && m_held->isStillAtPath())
+        return true;
+    auto fresh = std::make_shared<const platform::SiteFolder>(m_siteFolder);
+    if (fresh->replaced()) {
+        stop(platform::siteFolderReplacedText(fresh->path()));
+        return false;
+    }
+    if (!fresh->isOpen()) {
+        stop(ErrorWhileUploading() + QStringLiteral("\n\n") + FolderMoved());
+        return false;
+    }
+    m_held = std::move(fresh);
+    return true;
+}
+
+void UploadQueue::beginFile()
+{
+    if (!openFile())
+        return;
+    const QString &remote = m_filePath;
+    const qsizetype slash = remote.lastIndexOf(u'/');
     RuntimeExceptionPlus::DebugLog(QStringLiteral("Sending publish file command: ") + remote);
     const QString folder = slash > 0 ? remote.left(slash) : QStringLiteral("/");
     if (folder != m_sessionFolder) {
@@ -141,21 +198,73 @@ void UploadQueue::GetNextItem()
     storeFile();
 }
 
+bool UploadQueue::openFile()
+{
+    m_source.reset();
+    const auto leftOut = [this](const QString &why) {
+        send(QStringLiteral("File left out"), m_file.NativePath() + QStringLiteral(": ") + why);
+        GetNextItem();
+        return false;
+    };
+    const std::optional<QString> relative = m_held->relativePath(m_file.NativePath());
+    if (!relative)
+        return leftOut(QStringLiteral("it is not inside the site folder"));
+    const platform::SiteFile found = m_held->resolve(*relative);
+    switch (found.outcome) {
+    case platform::SiteFile::Outcome::Replaced:
+        stop(platform::siteFolderReplacedText(m_held->path()));
+        return false;
+    case platform::SiteFile::Outcome::Outside:
+        return leftOut(QStringLiteral("it is a link to a file outside the site folder"));
+    case platform::SiteFile::Outcome::Missing:
+        stop(ErrorWhileUploading() + QStringLiteral("\n\n") + FolderMoved());
+        return false;
+    case platform::SiteFile::Outcome::Failed:
+        if (found.error == ENOENT || found.error == ENOTDIR) {
+            stop(ErrorWhileUploading() + QStringLiteral("\n\n") + FolderMoved());
+            return false;
+        }
+        return leftOut(platform::siteFileRefusalText(found.error));
+    case platform::SiteFile::Outcome::Found:
+        break;
+    }
+    // Judged before it is opened, and opened so that nothing put at the name since can block or redirect it.
+    if (!S_ISREG(found.info.st_mode))
+        return leftOut(platform::siteFileRefusalText(S_ISDIR(found.info.st_mode) ? EISDIR : EINVAL));
+    auto source = std::make_shared<platform::UniqueFd>(
+        ::openat(found.folder.get(), found.leaf.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!source->isValid() || ::fstat(source->get(), &info) != 0)
+        return leftOut(platform::siteFileRefusalText(errno));
+    if (!S_ISREG(info.st_mode))
+        return leftOut(platform::siteFileRefusalText(EINVAL));
+    // The local file as it goes up: a change made after this is sent again next time.
+    const PublishRules::LocalState local = PublishRules::StateOf(info);
+    m_fileSize = local.size;
+    m_fileModifiedNs = local.modifiedNs;
+    m_fileChangedNs = local.changedNs;
+    m_source = std::move(source);
+    return true;
+}
+
+void UploadQueue::upload(const QString &remotePath)
+{
+    auto action = std::make_shared<UploadAction>(remotePath, m_file.NativePath(), QByteArray(), true, false, false);
+    action->SetSource(m_source);
+    Perform(std::static_pointer_cast<FTPAction>(action));
+}
+
 void UploadQueue::storeFile()
 {
     const QString name = m_filePath.mid(m_filePath.lastIndexOf(u'/') + 1);
-    // The local file as it goes up: a change made after this is sent again next time.
-    const PublishRules::LocalState local = PublishRules::StateOf(m_file);
-    m_fileSize = local.size;
-    m_fileModifiedNs = local.modifiedNs;
     // A name with a leading space always goes up under the part name: stored directly it would land on
     // "_name", which may be a real file of the site.
     if (m_direct && !name.startsWith(u' ')) {
         m_step = Step::StoringDirect;
-        UploadFile(m_file.NativePath(), m_filePath, true, false);
+        upload(m_filePath);
     } else {
         m_step = Step::StoringPart;
-        UploadFile(m_file.NativePath(), m_partPath, true, false);
+        upload(m_partPath);
     }
 }
 
@@ -235,6 +344,8 @@ void UploadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
         if (child.isNull() || !admit(child, m_currentDirectory.ItemKind(i)))
             continue;
         bool skip = false;
+        const bool isFolder = m_currentDirectory.ItemKind(i) == platform::FolderItem::Kind::Folder;
+        Pending pending{child};
         const auto found = byName.constFind(remoteName(child.Name()).toLower());
         if (found != byName.cend()) {
             const std::shared_ptr<FTPListItem> &entry = *found;
@@ -244,9 +355,14 @@ void UploadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
             skip = m_sender && m_sender->SendMessage(QStringLiteral("PreventPublishFile"), child, entry);
             if (skip && entry->IsDirectory())
                 m_publishedDirectories.insert(entry->Path());
+            if (!skip && !isFolder && m_sender && entry->IsFile()) {
+                pending.recordedSeconds = m_sender->RecordedServerTime(child, *entry);
+                if (pending.recordedSeconds)
+                    pending.listedPath = entry->Path();
+            }
         }
-        if (m_currentDirectory.ItemKind(i) == platform::FolderItem::Kind::Folder || !skip)
-            m_items.push_back({child});
+        if (isFolder || !skip)
+            m_items.push_back(std::move(pending));
         else
             send(QStringLiteral("Skipping file..."), (*found)->Path(), child.Length());
     }
@@ -270,7 +386,7 @@ void UploadQueue::relisted(const std::shared_ptr<FTPListing> &listing)
         // Moved as the comparisons of the next run move theirs.
         if (entry->LastModified().isValid())
             entry->SetLastModified(entry->LastModified().toUTC().addSecs(static_cast<qint64>(TimeOffsetInSeconds)));
-        m_sender->FilePublished({file.file, file.size, file.modifiedNs, entry});
+        m_sender->FilePublished({file.file, file.size, file.modifiedNs, entry, file.changedNs, file.serverSeconds});
     }
     GetNextItem();
 }
@@ -284,6 +400,16 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't list the published folder: ") + response.Message());
         m_sent.remove(m_relisting);
         GetNextItem();
+        return;
+    }
+    if (step == Step::CheckingTime) {
+        // No time to the second: the record cannot tell this project's copy from another, so the file goes.
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("No server time of the published file: ") + response.Message());
+        beginFile();
+        return;
+    }
+    if (step == Step::RecordingTime) {
+        fileRecorded(std::nullopt);
         return;
     }
     if (step == Step::EnteringFolder) {
@@ -363,6 +489,19 @@ void UploadQueue::FileComplete(const QString &, const QString &, const QByteArra
 
 void UploadQueue::CustomSuccess(const std::shared_ptr<FTPCommand> &, const FTPResponse &response)
 {
+    if (m_step == Step::CheckingTime || m_step == Step::RecordingTime) {
+        const std::optional<qint64> seconds
+            = response.Code() == 213 ? PublishRules::ParseModifyTime(response.Message()) : std::nullopt;
+        if (m_step == Step::RecordingTime) {
+            fileRecorded(seconds);
+        } else if (seconds && seconds == m_recordedSeconds) {
+            send(QStringLiteral("Skipping file..."), m_listedPath, m_file.Length());
+            GetNextItem();
+        } else {
+            beginFile();
+        }
+        return;
+    }
     if (m_step != Step::CheckingSize)
         return;
     bool ok = false;
@@ -376,7 +515,9 @@ void UploadQueue::CustomSuccess(const std::shared_ptr<FTPCommand> &, const FTPRe
 
 void UploadQueue::checkedPart(qint64 size)
 {
-    const qint64 local = QFileInfo(m_file.NativePath()).size();
+    // The file read, as it is now (it may have grown while it went up).
+    struct stat info {};
+    const qint64 local = m_source && ::fstat(m_source->get(), &info) == 0 ? static_cast<qint64>(info.st_size) : m_fileSize;
     if (size >= 0 && size != local) {
         stop(QStringLiteral("The server holds %1 of the %2 bytes of %3: the upload was cut short.").arg(size).arg(local).arg(m_filePath),
              QStringLiteral("The published copy was left as it was. Publish again to send the file whole."));
@@ -409,14 +550,30 @@ void UploadQueue::DeleteSuccess(const QString &, bool)
     }
     m_direct = true;
     m_step = Step::StoringDirect;
-    UploadFile(m_file.NativePath(), m_filePath, true, false);
+    upload(m_filePath);
 }
 
 void UploadQueue::fileDone()
 {
+    m_source.reset();
+    // With the server's clock unknown the listing's dates are moved by the unknown offset, and the skip rule
+    // keeps nothing: every file needs the record.
+    const bool clockUnknown = TimeOffsetInSeconds == FTPGMTOffset::kUnknown * 60 * 60;
+    const bool recent = m_fileModifiedNs > QDateTime::currentMSecsSinceEpoch() * 1000000 - kRecentNs;
+    // Asked at once, so that another upload soon after is not taken for this one.
+    if (m_sender && m_sender->KeepsRecord() && (recent || clockUnknown)) {
+        m_step = Step::RecordingTime;
+        SendCommand(modifyTime(m_filePath));
+        return;
+    }
+    fileRecorded(std::nullopt);
+}
+
+void UploadQueue::fileRecorded(std::optional<qint64> serverSeconds)
+{
     const qsizetype slash = m_filePath.lastIndexOf(u'/');
     m_sent[slash > 0 ? m_filePath.left(slash) : QStringLiteral("/")].push_back(
-        {m_file, m_filePath.mid(slash + 1), m_fileSize, m_fileModifiedNs});
+        {m_file, m_filePath.mid(slash + 1), m_fileSize, m_fileModifiedNs, m_fileChangedNs, serverSeconds});
     send(QStringLiteral("File uploaded"), m_filePath);
     GetNextItem();
 }

@@ -20,11 +20,20 @@
 //
 // When a folder's walk is over and files went into it, the folder is listed once more and each of those
 // files is reported with its new listing entry (FilePublished), for the owner's record of what was sent.
+//
+// Every file is read through the site folder held open for the run (platform::SiteFolder, judged by the
+// pin its folder item carries): a site folder replaced at its path since the project was opened ends the
+// walk with the text Apply refuses it with, and a file that is no longer a regular file inside the folder
+// is left out. The server's time of a sent file to the second (MDTM) is asked just after its upload when
+// the owner keeps a record and the file changed within the hour (older files list newer than their local copy, so the skip rule keeps
+// them without a record); a file the owner's record would keep goes up unless MDTM still gives the time
+// recorded.
 
 #include <ftp/FTPListItem.h>
 #include <ftp/FTPQueue.h>
 
 #include <platform/FolderItem.h>
+#include <platform/SiteFolder.h>
 
 #include <QHash>
 #include <QSet>
@@ -44,6 +53,10 @@ struct PublishedFile {
     qint64 localModifiedNs = 0; // the local file's modification time, in nanoseconds since the epoch
     // The listing entry of the sent file, its date already moved by the clock offset.
     std::shared_ptr<FTPListItem> listed;
+    qint64 localChangedNs = 0; // the local file's change time (ctime), in nanoseconds since the epoch
+    // The server's time of the file to the second (MDTM, UTC) just after its upload; none when not asked
+    // or not given.
+    std::optional<qint64> serverSeconds;
 };
 
 class MessageSender
@@ -53,6 +66,11 @@ public:
     virtual bool SendMessage(const QString &name, const PublishValue &value, const PublishValue &extra) = 0;
     // Once a folder's files are all done, each file sent into it, with its new listing entry.
     virtual void FilePublished(const PublishedFile &) {}
+    // For a file with a namesake the skip rule sends: the server's time to the second (MDTM) at which the
+    // owner's record would leave it out. None: it goes up.
+    virtual std::optional<qint64> RecordedServerTime(const platform::FolderItem &, const FTPListItem &) { return std::nullopt; }
+    // Whether the owner keeps a record of what was sent: only then is a sent file's server time asked.
+    virtual bool KeepsRecord() const { return false; }
 };
 
 class UploadQueue : public FTPQueue
@@ -94,13 +112,17 @@ protected:
 private:
     enum class Step {
         None, CreatingFolder, Listing, EnteringFolder, StoringPart, CheckingSize, ListingPart, Renaming, DeletingReal,
-        RenamingAgain, DeletingPart, StoringDirect, Relisting
+        RenamingAgain, DeletingPart, StoringDirect, Relisting, CheckingTime, RecordingTime
     };
     // A local item to publish, or (relist) the mark that a folder's children are all done: its files sent
     // this run are looked up in a new listing of the folder, for the owner to remember.
     struct Pending {
+        Pending(platform::FolderItem folderItem, bool relistMark = false) : item(std::move(folderItem)), relist(relistMark) {}
         platform::FolderItem item;
         bool relist = false;
+        // A file the owner's record keeps while MDTM gives this time; its listing entry's path.
+        std::optional<qint64> recordedSeconds;
+        QString listedPath;
     };
     // A file sent into a folder this run, as it was when it went up.
     struct Sent {
@@ -108,6 +130,8 @@ private:
         QString name; // on the server
         qint64 size = 0;
         qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        std::optional<qint64> serverSeconds;
     };
 
     void GetNextItem();
@@ -122,6 +146,17 @@ private:
     void send(const QString &name, const PublishValue &value, const PublishValue &extra = {});
     void stop(const QString &message, const QString &explanation = {});
     void fileDone();
+    // The file's upload is over (its server time asked when it was asked for): remembered for the relist.
+    void fileRecorded(std::optional<qint64> serverSeconds);
+    // The site folder held for the run, opened again when its path names another folder now; false, the
+    // walk stopped, when the folder there was replaced since it was pinned or is gone.
+    bool holdSite();
+    // Starts m_file's upload (its paths set): into its folder first when the session is elsewhere.
+    void beginFile();
+    // Opens m_file through the held site folder into m_source, its state read from the open file; false
+    // when it is not sent (the walk told why, or stopped).
+    bool openFile();
+    void upload(const QString &remotePath);
     // Stores m_file (its paths set): under the part name, or directly once the server refused a rename.
     void storeFile();
     // The part is on the server with `size` bytes (-1: no size known): renamed when it is whole.
@@ -132,6 +167,11 @@ private:
     QString m_relisting;                      // the remote folder being relisted
     qint64 m_fileSize = 0;                    // m_file as it went up
     qint64 m_fileModifiedNs = 0;
+    qint64 m_fileChangedNs = 0;
+    std::shared_ptr<const platform::UniqueFd> m_source; // m_file, open
+    std::optional<qint64> m_recordedSeconds;            // what MDTM must give for m_file to be left out
+    QString m_listedPath;
+    std::shared_ptr<const platform::SiteFolder> m_held;
     platform::FolderItem m_siteFolder;
     platform::FolderItem m_currentDirectory;
     MessageSender *m_sender = nullptr;

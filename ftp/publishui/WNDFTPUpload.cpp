@@ -10,6 +10,7 @@
 #include <foundation/mLocalization.h>
 #include <platform/Desktop.h>
 #include <platform/Dialogs.h>
+#include <platform/SiteFolder.h>
 #include <platform/ui/CheckBox.h>
 #include <platform/ui/Label.h>
 #include <platform/ui/TextField.h>
@@ -256,10 +257,13 @@ void WNDFTPUpload::connectSocket()
     connect(mySocket, &FTPSync::publishLoginFailed, this, [this] { EnableControls(true); });
     connect(mySocket, &FTPSync::runDisconnected, this, [this] { EnableControls(true); });
     connect(mySocket, &FTPSync::done, this, &WNDFTPUpload::runDone);
-    // The skip rule, and the files this project sent that the listing cannot tell from the local copy (its
-    // dates are to the minute): unchanged on both sides since, they stay.
-    mySocket->SetPreventPublishFile([this](const platform::FolderItem &file, const FTPListItem &remote) {
-        return PublishRules::ShouldSkip(file, &remote) || m_record.Unchanged(file, remote);
+    // The skip rule; then the record of the files this project sent, which the listing cannot tell from the
+    // local copy (its dates are to the minute): unchanged on both sides since, to the server's second, they stay.
+    mySocket->SetPreventPublishFile([](const platform::FolderItem &file, const FTPListItem &remote) {
+        return PublishRules::ShouldSkip(file, &remote);
+    });
+    mySocket->SetRecordedTime([this](const platform::FolderItem &file, const FTPListItem &remote) {
+        return m_record.ServerTimeIfUnchanged(file, remote);
     });
     mySocket->SetFilePublished([this](const PublishedFile &sent) { m_record.Remember(sent); });
     connect(mySocket, &FTPSync::runDisconnected, this, [this] { saveRecord(); });
@@ -448,6 +452,15 @@ void WNDFTPUpload::BTNUpload_Action()
     UpdateFTPItem();
     if (SiteFolder.isNull() || !FileCommands::FileIsOK(SiteFolder)) {
         platform::Desktop::Beep();
+        return;
+    }
+    // Judged by the project's pin, as Apply and Update judge it: another folder put at the site folder's path
+    // since the project was opened is not published in its place (the run reads through the same check).
+    if (const platform::SiteFolder held(SiteFolder); held.replaced()) {
+        const QString why = platform::siteFolderReplacedText(held.path());
+        ShowStatus(why);
+        platform::Dialogs::messageBox(QStringLiteral("Your website was not published."), why, platform::Dialogs::Icon::Caution,
+                                      QStringLiteral("OK"), {}, this);
         return;
     }
     const PublishRules::ServerAddress address = PublishRules::ParseServer(TXTServer->text());

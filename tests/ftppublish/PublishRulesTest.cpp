@@ -98,3 +98,27 @@ TEST(PublishRules, PublishableAndSendableNames)
     EXPECT_FALSE(PublishRules::IsSendableName(QString(QStringLiteral("ab")).insert(1, QChar(0))));
     EXPECT_EQ(PublishRules::PartName(QStringLiteral("index.html")), QStringLiteral(".index.html.orvanta-part"));
 }
+
+TEST(PublishRules, ModifyTimeIsReadToTheSecondInUTC)
+{
+    struct Case {
+        const char *reply;
+        qint64 seconds; // -1: not a time
+    };
+    const Case cases[] = {
+        {"20231114221320", 1700000000},
+        {" 20231114221320\r\n", 1700000000},
+        {"20231114221320.987", 1700000000}, // the fraction is dropped, never rounded up
+        {"20260329023000", 1774751400},     // an hour a European clock change skips is still a UTC time
+        {"2023111422132", -1},
+        {"20231114221320x", -1},
+        {"2023111422132a", -1},
+        {"20231332221320", -1},
+        {"20231114256000", -1},
+        {"", -1},
+    };
+    for (const Case &c : cases) {
+        const std::optional<qint64> seconds = PublishRules::ParseModifyTime(QString::fromLatin1(c.reply));
+        EXPECT_EQ(seconds.value_or(-1), c.seconds) << c.reply;
+    }
+}

@@ -15,6 +15,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 using testsupport::Vsftpd;
 using testsupport::waitUntil;
 
@@ -283,4 +285,26 @@ TEST_F(PublishVsftpdTest, TrustPromptGuardsTheLogin)
         }
         FTPCertificateTrust::Forget(QStringLiteral("127.0.0.1"), server.port());
     }
+}
+
+// A named pipe among the site's files is not read (opening it would wait for a writer for ever): it is left
+// out with its reason, and the rest of the site goes up.
+TEST_F(PublishVsftpdTest, ANamedPipeInTheSiteIsLeftOutAndTheRunFinishes)
+{
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    const QString pipe = site.site() + QStringLiteral("/sub/feed.html");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    PublishRun run;
+    ASSERT_TRUE(run.publish(server, site.site())) << run.statuses.join(u'\n').toStdString() << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(run.statuses.contains(QStringLiteral("File left out:") + pipe
+                                      + QStringLiteral(": it is not a regular file (a named pipe, a device or a socket)")))
+        << run.statuses.join(u'\n').toStdString();
+    const QString remote = server.rootPath() + QStringLiteral("/site");
+    EXPECT_FALSE(QFileInfo::exists(remote + QStringLiteral("/sub/feed.html")));
+    ASSERT_TRUE(QFile::remove(pipe));
+    EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
+    EXPECT_EQ(partFiles(server.rootPath()), QStringList());
 }

@@ -9,10 +9,15 @@
 #include <tests/support/Pyftpd.h>
 #include <tests/support/Vsftpd.h>
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using testsupport::Pyftpd;
 using testsupport::Vsftpd;
@@ -220,6 +225,116 @@ TEST_F(PublishRunTest, AFileThisProjectSentAndNobodyChangedIsNotSentAgain)
         }
     }
     EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
+}
+
+namespace {
+
+// A file's modification time set `seconds` from now.
+void dateFromNow(const QString &path, qint64 seconds)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(QDateTime::currentSecsSinceEpoch() + seconds), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// Another client's copy of the server's file: other bytes of the same size, dated a second off within the
+// same minute, so the listing shows it exactly as before.
+void replaceWithinTheMinute(const QString &path)
+{
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_FALSE(bytes.isEmpty());
+    bytes[0] = bytes[0] == 'X' ? 'Y' : 'X';
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    // A second back, unless that is the minute before; a second ahead is waited for (the server lists a file
+    // dated ahead of its clock with the year instead of the time).
+    const time_t seconds = before.st_mtim.tv_sec % 60 != 0 ? before.st_mtim.tv_sec - 1 : before.st_mtim.tv_sec + 1;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    ASSERT_TRUE(waitUntil([seconds] { return QDateTime::currentSecsSinceEpoch() > seconds; }, 5000));
+}
+
+} // namespace
+
+// robots.txt is dated ahead of the server's clock, so the listing always shows it older and only the record
+// of what this project sent leaves it out: while nobody changed it, at one MDTM a run. The server holding
+// another version, or a local edit that kept the size and set the modification time back, sends it again,
+// and the run after that leaves it once more. A server without MDTM cannot tell its copy apart: the file
+// goes up every time, as before the record existed.
+TEST_F(PublishRunTest, TheRecordKeepsAFileOnlyWhileTheServerHoldsTheCopySent)
+{
+    if (!Vsftpd::available())
+        GTEST_SKIP() << "vsftpd is not installed";
+    struct Case {
+        const char *what;
+        const char *config;
+        std::function<void(const QString &local, const QString &remote)> change; // none: nothing changes
+    };
+    const Case cases[] = {
+        {"a same-size edit with its modification time restored", "",
+         [](const QString &local, const QString &) {
+             struct stat before {};
+             ASSERT_EQ(::stat(QFile::encodeName(local).constData(), &before), 0);
+             QFile file(local);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("User-agent: *\nDisallow: /secret/\n\n"); // the size of the sent copy
+             file.close();
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(local).constData(), times, 0), 0);
+         }},
+        {"another client's same-size upload within the minute", "",
+         [](const QString &, const QString &remote) { replaceWithinTheMinute(remote + QStringLiteral("/robots.txt")); }},
+        {"the remote folder refilled by someone else within the minute", "",
+         [](const QString &, const QString &remote) {
+             ASSERT_TRUE(QDir().rename(remote, remote + QStringLiteral(".before")));
+             ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), remote + QStringLiteral(".before"), remote}), 0);
+             ASSERT_TRUE(QDir(remote + QStringLiteral(".before")).removeRecursively());
+             replaceWithinTheMinute(remote + QStringLiteral("/robots.txt"));
+         }},
+        {"a server without MDTM", "cmds_denied=MDTM\n", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool exact = QByteArray(c.config).isEmpty();
+        Vsftpd server({}, {}, QString::fromLatin1(c.config));
+        ASSERT_TRUE(server.started());
+        PublishSite site;
+        const QString robots = site.site() + QStringLiteral("/robots.txt");
+        site.write(QStringLiteral("robots.txt"), "User-agent: *\nDisallow: /private/\n");
+        dateFromNow(robots, 24 * 3600);
+        const QString remote = remoteSite(server);
+        const QString renamed = QStringLiteral("RNTO ") + remote + QStringLiteral("/robots.txt");
+        const QString asked = QStringLiteral("MDTM ") + remote + QStringLiteral("/robots.txt");
+        // One run: the commands it sent.
+        const auto publish = [&] {
+            const qsizetype mark = server.log().size();
+            WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
+            typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
+            EXPECT_TRUE(upload(w)) << dump().toStdString();
+            return loggedFtpCommands(server.log(), mark);
+        };
+        const QStringList first = publish();
+        ASSERT_TRUE(first.contains(renamed));
+        // The files dated a day back list newer than their copies: their server time is never asked.
+        EXPECT_EQ(matching(first, {QStringLiteral("MDTM")}), QStringList{asked});
+
+        const QStringList unchanged = publish();
+        EXPECT_EQ(matching(unchanged, {QStringLiteral("RNTO")}), exact ? QStringList() : QStringList{renamed});
+        if (exact) {
+            EXPECT_EQ(matching(unchanged, {QStringLiteral("MDTM")}), QStringList{asked});
+        }
+        if (!c.change)
+            continue;
+
+        c.change(robots, remote);
+        EXPECT_EQ(matching(publish(), {QStringLiteral("RNTO")}), QStringList{renamed});
+        EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
+        EXPECT_EQ(matching(publish(), {QStringLiteral("RNTO")}), QStringList()) << "what was sent is kept again";
+    }
 }
 
 // Stop halfway through an 8 MB file, and in another run a killed session: the real name keeps its old
