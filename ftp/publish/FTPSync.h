@@ -8,6 +8,8 @@
 
 #include <ftp/FTPSocket.h>
 
+#include <QTimer>
+
 #include <functional>
 #include <memory>
 
@@ -27,6 +29,15 @@ public:
     bool SendMessage(const QString &name, const PublishValue &value, const PublishValue &extra) override;
     void FilePublished(const PublishedFile &file) override;
     bool IsWorking() const { return m_working; }
+    // From SyncFolders until the run ends: done, a refused login, a time-out or a socket error.
+    bool IsRunning() const { return m_running; }
+    // Ends the run as the publishing window's Stop does, and done(false) follows (Stopped() true): a store
+    // under way is dropped and its temporary file deleted, a file already whole on the server is renamed
+    // into place, nothing further is walked; the clock probe, when it runs, finishes first (it deletes its
+    // marker); then the session ends (QUIT). Past kStopGraceMs the session is closed whatever is owed.
+    void Stop();
+    bool Stopped() const { return m_stopping; }
+    static constexpr int kStopGraceMs = 10000;
     void SetIsWorking(bool working) { m_working = working; }
     // The owner's answer to "may this file be left out"; none: every namesake is uploaded.
     void SetPreventPublishFile(PreventPublishFile rule) { m_prevent = std::move(rule); }
@@ -53,11 +64,17 @@ signals:
 private:
     void onLoggedIn();
     void onQueueCompleted(FTPQueue *queue);
+    // The run is over: running no more, then done.
+    void finish(bool finished);
+    void endStopped();
 
     int m_gmtOffset = -5000;
     bool m_isPublishing = false;
     bool m_working = false;
     bool m_listing = false;
+    bool m_running = false;
+    bool m_stopping = false;
+    QTimer m_stopGrace;
     std::shared_ptr<FTPGMTOffset> m_offset;
     std::shared_ptr<UploadQueue> m_uploads;
     PreventPublishFile m_prevent;
