@@ -591,7 +591,9 @@ void WNDFTPUpload::closeEvent(QCloseEvent *event)
             return;
         m_closing = true;
         mySocket->Stop();
-        platform::waitUntil([this] { return !mySocket->IsRunning(); }, QDeadlineTimer(FTPSync::kStopGraceMs + 2000));
+        // Until the QUIT has left too: at a quit the application may end right after this close.
+        platform::waitUntil([this] { return !mySocket->IsRunning() && mySocket->BytesLeftToSend() == 0; },
+                            QDeadlineTimer(FTPSync::kStopGraceMs + 2000));
     }
     m_closing = true;
     if (mySocket->IsConnected()) {
