@@ -53,7 +53,8 @@ public:
 
 signals:
     void updateStatus(const QString &status);
-    // The run's upload queue has ended; finished: its walk reached the end.
+    // The run's upload queue has ended (or could not start: the site folder gone), or a Stop ended the run
+    // in any phase; finished: its walk reached the end.
     void done(bool finished);
     void updateProgress(qint64 bytes);
     void publishLoginFailed();
