@@ -182,7 +182,8 @@ void App::Initialize()
     PublishOpeners::instance().browseRemoteFolder = [](const PublishOpeners::RemoteFolderRequest &request,
                                                        std::shared_ptr<MessageReceiver> receiver) {
         static std::shared_ptr<MessageReceiver> answered;
-        RemoteFolderPicker::Open(request.host, request.port, request.user, request.password, request.secure, receiver.get());
+        RemoteFolderPicker::Open(request.host, request.port, request.user, request.password, request.secure, receiver.get(),
+                                 request.folder);
         answered = std::move(receiver);
     };
     // The search-engine scripts: the updater (Help menu, local window) and the captcha windows of every query socket.

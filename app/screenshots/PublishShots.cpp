@@ -1,11 +1,12 @@
 // The screenshot mode's scenes of the publishing window "FTP Details": three saved accounts, a run under
-// way, a refused login, the success box and the certificate trust prompt.
+// way, a refused login, a stopped run, the quit question, the success box and the certificate trust prompt.
 #include "SceneFolder.h"
 #include "Screenshots.h"
 
 #include <ftp/FTPCertificateTrust.h>
 #include <ftp/publish/FTPAccounts.h>
 #include <ftp/publish/FTPSync.h>
+#include <ftp/publish/PublishRules.h>
 #include <ftp/publishui/WNDFTPUpload.h>
 
 #include <foundation/PreferenceKeys.h>
@@ -189,6 +190,34 @@ QImage loginFailed()
     return scene.grab();
 }
 
+// Stop's end: the window idle again, the bars at zero, the status telling how far the run got.
+QImage stopped()
+{
+    PublishScene scene;
+    WNDFTPUpload *w = scene.window;
+    w->SetBytesMaximum(7'400'000);
+    emit w->mySocket->publishLoggedIn();
+    emit w->mySocket->runDisconnected();
+    w->ShowStatus(QStringLiteral("Publishing stopped: ") + PublishRules::SentSummary(16, 300, 1173));
+    return scene.grab();
+}
+
+// A quit while a run is under way asks first.
+QImage quitQuestion()
+{
+    PublishScene scene;
+    WNDFTPUpload *w = scene.window;
+    w->SetBytesMaximum(7'400'000);
+    emit w->mySocket->publishLoggedIn();
+    emit w->mySocket->updateProgress(3'100'000);
+    emit w->mySocket->updateStatus(QStringLiteral("File uploaded:/public_html/products/blue-widget-deluxe.html"));
+    return scene.withBox([w] {
+        platform::Dialogs::messageBox(QStringLiteral("Your website is still being published."),
+                                      QStringLiteral("If you quit now, the publish stops as the Stop button stops it."),
+                                      platform::Dialogs::Icon::Caution, QStringLiteral("&Quit"), QStringLiteral("&Cancel"), w);
+    });
+}
+
 // The run's last page is up and the bar full when the box comes.
 QImage successBox()
 {
@@ -236,6 +265,13 @@ QList<ScreenshotScene> publishScenes()
         {QStringLiteral("publish-login-failed"),
          QStringLiteral("A refused login: the server's reply after \"Login Failed: \", Upload and the fields enabled again."),
          [] { return loginFailed(); }, 472},
+        {QStringLiteral("publish-stopped"),
+         QStringLiteral("After Stop: the window idle again, the bars at zero, the status telling how many files were sent and how many "
+                        "were already up to date."),
+         [] { return stopped(); }, 472},
+        {QStringLiteral("publish-quit-question"),
+         QStringLiteral("A quit while a publish runs: the question, Quit (which stops the publish as Stop does) or Cancel."),
+         [] { return quitQuestion(); }, 472},
         {QStringLiteral("publish-success"),
          QStringLiteral("The box after a finished run; the window closes once it is dismissed."), [] { return successBox(); }, 472},
         {QStringLiteral("publish-trust-prompt"),

@@ -10,6 +10,8 @@
 
 FTPSync::FTPSync(QObject *parent) : FTPSocket(parent)
 {
+    m_stopGrace.setSingleShot(true);
+    connect(&m_stopGrace, &QTimer::timeout, this, &FTPSync::endStopped);
     connect(this, &FTPSocket::loggedIn, this, &FTPSync::onLoggedIn);
     connect(this, &FTPSocket::listReceived, this, [this](const std::shared_ptr<FTPListing> &, bool) {
         if (!m_listing)
@@ -21,6 +23,8 @@ FTPSync::FTPSync(QObject *parent) : FTPSocket(parent)
     });
     connect(this, &FTPSocket::queueCompleted, this, &FTPSync::onQueueCompleted);
     connect(this, &FTPSocket::loginFailed, this, [this](const FTPResponse &response) {
+        m_running = false;
+        m_stopGrace.stop();
         emit publishLoginFailed();
         emit updateStatus(QStringLiteral("Login Failed: ") + response.Message());
     });
@@ -35,10 +39,14 @@ FTPSync::FTPSync(QObject *parent) : FTPSocket(parent)
         emit updateStatus(QStringLiteral("Timed out, check your internet connection then press the upload button to restart where "
                                          "publishing stopped. ")
                           + response.Message());
+        m_running = false;
+        m_stopGrace.stop();
         emit runDisconnected();
     });
     connect(this, &FTPSocket::tcpError, this, [this](int code) {
         emit updateStatus(QStringLiteral("TCP Error: ") + mServer::ReturnSocketError(code));
+        m_running = false;
+        m_stopGrace.stop();
         emit runDisconnected();
     });
     connect(this, &FTPSocket::transferProgress, this, [this](qint64, qint64, qint64 step) {
@@ -60,6 +68,9 @@ void FTPSync::SyncFolders(const QString &remote, const platform::FolderItem &loc
     m_uploads.reset();
     m_listing = false;
     m_working = true;
+    m_running = true;
+    m_stopping = false;
+    m_stopGrace.stop();
     emit updateStatus(QStringLiteral("Connecting..."));
     SetUTF8(true);
     SetExplicitTLS(secure);
@@ -75,9 +86,48 @@ void FTPSync::onLoggedIn()
     ListFiles(remotePath, false);
 }
 
+void FTPSync::Stop()
+{
+    if (!m_running || m_stopping)
+        return;
+    m_stopping = true;
+    m_stopGrace.start(kStopGraceMs);
+    if (m_uploads && CurrentSequence() == m_uploads) {
+        // The queue's own replies end it (queueCompleted); a store under way is dropped now.
+        if (m_uploads->RequestStop())
+            Abort(false);
+        return;
+    }
+    if (m_offset && CurrentSequence() == m_offset)
+        return; // it deletes its marker, then onQueueCompleted ends the run
+    // Logging in, the first listing, or idle after it failed: nothing of the run's is on the server. Ended
+    // from the loop, as the socket's events are, not inside the caller's call.
+    QMetaObject::invokeMethod(this, &FTPSync::endStopped, Qt::QueuedConnection);
+}
+
+void FTPSync::endStopped()
+{
+    if (!m_running)
+        return;
+    if (IsConnected())
+        DisconnectFromServer();
+    finish(false);
+}
+
+void FTPSync::finish(bool finished)
+{
+    m_running = false;
+    m_stopGrace.stop();
+    emit done(finished);
+}
+
 void FTPSync::onQueueCompleted(FTPQueue *queue)
 {
     if (m_offset && queue == m_offset.get()) {
+        if (m_stopping) {
+            endStopped();
+            return;
+        }
         m_gmtOffset = static_cast<int>(std::lround(m_offset->TimeOffsetInHours()));
         emit updateStatus(QStringLiteral("Syncing files..."));
         m_isPublishing = true;
@@ -85,12 +135,19 @@ void FTPSync::onQueueCompleted(FTPQueue *queue)
         m_uploads->TimeOffsetInSeconds = static_cast<double>(m_gmtOffset) * 60 * 60;
         m_uploads->doPublishAllFiles = doPublishAllFiles;
         m_uploads->UploadItems(remotePath, LocalFolder, this, true);
-        // A site folder gone before the walk queues nothing, and nothing is started.
-        Perform(m_uploads);
+        // A site folder gone before the walk queues nothing (its box told why): the run ends here, as
+        // no queue will complete.
+        if (!Perform(m_uploads) || CurrentSequence() != m_uploads)
+            finish(false);
         return;
     }
-    if (m_uploads && queue == m_uploads.get())
-        emit done(m_uploads->Finished);
+    if (m_uploads && queue == m_uploads.get()) {
+        if (m_stopping) {
+            endStopped();
+            return;
+        }
+        finish(m_uploads->Finished);
+    }
 }
 
 bool FTPSync::SendMessage(const QString &name, const PublishValue &value, const PublishValue &extra)

@@ -8,6 +8,8 @@
 
 #include <ftp/FTPSocket.h>
 
+#include <QTimer>
+
 #include <functional>
 #include <memory>
 
@@ -30,6 +32,15 @@ public:
     std::optional<qint64> RecordedServerTime(const platform::FolderItem &file, const FTPListItem &remote) override;
     bool KeepsRecord() const override { return static_cast<bool>(m_published); }
     bool IsWorking() const { return m_working; }
+    // From SyncFolders until the run ends: done, a refused login, a time-out or a socket error.
+    bool IsRunning() const { return m_running; }
+    // Ends the run as the publishing window's Stop does, and done(false) follows (Stopped() true): a store
+    // under way is dropped and its temporary file deleted, a file already whole on the server is renamed
+    // into place, nothing further is walked; the clock probe, when it runs, finishes first (it deletes its
+    // marker); then the session ends (QUIT). Past kStopGraceMs the session is closed whatever is owed.
+    void Stop();
+    bool Stopped() const { return m_stopping; }
+    static constexpr int kStopGraceMs = 10000;
     void SetIsWorking(bool working) { m_working = working; }
     // The owner's answer to "may this file be left out"; none: every namesake is uploaded.
     void SetPreventPublishFile(PreventPublishFile rule) { m_prevent = std::move(rule); }
@@ -47,7 +58,8 @@ public:
 
 signals:
     void updateStatus(const QString &status);
-    // The run's upload queue has ended; finished: its walk reached the end.
+    // The run's upload queue has ended (or could not start: the site folder gone), or a Stop ended the run
+    // in any phase; finished: its walk reached the end.
     void done(bool finished);
     void updateProgress(qint64 bytes);
     void publishLoginFailed();
@@ -58,11 +70,17 @@ signals:
 private:
     void onLoggedIn();
     void onQueueCompleted(FTPQueue *queue);
+    // The run is over: running no more, then done.
+    void finish(bool finished);
+    void endStopped();
 
     int m_gmtOffset = -5000;
     bool m_isPublishing = false;
     bool m_working = false;
     bool m_listing = false;
+    bool m_running = false;
+    bool m_stopping = false;
+    QTimer m_stopGrace;
     std::shared_ptr<FTPGMTOffset> m_offset;
     std::shared_ptr<UploadQueue> m_uploads;
     PreventPublishFile m_prevent;

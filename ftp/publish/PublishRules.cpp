@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTimeZone>
+#include <QLocale>
 
 #include <sys/stat.h>
 
@@ -102,26 +103,46 @@ bool IsSendableName(const QString &name)
     return !name.contains(u'\r') && !name.contains(u'\n') && !name.contains(QChar(0));
 }
 
-qint64 LogicalSize(const platform::FolderItem &folder)
+SiteMeasure Measure(const platform::FolderItem &folder)
 {
-    qint64 total = 0;
+    SiteMeasure total;
     const int count = folder.Count();
     for (int i = 1; i <= count; ++i) {
         const QString name = folder.ItemName(i);
         if (!IsPublishableName(name) || !IsSendableName(name))
             continue;
         switch (folder.ItemKind(i)) {
-        case platform::FolderItem::Kind::Folder:
-            total += LogicalSize(folder.Child(name));
+        case platform::FolderItem::Kind::Folder: {
+            const SiteMeasure inner = Measure(folder.Child(name));
+            total.bytes += inner.bytes;
+            total.files += inner.files;
             break;
+        }
         case platform::FolderItem::Kind::File:
-            total += folder.Child(name).Length();
+            total.bytes += folder.Child(name).Length();
+            ++total.files;
             break;
         default:
             break;
         }
     }
     return total;
+}
+
+qint64 LogicalSize(const platform::FolderItem &folder)
+{
+    return Measure(folder).bytes;
+}
+
+QString SentSummary(qint64 sent, qint64 upToDate, qint64 total)
+{
+    // The texts are English, so are their digit groups.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QString text = total == 1 ? QStringLiteral("%1 of %2 file was sent") : QStringLiteral("%1 of %2 files were sent");
+    text = text.arg(english.toString(sent), english.toString(total));
+    if (upToDate > 0)
+        text += QStringLiteral(" (%1 already up to date)").arg(english.toString(upToDate));
+    return text + u'.';
 }
 
 bool ConfirmPlainLogin(bool secure, const QString &user, const QString &password, QWidget *parent)

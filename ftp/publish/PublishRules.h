@@ -55,6 +55,15 @@ bool IsSendableName(const QString &name);
 // The logical bytes of the files a run may upload (publishable, not links), in 64 bits: the progress
 // bar's maximum, in the same measure as a skipped file's advance.
 qint64 LogicalSize(const platform::FolderItem &folder);
+// Those files and their logical bytes, in one walk: what Upload measures before a run.
+struct SiteMeasure {
+    qint64 bytes = 0;
+    qint64 files = 0;
+};
+SiteMeasure Measure(const platform::FolderItem &folder);
+// How far a stopped run got: "16 of 1,173 files were sent.", with the files left out as up to date when
+// there were any ("16 of 1,173 files were sent (300 already up to date).").
+QString SentSummary(qint64 sent, qint64 upToDate, qint64 total);
 
 // Before a login sends a password over plain FTP (secure off, a user and a password given), asks the user
 // through the dialog service whether to log in anyway; the mirror's pane, Browse and Upload ask the same.

@@ -45,6 +45,10 @@ void UploadQueue::UploadItems(const QString &remotePath, const platform::FolderI
     m_publishedDirectories.clear();
     Finished = false;
     m_stopReason.clear();
+    m_stopRequested = false;
+    m_partOnServer = false;
+    m_sentFiles = 0;
+    m_skippedFiles = 0;
     m_sessionFolder.clear();
     m_direct = false;
     myRemotePath = remotePath;
@@ -73,6 +77,34 @@ void UploadQueue::stop(const QString &message, const QString &explanation)
     m_step = Step::None;
     m_stopReason = message;
     platform::Dialogs::messageBox(message, explanation, platform::Dialogs::Icon::Caution);
+    endEarly();
+}
+
+void UploadQueue::endEarly()
+{
+    m_step = Step::None;
+    if (!m_partOnServer)
+        return;
+    // Left under its temporary name it would lie on the server for good; its reply ends the walk.
+    m_partOnServer = false;
+    m_step = Step::DeletingLeftPart;
+    Delete(m_partPath, false);
+}
+
+bool UploadQueue::RequestStop()
+{
+    if (m_stopRequested)
+        return false;
+    m_stopRequested = true;
+    return Storing();
+}
+
+void UploadQueue::leftPartGone()
+{
+    m_step = Step::None;
+    // Stopped by the user: the folders that received files are still listed, for the record of what was sent.
+    if (m_stopRequested)
+        GetNextItem();
 }
 
 QString UploadQueue::remoteFolderOf(const platform::FolderItem &folder) const
@@ -98,6 +130,10 @@ QString UploadQueue::sentKey(const platform::FolderItem &folder) const
 void UploadQueue::GetNextItem()
 {
     m_step = Step::None;
+    // Stopped: nothing more is walked; the marks of the folders under way stay, so those that received
+    // files are listed once more.
+    if (m_stopRequested)
+        std::erase_if(m_items, [](const Pending &pending) { return !pending.relist; });
     while (!m_items.empty() && m_items.back().relist) {
         const platform::FolderItem folder = m_items.back().item;
         m_items.pop_back();
@@ -114,8 +150,8 @@ void UploadQueue::GetNextItem()
         // A folder swapped in at the site's path meanwhile: the run is not reported as the site published.
         if (!holdSite())
             return;
-        Finished = true;
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("GetNextItem: Finished Publishing"));
+        Finished = !m_stopRequested;
+        RuntimeExceptionPlus::DebugLog(Finished ? QStringLiteral("GetNextItem: Finished Publishing") : QStringLiteral("GetNextItem: Stopped"));
         return;
     }
     const Pending next = m_items.back();
@@ -256,6 +292,10 @@ void UploadQueue::upload(const QString &remotePath)
 
 void UploadQueue::storeFile()
 {
+    if (m_stopRequested) {
+        GetNextItem();
+        return;
+    }
     const QString name = m_filePath.mid(m_filePath.lastIndexOf(u'/') + 1);
     // A name with a leading space always goes up under the part name: stored directly it would land on
     // "_name", which may be a real file of the site.
@@ -264,6 +304,7 @@ void UploadQueue::storeFile()
         upload(m_filePath);
     } else {
         m_step = Step::StoringPart;
+        m_partOnServer = true;
         upload(m_partPath);
     }
 }
@@ -363,8 +404,10 @@ void UploadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
         }
         if (isFolder || !skip)
             m_items.push_back(std::move(pending));
-        else
+        else {
+            ++m_skippedFiles;
             send(QStringLiteral("Skipping file..."), (*found)->Path(), child.Length());
+        }
     }
     GetNextItem();
 }
@@ -395,6 +438,11 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
 {
     const int code = response.Code();
     const Step step = m_step;
+    if (step == Step::DeletingLeftPart) {
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't delete the part left: ") + response.Message());
+        leftPartGone();
+        return;
+    }
     if (step == Step::Relisting) {
         // Nothing remembered: the folder's files are compared as before next time.
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't list the published folder: ") + response.Message());
@@ -421,7 +469,7 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
     if (step == Step::CreatingFolder && (code == 550 || code == 250 || code == 521)) {
         const QString remote = remoteFolderOf(m_currentDirectory);
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Directory already exists at: ") + remote);
-        if (doPublishAllFiles) {
+        if (doPublishAllFiles || m_stopRequested) {
             AddFiles(m_currentDirectory);
             send(QStringLiteral("Directory created"), remote);
             GetNextItem();
@@ -472,6 +520,13 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
         return;
     }
     RuntimeExceptionPlus::DebugLog(QStringLiteral("UploadQueue.ProtocolError Error: ") + response.Message());
+    if (m_stopRequested) {
+        // The store the owner dropped for the Stop (or a failure on the way out): no box, the part goes.
+        endEarly();
+        if (m_step == Step::None)
+            GetNextItem();
+        return;
+    }
     stop(response.Message());
 }
 
@@ -531,16 +586,22 @@ void UploadQueue::checkedPart(qint64 size)
 
 void UploadQueue::RenameSuccess(const QString &, const QString &)
 {
+    m_partOnServer = false;
     fileDone();
 }
 
 void UploadQueue::DeleteSuccess(const QString &, bool)
 {
+    if (m_step == Step::DeletingLeftPart) {
+        leftPartGone();
+        return;
+    }
     if (m_step == Step::DeletingReal) {
         m_step = Step::RenamingAgain;
         Rename(m_partPath, m_filePath);
         return;
     }
+    m_partOnServer = false;
     const QString name = m_filePath.mid(m_filePath.lastIndexOf(u'/') + 1);
     if (name.startsWith(u' ')) {
         // Never stored directly (it would land on "_name"): the file stays unpublished this run.
@@ -549,6 +610,10 @@ void UploadQueue::DeleteSuccess(const QString &, bool)
         return;
     }
     m_direct = true;
+    if (m_stopRequested) {
+        GetNextItem();
+        return;
+    }
     m_step = Step::StoringDirect;
     upload(m_filePath);
 }
@@ -574,6 +639,7 @@ void UploadQueue::fileRecorded(std::optional<qint64> serverSeconds)
     const qsizetype slash = m_filePath.lastIndexOf(u'/');
     m_sent[slash > 0 ? m_filePath.left(slash) : QStringLiteral("/")].push_back(
         {m_file, m_filePath.mid(slash + 1), m_fileSize, m_fileModifiedNs, m_fileChangedNs, serverSeconds});
+    ++m_sentFiles;
     send(QStringLiteral("File uploaded"), m_filePath);
     GetNextItem();
 }

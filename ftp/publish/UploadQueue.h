@@ -28,6 +28,11 @@
 // the owner keeps a record and the file changed within the hour (older files list newer than their local copy, so the skip rule keeps
 // them without a record); a file the owner's record would keep goes up unless MDTM still gives the time
 // recorded.
+//
+// A walk that ends early never leaves its part behind: a part still on the server (a store cut or refused,
+// a part cut short, a rename refused) is deleted before the walk ends. RequestStop (the user's Stop) lets a
+// file that is whole on the server be renamed into place, has the owner drop a store under way (its part
+// then deleted), walks nothing further, and still lists the folders that received files.
 
 #include <ftp/FTPListItem.h>
 #include <ftp/FTPQueue.h>
@@ -88,8 +93,16 @@ public:
     bool StoresDirectly() const { return m_direct; }
     // A file's bytes are on the way (not a listing's): only these count as progress.
     bool Storing() const { return m_step == Step::StoringPart || m_step == Step::StoringDirect; }
-    // What ended a walk early (the text of its message box); empty while it runs or once it finished.
+    // What ended a walk early (the text of its message box); empty while it runs, once it finished, or
+    // when it was stopped (RequestStop).
     const QString &StopReason() const { return m_stopReason; }
+    // Ends the walk as soon as the wire allows (see above); Finished stays false. True: a store is under way
+    // and the owner drops it (FTPSocket::Abort(false)): the queue hears it failed and deletes its part.
+    bool RequestStop();
+    bool StopRequested() const { return m_stopRequested; }
+    // Files this walk sent (renamed into place or stored), and files it left out as up to date.
+    int SentFiles() const { return m_sentFiles; }
+    int SkippedFiles() const { return m_skippedFiles; }
 
     static QString ErrorWhileUploading() { return QStringLiteral("Error while uploading files to your FTP server."); }
     static QString FolderMoved()
@@ -112,7 +125,7 @@ protected:
 private:
     enum class Step {
         None, CreatingFolder, Listing, EnteringFolder, StoringPart, CheckingSize, ListingPart, Renaming, DeletingReal,
-        RenamingAgain, DeletingPart, StoringDirect, Relisting, CheckingTime, RecordingTime
+        RenamingAgain, DeletingPart, StoringDirect, Relisting, CheckingTime, RecordingTime, DeletingLeftPart
     };
     // A local item to publish, or (relist) the mark that a folder's children are all done: its files sent
     // this run are looked up in a new listing of the folder, for the owner to remember.
@@ -145,6 +158,10 @@ private:
     QString remoteFolderOf(const platform::FolderItem &folder) const;
     void send(const QString &name, const PublishValue &value, const PublishValue &extra = {});
     void stop(const QString &message, const QString &explanation = {});
+    // The walk goes no further: a part left on the server is deleted first (its reply ends the walk).
+    void endEarly();
+    // The left part's DELE answered: a stopped walk lists the folders that received files, else it is over.
+    void leftPartGone();
     void fileDone();
     // The file's upload is over (its server time asked when it was asked for): remembered for the relist.
     void fileRecorded(std::optional<qint64> serverSeconds);
@@ -184,6 +201,10 @@ private:
     QString m_filePath;
     QString m_partPath;
     QString m_stopReason;
+    bool m_stopRequested = false;
+    bool m_partOnServer = false; // the current file's part may be on the server under its temporary name
+    int m_sentFiles = 0;
+    int m_skippedFiles = 0;
     // The remote folder the session is in, as far as this walk knows (empty: not known). A file goes up from
     // inside its folder, so the upload needs no CWD there and back (four round trips) of its own.
     QString m_sessionFolder;

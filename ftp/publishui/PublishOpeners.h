@@ -21,6 +21,8 @@ struct PublishOpeners
         QString user;
         QString password;
         bool secure = false;
+        // The folder in the publishing window's field: the picker opens there (empty: the login's folder).
+        QString folder;
     };
 
     // Opens the remote-folder picker (SessionWin::Start in ftp/ui/) with the request. The picker answers

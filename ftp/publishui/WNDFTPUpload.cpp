@@ -10,6 +10,8 @@
 #include <foundation/mLocalization.h>
 #include <platform/Desktop.h>
 #include <platform/Dialogs.h>
+#include <platform/Localization.h>
+#include <platform/MainThread.h>
 #include <platform/SiteFolder.h>
 #include <platform/ui/CheckBox.h>
 #include <platform/ui/Label.h>
@@ -441,7 +443,8 @@ void WNDFTPUpload::BevelButton1_Action()
         return;
     if (!m_browseReceiver)
         m_browseReceiver = std::make_shared<BrowseReceiver>(this);
-    open({address.host, address.port, TXTName->text(), TXTPass->text(), chkSecure->Value()}, m_browseReceiver);
+    // The picker opens at the folder in the field (at the login's folder when that cannot be listed).
+    open({address.host, address.port, TXTName->text(), TXTPass->text(), chkSecure->Value(), TXTDir->text()}, m_browseReceiver);
 }
 
 void WNDFTPUpload::BTNUpload_Action()
@@ -469,13 +472,25 @@ void WNDFTPUpload::BTNUpload_Action()
         ShowStatus(QStringLiteral("Not a server address: ") + TXTServer->text());
         return;
     }
+    // A password the store will not keep is told now, before the encryption question, as the wizard does.
+    const QPointer<WNDFTPUpload> self(this);
+    saveAccountsForUpload();
+    if (!self)
+        return;
+    if (const FTPAccountItemPtr account = LSTAccounts->SelCount() == 1 ? AccountOfRow(LSTAccounts->ListIndex()) : nullptr) {
+        FTPAccounts::TellUnremembered({account}, this);
+        if (!self)
+            return;
+    }
     if (!PublishRules::ConfirmPlainLogin(chkSecure->Value(), TXTName->text(), TXTPass->text(), this))
         return;
     mySocket->SetTimeout(kStepTimeout);
     EnableControls(false);
     ShowStatus(QStringLiteral("Calculating Folder Size..."));
     // The same measure as the run's advances: the bytes of the files a run may upload.
-    SetBytesMaximum(PublishRules::LogicalSize(SiteFolder));
+    const PublishRules::SiteMeasure measure = PublishRules::Measure(SiteFolder);
+    m_filesTotal = measure.files;
+    SetBytesMaximum(measure.bytes);
     ShowStatus(mLocalization::kConnecting());
     mySocket->doPublishAllFiles = chkUploadAllFiles->Value();
     m_record = PublishRecord::Load(SiteFolder, address.host, address.port, TXTName->text());
@@ -490,22 +505,45 @@ void WNDFTPUpload::runDone(bool finished)
         mySocket->DisconnectFromServer();
     BTNStop->setEnabled(false);
     saveRecord();
+    if (m_closing)
+        return;
+    const UploadQueue *queue = mySocket->Queue();
+    if (mySocket->Stopped()) {
+        // Stop's end: idle again, told how far the run got.
+        EnableControls(true);
+        ShowStatus(QStringLiteral("Publishing stopped: ")
+                   + PublishRules::SentSummary(queue ? queue->SentFiles() : 0, queue ? queue->SkippedFiles() : 0, m_filesTotal));
+        setBar(PBCurrentFile, 0, 0);
+        setBytesSent(0);
+        return;
+    }
     if (!finished) {
         // The walk stopped early (its own message box told why): the run can be started again.
-        const UploadQueue *queue = mySocket->Queue();
         const QString reason = queue ? queue->StopReason().section(u'\n', 0, 0) : QString();
         ShowStatus(QStringLiteral("Publishing stopped: ") + reason);
         EnableControls(true);
         return;
     }
-    platform::Dialogs::messageBox(QStringLiteral("Your website has been successfully published to your server."),
-                                  QStringLiteral("Your optimized website has been published."), platform::Dialogs::Icon::Note,
-                                  QStringLiteral("OK"), {}, this);
+    if (queue && queue->SentFiles() == 0)
+        platform::Dialogs::messageBox(QStringLiteral("Your website on the server is already up to date: no file needed sending."), {},
+                                      platform::Dialogs::Icon::Note, QStringLiteral("OK"), {}, this);
+    else
+        platform::Dialogs::messageBox(QStringLiteral("Your website has been successfully published to your server."),
+                                      QStringLiteral("Your optimized website has been published."), platform::Dialogs::Icon::Note,
+                                      QStringLiteral("OK"), {}, this);
     close();
 }
 
 void WNDFTPUpload::BTNStop_Action()
 {
+    if (mySocket->IsRunning()) {
+        // The run ends from the server's replies (the temporary file deleted first), then done tells how far
+        // it got; Stop is pressed once.
+        BTNStop->setEnabled(false);
+        ShowStatus(QStringLiteral("Stopping..."));
+        mySocket->Stop();
+        return;
+    }
     mySocket->DisconnectFromServer();
     saveRecord();
     EnableControls(true);
@@ -535,9 +573,42 @@ void WNDFTPUpload::showBytes()
 
 // ----- closing -----
 
+bool WNDFTPUpload::CancelQuit()
+{
+    if (!mySocket->IsRunning())
+        return false;
+    platform::Dialogs::Request request;
+    request.message = platform::LocalizedText(QStringLiteral("WNDFTPUpload.kQuitWhilePublishing"),
+                                              QStringLiteral("Your website is still being published."));
+    request.explanation = platform::LocalizedText(QStringLiteral("WNDFTPUpload.kQuitWhilePublishingExplanation"),
+                                                  QStringLiteral("If you quit now, the publish stops as the Stop button stops it."));
+    request.icon = platform::Dialogs::Icon::Caution;
+    request.actionCaption = QStringLiteral("&Quit");
+    request.cancelCaption = QStringLiteral("&Cancel");
+    request.parent = this;
+    return platform::Dialogs::ask(request).button != platform::Dialogs::Button::Action;
+}
+
 void WNDFTPUpload::closeEvent(QCloseEvent *event)
 {
-    // Never asks, never refuses: a run is ended and the list is saved.
+    // A close while other windows stay asks nothing; the last window's close is a quit and is asked as
+    // one (a quit already agreed to was asked before). Either way a run ends as Stop ends it, its
+    // temporary file deleted on the server, within the stop's grace; then the list is saved.
+    if (!m_closing && mySocket->IsRunning()) {
+        const QPointer<WNDFTPUpload> self(this);
+        if (!platform::Window::quitAgreed() && closingQuits() && CancelQuit()) {
+            event->ignore();
+            return;
+        }
+        if (!self)
+            return;
+        m_closing = true;
+        mySocket->Stop();
+        // Until the QUIT has left too: at a quit the application may end right after this close.
+        platform::waitUntil([this] { return !mySocket->IsRunning() && mySocket->BytesLeftToSend() == 0; },
+                            QDeadlineTimer(FTPSync::kStopGraceMs + 2000));
+    }
+    m_closing = true;
     if (mySocket->IsConnected()) {
         mySocket->DisconnectFromServer();
         mySocket->Close();
@@ -560,4 +631,36 @@ void WNDFTPUpload::saveAccounts()
         if (FTPAccountItemPtr account = AccountOfRow(row))
             rows.append(std::move(account));
     FTPAccounts::SaveEdits(m_loaded->AccountItems, rows);
+}
+
+void WNDFTPUpload::saveAccountsForUpload()
+{
+    if (m_saved || !m_loaded)
+        return;
+    QList<FTPAccountItemPtr> rows;
+    for (int row = 0; row < LSTAccounts->ListCount(); ++row)
+        if (FTPAccountItemPtr account = AccountOfRow(row))
+            rows.append(std::move(account));
+    // The stored list keeps the objects it is given: it gets copies, so the rows' later edits stay changes
+    // against what was saved (their origins) for the close to apply.
+    QHash<const FTPAccountItem *, FTPAccountItemPtr> copies;
+    auto copyOf = [&](const FTPAccountItemPtr &account) {
+        FTPAccountItemPtr &copy = copies[account.get()];
+        if (!copy)
+            copy = std::make_shared<FTPAccountItem>(*account);
+        return copy;
+    };
+    QList<FTPAccountItemPtr> loaded, edited;
+    for (const FTPAccountItemPtr &account : std::as_const(m_loaded->AccountItems))
+        if (account)
+            loaded.append(copyOf(account));
+    for (const FTPAccountItemPtr &account : std::as_const(rows))
+        edited.append(copyOf(account));
+    const QPointer<WNDFTPUpload> self(this);
+    FTPAccounts::SaveEdits(loaded, edited, FTPAccounts::Tell::Later);
+    if (!self)
+        return;
+    for (const FTPAccountItemPtr &account : std::as_const(rows))
+        account->SetOrigin(account->CurrentFields());
+    m_loaded->AccountItems = rows;
 }

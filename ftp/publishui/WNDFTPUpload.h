@@ -97,6 +97,9 @@ protected:
     ~WNDFTPUpload() override;
 
     void OpenEvent() override;
+    // A quit while a run is under way asks first ("Your website is still being published."); the close that
+    // follows ends the run as Stop does.
+    bool CancelQuit() override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -110,11 +113,16 @@ private:
     void setBytesSent(qint64 bytes);
     void showBytes();
     void saveAccounts();
+    // Applies the list's edits now (the store told of each password), so a password the store refuses is
+    // told at Upload, before any other question; the close applies what changes after.
+    void saveAccountsForUpload();
     // What the run sent, for the next run's comparison.
     void saveRecord();
 
     qint64 m_bytesSent = 0;
     qint64 m_bytesMaximum = 100;
+    qint64 m_filesTotal = 0; // the files the last Upload may send, for "N of M files were sent"
+    bool m_closing = false;  // the window is closing: a run's end shows nothing more
     std::shared_ptr<FTPAccounts> m_loaded;
     std::shared_ptr<MessageReceiver> m_browseReceiver;
     bool m_saved = false;

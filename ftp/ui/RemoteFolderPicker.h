@@ -10,7 +10,9 @@ class MessageReceiver;
 // receiver that is also a QObject is forgotten when it is destroyed; nothing else is sent to it.
 namespace RemoteFolderPicker {
 
+// folder: where the picker opens (the publishing window's field); empty, or a folder that cannot be listed:
+// the login's folder.
 void Open(const QString &host, int port, const QString &user, const QString &password, bool secure,
-          MessageReceiver *receiver);
+          MessageReceiver *receiver, const QString &folder = {});
 
 } // namespace RemoteFolderPicker

@@ -59,9 +59,14 @@ SessionWin::SessionWin() : WindowMenuWindow(Document), mySocket(std::make_unique
     AddMenuHandler(QStringLiteral("EditSelectAll"), [this] { return FileList->_EditSelectAll_Action(); });
 
     FTPSocket *s = mySocket.get();
-    connect(s, &FTPSocket::loggedIn, this, [this] { mySocket->ListFiles(QString(), true); });
-    connect(s, &FTPSocket::listReceived, this,
-            [this](const std::shared_ptr<FTPListing> &listing, bool) { mySocket_ListReceived(listing); });
+    connect(s, &FTPSocket::loggedIn, this, [this] {
+        m_opening = !m_startFolder.isEmpty();
+        mySocket->ListFiles(m_startFolder, true);
+    });
+    connect(s, &FTPSocket::listReceived, this, [this](const std::shared_ptr<FTPListing> &listing, bool) {
+        m_opening = false;
+        mySocket_ListReceived(listing);
+    });
     connect(s, &FTPSocket::progressChange, this, [this](const QString &task, const QString &detail) {
         ShowProgress();
         myProgress->Update(task, detail);
@@ -90,6 +95,12 @@ SessionWin::SessionWin() : WindowMenuWindow(Document), mySocket(std::make_unique
         ShowError(QStringLiteral("Login Failure"), reply.Text());
     });
     connect(s, &FTPSocket::protocolError, this, [this](const FTPResponse &reply) {
+        if (m_opening) {
+            // The folder in the field is not there (or not for this login): the login's folder instead.
+            m_opening = false;
+            mySocket->ListFiles(QString(), true);
+            return;
+        }
         if (ProgressWin *sheet = myProgress.data()) {
             myProgress.clear();
             sheet->close();
@@ -170,9 +181,11 @@ void SessionWin::resizeEvent(QResizeEvent *event)
 }
 
 void SessionWin::Start(const QString &host, int port, const QString &user, const QString &password, bool secure,
-                       MessageReceiver *receiver)
+                       MessageReceiver *receiver, const QString &folder)
 {
     myHost = host;
+    m_startFolder = folder.trimmed();
+    m_opening = false;
     setTitle(host + u'/');
     Show();
     mySocket->SetExplicitTLS(secure);

@@ -38,9 +38,10 @@ public:
     ~SessionWin() override;
 
     // Shows the window and logs in; with secure, explicit TLS (a certificate that fails the checks is
-    // shown to the user). The receiver, when it is a QObject too, is forgotten when it goes.
+    // shown to the user). The receiver, when it is a QObject too, is forgotten when it goes. The first
+    // listing is of folder; empty, or refused: of the login's folder, with no error shown.
     void Start(const QString &host, int port, const QString &user, const QString &password, bool secure,
-               MessageReceiver *receiver);
+               MessageReceiver *receiver, const QString &folder = {});
     // Lists a folder or a link; a file is left alone.
     void TakeAction(const FTPListItem &entry);
     void ShowError(const QString &title, const QString &message);
@@ -84,6 +85,8 @@ private:
     QPointer<ProgressWin> myProgress;
     QString myPath;
     QString myHost;
+    QString m_startFolder;
+    bool m_opening = false; // the first listing, of m_startFolder, is under way
     MessageReceiver *Receiver = nullptr;
     QPointer<QObject> m_receiverObject; // set when the receiver is a QObject: its end drops Receiver
     bool m_receiverIsObject = false;

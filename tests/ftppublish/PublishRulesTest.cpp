@@ -122,3 +122,43 @@ TEST(PublishRules, ModifyTimeIsReadToTheSecondInUTC)
         EXPECT_EQ(seconds.value_or(-1), c.seconds) << c.reply;
     }
 }
+
+TEST(PublishRules, SentSummaryTellsHowFarARunGot)
+{
+    const struct {
+        qint64 sent, upToDate, total;
+        const char *told;
+    } cases[] = {
+        {16, 0, 1173, "16 of 1,173 files were sent."},
+        {0, 0, 1, "0 of 1 file was sent."},
+        {1, 0, 1, "1 of 1 file was sent."},
+        {0, 0, 0, "0 of 0 files were sent."},
+        {16, 1000, 1173, "16 of 1,173 files were sent (1,000 already up to date)."},
+        {1234567, 0, 2000000, "1,234,567 of 2,000,000 files were sent."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PublishRules::SentSummary(c.sent, c.upToDate, c.total), QString::fromUtf8(c.told));
+}
+
+// The files Upload counts for "N of M files were sent" are the ones whose bytes the bar counts: hidden
+// names, links and folders left out.
+TEST(PublishRules, MeasureCountsThePublishableFiles)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("site/sub/empty"));
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(QStringLiteral("site/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("index.html"), "12345");
+    write(QStringLiteral(".htaccess"), "123");
+    write(QStringLiteral(".DS_Store"), "1234567");
+    write(QStringLiteral("sub/page.html"), "12");
+    write(QStringLiteral("sub/zero.txt"), "");
+    QFile::link(dir.filePath(QStringLiteral("site/index.html")), dir.filePath(QStringLiteral("site/sub/link.html")));
+    const PublishRules::SiteMeasure measure = PublishRules::Measure(platform::FolderItem(dir.filePath(QStringLiteral("site"))));
+    EXPECT_EQ(measure.files, 4);
+    EXPECT_EQ(measure.bytes, 10);
+    EXPECT_EQ(PublishRules::LogicalSize(platform::FolderItem(dir.filePath(QStringLiteral("site")))), 10);
+}

@@ -293,13 +293,14 @@ TEST(UploadQueue, AnswersToServerReplies)
         // Only a server that renames nothing gets the real names for the rest of the run.
         {"renames refused altogether", {}, {"550 Cannot overwrite\r\n"}, {}, {}, false, true, 0, {part, "1.html"}, 2,
          {"DELE /pub/1.html", "DELE /pub/" + part}, true, 0},
-        {"rename refused otherwise stops", {}, {"553 Bad name\r\n"}, {}, {}, false, false, 0, {part}, 1, none, false, 1},
+        // A walk that ends early deletes the part it left on the server.
+        {"rename refused otherwise stops", {}, {"553 Bad name\r\n"}, {}, {}, false, false, 0, {part}, 1, {"DELE /pub/" + part}, false, 1},
         // A 226 after a cut: the server's size of the part is held against the file's before the rename.
-        {"cut part never renamed", {}, {}, "213 0\r\n", {}, false, false, 0, {part}, 0, none, false, 1},
+        {"cut part never renamed", {}, {}, "213 0\r\n", {}, false, false, 0, {part}, 0, {"DELE /pub/" + part}, false, 1},
         {"no SIZE: the listing shows the part whole", {}, {}, "502 No\r\n",
          "-rw-r--r--    1 0        0               1 Jan 01  2024 " + part, false, true, 1, {part}, 1, none, false, 0},
         {"no SIZE: the listing shows the part cut", {}, {}, "502 No\r\n",
-         "-rw-r--r--    1 0        0               0 Jan 01  2024 " + part, false, false, 1, {part}, 0, none, false, 1},
+         "-rw-r--r--    1 0        0               0 Jan 01  2024 " + part, false, false, 1, {part}, 0, {"DELE /pub/" + part}, false, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -252,6 +252,64 @@ TEST_F(PublishVsftpdTest, ACutUploadNeverLeavesAHalfFileUnderItsRealName)
     }
 }
 
+// Stop at each phase of a run ends it with done(false), leaves neither the clock probe's marker nor a part on
+// the server, and ends the session (QUIT once logged in); the queue counts the files that went up.
+TEST_F(PublishVsftpdTest, StopAtAnyPhaseLeavesNothingTemporaryBehind)
+{
+    enum class When { Connecting, ClockProbe, Storing };
+    const struct {
+        const char *what;
+        When when;
+    } cases[] = {{"while connecting", When::Connecting}, {"during the clock probe", When::ClockProbe}, {"during a store", When::Storing}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Vsftpd server({}, {}, QStringLiteral("anon_max_rate=262144\n"));
+        ASSERT_TRUE(server.started());
+        PublishSite site;
+        site.write(QStringLiteral("big.bin"), QByteArray(4 * 1024 * 1024, 'b'));
+        site.ageAll();
+        const QString remote = server.rootPath() + QStringLiteral("/site");
+        QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+        PublishRun run;
+        bool stopped = false;
+        auto stop = [&] {
+            if (!stopped) {
+                stopped = true;
+                run.sync.Stop();
+            }
+        };
+        // The first listing's handler has just started the clock probe.
+        QObject::connect(&run.sync, &FTPSocket::listReceived, &run.sync, [&] {
+            if (c.when == When::ClockProbe)
+                stop();
+        });
+        QObject::connect(&run.sync, &FTPSync::updateProgress, &run.sync, [&] {
+            if (c.when == When::Storing && !partFiles(server.rootPath()).isEmpty())
+                stop();
+        });
+        run.sync.SyncFolders(remote, platform::FolderItem(site.site()), QStringLiteral("127.0.0.1"), QString(), QString(), false, server.port());
+        if (c.when == When::Connecting)
+            stop();
+        ASSERT_TRUE(waitUntil([&] { return run.ended; }, 30000)) << run.statuses.join(u'\n').toStdString();
+        EXPECT_TRUE(stopped);
+        EXPECT_FALSE(run.finished);
+        EXPECT_TRUE(run.sync.Stopped());
+        EXPECT_FALSE(run.sync.IsRunning());
+        EXPECT_EQ(partFiles(server.rootPath()), QStringList());
+        EXPECT_EQ(QDir(remote).entryList({QStringLiteral(".wd*")}, QDir::Files | QDir::Hidden), QStringList()) << "the marker is deleted";
+        EXPECT_FALSE(QFile::exists(remote + QStringLiteral("/big.bin")));
+        if (c.when == When::Connecting) {
+            EXPECT_FALSE(commands(server.log()).contains(QStringLiteral("USER anonymous"))) << "no login goes on";
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return commands(server.log()).contains(QStringLiteral("QUIT")); }, 10000));
+        }
+        const qsizetype renamed = commands(server.log()).filter(QRegularExpression(QStringLiteral("^RNTO "))).size();
+        EXPECT_EQ(run.sync.Queue() ? run.sync.Queue()->SentFiles() : 0, renamed);
+        EXPECT_EQ(c.when == When::Storing, renamed > 0 || run.sync.Queue() != nullptr);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    }
+}
+
 // Over FTPS with a self-signed certificate: Cancel at the trust prompt sends no USER; Trust publishes.
 TEST_F(PublishVsftpdTest, TrustPromptGuardsTheLogin)
 {

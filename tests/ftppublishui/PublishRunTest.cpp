@@ -5,10 +5,17 @@
 
 #include <ftp/publish/PublishRules.h>
 
+#include <ftp/publish/UploadQueue.h>
+#include <platform/ui/Application.h>
+#include <ui/BorderWindow.h>
+
 #include <tests/ftppublish/PublishSite.h>
+#include <tests/support/AbsentSecretStore.h>
+#include <tests/support/ChildRun.h>
 #include <tests/support/Pyftpd.h>
 #include <tests/support/Vsftpd.h>
 
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
@@ -26,6 +33,7 @@ using testsupport::waitUntil;
 namespace {
 
 const QString kSuccess = QStringLiteral("Your website has been successfully published to your server.");
+const QString kUpToDate = QStringLiteral("Your website on the server is already up to date: no file needed sending.");
 
 class PublishRunTest : public PublishWindowFixture
 {
@@ -217,7 +225,10 @@ TEST_F(PublishRunTest, AFileThisProjectSentAndNobodyChangedIsNotSentAgain)
         clickRow(w->LSTAccounts, 0);
         if (run.entire)
             click(w->chkUploadAllFiles, QPoint(8, 10));
+        boxes.clear();
         ASSERT_TRUE(upload(w)) << dump().toStdString();
+        // A run that sent nothing says so, not that it published.
+        EXPECT_EQ(boxes, QStringList{run.sent ? kSuccess : kUpToDate});
         const QStringList renames = matching(loggedFtpCommands(server.log(), mark), {QStringLiteral("RNTO")});
         EXPECT_EQ(renames.contains(robots), run.sent) << renames.join(u'\n').toStdString();
         if (!run.entire) {
@@ -339,6 +350,7 @@ TEST_F(PublishRunTest, TheRecordKeepsAFileOnlyWhileTheServerHoldsTheCopySent)
 
 // Stop halfway through an 8 MB file, and in another run a killed session: the real name keeps its old
 // bytes (a new file is absent or whole), the window is idle again, and a rerun makes the trees equal.
+// Stop also deletes the temporary file on the server and tells how many files were sent.
 TEST_F(PublishRunTest, StopOrACutSessionLeavesNoHalfFileUnderItsRealName)
 {
     if (!Vsftpd::available())
@@ -365,10 +377,12 @@ TEST_F(PublishRunTest, StopOrACutSessionLeavesNoHalfFileUnderItsRealName)
         WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
         typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
         bool cut = false;
+        QStringList partsAtCut;
         QObject::connect(w->mySocket, &FTPSync::updateProgress, w, [&] {
             if (cut || w->BytesSent() < 4 * 1024 * 1024)
                 return;
             cut = true;
+            partsAtCut = leftoverParts(server.rootPath());
             if (killSession) {
                 for (qint64 id : server.sessionProcesses())
                     ::kill(static_cast<pid_t>(id), SIGKILL);
@@ -385,7 +399,11 @@ TEST_F(PublishRunTest, StopOrACutSessionLeavesNoHalfFileUnderItsRealName)
             EXPECT_TRUE(field->isEnabled());
         EXPECT_FALSE(boxes.contains(kSuccess));
         if (!killSession) {
-            EXPECT_EQ(w->TXTResponse->Text(), QString());
+            EXPECT_FALSE(partsAtCut.isEmpty()) << "a part was on its way";
+            EXPECT_EQ(leftoverParts(server.rootPath()), QStringList());
+            const qsizetype renamed = matching(loggedFtpCommands(server.log()), {QStringLiteral("RNTO")}).size();
+            EXPECT_EQ(w->TXTResponse->Text(), QStringLiteral("Publishing stopped: ")
+                                                  + PublishRules::SentSummary(renamed, 0, PublishRules::Measure(platform::FolderItem(site.site())).files));
             EXPECT_EQ(w->BytesSent(), 0);
             EXPECT_EQ(w->PBBytesSent->value(), 0);
             EXPECT_EQ(w->PBCurrentFile->value(), 0);
@@ -458,7 +476,8 @@ TEST_F(PublishRunTest, AWalkTheServerStopsIsToldInTheStatus)
     EXPECT_FALSE(w->mySocket->IsConnected()) << "the stopped run's session is ended too";
 }
 
-// Closing the window during a run asks nothing, ends the session and still saves the list.
+// Closing the window during a run while another window stays asks nothing, ends the run (its temporary
+// file deleted on the server) and the session, and still saves the list.
 TEST_F(PublishRunTest, ClosingDuringARunEndsItAndSavesTheList)
 {
     if (!Vsftpd::available())
@@ -473,11 +492,21 @@ TEST_F(PublishRunTest, ClosingDuringARunEndsItAndSavesTheList)
     typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QStringLiteral("anon-pass"), remote);
     clickAdd(w);
     QTest::keyClick(w->LSTAccounts->ActiveCell(), Qt::Key_Return);
-    QSignalSpy progress(w->mySocket, &FTPSync::updateProgress);
+    BorderWindow other; // closing the publishing window is no quit
+    other.Show();
+    QStringList partsAtClose;
+    QObject::connect(w->mySocket, &FTPSync::updateProgress, w, [&] {
+        if (!partsAtClose.isEmpty() || w->BytesSent() < 1024 * 1024)
+            return;
+        partsAtClose = leftoverParts(server.rootPath());
+        QTimer::singleShot(0, w, [w] { click(w->PushButton2); });
+    });
+    const QPointer<WNDFTPUpload> window(w);
     click(w->BTNUpload);
-    ASSERT_TRUE(progress.wait(30000));
-    click(w->PushButton2);
+    ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }, 30000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(partsAtClose.isEmpty());
+    EXPECT_EQ(leftoverParts(server.rootPath()), QStringList());
     EXPECT_FALSE(WNDFTPUpload::hasInstance());
     EXPECT_TRUE(boxes.isEmpty()) << dump().toStdString();
     EXPECT_TRUE(waitUntil([&] { return server.sessionProcesses().isEmpty(); }, 10000)) << "the server's session has ended";
@@ -488,3 +517,152 @@ TEST_F(PublishRunTest, ClosingDuringARunEndsItAndSavesTheList)
     EXPECT_EQ(store->Read(saved->Item(0)->server, QString()).secret, QStringLiteral("anon-pass"));
     EXPECT_FALSE(QFile::exists(remote + QStringLiteral("/big.bin")) && QFileInfo(remote + QStringLiteral("/big.bin")).size() != 8 * 1024 * 1024);
 }
+
+// The site folder moved away while the run logs in: the walk's box tells it, and the run ends there, the
+// window idle again with the reason in its status.
+TEST_F(PublishRunTest, ASiteFolderMovedDuringTheLoginEndsTheRun)
+{
+    if (!Vsftpd::available())
+        GTEST_SKIP() << "vsftpd is not installed";
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    const QString remote = remoteSite(server);
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
+    QObject::connect(w->mySocket, &FTPSync::publishLoggedIn, w,
+                     [&] { ASSERT_TRUE(QDir().rename(site.site(), site.dir.filePath(QStringLiteral("moved")))); });
+    ASSERT_TRUE(upload(w, false)) << "the run ends, not finished: " << dump().toStdString();
+    EXPECT_EQ(boxes, QStringList{UploadQueue::ErrorWhileUploading() + QStringLiteral("\n\n") + UploadQueue::FolderMoved()});
+    EXPECT_EQ(w->TXTResponse->Text(), QStringLiteral("Publishing stopped: ") + UploadQueue::ErrorWhileUploading());
+    EXPECT_TRUE(w->BTNUpload->isEnabled());
+    EXPECT_FALSE(w->BTNStop->isEnabled());
+    EXPECT_FALSE(w->mySocket->IsRunning());
+    EXPECT_TRUE(waitUntil([&] { return loggedFtpCommands(server.log()).contains(QStringLiteral("QUIT")); }, 10000));
+}
+
+// Without a credential store, the first Upload of a saved account tells that its password cannot be
+// remembered, before "Log in without encryption?"; closing the window then tells it no more.
+TEST_F(PublishRunTest, WithoutAStoreTheFirstUploadTellsThePasswordIsNotKept)
+{
+    if (!Vsftpd::available())
+        GTEST_SKIP() << "vsftpd is not installed";
+    platform::SecretStore::Install(std::make_shared<testsupport::AbsentSecretStore>());
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    const QString remote = remoteSite(server);
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
+    clickAdd(w);
+    QTest::keyClicks(w->LSTAccounts->ActiveCell(), QStringLiteral("Quiet Garden"));
+    QTest::keyClick(w->LSTAccounts->ActiveCell(), Qt::Key_Return);
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("anonymous"), QStringLiteral("qu1et"), remote);
+    ASSERT_TRUE(upload(w)) << dump().toStdString();
+    EXPECT_EQ(boxes, QStringList({QStringLiteral("The password of \"Quiet Garden\" cannot be remembered."),
+                                  QStringLiteral("Log in without encryption?"), kSuccess}));
+    EXPECT_FALSE(WNDFTPUpload::hasInstance());
+}
+
+namespace {
+
+// How a quit comes: File > Quit (what its menu item and Ctrl+Q run), the session manager's end of the
+// session (Qt sends the application a quit), or closing the last window (Cancel).
+enum class QuitWay { Command, SessionEnd, LastWindowClosed };
+
+class QuitDuringAPublish : public PublishRunTest, public ::testing::WithParamInterface<QuitWay>
+{
+protected:
+    // The quit in the running event loop, which ends with the quit or right after it was refused.
+    static void quit(QuitWay way, WNDFTPUpload *window)
+    {
+        QTimer press, end;
+        press.setSingleShot(true);
+        end.setSingleShot(true);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            switch (way) {
+            case QuitWay::Command:
+                platform::Window::quitApplication();
+                break;
+            case QuitWay::SessionEnd: {
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+                break;
+            }
+            case QuitWay::LastWindowClosed:
+                click(window->PushButton2);
+                break;
+            }
+            end.start(0);
+        });
+        QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+        press.start(0);
+        platform::Application::exec();
+    }
+};
+
+} // namespace
+
+// A quit while a publish sends a file to a slow server asks first, however it comes. Cancel leaves the
+// run going; Quit ends it as Stop does: the temporary file on the server is deleted, the session ends
+// with QUIT, and the application quits.
+TEST_P(QuitDuringAPublish, AsksAndEndsItAsStopDoes)
+{
+    if (!runHereInOwnProcess())
+        return;
+    if (!Vsftpd::available())
+        GTEST_SKIP() << "vsftpd is not installed";
+    Vsftpd server({}, {}, QStringLiteral("anon_max_rate=262144\n"));
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    site.write(QStringLiteral("big.bin"), QByteArray(8 * 1024 * 1024, 'b'));
+    site.ageAll();
+    const QString remote = remoteSite(server);
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
+    click(w->BTNUpload);
+    // The big file is under way, under its temporary name.
+    ASSERT_TRUE(waitUntil([&] { return leftoverParts(server.rootPath()).contains(remote + QStringLiteral("/.big.bin.orvanta-part")); }, 30000))
+        << w->TXTResponse->Text().toStdString();
+    const QPointer<WNDFTPUpload> window(w);
+
+    using Button = platform::Dialogs::Button;
+    for (const Button answer : {Button::Cancel, Button::Action}) {
+        SCOPED_TRACE(answer == Button::Cancel ? "Cancel" : "Quit");
+        QList<platform::Dialogs::Request> asked;
+        platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &r) {
+            asked << r;
+            return platform::Dialogs::Response{answer, {}};
+        });
+        quit(GetParam(), w);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first().message, QStringLiteral("Your website is still being published."));
+        EXPECT_EQ(asked.first().explanation, QStringLiteral("If you quit now, the publish stops as the Stop button stops it."));
+        EXPECT_EQ(asked.first().actionCaption, QStringLiteral("&Quit"));
+        EXPECT_EQ(asked.first().cancelCaption, QStringLiteral("&Cancel"));
+        if (answer == Button::Cancel) {
+            ASSERT_TRUE(window && window->isVisible());
+            EXPECT_TRUE(w->mySocket->IsRunning()) << "Cancel keeps the publish";
+            EXPECT_TRUE(w->BTNStop->isEnabled());
+        }
+    }
+    EXPECT_FALSE(window && window->isVisible());
+    EXPECT_EQ(leftoverParts(server.rootPath()), QStringList()) << "the temporary file is deleted";
+    EXPECT_FALSE(QFile::exists(remote + QStringLiteral("/big.bin"))) << "nothing half-sent under the real name";
+    EXPECT_TRUE(waitUntil([&] { return loggedFtpCommands(server.log()).contains(QStringLiteral("QUIT")); }, 10000))
+        << loggedFtpCommands(server.log()).join(u'\n').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(WNDFTPUpload::hasInstance());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuitDuringAPublish, ::testing::Values(QuitWay::Command, QuitWay::SessionEnd, QuitWay::LastWindowClosed),
+                         [](const ::testing::TestParamInfo<QuitWay> &info) {
+                             switch (info.param) {
+                             case QuitWay::Command:
+                                 return std::string("FileQuit");
+                             case QuitWay::SessionEnd:
+                                 return std::string("SessionEnd");
+                             case QuitWay::LastWindowClosed:
+                                 return std::string("LastWindowClosed");
+                             }
+                             return std::string();
+                         });

@@ -253,7 +253,7 @@ TEST_F(PublishWindowTest, BrowseOpensThePickerWithTheDialledServer)
     for (const auto &c : cases) {
         clickRow(w->LSTAccounts, 1);
         retype(w->TXTServer, QString::fromUtf8(c.typed));
-        w->TXTDir->clear();
+        w->TXTDir->setText(QStringLiteral("/www/shop"));
         click(w->BevelButton1);
         ASSERT_FALSE(requests.isEmpty()) << c.typed;
         const auto r = requests.takeLast();
@@ -262,6 +262,7 @@ TEST_F(PublishWindowTest, BrowseOpensThePickerWithTheDialledServer)
         EXPECT_EQ(r.user, QStringLiteral("ann"));
         EXPECT_EQ(r.password, QStringLiteral("bl0g"));
         EXPECT_FALSE(r.secure);
+        EXPECT_EQ(r.folder, QStringLiteral("/www/shop")) << "the picker opens at the folder in the field";
         EXPECT_EQ(w->TXTDir->text(), QStringLiteral("/home/ann/www")) << c.typed;
         EXPECT_EQ(w->TXTServer->text(), QString::fromUtf8(c.typed)) << "the field keeps the text as typed";
     }

@@ -151,6 +151,38 @@ TEST_F(Picker, WalksTheTreeAndSendsTheChosenFolder)
     EXPECT_TRUE(picker.isNull()) << "Select closes the picker";
 }
 
+// The picker opens at the folder it is given (the publishing window's field); a folder that is not there,
+// or none, opens the login's folder, with no error sheet.
+TEST_F(Picker, OpensAtTheFolderGivenOrElseTheLoginFolder)
+{
+    server.folders[""] = {FakeFtpTree::folder("public_html")};
+    server.folders["/public_html"] = {FakeFtpTree::folder("site"), FakeFtpTree::file("a.html", 3)};
+    const struct {
+        const char *given;
+        const char *opened;
+        QStringList rows;
+    } cases[] = {
+        // In this order: the fake server keeps its working folder from one session to the next.
+        {"", "/", {QStringLiteral("public_html")}},
+        {"/gone", "/", {QStringLiteral("public_html")}},
+        {"public_html", "/public_html", {QStringLiteral("site"), QStringLiteral("a.html")}},
+        {"/public_html", "/public_html", {QStringLiteral("site"), QStringLiteral("a.html")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.given);
+        RemoteFolderPicker::Open(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("bob"), QStringLiteral("pw"), false, nullptr,
+                                 QString::fromUtf8(c.given));
+        SessionWin *w = SessionWin::existing();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return w->FileList->ListCount() > 0 && w->connection().IsIdle(); }, 20000));
+        EXPECT_EQ(w->currentPath(), QString::fromUtf8(c.opened));
+        EXPECT_EQ(rows(*w), c.rows);
+        EXPECT_EQ(errorSheet(*w), nullptr);
+        delete w;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // Each failure is a sheet over the picker with its title and text; OK (Return or Escape) closes it.
 TEST_F(Picker, FailureSheets)
 {
