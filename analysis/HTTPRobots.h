@@ -152,7 +152,6 @@ private:
     };
     // A rule as the crawl reads it: its pattern in the canonical form, where a "*" left as such is the
     // wildcard and a final "$" the end (the characters themselves are encoded there).
-    class AddressIndex;
     class AddressReader;
     struct Pattern
     {
