@@ -10,14 +10,12 @@
 #include <QHash>
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstring>
-#include <memory>
 #include <limits>
 #include <optional>
-#include <tuple>
-#include <unordered_map>
 
 namespace {
 
@@ -295,20 +293,59 @@ QByteArray HTTPRobots::CanonicalPath(QStringView path, bool pattern)
     return out;
 }
 
+namespace {
+
+// What the index's parts cost on this machine, in nanoseconds: measured each time one is made or asked
+// (the first figures are a typical machine's), so that a decision weighs them against what its own scan
+// costs here and now rather than against a count of octets, whose cost varies twentyfold with how often
+// a piece's first octet occurs.
+struct IndexCosts
+{
+    std::atomic<double> indexPerOctet{60};   // sorting the suffixes and tabling pairs and blocks
+    std::atomic<double> tablePerEntry{3};    // the far table: a merge step per place and level
+    std::atomic<double> lookup{400};         // a piece's run found and its extremes read
+    std::atomic<double> far{300};            // a far place asked of the table
+};
+
+IndexCosts &indexCosts()
+{
+    static IndexCosts costs;
+    return costs;
+}
+
+// A running mean that follows the latest figures.
+void follow(std::atomic<double> &mean, double sample)
+{
+    mean.store(0.75 * mean.load(std::memory_order_relaxed) + 0.25 * sample, std::memory_order_relaxed);
+}
+
+using Clock = std::chrono::steady_clock;
+
+
+double nanosecondsSince(Clock::time_point start)
+{
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+}
+
+} // namespace
+
 // Reads one address for the pieces of one decision's rules: by scanning from where the rule stands, as a
-// single rule would, until the scanning has read the address some times over (sorting its suffixes costs
-// about as much as a few dozen reads); then through the index. The index answers at once where a piece
-// is missing or first occurs late; where it also occurs early, a piece of few places takes the first
-// after the place among them, and one of many scans a window first, so that a lookup never costs much
-// more than the scan would, and asks the index for a far place only once scanning on has cost about as
-// much as tabling the far places. While most lookups find their piece within what a lookup costs, each
-// first scans that far.
+// single rule would, until the scanning has read the address some times over and has cost twice what
+// indexing it will (its suffixes sorted); then through the index. So the index, where it spares nothing,
+// adds at most half of what the scan cost. The index answers at once where a piece is missing or first
+// occurs late; where it also occurs early, a piece of few places takes the first after the place among
+// them, and one of many scans a window first, at least as long as a lookup costs in scanning, so that a
+// lookup never costs much more than the scan would; it asks the index for a far place only once scanning
+// on has cost twice what tabling the far places will. While most lookups find their piece within what a
+// lookup costs, each first scans that far. Costs are weighed in time: a scanned octet costs what this
+// decision's scan cost an octet, the index's parts what they cost when last made or asked.
 class HTTPRobots::AddressReader
 {
 public:
     AddressReader(QByteArrayView address, const Tuning &tuning)
         : m_address(address)
         , m_tuning(tuning)
+        , m_start(Clock::now())
     {
     }
     // As address.indexOf(piece, from).
@@ -319,15 +356,27 @@ private:
     // The first place in [from, to - piece.size()] where piece begins, or -1; counted as read.
     qsizetype scan(QByteArrayView piece, qsizetype from, qsizetype to);
     qsizetype lookUp(QByteArrayView piece, qsizetype from, qsizetype scanFrom);
+    // Whether the index is made now: the scan has read enough and, judged by time, cost twice its making.
+    bool indexPays();
+    // Whether the far places are tabled now: scanning on past windows has cost twice the table.
+    bool tablePays() const;
+    // The octets this decision's scan reads in the time given (without a measure yet: as many as given).
+    qsizetype scannedIn(double nanoseconds) const;
     // What a lookup of the piece costs, in octets scanned: it walks the piece and searches runs of the
-    // sorted order, about as many steps as the piece has octets and a few besides.
-    qsizetype lookupOctets(QByteArrayView piece) const { return (piece.size() + 4) * m_tuning.stepOctets; }
+    // sorted order, about as many steps as the piece has octets and a few besides; judged by time, at
+    // least what this scan reads while a lookup runs.
+    qsizetype lookupOctets(QByteArrayView piece) const;
     // The first scan of a lookup: never less than a few hundred octets, where a short read of many pieces
     // costs more an octet than a long one.
     qsizetype nearOctets(QByteArrayView piece) const { return std::max<qsizetype>(lookupOctets(piece), 512); }
+    // The window before a far place is asked of the table, once it is made.
+    qsizetype tabledWindow(QByteArrayView piece) const;
 
     QByteArrayView m_address;
     const Tuning &m_tuning;
+    Clock::time_point m_start;
+    qsizetype m_nextCheck = 0;     // scanned octets at which the index is weighed again
+    double m_nsPerOctet = 0;       // what the scan cost an octet before the index was made
     std::optional<RobotsAddressIndex> m_index;
     qsizetype m_scannedOn = 0;   // octets scanned past a window while the far places were not tabled
     qsizetype m_lookups = 0;     // pieces looked up since the index was made
@@ -366,11 +415,67 @@ qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, 
     return found < 0 ? -1 : from + found;
 }
 
+bool HTTPRobots::AddressReader::indexPays()
+{
+    const qsizetype size = m_address.size();
+    if (size == 0 || size > m_tuning.indexedOctets || cost.scannedOctets < m_tuning.indexAfterReads * size
+        || cost.scannedOctets < m_nextCheck)
+        return false;
+    if (m_tuning.judgedByTime) {
+        // The clock is read once per address's length scanned, a small share of what that read cost.
+        m_nextCheck = cost.scannedOctets + size;
+        const double spent = nanosecondsSince(m_start);
+        if (spent < 2 * indexCosts().indexPerOctet.load(std::memory_order_relaxed) * double(size))
+            return false;
+        m_nsPerOctet = spent / double(std::max<qsizetype>(1, cost.scannedOctets));
+    }
+    return true;
+}
+
+qsizetype HTTPRobots::AddressReader::scannedIn(double nanoseconds) const
+{
+    if (m_nsPerOctet <= 0)
+        return qsizetype(nanoseconds);
+    return qsizetype(std::min(nanoseconds / m_nsPerOctet, double(std::numeric_limits<qsizetype>::max() / 4)));
+}
+
+qsizetype HTTPRobots::AddressReader::lookupOctets(QByteArrayView piece) const
+{
+    const qsizetype steps = (piece.size() + 4) * m_tuning.stepOctets;
+    if (!m_tuning.judgedByTime || m_tuning.stepOctets == 0)
+        return steps;
+    return std::max(steps, scannedIn(indexCosts().lookup.load(std::memory_order_relaxed)));
+}
+
+qsizetype HTTPRobots::AddressReader::tabledWindow(QByteArrayView piece) const
+{
+    if (m_tuning.stepOctets == 0)
+        return m_tuning.window;
+    const qsizetype steps = std::min(m_tuning.window, lookupOctets(piece));
+    if (!m_tuning.judgedByTime)
+        return steps;
+    return std::max(steps, scannedIn(indexCosts().far.load(std::memory_order_relaxed)));
+}
+
+bool HTTPRobots::AddressReader::tablePays() const
+{
+    const qsizetype size = m_address.size();
+    if (m_scannedOn < m_tuning.tourAfterReads * size)
+        return false;
+    if (!m_tuning.judgedByTime)
+        return true;
+    // The table holds every place once per level of its merge.
+    const double entries = double(size) * std::max(1.0, std::log2(double(size)));
+    return double(m_scannedOn) * m_nsPerOctet >= 2 * indexCosts().tablePerEntry.load(std::memory_order_relaxed) * entries;
+}
+
 qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
 {
     const qsizetype size = m_address.size();
-    if (!m_index && size > 0 && size <= m_tuning.indexedOctets && cost.scannedOctets >= m_tuning.indexAfterReads * size) {
+    if (!m_index && indexPays()) {
+        const Clock::time_point made = Clock::now();
         m_index.emplace(m_address);
+        follow(indexCosts().indexPerOctet, nanosecondsSince(made) / double(size));
         cost.indexed = true;
     }
     if (!m_index)
@@ -397,29 +502,49 @@ qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, qsizetype from
 {
     const qsizetype size = m_address.size();
     RobotsAddressIndex::Run run;
+    // One lookup in sixteen is timed, so that the clock costs little beside it.
+    const bool timed = m_tuning.judgedByTime && m_lookups % 16 == 1;
+    const Clock::time_point asked = timed ? Clock::now() : Clock::time_point();
     const qsizetype known = m_index->locate(piece, from, &run);
+    if (timed)
+        follow(indexCosts().lookup, nanosecondsSince(asked));
     if (known != RobotsAddressIndex::kFar)
         return known;
     // A piece of few places finds the first after from among them, sorted once, cheaper than any scan.
     if (run.high - run.low <= m_tuning.fewPlaces)
         return m_index->firstAmong(run, from);
     // Once far places are tabled, asking for one costs about a lookup: the window is no longer than that.
-    const qsizetype window = m_index->toured() && m_tuning.stepOctets > 0 ? std::min(m_tuning.window, lookupOctets(piece))
-                                                                          : m_tuning.window;
+    const qsizetype window = m_index->toured() ? tabledWindow(piece) : m_tuning.window;
     // Lookups that start in [scanFrom, windowEnd - piece.size()].
     const qsizetype windowEnd = std::min(size, std::max(scanFrom, from + window) + piece.size() - 1);
+    const qsizetype windowStart = cost.scannedOctets;
     const qsizetype found = scan(piece, scanFrom, windowEnd);
     if (found >= 0 || windowEnd == size)
         return found;
     const qsizetype on = windowEnd - piece.size() + 1;
-    if (!m_index->toured() && m_scannedOn < m_tuning.tourAfterReads * size) {
-        const qsizetype before = cost.scannedOctets;
-        const qsizetype later = scan(piece, on, size);
-        m_scannedOn += cost.scannedOctets - before;
-        return later;
+    if (!m_index->toured()) {
+        // What the table would spare: a window read in vain (once tabled, windows are shorter) and the scan on.
+        if (m_tuning.judgedByTime)
+            m_scannedOn += cost.scannedOctets - windowStart;
+        if (!tablePays()) {
+            const qsizetype before = cost.scannedOctets;
+            const qsizetype later = scan(piece, on, size);
+            m_scannedOn += cost.scannedOctets - before;
+            return later;
+        }
     }
     cost.toured = true;
-    return m_index->farFind(run, on);
+    const bool making = !m_index->toured();
+    const Clock::time_point farAsked = m_tuning.judgedByTime ? Clock::now() : Clock::time_point();
+    const qsizetype far = m_index->farFind(run, on);
+    if (m_tuning.judgedByTime) {
+        const double spent = nanosecondsSince(farAsked);
+        if (making)
+            follow(indexCosts().tablePerEntry, spent / (double(size) * std::max(1.0, std::log2(double(size)))));
+        else
+            follow(indexCosts().far, spent);
+    }
+    return far;
 }
 
 bool HTTPRobots::Pattern::matches(QByteArrayView path, AddressReader &reader) const

@@ -287,19 +287,25 @@ qsizetype RobotsAddressIndex::locate(QByteArrayView piece, qsizetype from, Run *
 
 qsizetype RobotsAddressIndex::firstAmong(Run run, qsizetype from)
 {
-    // Each run sorted once, while all of them hold no more places than the address has octets twice.
+    // A run is read place by place until those reads have cost about what sorting it costs (as many
+    // reads as the log of its places); then it is sorted once, while all sorted runs hold no more places
+    // than the address has octets twice. A run asked once or twice is never sorted in vain.
     const std::uint64_t key = std::uint64_t(std::uint32_t(run.low)) << 32 | std::uint32_t(run.high);
-    auto sorted = m_sortedPlaces.find(key);
     const auto places = std::size_t(run.high - run.low);
-    if (sorted == m_sortedPlaces.end() && m_sortedTotal + places <= 2 * m_suffixes.size()) {
-        std::vector<int> inOrder(m_suffixes.begin() + run.low, m_suffixes.begin() + run.high);
-        std::sort(inOrder.begin(), inOrder.end());
-        m_sortedTotal += places;
-        sorted = m_sortedPlaces.emplace(key, std::move(inOrder)).first;
+    FewPlaces &few = m_sortedPlaces[key];
+    if (few.sorted.empty()) {
+        std::size_t sortReads = 1;
+        while ((std::size_t(1) << sortReads) < places)
+            ++sortReads;
+        if (++few.reads > sortReads && m_sortedTotal + places <= 2 * m_suffixes.size()) {
+            few.sorted.assign(m_suffixes.begin() + run.low, m_suffixes.begin() + run.high);
+            std::sort(few.sorted.begin(), few.sorted.end());
+            m_sortedTotal += places;
+        }
     }
-    if (sorted != m_sortedPlaces.end()) {
-        const auto found = std::lower_bound(sorted->second.begin(), sorted->second.end(), from);
-        return found == sorted->second.end() ? -1 : *found;
+    if (!few.sorted.empty()) {
+        const auto found = std::lower_bound(few.sorted.begin(), few.sorted.end(), from);
+        return found == few.sorted.end() ? -1 : *found;
     }
     int best = -1;
     for (int i = run.low; i < run.high; ++i)

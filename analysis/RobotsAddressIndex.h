@@ -60,6 +60,11 @@ private:
         int most = 0;
     };
     std::array<Known, 64> m_known;
-    std::unordered_map<std::uint64_t, std::vector<int>> m_sortedPlaces;   // runs of few places, by their bounds
+    struct FewPlaces
+    {
+        std::size_t reads = 0;     // times its places were read one by one
+        std::vector<int> sorted;   // its places in order, once they are sorted
+    };
+    std::unordered_map<std::uint64_t, FewPlaces> m_sortedPlaces;   // runs of few places, by their bounds
     std::size_t m_sortedTotal = 0;
 };
