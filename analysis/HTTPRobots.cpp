@@ -358,7 +358,8 @@ private:
     qsizetype lookUp(QByteArrayView piece, qsizetype from, qsizetype scanFrom);
     // Whether the index is made now: the scan has read enough and, judged by time, cost twice its making.
     bool indexPays();
-    // Whether the far places are tabled now: scanning on past windows has cost twice the table.
+    // Whether the far places are tabled now: what it would have spared (windows read in vain and the
+    // scanning on past them, less the shorter windows and the asking) has come to twice the table.
     bool tablePays() const;
     // The octets this decision's scan reads in the time given (without a measure yet: as many as given).
     qsizetype scannedIn(double nanoseconds) const;
@@ -376,11 +377,13 @@ private:
     const Tuning &m_tuning;
     Clock::time_point m_start;
     qsizetype m_nextCheck = 0;     // scanned octets at which the index is weighed again
-    double m_nsPerOctet = 0;       // what the scan cost an octet before the index was made
+    double m_nsPerOctet = 0;       // what the scan costs an octet: before the index, then in timed windows
     std::optional<RobotsAddressIndex> m_index;
     qsizetype m_scannedOn = 0;   // octets scanned past a window while the far places were not tabled
     qsizetype m_lookups = 0;     // pieces looked up since the index was made
     qsizetype m_near = 0;        // of them, found within their first scan's reach
+    qsizetype m_farAsked = 0;    // lookups of a piece of many places since its far places were tabled
+    double m_tableRent = 0;      // what the table would have spared so far, in nanoseconds
 };
 
 qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, qsizetype to)
@@ -466,7 +469,7 @@ bool HTTPRobots::AddressReader::tablePays() const
         return true;
     // The table holds every place once per level of its merge.
     const double entries = double(size) * std::max(1.0, std::log2(double(size)));
-    return double(m_scannedOn) * m_nsPerOctet >= 2 * indexCosts().tablePerEntry.load(std::memory_order_relaxed) * entries;
+    return m_tableRent >= 2 * indexCosts().tablePerEntry.load(std::memory_order_relaxed) * entries;
 }
 
 qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
@@ -513,25 +516,40 @@ qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, qsizetype from
     // A piece of few places finds the first after from among them, sorted once, cheaper than any scan.
     if (run.high - run.low <= m_tuning.fewPlaces)
         return m_index->firstAmong(run, from);
-    // Once far places are tabled, asking for one costs about a lookup: the window is no longer than that.
-    const qsizetype window = m_index->toured() ? tabledWindow(piece) : m_tuning.window;
+    // Once far places are tabled, the window is as long as the scan reads while a far place is asked;
+    // one lookup in 256 asks after the shortest window all the same, so that what asking costs stays
+    // measured (the first askings, on a cold table, cost several times what later ones do).
+    const bool sampled = m_index->toured() && m_tuning.judgedByTime && ++m_farAsked % 256 == 0;
+    const qsizetype window = !m_index->toured() ? m_tuning.window
+                           : sampled           ? std::min(m_tuning.window, lookupOctets(piece))
+                                               : tabledWindow(piece);
     // Lookups that start in [scanFrom, windowEnd - piece.size()].
     const qsizetype windowEnd = std::min(size, std::max(scanFrom, from + window) + piece.size() - 1);
     const qsizetype windowStart = cost.scannedOctets;
+    // What a window costs an octet varies with the piece and where it is asked: the timed lookups tell.
+    const Clock::time_point windowAsked = timed ? Clock::now() : Clock::time_point();
     const qsizetype found = scan(piece, scanFrom, windowEnd);
+    // A window read in less than the clock's own cost several times over tells nothing of it; one the
+    // thread was taken off the processor during would tell too much: a reading counts at most twice the last.
+    if (const double read = timed ? nanosecondsSince(windowAsked) : 0; read >= 500) {
+        const double perOctet = read / double(std::max<qsizetype>(1, cost.scannedOctets - windowStart));
+        m_nsPerOctet = 0.75 * m_nsPerOctet + 0.25 * std::min(perOctet, 2 * m_nsPerOctet);
+    }
     if (found >= 0 || windowEnd == size)
         return found;
     const qsizetype on = windowEnd - piece.size() + 1;
-    if (!m_index->toured()) {
-        // What the table would spare: a window read in vain (once tabled, windows are shorter) and the scan on.
-        if (m_tuning.judgedByTime)
-            m_scannedOn += cost.scannedOctets - windowStart;
-        if (!tablePays()) {
-            const qsizetype before = cost.scannedOctets;
-            const qsizetype later = scan(piece, on, size);
-            m_scannedOn += cost.scannedOctets - before;
-            return later;
+    if (!m_index->toured() && !tablePays()) {
+        const qsizetype before = cost.scannedOctets;
+        const qsizetype later = scan(piece, on, size);
+        m_scannedOn += cost.scannedOctets - before;
+        if (m_tuning.judgedByTime) {
+            // What the table would have spared: the window read in vain and the scan on, less the shorter
+            // window and the asking that would have been read and done in their place.
+            const double read = double(cost.scannedOctets - windowStart) * m_nsPerOctet;
+            const double tabled = double(tabledWindow(piece)) * m_nsPerOctet + indexCosts().far.load(std::memory_order_relaxed);
+            m_tableRent += std::max(0.0, read - tabled);
         }
+        return later;
     }
     cost.toured = true;
     const bool making = !m_index->toured();
@@ -541,7 +559,7 @@ qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, qsizetype from
         const double spent = nanosecondsSince(farAsked);
         if (making)
             follow(indexCosts().tablePerEntry, spent / (double(size) * std::max(1.0, std::log2(double(size)))));
-        else
+        else if (m_farAsked > 64)
             follow(indexCosts().far, spent);
     }
     return far;
