@@ -513,7 +513,7 @@ qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, qsizetype from
         follow(indexCosts().lookup, nanosecondsSince(asked));
     if (known != RobotsAddressIndex::kFar)
         return known;
-    // A piece of few places finds the first after from among them, sorted once, cheaper than any scan.
+    // A piece of few places finds the first after from among them (sorted once asked often), cheaper than a scan.
     if (run.high - run.low <= m_tuning.fewPlaces)
         return m_index->firstAmong(run, from);
     // Once far places are tabled, the window is as long as the scan reads while a far place is asked;

@@ -62,8 +62,8 @@ public:
     bool DisallowFor(const QString &agent, const QString &path) const;
 
     // How a decision read the address: the scan reads it rule by rule; once that has read the address some
-    // times over, the address is indexed (its suffixes sorted) and the rules' later pieces are looked up
-    // there, scanning a window first where the piece also occurs early.
+    // times over and cost twice what indexing it will, the address is indexed (its suffixes sorted) and the
+    // rules' later pieces are looked up there, scanning a window first where the piece also occurs early.
     struct DecisionCost
     {
         qsizetype scannedOctets = 0;   // read by the scan, window reads included
@@ -71,17 +71,17 @@ public:
         bool toured = false;           // the index made its table for far places
         bool scansFirst = false;       // most lookups found their piece near: each scanned a little first
     };
-    // The costs at which a decision changes its way. The defaults keep every decision within a small
-    // factor of the plain scan, and bounded for every address the crawl lets through; tests and benchmarks
+    // The costs at which a decision changes its way. The defaults keep every decision within about 1.5
+    // times the plain scan, and bounded for every address the crawl lets through; tests and benchmarks
     // set them to reach every way on small inputs, or to read by the scan alone.
     struct Tuning
     {
-        qsizetype indexAfterReads = 16;   // the scan reads the address this many times over, then it is indexed
+        qsizetype indexAfterReads = 16;   // the address is indexed no sooner than the scan has read it this many times
         // A longer address is only scanned: the longest the crawl lets through (a character of a path
         // becomes at most 9 octets once percent-encoded) is indexed. ~4 bytes an octet, ~90 with far places.
         qsizetype indexedOctets = qsizetype(9) * PreferenceKeys::kCrawlMaxURLLengthMost + 1;
         qsizetype window = 2048;          // octets a lookup scans before it asks the index for a far place
-        qsizetype tourAfterReads = 16;    // as many address lengths of lookups scanned on, then far places are tabled
+        qsizetype tourAfterReads = 16;    // far places are tabled no sooner than lookups scanned on this many lengths
         // What a step of a lookup costs, in octets scanned: while most lookups find their piece within what
         // a lookup costs, each first scans that far (0: never, and windows are never shortened).
         qsizetype stepOctets = 16;
