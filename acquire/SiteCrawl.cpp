@@ -58,10 +58,10 @@ int pageHelperCount()
 // The pages handed to the helpers and not yet taken back, at most: bounds the bodies held in memory
 // when the disk is slower than the network.
 constexpr int kMaxPagesAhead = 24;
-// A turn of dispatch settles at most this many rows without a request, or for about this long, so that
-// the window keeps answering while many found addresses are excluded by robots.txt.
+// A turn of the event loop settles at most this many rows without a request (and for at most
+// CrawlSettings::settleSliceMs), so that the window keeps answering while many found addresses are
+// excluded by robots.txt.
 constexpr int kSettledPerSlice = 64;
-constexpr qint64 kSliceMs = 50;
 
 // An HTTP date (RFC 9110: the IMF-fixdate, and the obsolete RFC 850 and asctime forms) as seconds since
 // the epoch; -1 when there is none or it cannot be read.
@@ -117,6 +117,9 @@ SiteCrawl::SiteCrawl(CrawlView &view, QObject *parent)
     , m_view(view)
 {
     connect(&m_dispatch, &QTimer::timeout, this, &SiteCrawl::GetNextFile);
+    m_resume.setSingleShot(true);
+    m_resume.setInterval(0);
+    connect(&m_resume, &QTimer::timeout, this, &SiteCrawl::GetNextFile);
 }
 
 SiteCrawl::~SiteCrawl()
@@ -468,17 +471,38 @@ bool SiteCrawl::SocketRunning() const
     return false;
 }
 
+void SiteCrawl::beginSlice()
+{
+    if (m_slice.isValid())
+        return;
+    m_slice.start();
+    // Posted now, it runs once the loop has turned: every call of dispatch before then shares this slice.
+    QMetaObject::invokeMethod(this, &SiteCrawl::endSlice, Qt::QueuedConnection);
+}
+
+void SiteCrawl::endSlice()
+{
+    m_slice.invalidate();
+    m_sliceSettled = 0;
+    m_sliceRows = 0;
+    m_lastDecisionNs = 0;
+    if (std::exchange(m_sliceHeld, false))
+        m_resume.start();
+}
+
 bool SiteCrawl::sliceSpent() const
 {
-    return m_sliceSettled >= kSettledPerSlice || m_slice.hasExpired(kSliceMs);
+    if (m_sliceSettled >= kSettledPerSlice)
+        return true;
+    // The next row's decision would likely take the slice past its time; the first row of a slice always goes.
+    return m_sliceRows > 0 && m_slice.nsecsElapsed() + m_lastDecisionNs > qint64(m_settings.settleSliceMs) * 1000000;
 }
 
 void SiteCrawl::GetNextFile()
 {
-    if (!m_running || m_paused || m_robotsPending)
+    if (!m_running || m_paused || m_robotsPending || m_sliceHeld)
         return;
-    m_slice.start();
-    m_sliceSettled = 0;
+    beginSlice();
     for (const auto &d : m_pool) {
         if (d->isDownloading())
             continue;
@@ -493,14 +517,8 @@ void SiteCrawl::GetNextFile()
         if (dispatchTo(*d) && m_settings.dispatchIntervalMs > 0)
             return; // one new request per tick
         if (sliceSpent() && !m_waiting.empty()) {
-            // The rest in a turn of their own, at once whatever the pace: the rows it settles are no requests.
-            if (!m_slicePosted) {
-                m_slicePosted = true;
-                QTimer::singleShot(0, this, [this] {
-                    m_slicePosted = false;
-                    GetNextFile();
-                });
-            }
+            // The rest in the loop's next turn, at once whatever the pace: the rows it settles are no requests.
+            m_sliceHeld = true;
             return;
         }
     }
@@ -516,6 +534,7 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
     while (!m_waiting.empty() && !sliceSpent()) {
         const int index = m_waiting.front();
         m_waiting.pop_front();
+        ++m_sliceRows;
         CrawlRow &row = m_rows[size_t(index)];
         row.state = CrawlRow::Fetching;
         row.received = row.total = 0;
@@ -535,7 +554,11 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
             settleHere(index, CrawlRow::Failed, CrawlRow::kRobotsUnreachable);
             continue;
         }
-        if (m_robots.DisallowFor(QString::fromLatin1(kRobotsProductToken), mURLs::GetURLPath(request, false))) {
+        QElapsedTimer decision;
+        decision.start();
+        const bool excluded = m_robots.DisallowFor(QString::fromLatin1(kRobotsProductToken), mURLs::GetURLPath(request, false));
+        m_lastDecisionNs = std::max<qint64>(1, decision.nsecsElapsed());
+        if (excluded) {
             settleHere(index, CrawlRow::Failed, CrawlRow::kExcludedByRobots);
             continue;
         }

@@ -55,6 +55,10 @@ struct CrawlSettings
     // The most that fetched pages waiting for the helpers (their bodies, then their links) may hold; no new
     // request starts while they hold more (the pages already on their way still come).
     qint64 maxBytesAhead = qint64(256) << 20;
+    // What the rows settled without a request (robots.txt decisions above all) may hold the main thread
+    // in one turn of its event loop: a decision starts only while the turn's time and the last decision's
+    // stay within it (the first of a turn always may); the rest waits for the loop's next turn.
+    int settleSliceMs = 50;
 
     static CrawlSettings FromPreferences();
 };
@@ -178,6 +182,8 @@ private:
                      const QByteArray &content, bool whole);
     void robotsAnswered(int status, const QByteArray &content, bool whole = true);
     bool dispatchTo(cDownloadWebsite &downloader);
+    void beginSlice();
+    void endSlice();
     bool sliceSpent() const;
     void scheduleDispatch();
     void DoneDownloading();
@@ -228,11 +234,16 @@ private:
     QByteArray m_robotsBody;           // what came of robots.txt so far, up to its limit
     QTimer m_dispatch;
     bool m_dispatchPosted = false;
-    // One turn of dispatch settles rows without a request (excluded, off the site, a second address of a
-    // file) for a bounded time and number, then leaves the rest to a turn of its own.
-    QElapsedTimer m_slice;
+    // One turn of the event loop settles rows without a request (excluded, off the site, a second address
+    // of a file) for a bounded time and number, whichever call of dispatch runs in it (a tick, a finished
+    // download, a page's links, the slice's own resumption): the slice lasts until the loop has turned,
+    // which a call posted at its start tells, and a spent one holds dispatch until then.
+    QElapsedTimer m_slice;             // running while a slice lasts
+    qint64 m_lastDecisionNs = 0;       // what the slice's last robots.txt decision took
     int m_sliceSettled = 0;
-    bool m_slicePosted = false;
+    int m_sliceRows = 0;               // rows taken from the queue in this slice
+    bool m_sliceHeld = false;          // rows wait for the next slice
+    QTimer m_resume;                   // a timer, not a post: it fires once the loop has seen to its timers too
     bool m_running = false;
     bool m_paused = false;
     bool m_poolClosed = false;

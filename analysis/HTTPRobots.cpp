@@ -1,4 +1,5 @@
 #include "HTTPRobots.h"
+#include "RobotsAddressIndex.h"
 
 #include <foundation/FileCommands.h>
 #include <platform/SafeFile.h>
@@ -9,14 +10,12 @@
 #include <QHash>
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstring>
-#include <memory>
 #include <limits>
 #include <optional>
-#include <tuple>
-#include <unordered_map>
 
 namespace {
 
@@ -296,178 +295,57 @@ QByteArray HTTPRobots::CanonicalPath(QStringView path, bool pattern)
 
 namespace {
 
-// The suffix array of s (values 0..upper) by induced sorting (SA-IS): linear in the length, and reading
-// and writing its arrays mostly in order, so that a long address is sorted in a few milliseconds.
-std::vector<int> suffixArray(const std::vector<int> &s, int upper)
+// What the index's parts cost on this machine, in nanoseconds: measured each time one is made or asked
+// (the first figures are a typical machine's), so that a decision weighs them against what its own scan
+// costs here and now rather than against a count of octets, whose cost varies twentyfold with how often
+// a piece's first octet occurs.
+struct IndexCosts
 {
-    const int n = int(s.size());
-    if (n < 8) {
-        std::vector<int> sa(std::size_t(n), 0);
-        for (int i = 0; i < n; ++i)
-            sa[std::size_t(i)] = i;
-        std::sort(sa.begin(), sa.end(), [&s, n](int l, int r) {
-            return std::lexicographical_compare(s.begin() + l, s.begin() + n, s.begin() + r, s.begin() + n);
-        });
-        return sa;
-    }
-    std::vector<int> sa(std::size_t(n), -1);
-    // Whether the suffix at i is smaller than the one after it.
-    std::vector<bool> smaller(std::size_t(n), false);
-    for (int i = n - 2; i >= 0; --i) {
-        const auto at = std::size_t(i);
-        smaller[at] = s[at] == s[at + 1] ? bool(smaller[at + 1]) : s[at] < s[at + 1];
-    }
-    // Where each value's larger suffixes (sumL) and smaller ones (sumS) begin.
-    std::vector<int> sumL(std::size_t(upper) + 2, 0), sumS(std::size_t(upper) + 2, 0);
-    for (int i = 0; i < n; ++i) {
-        const auto v = std::size_t(s[std::size_t(i)]);
-        if (!smaller[std::size_t(i)])
-            ++sumS[v];
-        else
-            ++sumL[v + 1];
-    }
-    for (std::size_t v = 0; v <= std::size_t(upper); ++v) {
-        sumS[v] += sumL[v];
-        sumL[v + 1] += sumS[v];
-    }
-    std::vector<int> bucket(std::size_t(upper) + 2);
-    const auto induce = [&](const std::vector<int> &lms) {
-        std::fill(sa.begin(), sa.end(), -1);
-        std::copy(sumS.begin(), sumS.end(), bucket.begin());
-        for (const int d : lms)
-            if (d != n)
-                sa[std::size_t(bucket[std::size_t(s[std::size_t(d)])]++)] = d;
-        std::copy(sumL.begin(), sumL.end(), bucket.begin());
-        sa[std::size_t(bucket[std::size_t(s[std::size_t(n - 1)])]++)] = n - 1;
-        for (int i = 0; i < n; ++i) {
-            const int v = sa[std::size_t(i)];
-            if (v >= 1 && !smaller[std::size_t(v - 1)])
-                sa[std::size_t(bucket[std::size_t(s[std::size_t(v - 1)])]++)] = v - 1;
-        }
-        std::copy(sumL.begin(), sumL.end(), bucket.begin());
-        for (int i = n - 1; i >= 0; --i) {
-            const int v = sa[std::size_t(i)];
-            if (v >= 1 && smaller[std::size_t(v - 1)])
-                sa[std::size_t(--bucket[std::size_t(s[std::size_t(v - 1)]) + 1])] = v - 1;
-        }
-    };
-    // The leftmost smaller suffixes: sorted by their runs up to the next one, then by the rest, recursively.
-    std::vector<int> lmsIndex(std::size_t(n) + 1, -1);
-    std::vector<int> lms;
-    for (int i = 1; i < n; ++i)
-        if (!smaller[std::size_t(i - 1)] && smaller[std::size_t(i)]) {
-            lmsIndex[std::size_t(i)] = int(lms.size());
-            lms.push_back(i);
-        }
-    const int m = int(lms.size());
-    induce(lms);
-    if (m > 0) {
-        std::vector<int> sortedLms;
-        sortedLms.reserve(std::size_t(m));
-        for (const int v : sa)
-            if (lmsIndex[std::size_t(v)] != -1)
-                sortedLms.push_back(v);
-        std::vector<int> reduced(static_cast<std::size_t>(m), 0);
-        int reducedUpper = 0;
-        reduced[std::size_t(lmsIndex[std::size_t(sortedLms[0])])] = 0;
-        for (int i = 1; i < m; ++i) {
-            int l = sortedLms[std::size_t(i - 1)], r = sortedLms[std::size_t(i)];
-            const int endL = lmsIndex[std::size_t(l)] + 1 < m ? lms[std::size_t(lmsIndex[std::size_t(l)] + 1)] : n;
-            const int endR = lmsIndex[std::size_t(r)] + 1 < m ? lms[std::size_t(lmsIndex[std::size_t(r)] + 1)] : n;
-            bool same = true;
-            if (endL - l != endR - r) {
-                same = false;
-            } else {
-                while (l < endL && s[std::size_t(l)] == s[std::size_t(r)]) {
-                    ++l;
-                    ++r;
-                }
-                if (l == n || s[std::size_t(l)] != s[std::size_t(r)])
-                    same = false;
-            }
-            if (!same)
-                ++reducedUpper;
-            reduced[std::size_t(lmsIndex[std::size_t(sortedLms[std::size_t(i)])])] = reducedUpper;
-        }
-        const std::vector<int> reducedSa = suffixArray(reduced, reducedUpper);
-        for (int i = 0; i < m; ++i)
-            sortedLms[std::size_t(i)] = lms[std::size_t(reducedSa[std::size_t(i)])];
-        induce(sortedLms);
-    }
-    return sa;
+    std::atomic<double> indexPerOctet{60};   // sorting the suffixes and tabling pairs and blocks
+    std::atomic<double> tablePerEntry{3};    // the far table: a merge step per place and level
+    std::atomic<double> lookup{400};         // a piece's run found and its extremes read
+    std::atomic<double> far{300};            // a far place asked of the table
+};
+
+IndexCosts &indexCosts()
+{
+    static IndexCosts costs;
+    return costs;
+}
+
+// A running mean that follows the latest figures.
+void follow(std::atomic<double> &mean, double sample)
+{
+    mean.store(0.75 * mean.load(std::memory_order_relaxed) + 0.25 * sample, std::memory_order_relaxed);
+}
+
+using Clock = std::chrono::steady_clock;
+
+
+double nanosecondsSince(Clock::time_point start)
+{
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
 }
 
 } // namespace
 
-// Where the pieces of wildcard rules stand in one address, so that a decision among many such rules reads
-// the address once rather than once per rule: the address's suffixes in sorted order (about 4 bytes an
-// octet, made in linear time), with where those beginning with each octet and each pair of octets start.
-// A piece's places are a run of that order, found by a binary search among the suffixes of its first
-// pair; the least and greatest place of a run come from a table of the order's blocks.
-class HTTPRobots::AddressIndex
-{
-public:
-    explicit AddressIndex(QByteArrayView address);
-    struct Run   // suffixes [low, high) of the sorted order
-    {
-        int low = 0;
-        int high = 0;
-    };
-    // As address.indexOf(piece, from) when the first and last places of the piece tell: the place, or -1;
-    // kFar when the piece begins both before and after from, with its run in *run.
-    static constexpr qsizetype kFar = -2;
-    qsizetype locate(QByteArrayView piece, qsizetype from, Run *run);
-    // The first place at or after from in the run, or -1: through a table made at the first call, or
-    // (firstAmong) by reading the run's places.
-    qsizetype farFind(Run run, qsizetype from);
-    qsizetype firstAmong(Run run, qsizetype from);
-    bool toured() const { return !m_sortedRuns.empty(); }
-
-private:
-    Run runOf(QByteArrayView piece) const;
-    std::pair<int, int> extremes(Run run) const;   // the least and the greatest place of a run
-    void makeRuns();
-    int firstFrom(int lo, int hi, int from) const;
-    bool hasPair(std::size_t pair) const { return (m_pairSeen[pair >> 6] >> (pair & 63)) & 1; }
-
-    QByteArrayView m_address;
-    std::vector<int> m_suffixes;
-    std::vector<int> m_octetFirst;   // 257: where the suffixes beginning with each octet start
-    // The run of suffixes beginning with each pair that occurs.
-    std::array<std::uint64_t, 1024> m_pairSeen{};
-    std::unique_ptr<int[]> m_pairFirst, m_pairEnd;
-    // The least and greatest place within 2^k blocks of kBlock suffixes, for each k.
-    static constexpr int kBlock = 64;
-    std::vector<std::vector<int>> m_least, m_most;
-    // Made when a piece begins both before and after the place asked for: the order's places sorted in
-    // aligned runs of 2^k for each k, to find the first one after a place in a few searches.
-    std::vector<std::vector<int>> m_sortedRuns;
-    struct Known
-    {
-        QByteArrayView piece;   // the rule's own octets, which outlast the index
-        Run run;
-        int least = 0;
-        int most = 0;
-    };
-    std::array<Known, 64> m_known;
-    std::unordered_map<std::uint64_t, std::vector<int>> m_sortedPlaces;   // runs of few places, by their bounds
-    std::size_t m_sortedTotal = 0;
-};
-
 // Reads one address for the pieces of one decision's rules: by scanning from where the rule stands, as a
-// single rule would, until the scanning has read the address some times over (sorting its suffixes costs
-// about as much as a few dozen reads); then through the index. The index answers at once where a piece
-// is missing or first occurs late; where it also occurs early, a piece of few places takes the first
-// after the place among them, and one of many scans a window first, so that a lookup never costs much
-// more than the scan would, and asks the index for a far place only once scanning on has cost about as
-// much as tabling the far places. While most lookups find their piece within what a lookup costs, each
-// first scans that far.
+// single rule would, until the scanning has read the address some times over and has cost twice what
+// indexing it will (its suffixes sorted); then through the index. So the index, where it spares nothing,
+// adds at most half of what the scan cost. The index answers at once where a piece is missing or first
+// occurs late; where it also occurs early, a piece of few places takes the first after the place among
+// them, and one of many scans a window first, at least as long as a lookup costs in scanning, so that a
+// lookup never costs much more than the scan would; it asks the index for a far place only once scanning
+// on has cost twice what tabling the far places will. While most lookups find their piece within what a
+// lookup costs, each first scans that far. Costs are weighed in time: a scanned octet costs what this
+// decision's scan cost an octet, the index's parts what they cost when last made or asked.
 class HTTPRobots::AddressReader
 {
 public:
     AddressReader(QByteArrayView address, const Tuning &tuning)
         : m_address(address)
         , m_tuning(tuning)
+        , m_start(Clock::now())
     {
     }
     // As address.indexOf(piece, from).
@@ -478,19 +356,34 @@ private:
     // The first place in [from, to - piece.size()] where piece begins, or -1; counted as read.
     qsizetype scan(QByteArrayView piece, qsizetype from, qsizetype to);
     qsizetype lookUp(QByteArrayView piece, qsizetype from, qsizetype scanFrom);
+    // Whether the index is made now: the scan has read enough and, judged by time, cost twice its making.
+    bool indexPays();
+    // Whether the far places are tabled now: what it would have spared (windows read in vain and the
+    // scanning on past them, less the shorter windows and the asking) has come to twice the table.
+    bool tablePays() const;
+    // The octets this decision's scan reads in the time given (without a measure yet: as many as given).
+    qsizetype scannedIn(double nanoseconds) const;
     // What a lookup of the piece costs, in octets scanned: it walks the piece and searches runs of the
-    // sorted order, about as many steps as the piece has octets and a few besides.
-    qsizetype lookupOctets(QByteArrayView piece) const { return (piece.size() + 4) * m_tuning.stepOctets; }
+    // sorted order, about as many steps as the piece has octets and a few besides; judged by time, at
+    // least what this scan reads while a lookup runs.
+    qsizetype lookupOctets(QByteArrayView piece) const;
     // The first scan of a lookup: never less than a few hundred octets, where a short read of many pieces
     // costs more an octet than a long one.
     qsizetype nearOctets(QByteArrayView piece) const { return std::max<qsizetype>(lookupOctets(piece), 512); }
+    // The window before a far place is asked of the table, once it is made.
+    qsizetype tabledWindow(QByteArrayView piece) const;
 
     QByteArrayView m_address;
     const Tuning &m_tuning;
-    std::optional<AddressIndex> m_index;
+    Clock::time_point m_start;
+    qsizetype m_nextCheck = 0;     // scanned octets at which the index is weighed again
+    double m_nsPerOctet = 0;       // what the scan costs an octet: before the index, then in timed windows
+    std::optional<RobotsAddressIndex> m_index;
     qsizetype m_scannedOn = 0;   // octets scanned past a window while the far places were not tabled
     qsizetype m_lookups = 0;     // pieces looked up since the index was made
     qsizetype m_near = 0;        // of them, found within their first scan's reach
+    qsizetype m_farAsked = 0;    // lookups of a piece of many places since its far places were tabled
+    double m_tableRent = 0;      // what the table would have spared so far, in nanoseconds
 };
 
 qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, qsizetype to)
@@ -525,11 +418,67 @@ qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, 
     return found < 0 ? -1 : from + found;
 }
 
+bool HTTPRobots::AddressReader::indexPays()
+{
+    const qsizetype size = m_address.size();
+    if (size == 0 || size > m_tuning.indexedOctets || cost.scannedOctets < m_tuning.indexAfterReads * size
+        || cost.scannedOctets < m_nextCheck)
+        return false;
+    if (m_tuning.judgedByTime) {
+        // The clock is read once per address's length scanned, a small share of what that read cost.
+        m_nextCheck = cost.scannedOctets + size;
+        const double spent = nanosecondsSince(m_start);
+        if (spent < 2 * indexCosts().indexPerOctet.load(std::memory_order_relaxed) * double(size))
+            return false;
+        m_nsPerOctet = spent / double(std::max<qsizetype>(1, cost.scannedOctets));
+    }
+    return true;
+}
+
+qsizetype HTTPRobots::AddressReader::scannedIn(double nanoseconds) const
+{
+    if (m_nsPerOctet <= 0)
+        return qsizetype(nanoseconds);
+    return qsizetype(std::min(nanoseconds / m_nsPerOctet, double(std::numeric_limits<qsizetype>::max() / 4)));
+}
+
+qsizetype HTTPRobots::AddressReader::lookupOctets(QByteArrayView piece) const
+{
+    const qsizetype steps = (piece.size() + 4) * m_tuning.stepOctets;
+    if (!m_tuning.judgedByTime || m_tuning.stepOctets == 0)
+        return steps;
+    return std::max(steps, scannedIn(indexCosts().lookup.load(std::memory_order_relaxed)));
+}
+
+qsizetype HTTPRobots::AddressReader::tabledWindow(QByteArrayView piece) const
+{
+    if (m_tuning.stepOctets == 0)
+        return m_tuning.window;
+    const qsizetype steps = std::min(m_tuning.window, lookupOctets(piece));
+    if (!m_tuning.judgedByTime)
+        return steps;
+    return std::max(steps, scannedIn(indexCosts().far.load(std::memory_order_relaxed)));
+}
+
+bool HTTPRobots::AddressReader::tablePays() const
+{
+    const qsizetype size = m_address.size();
+    if (m_scannedOn < m_tuning.tourAfterReads * size)
+        return false;
+    if (!m_tuning.judgedByTime)
+        return true;
+    // The table holds every place once per level of its merge.
+    const double entries = double(size) * std::max(1.0, std::log2(double(size)));
+    return m_tableRent >= 2 * indexCosts().tablePerEntry.load(std::memory_order_relaxed) * entries;
+}
+
 qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
 {
     const qsizetype size = m_address.size();
-    if (!m_index && size > 0 && size <= m_tuning.indexedOctets && cost.scannedOctets >= m_tuning.indexAfterReads * size) {
+    if (!m_index && indexPays()) {
+        const Clock::time_point made = Clock::now();
         m_index.emplace(m_address);
+        follow(indexCosts().indexPerOctet, nanosecondsSince(made) / double(size));
         cost.indexed = true;
     }
     if (!m_index)
@@ -555,237 +504,65 @@ qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
 qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, qsizetype from, qsizetype scanFrom)
 {
     const qsizetype size = m_address.size();
-    AddressIndex::Run run;
+    RobotsAddressIndex::Run run;
+    // One lookup in sixteen is timed, so that the clock costs little beside it.
+    const bool timed = m_tuning.judgedByTime && m_lookups % 16 == 1;
+    const Clock::time_point asked = timed ? Clock::now() : Clock::time_point();
     const qsizetype known = m_index->locate(piece, from, &run);
-    if (known != AddressIndex::kFar)
+    if (timed)
+        follow(indexCosts().lookup, nanosecondsSince(asked));
+    if (known != RobotsAddressIndex::kFar)
         return known;
-    // A piece of few places finds the first after from among them, sorted once, cheaper than any scan.
+    // A piece of few places finds the first after from among them (sorted once asked often), cheaper than a scan.
     if (run.high - run.low <= m_tuning.fewPlaces)
         return m_index->firstAmong(run, from);
-    // Once far places are tabled, asking for one costs about a lookup: the window is no longer than that.
-    const qsizetype window = m_index->toured() && m_tuning.stepOctets > 0 ? std::min(m_tuning.window, lookupOctets(piece))
-                                                                          : m_tuning.window;
+    // Once far places are tabled, the window is as long as the scan reads while a far place is asked;
+    // one lookup in 256 asks after the shortest window all the same, so that what asking costs stays
+    // measured (the first askings, on a cold table, cost several times what later ones do).
+    const bool sampled = m_index->toured() && m_tuning.judgedByTime && ++m_farAsked % 256 == 0;
+    const qsizetype window = !m_index->toured() ? m_tuning.window
+                           : sampled           ? std::min(m_tuning.window, lookupOctets(piece))
+                                               : tabledWindow(piece);
     // Lookups that start in [scanFrom, windowEnd - piece.size()].
     const qsizetype windowEnd = std::min(size, std::max(scanFrom, from + window) + piece.size() - 1);
+    const qsizetype windowStart = cost.scannedOctets;
+    // What a window costs an octet varies with the piece and where it is asked: the timed lookups tell.
+    const Clock::time_point windowAsked = timed ? Clock::now() : Clock::time_point();
     const qsizetype found = scan(piece, scanFrom, windowEnd);
+    // A window read in less than the clock's own cost several times over tells nothing of it; one the
+    // thread was taken off the processor during would tell too much: a reading counts at most twice the last.
+    if (const double read = timed ? nanosecondsSince(windowAsked) : 0; read >= 500) {
+        const double perOctet = read / double(std::max<qsizetype>(1, cost.scannedOctets - windowStart));
+        m_nsPerOctet = 0.75 * m_nsPerOctet + 0.25 * std::min(perOctet, 2 * m_nsPerOctet);
+    }
     if (found >= 0 || windowEnd == size)
         return found;
     const qsizetype on = windowEnd - piece.size() + 1;
-    if (!m_index->toured() && m_scannedOn < m_tuning.tourAfterReads * size) {
+    if (!m_index->toured() && !tablePays()) {
         const qsizetype before = cost.scannedOctets;
         const qsizetype later = scan(piece, on, size);
         m_scannedOn += cost.scannedOctets - before;
+        if (m_tuning.judgedByTime) {
+            // What the table would have spared: the window read in vain and the scan on, less the shorter
+            // window and the asking that would have been read and done in their place.
+            const double read = double(cost.scannedOctets - windowStart) * m_nsPerOctet;
+            const double tabled = double(tabledWindow(piece)) * m_nsPerOctet + indexCosts().far.load(std::memory_order_relaxed);
+            m_tableRent += std::max(0.0, read - tabled);
+        }
         return later;
     }
     cost.toured = true;
-    return m_index->farFind(run, on);
-}
-
-HTTPRobots::AddressIndex::AddressIndex(QByteArrayView address)
-    : m_address(address)
-{
-    const auto n = std::size_t(address.size());
-    const auto octet = [&address](std::size_t i) { return std::size_t(static_cast<unsigned char>(address[qsizetype(i)])); };
-    std::vector<int> values(n);
-    for (std::size_t i = 0; i < n; ++i)
-        values[i] = int(octet(i));
-    m_suffixes = suffixArray(values, 255);
-    values = {};
-
-    // The sorted suffixes of each octet, and of each pair of octets, stand together. Only the places of the
-    // pairs that occur are written (and so touched).
-    m_octetFirst.assign(257, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        ++m_octetFirst[octet(i) + 1];
-    for (std::size_t c = 1; c <= 256; ++c)
-        m_octetFirst[c] += m_octetFirst[c - 1];
-    m_pairFirst = std::make_unique_for_overwrite<int[]>(std::size_t(1) << 16);
-    m_pairEnd = std::make_unique_for_overwrite<int[]>(std::size_t(1) << 16);
-    for (std::size_t k = 0; k < n; ++k) {
-        const auto place = std::size_t(m_suffixes[k]);
-        if (place + 1 >= n)
-            continue;
-        const std::size_t pair = octet(place) << 8 | octet(place + 1);
-        if (!hasPair(pair)) {
-            m_pairSeen[pair >> 6] |= std::uint64_t(1) << (pair & 63);
-            m_pairFirst[pair] = int(k);
-        }
-        m_pairEnd[pair] = int(k) + 1;
+    const bool making = !m_index->toured();
+    const Clock::time_point farAsked = m_tuning.judgedByTime ? Clock::now() : Clock::time_point();
+    const qsizetype far = m_index->farFind(run, on);
+    if (m_tuning.judgedByTime) {
+        const double spent = nanosecondsSince(farAsked);
+        if (making)
+            follow(indexCosts().tablePerEntry, spent / (double(size) * std::max(1.0, std::log2(double(size)))));
+        else if (m_farAsked > 64)
+            follow(indexCosts().far, spent);
     }
-
-    const std::size_t blocks = (n + kBlock - 1) / kBlock;
-    m_least.emplace_back(blocks, 0);
-    m_most.emplace_back(blocks, 0);
-    for (std::size_t b = 0; b < blocks; ++b) {
-        const auto begin = m_suffixes.begin() + qsizetype(b * kBlock);
-        const auto end = m_suffixes.begin() + qsizetype(std::min(n, (b + 1) * kBlock));
-        const auto [least, most] = std::minmax_element(begin, end);
-        m_least[0][b] = *least;
-        m_most[0][b] = *most;
-    }
-    for (std::size_t span = 2; span <= blocks; span *= 2) {
-        const std::vector<int> &least = m_least.back(), &most = m_most.back();
-        std::vector<int> nextLeast(blocks - span + 1), nextMost(blocks - span + 1);
-        for (std::size_t b = 0; b + span <= blocks; ++b) {
-            nextLeast[b] = std::min(least[b], least[b + span / 2]);
-            nextMost[b] = std::max(most[b], most[b + span / 2]);
-        }
-        m_least.push_back(std::move(nextLeast));
-        m_most.push_back(std::move(nextMost));
-    }
-}
-
-HTTPRobots::AddressIndex::Run HTTPRobots::AddressIndex::runOf(QByteArrayView piece) const
-{
-    const auto first = std::size_t(static_cast<unsigned char>(piece[0]));
-    if (piece.size() == 1)
-        return {m_octetFirst[first], m_octetFirst[first + 1]};
-    const std::size_t pair = first << 8 | static_cast<unsigned char>(piece[1]);
-    if (!hasPair(pair))
-        return {};
-    const Run run{m_pairFirst[pair], m_pairEnd[pair]};
-    if (piece.size() == 2)
-        return run;
-    // The suffixes of the pair, after it: those less than the rest of the piece, then those it begins.
-    const QByteArrayView rest = piece.sliced(2);
-    const char *address = m_address.data();
-    const qsizetype size = m_address.size();
-    const auto begin = m_suffixes.begin() + run.low, end = m_suffixes.begin() + run.high;
-    const auto compared = [&](int place) {
-        const qsizetype tail = size - place - 2;
-        const int order = std::memcmp(address + place + 2, rest.data(), std::size_t(std::min(tail, rest.size())));
-        return order != 0 ? order : tail < rest.size() ? -1 : 0;
-    };
-    const auto low = std::partition_point(begin, end, [&](int place) { return compared(place) < 0; });
-    const auto high = std::partition_point(low, end, [&](int place) { return compared(place) == 0; });
-    return {int(low - m_suffixes.begin()), int(high - m_suffixes.begin())};
-}
-
-std::pair<int, int> HTTPRobots::AddressIndex::extremes(Run run) const
-{
-    int least = std::numeric_limits<int>::max(), most = -1;
-    const auto take = [&](int from, int to) {
-        for (int i = from; i < to; ++i) {
-            least = std::min(least, m_suffixes[std::size_t(i)]);
-            most = std::max(most, m_suffixes[std::size_t(i)]);
-        }
-    };
-    const int firstBlock = (run.low + kBlock - 1) / kBlock, endBlock = run.high / kBlock;
-    if (endBlock <= firstBlock) {
-        take(run.low, run.high);
-        return {least, most};
-    }
-    take(run.low, firstBlock * kBlock);
-    take(endBlock * kBlock, run.high);
-    // Two spans of 2^k blocks that together cover the blocks whole.
-    std::size_t k = 0;
-    while ((std::size_t(2) << k) <= std::size_t(endBlock - firstBlock))
-        ++k;
-    const auto a = std::size_t(firstBlock), b = std::size_t(endBlock) - (std::size_t(1) << k);
-    least = std::min({least, m_least[k][a], m_least[k][b]});
-    most = std::max({most, m_most[k][a], m_most[k][b]});
-    return {least, most};
-}
-
-void HTTPRobots::AddressIndex::makeRuns()
-{
-    const std::size_t n = m_suffixes.size();
-    m_sortedRuns.push_back(m_suffixes);
-    for (std::size_t run = 2; run / 2 < n; run *= 2) {
-        std::vector<int> merged = m_sortedRuns.back();
-        for (std::size_t at = 0; at < merged.size(); at += run) {
-            const auto middle = merged.begin() + qsizetype(std::min(at + run / 2, merged.size()));
-            const auto end = merged.begin() + qsizetype(std::min(at + run, merged.size()));
-            std::inplace_merge(merged.begin() + qsizetype(at), middle, end);
-        }
-        m_sortedRuns.push_back(std::move(merged));
-    }
-}
-
-int HTTPRobots::AddressIndex::firstFrom(int lo, int hi, int from) const
-{
-    // [lo, hi) as aligned runs of 2^k places, each sorted: one search in each.
-    int best = -1;
-    auto at = std::size_t(lo);
-    while (at < std::size_t(hi)) {
-        std::size_t k = 0;
-        while (k + 1 < m_sortedRuns.size() && at % (std::size_t(2) << k) == 0 && at + (std::size_t(2) << k) <= std::size_t(hi))
-            ++k;
-        const std::size_t run = std::size_t(1) << k;
-        const std::vector<int> &sorted = m_sortedRuns[k];
-        const auto begin = sorted.begin() + qsizetype(at);
-        const auto found = std::lower_bound(begin, begin + qsizetype(run), from);
-        if (found != begin + qsizetype(run) && (best < 0 || *found < best))
-            best = *found;
-        at += run;
-    }
-    return best;
-}
-
-qsizetype HTTPRobots::AddressIndex::locate(QByteArrayView piece, qsizetype from, Run *run)
-{
-    const qsizetype size = m_address.size();
-    if (piece.isEmpty())
-        return from <= size ? from : -1;
-    if (from + piece.size() > size)
-        return -1;
-    // A piece whose first pair is missing is refused before anything is kept.
-    if (piece.size() > 1
-        && !hasPair(std::size_t(static_cast<unsigned char>(piece[0])) << 8 | static_cast<unsigned char>(piece[1])))
-        return -1;
-    // Rules repeat their pieces: the runs of the last pieces looked up are kept, by the piece's octets.
-    std::size_t hash = std::size_t(piece.size());
-    for (const char c : piece)
-        hash = hash * 31 + static_cast<unsigned char>(c);
-    Known &known = m_known[hash % m_known.size()];
-    if (known.piece != piece) {
-        known.piece = piece;
-        known.run = runOf(piece);
-        if (known.run.low < known.run.high)
-            std::tie(known.least, known.most) = extremes(known.run);
-    }
-    const Run found = known.run;
-    if (found.low == found.high)
-        return -1;
-    const int least = known.least, most = known.most;
-    if (least >= from)
-        return least;
-    if (most < from)
-        return -1;
-    *run = found;
-    return kFar;
-}
-
-qsizetype HTTPRobots::AddressIndex::firstAmong(Run run, qsizetype from)
-{
-    // Each run sorted once, while all of them hold no more places than the address has octets twice.
-    const std::uint64_t key = std::uint64_t(std::uint32_t(run.low)) << 32 | std::uint32_t(run.high);
-    auto sorted = m_sortedPlaces.find(key);
-    const auto places = std::size_t(run.high - run.low);
-    if (sorted == m_sortedPlaces.end() && m_sortedTotal + places <= 2 * m_suffixes.size()) {
-        std::vector<int> inOrder(m_suffixes.begin() + run.low, m_suffixes.begin() + run.high);
-        std::sort(inOrder.begin(), inOrder.end());
-        m_sortedTotal += places;
-        sorted = m_sortedPlaces.emplace(key, std::move(inOrder)).first;
-    }
-    if (sorted != m_sortedPlaces.end()) {
-        const auto found = std::lower_bound(sorted->second.begin(), sorted->second.end(), from);
-        return found == sorted->second.end() ? -1 : *found;
-    }
-    int best = -1;
-    for (int i = run.low; i < run.high; ++i)
-        if (const int place = m_suffixes[std::size_t(i)]; place >= from && (best < 0 || place < best))
-            best = place;
-    return best;
-}
-
-qsizetype HTTPRobots::AddressIndex::farFind(Run run, qsizetype from)
-{
-    if (from >= m_address.size())
-        return -1;
-    if (m_sortedRuns.empty())
-        makeRuns();
-    return firstFrom(run.low, run.high, int(from));
+    return far;
 }
 
 bool HTTPRobots::Pattern::matches(QByteArrayView path, AddressReader &reader) const

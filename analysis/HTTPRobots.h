@@ -62,8 +62,8 @@ public:
     bool DisallowFor(const QString &agent, const QString &path) const;
 
     // How a decision read the address: the scan reads it rule by rule; once that has read the address some
-    // times over, the address is indexed (its suffixes sorted) and the rules' later pieces are looked up
-    // there, scanning a window first where the piece also occurs early.
+    // times over and cost twice what indexing it will, the address is indexed (its suffixes sorted) and the
+    // rules' later pieces are looked up there, scanning a window first where the piece also occurs early.
     struct DecisionCost
     {
         qsizetype scannedOctets = 0;   // read by the scan, window reads included
@@ -71,21 +71,25 @@ public:
         bool toured = false;           // the index made its table for far places
         bool scansFirst = false;       // most lookups found their piece near: each scanned a little first
     };
-    // The costs at which a decision changes its way. The defaults keep every decision within a small
-    // factor of the plain scan, and bounded for every address the crawl lets through; tests and benchmarks
+    // The costs at which a decision changes its way. The defaults keep every decision within about 1.5
+    // times the plain scan, and bounded for every address the crawl lets through; tests and benchmarks
     // set them to reach every way on small inputs, or to read by the scan alone.
     struct Tuning
     {
-        qsizetype indexAfterReads = 16;   // the scan reads the address this many times over, then it is indexed
+        qsizetype indexAfterReads = 16;   // the address is indexed no sooner than the scan has read it this many times
         // A longer address is only scanned: the longest the crawl lets through (a character of a path
         // becomes at most 9 octets once percent-encoded) is indexed. ~4 bytes an octet, ~90 with far places.
         qsizetype indexedOctets = qsizetype(9) * PreferenceKeys::kCrawlMaxURLLengthMost + 1;
         qsizetype window = 2048;          // octets a lookup scans before it asks the index for a far place
-        qsizetype tourAfterReads = 16;    // as many address lengths of lookups scanned on, then far places are tabled
+        qsizetype tourAfterReads = 16;    // far places are tabled no sooner than lookups scanned on this many lengths
         // What a step of a lookup costs, in octets scanned: while most lookups find their piece within what
         // a lookup costs, each first scans that far (0: never, and windows are never shortened).
         qsizetype stepOctets = 16;
         qsizetype fewPlaces = 1024;       // a piece with no more places finds a far one among them, without a table
+        // The index and its far table are taken only once the scan has cost twice what they will cost,
+        // and lookups scan first as far as the scan reads while one runs, all weighed in time; false:
+        // by the counts of octets above alone (tests reach every way with it).
+        bool judgedByTime = true;
     };
     void SetTuning(const Tuning &tuning) { m_tuning = tuning; }
     bool DisallowFor(const QString &agent, const QString &path, DecisionCost *cost) const;
@@ -152,7 +156,6 @@ private:
     };
     // A rule as the crawl reads it: its pattern in the canonical form, where a "*" left as such is the
     // wildcard and a final "$" the end (the characters themselves are encoded there).
-    class AddressIndex;
     class AddressReader;
     struct Pattern
     {

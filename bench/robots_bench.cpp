@@ -7,7 +7,10 @@
 // address indexed at once, as decisions read before scanning went first (at most about 1 where that was
 // fast), all measured in this run. The long shapes print the worst of three decisions on addresses as
 // long as the crawl lets through (65,536 characters), which should stay within about 100 ms. The
-// "memory:" lines give the most the heap held during one decision above what it held before it.
+// "memory:" lines give the most the heap held during one decision above what it held before it. The
+// shapes where the index or its far table could cost more than the scan they spare (runs of thousands of
+// places just past a window, random CJK rules and runs, up to 65,537 characters) give each decision over
+// the plain scan's in the same run (at most about 1.5); "--shapes" runs those alone.
 // Build with -DORVANTA_BENCH=ON; not run by CI.
 #include <analysis/HTTPRobots.h>
 
@@ -21,7 +24,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <random>
 #include <vector>
 
 // The heap in use and its peak, for the memory of one decision.
@@ -272,7 +277,7 @@ constexpr int kRuns = 5;
 constexpr qsizetype kNeverBy = qsizetype(1) << 40;
 // As decisions read before scanning went first: an address of any length indexed at once, a 64-octet
 // window, far places asked of the index's table at once, no lookup scanning first.
-constexpr HTTPRobots::Tuning kIndexAtOnce{0, kNeverBy, 64, 0, 0, 0};
+constexpr HTTPRobots::Tuning kIndexAtOnce{0, kNeverBy, 64, 0, 0, 0, false};
 
 // Median seconds of one hostile decision on an address of the length.
 double hostileDecisionSeconds(const HTTPRobots &robots, int length)
@@ -378,6 +383,82 @@ void printLong(const char *name, const QString &file, const QString &address, bo
     std::printf("ratio: robots-%s-over-index-at-once %.2f\n", name, worst / before);
 }
 
+// One shape's decision over the same decision read by the plain scan alone, both in this run: the
+// medians of three turns taken in alternation, so that the machine's load falls on both alike.
+void printShapeOverScan(const char *name, const QString &file, const QString &address)
+{
+    HTTPRobots ours, scan;
+    ours.ParseRobots(file);
+    scan.ParseRobots(file);
+    scan.SetTuning({kNeverBy, 0, 0, 0});
+    std::vector<double> oursTimes, scanTimes;
+    for (int run = 0; run < 3; ++run) {
+        for (HTTPRobots *robots : {&ours, &scan}) {
+            QElapsedTimer timer;
+            timer.start();
+            benchmark::DoNotOptimize(robots->DisallowFor(QStringLiteral("Orvanta"), address));
+            (robots == &ours ? oursTimes : scanTimes).push_back(double(timer.nsecsElapsed()) / 1e9);
+        }
+    }
+    std::sort(oursTimes.begin(), oursTimes.end());
+    std::sort(scanTimes.begin(), scanTimes.end());
+    const double decided = oursTimes[1], scanned = scanTimes[1];
+    std::printf("robots-%s: %d characters, %.3f ms, by the scan alone %.3f ms (medians of 3 runs)\n", name,
+                int(address.size()), decided * 1e3, scanned * 1e3);
+    std::printf("ratio: robots-%s-over-scan %.2f\n", name, decided / scanned);
+}
+
+// Runs of "a" then "b" (3,000 each, just past a lookup's window apart), and about 1 MiB of rules of 16 to
+// mostPieces pieces of the two in turn, each ending in last(i).
+QString runsAddress(const QString &first, const QString &second, int run, int length)
+{
+    return repeatedTo(first.repeated(run) + second.repeated(run), length);
+}
+
+template<typename Last>
+QString runsFile(const QString &first, const QString &second, int mostPieces, Last last)
+{
+    QString file = QStringLiteral("User-agent: *\n");
+    for (int i = 0; file.toUtf8().size() < (1 << 20); ++i) {
+        QString pattern = QStringLiteral("/");
+        const int pieces = 16 + i % (mostPieces - 15);
+        for (int k = 0; k < pieces; ++k)
+            pattern += u'*' + (k % 2 == 0 ? first : second);
+        file += QStringLiteral("Disallow: %1*%2\n").arg(pattern, last(i));
+    }
+    return file;
+}
+
+// Random rules over CJK pieces against an address of random runs of "日" and "本": pieces found near,
+// far and nowhere, in no order a rule could plan for.
+QString randomCJKFile(unsigned seed, int rules)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    const QString pieces[] = {QStringLiteral("日"), QStringLiteral("本"), QStringLiteral("日本"), QStringLiteral("本日"),
+                              QStringLiteral("日日"), QStringLiteral("本本本"), QStringLiteral("日本日")};
+    QString file = QStringLiteral("User-agent: *\n");
+    for (int rule = 0; rule < rules; ++rule) {
+        QString pattern = QStringLiteral("/");
+        for (int n = pick(1, 12); n > 0; --n)
+            pattern += u'*' + pieces[pick(0, int(std::size(pieces)) - 1)];
+        if (pick(0, 2) == 0)
+            pattern += QStringLiteral("*c%1").arg(rule);
+        file += (pick(0, 3) == 0 ? QStringLiteral("Allow: ") : QStringLiteral("Disallow: ")) + pattern + u'\n';
+    }
+    return file;
+}
+
+QString randomCJKAddress(unsigned seed, int length)
+{
+    std::mt19937 random(seed);
+    QString address = QStringLiteral("/");
+    for (bool nichi = true; address.size() < length; nichi = !nichi)
+        address += QString(std::uniform_int_distribution<int>(1, 700)(random), QChar(nichi ? 0x65E5 : 0x672C));
+    address.truncate(length);
+    return address;
+}
+
 // The heap one decision took above what was in use before it.
 std::size_t decisionHeap(const HTTPRobots &robots, const QString &address)
 {
@@ -387,12 +468,41 @@ std::size_t decisionHeap(const HTTPRobots &robots, const QString &address)
     return g_heapPeak.load() - before;
 }
 
+void printShapes()
+{
+    // Each decision over the plain scan's, on shapes where the index, its table of far places or its
+    // sorted runs could cost more than the scan they spare: pieces with thousands of places each just
+    // past a lookup's window, on addresses as long as the crawl lets through (and one character more),
+    // random CJK rules and runs, and CJK runs just past the window at the default length.
+    const QString a = QStringLiteral("a"), b = QStringLiteral("b");
+    const QString missingLast = runsFile(a, b, 32, [](int i) { return QStringLiteral("c%1").arg(i); });
+    const QString anchoredLast = runsFile(a, b, 32, [](int i) { return QStringLiteral("b%1$").arg(i % 10); });
+    printShapeOverScan("ascii-runs-c-65536", missingLast, runsAddress(a, b, 3000, kLongestAddress));
+    printShapeOverScan("ascii-runs-anchored-65536", anchoredLast, runsAddress(a, b, 3000, kLongestAddress));
+    printShapeOverScan("ascii-runs-c-65537", missingLast, runsAddress(a, b, 3000, kLongestAddress + 1));
+    printShapeOverScan("ascii-runs-anchored-4096", anchoredLast, runsAddress(a, b, 3000, 4096));
+    for (unsigned seed = 1; seed <= 3; ++seed)
+        printShapeOverScan(qPrintable(QStringLiteral("cjk-random-%1-65535").arg(seed)), randomCJKFile(seed, 300),
+                           randomCJKAddress(seed, kLongestAddress - 1));
+    const QString nichi = QStringLiteral("日"), hon = QStringLiteral("本");
+    printShapeOverScan("cjk-runs-4096", runsFile(nichi, hon, 16, [](int i) { return QStringLiteral("c%1").arg(i); }),
+                       runsAddress(nichi, hon, 230, 4096));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // "--shapes": only the decisions over the plain scan's.
+    const bool shapesOnly = argc > 1 && std::strcmp(argv[1], "--shapes") == 0;
+    if (!shapesOnly)
+        benchmark::RunSpecifiedBenchmarks();
+    printShapes();
+    if (shapesOnly) {
+        benchmark::Shutdown();
+        return 0;
+    }
     HTTPRobots robots;
     robots.ParseRobots(hostileFile());
     const int n = 4097;

@@ -20,8 +20,18 @@
 // What a pane would show: every row change and the one completion.
 struct RecordingCrawlView final : CrawlView
 {
-    void rowAdded(int) override { ++added; }
-    void rowChanged(int) override { ++changed; }
+    void rowAdded(int row) override
+    {
+        ++added;
+        if (onRowAdded)
+            onRowAdded(row);
+    }
+    void rowChanged(int row) override
+    {
+        ++changed;
+        if (onRowChanged)
+            onRowChanged(row);
+    }
     void countersChanged(int d, int k) override
     {
         done = d;
@@ -37,6 +47,7 @@ struct RecordingCrawlView final : CrawlView
     }
     int added = 0, changed = 0, done = 0, known = 0, finished = 0;
     std::function<void()> onCounters;
+    std::function<void(int)> onRowAdded, onRowChanged;
     QString domain;
     platform::FolderItem site;
 };

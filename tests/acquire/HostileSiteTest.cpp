@@ -194,6 +194,71 @@ TEST_F(CrawlTest, ManyExcludedAddressesSettleInSlicesThatLetTheLoopTurn)
     EXPECT_GE(int(slices.size()), kExcluded / 64);
 }
 
+// A page of many links that a costly robots.txt judges, some allowed, some excluded: however dispatch is
+// called (the page's links listed, each finished download, the slice's own resumption), the decisions of
+// one turn of the event loop stop once their slice is spent, so with no time for a slice each turn decides
+// one row, and a zero timer posted as the page's links are listed fires before their last decision.
+TEST_F(CrawlTest, RobotsDecisionsOfAPageTakeTurnsWithTheEventLoop)
+{
+    constexpr int kLinks = 24;
+    QByteArray robots = "User-agent: *\nDisallow: /private/\n";
+    for (int i = 0; i < 400; ++i)
+        robots += "Disallow: /" + QByteArray("*a*b").repeated(8) + "*c" + QByteArray::number(i) + "\n";
+    const QByteArray runs = (QByteArray(300, 'a') + QByteArray(300, 'b')).repeated(3);
+    LocalHttpServer server([&](const HttpRequest &r) {
+        if (r.target == "/robots.txt")
+            return HttpResponse::ok(robots);
+        if (r.target == "/") {
+            QByteArray page;
+            for (int i = 0; i < kLinks; ++i)
+                page += "<a href=\"" + QByteArray(i % 2 == 0 ? "/private/" : "/") + runs + QByteArray::number(i) + "\"></a>";
+            return html(page);
+        }
+        return html("page");
+    });
+    CrawlSettings settings = crawl.settings();
+    settings.settleSliceMs = 0;
+    crawl.setSettings(settings);
+    // A turn of the loop: a call that posts itself again each time it runs.
+    int turns = 0;
+    bool probing = true;
+    QObject probes;
+    std::function<void()> probe = [&] {
+        ++turns;
+        if (probing)
+            QMetaObject::invokeMethod(&probes, probe, Qt::QueuedConnection);
+    };
+    probe();
+    // The turn each link's row was taken for its decision in, and how many were taken when the timer fired.
+    std::vector<int> takenIn;
+    std::set<int> taken;
+    int takenWhenFired = -1;
+    view.onRowChanged = [&](int row) {
+        if (row == 0 || crawl.row(row).state != CrawlRow::Fetching || !taken.insert(row).second)
+            return;
+        takenIn.push_back(turns);
+    };
+    view.onRowAdded = [&](int row) {
+        if (row == 1)
+            QTimer::singleShot(0, &probes, [&] { takenWhenFired = int(taken.size()); });
+    };
+    const bool ran = run(server.url());
+    probing = false;
+    view.onRowChanged = nullptr;
+    view.onRowAdded = nullptr;
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(view.known, kLinks + 1);
+    EXPECT_EQ(view.done, view.known);
+    for (int i = 0; i < kLinks; ++i) {
+        const QByteArray path = QByteArray(i % 2 == 0 ? "/private/" : "/") + runs + QByteArray::number(i);
+        EXPECT_EQ(hits(server, path), i % 2 == 0 ? 0 : 1) << i;
+    }
+    ASSERT_EQ(int(takenIn.size()), kLinks);
+    EXPECT_EQ(std::adjacent_find(takenIn.begin(), takenIn.end()), takenIn.end()) << "two decisions in one turn";
+    EXPECT_GE(takenWhenFired, 0);
+    EXPECT_LT(takenWhenFired, kLinks);
+}
+
 // The address-length setting has an upper bound: a huge or negative value is read within it.
 TEST_F(CrawlTest, TheURLLengthSettingIsBounded)
 {

@@ -68,12 +68,12 @@ struct Way
 };
 constexpr qsizetype kNever = qsizetype(1) << 40;
 const Way kWays[] = {
-    {"by the scan", {kNever, 0, 0, 0, 0, 0}},
-    {"by the index", {0, kNever, 0, 0, 0, 0}},
-    {"by the index after a window", {0, kNever, 3, 0, 0, 0}},
-    {"by the index, scanning on", {0, kNever, 3, kNever, 0, 0}},
-    {"by the index, among few places", {0, kNever, 3, kNever, 0, kNever}},
-    {"by the index, scanning a little first", {0, kNever, 3, 0, 3, 0}},
+    {"by the scan", {kNever, 0, 0, 0, 0, 0, false}},
+    {"by the index", {0, kNever, 0, 0, 0, 0, false}},
+    {"by the index after a window", {0, kNever, 3, 0, 0, 0, false}},
+    {"by the index, scanning on", {0, kNever, 3, kNever, 0, 0, false}},
+    {"by the index, among few places", {0, kNever, 3, kNever, 0, kNever, false}},
+    {"by the index, scanning a little first", {0, kNever, 3, 0, 3, 0, false}},
 };
 
 void expectDecisions(std::initializer_list<Decision> rows)
@@ -355,6 +355,54 @@ TEST(HTTPRobotsTest, LongAddressesDecideAsTheScanDoes)
     }
 }
 
+// Runs of one piece then another (ASCII, and CJK whose octets are percent-encoded), each run about a
+// window long, against rules of many pieces of the two in turn that end in a piece found nowhere or in an
+// anchored one: every piece has many places, each a little past a window from the last. Every way,
+// those judged by time among them, decides as the scan does.
+TEST(HTTPRobotsTest, RunsOfManyPlacesDecideAsTheScanDoes)
+{
+    std::mt19937 random(3000);
+    const auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    std::vector<Way> ways(std::begin(kWays), std::end(kWays));
+    ways.push_back({"as the crawl reads", {}});
+    ways.push_back({"judged by time, from the first lookup", {0, kNever, 3, 0, 3, 0, true}});
+    ways.push_back({"judged by time, tabling at once", {0, kNever, 3, 0, 0, 0, true}});
+    const QString units[][2] = {{QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("日"), QStringLiteral("本")}};
+    for (int round = 0; round < 12; ++round) {
+        const QString *unit = units[round % 2];
+        QString file = QStringLiteral("User-agent: *\n");
+        for (int rule = 0; rule < 40; ++rule) {
+            QString pattern = QStringLiteral("/");
+            for (int k = pick(1, 24); k > 0; --k)
+                pattern += u'*' + unit[pick(0, 3) == 0 ? pick(0, 1) : k % 2];
+            const int last = pick(0, 3);
+            pattern += last == 0 ? QStringLiteral("*c%1").arg(rule)
+                     : last == 1 ? u'*' + unit[1] + QString::number(rule % 3) + u'$'
+                     : last == 2 ? u'*' + unit[pick(0, 1)] + u'$'
+                                 : QString();
+            file += (pick(0, 2) == 0 ? QStringLiteral("Allow: ") : QStringLiteral("Disallow: ")) + pattern + u'\n';
+        }
+        HTTPRobots robots;
+        robots.ParseRobots(file);
+        for (int probe = 0; probe < 6; ++probe) {
+            // Runs about as long as a short window (3 octets) or the default one (2,048), in turn.
+            const int run = probe % 2 == 0 ? pick(1, 6) : pick(200, 260) * (round % 2 == 0 ? 9 : 1);
+            QString path = QStringLiteral("/");
+            for (int k = 0; path.size() < pick(run, 3000); ++k)
+                path += unit[k % 2].repeated(std::max(1, run + pick(-run / 4, run / 4)));
+            if (pick(0, 2) == 0)
+                path += pick(0, 1) == 0 ? unit[1] + QString::number(pick(0, 2)) : QStringLiteral("c%1").arg(pick(0, 39));
+            SCOPED_TRACE((file + path.right(60)).toStdString());
+            robots.SetTuning(kWays[0].tuning);
+            const bool expected = robots.DisallowFor(QStringLiteral("Orvanta"), path);
+            for (const Way &way : ways) {
+                robots.SetTuning(way.tuning);
+                EXPECT_EQ(robots.DisallowFor(QStringLiteral("Orvanta"), path), expected) << way.name;
+            }
+        }
+    }
+}
+
 // Many wildcard rules against a long address: the decision reads the address about as much as the scan
 // would where the scan does well (each piece found a little after the one before), far less where the
 // scan reads it whole for every rule, and that for every address the crawl lets through: one of 65,536
@@ -386,10 +434,14 @@ TEST(HTTPRobotsTest, ADecisionReadsLittleMoreThanTheScanAndIndexesEveryAddressTh
         {"pieces nowhere", missingPieces(), u'/' + QString(4096, u'a'), true, 0.5},
         {"pieces nowhere, as long as the crawl lets through", missingPieces(), u'/' + QString(65535, QChar(0x65E5)), true, 0.5},
     };
+    // By the counts of octets alone: judged by time, the index and its table wait longer still.
+    HTTPRobots::Tuning byOctets;
+    byOctets.judgedByTime = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         HTTPRobots robots;
         robots.ParseRobots(c.file);
+        robots.SetTuning(byOctets);
         HTTPRobots::DecisionCost cost, scanned;
         const bool decided = robots.DisallowFor(QStringLiteral("Orvanta"), c.path, &cost);
         robots.SetTuning(kWays[0].tuning);
@@ -402,7 +454,7 @@ TEST(HTTPRobotsTest, ADecisionReadsLittleMoreThanTheScanAndIndexesEveryAddressTh
     }
     HTTPRobots robots;
     robots.ParseRobots(missingPieces());
-    HTTPRobots::Tuning shortIndex;
+    HTTPRobots::Tuning shortIndex = byOctets;
     shortIndex.indexedOctets = 4096;
     robots.SetTuning(shortIndex);
     HTTPRobots::DecisionCost cost;
