@@ -70,6 +70,20 @@ QImage failingGroupScene()
     return shot;
 }
 
+// A smart group whose condition takes minutes, just selected: its rows are read off the main thread and the result
+// list says so; its badge waits for its count.
+QImage readingScene()
+{
+    SpyScene scene(14);
+    auto slow = std::make_shared<FilterDetails>(
+        QStringLiteral("Deep links"), true, QStringList{QStringLiteral("url"), QStringLiteral("incomingLinks"), QStringLiteral("pageRank")},
+        QStringLiteral("(SELECT count(*) FROM urls AS a WHERE a.urlid >= urls.urlid AND "
+                       "length(printf('%.*c', 4000000 + (a.incomingLinks % 2), 'x')) > 0) > 0"));
+    scene.window->LSTGroups->AddGroup(slow, true);
+    scene.window->LSTGroups->setListIndex(scene.groupRow(QStringLiteral("Deep links")));
+    return scene.grab();
+}
+
 QImage headerDragScene()
 {
     SpyScene scene(14);
@@ -122,6 +136,10 @@ QList<ScreenshotScene> spyWindowScenes()
          QStringLiteral("A smart group whose stored condition SQLite cannot read, selected: its badge reads \"?\" and the "
                         "result list says that the group could not be run."),
          failingGroupScene, 1100},
+        {QStringLiteral("spy-window-reading"),
+         QStringLiteral("A smart group whose condition takes minutes, just selected: the result list says \"Reading\u2026\" "
+                        "while its rows are read off the main thread, and the group's badge waits for its count."),
+         readingScene, 1100},
         {QStringLiteral("spy-window-header-drag"),
          QStringLiteral("The Title heading dragged sideways: its column a grey gap in the list, its semi-transparent ghost following "
                         "the pointer."),
