@@ -34,6 +34,7 @@ QImage libraryScene()
     SpyScene scene(14);
     // View > Analyze > Country.
     scene.window->AnalyzeAnalyze_Action(8);
+    scene.read();
     scene.window->LSTResults->setSelected(2, true);
     scene.window->LSTResults->setSelected(4, true);
     scene.window->LSTResults->setFocus();
@@ -47,6 +48,7 @@ QImage smartSearchScene()
     TBCocoaSearchField *field = scene.window->searchField();
     field->setText(QStringLiteral("greenthumb"));
     scene.window->FilterFieldAction(); // as the field's action after typing
+    scene.read();
     scene.window->LSTResults->setListIndex(1);
     return scene.grab();
 }
@@ -81,7 +83,7 @@ QImage readingScene()
                        "length(printf('%.*c', 4000000 + (a.incomingLinks % 2), 'x')) > 0) > 0"));
     scene.window->LSTGroups->AddGroup(slow, true);
     scene.window->LSTGroups->setListIndex(scene.groupRow(QStringLiteral("Deep links")));
-    return scene.grab();
+    return scene.grabWhileReading();
 }
 
 QImage headerDragScene()
@@ -108,6 +110,7 @@ QImage projectTitleScene()
         SpyScene scene(14, QStringLiteral("Garden Tools Direct"));
         scene.db->SQLExecute(QStringLiteral("UPDATE urls SET anchorToOriginalSite = ? WHERE urlid % 7 = 0"),
                              {QStringLiteral("the complete guide to growing heirloom tomatoes from seed in containers on a sunny balcony")});
+        scene.db->CommitDB(); // the lists are read from the file
         // View > Analyze > Anchor Text.
         scene.window->AnalyzeAnalyze_Action(6);
         shot = withTitleBar(scene.grab(), scene.window->Title());
