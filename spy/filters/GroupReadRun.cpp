@@ -86,18 +86,25 @@ void GroupReadRun::deliver(qint64 key, quint64 id, const Done &done, const Outco
 
 void GroupReadRun::Run()
 {
-    platform::SQLiteDatabase db;
-    db.SetDatabaseFile(m_file);
-    bool connected = false;
-    {
-        // Only this run's own connection is touched meanwhile.
-        const platform::CooperativeLock::Unlocked unlocked;
-        connected = db.Connect();
+    // One connection for the window's reads, kept from run to run: its page cache stays warm for the next selection.
+    if (!m_connected) {
+        m_db = std::make_unique<platform::SQLiteDatabase>();
+        m_db->SetDatabaseFile(m_file);
+        {
+            // Only this run's own connection is touched meanwhile.
+            const platform::CooperativeLock::Unlocked unlocked;
+            m_connected = m_db->Connect();
+            if (m_connected) // as the project's own connection reads it
+                m_db->SQLExecute(QStringLiteral("PRAGMA cache_size=-65536"));
+        }
+        // Reads only: whatever a statement holds, the connection takes nothing else.
+        m_db->SetReadOnly(true);
+        m_steps = m_db->ReadOnlyStepLimit();
+        EndIfKilled();
     }
-    EndIfKilled();
-    // Reads only: whatever a statement holds, the connection takes nothing else.
-    db.SetReadOnly(true);
-    const qint64 steps = db.ReadOnlyStepLimit();
+    platform::SQLiteDatabase &db = *m_db;
+    const bool connected = m_connected;
+    const qint64 steps = m_steps;
     while (!m_queue.empty()) {
         Job job = std::move(m_queue.front());
         m_queue.pop_front();

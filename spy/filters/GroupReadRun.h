@@ -76,6 +76,10 @@ private:
     void interruptDropped();
 
     const QString m_file;
+    // The run's connection, made by the first run that finds it missing or unconnected; touched by the runs only.
+    std::unique_ptr<platform::SQLiteDatabase> m_db;
+    bool m_connected = false;
+    qint64 m_steps = 0; // the connection's own step limit, for a stored condition
     std::deque<Job> m_queue;
     QHash<qint64, quint64> m_asked; // the latest id asked for each key, until its outcome is delivered
     quint64 m_nextId = 1;
