@@ -6,9 +6,9 @@
 
 #include <foundation/messenger.h>
 #include <platform/FileLock.h>
+#include <spy/filters/GroupReadRun.h>
 #include <spy/filtersui/cGraphCanvas.h>
 #include <spy/filtersui/cLSTAnalyze.h>
-#include <spy/filters/GroupReadRun.h>
 #include <spy/filtersui/cLibraryListbox.h>
 #include <spy/window/SpyResults.h>
 #include <ui/BorderWindow.h>
