@@ -16,6 +16,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -118,8 +119,20 @@ public:
             sqlite3_auto_extension(reinterpret_cast<void (*)()>(&StatementRecorder::onOpen));
         m_installed = true;
     }
-    void start() { m_script.clear(); m_count = 0; m_recorded.clear(); m_recordedOrder.clear(); m_on = true; }
-    void stop() { m_on = false; }
+    void start()
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        m_script.clear();
+        m_count = 0;
+        m_recorded.clear();
+        m_recordedOrder.clear();
+        m_on = true;
+    }
+    void stop()
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        m_on = false;
+    }
     const QByteArray &script() const { return m_script; }
     qint64 count() const { return m_count; }
     bool save(const QString &path) const
@@ -150,8 +163,10 @@ public:
     }
 
 private:
+    // Connections of the runs off the main thread record too, while the main thread's run.
     static int onOpen(sqlite3 *db, char **, const sqlite3_api_routines *)
     {
+        const std::lock_guard<std::mutex> guard(instance().m_mutex);
         instance().m_settings.erase(db); // a new connection at a closed one's address
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StatementRecorder::onStatement, nullptr);
         return SQLITE_OK;
@@ -159,6 +174,7 @@ private:
     static int onStatement(unsigned, void *, void *statement, void *text)
     {
         StatementRecorder &r = instance();
+        const std::lock_guard<std::mutex> guard(r.m_mutex);
         const char *sql = static_cast<const char *>(text);
         if (!sql || (sql[0] == '-' && sql[1] == '-')) // "--": a trigger's part of a statement
             return 0;
@@ -183,6 +199,7 @@ private:
         return text.left(6).compare("PRAGMA", Qt::CaseInsensitive) == 0 && text.contains('=');
     }
 
+    std::mutex m_mutex;
     QByteArray m_script;
     std::map<sqlite3 *, QByteArray> m_settings; // by connection, since it was opened
     std::set<sqlite3 *> m_recorded;             // the connections that ran statements in the recording

@@ -18,6 +18,7 @@
 #include <db/DBAnalyze.h>
 #include <db/records/mSPY.h>
 #include <platform/FolderItem.h>
+#include <platform/MainThread.h>
 #include <ui/WindowHelpers.h>
 
 #include <QApplication>
@@ -76,8 +77,12 @@ int main(int argc, char **argv)
     window.Show();
     QApplication::processEvents();
 
-    // Selecting the Library: the analysis and the results, as a click does.
-    auto select = [&] { window.LSTGroups->RelistSelectedGroup(); };
+    // Selecting the Library: the analysis and the results, as a click does, until both lists are filled (they are
+    // read off the main thread).
+    auto select = [&] {
+        window.LSTGroups->RelistSelectedGroup();
+        platform::waitUntil([&] { return !window.isReading(); }, QDeadlineTimer(60000));
+    };
     bench::StatementRecorder::instance().start();
     select();
     bench::StatementRecorder::instance().stop();

@@ -85,6 +85,12 @@ struct SpyScene
         showActive(*window);
         // The groups' badges, counted off the main thread.
         platform::waitUntil([this] { return !window->LSTGroups->CountsPending(); }, QDeadlineTimer(30000));
+        read();
+    }
+    // Waits until the lists are read (off the main thread) after what changed them.
+    void read()
+    {
+        platform::waitUntil([this] { return !window->isReading(); }, QDeadlineTimer(30000));
         settle();
     }
     ~SpyScene()
@@ -102,6 +108,12 @@ struct SpyScene
         return 0;
     }
     QImage grab()
+    {
+        read();
+        return window->grab().toImage();
+    }
+    // As it shows now, while its lists may still be read.
+    QImage grabWhileReading()
     {
         settle();
         return window->grab().toImage();

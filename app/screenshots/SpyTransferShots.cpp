@@ -33,12 +33,12 @@ QImage countryPicksScene()
     SpyScene scene(22);
     WNDSEOSpy &w = *scene.window;
     w.AnalyzeAnalyze_Action(8); // View > Analyze > Country
+    scene.read();
     // Two countries picked, as a Ctrl-click on each does.
     w.LSTAnalyze->setSelected(0, true);
     w.LSTAnalyze->setSelected(2, true);
     w.LSTAnalyze->setFocus();
-    settle();
-    return w.grab().toImage();
+    return scene.grab(); // once the picked rows are read
 }
 
 QImage csvSheetScene()

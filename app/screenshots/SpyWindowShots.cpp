@@ -34,6 +34,7 @@ QImage libraryScene()
     SpyScene scene(14);
     // View > Analyze > Country.
     scene.window->AnalyzeAnalyze_Action(8);
+    scene.read();
     scene.window->LSTResults->setSelected(2, true);
     scene.window->LSTResults->setSelected(4, true);
     scene.window->LSTResults->setFocus();
@@ -47,6 +48,7 @@ QImage smartSearchScene()
     TBCocoaSearchField *field = scene.window->searchField();
     field->setText(QStringLiteral("greenthumb"));
     scene.window->FilterFieldAction(); // as the field's action after typing
+    scene.read();
     scene.window->LSTResults->setListIndex(1);
     return scene.grab();
 }
@@ -68,6 +70,20 @@ QImage failingGroupScene()
     }
     platform::Dialogs::setTestResponder({});
     return shot;
+}
+
+// A smart group whose condition takes minutes, just selected: its rows are read off the main thread and the result
+// list says so; its badge waits for its count.
+QImage readingScene()
+{
+    SpyScene scene(14);
+    auto slow = std::make_shared<FilterDetails>(
+        QStringLiteral("Deep links"), true, QStringList{QStringLiteral("url"), QStringLiteral("incomingLinks"), QStringLiteral("pageRank")},
+        QStringLiteral("(SELECT count(*) FROM urls AS a WHERE a.urlid >= urls.urlid AND "
+                       "length(printf('%.*c', 4000000 + (a.incomingLinks % 2), 'x')) > 0) > 0"));
+    scene.window->LSTGroups->AddGroup(slow, true);
+    scene.window->LSTGroups->setListIndex(scene.groupRow(QStringLiteral("Deep links")));
+    return scene.grabWhileReading();
 }
 
 QImage headerDragScene()
@@ -94,6 +110,7 @@ QImage projectTitleScene()
         SpyScene scene(14, QStringLiteral("Garden Tools Direct"));
         scene.db->SQLExecute(QStringLiteral("UPDATE urls SET anchorToOriginalSite = ? WHERE urlid % 7 = 0"),
                              {QStringLiteral("the complete guide to growing heirloom tomatoes from seed in containers on a sunny balcony")});
+        scene.db->CommitDB(); // the lists are read from the file
         // View > Analyze > Anchor Text.
         scene.window->AnalyzeAnalyze_Action(6);
         shot = withTitleBar(scene.grab(), scene.window->Title());
@@ -122,6 +139,10 @@ QList<ScreenshotScene> spyWindowScenes()
          QStringLiteral("A smart group whose stored condition SQLite cannot read, selected: its badge reads \"?\" and the "
                         "result list says that the group could not be run."),
          failingGroupScene, 1100},
+        {QStringLiteral("spy-window-reading"),
+         QStringLiteral("A smart group whose condition takes minutes, just selected: the result list says \"Reading\u2026\" "
+                        "while its rows are read off the main thread, and the group's badge waits for its count."),
+         readingScene, 1100},
         {QStringLiteral("spy-window-header-drag"),
          QStringLiteral("The Title heading dragged sideways: its column a grey gap in the list, its semi-transparent ghost following "
                         "the pointer."),

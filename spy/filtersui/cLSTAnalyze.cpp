@@ -60,25 +60,46 @@ bool cLSTAnalyze::Analyze(const QString &heading, const SpyQuery &query)
         return true;
     m_total = 0;
     m_maxTextWidth = 0;
-    if (!heading.isEmpty()) // an empty heading counts the last column again
-        CurrentColumn = heading;
-    const QString column = mSPY::GetDBHeaderForColumnHeader(CurrentColumn);
-    const SpyQuery::Statement statement = query.analysis(column);
+    const SpyQuery::Statement statement = AnalysisStatement(heading, query);
     std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*db, statement);
     DeleteAllRows();
     if (!rs)
         return !statement.runnable || statement.sql.isEmpty();
+    ShowCounts(mSPY::GetDBHeaderForColumnHeader(CurrentColumn), ReadCounts(*rs));
+    return true;
+}
+
+SpyQuery::Statement cLSTAnalyze::AnalysisStatement(const QString &heading, const SpyQuery &query)
+{
+    if (!heading.isEmpty()) // an empty heading counts the last column again
+        CurrentColumn = heading;
+    return query.analysis(mSPY::GetDBHeaderForColumnHeader(CurrentColumn));
+}
+
+std::vector<cLSTAnalyze::Count> cLSTAnalyze::ReadCounts(platform::RecordSet &rs)
+{
+    std::vector<Count> counts;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const qint64 count = rs.IdxField(2).Int64Value();
+        if (count <= 0)
+            continue;
+        counts.push_back({rs.IdxField(1).Value(), rs.IdxField(1).StringValue(), count, rs.IdxField(2).StringValue()});
+    }
+    return counts;
+}
+
+void cLSTAnalyze::ShowCounts(const QString &column, const std::vector<Count> &counts)
+{
+    m_total = 0;
+    m_maxTextWidth = 0;
+    DeleteAllRows();
     setHeading(0, mSPY::GetColumnHeaderForDBHeader(column));
     setHeading(1, QStringLiteral("Amount"));
     m_boolean = mSPY::isBooleanColumn(column);
     const QFont font = platform::Font(TextFont(), std::floor(TextSize()));
     const QFontMetricsF metrics(font);
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const qint64 count = rs->IdxField(2).Int64Value();
-        if (count <= 0)
-            continue;
-        const QVariant stored = rs->IdxField(1).Value();
-        QString shown = rs->IdxField(1).StringValue();
+    for (const Count &row : counts) {
+        QString shown = row.text;
         if (m_boolean) {
             // Stored as 1/0 (older files: "true"/"false").
             const QString folded = shown.trimmed().toLower();
@@ -87,16 +108,14 @@ bool cLSTAnalyze::Analyze(const QString &heading, const SpyQuery &query)
             else if (folded == QLatin1String("0") || folded == QLatin1String("false"))
                 shown = QStringLiteral("No");
         }
-        const QString countText = rs->IdxField(2).StringValue();
-        AddRow(QStringList{shown, countText});
-        setCellTag(LastIndex(), 0, stored);
-        m_total += static_cast<int>(count);
-        m_maxTextWidth = qMax(m_maxTextWidth, static_cast<int>(std::ceil(metrics.horizontalAdvance(countText))));
+        AddRow(QStringList{shown, row.countText});
+        setCellTag(LastIndex(), 0, row.stored);
+        m_total += static_cast<int>(row.count);
+        m_maxTextWidth = qMax(m_maxTextWidth, static_cast<int>(std::ceil(metrics.horizontalAdvance(row.countText))));
     }
     if (SortedColumn() >= 0)
         Sort();
     FinishedAnalysis();
-    return true;
 }
 
 QVariantList cLSTAnalyze::GetSelectionsCriteria(QString &column) const

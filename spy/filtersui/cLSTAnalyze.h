@@ -1,13 +1,17 @@
 #pragma once
 
+#include <spy/filters/SpyQuery.h>
 #include <ui/MegaListbox.h>
 
 #include <QVariantList>
 
 #include <functional>
+#include <vector>
 
 class DBAnalyze;
-class SpyQuery;
+namespace platform {
+class RecordSet;
+}
 
 // The count list of one column's values over a group's URLs: one row per distinct value (grouped
 // ignoring ASCII letter case) with its count, its share as text and as a striped bar. Column 0
@@ -28,6 +32,21 @@ public:
     // Counts a catalogue column (by heading; "" repeats the last one) over the query's URLs; false when the
     // statement ran and failed (the database's LastErrorCode tells why), the list then empty.
     bool Analyze(const QString &heading, const SpyQuery &query);
+
+    // The same in three steps, for a count read off the main thread: the statement (the heading, when not "",
+    // becomes CurrentColumn), the reading of its rows, and the filling.
+    struct Count
+    {
+        QVariant stored; // the value as stored: the picks compare it
+        QString text;
+        qint64 count = 0;
+        QString countText;
+    };
+    SpyQuery::Statement AnalysisStatement(const QString &heading, const SpyQuery &query);
+    // Touches nothing but the record set.
+    static std::vector<Count> ReadCounts(platform::RecordSet &rs);
+    // Fills the list with the counts of the column (database name) and raises FinishedAnalysis.
+    void ShowCounts(const QString &column, const std::vector<Count> &counts);
     // Empties the list (a group that cannot be run), and the pie with it.
     void Clear();
     // The stored values of the selected rows, in row order, and the analysed column's database name;

@@ -41,13 +41,16 @@ SpyQuery query(const FilterDetails *group, const AnalysisPick &pick, const QStri
 
 Rows load(DBAnalyze &db, const SpyQuery::Statement &statement)
 {
-    Rows rows;
     std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(db, statement);
-    if (!rs)
-        return rows;
+    return rs ? read(*rs) : Rows();
+}
+
+Rows read(platform::RecordSet &rs)
+{
+    Rows rows;
     rows.ok = true;
-    const int fields = rs->FieldCount();
-    const QStringList names = rs->ColumnNames();
+    const int fields = rs.FieldCount();
+    const QStringList names = rs.ColumnNames();
     for (int f = 2; f <= fields && f <= names.size(); ++f) {
         QString name = names.at(f - 1);
         const int dot = name.lastIndexOf(QLatin1Char('.'));
@@ -55,13 +58,13 @@ Rows load(DBAnalyze &db, const SpyQuery::Statement &statement)
             name = name.mid(dot + 1);
         rows.columns << name;
     }
-    for (; !rs->Eof(); rs->MoveNext()) {
-        rows.ids.push_back(rs->IdxField(1).Int64Value());
+    for (; !rs.Eof(); rs.MoveNext()) {
+        rows.ids.push_back(rs.IdxField(1).Int64Value());
         QStringList cells;
         cells.reserve(fields - 1);
         for (int f = 2; f <= fields; ++f) {
             // One look at the value: text as it is, numbers as plain decimals, NULL as "".
-            const QVariant value = rs->IdxField(f).Value();
+            const QVariant value = rs.IdxField(f).Value();
             switch (value.typeId()) {
             case QMetaType::QString:
                 cells << value.toString();
@@ -73,7 +76,7 @@ Rows load(DBAnalyze &db, const SpyQuery::Statement &statement)
                 cells << QString();
                 break;
             default:
-                cells << rs->IdxField(f).StringValue();
+                cells << rs.IdxField(f).StringValue();
             }
         }
         rows.cells.push_back(std::move(cells));

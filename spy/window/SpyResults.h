@@ -16,6 +16,7 @@ class DBAnalyze;
 class FilterDetails;
 namespace platform {
 class FolderItem;
+class RecordSet;
 }
 
 // The count list's picks that narrow a group's results: the analysed column's database name and the
@@ -49,6 +50,9 @@ struct Rows
     std::vector<QStringList> cells;
 };
 Rows load(DBAnalyze &db, const SpyQuery::Statement &statement);
+// The rows of a results statement that ran; touches nothing but the record set (a read off the main thread
+// calls it).
+Rows read(platform::RecordSet &rs);
 
 // The urlids of drag data "QDRG": decimal ids each followed by ","; anything else is skipped.
 QList<qint64> parseDragIds(const QString &text);

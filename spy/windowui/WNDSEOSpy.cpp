@@ -60,8 +60,10 @@ private:
 WNDSEOSpy::WNDSEOSpy(std::shared_ptr<DBAnalyze> db, QWidget *parent)
     : BorderWindow(Document, parent), cDB(std::move(db))
 {
-    // The project first: the controls' opening steps already ask for it.
+    // The project first: the controls' opening steps already ask for it, and the Library is read at the open.
     m_guard = std::make_unique<Guard>(this).release();
+    if (cDB && !cDB->DataBaseFile().isNull())
+        m_reader = std::make_unique<GroupReadRun>(cDB->DataBaseFile().NativePath());
     Layout();
     CreateControls();
     bindEvents();
@@ -73,6 +75,8 @@ WNDSEOSpy::WNDSEOSpy(std::shared_ptr<DBAnalyze> db, QWidget *parent)
 
 WNDSEOSpy::~WNDSEOSpy()
 {
+    // A read still running would fill the controls: it stops first.
+    m_reader.reset();
     // The controls call back into the window: they go while it is whole.
     hide();
     delete m_content;
@@ -417,6 +421,9 @@ void WNDSEOSpy::Activate()
 
 void WNDSEOSpy::Close()
 {
+    // First: a read would hold up the groups list's writes at its close until it ends, and the window closes at once.
+    if (m_reader)
+        m_reader->stop();
     QStringList widths;
     for (int i = 0; i < LSTResults->ColumnCount(); ++i)
         widths << QString::number(LSTResults->ColumnWidthActual(i));

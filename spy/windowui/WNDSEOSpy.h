@@ -6,6 +6,7 @@
 
 #include <foundation/messenger.h>
 #include <platform/FileLock.h>
+#include <spy/filters/GroupReadRun.h>
 #include <spy/filtersui/cGraphCanvas.h>
 #include <spy/filtersui/cLSTAnalyze.h>
 #include <spy/filtersui/cLibraryListbox.h>
@@ -134,6 +135,12 @@ public:
     const SpyQuery::Statement &lastResultsStatement() const { return m_lastStatement; }
     // What the result list says while the selected group cannot be run.
     static QString groupNotRunText();
+    // What the result list says while its rows are read.
+    static QString readingText();
+    // Whether a read of the results or of the count list runs (off the main thread).
+    bool isReading() const { return m_reader && m_reader->pending(); }
+    // The selection's reader; null without a project file.
+    const GroupReadRun *reader() const { return m_reader.get(); }
 
     // ----- result columns (WNDSEOSpy_columns.cpp) -----
     void cListHeaders1_Open();
@@ -179,6 +186,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The reads of a selection, off the main thread; the lists are filled when their rows arrive.
+    enum ReadKey : qint64 { ResultsRead = 1, AnalysisRead = 2 };
+    void listResults(const FilterDetailsPtr &group, SpyResults::Rows &rows);
+    // One of the selection's reads failed: the groups list remembers it, the user is told.
+    void readFailed(const FilterDetailsPtr &group, const GroupReadRun::Outcome &outcome);
+    void dropReads();
     // A group's statement failed (cause in words): one box, once the loop is back, for whatever one command ran.
     void tellGroupFailure(const FilterDetails *group, const QString &cause);
     void tellUntoldGroupFailure();
@@ -213,6 +226,10 @@ private:
         QString group, cause, condition;
     };
     std::optional<UntoldFailure> m_untoldFailure;
+    bool m_failureTold = false; // since the command that asked for the reads
+    // The selection's reads: over a connection of its own to the project file, stopped at a new selection and at
+    // the close. Made first and gone first: its outcomes reach into the controls.
+    std::unique_ptr<GroupReadRun> m_reader;
     // Column widths by folded heading, kept across reloads while the window is open.
     QHash<QString, int> m_widths;
     int m_overColumn = -1;

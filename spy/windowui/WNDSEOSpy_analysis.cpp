@@ -3,6 +3,8 @@
 #include "WNDSEOSpy.h"
 
 #include <db/DBAnalyze.h>
+#include <db/records/mSPY.h>
+#include <platform/RecordSet.h>
 #include <platform/ui/MenuItem.h>
 #include <spy/transfer/AnalysisCounts.h>
 
@@ -32,28 +34,41 @@ void WNDSEOSpy::bindAnalysisEvents()
 
 void WNDSEOSpy::AnalyzeLinks(const QString &heading)
 {
+    m_failureTold = false;
     const FilterDetailsPtr group = LSTGroups->GetSelectedGroup();
     // A group known to fail is not run again until its condition or columns change.
     if (!LSTGroups->KnownFailure(group.get()).isEmpty()) {
+        if (m_reader)
+            m_reader->drop(AnalysisRead);
         if (!heading.isEmpty())
             LSTAnalyze->CurrentColumn = heading;
         LSTAnalyze->Clear();
         cListHeaders2->Invalidate();
         return;
     }
-    // The same group and search as the results list, without the picks: every bound (SpyQuery). A failure is
-    // told in words, once, not in the database's own box.
-    const bool inhibited = cDB ? cDB->inHibitMsgBox() : false;
-    if (cDB)
-        cDB->setInHibitMsgBox(true);
-    const bool ran = LSTAnalyze->Analyze(heading, resultsQuery(group.get()));
-    const int failure = cDB && !ran ? cDB->LastErrorCode() : 0;
-    const QString message = failure != 0 ? cDB->LastFailureMessage() : QString();
-    if (cDB)
-        cDB->setInHibitMsgBox(inhibited);
-    if (failure != 0)
-        tellGroupFailure(group.get(), LSTGroups->GroupFailed(group.get(), failure, message));
+    if (!cDB)
+        return;
+    // The same group and search as the results list, without the picks: every bound (SpyQuery). Read off the main
+    // thread; the list and the pie are empty meanwhile.
+    const SpyQuery::Statement statement = LSTAnalyze->AnalysisStatement(heading, resultsQuery(group.get()));
+    LSTAnalyze->Clear();
     cListHeaders2->Invalidate();
+    if (!m_reader || !statement.runnable || statement.sql.isEmpty()) {
+        if (m_reader)
+            m_reader->drop(AnalysisRead);
+        return;
+    }
+    const QString column = mSPY::GetDBHeaderForColumnHeader(LSTAnalyze->CurrentColumn);
+    auto counts = std::make_shared<std::vector<cLSTAnalyze::Count>>();
+    m_reader->read(
+        AnalysisRead, statement, [counts](platform::RecordSet &rs) { *counts = cLSTAnalyze::ReadCounts(rs); },
+        [this, group, column, counts](const GroupReadRun::Outcome &outcome) {
+            if (outcome.ok)
+                LSTAnalyze->ShowCounts(column, *counts);
+            else
+                readFailed(group, outcome);
+            cListHeaders2->Invalidate();
+        });
 }
 
 void WNDSEOSpy::GradientCanvas1_Open()

@@ -8,6 +8,7 @@
 #include <foundation/mLocalization.h>
 #include <platform/Desktop.h>
 #include <platform/Dialogs.h>
+#include <platform/RecordSet.h>
 #include <platform/ui/Picture.h>
 #include <spy/filtersui/WNDFilterWindow.h>
 #include <ui/TBCocoaSearchField.h>
@@ -144,25 +145,46 @@ void WNDSEOSpy::mGroupSelected(const FilterDetailsPtr &group, const AnalysisPick
                                       platform::Dialogs::Icon::Note, QStringLiteral("OK"), QString(), this);
         return;
     }
+    m_failureTold = false;
+    for (int c = 0; c < LSTResults->ColumnCount(); ++c)
+        if (LSTResults->ColumnWidthActual(c) > 0 && !LSTResults->Heading(c).isEmpty())
+            m_widths.insert(LSTResults->Heading(c).toCaseFolded(), LSTResults->ColumnWidthActual(c));
+    LSTResults->RemoveAllRows();
     // A group known to fail is not run again until its condition or columns change; its selection has told it.
-    const bool knownFailure = !LSTGroups->KnownFailure(group.get()).isEmpty();
-    SpyResults::Rows rows;
-    int failure = 0;
-    QString failureMessage;
-    if (knownFailure) {
+    if (!LSTGroups->KnownFailure(group.get()).isEmpty()) {
+        if (m_reader)
+            m_reader->drop(ResultsRead);
         m_lastStatement = SpyQuery::Statement{{}, {}, false, false}; // nothing ran
-    } else {
-        m_lastStatement = resultsQuery(group.get(), pick).results();
-        // A failure is told in words, once, not in the database's own box.
-        const bool inhibited = cDB->inHibitMsgBox();
-        cDB->setInHibitMsgBox(true);
-        rows = SpyResults::load(*cDB, m_lastStatement);
-        if (!rows.ok && m_lastStatement.runnable) {
-            failure = cDB->LastErrorCode();
-            failureMessage = cDB->LastFailureMessage();
-        }
-        cDB->setInHibitMsgBox(inhibited);
+        LSTResults->setEmptyText(groupNotRunText());
+        return;
     }
+    m_lastStatement = resultsQuery(group.get(), pick).results();
+    if (!m_reader || !m_lastStatement.runnable || m_lastStatement.sql.isEmpty()) {
+        if (m_reader)
+            m_reader->drop(ResultsRead);
+        LSTResults->setEmptyText(groupNotRunText());
+        return;
+    }
+    // Off the main thread: a condition may work up to its time limit. The list says so meanwhile; its columns stay
+    // until the rows come.
+    LSTResults->setEmptyText(readingText());
+    auto rows = std::make_shared<SpyResults::Rows>();
+    m_reader->read(
+        ResultsRead, m_lastStatement, [rows](platform::RecordSet &rs) { *rows = SpyResults::read(rs); },
+        [this, group, rows](const GroupReadRun::Outcome &outcome) {
+            if (outcome.ok) {
+                listResults(group, *rows);
+                return;
+            }
+            LSTResults->setEmptyText(groupNotRunText());
+            readFailed(group, outcome);
+        });
+}
+
+void WNDSEOSpy::listResults(const FilterDetailsPtr &group, SpyResults::Rows &rows)
+{
+    LSTResults->setEmptyText({});
+    LSTGroups->GroupRan(group.get());
 
     QString sortHeading;
     int sortDirection = 0;
@@ -170,19 +192,7 @@ void WNDSEOSpy::mGroupSelected(const FilterDetailsPtr &group, const AnalysisPick
         sortHeading = LSTResults->Heading(LSTResults->SortedColumn());
         sortDirection = LSTResults->ColumnSortDirection(LSTResults->SortedColumn());
     }
-    for (int c = 0; c < LSTResults->ColumnCount(); ++c)
-        if (LSTResults->ColumnWidthActual(c) > 0 && !LSTResults->Heading(c).isEmpty())
-            m_widths.insert(LSTResults->Heading(c).toCaseFolded(), LSTResults->ColumnWidthActual(c));
     LSTResults->RemoveAllRows();
-    if (!rows.ok) {
-        LSTResults->setEmptyText(groupNotRunText());
-        if (failure != 0)
-            tellGroupFailure(group.get(), LSTGroups->GroupFailed(group.get(), failure, failureMessage));
-        return;
-    }
-    LSTResults->setEmptyText({});
-    LSTGroups->GroupRan(group.get());
-
     LSTResults->setColumnCount(qMax(int(rows.columns.size()), 1));
     QStringList widths;
     for (int c = 0; c < rows.columns.size(); ++c) {
@@ -216,6 +226,25 @@ void WNDSEOSpy::mGroupSelected(const FilterDetailsPtr &group, const AnalysisPick
     }
 }
 
+void WNDSEOSpy::readFailed(const FilterDetailsPtr &group, const GroupReadRun::Outcome &outcome)
+{
+    // The one place the selection's failures reach the groups list's memory of them.
+    tellGroupFailure(group.get(), LSTGroups->GroupFailed(group.get(), outcome.code, outcome.message));
+    // Remembered as the condition's doing: the selection's other read would fail the same way.
+    if (!LSTGroups->KnownFailure(group.get()).isEmpty()) {
+        dropReads();
+        showGroupNotRun();
+    }
+}
+
+void WNDSEOSpy::dropReads()
+{
+    if (!m_reader)
+        return;
+    m_reader->drop(ResultsRead);
+    m_reader->drop(AnalysisRead);
+}
+
 void WNDSEOSpy::FilterFieldAction()
 {
     mGroupSelected(LSTGroups->GetSelectedGroup());
@@ -242,8 +271,10 @@ void WNDSEOSpy::CreateGroup(bool smart)
 
 void WNDSEOSpy::LSTGroups_GroupSelected(const FilterDetailsPtr &group)
 {
+    m_failureTold = false;
     // A group known to fail is not run: its selection tells why.
     if (const QString cause = LSTGroups->KnownFailure(group.get()); !cause.isEmpty()) {
+        dropReads();
         showGroupNotRun();
         tellGroupFailure(group.get(), cause);
         return;
@@ -257,6 +288,11 @@ QString WNDSEOSpy::groupNotRunText()
     return QStringLiteral("This group could not be run.");
 }
 
+QString WNDSEOSpy::readingText()
+{
+    return QStringLiteral("Reading\u2026");
+}
+
 void WNDSEOSpy::showGroupNotRun()
 {
     LSTAnalyze->Clear();
@@ -268,8 +304,9 @@ void WNDSEOSpy::showGroupNotRun()
 void WNDSEOSpy::tellGroupFailure(const FilterDetails *group, const QString &cause)
 {
     // The count list and the result list run the same group: their failures are one.
-    if (m_untoldFailure)
+    if (m_untoldFailure || m_failureTold)
         return;
+    m_failureTold = true;
     m_untoldFailure = UntoldFailure{group ? group->Name : mLocalization::kLibrary(), cause, group ? group->SQL : QString()};
     // Not inside the click or key that selected the group.
     QMetaObject::invokeMethod(this, &WNDSEOSpy::tellUntoldGroupFailure, Qt::QueuedConnection);

@@ -178,6 +178,7 @@ TEST_F(SpyShell, UpdateLinksWithoutEngineScriptsSendsToTheUpdaterAndKeepsTheAppl
     ASSERT_TRUE(QTest::qWaitForWindowActive(spy));
     ASSERT_TRUE(bar().choose(item("ImportCSV")));
     platform::Window::setModalRunner({});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !spy->isReading(); })); // the lists are read off the main thread
     ASSERT_EQ(spy->LSTResults->ListCount(), 2);
 
     // Both rows selected, then Update Links; OK in the box.
@@ -193,6 +194,7 @@ TEST_F(SpyShell, UpdateLinksWithoutEngineScriptsSendsToTheUpdaterAndKeepsTheAppl
     EXPECT_EQ(WNDGatherLinks::Current(), nullptr);
     ASSERT_EQ(WNDSEOSpy::openWindows().value(0), spy);
     EXPECT_TRUE(spy->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !spy->isReading(); }));
     EXPECT_EQ(spy->LSTResults->ListCount(), 2);
 }
 

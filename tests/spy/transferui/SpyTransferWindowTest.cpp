@@ -97,12 +97,19 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         m_window->activateWindow();
         ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->LSTResults->ListCount() > 0; }, 5000));
+        ASSERT_TRUE(listed());
+    }
+    // Waits until the lists are read (off the main thread) after what changed them.
+    bool listed()
+    {
+        return testsupport::waitUntil([this] { return !m_window->isReading(); }, 20000);
     }
     void choose(const QString &item)
     {
         platform::MenuItem *menu = platform::MenuBar::instance().item(item);
         ASSERT_NE(menu, nullptr);
         platform::MenuBar::instance().choose(*menu);
+        ASSERT_TRUE(listed());
     }
     // Picks a column through the "criteria" popup of the bar over the count list.
     void analyse(int index)
@@ -114,6 +121,7 @@ protected:
         menus.choose(index);
         QTest::mouseClick(bar, Qt::LeftButton, {}, at);
         ASSERT_EQ(menus.shown(), 1);
+        ASSERT_TRUE(listed());
     }
     int countRow(const QString &value) const { return m_window->LSTAnalyze->IndexOf(value, 0, 0); }
     void ctrlClickCount(int row)
@@ -121,6 +129,7 @@ protected:
         cLSTAnalyze *list = m_window->LSTAnalyze;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
                           QPoint(30, (row - list->ScrollPosition()) * list->GetRowHeight() + 5));
+        ASSERT_TRUE(listed());
     }
     QStringList resultColumn(const QString &heading) const
     {
@@ -213,6 +222,7 @@ TEST_F(SpyTransferWindow, SearchTextNarrowsTheCountsOfTheSameColumn)
     TBCocoaSearchField *field = m_window->searchField();
     QTest::keyClicks(field, QStringLiteral("site1"));
     field->typingPause().fire();
+    ASSERT_TRUE(listed());
     // site1, site10..19, site100..199: 111 URLs.
     ASSERT_EQ(m_window->LSTResults->ListCount(), 111);
     EXPECT_EQ(m_window->LSTAnalyze->Heading(0), QStringLiteral("Country"));

@@ -11,8 +11,10 @@
 #include <platform/ui/Toolbar.h>
 #include <ui/TBCocoaSearchField.h>
 
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -111,16 +113,28 @@ protected:
         m_window->Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->LSTResults->ListCount() > 0; }, 5000));
+        ASSERT_TRUE(listed());
     }
     // Waits until the groups list's counts are known.
     bool counted()
     {
         return testsupport::waitUntil([this] { return !m_window->LSTGroups->CountsPending(); }, 20000);
     }
-    void clickGroup(int row)
+    // Waits until the selection's reads have filled the lists.
+    bool listed()
+    {
+        return testsupport::waitUntil([this] { return !m_window->isReading(); }, 20000);
+    }
+    // The click alone: the group's rows are read off the main thread.
+    void pressGroup(int row)
     {
         QTest::mouseClick(m_window->LSTGroups->viewport(), Qt::LeftButton, {},
                           QPoint(60, row * m_window->LSTGroups->GetRowHeight() + 5));
+    }
+    void clickGroup(int row)
+    {
+        pressGroup(row);
+        ASSERT_TRUE(listed());
     }
     int groupRow(const QString &name)
     {
@@ -145,6 +159,7 @@ protected:
         if (text.isEmpty())
             field->clear();
         field->typingPause().fire();
+        ASSERT_TRUE(listed());
     }
 
     std::shared_ptr<DBAnalyze> m_shared;
@@ -361,6 +376,7 @@ TEST_F(SpyWindowTest, UpdateLinksHandsTheSelectedRowsInListOrder)
 
     // With the URL column hidden the URLs still come from the project, by id.
     m_window->ColumnsColumns_Action(0);
+    ASSERT_TRUE(listed());
     ASSERT_LT(list.GetColumnFromHeader(QStringLiteral("URL")), 0);
     list.setSelected(1, true);
     m_window->ScanSelectedURLS();
@@ -388,6 +404,7 @@ TEST_F(SpyWindowTest, CheckDoneSelectsTheLibraryAndReachesNothingAfterClose)
     db().SQLExecute(QStringLiteral("INSERT INTO urls (url, country) VALUES ('http://late.example/', 'Germany')"));
     db().CommitDB();
     kept->SendMessage(QStringLiteral("CHECK-DONE"), QString());
+    ASSERT_TRUE(listed());
     EXPECT_EQ(m_window->LSTGroups->ListIndex(), 0);
     EXPECT_EQ(m_window->LSTResults->ListCount(), 301);
     ASSERT_TRUE(counted());
@@ -431,6 +448,7 @@ TEST_F(SpyWindowTest, AGroupThatCannotBeCountedIsToldOnceAndTheWindowWorks)
         clickGroup(groupRow(QStringLiteral("Big")));
         EXPECT_EQ(m_window->LSTResults->ListCount(), 49);
         m_window->SendMessage(QStringLiteral("check-done"), QString()); // recounts, and lists the Library
+        ASSERT_TRUE(listed());
         EXPECT_EQ(m_window->LSTResults->ListCount(), 300);
         m_window->LSTGroups->viewport()->repaint();
         ASSERT_TRUE(counted());
@@ -481,6 +499,7 @@ TEST_F(SpyWindowTest, ColumnsMenuAndHeaderDragsAreStoredPerGroup)
     platform::MenuItem *title = platform::MenuBar::instance().member(QStringLiteral("ColumnsColumns"), 6);
     EXPECT_TRUE(title->Checked());
     m_window->ColumnsColumns_Action(6);
+    ASSERT_TRUE(listed());
     EXPECT_LT(list.GetColumnFromHeader(QStringLiteral("Title")), 0);
     EXPECT_FALSE(Preferences::StringValue(QStringLiteral("Default_Columns"), {}).contains(QStringLiteral("title")));
     m_window->EnableMenuItems();
@@ -489,6 +508,7 @@ TEST_F(SpyWindowTest, ColumnsMenuAndHeaderDragsAreStoredPerGroup)
     // A smart group: its own columns, added in catalogue order.
     clickGroup(groupRow(QStringLiteral("Big")));
     m_window->ColumnsColumns_Action(21); // Domain
+    ASSERT_TRUE(listed());
     QStringList headings;
     for (int c = 0; c < list.ColumnCount(); ++c)
         headings << list.Heading(c);
@@ -620,12 +640,14 @@ TEST_F(SpyWindowTest, HeaderMenuIsACopyOfViewColumns)
     platform::ScriptedMenus menus;
     menus.choose(21); // Domain, shown: hidden afterwards
     m_window->cListHeaders1_ConstructContextualMenu(10, 5);
+    ASSERT_TRUE(listed());
     ASSERT_EQ(menus.shown(), 1);
     EXPECT_EQ(menus.lastTexts().size(), 28);
     EXPECT_LT(m_window->LSTResults->GetColumnFromHeader(QStringLiteral("Domain")), 0);
     EXPECT_EQ(m_window->LSTResults->ColumnCount(), 27);
     menus.choose(21);
     m_window->cListHeaders1_ConstructContextualMenu(10, 5);
+    ASSERT_TRUE(listed());
     EXPECT_GE(m_window->LSTResults->GetColumnFromHeader(QStringLiteral("Domain")), 0);
 }
 
@@ -762,6 +784,71 @@ TEST_F(SpyWindowTest, TheWindowShowsAtOnceAndAnswersWhileSlowGroupsAreCounted)
     ASSERT_TRUE(counted());
     EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Slow 4"))), QStringLiteral("?"));
     EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Big"))), QStringLiteral("49"));
+}
+
+// A smart group whose every row makes its condition build a 4 MB text once for each row at or after it: some 45,000
+// texts, minutes of work on any machine, under a time limit of two minutes.
+void insertSlowGroup(DBAnalyze &db, const QString &name, const QString &narrowing = {})
+{
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 120000);
+    ASSERT_TRUE(db.GroupInsert(name,
+                               narrowing + QStringLiteral("(SELECT count(*) FROM urls AS a WHERE a.urlid >= urls.urlid AND "
+                                                          "length(printf('%.*c', 4000000 + (a.incomingLinks % 2), 'x')) > 0) > 0"),
+                               QStringLiteral("url,incomingLinks")));
+    db.CommitDB();
+}
+
+// Selecting a slow group returns at once: the result list says it is being read and the window answers meanwhile.
+// Its rows come when they are read; choosing another group stops the read, and the other group's rows come at once.
+TEST_F(SpyWindowTest, ASlowGroupIsReadOffTheMainThreadAndAnotherChoiceStopsIt)
+{
+    insertSlowGroup(db(), QStringLiteral("Slow"));
+    // The same work over the last five rows only: seconds.
+    insertSlowGroup(db(), QStringLiteral("Last five"), QStringLiteral("urls.urlid > 295 AND "));
+    open();
+    ResultsList &list = *m_window->LSTResults;
+
+    pressGroup(groupRow(QStringLiteral("Last five")));
+    EXPECT_TRUE(m_window->isReading());
+    EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(list.emptyText(), WNDSEOSpy::readingText());
+    list.repaint(); // drawn from what the list holds: no query, no box
+    ASSERT_TRUE(listed());
+    EXPECT_EQ(list.ListCount(), 5);
+    EXPECT_EQ(list.ColumnCount(), 2);
+    EXPECT_EQ(list.emptyText(), QStringLiteral("No Rank Data Found"));
+
+    pressGroup(groupRow(QStringLiteral("Slow")));
+    EXPECT_EQ(list.emptyText(), WNDSEOSpy::readingText());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->reader()->stepping(); }));
+    bool fired = false;
+    QTimer::singleShot(0, m_window.get(), [&fired] { fired = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fired; }));
+    EXPECT_TRUE(m_window->isReading()) << "the timer fired while the slow group was read";
+    EXPECT_EQ(m_window->LSTGroups->GetSelectedGroup()->Name, QStringLiteral("Slow"));
+    // A second click is taken meanwhile; the slow read gives way to it (it would hold the reader for minutes).
+    clickGroup(groupRow(QStringLiteral("Big")));
+    EXPECT_EQ(list.ListCount(), 49);
+    EXPECT_EQ(list.ColumnCount(), 3);
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_TRUE(m_asked.empty()) << "a stopped read is no failure of its group";
+}
+
+// Closing the window while a slow group is read stops the read: the window does not wait out its time limit.
+TEST_F(SpyWindowTest, ClosingTheWindowStopsTheRunningRead)
+{
+    insertSlowGroup(db(), QStringLiteral("Slow"));
+    open();
+    pressGroup(groupRow(QStringLiteral("Slow")));
+    ASSERT_TRUE(m_window->isReading());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->reader()->stepping(); }));
+    QElapsedTimer closing;
+    closing.start();
+    EXPECT_TRUE(m_window->close());
+    m_window.reset();
+    EXPECT_LT(closing.elapsed(), 60000) << "the close waited for the read's time limit of two minutes";
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_TRUE(m_asked.empty());
 }
 
 // A failed read of previous values leaves them unknown (no arrow), and they are read again once it succeeds.

@@ -1,0 +1,149 @@
+#include "GroupReadRun.h"
+
+#include <db/DBAnalyze.h>
+#include <platform/CooperativeLock.h>
+#include <platform/RecordSet.h>
+#include <platform/SQLiteDatabase.h>
+
+#include <QMetaObject>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+namespace {
+
+// How often a dropped statement is stopped again until it has ended.
+constexpr int kInterruptAgainMs = 10;
+
+} // namespace
+
+GroupReadRun::GroupReadRun(QString file) : m_file(std::move(file)), m_receiver(std::make_unique<QObject>()) {}
+
+GroupReadRun::~GroupReadRun()
+{
+    stop();
+}
+
+void GroupReadRun::read(qint64 key, const SpyQuery::Statement &statement, Reader reader, Done done)
+{
+    drop(key);
+    const quint64 id = m_nextId++;
+    m_asked.insert(key, id);
+    Job job;
+    job.key = key;
+    job.id = id;
+    job.statement = statement;
+    job.timeLimitMs = statement.stored ? DBAnalyze::GroupConditionTimeLimit() : 0;
+    job.reader = std::move(reader);
+    job.done = std::move(done);
+    m_queue.push_back(std::move(job));
+    if (State() == ThreadState::NotRunning)
+        Start();
+}
+
+void GroupReadRun::drop(qint64 key)
+{
+    m_asked.remove(key);
+    std::erase_if(m_queue, [key](const Job &job) { return job.key == key; });
+    if (m_running && m_runningKey == key && m_runningDropped && !m_runningDropped->exchange(true))
+        interruptDropped();
+}
+
+void GroupReadRun::stop()
+{
+    m_asked.clear();
+    m_queue.clear();
+    if (m_runningDropped)
+        m_runningDropped->store(true);
+    // The statement ends at the interrupt; one that has not taken its first step yet would not see a single one.
+    while (m_running) {
+        m_running->Interrupt();
+        const platform::CooperativeLock::Unlocked unlocked; // the run takes the lock to leave its statement
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    KillAndWait();
+}
+
+void GroupReadRun::interruptDropped()
+{
+    if (!m_running || !m_runningDropped || !m_runningDropped->load())
+        return;
+    m_running->Interrupt();
+    QTimer::singleShot(kInterruptAgainMs, m_receiver.get(), [this] { interruptDropped(); });
+}
+
+void GroupReadRun::deliver(qint64 key, quint64 id, const Done &done, const Outcome &outcome)
+{
+    const auto asked = m_asked.constFind(key);
+    if (asked == m_asked.constEnd() || *asked != id)
+        return; // asked for again or dropped since
+    m_asked.erase(asked);
+    if (done)
+        done(outcome);
+}
+
+void GroupReadRun::Run()
+{
+    // One connection for the window's reads, kept from run to run: its page cache stays warm for the next selection.
+    if (!m_connected) {
+        m_db = std::make_unique<platform::SQLiteDatabase>();
+        m_db->SetDatabaseFile(m_file);
+        {
+            // Only this run's own connection is touched meanwhile.
+            const platform::CooperativeLock::Unlocked unlocked;
+            m_connected = m_db->Connect();
+            if (m_connected) // as the project's own connection reads it
+                m_db->SQLExecute(QStringLiteral("PRAGMA cache_size=-65536"));
+        }
+        // Reads only: whatever a statement holds, the connection takes nothing else.
+        m_db->SetReadOnly(true);
+        m_steps = m_db->ReadOnlyStepLimit();
+        EndIfKilled();
+    }
+    platform::SQLiteDatabase &db = *m_db;
+    const bool connected = m_connected;
+    const qint64 steps = m_steps;
+    while (!m_queue.empty()) {
+        Job job = std::move(m_queue.front());
+        m_queue.pop_front();
+        Outcome outcome;
+        if (connected) {
+            const bool limited = job.statement.stored;
+            db.SetReadOnlyStepLimit(limited ? steps : 0);
+            db.SetReadOnlyTimeLimit(limited ? job.timeLimitMs : 0);
+            m_running = &db;
+            m_runningKey = job.key;
+            m_runningDropped = job.dropped;
+            {
+                // The steps and the reader touch only this run's connection, the job's copy of the statement and
+                // what the reader owns, and may take up to the time limit: the other threads go on meanwhile.
+                const platform::CooperativeLock::Unlocked unlocked;
+                if (!job.dropped->load()) {
+                    std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(job.statement.sql, job.statement.binds);
+                    if (rs) {
+                        outcome.ok = true;
+                        if (job.reader && !job.dropped->load())
+                            job.reader(*rs);
+                    } else {
+                        outcome.code = db.ErrorCode();
+                        outcome.message = db.ErrorMessage();
+                    }
+                }
+            }
+            m_running = nullptr;
+            m_runningDropped.reset();
+            EndIfKilled();
+        } else {
+            outcome.code = db.ErrorCode();
+            outcome.message = db.ErrorMessage();
+        }
+        if (job.dropped->load())
+            continue;
+        QMetaObject::invokeMethod(
+            m_receiver.get(),
+            [this, key = job.key, id = job.id, done = std::move(job.done), outcome] { deliver(key, id, done, outcome); },
+            Qt::QueuedConnection);
+    }
+}
