@@ -258,7 +258,8 @@ private:
 //   (SQLitePattern_p.cpp), counting the comparisons they make; while read-only that work counts against the
 //   statement's steps and the clock is looked at on the way, so a costly call ends at the statement's limits.
 //   The clock is looked at once a call has done 65,536 steps, not at each call: a LIKE over 100,000 short
-//   titles reads no clock of its own.
+//   titles reads no clock of its own. At the same looks, in any mode, an Interrupt() ends the call: SQLite's
+//   own flag reaches only its loop, and a closing window waits for the call.
 class CheckedFunction
 {
 public:

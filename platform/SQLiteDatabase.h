@@ -77,7 +77,8 @@ public:
     // Milliseconds per statement while read-only, counted from its first step; 0 or less: no limit. The
     // default, 10 s, ends a condition whose steps each cost much (a 4 MiB printf() a row takes 0.1 s).
     // Looked at every 100 steps, before each printf()/format() call and inside each LIKE, GLOB, instr(),
-    // replace() and trim call (whose work also counts against the steps), so it is overrun by about that.
+    // replace() and trim call (whose work, counted by the bytes it reads, also counts against the steps), so
+    // it is overrun by a tenth of a second at most (one printf() of 16 MiB).
     void SetReadOnlyTimeLimit(qint64 milliseconds);
     qint64 ReadOnlyTimeLimit() const;
     // Bytes of SQLite's memory a statement may hold at once while read-only (its values, copies of them,
