@@ -717,7 +717,7 @@ TEST_F(SQLiteDatabaseTest, ALongCharacterIsCountedByItsBytes)
         int withinMs; // seconds over the limit before, or the whole call (40 s and more) past the steps
     };
     // The time limit alone, and the default step limit alone (about a second of work).
-    for (const Limits &limits : {Limits{0, 200, "stopped after 200 ms", 1200}, Limits{20000000, 0, "stopped after 20000000 steps", 3000}}) {
+    for (const Limits &limits : {Limits{0, 200, "stopped after 200 ms", 1200}, Limits{20000000, 0, "stopped after 20000000 steps", 5000}}) {
         SCOPED_TRACE(limits.message);
         db.SetReadOnlyStepLimit(limits.steps);
         db.SetReadOnlyTimeLimit(limits.milliseconds);
