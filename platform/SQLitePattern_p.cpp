@@ -61,6 +61,8 @@ std::uint32_t asciiUpper(std::uint32_t c)
 // characters: a pattern character of 50,000 bytes read again at each place of a value costs that much each time.
 std::uint32_t take(const unsigned char *&z, std::int64_t &octets)
 {
+    if (*z < 0xc0)
+        return *z++; // one byte, the step the caller spends anyway
     const unsigned char *const at = z;
     const std::uint32_t c = readChar(z);
     octets += z - at;
@@ -73,9 +75,10 @@ Found compare(const unsigned char *pattern, const unsigned char *value, const Ru
               Work &work)
 {
     const unsigned char *escaped = nullptr; // just past the last escaped pattern character
-    std::int64_t octets = 0;                // read and not yet spent
+    std::int64_t octets = 0;                // of long characters read and not yet spent
+    // A step, and one for each byte of the long characters read since the last.
     const auto spent = [&work, &octets] {
-        const bool goOn = work.spend(octets);
+        const bool goOn = work.spend(1 + octets);
         octets = 0;
         return goOn;
     };
