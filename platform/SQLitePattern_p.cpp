@@ -56,9 +56,9 @@ std::uint32_t asciiUpper(std::uint32_t c)
     return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
 }
 
-// readChar() that adds the bytes it read to `octets`. A character as SQLite reads it may be any number of bytes
-// long (a lead byte takes every continuation byte after it), so work is counted by the bytes read, not by
-// characters: a pattern character of 50,000 bytes read again at each place of a value costs that much each time.
+// readChar() that adds the bytes of a character longer than one byte to `octets`. A character as SQLite reads it
+// may be any number of bytes long (a lead byte takes every continuation byte after it), so its bytes are work: a
+// pattern character of 50,000 bytes read again at each place of a value costs that much each time.
 std::uint32_t take(const unsigned char *&z, std::int64_t &octets)
 {
     if (*z < 0xc0)
@@ -70,7 +70,7 @@ std::uint32_t take(const unsigned char *&z, std::int64_t &octets)
 }
 
 // Whether `value` matches `pattern` from here on. `other` is LIKE's escape character (0: none) or GLOB's "[".
-// Each byte of pattern or value read is a step, spent before the next character is looked at.
+// The long characters' bytes read are spent with the step of the next character looked at.
 Found compare(const unsigned char *pattern, const unsigned char *value, const Rules &rules, std::uint32_t other,
               Work &work)
 {

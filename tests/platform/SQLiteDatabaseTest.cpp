@@ -749,6 +749,7 @@ TEST_F(SQLiteDatabaseTest, ReadOnlyModeBoundsTheMemoryAStatementHolds)
                               {words.repeated(4000000 / words.size()), words.repeated(8000000 / words.size()),
                                QString(8000000, QChar(0xe9))})); // 16,000,000 bytes of UTF-8
     ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("PRAGMA cache_size=-65536"))); // as a project's connection runs
     EXPECT_EQ(db.ReadOnlyMemoryLimit(), SQLiteDatabase::kDefaultReadOnlyMemoryLimit);
 
     QStringList made;
