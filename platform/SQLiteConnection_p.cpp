@@ -9,6 +9,73 @@ namespace platform::sqlitedetail {
 
 namespace {
 
+// SQLite's own allocator, which the metered one calls.
+sqlite3_mem_methods s_sqliteMemory{};
+// The meter of the read-only statement stepping on this thread, if any.
+thread_local MemoryMeter *t_meter = nullptr;
+
+// Whether `bytes` more may be taken. The first time past the limit, a statement inside a transaction is
+// interrupted instead: SQLite rolls back the open transaction after an out-of-memory failure (changes the
+// code has not committed yet), but not after an interrupted reading statement.
+bool admit(MemoryMeter &meter, std::int64_t bytes)
+{
+    if (meter.used + bytes <= meter.limit)
+        return true;
+    if (!meter.over) {
+        meter.over = true;
+        if (!meter.mayRefuse)
+            sqlite3_interrupt(meter.handle); // takes no lock and allocates nothing
+    }
+    return !meter.mayRefuse;
+}
+
+void *meteredMalloc(int bytes)
+{
+    MemoryMeter *meter = t_meter;
+    if (!meter)
+        return s_sqliteMemory.xMalloc(bytes);
+    if (!admit(*meter, bytes))
+        return nullptr;
+    void *memory = s_sqliteMemory.xMalloc(bytes);
+    if (memory)
+        meter->used += s_sqliteMemory.xSize(memory);
+    return memory;
+}
+
+void meteredFree(void *memory)
+{
+    if (MemoryMeter *meter = t_meter; meter && memory)
+        meter->used -= s_sqliteMemory.xSize(memory);
+    s_sqliteMemory.xFree(memory);
+}
+
+void *meteredRealloc(void *memory, int bytes)
+{
+    MemoryMeter *meter = t_meter;
+    if (!meter)
+        return s_sqliteMemory.xRealloc(memory, bytes);
+    const int before = memory ? s_sqliteMemory.xSize(memory) : 0;
+    if (bytes > before && !admit(*meter, bytes - before))
+        return nullptr; // the old block stays as it was
+    void *grown = s_sqliteMemory.xRealloc(memory, bytes);
+    if (grown)
+        meter->used += s_sqliteMemory.xSize(grown) - before;
+    return grown;
+}
+
+// Counts on this thread's allocations for the scope of one step.
+class MeterScope
+{
+public:
+    explicit MeterScope(MemoryMeter *meter) : m_before(t_meter) { t_meter = meter; }
+    ~MeterScope() { t_meter = m_before; }
+    MeterScope(const MeterScope &) = delete;
+    MeterScope &operator=(const MeterScope &) = delete;
+
+private:
+    MemoryMeter *const m_before;
+};
+
 // The first keyword of a statement, upper-cased, skipping blanks and comments; *at is its offset.
 QByteArray firstKeyword(const char *sql, int *at = nullptr)
 {
@@ -93,6 +160,21 @@ std::vector<ColumnInfo> describeColumns(sqlite3_stmt *statement, int firstColumn
 }
 
 } // namespace
+
+bool installMemoryMeter()
+{
+    static const bool installed = [] {
+        // GETMALLOC fills in SQLite's default methods when none are set yet.
+        if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &s_sqliteMemory) != SQLITE_OK || !s_sqliteMemory.xMalloc)
+            return false;
+        static sqlite3_mem_methods metered = s_sqliteMemory;
+        metered.xMalloc = meteredMalloc;
+        metered.xFree = meteredFree;
+        metered.xRealloc = meteredRealloc;
+        return sqlite3_config(SQLITE_CONFIG_MALLOC, &metered) == SQLITE_OK;
+    }();
+    return installed;
+}
 
 StatementCache::Entry *StatementCache::find(const QString &sql, bool readOnly)
 {
@@ -198,13 +280,28 @@ bool Connection::run(sqlite3_stmt *statement, ResultRows *result)
     callSteps = 0;
     deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax<qint64>(0, timeLimitMs));
     stopped = Stop::None;
+    interruptRequested = false;
+    // Read-only, SQLite's allocations on this thread count while the statement steps (not between its rows,
+    // while the rows are copied out). A reading statement in autocommit mode holds no transaction to lose.
+    const bool metered = readOnly && memoryLimit > 0 && installMemoryMeter();
+    memory = MemoryMeter{0, memoryLimit, sqlite3_get_autocommit(handle.get()) != 0, false, handle.get()};
     const int firstColumn = result && !result->table.isEmpty() ? 1 : 0; // column 0 is then the rowid
     for (;;) {
-        const int rc = sqlite3_step(statement);
+        int rc;
+        {
+            const MeterScope scope(metered ? &memory : nullptr);
+            rc = sqlite3_step(statement);
+        }
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW) {
-            if (stopped == Stop::Steps)
+            if (memory.over && stopped == Stop::None)
+                stopped = Stop::Memory;
+            if (stopped == Stop::Memory)
+                setError(SQLITE_INTERRUPT, QStringLiteral("The query was stopped when it needed more than %1 MiB of "
+                                                          "memory, the memory limit for SQL read from a file")
+                                               .arg((memoryLimit + (1 << 20) - 1) >> 20));
+            else if (stopped == Stop::Steps)
                 setError(SQLITE_INTERRUPT, QStringLiteral("The query was stopped after %1 steps of work, the limit for "
                                                           "SQL read from a file").arg(stepLimit));
             else if (stopped == Stop::Time)
@@ -236,6 +333,19 @@ bool Connection::outOfTime()
         return false;
     stopped = Stop::Time;
     return true;
+}
+
+bool Connection::mustStop()
+{
+    if (interruptRequested.load(std::memory_order_relaxed))
+        return true;
+    if (!readOnly)
+        return false;
+    if (memory.over) {
+        stopped = Stop::Memory;
+        return true;
+    }
+    return outOfTime();
 }
 
 void Connection::clearStatements()

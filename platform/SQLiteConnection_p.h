@@ -6,7 +6,9 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -77,6 +79,22 @@ private:
     quint64 m_clock = 0;
 };
 
+// The heap SQLite takes on this thread while one read-only statement steps (SQLite's allocator wrapped at
+// start-up, installMemoryMeter()): what the statement holds at once, its values and copies of them included,
+// which no cap on one value bounds (127 arguments of 16 MiB each to one max()).
+struct MemoryMeter
+{
+    std::int64_t used = 0;   // bytes taken less bytes given back since the statement began
+    std::int64_t limit = 0;  // bytes; past it the statement is stopped
+    bool mayRefuse = false;  // no transaction is open: an allocation past the limit fails (SQLITE_NOMEM)
+    bool over = false;       // the limit was reached
+    sqlite3 *handle = nullptr;
+};
+
+// Wraps SQLite's allocator so that a MemoryMeter can count (once per process, before SQLite's first use);
+// false when SQLite was in use already, so that nothing can be counted.
+bool installMemoryMeter();
+
 // The state of one open connection. Record sets and prepared statements hold it weakly, so they
 // fail cleanly (instead of touching freed memory) once their database was closed or destroyed.
 struct Connection
@@ -93,14 +111,22 @@ struct Connection
     // printf() a row). 0 or less: no such limit.
     qint64 stepLimit = 20000000;
     qint64 timeLimitMs = 10000;
+    // While readOnly, the bytes of SQLite's heap each statement may hold at once; 0 or less: no limit.
+    qint64 memoryLimit = 256 * 1024 * 1024; // SQLiteDatabase::kDefaultReadOnlyMemoryLimit
+    MemoryMeter memory;           // of the statement running now; reset by run()
+    // Set by SQLiteDatabase::Interrupt() (from any thread), cleared as a statement begins: the stand-ins
+    // look at it as SQLite's own loop looks at sqlite3_interrupt().
+    std::atomic<bool> interruptRequested{false};
     qint64 stepsLeft = 0;         // of the statement running now; reset by run()
     qint64 callSteps = 0;         // stand-ins' work not yet counted against stepsLeft (less than one step)
     std::chrono::steady_clock::time_point deadline; // of the statement running now; set by run()
-    enum class Stop { None, Steps, Time };
+    enum class Stop { None, Steps, Time, Memory };
     Stop stopped = Stop::None;    // which limit stopped the running statement
 
     // Whether the running read-only statement has used up its time; marks it stopped if so.
     bool outOfTime();
+    // Whether the running statement must end now: interrupted, or (read-only) out of time or memory.
+    bool mustStop();
     StatementCache executed;      // single statements run by execute()
     StatementCache queried;       // queries run by select(), in the form they run (editable or not)
 

@@ -78,6 +78,10 @@ constexpr int kStepsPerCheck = 100;
 int stopAtLimits(void *connection)
 {
     auto *c = static_cast<Connection *>(connection);
+    if (c->memory.over) {
+        c->stopped = Connection::Stop::Memory;
+        return 1;
+    }
     if (c->stepLimit > 0) {
         c->stepsLeft -= kStepsPerCheck;
         if (c->stepsLeft < 0) {
@@ -126,10 +130,13 @@ bool countCallSteps(Connection &c, std::int64_t steps)
     return false;
 }
 
+// A stand-in's look: an interruption ends any call; read-only, the statement's limits too.
 bool callMayGoOn(void *connection, std::int64_t steps)
 {
     auto *c = static_cast<Connection *>(connection);
-    return countCallSteps(*c, steps) && !c->outOfTime();
+    if (!c->readOnly)
+        return !c->interruptRequested.load(std::memory_order_relaxed);
+    return countCallSteps(*c, steps) && !c->mustStop();
 }
 
 // Runs SQLite's own printf() for its stand-in on a private in-memory connection, which has the caller's
@@ -251,7 +258,8 @@ private:
 //   (SQLitePattern_p.cpp), counting the comparisons they make; while read-only that work counts against the
 //   statement's steps and the clock is looked at on the way, so a costly call ends at the statement's limits.
 //   The clock is looked at once a call has done 65,536 steps, not at each call: a LIKE over 100,000 short
-//   titles reads no clock of its own.
+//   titles reads no clock of its own. At the same looks, in any mode, an Interrupt() ends the call: SQLite's
+//   own flag reaches only its loop, and a closing window waits for the call.
 class CheckedFunction
 {
 public:
@@ -274,16 +282,16 @@ private:
         if (m_kind == Kind::Printf) {
             if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL)
                 sqlite3_result_null(context); // as SQLite's own: no format, no text
-            else if (m_connection.outOfTime())
+            else if (m_connection.mustStop())
                 interrupted(context);
             else
                 m_printf->call(context, m_name, argc, argv);
             return;
         }
-        // The others look at the clock themselves once they have done much; a short call needs no look (the
-        // progress handler looks every hundred steps).
+        // The others look at an interruption and the clock themselves once they have done much; a short call
+        // needs no look (the progress handler and SQLite's own loop look between calls).
         const bool limited = m_connection.readOnly;
-        sqlitedetail::Work work = limited ? sqlitedetail::Work(&callMayGoOn, &m_connection) : sqlitedetail::Work();
+        sqlitedetail::Work work(&callMayGoOn, &m_connection);
         switch (m_kind) {
         case Kind::Printf:
             break;
@@ -350,11 +358,16 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+// SQLite's allocator can be wrapped only before SQLite's first use: at start-up, and again (to no effect
+// once done) by each database made.
+[[maybe_unused]] const bool s_memoryMetered = sqlitedetail::installMemoryMeter();
+
 } // namespace
 
 SQLiteDatabase::SQLiteDatabase()
     : m_connection(std::make_shared<Connection>())
 {
+    sqlitedetail::installMemoryMeter();
 }
 
 SQLiteDatabase::~SQLiteDatabase()
@@ -487,6 +500,16 @@ qint64 SQLiteDatabase::ReadOnlyTimeLimit() const
     return m_connection->timeLimitMs;
 }
 
+void SQLiteDatabase::SetReadOnlyMemoryLimit(qint64 bytes)
+{
+    m_connection->memoryLimit = bytes;
+}
+
+qint64 SQLiteDatabase::ReadOnlyMemoryLimit() const
+{
+    return m_connection->memoryLimit;
+}
+
 bool SQLiteDatabase::requireOpen()
 {
     if (IsConnected())
@@ -497,6 +520,7 @@ bool SQLiteDatabase::requireOpen()
 
 void SQLiteDatabase::Interrupt()
 {
+    m_connection->interruptRequested = true; // for the stand-ins, which SQLite's flag does not reach
     if (sqlite3 *handle = m_connection->handle.get())
         sqlite3_interrupt(handle);
 }

@@ -65,8 +65,9 @@ public:
     // While set, only statements that read may be prepared (an authorizer refuses writes, ATTACH,
     // DETACH, PRAGMA, transactions and every function outside an allow-list of SQLite's own), and each
     // statement may run for ReadOnlyStepLimit() virtual-machine steps and ReadOnlyTimeLimit()
-    // milliseconds; past either it fails with SQLITE_INTERRUPT (9) and a message naming the limit, and
-    // make no text or blob over 16 MiB (SQLITE_TOOBIG, 18). For SQL conditions that a project file carries.
+    // milliseconds and hold ReadOnlyMemoryLimit() bytes; past any it fails with SQLITE_INTERRUPT (9) and a
+    // message naming the limit; and make no text or blob over 16 MiB (SQLITE_TOOBIG, 18). For SQL conditions
+    // that a project file carries.
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const;
     // Steps per statement while read-only; 0 or less: no limit. The default, 20 million, stops a runaway
@@ -76,11 +77,20 @@ public:
     // Milliseconds per statement while read-only, counted from its first step; 0 or less: no limit. The
     // default, 10 s, ends a condition whose steps each cost much (a 4 MiB printf() a row takes 0.1 s).
     // Looked at every 100 steps, before each printf()/format() call and inside each LIKE, GLOB, instr(),
-    // replace() and trim call (whose work also counts against the steps), so it is overrun by about that.
+    // replace() and trim call (whose work, counted by the bytes it reads, also counts against the steps), so
+    // it is overrun by a tenth of a second at most (one printf() of 16 MiB).
     void SetReadOnlyTimeLimit(qint64 milliseconds);
     qint64 ReadOnlyTimeLimit() const;
+    // Bytes of SQLite's memory a statement may hold at once while read-only (its values, copies of them,
+    // pages it reads into the cache); 0 or less: no limit. The default, 256 MiB, leaves a condition over a
+    // project's longest values (16 MiB) room for several copies and the page cache, and stops one that makes
+    // 127 such values at once. Counted only when SQLite's allocator could be wrapped before its first use.
+    static constexpr qint64 kDefaultReadOnlyMemoryLimit = 256 * 1024 * 1024;
+    void SetReadOnlyMemoryLimit(qint64 bytes);
+    qint64 ReadOnlyMemoryLimit() const;
 
-    // Stops the statement running on the connection (sqlite3_interrupt): it fails with SQLITE_INTERRUPT. May be
+    // Stops the statement running on the connection (sqlite3_interrupt), within a few milliseconds of work
+    // whatever its limits, in the middle of a stand-in's call too: it fails with SQLITE_INTERRUPT. May be
     // called from another thread while the connection stays open; nothing when none runs.
     void Interrupt();
 

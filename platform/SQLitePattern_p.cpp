@@ -56,26 +56,49 @@ std::uint32_t asciiUpper(std::uint32_t c)
     return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
 }
 
+// readChar() that adds the bytes of a character longer than one byte to `octets`. A character as SQLite reads it
+// may be any number of bytes long (a lead byte takes every continuation byte after it), so its bytes are work: a
+// pattern character of 50,000 bytes read again at each place of a value costs that much each time.
+std::uint32_t take(const unsigned char *&z, std::int64_t &octets)
+{
+    if (*z < 0xc0)
+        return *z++; // one byte, the step the caller spends anyway
+    const unsigned char *const at = z;
+    const std::uint32_t c = readChar(z);
+    octets += z - at;
+    return c;
+}
+
 // Whether `value` matches `pattern` from here on. `other` is LIKE's escape character (0: none) or GLOB's "[".
+// The long characters' bytes read are spent with the step of the next character looked at.
 Found compare(const unsigned char *pattern, const unsigned char *value, const Rules &rules, std::uint32_t other,
               Work &work)
 {
     const unsigned char *escaped = nullptr; // just past the last escaped pattern character
+    std::int64_t octets = 0;                // of long characters read and not yet spent
+    // A step, and one for each byte of the long characters read since the last.
+    const auto spent = [&work, &octets] {
+        const bool goOn = work.spend(1 + octets);
+        octets = 0;
+        return goOn;
+    };
     std::uint32_t c;
-    while ((c = readChar(pattern)) != 0) {
-        if (!work.spend(1))
+    while ((c = take(pattern, octets)) != 0) {
+        if (!spent())
             return Found::Stopped;
         if (c == rules.any) {
             // A run of wildcards is one; each one-character wildcard in it takes a character now.
-            while ((c = readChar(pattern)) == rules.any || (c == rules.one && rules.one != 0)) {
-                if (c == rules.one && (readChar(value) == 0 || !work.spend(1)))
-                    return work.stopped() ? Found::Stopped : Found::NoWildcardMatch;
+            while ((c = take(pattern, octets)) == rules.any || (c == rules.one && rules.one != 0)) {
+                if (c == rules.one && take(value, octets) == 0)
+                    return Found::NoWildcardMatch;
+                if (!spent())
+                    return Found::Stopped;
             }
             if (c == 0)
                 return Found::Match; // a wildcard at the end takes the rest
             if (c == other) {
                 if (rules.set == 0) {
-                    c = readChar(pattern); // the escaped character, looked for below
+                    c = take(pattern, octets); // the escaped character, looked for below
                     if (c == 0)
                         return Found::NoWildcardMatch;
                 } else {
@@ -84,11 +107,17 @@ Found compare(const unsigned char *pattern, const unsigned char *value, const Ru
                         const Found found = compare(pattern - 1, value, rules, other, work);
                         if (found != Found::NoMatch)
                             return found;
+                        const unsigned char *const at = value;
                         skipChar(value);
+                        octets += value - at;
+                        if (!spent())
+                            return Found::Stopped;
                     }
                     return Found::NoWildcardMatch;
                 }
             }
+            if (!spent())
+                return Found::Stopped;
             // The rest of the pattern is tried at each place the character after the wildcard stands.
             if (c < 0x80) {
                 const char stop[3] = {char(rules.noCase ? asciiUpper(c) : c), char(rules.noCase ? asciiLower(c) : 0), 0};
@@ -106,8 +135,8 @@ Found compare(const unsigned char *pattern, const unsigned char *value, const Ru
                 }
             } else {
                 std::uint32_t v;
-                while ((v = readChar(value)) != 0) {
-                    if (!work.spend(1))
+                while ((v = take(value, octets)) != 0) {
+                    if (!spent())
                         return Found::Stopped;
                     if (v != c)
                         continue;
@@ -120,15 +149,16 @@ Found compare(const unsigned char *pattern, const unsigned char *value, const Ru
         }
         if (c == other) {
             if (rules.set == 0) {
-                c = readChar(pattern); // LIKE's escape: the next character stands for itself
+                c = take(pattern, octets); // LIKE's escape: the next character stands for itself
                 if (c == 0)
                     return Found::NoMatch;
                 escaped = pattern;
             } else {
                 // GLOB's class: "[abc]", "[^abc]", ranges "a-z", a "]" first stands for itself.
-                const std::uint32_t v = readChar(value);
+                const std::uint32_t v = take(value, octets);
                 if (v == 0)
                     return Found::NoMatch;
+                const unsigned char *const members = pattern;
                 bool seen = false;
                 bool invert = false;
                 std::uint32_t prior = 0;
@@ -141,7 +171,6 @@ Found compare(const unsigned char *pattern, const unsigned char *value, const Ru
                     seen = v == ']';
                     p = readChar(pattern);
                 }
-                const unsigned char *const members = pattern;
                 while (p != 0 && p != ']') {
                     if (p == '-' && pattern[0] != ']' && pattern[0] != 0 && prior > 0) {
                         p = readChar(pattern);
@@ -155,15 +184,16 @@ Found compare(const unsigned char *pattern, const unsigned char *value, const Ru
                     }
                     p = readChar(pattern);
                 }
-                // A step for each member tried, taken once the class is read.
-                if (!work.spend(pattern - members))
+                // The class's bytes, taken once it is read.
+                octets += pattern - members;
+                if (!spent())
                     return Found::Stopped;
                 if (p == 0 || seen == invert)
                     return Found::NoMatch;
                 continue;
             }
         }
-        const std::uint32_t v = readChar(value);
+        const std::uint32_t v = take(value, octets);
         if (c == v)
             continue;
         if (rules.noCase && c < 0x80 && v < 0x80 && asciiLower(c) == asciiLower(v))
@@ -411,12 +441,14 @@ void trimFunction(sqlite3_context *context, sqlite3_value **argv, int sides, Wor
             while (bytes > 0) {
                 int k = 0;
                 unsigned length = 0;
+                std::int64_t steps = 1;
                 for (; k < count; ++k) {
                     length = lengths[k];
+                    steps += length <= bytes ? memcmpSteps(int(length)) : 1;
                     if (length <= bytes && std::memcmp(value, chars[k], length) == 0)
                         break;
                 }
-                if (!work.spend(k + 1))
+                if (!work.spend(steps))
                     return;
                 if (k >= count)
                     break;
@@ -428,12 +460,14 @@ void trimFunction(sqlite3_context *context, sqlite3_value **argv, int sides, Wor
             while (bytes > 0) {
                 int k = 0;
                 unsigned length = 0;
+                std::int64_t steps = 1;
                 for (; k < count; ++k) {
                     length = lengths[k];
+                    steps += length <= bytes ? memcmpSteps(int(length)) : 1;
                     if (length <= bytes && std::memcmp(value + bytes - length, chars[k], length) == 0)
                         break;
                 }
-                if (!work.spend(k + 1))
+                if (!work.spend(steps))
                     return;
                 if (k >= count)
                     break;

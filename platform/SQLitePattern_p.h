@@ -10,11 +10,12 @@
 
 namespace platform::sqlitedetail {
 
-// The work of one call, counted as it is done in steps of about a nanosecond: one for each pattern
-// character compared with a value character or each character of a set tried, one for each 16 bytes that
-// strcspn() passes and each 64 that memcmp() compares. Every kStepsPerLook
-// steps the owner is asked whether the call may go on; once told no, the call stops at once without a
-// result and the caller fails it. A default Work never stops.
+// The work of one call, counted as it is done in steps of about a nanosecond: one for each pattern character
+// compared and one more for each byte of a character longer than one byte (SQLite reads a lead byte with every
+// continuation byte after it), one for each character of a set tried, one for each 16 bytes that strcspn()
+// passes and each 64 that memcmp() compares. Every
+// kStepsPerLook steps (some tens of microseconds) the owner is asked whether the call may go on; once told
+// no, the call stops at once without a result and the caller fails it. A default Work never stops.
 class Work
 {
 public:

@@ -644,6 +644,185 @@ TEST_F(SQLiteDatabaseTest, ReadOnlyModeStopsOneCostlyCallAtTheStatementsLimits)
     EXPECT_EQ(answers("SELECT 'x' LIKE printf('%.*c', 3000, '%') AND 'x' GLOB printf('%.*c', 3000, '*')"), 1);
 }
 
+// An interruption from another thread (a count asked for again, a list closing) ends a stand-in's costly call at
+// once, whatever the limits (none here) and in the code's own SQL too: SQLite's own flag never reaches the
+// stand-ins, and each of these calls alone runs for seconds over a 1 MiB value. The next query runs as usual.
+TEST_F(SQLiteDatabaseTest, AnInterruptionEndsACostlyCallAtOnce)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE big (v TEXT); INSERT INTO big SELECT printf('%.*c', 1048576, 'a')")));
+    ASSERT_TRUE(db.Commit());
+    const char *const costly[] = {
+        "SELECT count(*) FROM big WHERE v LIKE '%' || printf('%.*c', 5000, 'a') || 'b%'",
+        "SELECT count(*) FROM big WHERE v GLOB '*' || printf('%.*c', 5000, 'a') || 'b*'",
+        "SELECT instr(v, printf('%.*c', 300000, 'a') || 'b') FROM big",
+        "SELECT length(replace(v, printf('%.*c', 300000, 'a') || 'b', 'x')) FROM big",
+        "SELECT length(ltrim(v, printf('%.*c', 50000, 'b') || 'a')) FROM big",
+    };
+    db.SetReadOnlyStepLimit(0);
+    db.SetReadOnlyTimeLimit(0);
+    for (const bool readOnly : {true, false}) {
+        db.SetReadOnly(readOnly);
+        for (const char *sql : costly) {
+            SCOPED_TRACE(std::string(readOnly ? "read-only: " : "own: ") + sql);
+            using Clock = std::chrono::steady_clock;
+            std::atomic<bool> done{false};
+            std::atomic<Clock::rep> firstStop{0};
+            std::thread stopper([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                firstStop = Clock::now().time_since_epoch().count();
+                // Again until it ends: one that came before the statement began would be lost, as SQLite's is.
+                while (!done) {
+                    db.Interrupt();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            });
+            const bool answered = db.SQLSelect(QString::fromLatin1(sql)) != nullptr;
+            const Clock::time_point end = Clock::now();
+            done = true;
+            stopper.join();
+            EXPECT_FALSE(answered);
+            EXPECT_EQ(db.ErrorCode(), SQLITE_INTERRUPT) << db.ErrorMessage().toStdString();
+            // Seconds to minutes before; a loaded machine is given much more than the few milliseconds it takes.
+            EXPECT_LT(end - Clock::time_point(Clock::duration(firstStop.load())), std::chrono::milliseconds(1500));
+            std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT count(*) FROM big WHERE v LIKE '%aaaa%'"));
+            ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
+            EXPECT_EQ(rs->IdxField(1).IntegerValue(), 1);
+        }
+    }
+    db.SetReadOnly(false);
+}
+
+// A character as SQLite reads UTF-8 may be any number of bytes long (one lead byte takes every continuation byte
+// after it). A pattern holding one of 50,000 bytes, read again at each of a million places, costs in proportion to
+// its bytes: counted by characters it ran over its time limit by seconds, and past the step limit alone for hours.
+TEST_F(SQLiteDatabaseTest, ALongCharacterIsCountedByItsBytes)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE big (v TEXT); INSERT INTO big SELECT printf('%.*c', 1048576, 'a');"
+                                             "CREATE TABLE pat (p TEXT); INSERT INTO pat VALUES (CAST(? AS TEXT))"),
+                              {QByteArray("\xc3") + QByteArray(49989, '\x80')}));
+    ASSERT_TRUE(db.Commit());
+    const char *const costly[] = {
+        "SELECT count(*) FROM big, pat WHERE v LIKE '%a' || p || '%'",
+        "SELECT count(*) FROM big, pat WHERE v GLOB '*a' || p || '*'",
+    };
+    struct Limits
+    {
+        qint64 steps;
+        qint64 milliseconds;
+        const char *message;
+        int withinMs; // seconds over the limit before, or the whole call (40 s and more) past the steps
+    };
+    // The time limit alone, and the default step limit alone (about a second of work).
+    for (const Limits &limits : {Limits{0, 200, "stopped after 200 ms", 1200}, Limits{20000000, 0, "stopped after 20000000 steps", 5000}}) {
+        SCOPED_TRACE(limits.message);
+        db.SetReadOnlyStepLimit(limits.steps);
+        db.SetReadOnlyTimeLimit(limits.milliseconds);
+        db.SetReadOnly(true);
+        for (const char *sql : costly) {
+            SCOPED_TRACE(sql);
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(db.SQLSelect(QString::fromLatin1(sql)));
+            const auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(db.ErrorCode(), SQLITE_INTERRUPT) << db.ErrorMessage().toStdString();
+            EXPECT_TRUE(db.ErrorMessage().contains(QLatin1String(limits.message))) << db.ErrorMessage().toStdString();
+            EXPECT_LT(took, std::chrono::milliseconds(limits.withinMs));
+        }
+        db.SetReadOnly(false);
+    }
+    db.SetReadOnlyTimeLimit(10000);
+}
+
+// Each value a read-only statement makes is capped, but not how many it holds at once: 127 arguments of 16 MiB
+// to one max() took a gigabyte or more. SQLite's memory for the statement is counted while it steps and the
+// statement stopped past its limit, with its reason in words; with a transaction open it is stopped without the
+// out-of-memory failure that would roll that transaction back. Conditions over a project's longest titles answer.
+TEST_F(SQLiteDatabaseTest, ReadOnlyModeBoundsTheMemoryAStatementHolds)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    const QString words = QStringLiteral("organic tomato soup with basil ");
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE urls (title TEXT); INSERT INTO urls VALUES (?), (?), (?), ('short')"),
+                              {words.repeated(4000000 / words.size()), words.repeated(8000000 / words.size()),
+                               QString(8000000, QChar(0xe9))})); // 16,000,000 bytes of UTF-8
+    ASSERT_TRUE(db.Commit());
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("PRAGMA cache_size=-65536"))); // as a project's connection runs
+    EXPECT_EQ(db.ReadOnlyMemoryLimit(), SQLiteDatabase::kDefaultReadOnlyMemoryLimit);
+
+    QStringList made;
+    QStringList copies;
+    for (int k = 1; k <= 127; ++k) {
+        made << QStringLiteral("printf('%.*c', %1, 'a')").arg(16777216 - k);
+        copies << QStringLiteral("title || ''");
+    }
+    const QString hungry[] = {
+        QStringLiteral("SELECT count(*) FROM urls WHERE length(max(%1)) > 0").arg(made.join(QLatin1Char(','))),
+        QStringLiteral("SELECT count(*) FROM urls WHERE length(max(%1)) > 0").arg(copies.join(QLatin1Char(','))),
+    };
+    const char *const honest[] = {
+        "SELECT count(*) FROM urls WHERE title LIKE '%tomato soup%' OR title GLOB '*é*'",
+        "SELECT count(*) FROM urls WHERE instr(title, 'basil') > 0 OR length(replace(title, 'é', 'e')) = 8000000",
+        "SELECT count(*) FROM urls WHERE upper(title) <> lower(title) OR printf('%s', title) = title",
+        "SELECT count(*) FROM urls WHERE length(max(title, title || '', trim(title), substr(title, 2))) > 5",
+        "SELECT count(*) FROM urls u WHERE EXISTS (SELECT 1 FROM urls o WHERE o.title = u.title) ORDER BY title",
+    };
+    const auto expectStopped = [&db](const QString &sql) {
+        EXPECT_FALSE(db.SQLSelect(sql));
+        EXPECT_EQ(db.ErrorCode(), SQLITE_INTERRUPT) << db.ErrorMessage().toStdString();
+        EXPECT_TRUE(db.ErrorMessage().startsWith(QLatin1String("The query was stopped when it needed more than 256 MiB of "
+                                                               "memory, the memory limit for SQL read from a file")))
+            << db.ErrorMessage().toStdString();
+    };
+
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    const qint64 before = peakRssKb();
+    db.SetReadOnly(true);
+    for (const QString &sql : hungry) {
+        SCOPED_TRACE(sql.left(80).toStdString());
+        expectStopped(sql);
+    }
+    for (const char *sql : honest) {
+        SCOPED_TRACE(sql);
+        std::unique_ptr<RecordSet> rs = db.SQLSelect(QString::fromUtf8(sql));
+        ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
+        EXPECT_GE(rs->IdxField(1).IntegerValue(), 3);
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(peakRssKb() - before, 500 * 1024); // 1,100 MiB or more before
+#else
+    (void)before;
+#endif
+
+    // With changes pending, the statement stops at its next look instead, and the changes stay.
+    db.SetReadOnly(false);
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("UPDATE t SET n = 5 WHERE id = 1")));
+    db.SetReadOnly(true);
+    expectStopped(hungry[0]);
+    db.SetReadOnly(false);
+    EXPECT_TRUE(db.InTransaction());
+    EXPECT_EQ(db.SQLSelect(QStringLiteral("SELECT n FROM t WHERE id = 1"))->IdxField(1).IntegerValue(), 5);
+    ASSERT_TRUE(db.Commit());
+
+    // The limit is read-only mode's alone, and may be lifted.
+    std::unique_ptr<RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT count(*) FROM urls WHERE length(max(title, title || '', "
+                                                                "title || ' ', title || '  ')) > 0"));
+    ASSERT_TRUE(rs) << db.ErrorMessage().toStdString();
+    db.SetReadOnlyMemoryLimit(64 * 1024 * 1024);
+    db.SetReadOnly(true);
+    EXPECT_FALSE(db.SQLSelect(QStringLiteral("SELECT count(*) FROM urls WHERE length(max(title, title || '', title || ' ', "
+                                             "title || '  ', title || '   ')) > 0")));
+    EXPECT_TRUE(db.ErrorMessage().contains(QLatin1String("more than 64 MiB"))) << db.ErrorMessage().toStdString();
+    db.SetReadOnlyMemoryLimit(0);
+    EXPECT_TRUE(db.SQLSelect(QStringLiteral("SELECT count(*) FROM urls WHERE length(max(title, title || '', title || ' ', "
+                                            "title || '  ', title || '   ')) > 0")));
+    db.SetReadOnly(false);
+}
+
 TEST_F(SQLiteDatabaseTest, ReadOnlyModeStopsARunawayQuery)
 {
     SQLiteDatabase db;
