@@ -285,6 +285,10 @@ void Add(platform::Window *window)
 
 void Zoom(WindowMenuWindow *window)
 {
+    // Zoom follows the window's state: a zoomed window that the title bar (or the manager) gave back its
+    // normal frame is zoomed no more, and the first Zoom maximises it again.
+    if (window->IsZoomed && !window->isMaximized() && !window->isMinimized())
+        window->IsZoomed = false;
     // A window the title bar's button maximised counts as zoomed too. The place kept is the frame's
     // (move() places the frame once the window is framed), the size the content's.
     if (window->IsZoomed || window->isMaximized()) {

@@ -13,6 +13,8 @@
 #include "Window.h"
 
 #include <QCloseEvent>
+#include <QDialog>
+#include <QThread>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScopeGuard>
@@ -241,29 +243,97 @@ void Window::comeToFront()
 
 namespace {
 bool s_quitAgreed = false;
-bool s_quitAsking = false; // a quit's questions are up
+bool s_quitAsking = false;       // a quit's questions are up
+bool s_withoutAsking = false;    // a quit nobody answers is under way, for good
+bool s_withoutAskingRuns = false; // its run waits for the outermost loop
+bool s_sessionEndAgreed = false; // the session manager's end was agreed to: its quit asks nothing again
+
+// QCoreApplication::quit closes the windows before the loop ends, each through its close event.
+void closeWindowsAndQuit()
+{
+    s_quitAgreed = true;
+    QCoreApplication::quit();
+    s_quitAgreed = false;
+}
+
+// The quit without asking runs from the outermost loop, once every box waiting on the user has been
+// closed and its loop has returned (the code after a box then runs as after Cancel). A box that keeps
+// coming back is waited for a few seconds at most; then every loop ends with the quit.
+void quitFromOutermostLoop(int triesLeft)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || !widget->isModal())
+            continue;
+        if (auto *dialog = qobject_cast<QDialog *>(widget))
+            dialog->reject();
+        else
+            widget->close();
+    }
+    if ((QThread::currentThread()->loopLevel() > 1 || s_quitAsking) && triesLeft > 0) {
+        QTimer::singleShot(20, QCoreApplication::instance(), [triesLeft] { quitFromOutermostLoop(triesLeft - 1); });
+        return;
+    }
+    s_withoutAskingRuns = false;
+    closeWindowsAndQuit();
+}
 } // namespace
+
+// Every shown window asked, front to back, whether the application may quit; true when none refused.
+// A quit without asking that comes meanwhile (a box's loop delivers it) overrules a refusal.
+bool Window::everyWindowAgrees()
+{
+    if (s_withoutAsking)
+        return true;
+    QList<QPointer<Window>> windows;
+    for (Window *window : frontToBack())
+        windows.append(window);
+    s_quitAsking = true;
+    const auto asked = qScopeGuard([] { s_quitAsking = false; });
+    for (const QPointer<Window> &window : std::as_const(windows)) {
+        if (s_withoutAsking)
+            return true;
+        if (window && window->isVisible() && window->CancelQuit())
+            return s_withoutAsking;
+    }
+    return true;
+}
 
 bool Window::quitApplication()
 {
     // A second quit while the first one's questions wait (a box's loop) is the same quit: the answers decide.
     if (s_quitAsking)
         return false;
-    QList<QPointer<Window>> windows;
-    for (Window *window : frontToBack())
-        windows.append(window);
-    {
-        s_quitAsking = true;
-        const auto asked = qScopeGuard([] { s_quitAsking = false; });
-        for (const QPointer<Window> &window : std::as_const(windows))
-            if (window && window->isVisible() && window->CancelQuit())
-                return false;
-    }
-    // QCoreApplication::quit closes the windows before the loop ends, each through its close event.
-    s_quitAgreed = true;
-    QCoreApplication::quit();
-    s_quitAgreed = false;
+    if (!everyWindowAgrees())
+        return false;
+    closeWindowsAndQuit();
     return true;
+}
+
+void Window::quitWithoutAsking()
+{
+    s_withoutAsking = true;
+    if (s_withoutAskingRuns)
+        return;
+    s_withoutAskingRuns = true;
+    quitFromOutermostLoop(150);
+}
+
+bool Window::quittingWithoutAsking()
+{
+    return s_withoutAsking;
+}
+
+bool Window::agreeToEndSession(bool mayAsk)
+{
+    if (mayAsk && (s_quitAsking || !everyWindowAgrees()))
+        return false;
+    s_sessionEndAgreed = true;
+    return true;
+}
+
+bool Window::sessionEndAgreed()
+{
+    return s_sessionEndAgreed;
 }
 
 bool Window::quitAgreed()

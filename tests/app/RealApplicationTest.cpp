@@ -4,6 +4,7 @@
 
 #include <acquire/ProjectFiles.h>
 #include <app/SingleInstance.h>
+#include <foundation/Preferences.h>
 #include <platform/FileLock.h>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,29 @@ TEST(RealApplication, StartsShowsTheStartWindowAndQuitsThroughFileQuit)
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("com.tolvik.orvanta.xml")).size() > 0);
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Orvanta")).size() > 0);
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("db.gldb")).size() > 0);
+}
+
+// SIGTERM (a logout, a shutdown) ends the application as File > Quit does, without a question: a clean
+// exit, and the settings written (a first start has none before its quit).
+TEST(RealApplication, SIGTERMQuitsAsFileQuitDoesAndWritesTheSettings)
+{
+    TempHome home;
+    const QString settings = home.dataPath() + QStringLiteral("/Orvanta/com.tolvik.orvanta.xml");
+    QProcess app;
+    app.setProcessEnvironment(environmentFor(home));
+    app.start(QStringLiteral(ORVANTA_APP_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted());
+    // Listening, the application object is made and its handler in place.
+    const QString socket = home.runtimePath() + QStringLiteral("/orvanta.socket");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(socket) || app.state() != QProcess::Running; }, 60000));
+    ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
+    ASSERT_FALSE(QFileInfo::exists(settings));
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(app.readAllStandardError());
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << qPrintable(errors);
+    EXPECT_EQ(app.exitCode(), 0) << qPrintable(errors);
+    EXPECT_GT(QFileInfo(settings).size(), 0) << "the settings were not written";
 }
 
 // Start-up work runs on threads of its own (the font read-ahead, Qt's) while the main thread goes on:
@@ -319,6 +343,41 @@ TEST(RealApplication, ALaterStartHandsOverWhileTheFirstShowsABox)
         if (!app->waitForFinished(30000))
             app->kill();
     }
+}
+
+// A start while the running copy quits, its settings' save slower than a start waits for a copy that is
+// still starting: it waits for the save, then runs as the first on the saved settings, and its own quit
+// writes them back as saved, not the older file's window places. The test is the quitting copy.
+TEST(RealApplication, AStartDuringASlowQuitWaitsForTheSaveAndKeepsIt)
+{
+    TempHome home;
+    const QString key = QStringLiteral("WNDLocalDocuments_Left");
+    Preferences::Reset();
+    Preferences::setIntegerValue(key, 11);
+    ASSERT_TRUE(Preferences::Save()); // the file before the quit
+    SingleInstance quitting;
+    ASSERT_TRUE(quitting.isFirst());
+    ASSERT_TRUE(quitting.Listen([](const QByteArray &) {}));
+    quitting.StopListening();
+
+    QProcess later;
+    startIn(later, home, {});
+    ASSERT_TRUE(later.waitForStarted());
+    // Past the 10 s a start waits for a copy that is starting.
+    EXPECT_FALSE(later.waitForFinished(11000)) << later.readAllStandardError().constData();
+    Preferences::setIntegerValue(key, 222);
+    ASSERT_TRUE(Preferences::Save());
+    quitting.Leave();
+    const QString socket = home.runtimePath() + QStringLiteral("/orvanta.socket");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(socket) || later.state() != QProcess::Running; }, 30000));
+    EXPECT_EQ(later.state(), QProcess::Running) << "it runs as the first";
+    later.terminate();
+    ASSERT_TRUE(later.waitForFinished(60000));
+    EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+    Preferences::Reset();
+    ASSERT_TRUE(Preferences::Load());
+    EXPECT_EQ(Preferences::IntegerValue(key, -1), 222) << "the older settings were written back";
+    Preferences::Reset();
 }
 
 // A later start hands over its project argument as the file system has the name, one that is not UTF-8
