@@ -145,10 +145,15 @@ bool Load()
 bool Save()
 {
     s_lastSaveError.clear();
-    // What the store holds is not what the file held: the user's settings stay as they are.
-    if (!s_dict || s_unreadFile)
+    if (!s_dict)
         return true;
     const platform::FolderItem file = GetPreferencesFile();
+    // What the store holds is not what the file held: the user's settings stay as they are.
+    if (s_unreadFile) {
+        s_lastSaveError = QStringLiteral("%1 could not be read at start and is not written over").arg(file.NativePath());
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Preferences.Save: ") + s_lastSaveError);
+        return false;
+    }
     if (file.isNull()) {
         s_lastSaveError = QStringLiteral("the system names no folder for the settings file");
         return false;

@@ -26,8 +26,8 @@ namespace Preferences {
 // store then does not hold its settings, and saving would overwrite them.
 bool Load();
 // Writes the store to the settings file through a temporary file renamed over the old one, readable
-// by its owner only (it holds account data). Nothing in memory, or a file the last Load could not
-// read (its settings are not in the store): nothing written, true. A failure is
+// by its owner only (it holds account data). Nothing in memory: nothing written, true. A file the
+// last Load could not read (its settings are not in the store) is never written over: false. A failure is
 // logged and returns false; the caller decides whether to tell the user.
 bool Save();
 // Why the last Save failed ("could not write /path/com.tolvik.orvanta.xml: No space left on device");
