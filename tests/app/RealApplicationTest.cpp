@@ -363,8 +363,12 @@ TEST(RealApplication, AStartDuringASlowQuitWaitsForTheSaveAndKeepsIt)
     QProcess later;
     startIn(later, home, {});
     ASSERT_TRUE(later.waitForStarted());
-    // Past the 10 s a start waits for a copy that is starting.
-    EXPECT_FALSE(later.waitForFinished(11000)) << later.readAllStandardError().constData();
+    // Past the 10 s a start waits for a copy that is starting, it has not started: the database it puts in
+    // place after reading the settings is not there. (Had it run, it read the older file, and this save
+    // comes after.)
+    const QString database = home.dataPath() + QStringLiteral("/Orvanta/db.gldb");
+    EXPECT_FALSE(testsupport::waitUntil([&] { return QFileInfo::exists(database) || later.state() != QProcess::Running; }, 13000))
+        << "it ran before the settings were saved " << later.readAllStandardError().constData();
     Preferences::setIntegerValue(key, 222);
     ASSERT_TRUE(Preferences::Save());
     quitting.Leave();
