@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -269,8 +270,9 @@ TEST_F(QuitTest, APageUpdateSheetDoesNotStopAQuitHalfWay)
 }
 
 // How a quit comes: File > Quit's key, the session manager's end of the session (Qt sends the
-// application a quit), closing the last window, or SIGTERM (a logout, a shutdown), which nobody answers.
-enum class QuitWay { Key, SessionEnd, LastWindowClosed, Terminate };
+// application a quit), closing the last window, or SIGTERM (a logout, a shutdown), which nobody answers:
+// by itself, or while the key's question is up in a real box.
+enum class QuitWay { Key, SessionEnd, LastWindowClosed, Terminate, TerminateWhileAsked };
 
 class QuitDuringCrawl : public QuitTest, public ::testing::WithParamInterface<QuitWay>
 {
@@ -289,6 +291,26 @@ protected:
             EXPECT_EQ(platform::Application::exec(), 0) << "SIGTERM did not quit";
             return;
         }
+        if (way == QuitWay::TerminateWhileAsked) {
+            // Ctrl+Q's question waits in its box's loop when the signal comes.
+            QTimer press, signal, guard;
+            press.setSingleShot(true);
+            guard.setSingleShot(true);
+            QObject::connect(&press, &QTimer::timeout, [window] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); });
+            QObject::connect(&signal, &QTimer::timeout, [&signal] {
+                if (QApplication::activeModalWidget() != nullptr && QApplication::activeModalWidget()->isVisible()) {
+                    signal.stop();
+                    ::raise(SIGTERM);
+                }
+            });
+            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+            press.start(0);
+            signal.start(20);
+            guard.start(30000);
+            EXPECT_EQ(platform::Application::exec(), 0) << "SIGTERM did not quit";
+            EXPECT_FALSE(signal.isActive()) << "no box came";
+            return;
+        }
         inLoop([way, window] {
             switch (way) {
             case QuitWay::Key:
@@ -303,6 +325,7 @@ protected:
                 QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
                 break;
             case QuitWay::Terminate:
+            case QuitWay::TerminateWhileAsked:
                 break;
             }
         });
@@ -352,21 +375,25 @@ TEST_P(QuitDuringCrawl, AsksAndEndsItAsStopDoes)
     ASSERT_TRUE(pane->crawl().isRunning());
 
     using Button = platform::Dialogs::Button;
-    const bool asks = GetParam() != QuitWay::Terminate;
+    const bool asks = GetParam() != QuitWay::Terminate && GetParam() != QuitWay::TerminateWhileAsked;
     for (const Button answer : asks ? std::vector{Button::Cancel, Button::Action} : std::vector{Button::Action}) {
         SCOPED_TRACE(int(answer));
         const bool quits = answer == Button::Action;
         QApplication::setActiveWindow(wizard);
         ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
-        platform::ScriptedDialogs dialogs;
-        dialogs.answer(answer);
+        // The box asked while the signal comes is a real one.
+        std::optional<platform::ScriptedDialogs> dialogs;
+        if (GetParam() != QuitWay::TerminateWhileAsked)
+            dialogs.emplace();
+        if (dialogs)
+            dialogs->answer(answer);
         quit(GetParam(), wizard);
-        if (!asks) {
-            EXPECT_EQ(dialogs.count(), 0);
-        } else {
-            ASSERT_EQ(dialogs.count(), 1);
-            EXPECT_EQ(dialogs.last().message, QStringLiteral("Your website is still being downloaded."));
-            EXPECT_EQ(dialogs.last().explanation, QStringLiteral("If you quit now, the download stops as the Stop button stops it."));
+        if (dialogs && !asks) {
+            EXPECT_EQ(dialogs->count(), 0);
+        } else if (dialogs) {
+            ASSERT_EQ(dialogs->count(), 1);
+            EXPECT_EQ(dialogs->last().message, QStringLiteral("Your website is still being downloaded."));
+            EXPECT_EQ(dialogs->last().explanation, QStringLiteral("If you quit now, the download stops as the Stop button stops it."));
         }
         EXPECT_EQ(wizard && wizard->isVisible(), !quits);
         EXPECT_EQ(QFile::exists(project), quits);
@@ -385,7 +412,8 @@ TEST_P(QuitDuringCrawl, AsksAndEndsItAsStopDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, QuitDuringCrawl,
-                         ::testing::Values(QuitWay::Key, QuitWay::SessionEnd, QuitWay::LastWindowClosed, QuitWay::Terminate),
+                         ::testing::Values(QuitWay::Key, QuitWay::SessionEnd, QuitWay::LastWindowClosed, QuitWay::Terminate,
+                                           QuitWay::TerminateWhileAsked),
                          [](const ::testing::TestParamInfo<QuitWay> &info) {
                              switch (info.param) {
                              case QuitWay::Key:
@@ -396,6 +424,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, QuitDuringCrawl,
                                  return std::string("LastWindowClosed");
                              case QuitWay::Terminate:
                                  return std::string("SIGTERM");
+                             case QuitWay::TerminateWhileAsked:
+                                 return std::string("SIGTERMWhileAsked");
                              }
                              return std::string();
                          });
