@@ -12,6 +12,7 @@
 #include "MenuItem.h"
 #include "Window.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QThread>
@@ -20,6 +21,8 @@
 #include <QScopeGuard>
 #include <QShowEvent>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -256,20 +259,44 @@ void closeWindowsAndQuit()
     s_quitAgreed = false;
 }
 
+// A box waiting on the user, answered as its Cancel answers it: rejected, or, when it takes no rejection
+// (a progress sheet that only its owner closes), its Cancel button pressed.
+void cancelBox(QWidget *box)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(box)) {
+        dialog->reject();
+        if (!box->isVisible())
+            return;
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
+            if (button->isVisible() && button->isEnabled() && button->text().remove(u'&') == QLatin1String("Cancel")) {
+                button->click();
+                return;
+            }
+        }
+        return;
+    }
+    box->close();
+}
+
+bool aBoxWaits()
+{
+    const QList<QWidget *> widgets = QApplication::topLevelWidgets();
+    return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget *w) { return w->isVisible() && w->isModal(); });
+}
+
 // The quit without asking runs from the outermost loop, once every box waiting on the user has been
-// closed and its loop has returned (the code after a box then runs as after Cancel). A box that keeps
-// coming back is waited for a few seconds at most; then every loop ends with the quit.
+// answered as its Cancel answers it and has gone (the code after a box then runs as after Cancel). A box
+// that stays or keeps coming is waited for a few seconds at most; then the windows close all the same.
 void quitFromOutermostLoop(int triesLeft)
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (!widget->isVisible() || !widget->isModal())
-            continue;
-        if (auto *dialog = qobject_cast<QDialog *>(widget))
-            dialog->reject();
-        else
-            widget->close();
-    }
-    if ((QThread::currentThread()->loopLevel() > 1 || s_quitAsking) && triesLeft > 0) {
+    QList<QPointer<QWidget>> boxes; // answering one may end another
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->isModal())
+            boxes.append(widget);
+    for (const QPointer<QWidget> &box : std::as_const(boxes))
+        if (box && box->isVisible())
+            cancelBox(box);
+    if ((QThread::currentThread()->loopLevel() > 1 || s_quitAsking || aBoxWaits()) && triesLeft > 0) {
         QTimer::singleShot(20, QCoreApplication::instance(), [triesLeft] { quitFromOutermostLoop(triesLeft - 1); });
         return;
     }

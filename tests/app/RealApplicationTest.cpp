@@ -63,29 +63,6 @@ TEST(RealApplication, StartsShowsTheStartWindowAndQuitsThroughFileQuit)
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("db.gldb")).size() > 0);
 }
 
-// SIGTERM (a logout, a shutdown) ends the application as File > Quit does, without a question: a clean
-// exit, and the settings written (a first start has none before its quit).
-TEST(RealApplication, SIGTERMQuitsAsFileQuitDoesAndWritesTheSettings)
-{
-    TempHome home;
-    const QString settings = home.dataPath() + QStringLiteral("/Orvanta/com.tolvik.orvanta.xml");
-    QProcess app;
-    app.setProcessEnvironment(environmentFor(home));
-    app.start(QStringLiteral(ORVANTA_APP_BINARY), {});
-    ASSERT_TRUE(app.waitForStarted());
-    // Listening, the application object is made and its handler in place.
-    const QString socket = home.runtimePath() + QStringLiteral("/orvanta.socket");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(socket) || app.state() != QProcess::Running; }, 60000));
-    ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
-    ASSERT_FALSE(QFileInfo::exists(settings));
-    app.terminate();
-    ASSERT_TRUE(app.waitForFinished(60000));
-    const QString errors = QString::fromUtf8(app.readAllStandardError());
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << qPrintable(errors);
-    EXPECT_EQ(app.exitCode(), 0) << qPrintable(errors);
-    EXPECT_GT(QFileInfo(settings).size(), 0) << "the settings were not written";
-}
-
 // Start-up work runs on threads of its own (the font read-ahead, Qt's) while the main thread goes on:
 // many starts in a row, a few at a time, each shows the start window and quits cleanly, and none
 // changes the environment once a thread runs (getenv there could read it mid-change and crash).
@@ -232,6 +209,57 @@ void startIn(QProcess &app, const TempHome &home, const QStringList &arguments)
     environment.remove(QStringLiteral("QT_FATAL_WARNINGS"));
     app.setProcessEnvironment(environment);
     app.start(QStringLiteral(ORVANTA_APP_BINARY), arguments);
+}
+
+// SIGTERM (a logout, a shutdown) ends the application as File > Quit does, without a question: a clean
+// exit, and the settings written (a first start has none before its quit), an open window's place among them.
+TEST(RealApplication, SIGTERMQuitsAsFileQuitDoesAndWritesTheSettings)
+{
+    const struct
+    {
+        const char *what;
+        bool project;
+    } runs[] = {{"the start window", false}, {"a project's window", true}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.what);
+#if defined(__SANITIZE_ADDRESS__)
+        if (run.project) {
+            continue; // a project window opens a web view, which the sanitized build leaves out
+        }
+#endif
+        TempHome home;
+        const QString settings = home.dataPath() + QStringLiteral("/Orvanta/com.tolvik.orvanta.xml");
+        platform::FolderItem project;
+        if (run.project)
+            project = makeProject(home, QStringLiteral("blue.example"));
+        QProcess app;
+        if (run.project) {
+            startIn(app, home, {project.NativePath()});
+        } else {
+            app.setProcessEnvironment(environmentFor(home));
+            app.start(QStringLiteral(ORVANTA_APP_BINARY), {});
+        }
+        ASSERT_TRUE(app.waitForStarted());
+        // Listening, the application object is made and its handler in place; the project's lock is taken
+        // as its window opens.
+        const QString socket = home.runtimePath() + QStringLiteral("/orvanta.socket");
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return app.state() != QProcess::Running
+                   || (QFileInfo::exists(socket) && (!run.project || platform::FileLock::HeldElsewhere(project.NativePath())));
+        }, 60000));
+        ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
+        ASSERT_FALSE(QFileInfo::exists(settings));
+        app.terminate();
+        ASSERT_TRUE(app.waitForFinished(60000)) << app.readAllStandardError().constData();
+        const QString errors = QString::fromUtf8(app.readAllStandardError());
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << qPrintable(errors);
+        EXPECT_EQ(app.exitCode(), 0) << qPrintable(errors);
+        QFile written(settings);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the settings were not written";
+        if (run.project) {
+            EXPECT_TRUE(written.readAll().contains("WNDAnalysisLocal_Width")) << "the window's place was not kept";
+        }
+    }
 }
 
 // Two files opened together from the desktop start two copies at the same moment, here over a socket
