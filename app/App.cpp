@@ -40,6 +40,7 @@
 #include <spy/windowui/WNDSEOSpy.h>
 #include <spy/projectsui/WNDSpyProjects.h>
 #include <local/LocalProject.h>
+#include <platform/ui/Window.h>
 #include <local/window/WNDAnalysisLocal.h>
 #include <platform/Date.h>
 #include <platform/Desktop.h>
@@ -354,7 +355,8 @@ bool App::Event_Close()
 {
     GeoIP::CloseDB();
     const bool saved = SaveSettings();
-    if (!saved)
+    // After a SIGTERM nobody is there to answer a box: the debug log has the cause.
+    if (!saved && !platform::Window::quittingWithoutAsking())
         platform::Dialogs::messageBox(QStringLiteral("Orvanta could not save its settings."),
                                       Preferences::LastSaveError(), platform::Dialogs::Icon::Caution);
     // Set only by a verified install: the new copy starts as this one ends.

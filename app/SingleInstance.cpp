@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,6 +25,7 @@ constexpr char kAnswer[] = "ok\n";
 constexpr qint64 kMostPathBytes = 64 * 1024; // a longer name is no path: the connection is dropped
 constexpr int kRequestMs = 3000;             // a later start sends its request as soon as it is connected
 constexpr qsizetype kMostWaiting = 16;       // connections read at once; a newer one pushes out the oldest
+constexpr char kQuitting[] = "quitting\n";   // the lock file's text while its holder quits
 
 // Whether the other end of a local socket runs as this user: a path is handed only to our own copy, and
 // taken only from it.
@@ -128,7 +131,18 @@ bool SingleInstance::tryLock()
 {
     // Only another holder stops this start: a folder without locks makes every start a first, as
     // without this class.
-    return ::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0) {
+        [[maybe_unused]] const int emptied = ::ftruncate(m_lockFd, 0); // a mark a crashed copy left
+        return true;
+    }
+    return errno != EWOULDBLOCK;
+}
+
+bool SingleInstance::holderIsQuitting() const
+{
+    char text[sizeof kQuitting] = {};
+    const ssize_t read = ::pread(m_lockFd, text, sizeof text - 1, 0);
+    return read == ssize_t(sizeof kQuitting - 1) && std::memcmp(text, kQuitting, sizeof kQuitting - 1) == 0;
 }
 
 QString SingleInstance::ServerName()
@@ -137,11 +151,16 @@ QString SingleInstance::ServerName()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/orvanta.socket");
 }
 
-bool SingleInstance::HandOver(const QByteArray &path, int timeoutMs)
+bool SingleInstance::HandOver(const QByteArray &path, int timeoutMs, const std::function<void(qint64)> &waiting,
+                              int quittingMs)
 {
+    m_otherQuitting = false;
     if (m_lockFd < 0)
         return false;
-    const QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(timeoutMs);
+    QElapsedTimer waited;
+    waited.start();
+    bool quittingSeen = false;
     for (;;) {
         QLocalSocket socket;
         socket.connectToServer(m_name);
@@ -168,8 +187,18 @@ bool SingleInstance::HandOver(const QByteArray &path, int timeoutMs)
             m_first = true;
             return false;
         }
-        if (deadline.hasExpired())
+        // Quitting: it still writes its settings, which this start must read, not the older file. It is
+        // waited for as long as it takes, within a generous bound.
+        if (!quittingSeen && holderIsQuitting()) {
+            quittingSeen = true;
+            deadline = QDeadlineTimer(qMax<qint64>(quittingMs - waited.elapsed(), deadline.remainingTime()));
+        }
+        if (deadline.hasExpired()) {
+            m_otherQuitting = holderIsQuitting();
             return false;
+        }
+        if (quittingSeen && waiting)
+            waiting(waited.elapsed());
         QThread::msleep(20);
     }
 }
@@ -188,6 +217,9 @@ bool SingleInstance::Listen(std::function<void(const QByteArray &)> handOver)
 
 void SingleInstance::StopListening()
 {
+    // Said before the socket goes: a later start that finds no socket then knows this copy is ending.
+    if (m_lockFd >= 0 && m_first)
+        [[maybe_unused]] const ssize_t marked = ::pwrite(m_lockFd, kQuitting, sizeof kQuitting - 1, 0);
     m_handOver = nullptr;
     m_server.close(); // removes the socket's name
     while (!m_waiting.empty())

@@ -44,8 +44,14 @@ public:
     // For a later start: hands `path` (absolute, the file system's bytes; empty for none) to the running
     // copy, waiting for it to listen while it is still starting. True once that copy has taken it. False
     // when the copy ended or began to quit meanwhile (this start then holds the lock, once that copy has
-    // left, and goes on as the first) or did not answer in time.
-    bool HandOver(const QByteArray &path, int timeoutMs = 10000);
+    // left, and goes on as the first) or did not answer in time. A copy that is quitting (it stopped
+    // listening and still writes its settings) is waited for past `timeoutMs`, up to `quittingMs`, with
+    // `waiting` called between the tries with the time waited so far (to tell the user); when it has
+    // still not left, otherIsQuitting() says so.
+    bool HandOver(const QByteArray &path, int timeoutMs = 10000, const std::function<void(qint64 waitedMs)> &waiting = {},
+                  int quittingMs = 120000);
+    // After a HandOver that gave up: the running copy was quitting still.
+    bool otherIsQuitting() const { return m_otherQuitting; }
 
     // For the first: listens for later starts; each hand-over calls `handOver` with its path's bytes
     // (empty: bring a window forward) from the event loop, after the other start has had its answer.
@@ -55,7 +61,8 @@ public:
     // For the first, once it quits: takes no more hand-overs. The socket goes, so a later start hands
     // nothing to a copy that is ending (which may still wait on a box); waiting connections are dropped,
     // and the handler, with whatever it holds, is let go, so a hand-over answered just before is not taken
-    // either. The lock is kept: a later start waits (HandOver) until Leave.
+    // either. The lock is kept, and the lock file says "quitting": a later start waits (HandOver) until
+    // Leave.
     void StopListening();
     // Gives up the lock, once what a later start reads at its start (the settings) is written: the
     // waiting start, or the next, runs as the first copy from here on.
@@ -70,6 +77,8 @@ private:
     };
 
     bool tryLock();
+    // The holder of the lock has marked it quitting (StopListening).
+    bool holderIsQuitting() const;
     void takeConnection();
     void readRequest(QLocalSocket *socket);
     void drop(QLocalSocket *socket);
@@ -77,6 +86,7 @@ private:
     QString m_name; // ServerName() at construction
     int m_lockFd = -1;
     bool m_first = false;
+    bool m_otherQuitting = false;
     QLocalServer m_server;
     std::function<void(const QByteArray &)> m_handOver;
     std::vector<Waiting> m_waiting;

@@ -8,6 +8,7 @@
 #include "SingleInstance.h"
 #include "WNDBegin.h"
 
+#include <platform/Dialogs.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/MenuItem.h>
 #include <platform/ui/Window.h>
@@ -22,10 +23,12 @@
 #include <QFile>
 #include <QFont>
 #include <QIcon>
+#include <QLabel>
 #include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -33,6 +36,9 @@
 
 
 namespace {
+
+// A start that waits this long for a quitting copy says why it does not show up yet.
+constexpr qint64 kQuittingNoticeMs = 1000;
 
 // The run renders or checks screenshots (read before the parser exists, which needs the application).
 bool rendersScreenshots(int argc, char **argv)
@@ -176,12 +182,37 @@ int main(int argc, char **argv)
     if (oneCopy) {
         instance.emplace();
         const QStringList named = parser.positionalArguments();
+        // A copy that is quitting still writes its settings: this start waits for them, and says so
+        // when that takes a while.
+        std::unique_ptr<QLabel> notice;
+        const auto waiting = [&notice](qint64 waitedMs) {
+            if (!notice && waitedMs >= kQuittingNoticeMs) {
+                notice = std::make_unique<QLabel>(QStringLiteral("Orvanta is waiting for its other copy to finish quitting..."));
+                notice->setWindowTitle(QStringLiteral("Orvanta"));
+                notice->setMargin(24);
+                notice->show();
+            }
+            if (notice)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
         if (!instance->isFirst()
             && instance->HandOver(named.isEmpty() ? QByteArray()
-                                                  : namedProjectBytes(QCoreApplication::arguments(), argc, argv, named.constFirst()))) {
+                                                  : namedProjectBytes(QCoreApplication::arguments(), argc, argv, named.constFirst()),
+                                  10000, waiting)) {
             if (fonts)
                 fonts->finish();
             return 0;
+        }
+        notice.reset();
+        if (!instance->isFirst() && instance->otherIsQuitting()) {
+            // Run now, this copy would read the settings the other is still writing and put the older ones
+            // back at its own quit.
+            platform::Dialogs::messageBox(QStringLiteral("Orvanta could not start."),
+                                          QStringLiteral("Another copy of Orvanta is still quitting. Open Orvanta again once it has ended."),
+                                          platform::Dialogs::Icon::Caution);
+            if (fonts)
+                fonts->finish();
+            return 1;
         }
     }
 

@@ -29,6 +29,7 @@ namespace {
 // The store; null until the first load or use. Shared under the cooperative lock.
 std::shared_ptr<TransportableDictionary> s_dict;
 QString s_lastSaveError;
+bool s_unreadFile = false; // the last Load met a file it could not read: never written over
 
 // The stored value when it is of the class that reports `code`; else null.
 template <typename T>
@@ -107,6 +108,7 @@ std::shared_ptr<TransportableDictionary> DecodeSettings(const QByteArray &utf8)
 
 bool Load()
 {
+    s_unreadFile = false;
     const platform::FolderItem file = GetPreferencesFile();
     if (file.isNull())
         return true;
@@ -125,6 +127,7 @@ bool Load()
                                                                           : platform::FolderItem::errorFromErrno(errno);
         platform::Dialogs::messageBox(QStringLiteral("Error: Could not read preferences file."),
                                       FileCommands::GetFileSystemError(code), platform::Dialogs::Icon::Stop);
+        s_unreadFile = true;
         return false;
     }
     const QByteArray text = input.readAll();
@@ -145,6 +148,12 @@ bool Save()
     if (!s_dict)
         return true;
     const platform::FolderItem file = GetPreferencesFile();
+    // What the store holds is not what the file held: the user's settings stay as they are.
+    if (s_unreadFile) {
+        s_lastSaveError = QStringLiteral("%1 could not be read at start and is not written over").arg(file.NativePath());
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Preferences.Save: ") + s_lastSaveError);
+        return false;
+    }
     if (file.isNull()) {
         s_lastSaveError = QStringLiteral("the system names no folder for the settings file");
         return false;
@@ -253,6 +262,7 @@ std::shared_ptr<TransportableDictionary> MyDict()
 void Reset()
 {
     s_dict.reset();
+    s_unreadFile = false;
 }
 
 QString FileName()

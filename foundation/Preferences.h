@@ -12,9 +12,9 @@
 class TransportableDictionary;
 
 // The process-wide settings store: one dictionary of settings values kept in one XML file per user
-// ("com.tolvik.orvanta.xml"). Loaded once at start, saved at quit and whenever the FTP accounts are
-// stored. Typed getters fall back to the caller's default for a missing key, an empty value or a value
-// of another type; setters change memory only. Keys ignore letter case (PreferenceKeys.h lists them).
+// ("com.tolvik.orvanta.xml"). Loaded once at start, saved at quit, when the Preferences window closes
+// and whenever the FTP accounts are stored. Typed getters fall back to the caller's default for a
+// missing key, an empty value or a value of another type; setters change memory only. Keys ignore letter case (PreferenceKeys.h lists them).
 // Used from the main thread and workers under the cooperative lock; no locking of its own.
 namespace Preferences {
 
@@ -26,7 +26,8 @@ namespace Preferences {
 // store then does not hold its settings, and saving would overwrite them.
 bool Load();
 // Writes the store to the settings file through a temporary file renamed over the old one, readable
-// by its owner only (it holds account data). Nothing in memory: nothing written, true. A failure is
+// by its owner only (it holds account data). Nothing in memory: nothing written, true. A file the
+// last Load could not read (its settings are not in the store) is never written over: false. A failure is
 // logged and returns false; the caller decides whether to tell the user.
 bool Save();
 // Why the last Save failed ("could not write /path/com.tolvik.orvanta.xml: No space left on device");

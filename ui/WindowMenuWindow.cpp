@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QWindowStateChangeEvent>
 
 #include <cmath>
 
@@ -181,6 +182,12 @@ bool WindowMenuWindow::event(QEvent *event)
 {
     // Judged before the base handles it: a deferred delete ends the window there.
     const bool frameStep = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    // Zoom follows the window's state: a zoomed window that the title bar (the manager) gave back its
+    // normal frame is zoomed no more, and the first Zoom maximises it again.
+    if (event->type() == QEvent::WindowStateChange && event->spontaneous()
+        && (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMaximized)
+        && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        IsZoomed = false;
     const bool answer = platform::Window::event(event);
     if (frameStep && m_returnPending && !platform::FillsAnAvailableArea(frameGeometry()))
         m_returnSettled.start(); // again at each step of the manager's

@@ -8,12 +8,37 @@
 #include <platform/UnhandledException.h>
 
 #include <QAbstractEventDispatcher>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
+#include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
 int s_paintDepth = 0; // main thread only
+std::atomic<int> s_terminationFd{-1}; // the write end the SIGTERM handler tells the event loop through
+
+extern "C" void onTermination(int)
+{
+    // Only async-signal-safe calls here: the event loop does the rest.
+    const int saved = errno;
+    const int fd = s_terminationFd.load(std::memory_order_relaxed);
+    if (fd >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    }
+    errno = saved;
+}
 } // namespace
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
@@ -25,10 +50,20 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
             Qt::DirectConnection);
     connect(dispatcher, &QAbstractEventDispatcher::awake, this, &Application::retakeAfterBlocked,
             Qt::DirectConnection);
+#if QT_CONFIG(sessionmanager)
+    connect(this, &QGuiApplication::commitDataRequest, this, &Application::commitSession, Qt::DirectConnection);
+#endif
+    catchTermination();
 }
 
 Application::~Application()
 {
+    if (m_terminationFds[0] >= 0) {
+        ::sigaction(SIGTERM, &m_formerTermination, nullptr);
+        s_terminationFd.store(-1);
+        ::close(m_terminationFds[0]);
+        ::close(m_terminationFds[1]);
+    }
     retakeAfterBlocked();
     Thread::KillAllAndWait(); // no run may outlive the application object
     CooperativeLock::releaseAll();
@@ -62,11 +97,52 @@ bool Application::notify(QObject *receiver, QEvent *event)
 bool Application::event(QEvent *event)
 {
     if (event->type() == QEvent::Quit && !Window::quitAgreed()) {
-        Window::quitApplication(); // its own quit comes back here, agreed
+        // Its own quit comes back here, agreed.
+        if (Window::sessionEndAgreed() || Window::quittingWithoutAsking())
+            Window::quitWithoutAsking();
+        else
+            Window::quitApplication();
         return true;
     }
     return QApplication::event(event);
 }
+
+void Application::catchTermination()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, m_terminationFds) != 0) {
+        m_terminationFds[0] = m_terminationFds[1] = -1;
+        qWarning("Application: no socket pair for SIGTERM (%s); it ends the application at once", strerror(errno));
+        return;
+    }
+    auto *notifier = new QSocketNotifier(qintptr(m_terminationFds[1]), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &Application::terminationArrived);
+    s_terminationFd.store(m_terminationFds[0]);
+    struct sigaction action {};
+    action.sa_handler = onTermination;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, &m_formerTermination);
+}
+
+void Application::terminationArrived()
+{
+    char bytes[64];
+    while (::read(m_terminationFds[1], bytes, sizeof bytes) > 0) {
+    }
+    Window::quitWithoutAsking();
+}
+
+#if QT_CONFIG(sessionmanager)
+void Application::commitSession(QSessionManager &manager)
+{
+    // allowsInteraction() asks the session manager for the right to ask, and waits for it.
+    const bool mayAsk = manager.allowsInteraction();
+    if (!Window::agreeToEndSession(mayAsk))
+        manager.cancel();
+    if (mayAsk)
+        manager.release();
+}
+#endif
 
 bool Application::isPainting()
 {
@@ -75,6 +151,9 @@ bool Application::isPainting()
 
 int Application::exec()
 {
+    // A SIGTERM during the start-up (a box's loop, where no quit ends the application) quits now.
+    if (Window::quittingWithoutAsking())
+        QTimer::singleShot(0, instance(), [] { Window::quitWithoutAsking(); });
     CooperativeLock::Unlocked betweenEvents;
     return QApplication::exec();
 }

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 
+#include <signal.h>
+
+class QSessionManager;
+
 namespace platform {
 
 // The application object. It keeps the cooperative lock for the main thread: held while the main thread
@@ -29,14 +33,24 @@ public:
 protected:
     // A quit that no File > Quit agreed to (the session manager's end, the one Qt sends once the last
     // window closed, a step that must end the application) goes through Window::quitApplication: every
-    // window is asked first, as for File > Quit.
+    // window is asked first, as for File > Quit. After the session manager's end was agreed to, or once
+    // a SIGTERM came, it asks nobody (Window::quitWithoutAsking).
     bool event(QEvent *event) override;
 
 private:
     void releaseWhileBlocked();
     void retakeAfterBlocked();
+    // SIGTERM (a logout, a shutdown) quits without asking: its handler only writes a byte to a socket
+    // pair, which the event loop reads.
+    void catchTermination();
+    void terminationArrived();
+    // The session manager asks before it ends the session: the windows' quit questions, when it lets
+    // the application ask; a refusal cancels the session's end.
+    void commitSession(QSessionManager &manager);
 
     int m_depthWhileBlocked = 0; // levels given up at aboutToBlock, taken back at the next wake-up
+    int m_terminationFds[2] = {-1, -1}; // the signal handler writes to [0], the loop reads [1]
+    struct sigaction m_formerTermination {}; // restored at destruction
 };
 
 } // namespace platform

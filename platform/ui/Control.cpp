@@ -12,12 +12,17 @@
 #include "MenuItem.h"
 #include "Window.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QThread>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QShowEvent>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -241,29 +246,121 @@ void Window::comeToFront()
 
 namespace {
 bool s_quitAgreed = false;
-bool s_quitAsking = false; // a quit's questions are up
+bool s_quitAsking = false;       // a quit's questions are up
+bool s_withoutAsking = false;    // a quit nobody answers is under way, for good
+bool s_withoutAskingRuns = false; // its run waits for the outermost loop
+bool s_sessionEndAgreed = false; // the session manager's end was agreed to: its quit asks nothing again
+
+// QCoreApplication::quit closes the windows before the loop ends, each through its close event.
+void closeWindowsAndQuit()
+{
+    s_quitAgreed = true;
+    QCoreApplication::quit();
+    s_quitAgreed = false;
+}
+
+// A box waiting on the user, answered as its Cancel answers it: rejected, or, when it takes no rejection
+// (a progress sheet that only its owner closes), its Cancel button pressed.
+void cancelBox(QWidget *box)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(box)) {
+        dialog->reject();
+        if (!box->isVisible())
+            return;
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
+            if (button->isVisible() && button->isEnabled() && button->text().remove(u'&') == QLatin1String("Cancel")) {
+                button->click();
+                return;
+            }
+        }
+        return;
+    }
+    box->close();
+}
+
+bool aBoxWaits()
+{
+    const QList<QWidget *> widgets = QApplication::topLevelWidgets();
+    return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget *w) { return w->isVisible() && w->isModal(); });
+}
+
+// The quit without asking runs from the outermost loop, once every box waiting on the user has been
+// answered as its Cancel answers it and has gone (the code after a box then runs as after Cancel). A box
+// that stays or keeps coming is waited for a few seconds at most; then the windows close all the same.
+void quitFromOutermostLoop(int triesLeft)
+{
+    QList<QPointer<QWidget>> boxes; // answering one may end another
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->isModal())
+            boxes.append(widget);
+    for (const QPointer<QWidget> &box : std::as_const(boxes))
+        if (box && box->isVisible())
+            cancelBox(box);
+    if ((QThread::currentThread()->loopLevel() > 1 || s_quitAsking || aBoxWaits()) && triesLeft > 0) {
+        QTimer::singleShot(20, QCoreApplication::instance(), [triesLeft] { quitFromOutermostLoop(triesLeft - 1); });
+        return;
+    }
+    s_withoutAskingRuns = false;
+    closeWindowsAndQuit();
+}
 } // namespace
+
+// Every shown window asked, front to back, whether the application may quit; true when none refused.
+// A quit without asking that comes meanwhile (a box's loop delivers it) overrules a refusal.
+bool Window::everyWindowAgrees()
+{
+    if (s_withoutAsking)
+        return true;
+    QList<QPointer<Window>> windows;
+    for (Window *window : frontToBack())
+        windows.append(window);
+    s_quitAsking = true;
+    const auto asked = qScopeGuard([] { s_quitAsking = false; });
+    for (const QPointer<Window> &window : std::as_const(windows)) {
+        if (s_withoutAsking)
+            return true;
+        if (window && window->isVisible() && window->CancelQuit())
+            return s_withoutAsking;
+    }
+    return true;
+}
 
 bool Window::quitApplication()
 {
     // A second quit while the first one's questions wait (a box's loop) is the same quit: the answers decide.
     if (s_quitAsking)
         return false;
-    QList<QPointer<Window>> windows;
-    for (Window *window : frontToBack())
-        windows.append(window);
-    {
-        s_quitAsking = true;
-        const auto asked = qScopeGuard([] { s_quitAsking = false; });
-        for (const QPointer<Window> &window : std::as_const(windows))
-            if (window && window->isVisible() && window->CancelQuit())
-                return false;
-    }
-    // QCoreApplication::quit closes the windows before the loop ends, each through its close event.
-    s_quitAgreed = true;
-    QCoreApplication::quit();
-    s_quitAgreed = false;
+    if (!everyWindowAgrees())
+        return false;
+    closeWindowsAndQuit();
     return true;
+}
+
+void Window::quitWithoutAsking()
+{
+    s_withoutAsking = true;
+    if (s_withoutAskingRuns)
+        return;
+    s_withoutAskingRuns = true;
+    quitFromOutermostLoop(150);
+}
+
+bool Window::quittingWithoutAsking()
+{
+    return s_withoutAsking;
+}
+
+bool Window::agreeToEndSession(bool mayAsk)
+{
+    if (mayAsk && (s_quitAsking || !everyWindowAgrees()))
+        return false;
+    s_sessionEndAgreed = true;
+    return true;
+}
+
+bool Window::sessionEndAgreed()
+{
+    return s_sessionEndAgreed;
 }
 
 bool Window::quitAgreed()

@@ -64,6 +64,20 @@ public:
     // Every quit comes here: the application object sends a quit that did not (the session manager's
     // end, the one after the last window's close) through it.
     static bool quitApplication();
+    // Quits as quitApplication does, but asks nobody: for SIGTERM (a logout, a shutdown), where no one
+    // can answer. Every box waiting on the user is closed as its Cancel closes it (a quit's question
+    // among them), and once those have returned the windows close as for an agreed quit, each ending
+    // its work as Stop does. For good: the application is ending (one that comes before the event loop
+    // runs is done as the loop starts).
+    static void quitWithoutAsking();
+    // True once quitWithoutAsking was called: nobody is there to answer a box.
+    static bool quittingWithoutAsking();
+    // For the session manager's end of the session: with `mayAsk`, every shown window is asked as
+    // quitApplication asks, and none is closed; true when none refused. Then (and without `mayAsk`,
+    // where nobody may be asked) the quit that ends the session asks nothing again.
+    static bool agreeToEndSession(bool mayAsk);
+    // Whether the session's end was agreed to (agreeToEndSession).
+    static bool sessionEndAgreed();
     // True while the windows close for a quit that every window agreed to: a close asks nothing again.
     static bool quitAgreed();
     // No other shown window keeps the application running: closing this one ends it.
@@ -98,6 +112,7 @@ protected:
 
 private:
     void comeToFront();
+    static bool everyWindowAgrees();
 
     Frame m_frame;
     bool m_minimizeButton;

@@ -444,6 +444,8 @@ void WNDPreferences::closeEvent(QCloseEvent *event)
     Preferences::setBooleanValue(QString::fromLatin1(PreferenceKeys::kGetFullPageSize), chkGetFullPageSize->Value());
     Preferences::setBooleanValue(QString::fromLatin1(PreferenceKeys::kFTPWebPageFilesOnly), chkFTPWebpageFilesOnly->Value());
     Preferences::setBooleanValue(QString::fromLatin1(PreferenceKeys::kCheckVersion), chkCheckforUpdateOnOpen->Value());
+    // Written now, so that a crash or a kill keeps them; a failure is told at quit, which saves again.
+    Preferences::Save();
     WindowMenuWindow::closeEvent(event);
 }
 

@@ -32,9 +32,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -268,14 +270,47 @@ TEST_F(QuitTest, APageUpdateSheetDoesNotStopAQuitHalfWay)
 }
 
 // How a quit comes: File > Quit's key, the session manager's end of the session (Qt sends the
-// application a quit), or closing the last window.
-enum class QuitWay { Key, SessionEnd, LastWindowClosed };
+// application a quit), closing the last window, or SIGTERM (a logout, a shutdown), which nobody answers:
+// by itself, or while the key's question is up in a real box.
+enum class QuitWay { Key, SessionEnd, LastWindowClosed, Terminate, TerminateWhileAsked };
 
 class QuitDuringCrawl : public QuitTest, public ::testing::WithParamInterface<QuitWay>
 {
 protected:
     static void quit(QuitWay way, QWidget *window)
     {
+        if (way == QuitWay::Terminate) {
+            // The signal's quit ends the loop; the guard only ends a loop that it left running.
+            QTimer signal, guard;
+            signal.setSingleShot(true);
+            guard.setSingleShot(true);
+            QObject::connect(&signal, &QTimer::timeout, [] { ::raise(SIGTERM); });
+            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+            signal.start(0);
+            guard.start(30000);
+            EXPECT_EQ(platform::Application::exec(), 0) << "SIGTERM did not quit";
+            return;
+        }
+        if (way == QuitWay::TerminateWhileAsked) {
+            // Ctrl+Q's question waits in its box's loop when the signal comes.
+            QTimer press, signal, guard;
+            press.setSingleShot(true);
+            guard.setSingleShot(true);
+            QObject::connect(&press, &QTimer::timeout, [window] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); });
+            QObject::connect(&signal, &QTimer::timeout, [&signal] {
+                if (QApplication::activeModalWidget() != nullptr && QApplication::activeModalWidget()->isVisible()) {
+                    signal.stop();
+                    ::raise(SIGTERM);
+                }
+            });
+            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+            press.start(0);
+            signal.start(20);
+            guard.start(30000);
+            EXPECT_EQ(platform::Application::exec(), 0) << "SIGTERM did not quit";
+            EXPECT_FALSE(signal.isActive()) << "no box came";
+            return;
+        }
         inLoop([way, window] {
             switch (way) {
             case QuitWay::Key:
@@ -289,14 +324,18 @@ protected:
             case QuitWay::LastWindowClosed:
                 QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
                 break;
+            case QuitWay::Terminate:
+            case QuitWay::TerminateWhileAsked:
+                break;
             }
         });
     }
 };
 
-// A quit while the wizard crawls a site asks about the download first, however it comes. Cancel leaves
-// the crawl and the window as they were; Quit ends the crawl as its Stop does (a project of what came,
-// in the list, its site folder the crawl's) and the application quits.
+// A quit while the wizard crawls a site asks about the download first, however a person asks for it.
+// Cancel leaves the crawl and the window as they were; Quit ends the crawl as its Stop does (a project
+// of what came, in the list, its site folder the crawl's) and the application quits. SIGTERM asks
+// nothing and ends it so at once.
 TEST_P(QuitDuringCrawl, AsksAndEndsItAsStopDoes)
 {
     if (!runHereInOwnProcess())
@@ -336,17 +375,26 @@ TEST_P(QuitDuringCrawl, AsksAndEndsItAsStopDoes)
     ASSERT_TRUE(pane->crawl().isRunning());
 
     using Button = platform::Dialogs::Button;
-    for (const Button answer : {Button::Cancel, Button::Action}) {
+    const bool asks = GetParam() != QuitWay::Terminate && GetParam() != QuitWay::TerminateWhileAsked;
+    for (const Button answer : asks ? std::vector{Button::Cancel, Button::Action} : std::vector{Button::Action}) {
         SCOPED_TRACE(int(answer));
         const bool quits = answer == Button::Action;
         QApplication::setActiveWindow(wizard);
         ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
-        platform::ScriptedDialogs dialogs;
-        dialogs.answer(answer);
+        // The box asked while the signal comes is a real one.
+        std::optional<platform::ScriptedDialogs> dialogs;
+        if (GetParam() != QuitWay::TerminateWhileAsked)
+            dialogs.emplace();
+        if (dialogs)
+            dialogs->answer(answer);
         quit(GetParam(), wizard);
-        ASSERT_EQ(dialogs.count(), 1);
-        EXPECT_EQ(dialogs.last().message, QStringLiteral("Your website is still being downloaded."));
-        EXPECT_EQ(dialogs.last().explanation, QStringLiteral("If you quit now, the download stops as the Stop button stops it."));
+        if (dialogs && !asks) {
+            EXPECT_EQ(dialogs->count(), 0);
+        } else if (dialogs) {
+            ASSERT_EQ(dialogs->count(), 1);
+            EXPECT_EQ(dialogs->last().message, QStringLiteral("Your website is still being downloaded."));
+            EXPECT_EQ(dialogs->last().explanation, QStringLiteral("If you quit now, the download stops as the Stop button stops it."));
+        }
         EXPECT_EQ(wizard && wizard->isVisible(), !quits);
         EXPECT_EQ(QFile::exists(project), quits);
         if (!quits) {
@@ -363,7 +411,9 @@ TEST_P(QuitDuringCrawl, AsksAndEndsItAsStopDoes)
     EXPECT_TRUE(wizard.isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, QuitDuringCrawl, ::testing::Values(QuitWay::Key, QuitWay::SessionEnd, QuitWay::LastWindowClosed),
+INSTANTIATE_TEST_SUITE_P(Ways, QuitDuringCrawl,
+                         ::testing::Values(QuitWay::Key, QuitWay::SessionEnd, QuitWay::LastWindowClosed, QuitWay::Terminate,
+                                           QuitWay::TerminateWhileAsked),
                          [](const ::testing::TestParamInfo<QuitWay> &info) {
                              switch (info.param) {
                              case QuitWay::Key:
@@ -372,6 +422,10 @@ INSTANTIATE_TEST_SUITE_P(Ways, QuitDuringCrawl, ::testing::Values(QuitWay::Key, 
                                  return std::string("SessionEnd");
                              case QuitWay::LastWindowClosed:
                                  return std::string("LastWindowClosed");
+                             case QuitWay::Terminate:
+                                 return std::string("SIGTERM");
+                             case QuitWay::TerminateWhileAsked:
+                                 return std::string("SIGTERMWhileAsked");
                              }
                              return std::string();
                          });

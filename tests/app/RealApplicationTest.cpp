@@ -4,6 +4,7 @@
 
 #include <acquire/ProjectFiles.h>
 #include <app/SingleInstance.h>
+#include <foundation/Preferences.h>
 #include <platform/FileLock.h>
 
 #include <gtest/gtest.h>
@@ -210,6 +211,57 @@ void startIn(QProcess &app, const TempHome &home, const QStringList &arguments)
     app.start(QStringLiteral(ORVANTA_APP_BINARY), arguments);
 }
 
+// SIGTERM (a logout, a shutdown) ends the application as File > Quit does, without a question: a clean
+// exit, and the settings written (a first start has none before its quit), an open window's place among them.
+TEST(RealApplication, SIGTERMQuitsAsFileQuitDoesAndWritesTheSettings)
+{
+    const struct
+    {
+        const char *what;
+        bool project;
+    } runs[] = {{"the start window", false}, {"a project's window", true}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.what);
+#if defined(__SANITIZE_ADDRESS__)
+        if (run.project) {
+            continue; // a project window opens a web view, which the sanitized build leaves out
+        }
+#endif
+        TempHome home;
+        const QString settings = home.dataPath() + QStringLiteral("/Orvanta/com.tolvik.orvanta.xml");
+        platform::FolderItem project;
+        if (run.project)
+            project = makeProject(home, QStringLiteral("blue.example"));
+        QProcess app;
+        if (run.project) {
+            startIn(app, home, {project.NativePath()});
+        } else {
+            app.setProcessEnvironment(environmentFor(home));
+            app.start(QStringLiteral(ORVANTA_APP_BINARY), {});
+        }
+        ASSERT_TRUE(app.waitForStarted());
+        // Listening, the application object is made and its handler in place; the project's lock is taken
+        // as its window opens.
+        const QString socket = home.runtimePath() + QStringLiteral("/orvanta.socket");
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return app.state() != QProcess::Running
+                   || (QFileInfo::exists(socket) && (!run.project || platform::FileLock::HeldElsewhere(project.NativePath())));
+        }, 60000));
+        ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
+        ASSERT_FALSE(QFileInfo::exists(settings));
+        app.terminate();
+        ASSERT_TRUE(app.waitForFinished(60000)) << app.readAllStandardError().constData();
+        const QString errors = QString::fromUtf8(app.readAllStandardError());
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << qPrintable(errors);
+        EXPECT_EQ(app.exitCode(), 0) << qPrintable(errors);
+        QFile written(settings);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the settings were not written";
+        if (run.project) {
+            EXPECT_TRUE(written.readAll().contains("WNDAnalysisLocal_Width")) << "the window's place was not kept";
+        }
+    }
+}
+
 // Two files opened together from the desktop start two copies at the same moment, here over a socket
 // that a crashed copy left: one copy stays and opens both projects, the other hands its over and ends.
 TEST(RealApplication, TwoStartsAtOnceLeaveOneCopyWithBothProjects)
@@ -319,6 +371,45 @@ TEST(RealApplication, ALaterStartHandsOverWhileTheFirstShowsABox)
         if (!app->waitForFinished(30000))
             app->kill();
     }
+}
+
+// A start while the running copy quits, its settings' save slower than a start waits for a copy that is
+// still starting: it waits for the save, then runs as the first on the saved settings, and its own quit
+// writes them back as saved, not the older file's window places. The test is the quitting copy.
+TEST(RealApplication, AStartDuringASlowQuitWaitsForTheSaveAndKeepsIt)
+{
+    TempHome home;
+    const QString key = QStringLiteral("WNDLocalDocuments_Left");
+    Preferences::Reset();
+    Preferences::setIntegerValue(key, 11);
+    ASSERT_TRUE(Preferences::Save()); // the file before the quit
+    SingleInstance quitting;
+    ASSERT_TRUE(quitting.isFirst());
+    ASSERT_TRUE(quitting.Listen([](const QByteArray &) {}));
+    quitting.StopListening();
+
+    QProcess later;
+    startIn(later, home, {});
+    ASSERT_TRUE(later.waitForStarted());
+    // Past the 10 s a start waits for a copy that is starting, it has not started: the database it puts in
+    // place after reading the settings is not there. (Had it run, it read the older file, and this save
+    // comes after.)
+    const QString database = home.dataPath() + QStringLiteral("/Orvanta/db.gldb");
+    EXPECT_FALSE(testsupport::waitUntil([&] { return QFileInfo::exists(database) || later.state() != QProcess::Running; }, 13000))
+        << "it ran before the settings were saved " << later.readAllStandardError().constData();
+    Preferences::setIntegerValue(key, 222);
+    ASSERT_TRUE(Preferences::Save());
+    quitting.Leave();
+    const QString socket = home.runtimePath() + QStringLiteral("/orvanta.socket");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(socket) || later.state() != QProcess::Running; }, 30000));
+    EXPECT_EQ(later.state(), QProcess::Running) << "it runs as the first";
+    later.terminate();
+    ASSERT_TRUE(later.waitForFinished(60000));
+    EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+    Preferences::Reset();
+    ASSERT_TRUE(Preferences::Load());
+    EXPECT_EQ(Preferences::IntegerValue(key, -1), 222) << "the older settings were written back";
+    Preferences::Reset();
 }
 
 // A later start hands over its project argument as the file system has the name, one that is not UTF-8

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <memory>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -140,6 +141,53 @@ TEST_F(SingleInstanceTest, AQuittingCopyTakesNoHandOverAndALaterStartBecomesTheF
     SingleInstance another;
     EXPECT_FALSE(another.isFirst()) << "the new first holds the lock";
     EXPECT_TRUE(m_received.isEmpty());
+}
+
+// A quitting copy's save may take longer than a start waits for a copy that is still starting: the later
+// start keeps waiting while the copy quits (and says that it waits), then runs as the first and reads what
+// was saved. When the copy has not left within the bound, the start gives up and knows that it is quitting.
+TEST_F(SingleInstanceTest, ALaterStartWaitsOutASlowQuitAndKnowsWhenItGivesUp)
+{
+    const struct
+    {
+        const char *what;
+        bool leaves;
+    } cases[] = {{"the copy leaves", true}, {"the copy is still quitting at the bound", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Preferences::Reset();
+        ASSERT_TRUE(Preferences::Load());
+        auto first = std::make_unique<SingleInstance>();
+        listen(*first);
+        SingleInstance later;
+        ASSERT_FALSE(later.isFirst());
+        first->StopListening();
+
+        std::atomic<int> outcome{-1};
+        std::atomic<qint64> toldAt{-1};
+        std::thread start([&] {
+            const auto waiting = [&toldAt](qint64 waitedMs) { toldAt = waitedMs; };
+            outcome = later.HandOver("/home/u/late.orvp", 200, waiting, 3000) ? 1 : 0;
+        });
+        EXPECT_FALSE(waitUntil([&] { return outcome >= 0; }, 1000)) << "gave up while the copy was still saving";
+        EXPECT_GE(toldAt, 0) << "the wait is not told";
+        if (c.leaves) {
+            Preferences::setStringValue(QStringLiteral("Saved_At_Quit"), QStringLiteral("slowly"));
+            ASSERT_TRUE(Preferences::Save());
+            first->Leave();
+        }
+        EXPECT_TRUE(waitUntil([&] { return outcome >= 0; }, 20000));
+        start.join();
+        EXPECT_EQ(outcome, 0);
+        EXPECT_EQ(later.isFirst(), c.leaves);
+        EXPECT_EQ(later.otherIsQuitting(), !c.leaves);
+        if (c.leaves) {
+            Preferences::Reset();
+            ASSERT_TRUE(Preferences::Load());
+            EXPECT_EQ(Preferences::StringValue(QStringLiteral("Saved_At_Quit"), QString()), QStringLiteral("slowly"));
+        }
+        Preferences::Reset();
+    }
 }
 
 // A request whose count is no plain number within the bound is dropped unanswered: a count of more

@@ -133,6 +133,42 @@ TEST_F(WindowFixture, ZoomTwiceGivesBackTheUsersFrameAndTheTitleBarTogglesTheSam
     EXPECT_EQ(storedNormal(*window), user);
 }
 
+// Zoom right after the title bar gave a zoomed window back its frame maximises at the first choice, and
+// the Zoom after it gives back that same frame.
+TEST_F(WindowFixture, ZoomRightAfterTheTitleBarsRestoreMaximisesAtOnce)
+{
+    if (!runHereUnderWindowManager())
+        return;
+    XPointer pointer;
+    ASSERT_TRUE(pointer.ready()) << "no XTEST on the display";
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(openProject());
+    ASSERT_TRUE(framed(*window));
+    const QRect user(141, 150, 980, 625);
+    window->move(user.topLeft());
+    window->resize(user.size());
+    ASSERT_TRUE(settlesAt(*window, user));
+    const auto maximised = [&] {
+        return testsupport::waitUntil([&] {
+            return window->isMaximized() && window->geometry().left() == area.left() && window->width() == area.width();
+        }, 10000) && framed(*window);
+    };
+
+    window->MenuAction(QStringLiteral("WindowZoom"));
+    ASSERT_TRUE(maximised());
+    const QRect frame = window->frameGeometry();
+    ASSERT_TRUE(pointer.doubleClick(QPoint(frame.center().x(), (frame.top() + window->geometry().top()) / 2)));
+    ASSERT_TRUE(settlesAt(*window, user)) << "the title bar restores";
+    ASSERT_FALSE(window->isMaximized());
+
+    window->MenuAction(QStringLiteral("WindowZoom"));
+    EXPECT_TRUE(maximised()) << "the first Zoom after the title bar's restore";
+    window->MenuAction(QStringLiteral("WindowZoom"));
+    EXPECT_TRUE(settlesAt(*window, user)) << "at " << window->x() << "," << window->y() << " " << window->width() << "x"
+                                          << window->height();
+    EXPECT_FALSE(window->isMaximized());
+}
+
 // A stored frame larger than the screen's available area opens fitted into it, its bottom bar on the screen.
 TEST_F(WindowFixture, AStoredFrameLargerThanTheScreenOpensFittedIntoIt)
 {

@@ -12,8 +12,10 @@
 #include <platform/Desktop.h>
 #include <platform/ScriptedDialogs.h>
 #include <tests/support/TempHome.h>
+#include <tests/support/Unprivileged.h>
 
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -188,6 +190,42 @@ TEST_F(WNDPreferencesTest, ChangedOptionsAreStoredWhenTheWindowCloses)
     window = open(2);
     EXPECT_TRUE(window->chkFTPWebpageFilesOnly->Value());
     EXPECT_FALSE(window->chkCheckforUpdateOnOpen->Value());
+}
+
+// Closing the window writes the settings file at once, so that a crash or a kill before the quit keeps
+// what was set; a settings file the start could not read is never written over.
+TEST_F(WNDPreferencesTest, ClosingTheWindowWritesTheSettingsFile)
+{
+    if (!runHereUnprivileged())
+        return;
+    const QString file = Preferences::GetPreferencesFile().NativePath();
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "read at start" : "unreadable at start");
+        QFile::remove(file);
+        if (!readable) {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("<the user's own>");
+            old.close();
+            old.setPermissions({});
+        }
+        Preferences::Reset();
+        platform::ScriptedDialogs told; // the unreadable file's message
+        EXPECT_EQ(Preferences::Load(), readable);
+        WNDPreferences *window = open(0);
+        click(window->chkGetFullPageSize, QPoint(8, 10));
+        closeWindow();
+        if (!readable) {
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile kept(file);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray("<the user's own>"));
+            continue;
+        }
+        Preferences::Reset();
+        ASSERT_TRUE(Preferences::Load());
+        EXPECT_TRUE(Preferences::BooleanValue(QStringLiteral("Get_Full_Page_Size"), false)) << "not in the file";
+    }
 }
 
 TEST_F(WNDPreferencesTest, AChosenFolderIsStoredAtOnce)
