@@ -5,6 +5,7 @@
 #include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -66,6 +67,27 @@ void GroupReadRun::stop()
     KillAndWait();
 }
 
+void GroupReadRun::pause()
+{
+    m_paused.store(true);
+    if (!m_stepping.load())
+        return; // none runs, and the next sees the pause
+    m_stoppedByPause = true;
+    // Asked again until the statement has ended: an interrupt that comes before its first step is lost. Its
+    // steps go without the lock, so it ends while this thread holds it.
+    const QDeadlineTimer deadline(1000);
+    while (m_stepping.load() && !deadline.hasExpired()) {
+        if (m_running)
+            m_running->Interrupt();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void GroupReadRun::resume()
+{
+    m_paused.store(false);
+}
+
 void GroupReadRun::interruptDropped()
 {
     if (!m_running || !m_runningDropped || !m_runningDropped->load())
@@ -116,25 +138,46 @@ void GroupReadRun::Run()
             m_running = &db;
             m_runningKey = job.key;
             m_runningDropped = job.dropped;
+            m_stoppedByPause = false;
+            bool paused = false;
             {
                 // The steps and the reader touch only this run's connection, the job's copy of the statement and
                 // what the reader owns, and may take up to the time limit: the other threads go on meanwhile.
                 const platform::CooperativeLock::Unlocked unlocked;
                 if (!job.dropped->load()) {
-                    std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(job.statement.sql, job.statement.binds);
+                    // The rows are read whole here: the file's read lock ends with the statement.
+                    m_stepping.store(true);
+                    paused = m_paused.load();
+                    std::unique_ptr<platform::RecordSet> rs;
+                    if (!paused) {
+                        rs = db.SQLSelect(job.statement.sql, job.statement.binds);
+                        if (!rs) {
+                            outcome.code = db.ErrorCode();
+                            outcome.message = db.ErrorMessage();
+                        }
+                    }
+                    m_stepping.store(false);
                     if (rs) {
                         outcome.ok = true;
                         if (job.reader && !job.dropped->load())
                             job.reader(*rs);
-                    } else {
-                        outcome.code = db.ErrorCode();
-                        outcome.message = db.ErrorMessage();
+                    } else if (paused) {
+                        // A commit holds the file: not asked again and again while it lasts.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     }
                 }
             }
             m_running = nullptr;
             m_runningDropped.reset();
             EndIfKilled();
+            if (paused || (!outcome.ok && m_stoppedByPause)) {
+                // Stopped for a commit, which has ended by now unless it waits out its busy time-out: read again
+                // from the start, unless asked for again or dropped since.
+                const auto asked = m_asked.constFind(job.key);
+                if (asked != m_asked.constEnd() && *asked == job.id && !job.dropped->load())
+                    m_queue.push_front(std::move(job));
+                continue;
+            }
         } else {
             outcome.code = db.ErrorCode();
             outcome.message = db.ErrorMessage();

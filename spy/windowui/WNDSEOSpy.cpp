@@ -62,8 +62,18 @@ WNDSEOSpy::WNDSEOSpy(std::shared_ptr<DBAnalyze> db, QWidget *parent)
 {
     // The project first: the controls' opening steps already ask for it, and the Library is read at the open.
     m_guard = std::make_unique<Guard>(this).release();
-    if (cDB && !cDB->DataBaseFile().isNull())
+    if (cDB && !cDB->DataBaseFile().isNull()) {
         m_reader = std::make_unique<GroupReadRun>(cDB->DataBaseFile().NativePath());
+        m_readerCommits = std::make_shared<::cDB::CommitObserver>([this](bool before) {
+            if (!m_reader)
+                return;
+            if (before)
+                m_reader->pause();
+            else
+                m_reader->resume();
+        });
+        cDB->observeCommits(m_readerCommits);
+    }
     Layout();
     CreateControls();
     bindEvents();

@@ -4,6 +4,7 @@
 
 #include "ResultsList.h"
 
+#include <db/cDB.h>
 #include <foundation/messenger.h>
 #include <platform/FileLock.h>
 #include <spy/filters/GroupReadRun.h>
@@ -230,6 +231,8 @@ private:
     // The selection's reads: over a connection of its own to the project file, stopped at a new selection and at
     // the close. Made first and gone first: its outcomes reach into the controls.
     std::unique_ptr<GroupReadRun> m_reader;
+    // A read's lock would hold up the project's commit past its busy time-out: stopped before, read again after.
+    std::shared_ptr<::cDB::CommitObserver> m_readerCommits;
     // Column widths by folded heading, kept across reloads while the window is open.
     QHash<QString, int> m_widths;
     int m_overColumn = -1;

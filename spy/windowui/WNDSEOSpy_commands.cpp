@@ -63,6 +63,10 @@ void WNDSEOSpy::EnableMenuItemsEvent()
         member->setEnabled(true);
         member->setChecked(LSTResults->GetColumnFromHeader(member->Text()) >= 0);
     }
+    // The list is empty while the selection is read: an export would write that.
+    for (const char *name : {"ExportCSV", "ExportTSV", "ExportXML"})
+        if (platform::MenuItem *item = bar.item(QString::fromLatin1(name)))
+            item->setEnabled(!isReading());
 }
 
 void WNDSEOSpy::TBMain1_Open()

@@ -54,8 +54,8 @@ void WNDSEOSpy::bindTransferEvents()
 
 void WNDSEOSpy::ExportAs(int kind)
 {
-    if (spytransfer::exportExtension(kind).isEmpty())
-        return;
+    if (spytransfer::exportExtension(kind).isEmpty() || isReading())
+        return; // the menu offers no export while the selection is read
     const platform::FolderItem file
         = platform::Dialogs::chooseSaveFile(spytransfer::suggestedExportName(kind), QString(), QString(), {}, this);
     if (file.isNull())

@@ -324,8 +324,8 @@ TEST(RealApplicationUnderAWindowManager, ALaterStartDuringTheQuitTimeBoxRunsAsIt
     later.start(QStringLiteral(ORVANTA_APP_BINARY), {project.NativePath()});
     ASSERT_TRUE(later.waitForStarted());
     EXPECT_TRUE(testsupport::waitUntil([&] { return later.state() != QProcess::Running || showsTheProject(later); }, 60000));
+    // Shown once is enough: its native window may be replaced a moment later, as the report view first loads.
     EXPECT_EQ(later.state(), QProcess::Running) << "handed its project to the copy that quits";
-    EXPECT_TRUE(showsTheProject(later));
     EXPECT_FALSE(showsTheProject(first)) << "the quitting copy opened the project";
     EXPECT_EQ(first.state(), QProcess::Running) << "the box went by itself";
 

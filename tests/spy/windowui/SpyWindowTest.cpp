@@ -25,6 +25,7 @@ void installViewMenus()
     platform::MenuItem &file = root->Append(QStringLiteral("File"));
     file.setName(QStringLiteral("FileMenu"));
     file.Append(QStringLiteral("New Group")).setName(QStringLiteral("FileNewGroup"));
+    file.Append(QStringLiteral("As CSV...")).setName(QStringLiteral("ExportCSV"));
     platform::MenuItem &view = root->Append(QStringLiteral("View"));
     view.setName(QStringLiteral("ViewMenu"));
     platform::MenuItem &analyze = view.Append(QStringLiteral("Analyze"));
@@ -826,10 +827,15 @@ TEST_F(SpyWindowTest, ASlowGroupIsReadOffTheMainThreadAndAnotherChoiceStopsIt)
     ASSERT_TRUE(testsupport::waitUntil([&] { return fired; }));
     EXPECT_TRUE(m_window->isReading()) << "the timer fired while the slow group was read";
     EXPECT_EQ(m_window->LSTGroups->GetSelectedGroup()->Name, QStringLiteral("Slow"));
+    platform::MenuBar &bar = platform::MenuBar::instance();
+    bar.enableItems();
+    EXPECT_FALSE(bar.item(QStringLiteral("ExportCSV"))->Enabled()) << "an export would write the empty list";
     // A second click is taken meanwhile; the slow read gives way to it (it would hold the reader for minutes).
     clickGroup(groupRow(QStringLiteral("Big")));
     EXPECT_EQ(list.ListCount(), 49);
     EXPECT_EQ(list.ColumnCount(), 3);
+    bar.enableItems();
+    EXPECT_TRUE(bar.item(QStringLiteral("ExportCSV"))->Enabled());
     ASSERT_TRUE(testsupport::deliverQueued());
     EXPECT_TRUE(m_asked.empty()) << "a stopped read is no failure of its group";
 }
@@ -847,6 +853,25 @@ TEST_F(SpyWindowTest, ClosingTheWindowStopsTheRunningRead)
     EXPECT_TRUE(m_window->close());
     m_window.reset();
     EXPECT_LT(closing.elapsed(), 60000) << "the close waited for the read's time limit of two minutes";
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_TRUE(m_asked.empty());
+}
+
+// A commit of the project while a slow group is read, its read lock held far past the busy time-out: the read is
+// stopped for it, so the commit is written without a box, and the read starts again after it.
+TEST_F(SpyWindowTest, ACommitDuringASlowReadIsWrittenAndTheReadGoesOn)
+{
+    insertSlowGroup(db(), QStringLiteral("Slow"));
+    open();
+    pressGroup(groupRow(QStringLiteral("Slow")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->reader()->stepping(); }));
+    ASSERT_TRUE(db().SQLExecute(QStringLiteral("UPDATE urls SET incomingLinks = incomingLinks + 1 WHERE urlid = 251")));
+    EXPECT_TRUE(db().CommitDB());
+    EXPECT_TRUE(m_asked.empty()) << m_asked.front().message.toStdString();
+    EXPECT_TRUE(m_window->isReading()) << "the read was handed over as done or failed";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->reader()->stepping(); })) << "read again";
+    clickGroup(groupRow(QStringLiteral("Big")));
+    EXPECT_EQ(m_window->LSTResults->ListCount(), 50) << "the committed change (250 links to 251) is read";
     ASSERT_TRUE(testsupport::deliverQueued());
     EXPECT_TRUE(m_asked.empty());
 }
@@ -909,6 +934,7 @@ TEST_F(SpyWindowTest, EveryColumnStaysAsWideAsItsHeading)
     // The catalogue's own width of a heading not shown before is kept to as well ("Facebook Shares": 75).
     m_window->EnableMenuItems();
     m_window->ColumnsColumns_Action(13);
+    ASSERT_TRUE(listed());
     ASSERT_GE(list.GetColumnFromHeader(QStringLiteral("Facebook Shares")), 0);
     headingsWhole("reloaded");
     const QString second = list.Heading(1);
