@@ -33,7 +33,8 @@ bool isConditionFailure(int code)
 
 bool isLimitFailure(int code, const QString &message)
 {
-    // The limits name themselves ("The query was stopped after 10000 ms, ..."); a stop the program asked for
+    // The limits name themselves ("The query was stopped after 10000 ms, ...", "... when it needed more than
+    // 256 MiB of memory, ..."); a stop the program asked for
     // (a recount, a closing window) says only "interrupted".
     return (code & 0xff) == SQLITE_INTERRUPT && message.trimmed().startsWith(QLatin1String("The query was stopped"));
 }

@@ -10,8 +10,8 @@ namespace spyfilters {
 // is not (see isLimitFailure), nor a busy or locked file, a disk error or a stop asked for by the program.
 bool isConditionFailure(int code);
 
-// Whether the statement was stopped at its time or step limit: how far it gets depends on the machine's load and
-// the limit, so it may well run at another time or under another limit.
+// Whether the statement was stopped at its time, step or memory limit: how far it gets depends on the machine's load
+// and the limits, so it may well run at another time or under another limit.
 bool isLimitFailure(int code, const QString &message);
 
 // The cause in a sentence, from SQLite's result code and message.

@@ -51,9 +51,14 @@ TEST_F(GroupCountRunTest, CountsArriveOnTheMainThreadAndFailuresCarryTheirCause)
     m_run->count(4, statement(QStringLiteral("SELECT count(*) FROM urls WHERE load_extension('x') IS NULL")), true, 1000);
     // Stopped at its time limit: how far it gets is the machine's doing, not the condition's.
     m_run->count(5, statement(QStringLiteral("SELECT count(*) FROM urls WHERE length(printf('%4000000s', url)) > 0")), true, 1);
+    // Stopped at the memory limit: twenty values of 16 MB held at once, each under the length cap.
+    QStringList values;
+    for (int k = 0; k < 20; ++k)
+        values << QStringLiteral("printf('%.*c', %1, 'a')").arg(16000000 + k);
+    m_run->count(6, statement(QStringLiteral("SELECT count(*) FROM urls WHERE length(max(%1)) > 0").arg(values.join(u','))), true, 60000);
     EXPECT_TRUE(m_run->pending(1));
     ASSERT_TRUE(done());
-    ASSERT_EQ(m_delivered, 5);
+    ASSERT_EQ(m_delivered, 6);
     EXPECT_TRUE(m_outcomes[1].ok);
     EXPECT_EQ(m_outcomes[1].count, 6);
     struct Case
@@ -67,14 +72,16 @@ TEST_F(GroupCountRunTest, CountsArriveOnTheMainThreadAndFailuresCarryTheirCause)
                           {3, SQLITE_TOOBIG, "Its condition makes a value longer than a group's condition may make."},
                           {4, SQLITE_ERROR, "Its condition asks for more than reading the project's links, which a group's condition may not do "
                                                         "(not authorized to use function: load_extension)."},
-                          {5, SQLITE_INTERRUPT, "It asked for too much work and was stopped. The query was stopped after 1 ms", true}};
+                          {5, SQLITE_INTERRUPT, "It asked for too much work and was stopped. The query was stopped after 1 ms", true},
+                          {6, SQLITE_INTERRUPT, "It asked for too much work and was stopped. The query was stopped when it needed "
+                                                "more than 256 MiB of memory", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_FALSE(m_outcomes[c.key].ok);
         EXPECT_EQ(m_outcomes[c.key].code, c.code) << m_outcomes[c.key].message.toStdString();
         EXPECT_EQ(spyfilters::isConditionFailure(m_outcomes[c.key].code), !c.limit);
         EXPECT_EQ(spyfilters::isLimitFailure(m_outcomes[c.key].code, m_outcomes[c.key].message), c.limit);
-        EXPECT_EQ(m_outcomes[c.key].timeLimitMs, c.key == 5 ? 1 : 1000);
+        EXPECT_EQ(m_outcomes[c.key].timeLimitMs, c.key == 5 ? 1 : c.key == 6 ? 60000 : 1000);
         EXPECT_TRUE(spyfilters::failureCause(m_outcomes[c.key].code, m_outcomes[c.key].message).startsWith(QString::fromUtf8(c.cause)))
             << spyfilters::failureCause(m_outcomes[c.key].code, m_outcomes[c.key].message).toStdString();
     }
