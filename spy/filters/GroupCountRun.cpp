@@ -4,11 +4,7 @@
 #include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
 
-#include <QDeadlineTimer>
 #include <QMetaObject>
-
-#include <chrono>
-#include <thread>
 
 #include <utility>
 
@@ -50,24 +46,15 @@ void GroupCountRun::stop()
 
 void GroupCountRun::pause()
 {
-    m_paused.store(true);
-    if (!m_stepping.load())
-        return; // none runs, and the next sees the pause
-    m_stoppedByPause = true;
-    // Asked again until the statement has ended: an interrupt that comes before its first step is lost. Its
-    // steps go without the lock, so it ends while this thread holds it. A statement that has begun keeps the
-    // interrupt, so a long call that looks at it only when it returns is waited for by the commit's busy time-out.
-    const QDeadlineTimer deadline(1000);
-    while (m_stepping.load() && !deadline.hasExpired()) {
+    m_commitPause.pause([this] {
         if (m_running)
             m_running->Interrupt();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    });
 }
 
 void GroupCountRun::resume()
 {
-    m_paused.store(false);
+    m_commitPause.resume();
 }
 
 void GroupCountRun::interrupt(qint64 key)
@@ -110,14 +97,13 @@ void GroupCountRun::Run()
             db.SetReadOnlyTimeLimit(job.limited ? job.timeLimitMs : 0);
             m_running = &db;
             m_runningKey = job.key;
-            m_stoppedByPause = false;
+            m_commitPause.reset();
             bool paused = false;
             {
                 // The steps touch only this run's connection and the job's copy of the statement, and may take
                 // up to the time limit: the other threads go on meanwhile.
                 const platform::CooperativeLock::Unlocked unlocked;
-                m_stepping.store(true);
-                paused = m_paused.load();
+                paused = !m_commitPause.begin();
                 if (!paused) {
                     std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(job.statement.sql, job.statement.binds);
                     if (rs) {
@@ -128,11 +114,11 @@ void GroupCountRun::Run()
                         outcome.message = db.ErrorMessage();
                     }
                 }
-                m_stepping.store(false);
+                m_commitPause.end();
             }
             m_running = nullptr;
             EndIfKilled();
-            if (paused || (!outcome.ok && m_stoppedByPause)) {
+            if (paused || (!outcome.ok && m_commitPause.stoppedStatement())) {
                 // Stopped for a commit, which has ended by now (it held the lock): counted again from the start,
                 // unless asked for again or dropped since.
                 const auto asked = m_asked.constFind(job.key);

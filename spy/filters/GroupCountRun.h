@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommitPause.h"
 #include "SpyQuery.h"
 
 #include <platform/Thread.h>
@@ -80,11 +81,7 @@ private:
     // The run's connection while a statement steps, and its key; read and written holding the lock.
     platform::SQLiteDatabase *m_running = nullptr;
     qint64 m_runningKey = 0;
-    bool m_stoppedByPause = false; // the running statement was stopped by pause(); holding the lock
-    // Seen by the run while its statement goes without the lock: each side sets its flag, then reads the
-    // other's, so either the run starts nothing or pause() sees the statement and stops it.
-    std::atomic<bool> m_paused = false;
-    std::atomic<bool> m_stepping = false;
+    CommitPause m_commitPause;
     // Outcomes are posted to it: it lives on the main thread, and what is still posted goes with it.
     const std::unique_ptr<QObject> m_receiver;
 };

@@ -5,7 +5,6 @@
 #include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
 
-#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -69,23 +68,15 @@ void GroupReadRun::stop()
 
 void GroupReadRun::pause()
 {
-    m_paused.store(true);
-    if (!m_stepping.load())
-        return; // none runs, and the next sees the pause
-    m_stoppedByPause = true;
-    // Asked again until the statement has ended: an interrupt that comes before its first step is lost. Its
-    // steps go without the lock, so it ends while this thread holds it.
-    const QDeadlineTimer deadline(1000);
-    while (m_stepping.load() && !deadline.hasExpired()) {
+    m_commitPause.pause([this] {
         if (m_running)
             m_running->Interrupt();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    });
 }
 
 void GroupReadRun::resume()
 {
-    m_paused.store(false);
+    m_commitPause.resume();
 }
 
 void GroupReadRun::interruptDropped()
@@ -138,7 +129,7 @@ void GroupReadRun::Run()
             m_running = &db;
             m_runningKey = job.key;
             m_runningDropped = job.dropped;
-            m_stoppedByPause = false;
+            m_commitPause.reset();
             bool paused = false;
             {
                 // The steps and the reader touch only this run's connection, the job's copy of the statement and
@@ -146,8 +137,7 @@ void GroupReadRun::Run()
                 const platform::CooperativeLock::Unlocked unlocked;
                 if (!job.dropped->load()) {
                     // The rows are read whole here: the file's read lock ends with the statement.
-                    m_stepping.store(true);
-                    paused = m_paused.load();
+                    paused = !m_commitPause.begin();
                     std::unique_ptr<platform::RecordSet> rs;
                     if (!paused) {
                         rs = db.SQLSelect(job.statement.sql, job.statement.binds);
@@ -156,7 +146,7 @@ void GroupReadRun::Run()
                             outcome.message = db.ErrorMessage();
                         }
                     }
-                    m_stepping.store(false);
+                    m_commitPause.end();
                     if (rs) {
                         outcome.ok = true;
                         if (job.reader && !job.dropped->load())
@@ -170,7 +160,7 @@ void GroupReadRun::Run()
             m_running = nullptr;
             m_runningDropped.reset();
             EndIfKilled();
-            if (paused || (!outcome.ok && m_stoppedByPause)) {
+            if (paused || (!outcome.ok && m_commitPause.stoppedStatement())) {
                 // Stopped for a commit, which has ended by now unless it waits out its busy time-out: read again
                 // from the start, unless asked for again or dropped since.
                 const auto asked = m_asked.constFind(job.key);

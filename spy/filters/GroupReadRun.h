@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommitPause.h"
 #include "SpyQuery.h"
 
 #include <platform/Thread.h>
@@ -54,10 +55,8 @@ public:
     bool pending() const { return !m_asked.isEmpty(); }
     // Whether a statement steps on the run's connection now.
     bool stepping() const { return m_running != nullptr; }
-    // Before a commit on another connection to the file, holding the lock: the running statement is stopped and
-    // its read lock gone when this returns (or within a second, after which the commit's busy time-out waits for a
-    // statement slow to stop), and no other starts until resume(). A statement stopped so runs again from its
-    // start once the lock is given up, and is not handed over as a failure.
+    // Before and after a commit on another connection to the file, as GroupCountRun's: a statement stopped for it
+    // is read again from its start, and not handed over as a failure.
     void pause();
     void resume();
 
@@ -93,11 +92,7 @@ private:
     platform::SQLiteDatabase *m_running = nullptr;
     qint64 m_runningKey = 0;
     std::shared_ptr<std::atomic<bool>> m_runningDropped;
-    bool m_stoppedByPause = false; // the running statement was stopped by pause(); holding the lock
-    // Seen by the run while its statement goes without the lock: each side sets its flag, then reads the
-    // other's, so either the run starts nothing or pause() sees the statement and stops it.
-    std::atomic<bool> m_paused = false;
-    std::atomic<bool> m_stepping = false;
+    CommitPause m_commitPause;
     // Outcomes are posted to it: it lives on the main thread, and what is still posted goes with it.
     const std::unique_ptr<QObject> m_receiver;
 };
