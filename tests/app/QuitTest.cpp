@@ -4,6 +4,7 @@
 
 #include <tests/support/ChildRun.h>
 #include <tests/support/LocalHttpServer.h>
+#include <tests/support/RunningLoop.h>
 
 #include <acquire/ProjectFiles.h>
 #include <acquire/ui/WNDLocalDocuments.h>
@@ -117,21 +118,7 @@ protected:
     // with the quit or, when the quit was refused, right after the key; no timer outlives it.
     static void pressQuit(QWidget *window)
     {
-        inLoop([window] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); });
-    }
-    // `step` in the running event loop, which ends with a quit or right after the step.
-    static void inLoop(const std::function<void()> &step)
-    {
-        QTimer press, end;
-        press.setSingleShot(true);
-        end.setSingleShot(true);
-        QObject::connect(&press, &QTimer::timeout, [&step, &end] {
-            step();
-            end.start(0);
-        });
-        QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
-        press.start(0);
-        platform::Application::exec();
+        testsupport::inRunningLoop([window] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); });
     }
 
     QTemporaryDir m_dir;
@@ -249,16 +236,7 @@ TEST_F(QuitTest, APageUpdateSheetDoesNotStopAQuitHalfWay)
     EXPECT_TRUE(sheet->isVisible()) << "the desktop's close does nothing";
     // File > Quit, as the menu runs it, in the running loop (the sheet keeps the keys from other windows).
     platform::ScriptedDialogs dialogs;
-    QTimer quit, end;
-    quit.setSingleShot(true);
-    end.setSingleShot(true);
-    QObject::connect(&quit, &QTimer::timeout, [&end] {
-        platform::Window::quitApplication();
-        end.start(0);
-    });
-    QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
-    quit.start(0);
-    platform::Application::exec();
+    testsupport::inRunningLoop([] { platform::Window::quitApplication(); });
     EXPECT_EQ(dialogs.count(), 0);
     EXPECT_FALSE(sheet && sheet->isVisible());
     EXPECT_FALSE(start && start->isVisible());
@@ -311,7 +289,7 @@ protected:
             EXPECT_FALSE(signal.isActive()) << "no box came";
             return;
         }
-        inLoop([way, window] {
+        testsupport::inRunningLoop([way, window] {
             switch (way) {
             case QuitWay::Key:
                 QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);

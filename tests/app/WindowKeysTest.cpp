@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include <tests/support/ChildRun.h>
+#include <tests/support/RunningLoop.h>
 
 #include <local/reportsui/WNDReports.h>
 #include <platform/ui/Application.h>
@@ -78,16 +79,7 @@ protected:
 // quit was refused.
 void pressQuit()
 {
-    QTimer press, end;
-    press.setSingleShot(true);
-    end.setSingleShot(true);
-    QObject::connect(&press, &QTimer::timeout, [&end] {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
-        end.start(0);
-    });
-    QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
-    press.start(0);
-    platform::Application::exec();
+    testsupport::inRunningLoop([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier); });
 }
 
 // Ctrl+Q in the window: refused while another window refuses, every window open; then it quits.

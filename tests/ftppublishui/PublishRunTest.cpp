@@ -13,6 +13,7 @@
 #include <tests/support/AbsentSecretStore.h>
 #include <tests/support/ChildRun.h>
 #include <tests/support/Pyftpd.h>
+#include <tests/support/RunningLoop.h>
 #include <tests/support/Vsftpd.h>
 
 #include <QPointer>
@@ -575,10 +576,7 @@ protected:
     // The quit in the running event loop, which ends with the quit or right after it was refused.
     static void quit(QuitWay way, WNDFTPUpload *window)
     {
-        QTimer press, end;
-        press.setSingleShot(true);
-        end.setSingleShot(true);
-        QObject::connect(&press, &QTimer::timeout, [&] {
+        testsupport::inRunningLoop([&] {
             switch (way) {
             case QuitWay::Command:
                 platform::Window::quitApplication();
@@ -592,11 +590,7 @@ protected:
                 click(window->PushButton2);
                 break;
             }
-            end.start(0);
         });
-        QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
-        press.start(0);
-        platform::Application::exec();
     }
 };
 

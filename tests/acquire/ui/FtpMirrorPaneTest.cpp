@@ -6,6 +6,7 @@
 #include <tests/support/AbsentSecretStore.h>
 #include <tests/support/ChildRun.h>
 #include <tests/support/FakeFtpTree.h>
+#include <tests/support/RunningLoop.h>
 #include <tests/support/ScriptedFtpServer.h>
 #include <tests/support/Vsftpd.h>
 #include <tests/support/WindowManagerDisplay.h>
@@ -368,16 +369,7 @@ TEST_F(FtpMirrorPane, AMirrorEndedPartWayMakesAProjectOfWhatCame)
         const QString file = projectPath(quit ? QStringLiteral("quit.example.orvp") : QStringLiteral("stop.example.orvp"));
         if (quit) {
             user.answer(Button::Action); // "Quit"
-            QTimer press, end;
-            press.setSingleShot(true);
-            end.setSingleShot(true);
-            QObject::connect(&press, &QTimer::timeout, [&] {
-                platform::Window::quitApplication();
-                end.start(0);
-            });
-            QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
-            press.start(0);
-            platform::Application::exec();
+            testsupport::inRunningLoop([] { platform::Window::quitApplication(); });
             EXPECT_EQ(user.last().message, QStringLiteral("Your website is still being downloaded."));
             EXPECT_TRUE(analysisWindows().isEmpty()) << "the project made at a quit is not opened";
         } else {
@@ -432,16 +424,7 @@ TEST_F(FtpMirrorPane, AQuitDuringAMirrorAsksAndEndsItAsStopDoes)
         const int asked = user.count();
         // File > Quit as the menu runs it (this library has no menu bar), in the running event loop, which
         // ends with the quit or right after it.
-        QTimer press, end;
-        press.setSingleShot(true);
-        end.setSingleShot(true);
-        QObject::connect(&press, &QTimer::timeout, [&] {
-            platform::Window::quitApplication();
-            end.start(0);
-        });
-        QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
-        press.start(0);
-        platform::Application::exec();
+        testsupport::inRunningLoop([] { platform::Window::quitApplication(); });
         ASSERT_EQ(user.count(), asked + 1);
         EXPECT_EQ(user.last().message, QStringLiteral("Your website is still being downloaded."));
         EXPECT_EQ(window && window->isVisible(), !quits);
