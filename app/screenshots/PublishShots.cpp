@@ -167,15 +167,19 @@ QImage accounts()
 }
 
 // A run under way, staged through the run's own events: logged in, 3.1 of 7.4 MB sent, a page just uploaded.
-QImage running()
+void stageRun(WNDFTPUpload *w)
 {
-    PublishScene scene;
-    WNDFTPUpload *w = scene.window;
     w->SetBytesMaximum(7'400'000);
     emit w->mySocket->publishLoggedIn();
     emit w->mySocket->updateStatus(QStringLiteral("Syncing files..."));
     emit w->mySocket->updateProgress(3'100'000);
     emit w->mySocket->updateStatus(QStringLiteral("File uploaded:/public_html/products/blue-widget-deluxe.html"));
+}
+
+QImage running()
+{
+    PublishScene scene;
+    stageRun(scene.window);
     return scene.grab();
 }
 
@@ -207,10 +211,7 @@ QImage quitQuestion()
 {
     PublishScene scene;
     WNDFTPUpload *w = scene.window;
-    w->SetBytesMaximum(7'400'000);
-    emit w->mySocket->publishLoggedIn();
-    emit w->mySocket->updateProgress(3'100'000);
-    emit w->mySocket->updateStatus(QStringLiteral("File uploaded:/public_html/products/blue-widget-deluxe.html"));
+    stageRun(w);
     return scene.withBox([w] {
         platform::Dialogs::messageBox(QStringLiteral("Your website is still being published."),
                                       QStringLiteral("If you quit now, the publish stops as the Stop button stops it."),
