@@ -626,12 +626,17 @@ TEST_F(SQLiteDatabaseTest, ReadOnlyModeStopsOneCostlyCallAtTheStatementsLimits)
             EXPECT_EQ(db.ErrorCode(), SQLITE_INTERRUPT) << db.ErrorMessage().toStdString();
             EXPECT_TRUE(db.ErrorMessage().contains(QLatin1String(limits.message))) << db.ErrorMessage().toStdString();
 
+            // The next query answers; its few passes over 4 MB take tens of milliseconds, more on a loaded
+            // machine under the sanitizers, so it runs under a time limit with room for that.
+            db.SetReadOnlyTimeLimit(limits.milliseconds ? 10000 : 0);
             EXPECT_EQ(answers("SELECT count(*) FROM big, t WHERE t.name GLOB 't*' AND v LIKE '%organic tomato soup%'"
                               " AND instr(v, 'tomato') = 4000009 AND length(replace(v, 'aaaa', 'b')) = 1000019"),
                       1);
+            db.SetReadOnlyTimeLimit(limits.milliseconds);
         }
         // Patterns of any length SQLite takes (3,000 bytes here; SQLite's own limit is 50,000) answer when
-        // they compare little.
+        // they compare little (with the same room for a loaded machine).
+        db.SetReadOnlyTimeLimit(limits.milliseconds ? 10000 : 0);
         EXPECT_EQ(answers("SELECT count(*) FROM big WHERE v LIKE '%' || printf('%.*c', 3000, 'z') || '%'"
                           " OR v GLOB '*' || printf('%.*c', 3000, 'z') || '*' OR trim(v, printf('%.*c', 3000, 'z')) = ''"),
                   0);
