@@ -3,6 +3,7 @@
 #include "cDB.h"
 
 #include <platform/Dictionary.h>
+#include <platform/QueryProcess.h>
 #include <platform/FolderItem.h>
 
 #include <QHash>
@@ -345,8 +346,10 @@ public:
     // "SELECT urlid," + the default columns + " FROM urls".
     QString GroupGetSQLLibrary();
     // Runs a query built from a group's stored condition or columns (text a project file carries)
-    // under the connection's read-only authorizer: writes, ATTACH, PRAGMA and transactions are
-    // refused and give null, like any failed query.
+    // in the query process (platform::QueryProcess), over what the file holds (the connection's
+    // pending changes are committed first, so it answers as the connection would), under the read-only authorizer and GroupConditionTimeLimit: writes, ATTACH, PRAGMA
+    // and transactions are refused and give null, like any failed query, and a failure is reported
+    // as the connection's are (LastErrorCode, the box unless inHibitMsgBox).
     std::unique_ptr<platform::RecordSet> GroupSelect(const QString &query);
     // The same with bound values (a stored condition narrowed by the caller's own bound terms).
     std::unique_ptr<platform::RecordSet> GroupSelect(const QString &query, const QVariantList &binds);
@@ -390,6 +393,8 @@ public:
     qint32 ourWebsiteGetTotalDeliciousTags();
 
 private:
+    // The process GroupSelect runs in, started at its first query over the file open now.
+    std::unique_ptr<platform::QueryProcess> m_groupQueries;
     // The option's leading number as a 32-bit integer (0 when absent).
     qint32 integerOption(const QString &key) const;
     // The site folder's pin, for GetWebsiteFolder, and the path it was given for.

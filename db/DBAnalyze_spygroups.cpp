@@ -10,6 +10,7 @@
 #include <platform/Date.h>
 #include <platform/Desktop.h>
 #include <platform/RecordSet.h>
+#include <platform/QueryProcess.h>
 #include <platform/SQLiteDatabase.h>
 #include <platform/sqlnames.h>
 
@@ -19,36 +20,6 @@ void beep()
 {
     platform::Desktop::Beep();
 }
-
-// Sets the connection's read-only authorizer and its time limit for the life of the scope, whatever happens
-// inside.
-class ReadOnlyScope
-{
-public:
-    ReadOnlyScope(platform::SQLiteDatabase *db, qint64 timeLimitMs) : m_db(db)
-    {
-        if (m_db) {
-            m_was = m_db->ReadOnly();
-            m_wasTimeLimit = m_db->ReadOnlyTimeLimit();
-            m_db->SetReadOnlyTimeLimit(timeLimitMs);
-            m_db->SetReadOnly(true);
-        }
-    }
-    ~ReadOnlyScope()
-    {
-        if (m_db) {
-            m_db->SetReadOnly(m_was);
-            m_db->SetReadOnlyTimeLimit(m_wasTimeLimit);
-        }
-    }
-    ReadOnlyScope(const ReadOnlyScope &) = delete;
-    ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
-
-private:
-    platform::SQLiteDatabase *const m_db;
-    bool m_was = false;
-    qint64 m_wasTimeLimit = 0;
-};
 
 } // namespace
 
@@ -150,9 +121,20 @@ std::unique_ptr<platform::RecordSet> DBAnalyze::GroupSelect(const QString &query
 std::unique_ptr<platform::RecordSet> DBAnalyze::GroupSelect(const QString &query, const QVariantList &binds)
 {
     // The query holds a condition or column list from the project file: it may read, nothing more, for a
-    // bounded time.
-    ReadOnlyScope readOnly(LinksDb(), GroupConditionTimeLimit());
-    return SQLSelect(query, binds);
+    // bounded time, in a process whose limits hold whatever it does.
+    const QString file = DataBaseFile().NativePath();
+    if (!LinksDb() || file.isEmpty()) {
+        reportFailure(21, QStringLiteral("The database is not open"), query); // SQLITE_MISUSE
+        return {};
+    }
+    // The process reads what the file holds: the changes made here go in first, so it answers as this connection would.
+    if (LinksDb()->InTransaction() && !CommitDB())
+        return {};
+    if (!m_groupQueries || m_groupQueries->file() != file)
+        m_groupQueries = std::make_unique<platform::QueryProcess>(file);
+    platform::QueryProcess::Result result = m_groupQueries->Select(query, binds, GroupConditionTimeLimit());
+    reportFailure(result.ok ? 0 : result.code, result.message, query);
+    return std::move(result.rows);
 }
 
 qint64 DBAnalyze::GroupConditionTimeLimit()

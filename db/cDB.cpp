@@ -484,18 +484,22 @@ void cDB::DisplayError(const QString &context)
     Q_UNUSED(context);
     if (!m_linksDb)
         return;
-    m_lastErrorCode = m_linksDb->ErrorCode();
-    if (!m_linksDb->Error())
+    reportFailure(m_linksDb->ErrorCode(), m_linksDb->ErrorMessage(), m_currentSQL);
+}
+
+void cDB::reportFailure(int errorCode, const QString &message, const QString &failedSQL)
+{
+    m_lastErrorCode = errorCode;
+    if (errorCode == 0)
         return;
     const QString code = QString::number(m_lastErrorCode);
-    const QString message = m_linksDb->ErrorMessage();
     m_lastFailure = message;
     ++m_failures;
     if (m_firstFailureCode == 0) {
         m_firstFailureCode = m_lastErrorCode;
         m_firstFailureMessage = message;
     }
-    const QString sql = shownSQL(m_currentSQL);
+    const QString sql = shownSQL(failedSQL);
     if (!m_inHibitMsgBox) {
         // A disk error is told as what it is: the file being gone is only one of its causes.
         if (m_lastErrorCode == kDiskFull) {

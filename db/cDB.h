@@ -73,6 +73,9 @@ public:
     void DBConnect();
     // Records the connection's last outcome in LastErrorCode and reports a failure. The context is not shown.
     void DisplayError(const QString &context = {});
+    // Records an outcome that did not come from the connection (code 0: success) as DisplayError records the
+    // connection's: LastErrorCode, the failure counts, the box unless inHibitMsgBox, the debug log.
+    void reportFailure(int code, const QString &message, const QString &sql);
     // Opens an existing file; does nothing at all when it is missing (never creates one).
     void NewDB(const platform::FolderItem &file);
     void ReadOptionsFromDB();

@@ -272,7 +272,7 @@ bool Connection::beginIfNeeded(sqlite3_stmt *statement)
     return true;
 }
 
-bool Connection::run(sqlite3_stmt *statement, ResultRows *result)
+bool Connection::run(sqlite3_stmt *statement, ResultRows *result, const RowSink *sink)
 {
     if (!beginIfNeeded(statement))
         return false;
@@ -310,6 +310,11 @@ bool Connection::run(sqlite3_stmt *statement, ResultRows *result)
             else
                 setErrorFromHandle(rc);
             return false;
+        }
+        if (sink) {
+            if (!(*sink)(statement))
+                break;
+            continue;
         }
         if (!result)
             continue;
@@ -493,6 +498,32 @@ std::unique_ptr<ResultRows> Connection::select(const QString &sql, const QVarian
     if (!run(statement.get(), result.get()))
         return {};
     return result;
+}
+
+bool Connection::each(const QString &sql, const QVariantList &binds,
+                      const std::function<void(const std::vector<ColumnInfo> &)> &columns, const RowSink &sink)
+{
+    if (!handle) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not open"));
+        return false;
+    }
+    clearError();
+    const QByteArray utf8 = sql.toUtf8();
+    int offset = 0;
+    int bindIndex = 0;
+    StatementHandle statement = prepare(utf8, &offset, binds, &bindIndex);
+    if (!statement) {
+        if (errorCode == 0)
+            setError(SQLITE_MISUSE, QStringLiteral("The query holds no statement"));
+        return false;
+    }
+    if (!onlyBlanksAndComments(utf8, offset)) {
+        setError(SQLITE_ERROR, QStringLiteral("A query must be one statement"));
+        return false;
+    }
+    if (columns)
+        columns(describeColumns(statement.get(), 0));
+    return run(statement.get(), nullptr, &sink);
 }
 
 bool bindValue(sqlite3_stmt *statement, int index, const QVariant &value)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -144,12 +145,17 @@ struct Connection
     // Begins a transaction first when in explicit-commit mode, none is open and the statement changes
     // something (and is not one that must run outside a transaction, such as VACUUM).
     bool beginIfNeeded(sqlite3_stmt *statement);
-    // Steps the statement to its end, collecting rows into result when given.
-    bool run(sqlite3_stmt *statement, ResultRows *result);
+    // Steps the statement to its end, collecting rows into result when given, or handing each row to sink
+    // (which may end the run early by returning false).
+    using RowSink = std::function<bool(sqlite3_stmt *row)>;
+    bool run(sqlite3_stmt *statement, ResultRows *result, const RowSink *sink = nullptr);
     // Runs every statement of sql; binds are used in order across them.
     bool execute(const QString &sql, const QVariantList &binds);
     // Runs one query; editable results also carry the row id of each row.
     std::unique_ptr<ResultRows> select(const QString &sql, const QVariantList &binds);
+    // Runs one query row by row, keeping nothing: columns first, then each row to sink.
+    bool each(const QString &sql, const QVariantList &binds, const std::function<void(const std::vector<ColumnInfo> &)> &columns,
+              const RowSink &sink);
 };
 
 bool bindValue(sqlite3_stmt *statement, int index, const QVariant &value);

@@ -429,6 +429,15 @@ bool SQLiteDatabase::Connect()
     return open(SQLITE_OPEN_READWRITE);
 }
 
+bool SQLiteDatabase::ConnectForReading()
+{
+    if (IsConnected()) {
+        m_connection->clearError();
+        return true;
+    }
+    return open(SQLITE_OPEN_READONLY);
+}
+
 bool SQLiteDatabase::CreateDatabaseFile()
 {
     if (IsConnected())
@@ -536,6 +545,23 @@ std::unique_ptr<RecordSet> SQLiteDatabase::SQLSelect(const QString &sql, const Q
     if (!rows)
         return {};
     return std::make_unique<RecordSet>(std::shared_ptr<sqlitedetail::ResultRows>(std::move(rows)), m_connection);
+}
+
+bool SQLiteDatabase::SQLSelectEach(const QString &sql, const QVariantList &binds,
+                                   const std::function<void(const QStringList &names)> &columns, const RowReader &row)
+{
+    return m_connection->each(
+        sql, binds,
+        [&columns](const std::vector<sqlitedetail::ColumnInfo> &info) {
+            if (!columns)
+                return;
+            QStringList names;
+            names.reserve(qsizetype(info.size()));
+            for (const sqlitedetail::ColumnInfo &column : info)
+                names << column.name;
+            columns(names);
+        },
+        row);
 }
 
 std::unique_ptr<SQLitePreparedStatement> SQLiteDatabase::Prepare(const QString &sql)

@@ -5,7 +5,10 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
+
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -47,6 +50,8 @@ public:
     // SQLITE_CANTOPEN). A file that is not a database fails with SQLITE_NOTADB (26). An open
     // connection stays as it is, uncommitted changes included.
     bool Connect();
+    // Opens the existing file for reading only (SQLite refuses every write, whatever the statement).
+    bool ConnectForReading();
     // Creates the file and opens it; fails when the file exists already (so a file is never reset).
     bool CreateDatabaseFile();
     // Closes the connection; what was not committed is rolled back. Nothing when not open.
@@ -98,6 +103,12 @@ public:
     bool SQLExecute(const QString &sql, const QVariantList &binds = {});
     // Runs one query; null on failure. The record set stands on its first row.
     std::unique_ptr<RecordSet> SQLSelect(const QString &sql, const QVariantList &binds = {});
+    // Runs one query and hands its rows one at a time, keeping none: the column names (as the statement names
+    // them) first, then each row as SQLite's statement standing on it; a row returning false ends the run, which
+    // then succeeds. For a reader that passes the rows on.
+    using RowReader = std::function<bool(sqlite3_stmt *row)>;
+    bool SQLSelectEach(const QString &sql, const QVariantList &binds, const std::function<void(const QStringList &names)> &columns,
+                       const RowReader &row);
     // A statement prepared once and run many times with new binds; null on failure.
     std::unique_ptr<SQLitePreparedStatement> Prepare(const QString &sql);
 

@@ -2,6 +2,8 @@
 
 #include <QDeadlineTimer>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <thread>
 
@@ -35,4 +37,15 @@ bool CommitPause::begin()
 void CommitPause::end()
 {
     m_stepping.store(false);
+}
+
+bool CommitPause::givenUp(qint64 timeLimitMs, std::chrono::steady_clock::time_point begun, int &code, QString &message)
+{
+    if (timeLimitMs <= 0 || std::chrono::steady_clock::now() - begun < std::chrono::milliseconds(timeLimitMs))
+        return false;
+    code = SQLITE_INTERRUPT;
+    message = QStringLiteral("The query was stopped after %1 ms, the time limit for SQL read from a file, as the "
+                             "project's changes kept it from finishing")
+                  .arg(timeLimitMs);
+    return true;
 }

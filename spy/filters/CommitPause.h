@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include <atomic>
+#include <chrono>
 #include <functional>
 
 // How a run that reads the project file over a connection of its own gives way to a commit on another: the commit
@@ -21,6 +24,11 @@ public:
     // runs again from its start, and its failure is not delivered.
     bool stoppedStatement() const { return m_stopped; }
     void reset() { m_stopped = false; }
+
+    // Whether a statement that commits have stopped again and again since it first began has waited past its time
+    // limit (ms; 0: none, and it never gives up): it then ends as its limit ends it, with code and message set so.
+    // It arrives within about its own time and its limit, however the commits come.
+    static bool givenUp(qint64 timeLimitMs, std::chrono::steady_clock::time_point begun, int &code, QString &message);
 
 private:
     // Each side sets its flag, then reads the other's: either the run starts nothing, or pause() sees the statement

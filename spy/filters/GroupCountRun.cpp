@@ -1,6 +1,7 @@
 #include "GroupCountRun.h"
 
 #include <platform/CooperativeLock.h>
+#include <platform/QueryProcess.h>
 #include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
 
@@ -9,7 +10,8 @@
 #include <utility>
 
 GroupCountRun::GroupCountRun(QString file, Counted counted)
-    : m_file(std::move(file)), m_counted(std::move(counted)), m_receiver(std::make_unique<QObject>())
+    : m_file(std::move(file)), m_counted(std::move(counted)), m_process(std::make_unique<platform::QueryProcess>(m_file)),
+      m_receiver(std::make_unique<QObject>())
 {
 }
 
@@ -23,7 +25,13 @@ void GroupCountRun::count(qint64 key, const SpyQuery::Statement &statement, bool
     drop(key);
     const quint64 id = m_nextId++;
     m_asked.insert(key, id);
-    m_queue.push_back({key, id, statement, limited, timeLimitMs});
+    Job job;
+    job.key = key;
+    job.id = id;
+    job.statement = statement;
+    job.limited = limited;
+    job.timeLimitMs = timeLimitMs;
+    m_queue.push_back(std::move(job));
     if (State() == ThreadState::NotRunning)
         Start();
 }
@@ -39,17 +47,15 @@ void GroupCountRun::stop()
 {
     m_asked.clear();
     m_queue.clear();
-    if (m_running)
-        m_running->Interrupt();
+    if (m_runningDropped)
+        m_runningDropped->store(true);
+    interruptRunning();
     KillAndWait();
 }
 
 void GroupCountRun::pause()
 {
-    m_commitPause.pause([this] {
-        if (m_running)
-            m_running->Interrupt();
-    });
+    m_commitPause.pause([this] { interruptRunning(); });
 }
 
 void GroupCountRun::resume()
@@ -59,7 +65,21 @@ void GroupCountRun::resume()
 
 void GroupCountRun::interrupt(qint64 key)
 {
-    if (m_running && m_runningKey == key)
+    if (m_runningKey != key || !m_runningDropped)
+        return;
+    m_runningDropped->store(true);
+    interruptRunning();
+}
+
+void GroupCountRun::interruptRunning()
+{
+    if (!m_running)
+        return;
+    // The process's query ends at once, and its drop mark holds one that has not started yet; the connection's
+    // statement ends at its next look at the interrupt.
+    if (m_runningStored)
+        m_process->Stop();
+    else
         m_running->Interrupt();
 }
 
@@ -86,25 +106,36 @@ void GroupCountRun::Run()
     EndIfKilled();
     // Counts only read: whatever a statement holds, the connection takes nothing else.
     db.SetReadOnly(true);
-    const qint64 steps = db.ReadOnlyStepLimit();
     while (!m_queue.empty()) {
         Job job = std::move(m_queue.front());
         m_queue.pop_front();
         Outcome outcome;
         outcome.timeLimitMs = job.limited ? job.timeLimitMs : 0;
-        if (connected) {
-            db.SetReadOnlyStepLimit(job.limited ? steps : 0);
-            db.SetReadOnlyTimeLimit(job.limited ? job.timeLimitMs : 0);
+        if (job.limited || connected) {
             m_running = &db;
+            m_runningStored = job.limited;
             m_runningKey = job.key;
+            m_runningDropped = job.dropped;
             m_commitPause.reset();
+            if (!job.begun)
+                job.begun = std::chrono::steady_clock::now();
             bool paused = false;
             {
-                // The steps touch only this run's connection and the job's copy of the statement, and may take
-                // up to the time limit: the other threads go on meanwhile.
+                // The statement touches only the process or this run's connection and the job's copy of the
+                // statement, and may take up to the time limit: the other threads go on meanwhile.
                 const platform::CooperativeLock::Unlocked unlocked;
                 paused = !m_commitPause.begin();
-                if (!paused) {
+                if (!paused && job.limited) {
+                    platform::QueryProcess::Result result
+                        = m_process->Select(job.statement.sql, job.statement.binds, job.timeLimitMs, job.dropped.get());
+                    outcome.ok = result.ok;
+                    outcome.code = result.code;
+                    outcome.message = result.message;
+                    if (result.ok && result.rows)
+                        outcome.count = result.rows->Eof() ? 0 : result.rows->IdxField(1).Int64Value();
+                } else if (!paused) {
+                    db.SetReadOnlyStepLimit(0);
+                    db.SetReadOnlyTimeLimit(0);
                     std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(job.statement.sql, job.statement.binds);
                     if (rs) {
                         outcome.ok = true;
@@ -117,14 +148,20 @@ void GroupCountRun::Run()
                 m_commitPause.end();
             }
             m_running = nullptr;
+            m_runningDropped.reset();
             EndIfKilled();
             if (paused || (!outcome.ok && m_commitPause.stoppedStatement())) {
                 // Stopped for a commit, which has ended by now (it held the lock): counted again from the start,
-                // unless asked for again or dropped since.
+                // unless asked for again or dropped since. Commits that keep coming for longer than its time limit
+                // end it as the limit does, so that it is told ("?") and counted again later.
                 const auto asked = m_asked.constFind(job.key);
-                if (asked != m_asked.constEnd() && *asked == job.id)
+                if (asked == m_asked.constEnd() || *asked != job.id)
+                    continue;
+                if (!CommitPause::givenUp(job.limited ? job.timeLimitMs : 0, *job.begun, outcome.code, outcome.message)) {
                     m_queue.push_front(std::move(job));
-                continue;
+                    continue;
+                }
+                outcome.ok = false;
             }
         } else {
             outcome.code = db.ErrorCode();

@@ -51,6 +51,9 @@ QString failureCause(int code, const QString &message)
         return message.trimmed().isEmpty() ? what + QLatin1Char('.')
                                            : what + QStringLiteral(" (") + message.trimmed() + QStringLiteral(").");
     }
+    // The process that runs it crashed on it (a stack overflow in a deep pattern, say): told in its own words.
+    if (told.startsWith(QLatin1String("The condition could not be run")))
+        return told;
     switch (code & 0xff) {
     case SQLITE_ERROR:
         return told.isEmpty() ? QStringLiteral("SQLite cannot read its query.")

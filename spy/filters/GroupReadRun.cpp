@@ -2,6 +2,7 @@
 
 #include <db/DBAnalyze.h>
 #include <platform/CooperativeLock.h>
+#include <platform/QueryProcess.h>
 #include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
 
@@ -19,7 +20,11 @@ constexpr int kInterruptAgainMs = 10;
 
 } // namespace
 
-GroupReadRun::GroupReadRun(QString file) : m_file(std::move(file)), m_receiver(std::make_unique<QObject>()) {}
+GroupReadRun::GroupReadRun(QString file)
+    : m_file(std::move(file)), m_process(std::make_unique<platform::QueryProcess>(m_file)),
+      m_receiver(std::make_unique<QObject>())
+{
+}
 
 GroupReadRun::~GroupReadRun()
 {
@@ -59,7 +64,7 @@ void GroupReadRun::stop()
         m_runningDropped->store(true);
     // The statement ends at the interrupt; one that has not taken its first step yet would not see a single one.
     while (m_running) {
-        m_running->Interrupt();
+        interruptRunning();
         const platform::CooperativeLock::Unlocked unlocked; // the run takes the lock to leave its statement
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -68,10 +73,7 @@ void GroupReadRun::stop()
 
 void GroupReadRun::pause()
 {
-    m_commitPause.pause([this] {
-        if (m_running)
-            m_running->Interrupt();
-    });
+    m_commitPause.pause([this] { interruptRunning(); });
 }
 
 void GroupReadRun::resume()
@@ -83,8 +85,20 @@ void GroupReadRun::interruptDropped()
 {
     if (!m_running || !m_runningDropped || !m_runningDropped->load())
         return;
-    m_running->Interrupt();
+    interruptRunning();
+    if (m_runningStored)
+        return; // the drop mark holds a query that has not started yet
     QTimer::singleShot(kInterruptAgainMs, m_receiver.get(), [this] { interruptDropped(); });
+}
+
+void GroupReadRun::interruptRunning()
+{
+    if (!m_running)
+        return;
+    if (m_runningStored)
+        m_process->Stop();
+    else
+        m_running->Interrupt();
 }
 
 void GroupReadRun::deliver(qint64 key, quint64 id, const Done &done, const Outcome &outcome)
@@ -112,24 +126,25 @@ void GroupReadRun::Run()
         }
         // Reads only: whatever a statement holds, the connection takes nothing else.
         m_db->SetReadOnly(true);
-        m_steps = m_db->ReadOnlyStepLimit();
+        m_db->SetReadOnlyStepLimit(0);
+        m_db->SetReadOnlyTimeLimit(0);
         EndIfKilled();
     }
     platform::SQLiteDatabase &db = *m_db;
     const bool connected = m_connected;
-    const qint64 steps = m_steps;
     while (!m_queue.empty()) {
         Job job = std::move(m_queue.front());
         m_queue.pop_front();
         Outcome outcome;
-        if (connected) {
-            const bool limited = job.statement.stored;
-            db.SetReadOnlyStepLimit(limited ? steps : 0);
-            db.SetReadOnlyTimeLimit(limited ? job.timeLimitMs : 0);
+        const bool stored = job.statement.stored;
+        if (stored || connected) {
             m_running = &db;
+            m_runningStored = stored;
             m_runningKey = job.key;
             m_runningDropped = job.dropped;
             m_commitPause.reset();
+            if (!job.begun)
+                job.begun = std::chrono::steady_clock::now();
             bool paused = false;
             {
                 // The steps and the reader touch only this run's connection, the job's copy of the statement and
@@ -139,7 +154,15 @@ void GroupReadRun::Run()
                     // The rows are read whole here: the file's read lock ends with the statement.
                     paused = !m_commitPause.begin();
                     std::unique_ptr<platform::RecordSet> rs;
-                    if (!paused) {
+                    if (!paused && stored) {
+                        platform::QueryProcess::Result result = m_process->Select(
+                            job.statement.sql, job.statement.binds, job.timeLimitMs, job.dropped.get());
+                        rs = std::move(result.rows);
+                        if (!result.ok) {
+                            outcome.code = result.code;
+                            outcome.message = result.message;
+                        }
+                    } else if (!paused) {
                         rs = db.SQLSelect(job.statement.sql, job.statement.binds);
                         if (!rs) {
                             outcome.code = db.ErrorCode();
@@ -162,11 +185,16 @@ void GroupReadRun::Run()
             EndIfKilled();
             if (paused || (!outcome.ok && m_commitPause.stoppedStatement())) {
                 // Stopped for a commit, which has ended by now unless it waits out its busy time-out: read again
-                // from the start, unless asked for again or dropped since.
+                // from the start, unless asked for again or dropped since. Commits that keep coming for longer than
+                // its time limit end it as the limit does.
                 const auto asked = m_asked.constFind(job.key);
-                if (asked != m_asked.constEnd() && *asked == job.id && !job.dropped->load())
+                if (asked == m_asked.constEnd() || *asked != job.id || job.dropped->load())
+                    continue;
+                if (!CommitPause::givenUp(job.timeLimitMs, *job.begun, outcome.code, outcome.message)) {
                     m_queue.push_front(std::move(job));
-                continue;
+                    continue;
+                }
+                outcome.ok = false;
             }
         } else {
             outcome.code = db.ErrorCode();

@@ -35,7 +35,8 @@ protected:
     {
         return {sql, binds, false, true};
     }
-    bool done() { return testsupport::waitUntil([this] { return !m_run->pending(); }, 10000); }
+    // A wait with room for a loaded machine: one case fills a gigabyte before its process is stopped.
+    bool done() { return testsupport::waitUntil([this] { return !m_run->pending(); }, 60000); }
 
     std::unique_ptr<GroupCountRun> m_run;
     QHash<qint64, GroupCountRun::Outcome> m_outcomes;
@@ -51,9 +52,9 @@ TEST_F(GroupCountRunTest, CountsArriveOnTheMainThreadAndFailuresCarryTheirCause)
     m_run->count(4, statement(QStringLiteral("SELECT count(*) FROM urls WHERE load_extension('x') IS NULL")), true, 1000);
     // Stopped at its time limit: how far it gets is the machine's doing, not the condition's.
     m_run->count(5, statement(QStringLiteral("SELECT count(*) FROM urls WHERE length(printf('%4000000s', url)) > 0")), true, 1);
-    // Stopped at the memory limit: twenty values of 16 MB held at once, each under the length cap.
+    // Stopped at the memory limit of its process: 127 values of 16 MB held at once, each under the length cap.
     QStringList values;
-    for (int k = 0; k < 20; ++k)
+    for (int k = 0; k < 127; ++k)
         values << QStringLiteral("printf('%.*c', %1, 'a')").arg(16000000 + k);
     m_run->count(6, statement(QStringLiteral("SELECT count(*) FROM urls WHERE length(max(%1)) > 0").arg(values.join(u','))), true, 60000);
     EXPECT_TRUE(m_run->pending(1));
@@ -74,7 +75,7 @@ TEST_F(GroupCountRunTest, CountsArriveOnTheMainThreadAndFailuresCarryTheirCause)
                                                         "(not authorized to use function: load_extension)."},
                           {5, SQLITE_INTERRUPT, "It asked for too much work and was stopped. The query was stopped after 1 ms", true},
                           {6, SQLITE_INTERRUPT, "It asked for too much work and was stopped. The query was stopped when it needed "
-                                                "more than 256 MiB of memory", true}};
+                                                "more than 1024 MiB of memory", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_FALSE(m_outcomes[c.key].ok);

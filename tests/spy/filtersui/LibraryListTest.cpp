@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -519,4 +521,43 @@ TEST_F(LibraryListTest, AGroupStoppedAtItsLimitRunsAgainUnderAnotherLimitAndAtAR
     EXPECT_TRUE(known(broken));
     ASSERT_TRUE(testsupport::deliverQueued());
     EXPECT_TRUE(m_asked.empty());
+}
+
+// A group that takes a second or more to count, while the project commits a change every 300 ms for far longer than
+// the group's time limit: each commit is written at once and without a box, and the count still arrives (a number,
+// or "?" as a limit's stop) within about its own time and its limit.
+TEST_F(LibraryListTest, ACountArrivesWhileCommitsKeepComing)
+{
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 3000);
+    for (int i = 0; i < 300; ++i)
+        addUrl({{QStringLiteral("url"), QStringLiteral("http://slow%1.example/").arg(i)}, {QStringLiteral("pageRank"), -1}});
+    ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Slow"), QStringLiteral("pageRank < 0 AND length(printf('%4000000s', url)) > 0"),
+                                  QStringLiteral("url")));
+    ASSERT_TRUE(m_db->CommitDB());
+    m_list.reset();
+    QElapsedTimer timer;
+    timer.start();
+    open();
+    qint64 slowestCommit = 0;
+    QTimer commits;
+    commits.setInterval(300);
+    QObject::connect(&commits, &QTimer::timeout, [&] {
+        if (timer.elapsed() > 12000)
+            return commits.stop();
+        ASSERT_TRUE(m_db->SQLExecute(QStringLiteral("UPDATE urls SET incomingLinks = incomingLinks + 1 WHERE urlid = 1")));
+        QElapsedTimer commit;
+        commit.start();
+        EXPECT_TRUE(m_db->CommitDB());
+        slowestCommit = qMax(slowestCommit, commit.elapsed());
+    });
+    commits.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_list->GetCountForGroup(3) != QStringLiteral("\u2026"); }, 20000));
+    EXPECT_LT(timer.elapsed(), 8000);
+    EXPECT_TRUE(m_list->GetCountForGroup(3) == QLatin1String("300") || m_list->GetCountForGroup(3) == QLatin1String("?"))
+        << m_list->GetCountForGroup(3).toStdString();
+    commits.stop();
+    EXPECT_LT(slowestCommit, 1500);
+    ASSERT_TRUE(testsupport::deliverQueued());
+    for (const platform::Dialogs::Request &told : m_asked)
+        EXPECT_FALSE(told.explanation.contains(QStringLiteral("locked"))) << told.explanation.toStdString();
 }

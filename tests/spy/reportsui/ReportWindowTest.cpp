@@ -19,8 +19,11 @@
 #include <ui/TigerButton.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -421,4 +424,53 @@ TEST_F(ReportWindowTest, UntitledOpensTheOneSummaryTable)
     EXPECT_TRUE(table->AddRemoveButtons1()->AddEnabled());
     list->setListIndex(-1);
     EXPECT_FALSE(table->AddRemoveButtons1()->RemoveEnabled());
+}
+
+namespace {
+
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+// A section whose condition copies a 16 MB title 127 times, built while a change of the project is pending: the
+// change is committed first and the section runs in its process, which is stopped at its memory bound; the page
+// holds the other sections, and the window's memory grows by less than 300 MiB.
+TEST_F(ReportWindowTest, AHungrySectionBuiltWithAChangePendingTakesNoMemoryOfTheWindows)
+{
+    addUrl({{QStringLiteral("url"), QStringLiteral("http://long.example/")}, {QStringLiteral("title"), QString(16000000, QLatin1Char('t'))}});
+    ASSERT_TRUE(m_db->CommitDB());
+    QStringList copies;
+    for (int k = 0; k < 127; ++k)
+        copies << QStringLiteral("upper(title) || '%1'").arg(k);
+    const ReportTemplatePtr hungry = storedTemplate(QStringLiteral("Hungry"), {QStringLiteral("a.example")});
+    hungry->AddFilter(std::make_shared<FilterDetails>(QStringLiteral("Copies"), true, QStringList{QStringLiteral("url")},
+                                                      QStringLiteral("length(max(%1)) > 0").arg(copies.join(QLatin1Char(',')))));
+    ReportTemplates::Save({hungry});
+    m_db->setInHibitMsgBox(true);
+    WNDSpyReports &w = open(projectA);
+    addUrl({{QStringLiteral("url"), QStringLiteral("http://a.example/pending")}}); // not committed yet
+
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    const qint64 before = statusKb("VmRSS:");
+    w.chooseTemplateRow(2);
+    EXPECT_EQ(titles(w), (QStringList{QStringLiteral("a.example"), QStringLiteral("Copies")}));
+    EXPECT_TRUE(w.pageSource().contains(QStringLiteral("http://a.example/pending"))) << "the pending change was committed first";
+    EXPECT_EQ(headings(w.pageSource(), QStringLiteral("Copies")), 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(statusKb("VmHWM:") - before, 300 * 1024); // 2,067 MiB when it ran on the window's connection
+#else
+    (void)before;
+#endif
+    EXPECT_EQ(m_db->LastErrorCode(), SQLITE_INTERRUPT);
 }

@@ -11,10 +11,16 @@
 #include <platform/ui/Toolbar.h>
 #include <ui/TBCocoaSearchField.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -950,4 +956,164 @@ TEST_F(SpyWindowTest, EveryColumnStaysAsWideAsItsHeading)
     ASSERT_EQ(widths.size(), list.ColumnCount());
     for (int c = 0; c < list.ColumnCount(); ++c)
         EXPECT_TRUE(uncut(c, widths[c].toInt())) << list.Heading(c).toStdString();
+}
+
+namespace {
+
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// The peak of the application's memory from now on is read by statusKb("VmHWM:").
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// A urls row with a title of its own (a long one).
+void addUrlTo(DBAnalyze &db, const QString &title)
+{
+    ASSERT_TRUE(db.SQLExecute(QStringLiteral("INSERT INTO urls (url, title, incomingLinks) VALUES ('http://long.example/', ?, 0)"),
+                              {title}));
+}
+
+// The processes this one started to run SQL read from a file.
+QList<pid_t> queryProcesses()
+{
+    QList<pid_t> found;
+    for (const QFileInfo &entry : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(entry.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (text.contains("(orvanta-query)") && fields.size() > 1 && fields[1].toLongLong() == ::getpid())
+            found << pid_t(entry.fileName().toLongLong());
+    }
+    return found;
+}
+
+// A condition whose one row runs a long straight line of calls that SQLite looks at no interrupt between.
+QString straightRun(int terms)
+{
+    QStringList calls;
+    for (int i = 0; i < terms; ++i)
+        calls << QStringLiteral("instr(title, 'z' || substr(url, 1, 0)) = 0");
+    return calls.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+// One row's straight run of calls (a 16 MB title, 400 calls a row) under the default ten-second limit, counted and read
+// at once: a commit meanwhile is written without a box and at once, and the window closes at once.
+TEST_F(SpyWindowTest, OneRowsStraightRunOfCallsHoldsNeitherACommitNorTheClose)
+{
+    addUrlTo(db(), QString(16000000, QLatin1Char('y')));
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Run"), straightRun(400), QStringLiteral("url,title")));
+    db().CommitDB();
+    open();
+    pressGroup(groupRow(QStringLiteral("Run")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->reader()->stepping(); }));
+    ASSERT_TRUE(m_window->LSTGroups->CountsPending());
+
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(db().SQLExecute(QStringLiteral("UPDATE urls SET incomingLinks = 7 WHERE urlid = 1")));
+    EXPECT_TRUE(db().CommitDB());
+    EXPECT_LT(timer.elapsed(), 1500);
+    EXPECT_TRUE(m_asked.empty()) << m_asked.front().message.toStdString();
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->reader()->stepping(); })) << "read again";
+    timer.restart();
+    EXPECT_TRUE(m_window->close());
+    m_window.reset();
+    EXPECT_LT(timer.elapsed(), 500);
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_TRUE(m_asked.empty());
+}
+
+// What stored conditions take is their process's, whatever the shape, never the window's: a count and a read of
+// conditions that copy a 16 MB title 127 times at once, and a condition of 15 MB to parse. Each is stopped in words
+// (a limit's failure); the window's memory grows by less than 300 MiB.
+TEST_F(SpyWindowTest, AHungryConditionsMemoryIsItsProcesssNeverTheWindows)
+{
+    // The Library lists no title: its own read of the long one is no stored SQL's.
+    Preferences::setStringValue(QString::fromLatin1(PreferenceKeys::kDefaultColumns), QStringLiteral("url,incomingLinks"));
+    addUrlTo(db(), QString(16000000, QLatin1Char('y')));
+    QStringList copies;
+    for (int k = 0; k < 127; ++k)
+        copies << QStringLiteral("upper(title) || '%1'").arg(k);
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Copies"), QStringLiteral("length(max(%1)) > 0").arg(copies.join(QLatin1Char(','))),
+                                 QStringLiteral("url")));
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Copies too"),
+                                 QStringLiteral("length(max(%1)) > 1").arg(copies.join(QLatin1Char(','))), QStringLiteral("url")));
+    QString parse = QStringLiteral("urlid + 0 IN (0");
+    for (int k = 1; k < 2000000; ++k)
+        parse += QLatin1Char(',') + QString::number(k);
+    parse += QLatin1Char(')');
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Parse"), parse, QStringLiteral("url")));
+    parse.clear();
+    db().CommitDB();
+    resetPeakMemory();
+    const qint64 before = statusKb("VmRSS:");
+    open();
+    pressGroup(groupRow(QStringLiteral("Copies too")));
+    // Each hungry one fills a gigabyte in its process before it is stopped: room for a loaded machine.
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !m_window->LSTGroups->CountsPending() && !m_window->isReading(); }, 120000));
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Copies"))), QStringLiteral("?"));
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Parse"))), QStringLiteral("301"));
+    clickGroup(groupRow(QStringLiteral("Parse")));
+    EXPECT_EQ(m_window->LSTResults->ListCount(), 301);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(statusKb("VmHWM:") - before, 300 * 1024);
+#else
+    (void)before;
+#endif
+    ASSERT_TRUE(testsupport::deliverQueued());
+    ASSERT_FALSE(m_asked.empty());
+    for (const platform::Dialogs::Request &told : m_asked)
+        EXPECT_TRUE(told.explanation.contains(QStringLiteral("needed more than"))) << told.explanation.toStdString();
+}
+
+// A pattern as deep as SQLite takes recurses in its process, with room for it: counted. A process that crashes on
+// a condition all the same (killed here by the signal a stack overflow raises) is told as a condition that could not
+// be run, and the window goes on, its next read in a new process.
+TEST_F(SpyWindowTest, AConditionThatCrashesItsProcessIsToldAndTheWindowGoesOn)
+{
+    QString deep = QStringLiteral("title LIKE '");
+    for (int i = 0; i < 24999; ++i)
+        deep += QStringLiteral("%a");
+    deep += QLatin1Char('\'');
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Deep"), deep, QStringLiteral("url")));
+    addUrlTo(db(), QString(16000000, QLatin1Char('y')));
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Run"), straightRun(400), QStringLiteral("url")));
+    db().CommitDB();
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 60000);
+    open();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Deep"))) == QLatin1String("0"); }, 20000));
+    pressGroup(groupRow(QStringLiteral("Run")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->reader()->stepping(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queryProcesses().size() >= 2; })) << "a count and a read";
+    for (const pid_t pid : queryProcesses())
+        ::kill(pid, SIGSEGV);
+    ASSERT_TRUE(counted());
+    ASSERT_TRUE(listed());
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Run"))), QStringLiteral("?"));
+    EXPECT_EQ(m_window->LSTResults->emptyText(), QStringLiteral("This group could not be run."));
+    ASSERT_FALSE(m_asked.empty());
+    for (const platform::Dialogs::Request &told : m_asked)
+        EXPECT_TRUE(told.explanation.contains(QStringLiteral("The condition could not be run")))
+            << told.message.toStdString() << ": " << told.explanation.toStdString();
+    clickGroup(groupRow(QStringLiteral("Big")));
+    EXPECT_EQ(m_window->LSTResults->ListCount(), 49);
 }

@@ -1,0 +1,102 @@
+// What a statement of SQL read from a file costs in its process (platform::QueryProcess, orvanta-query) against the
+// same statement on a read-only connection in the application's own process, as it ran before, over a generated spy
+// project of 100,000 URLs with all 28 columns filled: a group's count, a selection's read of every row with the
+// default columns, a count list's grouping, and the start of a process. Five rounds in turn, medians compared.
+// Build with -DORVANTA_BENCH=ON; not run by CI. ORVANTA_BENCH_URLS sets the URL count (100000).
+#include "Comparison.h"
+
+#include <spy/window/SpySampleProject.h>
+
+#include <db/DBAnalyze.h>
+#include <db/records/mSPY.h>
+#include <platform/FolderItem.h>
+#include <platform/QueryProcess.h>
+#include <platform/RecordSet.h>
+#include <platform/SQLiteDatabase.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kRounds = 5;
+
+int urlCount()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("ORVANTA_BENCH_URLS", &ok);
+    return ok && n > 0 ? n : 100000;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    mSPY::CreateHeadingMaps();
+    QTemporaryDir dir;
+    {
+        DBAnalyze db;
+        db.NewDB(QStringLiteral("spy.orvp"), platform::FolderItem(dir.path()));
+        db.setInHibitMsgBox(true);
+        SpySampleProject::fill(db, urlCount(), 7, QDateTime::currentDateTime(), SpySampleProject::isoCountries());
+        if (db.LastErrorCode() != 0)
+            qFatal("could not make the spy project");
+        db.CommitDB();
+    }
+    const QString file = dir.filePath(QStringLiteral("spy.orvp"));
+    std::printf("%d URLs, 28 columns\n", urlCount());
+
+    platform::SQLiteDatabase own;
+    own.SetDatabaseFile(file);
+    if (!own.Connect())
+        qFatal("could not open the spy project");
+    own.SQLExecute(QStringLiteral("PRAGMA cache_size=-65536"));
+    own.SetReadOnly(true);
+    platform::QueryProcess process(file);
+
+    struct Case
+    {
+        const char *name;
+        QString sql;
+        int rows; // at least
+    };
+    const Case cases[] = {
+        {"count", QStringLiteral("SELECT count(*) FROM urls WHERE (url  LIKE '%a%' AND pageRank  > 2)"), 1},
+        {"read_all_rows",
+         QStringLiteral("SELECT urls.urlid, url, pageRank, incomingLinks, title, country, ip, anchorText FROM urls "
+                        "WHERE (pageRank  >= 0)"),
+         urlCount() / 2},
+        {"analysis", QStringLiteral("SELECT country, count(*) FROM urls WHERE (pageRank  >= 0) GROUP BY country COLLATE NOCASE"), 2},
+    };
+    for (const Case &c : cases) {
+        int inProcess = 0, inItsOwn = 0;
+        const bench::Medians m = bench::interleaved(
+            c.name, kRounds,
+            [&] {
+                return bench::timeHere([&] {
+                    const platform::QueryProcess::Result result = process.Select(c.sql, {}, 0);
+                    inItsOwn = result.ok ? result.rows->RecordCount() : -1;
+                });
+            },
+            [&] {
+                return bench::timeHere([&] {
+                    std::unique_ptr<platform::RecordSet> rs = own.SQLSelect(c.sql);
+                    inProcess = rs ? rs->RecordCount() : -1;
+                });
+            });
+        if (inProcess != inItsOwn || inItsOwn < c.rows)
+            std::printf("%s: %d rows in the process, %d in ours\n", c.name, inItsOwn, inProcess);
+        bench::printRatio(c.name, m.ours, m.peer);
+    }
+    // A window's first statement starts its process.
+    std::vector<double> starts;
+    for (int i = 0; i < kRounds; ++i) {
+        platform::QueryProcess fresh(file);
+        starts.push_back(bench::timeHere([&] { fresh.Select(QStringLiteral("SELECT 1"), {}, 0); }).wall);
+    }
+    std::printf("process start and first statement: %.1f ms\n", bench::median(starts) * 1000);
+    return 0;
+}

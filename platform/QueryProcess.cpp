@@ -1,0 +1,344 @@
+#include "QueryProcess.h"
+
+#include "QueryProtocol_p.h"
+#include "RecordSet.h"
+#include "SQLiteConnection_p.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace platform {
+
+namespace {
+
+namespace qp = queryprotocol;
+using Clock = std::chrono::steady_clock;
+
+// How long a new process may take to open the file before it is given up.
+constexpr int kStartMs = 30000;
+// The process ends a statement at its time limit itself, looking at its clock between steps; it is killed this much
+// later, when one step outlasts the limit (one row's long run of calls).
+constexpr qint64 kKillAfterLimitMs = 200;
+constexpr const char *kProgramName = "orvanta-query";
+
+QString timeLimitMessage(qint64 ms)
+{
+    return QStringLiteral("The query was stopped after %1 ms, the time limit for SQL read from a file").arg(ms);
+}
+
+int remainingMs(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return int(std::clamp<qint64>(left, 0, 1000 * 1000));
+}
+
+} // namespace
+
+QueryProcess::QueryProcess(QString databaseFile, qint64 memoryLimit)
+    : m_file(std::move(databaseFile)), m_memoryLimit(memoryLimit)
+{
+}
+
+QueryProcess::~QueryProcess()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        killLocked();
+    }
+    closeSocket();
+}
+
+QString QueryProcess::Program()
+{
+    const QString given = qEnvironmentVariable("ORVANTA_QUERY_PROGRAM");
+    if (!given.isEmpty())
+        return given;
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kProgramName);
+        if (QFileInfo(beside).isExecutable())
+            return beside;
+    }
+    return QStringLiteral(ORVANTA_QUERY_PROGRAM_BUILT);
+}
+
+pid_t QueryProcess::ProcessId() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_pid;
+}
+
+bool QueryProcess::Running() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_selecting;
+}
+
+void QueryProcess::Stop()
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_selecting)
+        return;
+    m_stopped = true;
+    killLocked();
+}
+
+void QueryProcess::killLocked()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    // Reaped here, so that its locks on the file are gone when the caller goes on (a commit waits for them).
+    while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = -1;
+}
+
+void QueryProcess::closeSocket()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = -1;
+}
+
+bool QueryProcess::start(Result &result)
+{
+    int sockets[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+        result.code = SQLITE_CANTOPEN;
+        result.message = QStringLiteral("The process for SQL read from a file could not be started: ")
+                         + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const QByteArray program = QFile::encodeName(Program());
+    const QByteArray file = QFile::encodeName(m_file);
+    const QByteArray memory = QByteArray::number(m_memoryLimit);
+    const char *argv[] = {program.constData(), "--file", file.constData(), "--memory", memory.constData(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, sockets[1], 3); // dup2 drops close-on-exec from the copy
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, &attributes, const_cast<char **>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(sockets[1]);
+    if (spawned != 0) {
+        ::close(sockets[0]);
+        result.code = SQLITE_CANTOPEN;
+        result.message = QStringLiteral("The process for SQL read from a file (%1) could not be started: %2")
+                             .arg(QString::fromLocal8Bit(program), QString::fromLocal8Bit(std::strerror(spawned)));
+        return false;
+    }
+    m_socket = sockets[0];
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pid = pid;
+        if (m_stopped) // stopped while it was being started
+            killLocked();
+    }
+    // The process says whether it could open the file.
+    qp::FrameReader reader;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kStartMs);
+    char buffer[4096];
+    for (;;) {
+        bool damaged = false;
+        if (std::optional<qp::FrameReader::Item> item = reader.next(damaged)) {
+            const std::optional<qp::Outcome> hello
+                = item->type == qp::Frame::Hello ? qp::decodeOutcome(item->payload) : std::nullopt;
+            if (hello && hello->ok)
+                return true;
+            result.code = hello ? hello->code : SQLITE_ERROR;
+            result.message = hello ? hello->message : QStringLiteral("The process for SQL read from a file answered nonsense");
+            break;
+        }
+        pollfd wait{m_socket, POLLIN, 0};
+        const int rc = damaged ? 0 : ::poll(&wait, 1, remainingMs(deadline));
+        if (rc < 0 && errno == EINTR)
+            continue;
+        const ssize_t got = rc > 0 ? ::recv(m_socket, buffer, sizeof buffer, 0) : -1;
+        if (got > 0) {
+            reader.append(buffer, size_t(got));
+            continue;
+        }
+        result.code = SQLITE_CANTOPEN;
+        result.message = QStringLiteral("The process for SQL read from a file did not start");
+        break;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        killLocked();
+    }
+    closeSocket();
+    return false;
+}
+
+QueryProcess::Result QueryProcess::finish(Result result)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_stopped) {
+        result = Result();
+        result.code = SQLITE_INTERRUPT;
+        result.message = QStringLiteral("interrupted");
+        result.stopped = true;
+    }
+    m_selecting = false;
+    m_stopped = false;
+    return result;
+}
+
+QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList &binds, qint64 timeLimitMs,
+                                          const std::atomic<bool> *cancelled)
+{
+    Result result;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopped = cancelled && cancelled->load();
+        m_selecting = true;
+        if (m_pid <= 0 && m_socket >= 0) {
+            // Killed at the end of the last query: its socket goes, a new process comes.
+            ::close(m_socket);
+            m_socket = -1;
+        }
+    }
+    if (m_socket >= 0) {
+        // A process that ended while it waited (killed from outside) is no answer to this query: a new one is.
+        pollfd idle{m_socket, POLLIN, 0};
+        if (::poll(&idle, 1, 0) != 0) {
+            {
+                const std::lock_guard lock(m_mutex);
+                killLocked();
+            }
+            closeSocket();
+        }
+    }
+    if (m_socket < 0 && !start(result))
+        return finish(std::move(result));
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs + kKillAfterLimitMs);
+    auto ends = [&](int code, const QString &message) {
+        {
+            const std::lock_guard lock(m_mutex);
+            killLocked();
+        }
+        closeSocket();
+        result = Result();
+        result.code = code;
+        result.message = message;
+        return finish(std::move(result));
+    };
+    if (!qp::writeFrame(m_socket, qp::Frame::Query, qp::encode(qp::Query{sql, binds, timeLimitMs})))
+        return ends(SQLITE_ERROR, QStringLiteral("The condition could not be run: the process for SQL read from a "
+                                                 "file ended before it was given the query"));
+
+    auto rows = std::make_shared<sqlitedetail::ResultRows>();
+    int columns = -1;
+    qp::FrameReader reader;
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        bool damaged = false;
+        while (std::optional<qp::FrameReader::Item> item = reader.next(damaged)) {
+            switch (item->type) {
+            case qp::Frame::Columns:
+                if (const std::optional<QStringList> names = qp::decodeColumns(item->payload)) {
+                    columns = int(names->size());
+                    for (const QString &name : *names)
+                        rows->columns.push_back({name, {}});
+                } else {
+                    damaged = true;
+                }
+                break;
+            case qp::Frame::Rows:
+                damaged = columns <= 0 || !qp::decodeRows(item->payload, columns, rows->rows);
+                break;
+            case qp::Frame::End: {
+                const std::optional<qp::Outcome> end = qp::decodeOutcome(item->payload);
+                if (!end) {
+                    damaged = true;
+                    break;
+                }
+                result.ok = end->ok;
+                result.code = end->code;
+                result.message = end->message;
+                if (end->ok)
+                    result.rows = std::make_unique<RecordSet>(std::move(rows), std::weak_ptr<sqlitedetail::Connection>());
+                else if (end->code == SQLITE_INTERRUPT && !end->message.startsWith(QLatin1String("The query was stopped"))) {
+                    // Interrupted inside without a word: a fresh process for the next query.
+                    const std::lock_guard lock(m_mutex);
+                    killLocked();
+                }
+                return finish(std::move(result));
+            }
+            default:
+                damaged = true;
+            }
+            if (damaged)
+                break;
+        }
+        if (damaged)
+            return ends(SQLITE_ERROR, QStringLiteral("The condition could not be run: the process for SQL read from a "
+                                                     "file answered what is no answer"));
+        pollfd wait{m_socket, POLLIN, 0};
+        const int rc = ::poll(&wait, 1, timeLimitMs > 0 ? remainingMs(deadline) : -1);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc == 0)
+            return ends(SQLITE_INTERRUPT, timeLimitMessage(timeLimitMs));
+        const ssize_t got = rc > 0 ? ::recv(m_socket, buffer.data(), buffer.size(), 0) : -1;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got > 0) {
+            reader.append(buffer.data(), size_t(got));
+            continue;
+        }
+        // The process has gone: killed by Stop(), or ended of itself (a crash, the memory bound outside SQLite).
+        int status = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_pid > 0) {
+                while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+                }
+                m_pid = -1;
+            }
+        }
+        closeSocket();
+        result = Result();
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+            // Not ours (ours reap their kill): the system's, as when memory runs short. Not the condition's doing.
+            result.code = SQLITE_INTERRUPT;
+            result.message = QStringLiteral("The query was stopped when the system ended the process for SQL read from "
+                                            "a file (signal 9), as it does when memory runs short");
+        } else {
+            result.code = SQLITE_ERROR;
+            result.message = WIFSIGNALED(status)
+                                 ? QStringLiteral("The condition could not be run: the process for SQL read from a file "
+                                                  "ended at signal %1 (%2)")
+                                       .arg(WTERMSIG(status))
+                                       .arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))))
+                                 : QStringLiteral("The condition could not be run: the process for SQL read from a file "
+                                                  "ended without an answer");
+        }
+        return finish(std::move(result));
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+class RecordSet;
+
+// Runs SQL read from a file (a spy group's condition, a report section) in a process of its own, orvanta-query,
+// which opens the database file for reading only and runs one query at a time under the read-only authorizer.
+// The operating system holds the limits whatever the query does: the process is killed at the time limit and
+// at Stop() (its locks on the file die with it), its memory is bounded, and a crash ends it alone. The process
+// is started at the first query and kept for the next ones, so its page cache stays warm; it is started again
+// after a kill. It reads what the file holds: changes not yet committed are not seen.
+//
+// Select() runs on one thread at a time and blocks it; Stop() may come from any thread.
+class QueryProcess final
+{
+public:
+    // The bound on the process's memory: room for the longest values a project holds (16 MiB) many times over,
+    // a sort or grouping over them and the page cache.
+    static constexpr qint64 kDefaultMemoryLimit = qint64(1) << 30;
+
+    struct Result
+    {
+        bool ok = false;
+        int code = 0; // SQLite's result code of a failure (9, SQLITE_INTERRUPT, for a limit or a stop)
+        QString message;
+        bool stopped = false; // ended by Stop() or by the caller's cancel flag
+        std::unique_ptr<RecordSet> rows;
+    };
+
+    explicit QueryProcess(QString databaseFile, qint64 memoryLimit = kDefaultMemoryLimit);
+    ~QueryProcess();
+    QueryProcess(const QueryProcess &) = delete;
+    QueryProcess &operator=(const QueryProcess &) = delete;
+
+    // Runs one query and returns its rows, all of them. timeLimitMs (0: none) counts from the query's sending: the
+    // process ends the statement there itself, and is killed a fifth of a second later if a step outlasts it; either
+    // way the query fails as the time limit's ("The query was stopped after …").
+    // cancelled, when given, is looked at as the query starts: a caller that sets it before calling Stop() ends
+    // the query whether Stop() came before its start or after.
+    Result Select(const QString &sql, const QVariantList &binds, qint64 timeLimitMs,
+                  const std::atomic<bool> *cancelled = nullptr);
+    // Ends the query running now at once: the process is killed, and gone (its locks with it) when this returns.
+    // Nothing when no query runs.
+    void Stop();
+    QString file() const { return m_file; }
+    // The process's id while it lives; -1 when none.
+    pid_t ProcessId() const;
+    // Whether a query runs now.
+    bool Running() const;
+
+    // The program: $ORVANTA_QUERY_PROGRAM, else orvanta-query beside the application's executable, else the one
+    // this build made.
+    static QString Program();
+
+private:
+    bool start(Result &result);
+    void killLocked();
+    void closeSocket();
+    Result finish(Result result);
+
+    const QString m_file;
+    const qint64 m_memoryLimit;
+    int m_socket = -1; // touched by the selecting thread only
+    mutable std::mutex m_mutex;
+    pid_t m_pid = -1;   // the live process, until reaped; under m_mutex
+    bool m_selecting = false;
+    bool m_stopped = false; // Stop() came during this query
+};
+
+} // namespace platform

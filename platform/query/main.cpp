@@ -1,0 +1,206 @@
+// orvanta-query: runs the SQL that a project file carries (spy groups' conditions, report sections), one query at
+// a time, for the application, which starts it with the file and a memory bound and talks to it over the socket
+// on descriptor 3 (platform/QueryProtocol_p.h). A process of its own, so that the operating system holds its
+// limits whatever the query does: the application kills it at its time limit, at a stop and before a commit
+// (its locks on the file die with it), its address space is bounded, and a crash (a stack overflow in a deep
+// pattern) is its own and no more.
+
+#include <platform/QueryProtocol_p.h>
+#include <platform/SQLiteDatabase.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+namespace qp = platform::queryprotocol;
+
+constexpr int kSocket = 3;
+// Deep patterns recurse: the queries run on a thread with room for them, whatever the shell's stack limit.
+constexpr size_t kQueryStack = 64u << 20;
+// Past what the process held at start and its memory bound: the query thread's stack and malloc's arenas.
+constexpr rlim_t kSlack = 256u << 20;
+
+struct Settings
+{
+    QString file;
+    qint64 memory = 0;
+};
+
+QString memoryMessage(qint64 bytes)
+{
+    return QStringLiteral("The query was stopped when it needed more than %1 MiB of memory, the memory limit for SQL "
+                          "read from a file")
+        .arg((bytes + (1 << 20) - 1) >> 20);
+}
+
+// The process's virtual size now, from /proc (0 when it cannot be read).
+rlim_t virtualSize()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = status.readAll();
+    const qsizetype at = text.indexOf("VmSize:");
+    if (at < 0)
+        return 0;
+    return rlim_t(text.mid(at + 7, text.indexOf('\n', at) - at - 7).trimmed().split(' ').value(0).toULongLong()) << 10;
+}
+
+void limitMemory(qint64 bytes)
+{
+    if (bytes <= 0)
+        return;
+    // SQLite's own allocations fail cleanly at the bound (SQLITE_NOMEM), which is told in words.
+    sqlite3_hard_heap_limit64(bytes);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Everything else the query makes the process take ends at the address space's bound. (AddressSanitizer
+    // reserves terabytes of shadow, so a sanitized build keeps SQLite's bound alone.)
+    if (const rlim_t base = virtualSize(); base > 0) {
+        const rlimit limit{base + rlim_t(bytes) + kSlack, base + rlim_t(bytes) + kSlack};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+#endif
+}
+
+bool readFrame(qp::FrameReader &reader, qp::FrameReader::Item &item)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        bool damaged = false;
+        if (std::optional<qp::FrameReader::Item> next = reader.next(damaged)) {
+            item = std::move(*next);
+            return true;
+        }
+        if (damaged)
+            return false;
+        const ssize_t got = ::recv(kSocket, buffer, sizeof buffer, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false; // the application has gone
+        reader.append(buffer, size_t(got));
+    }
+}
+
+qp::Outcome runQuery(platform::SQLiteDatabase &db, const qp::Query &query, qint64 memory, bool &sent)
+{
+    QByteArray batch;
+    int columns = 0;
+    sent = true;
+    const bool ok = db.SQLSelectEach(
+        query.sql, query.binds,
+        [&](const QStringList &names) {
+            columns = int(names.size());
+            sent = qp::writeFrame(kSocket, qp::Frame::Columns, qp::encode(names));
+        },
+        [&](sqlite3_stmt *row) {
+            if (!sent)
+                return false;
+            qp::appendRow(batch, row);
+            if (batch.size() >= qp::kRowBatch) {
+                sent = qp::writeFrame(kSocket, qp::Frame::Rows, batch);
+                batch.clear();
+            }
+            return sent;
+        });
+    if (sent && !batch.isEmpty())
+        sent = qp::writeFrame(kSocket, qp::Frame::Rows, batch);
+    Q_UNUSED(columns);
+    if (ok)
+        return {true, 0, {}};
+    if (db.ErrorCode() == SQLITE_NOMEM)
+        return {false, SQLITE_INTERRUPT, memoryMessage(memory)};
+    return {false, db.ErrorCode(), db.ErrorMessage()};
+}
+
+void *serve(void *data)
+{
+    const Settings &settings = *static_cast<const Settings *>(data);
+    platform::SQLiteDatabase db;
+    db.SetDatabaseFile(settings.file);
+    qp::Outcome hello{db.ConnectForReading(), db.ErrorCode(), db.ErrorMessage()};
+    if (hello.ok) {
+        db.SQLExecute(QStringLiteral("PRAGMA cache_size=-65536")); // as the project's own connection reads
+        // Only reading, and whatever a statement holds. Its memory is the process's own bound, held by the
+        // operating system; the application kills it past its time limit. The connection's own limits stay inside:
+        // the steps end a runaway loop long before, and the clock, looked at every 100 steps, ends a statement at its
+        // limit with its own message while a quick one never looks (the kill comes a little after).
+        db.SetReadOnly(true);
+        db.SetReadOnlyMemoryLimit(0);
+    }
+    if (!qp::writeFrame(kSocket, qp::Frame::Hello, qp::encode(hello)) || !hello.ok)
+        std::_Exit(0);
+    qp::FrameReader reader;
+    qp::FrameReader::Item item;
+    while (readFrame(reader, item)) {
+        std::optional<qp::Query> query = item.type == qp::Frame::Query ? qp::decodeQuery(item.payload) : std::nullopt;
+        if (!query)
+            break;
+        qp::Outcome outcome;
+        bool sent = true;
+        db.SetReadOnlyTimeLimit(query->timeLimitMs);
+        try {
+            outcome = runQuery(db, *query, settings.memory, sent);
+        } catch (const std::bad_alloc &) {
+            // Past the address space's bound outside SQLite: told as SQLite's own bound is, then a fresh process.
+            qp::writeFrame(kSocket, qp::Frame::End, qp::encode(qp::Outcome{false, SQLITE_INTERRUPT, memoryMessage(settings.memory)}));
+            std::_Exit(0);
+        }
+        if (!sent || !qp::writeFrame(kSocket, qp::Frame::End, qp::encode(outcome)))
+            break;
+    }
+    std::_Exit(0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::signal(SIGPIPE, SIG_IGN);
+    // Nothing of the application's but the socket: no file it holds open, no lock on it.
+    ::close_range(kSocket + 1, ~0U, 0);
+    Settings settings;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--file") == 0)
+            settings.file = QString::fromLocal8Bit(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--memory") == 0)
+            settings.memory = std::strtoll(argv[i + 1], nullptr, 10);
+    }
+    if (settings.file.isEmpty() || ::fcntl(kSocket, F_GETFD) < 0)
+        return 2;
+    limitMemory(settings.memory);
+
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kQueryStack);
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, serve, &settings) != 0)
+        return 3;
+    pthread_attr_destroy(&attributes);
+    // The application may end without a word (a crash, a kill): the process ends with it, mid-query too.
+    pollfd watch{kSocket, POLLRDHUP, 0};
+    for (;;) {
+        const int rc = ::poll(&watch, 1, -1);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc < 0 || (watch.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))
+            std::_Exit(0);
+    }
+}
