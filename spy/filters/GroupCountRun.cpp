@@ -104,8 +104,12 @@ void GroupCountRun::Run()
         connected = db.Connect();
     }
     EndIfKilled();
-    // Counts only read: whatever a statement holds, the connection takes nothing else.
+    // Counts only read: whatever a statement holds, the connection takes nothing else. Only the program's own
+    // statements run on it (a stored condition runs in the query process), with no limit but the authorizer's.
     db.SetReadOnly(true);
+    db.SetReadOnlyStepLimit(0);
+    db.SetReadOnlyTimeLimit(0);
+    db.SetReadOnlyMemoryLimit(0);
     while (!m_queue.empty()) {
         Job job = std::move(m_queue.front());
         m_queue.pop_front();
@@ -134,8 +138,6 @@ void GroupCountRun::Run()
                     if (result.ok && result.rows)
                         outcome.count = result.rows->Eof() ? 0 : result.rows->IdxField(1).Int64Value();
                 } else if (!paused) {
-                    db.SetReadOnlyStepLimit(0);
-                    db.SetReadOnlyTimeLimit(0);
                     std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(job.statement.sql, job.statement.binds);
                     if (rs) {
                         outcome.ok = true;

@@ -125,9 +125,12 @@ void GroupReadRun::Run()
                 m_db->SQLExecute(QStringLiteral("PRAGMA cache_size=-65536"));
         }
         // Reads only: whatever a statement holds, the connection takes nothing else.
+        // Only the program's own statements run here (a stored condition runs in the query process): no limit
+        // but the authorizer's, so that a grouping or a sort over long titles answers.
         m_db->SetReadOnly(true);
         m_db->SetReadOnlyStepLimit(0);
         m_db->SetReadOnlyTimeLimit(0);
+        m_db->SetReadOnlyMemoryLimit(0);
         EndIfKilled();
     }
     platform::SQLiteDatabase &db = *m_db;

@@ -57,7 +57,7 @@ public:
     void stop();
     bool pending(qint64 key) const { return m_asked.contains(key); }
     bool pending() const { return !m_asked.isEmpty(); }
-    // Whether a statement steps on the run's connection now.
+    // Whether a statement runs now, on the run's connection or in its query process.
     bool stepping() const { return m_running != nullptr; }
     // Before and after a commit on another connection to the file, as GroupCountRun's: a statement stopped for it
     // is read again from its start, and not handed over as a failure.
