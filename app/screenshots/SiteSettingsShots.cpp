@@ -8,6 +8,7 @@
 #include <foundation/Resources.h>
 #include <local/reportsui/WNDReports.h>
 #include <local/sitesettingsui/WNDSiteSettings.h>
+#include <platform/Dialogs.h>
 #ifdef ORVANTA_WEB_REPORT_VIEW
 #include <local/reportsweb/WebReportViewer.h>
 #include <ui/htmlviewer/HTMLViewer.h>
@@ -19,6 +20,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QBuffer>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -122,8 +124,8 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-// The window showing one tab; closed and deleted again after the grab.
-QImage settingsTab(int tab)
+// The window showing one tab, and its title; closed and deleted again after the grab.
+std::pair<QImage, QString> settingsTab(int tab)
 {
     WNDSiteSettings *window = WNDSiteSettings::Instance();
     window->ShowMe(project().db, platform::FolderItem(project().site()));
@@ -132,33 +134,85 @@ QImage settingsTab(int tab)
         window->LSTBlockedPages->setListIndex(1);
     settle();
     const QImage shot = window->grab().toImage();
+    const QString title = window->Title();
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return shot;
+    return {shot, title};
 }
 
-// Two tabs side by side on a 760-point canvas, with the window's title over each.
+// A title bar over a window's picture drawn at `left`, framed.
+void drawFramed(QPainter &painter, int left, const QImage &shot, const QString &title)
+{
+    const QSize size = shot.size() / shot.devicePixelRatio();
+    painter.fillRect(QRect(left, 12, size.width(), 22), QColor(0xD6, 0xD6, 0xD6));
+    painter.setPen(QColor(0x33, 0x33, 0x33));
+    painter.drawText(QRect(left, 12, size.width(), 22), Qt::AlignCenter, title);
+    painter.drawImage(QPoint(left, 34), shot);
+    painter.setPen(QColor(0x9A, 0x9A, 0x9A));
+    painter.drawRect(QRect(left - 1, 11, size.width() + 1, size.height() + 23));
+}
+
+// Two tabs side by side on a 760-point canvas, with the window's title (the tab and the project) over each.
 QImage twoTabs(int first, int second)
 {
-    const QImage a = settingsTab(first);
-    const QImage b = settingsTab(second);
+    const auto [a, titleA] = settingsTab(first);
+    const auto [b, titleB] = settingsTab(second);
     const qreal scale = a.devicePixelRatio();
-    const char *titles[] = {"Domain", "Robots", "Sitemap", "Header & Footer Code"};
     QImage canvas(QSize(760, 402 + 44) * scale, QImage::Format_ARGB32);
     canvas.setDevicePixelRatio(scale);
     canvas.fill(QColor(0xEC, 0xEC, 0xEC));
     QPainter painter(&canvas);
-    const int lefts[] = {40, 760 - 40 - 292};
-    const QImage *shots[] = {&a, &b};
-    const int tabs[] = {first, second};
-    for (int i = 0; i < 2; ++i) {
-        painter.fillRect(QRect(lefts[i], 12, 292, 22), QColor(0xD6, 0xD6, 0xD6));
-        painter.setPen(QColor(0x33, 0x33, 0x33));
-        painter.drawText(QRect(lefts[i], 12, 292, 22), Qt::AlignCenter, QString::fromLatin1(titles[tabs[i]]));
-        painter.drawImage(QPoint(lefts[i], 34), *shots[i]);
-        painter.setPen(QColor(0x9A, 0x9A, 0x9A));
-        painter.drawRect(QRect(lefts[i] - 1, 11, 293, 402 + 23));
-    }
+    drawFramed(painter, 40, a, titleA);
+    drawFramed(painter, 760 - 40 - 292, b, titleB);
+    return canvas;
+}
+
+// A domain typed and not Updated, then the close box: the question, drawn beside the window it asks for.
+QImage closeQuestion()
+{
+    WNDSiteSettings *window = WNDSiteSettings::Instance();
+    window->ShowMe(project().db, platform::FolderItem(project().site()));
+    window->Tabs1->SelectTab(window->Tabs1->GetTab(0), true, true);
+    window->txtDomain->setText(QStringLiteral("www.docs.example.net"));
+    settle();
+    const QImage shot = window->grab().toImage();
+    const QString title = window->Title();
+    QImage question;
+    platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &request) {
+        QMessageBox box(window);
+        box.setIcon(QMessageBox::Warning);
+        box.setText(request.message);
+        box.setInformativeText(request.explanation);
+        box.addButton(request.alternateCaption, QMessageBox::DestructiveRole);
+        box.addButton(request.cancelCaption, QMessageBox::RejectRole);
+        box.setDefaultButton(box.addButton(request.actionCaption, QMessageBox::AcceptRole));
+        box.show();
+        settle();
+        question = box.grab().toImage();
+        box.hide();
+        return platform::Dialogs::Response{platform::Dialogs::Button::Cancel, {}};
+    });
+    window->close();
+    platform::Dialogs::setTestResponder({});
+    // Left open by Cancel: the typed domain goes with the window, unkept.
+    window->txtDomain->setText(project().db->GetDomainName());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The box beside the window where it fits in the 760 points, else under it.
+    const qreal scale = shot.devicePixelRatio();
+    const QSize asked = question.size() / qMax<qreal>(1, question.devicePixelRatio());
+    const bool beside = 24 + 292 + 24 + asked.width() + 12 <= 760;
+    const QPoint at = beside ? QPoint(24 + 292 + 24, 34) : QPoint(qMax(0, (760 - asked.width()) / 2), 34 + 402 + 24);
+    const int height = beside ? 34 + qMax(402, asked.height()) + 12 : at.y() + asked.height() + 12;
+    QImage canvas(QSize(760, height) * scale, QImage::Format_ARGB32);
+    canvas.setDevicePixelRatio(scale);
+    canvas.fill(QColor(0xEC, 0xEC, 0xEC));
+    QPainter painter(&canvas);
+    drawFramed(painter, beside ? 24 : (760 - 292) / 2, shot, title);
+    painter.drawImage(at, question);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawRect(QRect(at - QPoint(1, 1), asked + QSize(1, 1)));
     return canvas;
 }
 
@@ -241,13 +295,17 @@ QList<ScreenshotScene> siteSettingsScenes()
 {
     return {
         {QStringLiteral("site-settings-domain-robots"),
-         QStringLiteral("The site settings window on a copy of the PostgreSQL documentation: the Domain tab (preferred www form, "
-                        "404 page, favicon) and the Robots tab (blocked pages with their bots, the second row selected)."),
+         QStringLiteral("The site settings window on a copy of the PostgreSQL documentation, the project named in each title: "
+                        "the Domain tab (preferred www form, 404 page, favicon) and the Robots tab (blocked pages with their bots, the second row selected)."),
          domainAndRobots},
         {QStringLiteral("site-settings-sitemap-code"),
          QStringLiteral("The site settings window's Sitemap tab (two sitemap addresses) and its Header & Footer Code tab (an "
                         "analytics snippet and a copyright footer, Apply to Entire Site)."),
          sitemapAndCode},
+        {QStringLiteral("site-settings-close-question"),
+         QStringLiteral("The site settings window of the documentation project (its name in the title) with a domain typed and "
+                        "not Updated, and the question its close box asks: Update, Don't Update or Cancel."),
+         closeQuestion},
         {QStringLiteral("reports-window"),
          QStringLiteral("The Reports window (1019 points wide, scaled to 760) with a Site Overview report of the documentation copy in the web view: the "
                         "cover, the most prominent pages and the start of the least prominent ones."),

@@ -20,6 +20,10 @@ namespace {
 
 const QString kDisallow = QStringLiteral("Disallow");
 
+// The domain .htaccess was last written for, while the project keeps another that no Update has written
+// yet; "=" before it, so that an empty domain is a value too (an empty option is no option).
+const QString kHtaccessDomain = QStringLiteral("HtaccessDomain");
+
 // Characters a 404 path keeps as they are: unreserved ones and the delimiters of a path and its query.
 const QByteArray kPathKeeps = QByteArrayLiteral("/?=&;:@!$'()*+,-._~");
 
@@ -152,6 +156,8 @@ Values Load(DBAnalyze &db, const platform::FolderItem &siteFolder)
     values.forward404 = !htaccess.ErrorDocument404.isEmpty();
     values.page404 = values.forward404 ? PageOfErrorDocument(htaccess.ErrorDocument404) : QString();
     values.htaccessAsLoaded = HtaccessSettingsOf(values);
+    if (const QString written = db.GetOption(kHtaccessDomain); written.startsWith(u'='))
+        values.htaccessAsLoaded->domain = written.mid(1);
     return values;
 }
 
@@ -218,6 +224,12 @@ Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Valu
         else if (!written.WriteContent(siteFolder, &why))
             failed(QStringLiteral(".htaccess"), why);
     }
+    // The file's block is now the one of the domain the project keeps (written, or the same either way).
+    if (!db->GetOption(kHtaccessDomain).isEmpty()
+        && !outcome.failedFiles.contains(siteFolder.Child(QStringLiteral(".htaccess")).NativePath())) {
+        db->AddOption(kHtaccessDomain, QString());
+        db->WriteOptionsToDB();
+    }
 
     // The rows' changes since the load, made in the file as it is now: the rules no row shows, the
     // groups and every other line stay as they are.
@@ -253,6 +265,22 @@ Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Valu
                            + notRecorded + QLatin1Char('.');
     }
     return outcome;
+}
+
+bool KeepInProject(DBAnalyze &db, const Values &values, const Values &shown)
+{
+    db.ClearLastFailure();
+    if (values.headerCode != shown.headerCode)
+        db.SetSiteHeaderContent(values.headerCode);
+    if (values.footerCode != shown.footerCode)
+        db.SetSiteFooterContent(values.footerCode);
+    if (values.domain != shown.domain) {
+        // .htaccess still holds the block of the domain it was written for: the next Update compares with that.
+        if (db.GetOption(kHtaccessDomain).isEmpty())
+            db.AddOption(kHtaccessDomain, u'=' + (shown.htaccessAsLoaded ? shown.htaccessAsLoaded->domain : shown.domain));
+        db.SetDomainName(values.domain);
+    }
+    return db.LastFailureMessage().isEmpty();
 }
 
 bool RecordWrittenPage(DBAnalyze &db, const platform::FolderItem &page, const QByteArray &content,

@@ -116,6 +116,14 @@ struct Outcome
 Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Values &values,
                const platform::Picture *favicon);
 
+// Keeps the values the window holds but did not Update (a close answered "Don't Update", a quit that asks
+// nobody) where the project keeps them: the head and footer code and the domain, those that differ from
+// `shown` (the values as the window last loaded or stored them). No file is written, and the rest (robots.txt's
+// rows and sitemaps, the preferred domain and the 404 page) lives only in the files, so it is not kept. The
+// next Load compares .htaccess's block with the domain the file was written for, so the next Update writes
+// the kept domain into it. False when the project could not record them (its LastFailureMessage says why).
+bool KeepInProject(DBAnalyze &db, const Values &values, const Values &shown);
+
 // The message for the refusal with the 404 box ticked and no page chosen.
 QString kChoose404Page();
 

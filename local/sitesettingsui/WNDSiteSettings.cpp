@@ -12,8 +12,10 @@
 #include <ui/SystemInfo.h>
 #include <ui/mGraphics.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -166,7 +168,8 @@ WNDSiteSettings::WNDSiteSettings(QWidget *parent) : WindowMenuWindow(Floating, p
         lblAppleStatus->raise();
         PBApplytoSite->setEnabled(true);
         m_applyingFor.reset();
-        if (failed > 0 || unrecorded)
+        // At a quit that asks nobody, no one is there to answer a box.
+        if ((failed > 0 || unrecorded) && !quittingWithoutAsking())
             platform::Dialogs::messageBox(failed > 0 ? QStringLiteral("Some pages were not updated.")
                                                      : QStringLiteral("The pages were written, but the project could not record them all."),
                                           status, platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
@@ -355,7 +358,20 @@ void WNDSiteSettings::Tabs1_Open()
 void WNDSiteSettings::Tabs1_TabAction(TabData &tab)
 {
     PagePanel1->setCurrentIndex(tab.GetTabOption(QStringLiteral("Index")).toInt());
-    setTitle(tab.GetTabOption(QStringLiteral("label")).toString());
+    m_tabLabel = tab.GetTabOption(QStringLiteral("label")).toString();
+    showTitle();
+}
+
+QString WNDSiteSettings::projectName() const
+{
+    return cDB ? QFileInfo(cDB->DataBaseFile().NativePath()).completeBaseName() : QString();
+}
+
+void WNDSiteSettings::showTitle()
+{
+    // The project is named: the window follows the project in front, and Update writes into this one.
+    const QString name = projectName();
+    setTitle(name.isEmpty() ? m_tabLabel : m_tabLabel + QStringLiteral(" \u2013 ") + name);
 }
 
 void WNDSiteSettings::OpenEvent()
@@ -381,17 +397,112 @@ bool WNDSiteSettings::refusesToClose()
 
 bool WNDSiteSettings::CancelQuit()
 {
-    return refusesToClose();
+    if (quittingWithoutAsking())
+        return false;
+    return refusesToClose() || (hasUnUpdatedValues() && askToUpdate());
 }
 
 void WNDSiteSettings::closeEvent(QCloseEvent *event)
 {
-    if (refusesToClose()) {
+    if (quittingWithoutAsking()) {
+        // Nobody can answer: the walk ends and what was typed stays in the project, as "Don't Update" keeps it.
+        endApplyForQuit();
+        keepInProject();
+    } else if (refusesToClose()) {
         event->ignore();
         return;
+    } else if (!quitAgreed() && hasUnUpdatedValues()) {
+        // A quit agreed to asked already. A quit without asking that comes during the question cancels it
+        // and closes the window again afterwards.
+        const QPointer<WNDSiteSettings> self(this);
+        if (askToUpdate() || !self) {
+            event->ignore();
+            return;
+        }
     }
     Preferences::setIntegerValue(kTabIndexKey, Tabs1->ActiveTabIndex());
     WindowMenuWindow::closeEvent(event);
+}
+
+bool WNDSiteSettings::hasUnUpdatedValues() const
+{
+    if (!cDB || !m_shown)
+        return false;
+    if (m_faviconPicked)
+        return true; // in the project already, but not yet in favicon.ico
+    const SiteSettingsStore::Values now = CurrentValues();
+    const SiteSettingsStore::Values &shown = *m_shown;
+    return now.headerCode != shown.headerCode || now.footerCode != shown.footerCode || now.domain != shown.domain
+        || now.preferredDomain != shown.preferredDomain || now.forward404 != shown.forward404
+        || (now.forward404 && now.page404 != shown.page404) || now.blockedPages != shown.blockedPages
+        || now.sitemaps != shown.sitemaps;
+}
+
+bool WNDSiteSettings::askToUpdate()
+{
+    // A cell still being edited counts, as if Return had been pressed.
+    for (SiteSettingsList *list : {LSTBlockedPages, LSTSitemaps})
+        if (platform::TextField *editor = list->ActiveCell())
+            emit editor->editingFinished();
+    platform::Dialogs::Request request;
+    request.message = QStringLiteral("Would you like to update your site settings?");
+    request.explanation = QStringLiteral(
+        "You have changed site settings of %1 that have not been updated. If you don't update them, no file of your "
+        "website is changed: the domain and the header and footer code are still stored in Orvanta, and the other "
+        "changes are dropped.")
+                              .arg(projectName());
+    request.icon = platform::Dialogs::Icon::Caution;
+    request.actionCaption = QStringLiteral("&Update");
+    request.alternateCaption = QStringLiteral("&Don't Update");
+    request.cancelCaption = QStringLiteral("&Cancel");
+    request.parent = this;
+    const QPointer<WNDSiteSettings> self(this);
+    const platform::Dialogs::Button answer = platform::Dialogs::ask(request).button;
+    if (!self || isClosed())
+        return true;
+    switch (answer) {
+    case platform::Dialogs::Button::Action:
+        return !update();
+    case platform::Dialogs::Button::Alternate:
+        return !keepInProject();
+    default:
+        return true;
+    }
+}
+
+bool WNDSiteSettings::keepInProject()
+{
+    if (!hasUnUpdatedValues())
+        return true;
+    const SiteSettingsStore::Values now = CurrentValues();
+    // At a quit that asks nobody a failure of the project's file is told by no box.
+    const bool inhibited = cDB->inHibitMsgBox();
+    if (quittingWithoutAsking())
+        cDB->setInHibitMsgBox(true);
+    const bool kept = SiteSettingsStore::KeepInProject(*cDB, now, *m_shown) && cDB->CommitDB();
+    const QString cause = cDB->LastFailureMessage();
+    cDB->setInHibitMsgBox(inhibited);
+    if (!kept) {
+        if (!quittingWithoutAsking())
+            platform::Dialogs::messageBox(QStringLiteral("Your site settings could not be kept in the project."), cause,
+                                          platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
+        return false;
+    }
+    m_shown->headerCode = now.headerCode;
+    m_shown->footerCode = now.footerCode;
+    m_shown->domain = now.domain;
+    return true;
+}
+
+void WNDSiteSettings::endApplyForQuit()
+{
+    if (!m_applier.isRunning())
+        return;
+    m_applier.timer().setMode(platform::Timer::ModeOff); // the one end is the Tick below
+    m_applier.iterator().StopThread();
+    m_applier.iterator().Wait();
+    // The end of the run: the pages written so far are recorded and committed.
+    m_applier.Tick();
 }
 
 void WNDSiteSettings::resetControls()
@@ -415,6 +526,67 @@ bool WNDSiteSettings::ShowMe(std::shared_ptr<DBAnalyze> db, const platform::Fold
         Show();
         return false;
     }
+    if (db == cDB && db && hasUnUpdatedValues()) {
+        Show();
+        return true;
+    }
+    if (hasUnUpdatedValues()) {
+        const QPointer<WNDSiteSettings> self(this);
+        if (askToUpdate()) {
+            if (self && !isClosed())
+                Show();
+            return false;
+        }
+        if (!self)
+            return false;
+    }
+    const QStringList notRead = load(std::move(db), folder);
+    Show();
+    // Told once the opening click is done: the box's loop must not run under the window that asked for
+    // the settings, which the user may close meanwhile.
+    tellNotRead(notRead);
+    return true;
+}
+
+void WNDSiteSettings::tellNotRead(const QStringList &notRead)
+{
+    if (!notRead.isEmpty())
+        QMetaObject::invokeMethod(this, [this, notRead] {
+            if (isVisible())
+                platform::Dialogs::messageBox(QStringLiteral("Some of your site settings could not be read."),
+                                              notRead.join(QStringLiteral(".\n")) + QStringLiteral(".\n\nUpdate leaves these files as they are."),
+                                              platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
+        }, Qt::QueuedConnection);
+}
+
+void WNDSiteSettings::Follow(QObject *projectWindow, std::shared_ptr<DBAnalyze> db, const platform::FolderItem &folder)
+{
+    // Windows coming to the front as others close at a quit change nothing.
+    if (!db || !isVisible() || isClosed() || quitAgreed() || quittingWithoutAsking())
+        return;
+    if (db == cDB) {
+        m_followDeclined = nullptr;
+        return;
+    }
+    // Not while the walk writes the shown project's pages, nor over a box that waits.
+    if (m_applier.isRunning() || db.get() == m_followDeclined || QApplication::activeModalWidget() != nullptr)
+        return;
+    const QPointer<QObject> owner(projectWindow);
+    const QPointer<WNDSiteSettings> self(this);
+    if (hasUnUpdatedValues() && askToUpdate()) {
+        if (self)
+            m_followDeclined = db.get();
+        return;
+    }
+    // The project's window may have closed while the question waited: its database is gone with it.
+    if (!self || isClosed() || !owner)
+        return;
+    m_followDeclined = nullptr;
+    tellNotRead(load(std::move(db), folder));
+}
+
+QStringList WNDSiteSettings::load(std::shared_ptr<DBAnalyze> db, const platform::FolderItem &folder)
+{
     cDB = std::move(db);
     SiteFolder = folder;
     resetControls();
@@ -476,17 +648,9 @@ bool WNDSiteSettings::ShowMe(std::shared_ptr<DBAnalyze> db, const platform::Fold
         Favicon.reset();
         CVFavIcon->update();
     }
-    Show();
-    // Told once the opening click is done: the box's loop must not run under the window that asked for
-    // the settings, which the user may close meanwhile.
-    if (!notRead.isEmpty())
-        QMetaObject::invokeMethod(this, [this, notRead] {
-            if (isVisible())
-                platform::Dialogs::messageBox(QStringLiteral("Some of your site settings could not be read."),
-                                              notRead.join(QStringLiteral(".\n")) + QStringLiteral(".\n\nUpdate leaves these files as they are."),
-                                              platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
-        }, Qt::QueuedConnection);
-    return true;
+    m_shown = CurrentValues();
+    showTitle();
+    return notRead;
 }
 
 SiteSettingsStore::Values WNDSiteSettings::CurrentValues() const
@@ -510,9 +674,14 @@ SiteSettingsStore::Values WNDSiteSettings::CurrentValues() const
 
 void WNDSiteSettings::UpdateOwner()
 {
+    update();
+}
+
+bool WNDSiteSettings::update()
+{
     if (!cDB) {
         platform::Desktop::Beep();
-        return;
+        return false;
     }
     const SiteSettingsStore::Values values = CurrentValues();
     const SiteSettingsStore::Outcome outcome =
@@ -540,11 +709,15 @@ void WNDSiteSettings::UpdateOwner()
         }
         m_robotsAsLoaded->sitemaps = values.sitemaps;
     }
+    // Updated: what was written, or told as not written, is no longer the user's to lose.
+    if (outcome.written)
+        m_shown = CurrentValues();
     if (!outcome.message.isEmpty()) {
         const qsizetype split = outcome.message.indexOf(QLatin1Char('\r'));
         platform::Dialogs::messageBox(outcome.message.left(split), outcome.message.mid(split + 1), platform::Dialogs::Icon::Caution,
                                       QStringLiteral("OK"), {}, this);
     }
+    return outcome.written;
 }
 
 void WNDSiteSettings::AddRemoveButtons1_Add()
@@ -615,6 +788,10 @@ void WNDSiteSettings::PBApplytoSite_Action()
     if (!m_applier.Start(*cDB, txtHeaderCode->Text(), txtFooterCode->Text())) {
         PBApplytoSite->setEnabled(true);
         m_applyingFor.reset();
+    } else if (m_shown) {
+        // The run stored both codes in the project.
+        m_shown->headerCode = txtHeaderCode->Text();
+        m_shown->footerCode = txtFooterCode->Text();
     }
 }
 

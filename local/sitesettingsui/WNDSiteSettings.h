@@ -40,9 +40,10 @@ private:
     int m_pressedColumn = -1;
 };
 
-// The floating site settings window of one local-site project: four icon tabs (domain and 404 page with
-// the favicon, blocked pages, sitemaps, head and footer code) and "Update", which writes the project's
-// options, .htaccess, robots.txt and favicon.ico. One shared instance, deleted when it closes.
+// The floating site settings window of one local-site project, named in its title: four icon tabs (domain
+// and 404 page with the favicon, blocked pages, sitemaps, head and footer code) and "Update", which writes the
+// project's options, .htaccess, robots.txt and favicon.ico. One shared instance, deleted when it closes; it
+// follows the project whose window comes to the front, and asks before it drops values not yet Updated.
 class WNDSiteSettings : public WindowMenuWindow
 {
     Q_OBJECT
@@ -53,10 +54,20 @@ public:
     static bool hasInstance();
 
     // Fills every control for the project and shows the window. Refused, with a message, while head and
-    // footer code is being applied to another project's pages. False when refused.
+    // footer code is being applied to another project's pages; asks first when values not yet Updated
+    // would be dropped (Cancel keeps the project shown). The project shown already keeps what was typed.
+    // False when refused.
     virtual bool ShowMe(std::shared_ptr<DBAnalyze> db, const platform::FolderItem &folder);
     // Writes the settings back (the "Update" button).
     virtual void UpdateOwner();
+    // The project's window came to the front: shows that project's settings, as a palette follows the
+    // front document, without taking the front itself. Asks first when values not yet Updated would be
+    // dropped (Cancel stays on the project shown, and the same project is not asked about again until
+    // another comes to the front). Stays while head and footer code is being applied, and while hidden.
+    // The project's database lives as long as projectWindow: nothing is shown of it once that is gone.
+    void Follow(QObject *projectWindow, std::shared_ptr<DBAnalyze> db, const platform::FolderItem &folder);
+    // Values typed or picked since the last load, Update or apply that Update would write.
+    bool hasUnUpdatedValues() const;
 
     std::shared_ptr<DBAnalyze> cDB;
     platform::FolderItem SiteFolder;
@@ -108,6 +119,23 @@ protected:
 private:
     // While the header and footer code is being written into the pages: says so, and true.
     bool refusesToClose();
+    // The question before values not yet Updated are dropped: Update writes them (true when it refused,
+    // as without a 404 page), "Don't Update" keeps them in the project (KeepInProject); true for Cancel.
+    bool askToUpdate();
+    // Update; false when it was refused and wrote nothing.
+    bool update();
+    // Keeps the values not yet Updated in the project, writing no file; false (and said so, unless nobody
+    // can be asked) when the project could not record them.
+    bool keepInProject();
+    // A quit that asks nobody: the walk ends between two pages, as the destructor's stop ends it, and its
+    // pages are recorded, with no box.
+    void endApplyForQuit();
+    // Fills the controls for the project and names it in the title; answers the files not read.
+    QStringList load(std::shared_ptr<DBAnalyze> db, const platform::FolderItem &folder);
+    // The files not read, told in a box once the click that showed the window is done.
+    void tellNotRead(const QStringList &notRead);
+    void showTitle();
+    QString projectName() const;
     void buildControls();
     void Tabs1_Open();
     void Tabs1_TabAction(TabData &tab);
@@ -123,6 +151,11 @@ private:
     // only the files whose settings changed.
     std::optional<SiteSettingsStore::HtaccessSettings> m_htaccessAsLoaded;
     bool m_faviconPicked = false;
+    // The values as last loaded, Updated, applied or kept: what the controls hold beyond them is un-Updated.
+    std::optional<SiteSettingsStore::Values> m_shown;
+    // The project the user chose to stay away from (Cancel when it came to the front); never dereferenced.
+    const DBAnalyze *m_followDeclined = nullptr;
+    QString m_tabLabel = QStringLiteral("Site Settings"); // the selected tab's label, the title's first part
     SiteCodeApplier m_applier;
     std::shared_ptr<DBAnalyze> m_applyingFor;  // the project whose pages the running apply writes
     static QPointer<WNDSiteSettings> s_instance;

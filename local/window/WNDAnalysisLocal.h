@@ -348,6 +348,8 @@ private:
     int contentTop() const;
     // The question about unapplied edits (or why the window cannot close now); true keeps it open.
     bool askToApply(bool appQuitting);
+    // The selected page's panes stored in the project when they hold unapplied edits ("Don't Apply").
+    void keepSelectedPanes();
     // The detail pages follow the panel's size by their controls' locks.
     void panelResized();
     void bindEvents();

@@ -109,16 +109,20 @@ bool WNDAnalysisLocal::askToApply(bool appQuitting)
         // As the Apply All button: leaving the selected row stores its panes first.
         btnApplyAll_Action();
         return true;
-    case platform::Dialogs::Button::Alternate: {
+    case platform::Dialogs::Button::Alternate:
         // The edits are kept in the project, as the prompt says: the selected page's panes too.
-        const qint64 id = SelectedPageId();
-        if (id > 0 && m_project->UnsavedFiles().contains(id))
-            StorePanes(id);
+        keepSelectedPanes();
         return false;
-    }
     default:
         return true;
     }
+}
+
+void WNDAnalysisLocal::keepSelectedPanes()
+{
+    const qint64 id = SelectedPageId();
+    if (id > 0 && m_project->UnsavedFiles().contains(id))
+        StorePanes(id);
 }
 
 bool WNDAnalysisLocal::CancelQuit()
@@ -128,15 +132,18 @@ bool WNDAnalysisLocal::CancelQuit()
 
 bool WNDAnalysisLocal::Event_CancelClose(bool appQuitting)
 {
-    // A quit asked the question already, before any window closed.
-    if (!(appQuitting && quitAgreed()) && askToApply(appQuitting))
+    // A quit asked the question already, before any window closed, or could ask nobody (SIGTERM): what the
+    // panes hold is kept in the project then, as "Don't Apply" keeps it, and no page file is written.
+    if (appQuitting && quitAgreed())
+        keepSelectedPanes();
+    else if (askToApply(appQuitting))
         return true;
     // The site settings and Reports windows borrow this project's database: they let go of it first.
     DBAnalyze *db = m_project->Database();
     if (db != nullptr && WNDSiteSettings::hasInstance() && WNDSiteSettings::Instance()->cDB.get() == db) {
         WNDSiteSettings::Instance()->close();
         if (WNDSiteSettings::hasInstance() && WNDSiteSettings::Instance()->isVisible())
-            return true; // it refused (it is writing this project's pages) and said why
+            return true; // it refused (it is writing this project's pages) and said why, or the user cancelled
         if (WNDSiteSettings::hasInstance())
             WNDSiteSettings::Instance()->cDB.reset();
     }

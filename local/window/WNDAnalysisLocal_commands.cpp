@@ -184,6 +184,12 @@ void WNDAnalysisLocal::Activate()
 {
     BorderWindow::Activate();
     Event_Activate();
+    // The site settings follow the project in front, once the activation is done: they may ask first.
+    if (WNDSiteSettings::hasInstance())
+        QMetaObject::invokeMethod(this, [this] {
+            if (isActiveWindow() && WNDSiteSettings::hasInstance() && m_project->Database() != nullptr)
+                WNDSiteSettings::Instance()->Follow(this, sharedDatabase(), m_project->SiteFolder());
+        }, Qt::QueuedConnection);
 }
 
 void WNDAnalysisLocal::Event_Activate()

@@ -17,7 +17,10 @@
 #include <acquire/ui/WNDUpdateWebPage.h>
 #include <analysis/mAnalyze.h>
 #include <db/DBAnalyze.h>
+#include <local/sitesettingsui/WNDSiteSettings.h>
+#include <local/window/TBLocalAnalysis.h>
 #include <local/window/WNDAnalysisLocal.h>
+#include <platform/RecordSet.h>
 #include <platform/ScriptedDialogs.h>
 #include <platform/ui/Application.h>
 
@@ -84,8 +87,8 @@ protected:
     }
     QString site() const { return m_dir.filePath(QStringLiteral("site")); }
 
-    // The project open in its window, a page's title edited as the user types it.
-    WNDAnalysisLocal *editedProject()
+    // The project open in its window, its site loaded.
+    WNDAnalysisLocal *openedProject()
     {
         {
             platform::ScriptedDialogs told;
@@ -104,6 +107,15 @@ protected:
         QSignalSpy loaded(window, &WNDAnalysisLocal::siteLoaded);
         if (!window->LSTWebPages->isEnabled() && !loaded.wait(30000))
             return nullptr;
+        return window;
+    }
+
+    // The project open in its window, a page's title edited as the user types it.
+    WNDAnalysisLocal *editedProject()
+    {
+        WNDAnalysisLocal *window = openedProject();
+        if (window == nullptr)
+            return nullptr;
         for (int row = 0; row < window->LSTWebPages->ListCount(); ++row)
             if (window->LSTWebPages->Cell(row, 0) == QLatin1String("about.html"))
                 window->LSTWebPages->setListIndex(row);
@@ -119,6 +131,22 @@ protected:
     static void pressQuit(QWidget *window)
     {
         testsupport::inRunningLoop([window] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); });
+    }
+
+    // The project's Site Settings, opened from its window's toolbar.
+    static WNDSiteSettings *siteSettings(WNDAnalysisLocal &window)
+    {
+        window.TBLocalAnalysis1->ToolItem3->action()->trigger();
+        return WNDSiteSettings::hasInstance() ? WNDSiteSettings::Instance() : nullptr;
+    }
+    static void clickTab(WNDSiteSettings &settings, int index)
+    {
+        QTest::mouseClick(settings.Tabs1, Qt::LeftButton, {}, QPoint(26 * index + 13, 11));
+    }
+    QByteArray siteFile(const QString &name) const
+    {
+        QFile file(site() + u'/' + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
     }
 
     QTemporaryDir m_dir;
@@ -251,6 +279,23 @@ TEST_F(QuitTest, APageUpdateSheetDoesNotStopAQuitHalfWay)
 // application a quit), closing the last window, or SIGTERM (a logout, a shutdown), which nobody answers:
 // by itself, or while the key's question is up in a real box.
 enum class QuitWay { Key, SessionEnd, LastWindowClosed, Terminate, TerminateWhileAsked };
+
+static std::string wayName(const ::testing::TestParamInfo<QuitWay> &info)
+{
+    switch (info.param) {
+    case QuitWay::Key:
+        return "CtrlQ";
+    case QuitWay::SessionEnd:
+        return "SessionEnd";
+    case QuitWay::LastWindowClosed:
+        return "LastWindowClosed";
+    case QuitWay::Terminate:
+        return "SIGTERM";
+    case QuitWay::TerminateWhileAsked:
+        return "SIGTERMWhileAsked";
+    }
+    return {};
+}
 
 class QuitDuringCrawl : public QuitTest, public ::testing::WithParamInterface<QuitWay>
 {
@@ -392,18 +437,149 @@ TEST_P(QuitDuringCrawl, AsksAndEndsItAsStopDoes)
 INSTANTIATE_TEST_SUITE_P(Ways, QuitDuringCrawl,
                          ::testing::Values(QuitWay::Key, QuitWay::SessionEnd, QuitWay::LastWindowClosed, QuitWay::Terminate,
                                            QuitWay::TerminateWhileAsked),
-                         [](const ::testing::TestParamInfo<QuitWay> &info) {
-                             switch (info.param) {
-                             case QuitWay::Key:
-                                 return std::string("CtrlQ");
-                             case QuitWay::SessionEnd:
-                                 return std::string("SessionEnd");
-                             case QuitWay::LastWindowClosed:
-                                 return std::string("LastWindowClosed");
-                             case QuitWay::Terminate:
-                                 return std::string("SIGTERM");
-                             case QuitWay::TerminateWhileAsked:
-                                 return std::string("SIGTERMWhileAsked");
-                             }
-                             return std::string();
-                         });
+                         wayName);
+
+// A title typed into the selected page's pane and not applied, then a quit, however it comes: asked, the user
+// answers "Don't Apply"; unasked (SIGTERM, also while Ctrl+Q's question is up), the title is kept all the same.
+// Either way it is in the project and the page's file is as it was.
+class QuitWithTypedTitle : public QuitDuringCrawl
+{
+};
+
+TEST_P(QuitWithTypedTitle, KeepsItInTheProjectAndWritesNoPage)
+{
+    if (!runHereInOwnProcess())
+        return;
+    const QString about = site() + QStringLiteral("/about.html");
+    QFile before(about);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    QPointer<WNDAnalysisLocal> local = editedProject();
+    ASSERT_NE(local, nullptr);
+    const qint64 id = local->SelectedPageId();
+    ASSERT_GT(id, 0);
+    QApplication::setActiveWindow(local);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(local));
+    std::optional<platform::ScriptedDialogs> dialogs;
+    if (GetParam() != QuitWay::TerminateWhileAsked) {
+        dialogs.emplace();
+        dialogs->answer(platform::Dialogs::Button::Alternate);
+    }
+    quit(GetParam(), local);
+    if (dialogs) {
+        EXPECT_EQ(dialogs->count(), GetParam() == QuitWay::Terminate ? 0 : 1);
+    }
+    EXPECT_FALSE(local && local->isVisible());
+    QFile after(about);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes) << "no page file is written";
+    DBAnalyze db;
+    db.NewDB(platform::FolderItem(m_dir.filePath(QStringLiteral("project.orvp"))));
+    EXPECT_EQ(db.GetTitleForURL(id), QStringLiteral("About the bakery edited"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuitWithTypedTitle,
+                         ::testing::Values(QuitWay::Key, QuitWay::SessionEnd, QuitWay::LastWindowClosed, QuitWay::Terminate,
+                                           QuitWay::TerminateWhileAsked),
+                         wayName);
+
+// A domain typed into Site Settings and a robots row added, neither Updated, then a quit: asked, the user
+// answers "Don't Update"; unasked, the same is kept. The domain is in the project; no site file is written.
+class QuitWithSiteSettingsTyped : public QuitDuringCrawl
+{
+};
+
+TEST_P(QuitWithSiteSettingsTyped, KeepsTheDomainInTheProjectAndWritesNoFile)
+{
+    if (!runHereInOwnProcess())
+        return;
+    QPointer<WNDAnalysisLocal> local = openedProject();
+    ASSERT_NE(local, nullptr);
+    QPointer<WNDSiteSettings> settings = siteSettings(*local);
+    ASSERT_NE(settings, nullptr);
+    settings->txtDomain->setFocus();
+    QTest::keyClicks(settings->txtDomain, QStringLiteral("typed.example.org"));
+    clickTab(*settings, 1);
+    QTest::mouseClick(settings->AddRemoveButtons1, Qt::LeftButton, {}, QPoint(10, 12));
+    ASSERT_EQ(settings->LSTBlockedPages->ListCount(), 1);
+    QApplication::setActiveWindow(local);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(local));
+    std::optional<platform::ScriptedDialogs> dialogs;
+    if (GetParam() != QuitWay::TerminateWhileAsked) {
+        dialogs.emplace();
+        dialogs->answer(platform::Dialogs::Button::Alternate);
+    }
+    quit(GetParam(), local);
+    if (dialogs && GetParam() == QuitWay::Terminate) {
+        EXPECT_EQ(dialogs->count(), 0);
+    } else if (dialogs) {
+        ASSERT_EQ(dialogs->count(), 1);
+        EXPECT_EQ(dialogs->last().message, QStringLiteral("Would you like to update your site settings?"));
+    }
+    EXPECT_FALSE(settings && settings->isVisible());
+    EXPECT_FALSE(local && local->isVisible());
+    for (const char *name : {"robots.txt", ".htaccess", "favicon.ico"})
+        EXPECT_EQ(siteFile(QString::fromLatin1(name)), QByteArray("(none)")) << name;
+    DBAnalyze db;
+    db.NewDB(platform::FolderItem(m_dir.filePath(QStringLiteral("project.orvp"))));
+    EXPECT_EQ(db.GetDomainName(), QStringLiteral("typed.example.org"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuitWithSiteSettingsTyped,
+                         ::testing::Values(QuitWay::Key, QuitWay::SessionEnd, QuitWay::Terminate, QuitWay::TerminateWhileAsked),
+                         wayName);
+
+// SIGTERM while "Apply to Entire Site" writes the pages: no box waits for nobody. The run ends between two
+// pages, the pages written so far are recorded in the project, and the application quits.
+TEST_F(QuitTest, SIGTERMDuringApplyToEntireSiteEndsTheRunAndQuitsWithNoBox)
+{
+    if (!runHereInOwnProcess())
+        return;
+    // Enough pages that the walk still runs when the signal comes.
+    QDir().mkpath(site() + QStringLiteral("/many"));
+    for (int i = 0; i < 400; ++i) {
+        QFile page(site() + QStringLiteral("/many/page%1.html").arg(i));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write(QStringLiteral("<html><head><title>Page %1</title></head><body><p>Text %1</p></body></html>").arg(i).toUtf8());
+    }
+    QPointer<WNDAnalysisLocal> local = openedProject();
+    ASSERT_NE(local, nullptr);
+    QPointer<WNDSiteSettings> settings = siteSettings(*local);
+    ASSERT_NE(settings, nullptr);
+    clickTab(*settings, 3);
+    settings->txtFooterCode->setPlainText(QStringLiteral("<p>(c)</p>"));
+
+    platform::ScriptedDialogs dialogs;
+    bool wasRunning = false;
+    QTimer start, guard;
+    start.setSingleShot(true);
+    guard.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, [&] {
+        QTest::mouseClick(settings->PBApplytoSite, Qt::LeftButton, {}, QPoint(60, 11));
+        wasRunning = settings->applier().isRunning();
+        ::raise(SIGTERM);
+    });
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    start.start(0);
+    guard.start(30000);
+    EXPECT_EQ(platform::Application::exec(), 0) << "SIGTERM did not quit";
+    EXPECT_TRUE(wasRunning);
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.last().message.toStdString();
+    EXPECT_FALSE(settings && settings->isVisible());
+    EXPECT_FALSE(local && local->isVisible());
+
+    int written = 0;
+    for (QDirIterator it(site(), {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile page(it.next());
+        if (page.open(QIODevice::ReadOnly) && page.readAll().contains("<p>(c)</p>"))
+            ++written;
+    }
+    DBAnalyze db;
+    db.NewDB(platform::FolderItem(m_dir.filePath(QStringLiteral("project.orvp"))));
+    EXPECT_EQ(db.GetSiteFooterContent(), QStringLiteral("<p>(c)</p>"));
+    std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(
+        QStringLiteral("SELECT count(*) FROM ourWebsite JOIN body ON body.urlid=ourWebsite.urlid WHERE modifiedOutside=0 "
+                       "AND body.content LIKE '%<p>(c)</p>%'"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).Int64Value(), written) << "every page written is recorded as written";
+}

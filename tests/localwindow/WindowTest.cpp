@@ -154,6 +154,44 @@ TEST_F(WindowFixture, SiteSettingsAndReportsOpenOnTheProjectAndLetGoOfItOnClose)
     EXPECT_FALSE(WNDReports::hasInstance() && WNDReports::Instance()->cDB);
 }
 
+// Two projects open: Site Settings opened from the first names it, and follows the second's window when
+// that comes to the front (the window it names, its folder the one Update writes into).
+TEST_F(WindowFixture, SiteSettingsFollowTheProjectWhoseWindowComesToTheFront)
+{
+    ASSERT_TRUE(openProject());
+    QTemporaryDir second;
+    copyTree(QStringLiteral(ORVANTA_FIXTURES "/localsite"), second.filePath(QStringLiteral("site")));
+    {
+        DBAnalyze db;
+        db.NewDB(QStringLiteral("bakery.orvp"), platform::FolderItem(second.path()));
+        db.SetWebsiteFolder(platform::FolderItem(second.filePath(QStringLiteral("site"))));
+        db.SaveDB();
+    }
+    auto other = std::make_unique<WNDAnalysisLocal>();
+    other->show();
+    QSignalSpy loaded(other.get(), &WNDAnalysisLocal::siteLoaded);
+    other->SendMessage(QStringLiteral("Load_Local_Project"), QVariant::fromValue(platform::FolderItem(second.filePath(QStringLiteral("bakery.orvp")))));
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
+
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->TBLocalAnalysis1->ToolItem3->action()->trigger();
+    ASSERT_TRUE(WNDSiteSettings::hasInstance());
+    const QPointer<WNDSiteSettings> settings = WNDSiteSettings::Instance();
+    EXPECT_TRUE(settings->Title().endsWith(QStringLiteral(" \u2013 project"))) << settings->Title().toStdString();
+
+    QApplication::setActiveWindow(other.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other.get()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return settings && settings->cDB.get() == other->project().Database(); }));
+    EXPECT_TRUE(settings->Title().endsWith(QStringLiteral(" \u2013 bakery"))) << settings->Title().toStdString();
+    EXPECT_EQ(settings->SiteFolder.NativePath(), platform::FolderItem(second.filePath(QStringLiteral("site"))).NativePath());
+    EXPECT_TRUE(settings->isVisible());
+
+    // The project it names closes, and the settings with it.
+    other->close();
+    EXPECT_FALSE(settings && settings->isVisible());
+}
+
 // A page marked unsaved the way an edit marks it.
 static void markUnsaved(WNDAnalysisLocal &window, int row)
 {

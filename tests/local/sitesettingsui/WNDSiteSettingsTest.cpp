@@ -64,6 +64,9 @@ protected:
                 waitFor([window] { return !window->applier().isRunning(); });
                 window->applier().Tick();
             }
+            // Values a test left un-Updated are dropped with the window, unasked.
+            platform::ScriptedDialogs dialogs;
+            dialogs.answer(platform::Dialogs::Button::Alternate);
             window->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -108,7 +111,7 @@ protected:
 TEST_F(WNDSiteSettingsTest, ShowMeFillsEveryControlFromTheProjectAndBothFiles)
 {
     WNDSiteSettings *window = shown();
-    EXPECT_EQ(window->Title(), QStringLiteral("Domain"));
+    EXPECT_EQ(window->Title(), QStringLiteral("Domain \u2013 project")) << "the tab and the project it shows";
     EXPECT_EQ(window->PagePanel1->currentIndex(), 0);
     EXPECT_EQ(window->txtDomain->Text(), QStringLiteral("example.com"));
     EXPECT_EQ(window->txtHeaderCode->Text(), QStringLiteral("<script>ga()</script>"));
@@ -334,7 +337,7 @@ TEST_F(WNDSiteSettingsTest, TabsShowTheirPageAndTitleAndThePlaceAndTabAreStored)
     for (const auto &t : tabs) {
         clickTab(window, t.tab);
         EXPECT_EQ(window->PagePanel1->currentIndex(), t.tab);
-        EXPECT_EQ(window->Title(), QString::fromLatin1(t.title));
+        EXPECT_EQ(window->Title(), QString::fromLatin1(t.title) + QStringLiteral(" \u2013 project"));
     }
     window->move(300, 200);
     ASSERT_TRUE(window->close());
@@ -585,4 +588,125 @@ TEST_F(WNDSiteSettingsTest, UpdateWithTheSiteFolderRenamedAwayNamesItAndWritesNo
     QFile f(away + QStringLiteral("/robots.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), robots);
+}
+
+// Values typed but not Updated are not dropped unasked: closing asks as the project's window asks about its
+// edits. Cancel keeps the window and the values; "Don't Update" keeps what the project has a place for (the
+// domain; a robots row lives only in robots.txt) and writes no file; Update writes as the button does.
+TEST_F(WNDSiteSettingsTest, ClosingWithValuesNotUpdatedAsksAndKeepsWhatTheAnswerSays)
+{
+    const QByteArray robots = read(QStringLiteral("robots.txt"));
+    const QByteArray htaccess = read(QStringLiteral(".htaccess"));
+    const auto typeDomain = [](WNDSiteSettings *window, const QString &domain) {
+        window->txtDomain->setFocus();
+        window->txtDomain->selectAll();
+        QTest::keyClicks(window->txtDomain, domain);
+    };
+    WNDSiteSettings *window = shown();
+    typeDomain(window, QStringLiteral("typed.example.org"));
+    clickTab(window, 1);
+    click(window->AddRemoveButtons1, QPoint(10, 12));
+    {
+        platform::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Dialogs::Button::Cancel);
+        EXPECT_FALSE(window->close());
+        ASSERT_EQ(dialogs.count(), 1);
+        EXPECT_EQ(dialogs.last().message, QStringLiteral("Would you like to update your site settings?"));
+        EXPECT_EQ(dialogs.last().actionCaption, QStringLiteral("&Update"));
+        EXPECT_EQ(dialogs.last().alternateCaption, QStringLiteral("&Don't Update"));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->txtDomain->Text(), QStringLiteral("typed.example.org"));
+
+        dialogs.answer(platform::Dialogs::Button::Alternate);
+        EXPECT_TRUE(window->close());
+        EXPECT_EQ(dialogs.count(), 2);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(db->GetDomainName(), QStringLiteral("typed.example.org"));
+    EXPECT_EQ(read(QStringLiteral("robots.txt")), robots);
+    EXPECT_EQ(read(QStringLiteral(".htaccess")), htaccess);
+
+    // The next open shows the kept domain, and nothing more to ask about; Update then writes the kept domain
+    // into .htaccess, whose block was written for the domain before.
+    platform::ScriptedDialogs dialogs;
+    window = shown();
+    EXPECT_EQ(window->txtDomain->Text(), QStringLiteral("typed.example.org"));
+    EXPECT_EQ(window->LSTBlockedPages->ListCount(), 2) << "the row had no place but robots.txt";
+    click(window->PBUpdate, QPoint(50, 11));
+    EXPECT_TRUE(read(QStringLiteral(".htaccess")).contains("ErrorDocument 404 http://www.typed.example.org/blog/post.html\n"));
+    EXPECT_EQ(read(QStringLiteral("robots.txt")), robots) << "no row changed";
+
+    // Update as the answer: written as the button writes, and the window closes.
+    clickTab(window, 1);
+    click(window->AddRemoveButtons1, QPoint(10, 12));
+    dialogs.answer(platform::Dialogs::Button::Action);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(read(QStringLiteral("robots.txt")).contains("Disallow: pagename.html\n"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Nothing typed: nothing asked.
+    window = shown();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(dialogs.count(), 1);
+}
+
+// The window names its project and follows the project in front, as a palette follows the front document:
+// Update then writes into the project it names, never into the one it was opened from.
+TEST_F(WNDSiteSettingsTest, FollowsTheProjectInFrontAndWritesOnlyIntoTheOneItNames)
+{
+    const QString otherSite = home.path() + QStringLiteral("/other-site");
+    QDir().mkpath(otherSite);
+    {
+        QFile f(otherSite + QStringLiteral("/robots.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("User-agent: *\nDisallow: /old/\n");
+    }
+    const QByteArray robots = read(QStringLiteral("robots.txt"));
+    auto other = makeProject(QStringLiteral("bakery.orvp"), otherSite);
+    other->SetDomainName(QStringLiteral("bakery.example"));
+    other->CommitDB();
+    QObject otherWindow;
+    QObject firstWindow;
+
+    platform::ScriptedDialogs dialogs;
+    WNDSiteSettings *window = shown();
+    clickTab(window, 0);
+    window->Follow(&otherWindow, other, platform::FolderItem(otherSite));
+    EXPECT_EQ(window->Title(), QStringLiteral("Domain \u2013 bakery"));
+    EXPECT_EQ(window->txtDomain->Text(), QStringLiteral("bakery.example"));
+    ASSERT_EQ(window->LSTBlockedPages->ListCount(), 1);
+    clickTab(window, 1);
+    click(window->AddRemoveButtons1, QPoint(10, 12));
+    click(window->PBUpdate, QPoint(50, 11));
+    EXPECT_TRUE(QFile(otherSite + QStringLiteral("/robots.txt")).size() > 30);
+    EXPECT_EQ(read(QStringLiteral("robots.txt")), robots) << "the first project's folder is left alone";
+    EXPECT_EQ(dialogs.count(), 0);
+
+    // Values not Updated: asked first. Cancel stays, and the same project is not asked about again until
+    // another came to the front; "Don't Update" keeps the domain in the project it was typed for.
+    window->txtDomain->setText(QStringLiteral("typed.bakery.example"));
+    dialogs.answer(platform::Dialogs::Button::Cancel);
+    window->Follow(&firstWindow, db, platform::FolderItem(site));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("bakery"))) << "the question names the project";
+    EXPECT_EQ(window->Title(), QStringLiteral("Robots \u2013 bakery"));
+    window->Follow(&firstWindow, db, platform::FolderItem(site));
+    EXPECT_EQ(dialogs.count(), 1);
+    window->Follow(&otherWindow, other, platform::FolderItem(otherSite));
+    dialogs.answer(platform::Dialogs::Button::Alternate);
+    window->Follow(&firstWindow, db, platform::FolderItem(site));
+    EXPECT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(window->Title(), QStringLiteral("Robots \u2013 project"));
+    EXPECT_EQ(window->txtDomain->Text(), QStringLiteral("example.com"));
+    EXPECT_EQ(other->GetDomainName(), QStringLiteral("typed.bakery.example"));
+    EXPECT_EQ(db->GetDomainName(), QStringLiteral("example.com"));
+
+    // While head and footer code is written into the shown project's pages, the window stays with it.
+    clickTab(window, 3);
+    click(window->PBApplytoSite, QPoint(60, 11));
+    ASSERT_TRUE(window->applier().isRunning());
+    window->Follow(&otherWindow, other, platform::FolderItem(otherSite));
+    EXPECT_EQ(window->Title(), QStringLiteral("Header & Footer Code \u2013 project"));
+    EXPECT_EQ(dialogs.count(), 2);
 }
