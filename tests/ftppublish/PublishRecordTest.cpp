@@ -60,16 +60,33 @@ struct RecordFixture : ::testing::Test {
         item->SetLastModified(QDateTime::fromSecsSinceEpoch(1700000040));
         return item;
     }
-    // The page as sent just now, the server giving it `seconds` (none: no MDTM).
-    PublishedFile sent(std::optional<qint64> seconds) const
+    // The page as sent just now, the server giving it `seconds` (none: no MDTM), its reply read at
+    // `answeredMs` on the local clock.
+    PublishedFile sent(std::optional<qint64> seconds, qint64 answeredMs = 0) const
     {
         const struct stat info = state();
         return {platform::FolderItem(pagePath()), info.st_size, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, listed(),
-                qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec, seconds};
+                qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec, seconds, answeredMs};
     }
+    // MDTM asked at `askedMs` on the local clock gave the page `seconds`.
+    static ConfirmedCopy confirmed(qint64 seconds, qint64 askedMs, std::shared_ptr<FTPListItem> entry = listed())
+    {
+        return {std::move(entry), seconds, askedMs, askedMs + 20};
+    }
+    bool vouched() const
+    {
+        const std::optional<RecordedCopy> found = copy();
+        return found && found->listingVouches;
+    }
+    std::optional<RecordedCopy> copy() const
+    {
+        return PublishRecord::Load(site(), kHost, kPort, kLogin).KeptCopy(platform::FolderItem(pagePath()), *listed());
+    }
+    // The server time the saved record keeps the page at.
     std::optional<qint64> kept() const
     {
-        return PublishRecord::Load(site(), kHost, kPort, kLogin).ServerTimeIfUnchanged(platform::FolderItem(pagePath()), *listed());
+        const std::optional<RecordedCopy> found = copy();
+        return found ? std::optional<qint64>(found->serverSeconds) : std::nullopt;
     }
 };
 
@@ -83,8 +100,8 @@ TEST_F(RecordFixture, ASentFileIsKeptOnlyAtTheServersTimeWithTheLocalFileUntouch
     record.Remember(sent(1700000042));
     ASSERT_TRUE(record.Save()) << record.Error().toStdString();
     EXPECT_EQ(kept(), std::optional<qint64>(1700000042));
-    EXPECT_EQ(PublishRecord::Load(site(), kHost, kPort, kLogin).ServerTimeIfUnchanged(platform::FolderItem(pagePath()), *listed(6)),
-              std::nullopt)
+    EXPECT_EQ(PublishRecord::Load(site(), kHost, kPort, kLogin).KeptCopy(platform::FolderItem(pagePath()), *listed(6)).has_value(),
+              false)
         << "another size listed";
 
     // The same bytes' size written again and its modification time set back: the change time still moved.
@@ -132,10 +149,76 @@ TEST_F(RecordFixture, RecordFilesItCannotTrustOrMustNotReadAreNoRecord)
         QDir().mkpath(QFileInfo(recordPath()).path());
         c.make(recordPath());
         PublishRecord record = PublishRecord::Load(site(), kHost, kPort, kLogin);
-        EXPECT_EQ(record.ServerTimeIfUnchanged(platform::FolderItem(pagePath()), *listed()), std::nullopt);
+        EXPECT_FALSE(record.KeptCopy(platform::FolderItem(pagePath()), *listed()).has_value());
         // What this run sends replaces it.
         record.Remember(sent(1700000042));
         ASSERT_TRUE(record.Save()) << record.Error().toStdString();
         EXPECT_EQ(kept(), std::optional<qint64>(1700000042));
     }
+}
+
+// The server's clock had reached the page's time (42 s past the minute) when the reply came at `answered`:
+// a confirmation asked once the local clock went on past the rest of that minute (and a margin) lets the
+// listing vouch for the page, saved and loaded; one asked sooner, one with another time, or one for
+// another listing of it does not.
+TEST_F(RecordFixture, AConfirmationPastTheServersMinuteLetsTheListingVouch)
+{
+    constexpr qint64 seconds = 1700000042;
+    constexpr qint64 answered = 1700000042500;
+    const auto otherMinute = [] {
+        auto entry = listed();
+        entry->SetLastModified(QDateTime::fromSecsSinceEpoch(1700000100));
+        return entry;
+    };
+    struct Case {
+        const char *what;
+        ConfirmedCopy copy;
+        bool vouches;
+    };
+    const Case cases[] = {
+        {"asked 20 s on, within the minute and the margin", confirmed(seconds, answered + 20000), false},
+        {"asked 60 s on", confirmed(seconds, answered + 60000), true},
+        {"another server time", confirmed(seconds + 1, answered + 600000), false},
+        {"another listed minute", confirmed(seconds, answered + 600000, otherMinute()), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(recordPath());
+        PublishRecord record = PublishRecord::Load(site(), kHost, kPort, kLogin);
+        record.Remember(sent(seconds, answered));
+        record.Confirmed(c.copy);
+        ASSERT_TRUE(record.Save()) << record.Error().toStdString();
+        EXPECT_EQ(kept(), std::optional<qint64>(seconds));
+        EXPECT_EQ(vouched(), c.vouches);
+    }
+
+    // Vouched, the page is still the copy sent only while the local file is as it was.
+    write("54321");
+    EXPECT_FALSE(copy().has_value());
+}
+
+// A record of the second form knows no moment the server's time was seen at: its files are kept at their
+// server time as before, the first confirmation only gives them that moment, and a later one past the
+// minute lets the listing vouch. The record is then saved in the current form.
+TEST_F(RecordFixture, ARecordOfTheSecondFormVouchesOnlyAfterTwoConfirmations)
+{
+    const struct stat info = state();
+    const auto nanoseconds = [](const struct timespec &t) { return QByteArray::number(qint64(t.tv_sec) * 1000000000 + t.tv_nsec); };
+    QDir().mkpath(QFileInfo(recordPath()).path());
+    ASSERT_TRUE(platform::SafeFile::writeAll(recordPath(), "Orvanta published files 2\n/site/index.html\t5\t" + nanoseconds(info.st_mtim) + '\t'
+                                                               + nanoseconds(info.st_ctim) + "\t5\t1700000040\t1700000042\n"));
+    EXPECT_EQ(kept(), std::optional<qint64>(1700000042));
+    EXPECT_FALSE(vouched());
+
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const qint64 asked : {now, now + 61000}) {
+        PublishRecord record = PublishRecord::Load(site(), kHost, kPort, kLogin);
+        record.Confirmed(confirmed(1700000042, asked));
+        ASSERT_TRUE(record.Save()) << record.Error().toStdString();
+        EXPECT_EQ(kept(), std::optional<qint64>(1700000042));
+        EXPECT_EQ(vouched(), asked != now) << "asked " << asked - now << " ms on";
+    }
+    QFile saved(recordPath());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readLine(), QByteArray("Orvanta published files 3\n"));
 }
