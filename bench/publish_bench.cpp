@@ -307,7 +307,6 @@ int main(int argc, char **argv)
         std::printf("publish-recorded: sent %.2f s (MDTM %lld), confirming run %.2f s (MDTM %lld), runs after %.2f s (MDTM %lld in 3)\n",
                     sent, static_cast<long long>(sentAsked), confirming, static_cast<long long>(confirmingAsked), median3(after),
                     static_cast<long long>(afterAsked));
-        std::printf("ratio: publish-recorded %.3f\n", median3(after) / confirming);
         ageTree(site);
     }
     std::printf("stored counts %s\n", countsHeld ? "as expected" : "DIFFER");

@@ -27,6 +27,12 @@ constexpr char kHeaderWithoutTimes[] = "Orvanta published files 1";
 // be stepped a little.
 constexpr qint64 kClockMarginMs = 2000;
 
+// The remainder of a division that rounds down, for times before the epoch too.
+qint64 floorMod(qint64 value, qint64 divisor)
+{
+    return (value % divisor + divisor) % divisor;
+}
+
 // A number, or "-" for none.
 bool readOptional(const QByteArray &field, std::optional<qint64> &value)
 {
@@ -153,6 +159,12 @@ void PublishRecord::Confirmed(const ConfirmedCopy &copy)
         || !entryOf(*copy.listed, listed) || listed.listedSize != found->listedSize || listed.listedDated != found->listedDated
         || listed.listedSeconds != found->listedSeconds)
         return;
+    // The listing shows the copy's own minute (up to the whole hours of the clock offset): one dated to the
+    // day or the year would not show another upload's minute.
+    const qint64 seconds = copy.serverSeconds;
+    const qint64 minuteStart = seconds - floorMod(seconds, 60);
+    if (floorMod(found->listedSeconds - minuteStart, 3600) != 0)
+        return;
     if (!found->serverSeenMs) {
         // A record of the second form: from this reply on the server's clock is known to be past the time.
         found->serverSeenMs = copy.answeredMs;
@@ -161,9 +173,7 @@ void PublishRecord::Confirmed(const ConfirmedCopy &copy)
     }
     // The server's clock, when the MDTM was asked, had gone on from the recorded time at least as far as
     // the local clock had since the moment it was seen: past the minute, nobody's upload lists this minute.
-    const qint64 seconds = copy.serverSeconds;
-    const qint64 minuteEnd = seconds - (seconds % 60 + 60) % 60 + 60;
-    if (copy.askedMs - *found->serverSeenMs >= (minuteEnd - seconds) * 1000 + kClockMarginMs) {
+    if (copy.askedMs - *found->serverSeenMs >= (minuteStart + 60 - seconds) * 1000 + kClockMarginMs) {
         found->listingVouches = true;
         m_changed = true;
     }

@@ -13,8 +13,8 @@
 // by anyone lists another minute or size: from then on the listing entry vouches for the copy (while the
 // local file is as recorded too), and no MDTM is asked for it until one side changes. The server's clock is
 // known only from below: it had reached the recorded time when that reply came, and it has since gone on
-// as far as the local clock has. A change on the server within the same second as the recorded copy's
-// time is never seen, by MDTM or listing alike.
+// as far as the local clock has. Only a listing that shows the copy's own minute can vouch. A change on the
+// server within the same second as the recorded copy's time is never seen, by MDTM or listing alike.
 //
 // Kept beside the settings, in <Application Support>/Orvanta/Published/, one small text file per site
 // folder and account (host, port, login), read as a regular file of bounded size and replaced through

@@ -62,10 +62,10 @@ struct RecordFixture : ::testing::Test {
     }
     // The page as sent just now, the server giving it `seconds` (none: no MDTM), its reply read at
     // `answeredMs` on the local clock.
-    PublishedFile sent(std::optional<qint64> seconds, qint64 answeredMs = 0) const
+    PublishedFile sent(std::optional<qint64> seconds, qint64 answeredMs = 0, std::shared_ptr<FTPListItem> entry = listed()) const
     {
         const struct stat info = state();
-        return {platform::FolderItem(pagePath()), info.st_size, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, listed(),
+        return {platform::FolderItem(pagePath()), info.st_size, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, std::move(entry),
                 qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec, seconds, answeredMs};
     }
     // MDTM asked at `askedMs` on the local clock gave the page `seconds`.
@@ -73,14 +73,14 @@ struct RecordFixture : ::testing::Test {
     {
         return {std::move(entry), seconds, askedMs, askedMs + 20};
     }
-    bool vouched() const
+    bool vouched(const std::shared_ptr<FTPListItem> &entry = listed()) const
     {
-        const std::optional<RecordedCopy> found = copy();
+        const std::optional<RecordedCopy> found = copy(entry);
         return found && found->listingVouches;
     }
-    std::optional<RecordedCopy> copy() const
+    std::optional<RecordedCopy> copy(const std::shared_ptr<FTPListItem> &entry = listed()) const
     {
-        return PublishRecord::Load(site(), kHost, kPort, kLogin).KeptCopy(platform::FolderItem(pagePath()), *listed());
+        return PublishRecord::Load(site(), kHost, kPort, kLogin).KeptCopy(platform::FolderItem(pagePath()), *entry);
     }
     // The server time the saved record keeps the page at.
     std::optional<qint64> kept() const
@@ -159,37 +159,44 @@ TEST_F(RecordFixture, RecordFilesItCannotTrustOrMustNotReadAreNoRecord)
 
 // The server's clock had reached the page's time (42 s past the minute) when the reply came at `answered`:
 // a confirmation asked once the local clock went on past the rest of that minute (and a margin) lets the
-// listing vouch for the page, saved and loaded; one asked sooner, one with another time, or one for
-// another listing of it does not.
+// listing vouch for the page, saved and loaded; one asked sooner, one with another time, one for another
+// listing of it, or one whose listing shows the day only (in any time zone) does not.
 TEST_F(RecordFixture, AConfirmationPastTheServersMinuteLetsTheListingVouch)
 {
     constexpr qint64 seconds = 1700000042;
     constexpr qint64 answered = 1700000042500;
-    const auto otherMinute = [] {
+    const auto dated = [](qint64 listedSeconds) {
         auto entry = listed();
-        entry->SetLastModified(QDateTime::fromSecsSinceEpoch(1700000100));
+        entry->SetLastModified(QDateTime::fromSecsSinceEpoch(listedSeconds));
         return entry;
     };
     struct Case {
         const char *what;
+        std::shared_ptr<FTPListItem> sentWith; // the listing entry just after the upload
         ConfirmedCopy copy;
         bool vouches;
     };
+    const auto zone = dated(1700000040 - 5 * 3600);
+    const auto day = dated(1699920000);
+    const auto dayInZone = dated(1699920000 + 3 * 3600);
     const Case cases[] = {
-        {"asked 20 s on, within the minute and the margin", confirmed(seconds, answered + 20000), false},
-        {"asked 60 s on", confirmed(seconds, answered + 60000), true},
-        {"another server time", confirmed(seconds + 1, answered + 600000), false},
-        {"another listed minute", confirmed(seconds, answered + 600000, otherMinute()), false},
+        {"asked 20 s on, within the minute and the margin", listed(), confirmed(seconds, answered + 20000), false},
+        {"asked 60 s on", listed(), confirmed(seconds, answered + 60000), true},
+        {"listed in another time zone, asked 60 s on", zone, confirmed(seconds, answered + 60000, zone), true},
+        {"another server time", listed(), confirmed(seconds + 1, answered + 600000), false},
+        {"another listed minute", listed(), confirmed(seconds, answered + 600000, dated(1700000100)), false},
+        {"listed to the day", day, confirmed(seconds, answered + 600000, day), false},
+        {"listed to the day in another time zone", dayInZone, confirmed(seconds, answered + 600000, dayInZone), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(recordPath());
         PublishRecord record = PublishRecord::Load(site(), kHost, kPort, kLogin);
-        record.Remember(sent(seconds, answered));
+        record.Remember(sent(seconds, answered, c.sentWith));
         record.Confirmed(c.copy);
         ASSERT_TRUE(record.Save()) << record.Error().toStdString();
-        EXPECT_EQ(kept(), std::optional<qint64>(seconds));
-        EXPECT_EQ(vouched(), c.vouches);
+        EXPECT_EQ(copy(c.sentWith).has_value(), true);
+        EXPECT_EQ(vouched(c.sentWith), c.vouches);
     }
 
     // Vouched, the page is still the copy sent only while the local file is as it was.
