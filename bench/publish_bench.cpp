@@ -3,6 +3,10 @@
 //   publish-full      into an empty folder            lftp mirror -R
 //   publish-changes   20 files edited since            lftp mirror -R --only-newer
 //   publish-nochange  nothing edited                   lftp mirror -R --only-newer
+//   publish-recorded  nothing edited, every file kept only by the record (dated ahead of the server's
+//                     clock, as a file sent within the minute of its change lists older than its copy):
+//                     the run that confirms each file by MDTM once its minute has passed, a minute after
+//                     the upload, then the runs after it (median of 3), with their MDTM counts
 // Each round publishes into fresh folders; median of 3. Both sides are whole runs (login, listings, the
 // clock-offset marker on ours), lftp as a process (--parallel=1). In publish-changes both must store
 // exactly the 20 files: the server's protocol log is counted. Ours stores each file under a temporary
@@ -15,6 +19,7 @@
 #include <ftp/FTPListing.h>
 #include <ftp/FTPResponse.h>
 #include <ftp/publish/FTPSync.h>
+#include <ftp/publish/PublishRecord.h>
 #include <ftp/publish/PublishRules.h>
 #include <platform/ui/Application.h>
 #include <tests/support/Vsftpd.h>
@@ -23,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 
@@ -83,10 +89,22 @@ QStringList stores(const QByteArray &log, qsizetype from)
     return out;
 }
 
-double ours(int port, const QString &site, const QString &remote)
+// The MDTM commands vsftpd logged after `from` bytes of its log.
+qsizetype modifyTimes(const QByteArray &log, qsizetype from)
+{
+    return QString::fromUtf8(log.mid(from)).count(QStringLiteral("\", \"MDTM "));
+}
+
+// A whole run; with a record, wired as the publishing window wires it.
+double ours(int port, const QString &site, const QString &remote, PublishRecord *record = nullptr)
 {
     FTPSync sync;
     sync.SetPreventPublishFile([](const platform::FolderItem &file, const FTPListItem &entry) { return PublishRules::ShouldSkip(file, &entry); });
+    if (record) {
+        sync.SetRecordedTime([record](const platform::FolderItem &file, const FTPListItem &entry) { return record->KeptCopy(file, entry); });
+        sync.SetFilePublished([record](const PublishedFile &sent) { record->Remember(sent); });
+        sync.SetServerTimeConfirmed([record](const ConfirmedCopy &copy) { record->Confirmed(copy); });
+    }
     bool ended = false, finished = false;
     QObject::connect(&sync, &FTPSync::done, [&](bool f) {
         ended = true;
@@ -264,6 +282,33 @@ int main(int argc, char **argv)
     line("publish-full", oursFull, peerFull, files);
     line("publish-changes", oursChanges, peerChanges, kEdited);
     line("publish-nochange", oursNone, peerNone, 0);
+
+    {
+        // Every file dated a day ahead: only the record leaves it out.
+        ageTree(site, "tomorrow");
+        QDir(server.rootPath()).mkpath(QStringLiteral("recorded"));
+        const QString remote = server.rootPath() + QStringLiteral("/recorded");
+        PublishRecord record;
+        qsizetype mark = server.log().size();
+        const double sent = ours(server.port(), site, remote, &record);
+        const qsizetype sentAsked = modifyTimes(server.log(), mark);
+        // Past every file's minute on the server's clock, with the record's margin.
+        QThread::sleep(63);
+        mark = server.log().size();
+        const double confirming = ours(server.port(), site, remote, &record);
+        const qsizetype confirmingAsked = modifyTimes(server.log(), mark);
+        std::vector<double> after;
+        mark = server.log().size();
+        for (int round = 0; round < 3; ++round)
+            after.push_back(ours(server.port(), site, remote, &record));
+        const qsizetype afterAsked = modifyTimes(server.log(), mark);
+        if (stores(server.log(), mark).size() != 0)
+            countsHeld = false;
+        std::printf("publish-recorded: sent %.2f s (MDTM %lld), confirming run %.2f s (MDTM %lld), runs after %.2f s (MDTM %lld in 3)\n",
+                    sent, static_cast<long long>(sentAsked), confirming, static_cast<long long>(confirmingAsked), median3(after),
+                    static_cast<long long>(afterAsked));
+        ageTree(site);
+    }
     std::printf("stored counts %s\n", countsHeld ? "as expected" : "DIFFER");
     return countsHeld ? 0 : 1;
 }

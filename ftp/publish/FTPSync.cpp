@@ -174,7 +174,13 @@ void FTPSync::FilePublished(const PublishedFile &file)
         m_published(file);
 }
 
-std::optional<qint64> FTPSync::RecordedServerTime(const platform::FolderItem &file, const FTPListItem &remote)
+std::optional<RecordedCopy> FTPSync::RecordedServerTime(const platform::FolderItem &file, const FTPListItem &remote)
 {
     return m_recorded ? m_recorded(file, remote) : std::nullopt;
+}
+
+void FTPSync::ServerTimeConfirmed(const ConfirmedCopy &copy)
+{
+    if (m_confirmed)
+        m_confirmed(copy);
 }

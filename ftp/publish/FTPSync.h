@@ -20,7 +20,7 @@ class FTPSync : public FTPSocket, public MessageSender
     Q_OBJECT
 public:
     using PreventPublishFile = std::function<bool(const platform::FolderItem &file, const FTPListItem &remote)>;
-    using RecordedTime = std::function<std::optional<qint64>(const platform::FolderItem &file, const FTPListItem &remote)>;
+    using RecordedTime = std::function<std::optional<RecordedCopy>(const platform::FolderItem &file, const FTPListItem &remote)>;
 
     explicit FTPSync(QObject *parent = nullptr);
     ~FTPSync() override;
@@ -29,7 +29,8 @@ public:
                      const QString &password, bool secure, int port);
     bool SendMessage(const QString &name, const PublishValue &value, const PublishValue &extra) override;
     void FilePublished(const PublishedFile &file) override;
-    std::optional<qint64> RecordedServerTime(const platform::FolderItem &file, const FTPListItem &remote) override;
+    std::optional<RecordedCopy> RecordedServerTime(const platform::FolderItem &file, const FTPListItem &remote) override;
+    void ServerTimeConfirmed(const ConfirmedCopy &copy) override;
     bool KeepsRecord() const override { return static_cast<bool>(m_published); }
     bool IsWorking() const { return m_working; }
     // From SyncFolders until the run ends: done, a refused login, a time-out or a socket error.
@@ -46,8 +47,11 @@ public:
     void SetPreventPublishFile(PreventPublishFile rule) { m_prevent = std::move(rule); }
     // Told of each file the run sent, with the server's listing of it just after (for a PublishRecord).
     void SetFilePublished(std::function<void(const PublishedFile &)> told) { m_published = std::move(told); }
-    // The record's answer for a file the skip rule sends: the server time (MDTM) at which it stays.
+    // The record's answer for a file the skip rule sends: the server time (MDTM) at which it stays, or that
+    // its listing entry vouches for it.
     void SetRecordedTime(RecordedTime rule) { m_recorded = std::move(rule); }
+    // Told of each recorded copy that MDTM still gave its time to (for the PublishRecord).
+    void SetServerTimeConfirmed(std::function<void(const ConfirmedCopy &)> told) { m_confirmed = std::move(told); }
 
     QString remotePath;
     platform::FolderItem LocalFolder;
@@ -86,4 +90,5 @@ private:
     PreventPublishFile m_prevent;
     std::function<void(const PublishedFile &)> m_published;
     RecordedTime m_recorded;
+    std::function<void(const ConfirmedCopy &)> m_confirmed;
 };

@@ -189,10 +189,11 @@ void UploadQueue::GetNextItem()
     const QString name = remote.mid(slash + 1);
     m_partPath = remote.left(slash + 1) + PublishRules::PartName(name);
     m_recordedSeconds = next.recordedSeconds;
-    m_listedPath = next.listedPath;
+    m_listed = next.listed;
     if (m_recordedSeconds) {
         // Left out only while the server still gives the copy this project sent its time to the second.
         m_step = Step::CheckingTime;
+        m_timeAskedMs = QDateTime::currentMSecsSinceEpoch();
         SendCommand(modifyTime(remote));
         return;
     }
@@ -397,9 +398,12 @@ void UploadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
             if (skip && entry->IsDirectory())
                 m_publishedDirectories.insert(entry->Path());
             if (!skip && !isFolder && m_sender && entry->IsFile()) {
-                pending.recordedSeconds = m_sender->RecordedServerTime(child, *entry);
-                if (pending.recordedSeconds)
-                    pending.listedPath = entry->Path();
+                if (const std::optional<RecordedCopy> recorded = m_sender->RecordedServerTime(child, *entry)) {
+                    // Vouched for by its listing entry: the copy this project sent, without a round trip.
+                    skip = recorded->listingVouches;
+                    pending.recordedSeconds = recorded->serverSeconds;
+                    pending.listed = entry;
+                }
             }
         }
         if (isFolder || !skip)
@@ -429,7 +433,7 @@ void UploadQueue::relisted(const std::shared_ptr<FTPListing> &listing)
         // Moved as the comparisons of the next run move theirs.
         if (entry->LastModified().isValid())
             entry->SetLastModified(entry->LastModified().toUTC().addSecs(static_cast<qint64>(TimeOffsetInSeconds)));
-        m_sender->FilePublished({file.file, file.size, file.modifiedNs, entry, file.changedNs, file.serverSeconds});
+        m_sender->FilePublished({file.file, file.size, file.modifiedNs, entry, file.changedNs, file.serverSeconds, file.answeredMs});
     }
     GetNextItem();
 }
@@ -550,7 +554,10 @@ void UploadQueue::CustomSuccess(const std::shared_ptr<FTPCommand> &, const FTPRe
         if (m_step == Step::RecordingTime) {
             fileRecorded(seconds);
         } else if (seconds && seconds == m_recordedSeconds) {
-            send(QStringLiteral("Skipping file..."), m_listedPath, m_file.Length());
+            if (m_sender && m_listed)
+                m_sender->ServerTimeConfirmed({m_listed, *seconds, m_timeAskedMs, QDateTime::currentMSecsSinceEpoch()});
+            ++m_skippedFiles;
+            send(QStringLiteral("Skipping file..."), m_listed ? m_listed->Path() : m_filePath, m_file.Length());
             GetNextItem();
         } else {
             beginFile();
@@ -638,7 +645,8 @@ void UploadQueue::fileRecorded(std::optional<qint64> serverSeconds)
 {
     const qsizetype slash = m_filePath.lastIndexOf(u'/');
     m_sent[slash > 0 ? m_filePath.left(slash) : QStringLiteral("/")].push_back(
-        {m_file, m_filePath.mid(slash + 1), m_fileSize, m_fileModifiedNs, m_fileChangedNs, serverSeconds});
+        {m_file, m_filePath.mid(slash + 1), m_fileSize, m_fileModifiedNs, m_fileChangedNs, serverSeconds,
+         serverSeconds ? QDateTime::currentMSecsSinceEpoch() : 0});
     ++m_sentFiles;
     send(QStringLiteral("File uploaded"), m_filePath);
     GetNextItem();

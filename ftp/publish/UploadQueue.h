@@ -27,7 +27,7 @@
 // is left out. The server's time of a sent file to the second (MDTM) is asked just after its upload when
 // the owner keeps a record and the file changed within the hour (older files list newer than their local copy, so the skip rule keeps
 // them without a record); a file the owner's record would keep goes up unless MDTM still gives the time
-// recorded.
+// recorded, or the record says the listing entry alone vouches for it (then no MDTM is asked).
 //
 // A walk that ends early never leaves its part behind: a part still on the server (a store cut or refused,
 // a part cut short, a rename refused) is deleted before the walk ends. RequestStop (the user's Stop) lets a
@@ -62,6 +62,26 @@ struct PublishedFile {
     // The server's time of the file to the second (MDTM, UTC) just after its upload; none when not asked
     // or not given.
     std::optional<qint64> serverSeconds;
+    // The local clock (milliseconds since the epoch) when that reply came: the server's clock had reached
+    // serverSeconds by then.
+    qint64 serverTimeAnsweredMs = 0;
+};
+
+// What the owner's record holds of a file the skip rule would send: the server's time to the second of the
+// copy this project sent, and whether its listing entry alone now vouches for that copy (MDTM gave the time
+// once the server's clock had left the file's minute, so any later upload lists another minute or size).
+struct RecordedCopy {
+    qint64 serverSeconds = 0;
+    bool listingVouches = false;
+};
+
+// A recorded copy MDTM still gave its time to: the listing entry it was looked up by (its date moved by
+// the clock offset), and the local clock when the MDTM was sent and when its reply came.
+struct ConfirmedCopy {
+    std::shared_ptr<FTPListItem> listed;
+    qint64 serverSeconds = 0;
+    qint64 askedMs = 0;
+    qint64 answeredMs = 0;
 };
 
 class MessageSender
@@ -71,9 +91,11 @@ public:
     virtual bool SendMessage(const QString &name, const PublishValue &value, const PublishValue &extra) = 0;
     // Once a folder's files are all done, each file sent into it, with its new listing entry.
     virtual void FilePublished(const PublishedFile &) {}
-    // For a file with a namesake the skip rule sends: the server's time to the second (MDTM) at which the
-    // owner's record would leave it out. None: it goes up.
-    virtual std::optional<qint64> RecordedServerTime(const platform::FolderItem &, const FTPListItem &) { return std::nullopt; }
+    // For a file with a namesake the skip rule sends: what the owner's record holds of it. None: it goes up;
+    // vouched by its listing: it is left out; else it is left out while MDTM gives the recorded time.
+    virtual std::optional<RecordedCopy> RecordedServerTime(const platform::FolderItem &, const FTPListItem &) { return std::nullopt; }
+    // A recorded copy left out because MDTM still gave its time.
+    virtual void ServerTimeConfirmed(const ConfirmedCopy &) {}
     // Whether the owner keeps a record of what was sent: only then is a sent file's server time asked.
     virtual bool KeepsRecord() const { return false; }
 };
@@ -133,9 +155,9 @@ private:
         Pending(platform::FolderItem folderItem, bool relistMark = false) : item(std::move(folderItem)), relist(relistMark) {}
         platform::FolderItem item;
         bool relist = false;
-        // A file the owner's record keeps while MDTM gives this time; its listing entry's path.
+        // A file the owner's record keeps while MDTM gives this time; its listing entry.
         std::optional<qint64> recordedSeconds;
-        QString listedPath;
+        std::shared_ptr<FTPListItem> listed;
     };
     // A file sent into a folder this run, as it was when it went up.
     struct Sent {
@@ -145,6 +167,7 @@ private:
         qint64 modifiedNs = 0;
         qint64 changedNs = 0;
         std::optional<qint64> serverSeconds;
+        qint64 answeredMs = 0;
     };
 
     void GetNextItem();
@@ -187,7 +210,8 @@ private:
     qint64 m_fileChangedNs = 0;
     std::shared_ptr<const platform::UniqueFd> m_source; // m_file, open
     std::optional<qint64> m_recordedSeconds;            // what MDTM must give for m_file to be left out
-    QString m_listedPath;
+    std::shared_ptr<FTPListItem> m_listed;              // m_file's listing entry, when the record keeps it
+    qint64 m_timeAskedMs = 0;                           // the local clock when the pending MDTM was sent
     std::shared_ptr<const platform::SiteFolder> m_held;
     platform::FolderItem m_siteFolder;
     platform::FolderItem m_currentDirectory;

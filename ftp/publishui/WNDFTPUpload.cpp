@@ -265,9 +265,10 @@ void WNDFTPUpload::connectSocket()
         return PublishRules::ShouldSkip(file, &remote);
     });
     mySocket->SetRecordedTime([this](const platform::FolderItem &file, const FTPListItem &remote) {
-        return m_record.ServerTimeIfUnchanged(file, remote);
+        return m_record.KeptCopy(file, remote);
     });
     mySocket->SetFilePublished([this](const PublishedFile &sent) { m_record.Remember(sent); });
+    mySocket->SetServerTimeConfirmed([this](const ConfirmedCopy &copy) { m_record.Confirmed(copy); });
     connect(mySocket, &FTPSync::runDisconnected, this, [this] { saveRecord(); });
 }
 

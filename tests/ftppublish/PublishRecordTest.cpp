@@ -60,16 +60,33 @@ struct RecordFixture : ::testing::Test {
         item->SetLastModified(QDateTime::fromSecsSinceEpoch(1700000040));
         return item;
     }
-    // The page as sent just now, the server giving it `seconds` (none: no MDTM).
-    PublishedFile sent(std::optional<qint64> seconds) const
+    // The page as sent just now, the server giving it `seconds` (none: no MDTM), its reply read at
+    // `answeredMs` on the local clock.
+    PublishedFile sent(std::optional<qint64> seconds, qint64 answeredMs = 0, std::shared_ptr<FTPListItem> entry = listed()) const
     {
         const struct stat info = state();
-        return {platform::FolderItem(pagePath()), info.st_size, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, listed(),
-                qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec, seconds};
+        return {platform::FolderItem(pagePath()), info.st_size, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, std::move(entry),
+                qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec, seconds, answeredMs};
     }
+    // MDTM asked at `askedMs` on the local clock gave the page `seconds`.
+    static ConfirmedCopy confirmed(qint64 seconds, qint64 askedMs, std::shared_ptr<FTPListItem> entry = listed())
+    {
+        return {std::move(entry), seconds, askedMs, askedMs + 20};
+    }
+    bool vouched(const std::shared_ptr<FTPListItem> &entry = listed()) const
+    {
+        const std::optional<RecordedCopy> found = copy(entry);
+        return found && found->listingVouches;
+    }
+    std::optional<RecordedCopy> copy(const std::shared_ptr<FTPListItem> &entry = listed()) const
+    {
+        return PublishRecord::Load(site(), kHost, kPort, kLogin).KeptCopy(platform::FolderItem(pagePath()), *entry);
+    }
+    // The server time the saved record keeps the page at.
     std::optional<qint64> kept() const
     {
-        return PublishRecord::Load(site(), kHost, kPort, kLogin).ServerTimeIfUnchanged(platform::FolderItem(pagePath()), *listed());
+        const std::optional<RecordedCopy> found = copy();
+        return found ? std::optional<qint64>(found->serverSeconds) : std::nullopt;
     }
 };
 
@@ -83,8 +100,8 @@ TEST_F(RecordFixture, ASentFileIsKeptOnlyAtTheServersTimeWithTheLocalFileUntouch
     record.Remember(sent(1700000042));
     ASSERT_TRUE(record.Save()) << record.Error().toStdString();
     EXPECT_EQ(kept(), std::optional<qint64>(1700000042));
-    EXPECT_EQ(PublishRecord::Load(site(), kHost, kPort, kLogin).ServerTimeIfUnchanged(platform::FolderItem(pagePath()), *listed(6)),
-              std::nullopt)
+    EXPECT_EQ(PublishRecord::Load(site(), kHost, kPort, kLogin).KeptCopy(platform::FolderItem(pagePath()), *listed(6)).has_value(),
+              false)
         << "another size listed";
 
     // The same bytes' size written again and its modification time set back: the change time still moved.
@@ -132,10 +149,83 @@ TEST_F(RecordFixture, RecordFilesItCannotTrustOrMustNotReadAreNoRecord)
         QDir().mkpath(QFileInfo(recordPath()).path());
         c.make(recordPath());
         PublishRecord record = PublishRecord::Load(site(), kHost, kPort, kLogin);
-        EXPECT_EQ(record.ServerTimeIfUnchanged(platform::FolderItem(pagePath()), *listed()), std::nullopt);
+        EXPECT_FALSE(record.KeptCopy(platform::FolderItem(pagePath()), *listed()).has_value());
         // What this run sends replaces it.
         record.Remember(sent(1700000042));
         ASSERT_TRUE(record.Save()) << record.Error().toStdString();
         EXPECT_EQ(kept(), std::optional<qint64>(1700000042));
     }
+}
+
+// The server's clock had reached the page's time (42 s past the minute) when the reply came at `answered`:
+// a confirmation asked once the local clock went on past the rest of that minute (and a margin) lets the
+// listing vouch for the page, saved and loaded; one asked sooner, one with another time, one for another
+// listing of it, or one whose listing shows the day only (in any time zone) does not.
+TEST_F(RecordFixture, AConfirmationPastTheServersMinuteLetsTheListingVouch)
+{
+    constexpr qint64 seconds = 1700000042;
+    constexpr qint64 answered = 1700000042500;
+    const auto dated = [](qint64 listedSeconds) {
+        auto entry = listed();
+        entry->SetLastModified(QDateTime::fromSecsSinceEpoch(listedSeconds));
+        return entry;
+    };
+    struct Case {
+        const char *what;
+        std::shared_ptr<FTPListItem> sentWith; // the listing entry just after the upload
+        ConfirmedCopy copy;
+        bool vouches;
+    };
+    const auto zone = dated(1700000040 - 5 * 3600);
+    const auto day = dated(1699920000);
+    const auto dayInZone = dated(1699920000 + 3 * 3600);
+    const Case cases[] = {
+        {"asked 20 s on, within the minute and the margin", listed(), confirmed(seconds, answered + 20000), false},
+        {"asked 60 s on", listed(), confirmed(seconds, answered + 60000), true},
+        {"listed in another time zone, asked 60 s on", zone, confirmed(seconds, answered + 60000, zone), true},
+        {"another server time", listed(), confirmed(seconds + 1, answered + 600000), false},
+        {"another listed minute", listed(), confirmed(seconds, answered + 600000, dated(1700000100)), false},
+        {"listed to the day", day, confirmed(seconds, answered + 600000, day), false},
+        {"listed to the day in another time zone", dayInZone, confirmed(seconds, answered + 600000, dayInZone), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(recordPath());
+        PublishRecord record = PublishRecord::Load(site(), kHost, kPort, kLogin);
+        record.Remember(sent(seconds, answered, c.sentWith));
+        record.Confirmed(c.copy);
+        ASSERT_TRUE(record.Save()) << record.Error().toStdString();
+        EXPECT_EQ(copy(c.sentWith).has_value(), true);
+        EXPECT_EQ(vouched(c.sentWith), c.vouches);
+    }
+
+    // Vouched, the page is still the copy sent only while the local file is as it was.
+    write("54321");
+    EXPECT_FALSE(copy().has_value());
+}
+
+// A record of the second form knows no moment the server's time was seen at: its files are kept at their
+// server time as before, the first confirmation only gives them that moment, and a later one past the
+// minute lets the listing vouch. The record is then saved in the current form.
+TEST_F(RecordFixture, ARecordOfTheSecondFormVouchesOnlyAfterTwoConfirmations)
+{
+    const struct stat info = state();
+    const auto nanoseconds = [](const struct timespec &t) { return QByteArray::number(qint64(t.tv_sec) * 1000000000 + t.tv_nsec); };
+    QDir().mkpath(QFileInfo(recordPath()).path());
+    ASSERT_TRUE(platform::SafeFile::writeAll(recordPath(), "Orvanta published files 2\n/site/index.html\t5\t" + nanoseconds(info.st_mtim) + '\t'
+                                                               + nanoseconds(info.st_ctim) + "\t5\t1700000040\t1700000042\n"));
+    EXPECT_EQ(kept(), std::optional<qint64>(1700000042));
+    EXPECT_FALSE(vouched());
+
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const qint64 asked : {now, now + 61000}) {
+        PublishRecord record = PublishRecord::Load(site(), kHost, kPort, kLogin);
+        record.Confirmed(confirmed(1700000042, asked));
+        ASSERT_TRUE(record.Save()) << record.Error().toStdString();
+        EXPECT_EQ(kept(), std::optional<qint64>(1700000042));
+        EXPECT_EQ(vouched(), asked != now) << "asked " << asked - now << " ms on";
+    }
+    QFile saved(recordPath());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readLine(), QByteArray("Orvanta published files 3\n"));
 }

@@ -2,6 +2,7 @@
 
 #include <ftp/FTPCertificateTrust.h>
 #include <ftp/publish/FTPSync.h>
+#include <ftp/publish/PublishRecord.h>
 #include <ftp/publish/PublishRules.h>
 
 #include <platform/Dialogs.h>
@@ -15,6 +16,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using testsupport::Vsftpd;
@@ -365,4 +367,80 @@ TEST_F(PublishVsftpdTest, ANamedPipeInTheSiteIsLeftOutAndTheRunFinishes)
     ASSERT_TRUE(QFile::remove(pipe));
     EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
     EXPECT_EQ(partFiles(server.rootPath()), QStringList());
+}
+
+// Files dated ahead of the server's clock always list older than their local copies, as a file sent within
+// the minute of its change does: only the record keeps them. Each is asked about (MDTM) just after its upload
+// and at the next run; that run coming after the file's minute on the server, its listing vouches for it and
+// later runs ask nothing, until the file changes on either side. The record is told the upload's reply came
+// a minute and more before it did, as if the next run came that much later.
+TEST_F(PublishVsftpdTest, ARecordedFileIsAskedAboutOnceAfterItsMinute)
+{
+    Vsftpd server;
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    const QString remote = server.rootPath() + QStringLiteral("/site");
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    const QStringList ahead = {QStringLiteral("ahead.html"), QStringLiteral("sub/ahead.css"), QStringLiteral("sub/deeper/ahead.js")};
+    QStringList asked;
+    for (const QString &name : ahead) {
+        site.write(name, "<p>recorded</p>\n");
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(QDateTime::currentSecsSinceEpoch() + 24 * 3600), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(site.site() + u'/' + name).constData(), times, 0), 0);
+        asked << QStringLiteral("MDTM ") + remote + u'/' + name;
+    }
+    asked.sort();
+    const std::string askedAll = asked.join(u'\n').toStdString();
+    PublishRun run;
+    PublishRecord record;
+    run.sync.SetRecordedTime([&](const platform::FolderItem &file, const FTPListItem &listed) { return record.KeptCopy(file, listed); });
+    run.sync.SetFilePublished([&](PublishedFile sent) {
+        sent.serverTimeAnsweredMs -= 65000;
+        record.Remember(sent);
+    });
+    run.sync.SetServerTimeConfirmed([&](const ConfirmedCopy &copy) { record.Confirmed(copy); });
+    const qint64 files = PublishRules::Measure(platform::FolderItem(site.site())).files;
+    // One run: its commands of one verb, sorted, a line each.
+    const auto publish = [&](const char *verb) {
+        const qsizetype mark = server.log().size();
+        EXPECT_TRUE(run.publish(server, site.site())) << run.statuses.join(u'\n').toStdString() << boxes.join(u'\n').toStdString();
+        QStringList out;
+        for (const QString &c : commands(server.log(), mark))
+            if (c.startsWith(QLatin1String(verb)))
+                out << c;
+        out.sort();
+        return out.join(u'\n').toStdString();
+    };
+    const auto renamed = [&](const QStringList &names) {
+        QStringList out;
+        for (const QString &name : names)
+            out << QStringLiteral("RNTO ") + remote + u'/' + name;
+        out.sort();
+        return out.join(u'\n').toStdString();
+    };
+
+    EXPECT_EQ(publish("MDTM "), askedAll) << "the aged files list newer than their copies: never asked about";
+    EXPECT_EQ(publish("MDTM "), askedAll);
+    EXPECT_EQ(run.sync.Queue()->SkippedFiles(), files) << "left out after MDTM, counted as up to date";
+    for (int again = 0; again < 2; ++again) {
+        SCOPED_TRACE(again);
+        EXPECT_EQ(publish("MDTM "), std::string());
+        EXPECT_EQ(run.sync.Queue()->SentFiles(), 0);
+        EXPECT_EQ(run.sync.Queue()->SkippedFiles(), files);
+    }
+
+    // A same-size local edit with its modification time restored, and another size on the server.
+    const QString local = site.site() + QStringLiteral("/ahead.html");
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(local).constData(), &before), 0);
+    site.write(QStringLiteral("ahead.html"), "<p>rewrites</p>\n"); // the size sent
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(local).constData(), times, 0), 0);
+    QFile other(remote + QStringLiteral("/sub/ahead.css"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("another client's copy\n");
+    other.close();
+    EXPECT_EQ(publish("RNTO "), renamed({QStringLiteral("ahead.html"), QStringLiteral("sub/ahead.css")}));
+    EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
+    EXPECT_EQ(publish("RNTO "), std::string());
 }

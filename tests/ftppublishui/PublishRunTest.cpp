@@ -329,6 +329,9 @@ TEST_F(PublishRunTest, TheRecordKeepsAFileOnlyWhileTheServerHoldsTheCopySent)
             EXPECT_TRUE(upload(w)) << dump().toStdString();
             return loggedFtpCommands(server.log(), mark);
         };
+        // The runs of a case come within the server's minute of the upload, before its listing can vouch
+        // for the copy: a copy changed within that minute is still asked about.
+        ASSERT_TRUE(waitUntil([] { return QDateTime::currentSecsSinceEpoch() % 60 < 50; }, 15000));
         const QStringList first = publish();
         ASSERT_TRUE(first.contains(renamed));
         // The files dated a day back list newer than their copies: their server time is never asked.
