@@ -1,7 +1,7 @@
 // What a statement of SQL read from a file costs in its process (platform::QueryProcess, orvanta-query) against the
 // same statement on a read-only connection in the application's own process, as it ran before, over a generated spy
 // project of 100,000 URLs with all 28 columns filled: a group's count, a selection's read of every row with the
-// default columns, a count list's grouping, and the start of a process. Five rounds in turn, medians compared.
+// default columns, a count list's grouping, the counts of 100 and 500 groups in a row, and the start of a process. Five rounds in turn, medians compared.
 // Build with -DORVANTA_BENCH=ON; not run by CI. ORVANTA_BENCH_URLS sets the URL count (100000).
 #include "Comparison.h"
 
@@ -90,6 +90,28 @@ int main(int argc, char **argv)
         if (inProcess != inItsOwn || inItsOwn < c.rows)
             std::printf("%s: %d rows in the process, %d in ours\n", c.name, inItsOwn, inProcess);
         bench::printRatio(c.name, m.ours, m.peer);
+    }
+    // A window's groups counted one after another, as its count run does: 100 and 500 conditions.
+    for (const int groups : {100, 500}) {
+        QStringList conditions;
+        for (int g = 0; g < groups; ++g)
+            conditions << QStringLiteral("SELECT count(*) FROM urls WHERE (pageRank  > %1 AND incomingLinks  < %2)").arg(g % 10).arg(g * 7);
+        const QString what = QStringLiteral("counts_%1_groups").arg(groups);
+        const bench::Medians m = bench::interleaved(
+            what.toUtf8().constData(), kRounds,
+            [&] {
+                return bench::timeHere([&] {
+                    for (const QString &sql : conditions)
+                        process.Select(sql, {}, 10000);
+                });
+            },
+            [&] {
+                return bench::timeHere([&] {
+                    for (const QString &sql : conditions)
+                        own.SQLSelect(sql);
+                });
+            });
+        bench::printRatio(what.toUtf8().constData(), m.ours, m.peer);
     }
     // A window's first statement starts its process.
     std::vector<double> starts;
