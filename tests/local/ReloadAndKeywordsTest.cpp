@@ -226,6 +226,50 @@ TEST_F(SelectedPages, ReDownloadAsksAboutEveryKindOfChangeMadeInOrvanta)
     EXPECT_EQ(asked(), "title.html|description.html|anchor.html|linktitle.html|nofollow.html|untouched.html");
 }
 
+// A project from before the pages' origins were kept takes each page's bytes at its next load, though the file may
+// hold edits applied back then: while it still has those bytes, the saved values tell, as they did; any change
+// after is a change. A page the run wrote holds the server's bytes and asks no more.
+TEST_F(SelectedPages, AnOlderProjectsPagesAreJudgedByTheirSavedValuesUntilTheyChangeAgain)
+{
+    DBAnalyze *db = project.Database();
+    db->SetDomainName(QStringLiteral("example.com"));
+    const qint64 homeId = pageId(QStringLiteral("index.html"));
+    PageEdits loaded;
+    loaded.title = db->GetTitleForURL(homeId);
+    PageEdits edits = loaded;
+    edits.title = QStringLiteral("Applied back then");
+    ASSERT_TRUE(project.UpdateDatabaseforURL(homeId, edits, loaded));
+    ASSERT_TRUE(project.UpdateFile(platform::FolderItem(sitePath(QStringLiteral("index.html"))), homeId));
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("UPDATE ourWebsite SET originSize=NULL,originDigest=NULL,originLate=NULL")));
+    db->CommitDB();
+    project.CloseDB();
+    ASSERT_TRUE(openAndLoad());
+    db = project.Database();
+    window.rows << PageRow{platform::FolderItem(sitePath(QStringLiteral("docs/guide.html"))),
+                           pageId(QStringLiteral("docs/guide.html")), false, false}
+                << PageRow{platform::FolderItem(sitePath(QStringLiteral("index.html"))), homeId, false, false};
+    window.selected = {int(window.rows.size()) - 2, int(window.rows.size()) - 1};
+    ASSERT_EQ(rows(QStringLiteral("SELECT count(*) FROM ourWebsite WHERE originLate=1")), QStringList{"2"});
+
+    const auto askedNow = [&](LocalAnalysisWindow::ReplaceAnswer answer) {
+        window.askedToReplace.clear();
+        window.replaceAnswer = answer;
+        project.ReDownloadSelectedPages();
+        return window.askedToReplace.join(u'/').toStdString();
+    };
+    EXPECT_EQ(askedNow(LocalAnalysisWindow::ReplaceAnswer::Cancel), "index.html +others");
+    writeFile(QStringLiteral("docs/guide.html"), page("Guide, edited by hand"));
+    EXPECT_EQ(askedNow(LocalAnalysisWindow::ReplaceAnswer::Replace), "docs/guide.html|index.html");
+    QStringList written;
+    for (const char *name : {"docs/guide.html", "index.html"}) {
+        writeFile(QLatin1String(name), page("Served"));
+        written << sitePath(QLatin1String(name));
+    }
+    project.SendMessage(QString(MessageNames::kSelectedPagesUpdated), written);
+    EXPECT_EQ(askedNow(LocalAnalysisWindow::ReplaceAnswer::Cancel), "");
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM ourWebsite WHERE originLate=1")), QStringList{"0"});
+}
+
 TEST_F(SelectedPages, ReDownloadNeedsADomainAndAPageFile)
 {
     platform::ScriptedDialogs dialogs;
