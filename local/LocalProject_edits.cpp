@@ -95,7 +95,8 @@ qint64 LocalProject::EnterPage(const platform::FolderItem &file, bool)
     if (read.outcome == platform::SiteFileRead::Outcome::Refused)
         notRead(file.NativePath() + QStringLiteral(": ") + read.why);
     const QByteArray &bytes = read.bytes;
-    // The bytes the page came with, unless a page the project knew before: its file may hold edits already.
+    // The bytes a page new to the project came with. A page it knew before it kept them gets them marked late:
+    // its file may hold edits made here already.
     const auto recordOrigin = [&](const QByteArray &content) {
         if (read.outcome == platform::SiteFileRead::Outcome::Read && origin != DBAnalyze::OriginState::Recorded)
             cDB->SetPageOrigin(id, DBAnalyze::PageOrigin::Of(content, origin == DBAnalyze::OriginState::Missing));

@@ -270,6 +270,22 @@ TEST_F(SelectedPages, AnOlderProjectsPagesAreJudgedByTheirSavedValuesUntilTheyCh
     EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM ourWebsite WHERE originLate=1")), QStringList{"0"});
 }
 
+// The server's copy of an iWeb page has its headings escaped; reading it in repairs them in the file. That is
+// Orvanta's own repair, not a change of the user's: the next re-download asks nothing.
+TEST_F(SelectedPages, TheRepairOfADownloadedIWebPageIsNoChangeOfTheUsers)
+{
+    project.Database()->SetDomainName(QStringLiteral("example.com"));
+    window.selected = {3};
+    project.ReDownloadSelectedPages();
+    writeFile(QStringLiteral("index.html"), "<html><head><meta name=\"iWeb-Build\" content=\"local-build-20240101\" />"
+                                            "<title>Home</title></head><body><p>&lt;h2&gt;Escaped&lt;/h2&gt;</p></body></html>");
+    project.SendMessage(QString(MessageNames::kSelectedPagesUpdated), QStringList{sitePath(QStringLiteral("index.html"))});
+    ASSERT_TRUE(readFile(sitePath(QStringLiteral("index.html"))).contains("<h2>Escaped</h2>"));
+    window.askedToReplace.clear();
+    project.ReDownloadSelectedPages();
+    EXPECT_TRUE(window.askedToReplace.isEmpty()) << window.askedToReplace.join(u'/').toStdString();
+}
+
 TEST_F(SelectedPages, ReDownloadNeedsADomainAndAPageFile)
 {
     platform::ScriptedDialogs dialogs;
