@@ -28,6 +28,7 @@ struct CrawlRow
     qint64 received = 0;       // bytes, while Fetching
     qint64 total = 0;          // announced length; 0 when unknown
     int redirects = 0;         // redirects that led here from an address listed otherwise
+    bool saved = false;        // the answer was written to file (a Done row may be a redirect or another row's file)
 
     // The status column's text: "Downloading...", "received/total" (a tenth shown when no length came),
     // or the failure's words.

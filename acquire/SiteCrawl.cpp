@@ -826,6 +826,7 @@ void SiteCrawl::applyWorkedPage(CrawlPageResult &result)
         settle(index, CrawlRow::Failed, CrawlRow::kNotSaved);
         return;
     }
+    m_rows[size_t(index)].saved = true;
     settle(index, CrawlRow::Done);
     for (int i = 0; i < result.linkCount(); ++i) {
         if (int(m_rows.size()) >= m_settings.maxAddresses)

@@ -227,6 +227,10 @@ void DBAnalyze::DBOpened()
     } forget{m_openColumns};
     const QString ourWebsite = QStringLiteral("ourWebsite");
     addColumnIfMissing(ourWebsite, QStringLiteral("modifiedOutside"), QStringLiteral("integer"));
+    // The bytes each page came with (DBAnalyze::PageOrigin); older files get the columns, empty.
+    m_originColumns = addColumnIfMissing(ourWebsite, QStringLiteral("originSize"), QStringLiteral("integer"))
+        && addColumnIfMissing(ourWebsite, QStringLiteral("originDigest"), QStringLiteral("varchar"))
+        && addColumnIfMissing(ourWebsite, QStringLiteral("originLate"), QStringLiteral("integer"));
 
     // A failed addition here ends the steps of this open; the next open tries again.
     static const char *const counters[] = {"googleIndexed", "yahooIndexed", "bingIndexed", "httpStatus",

@@ -92,6 +92,7 @@ private:
     // runs, which asks some twenty times at every open, and kept current by its own additions. Unset
     // outside DBOpened, where every question reads the file.
     std::optional<QHash<QString, QStringList>> m_openColumns;
+    bool m_originColumns = false; // ourWebsite has the origin columns (added at open)
     void createTableIfMissing(const QString &table);
     void createMissingIndexes();
     // Open step: anchors.linkKey (see AnchorKey.h), added when missing and filled where NULL, in
@@ -239,9 +240,26 @@ public:
     bool ConvertToRelativePaths();
 
     // Own-site page records (DBAnalyze_ownsite.cpp).
-    // The page's id, adding its row when missing; storedFileDate receives a known page's stored file date.
+    // The bytes of a page as they came into the project: as a download wrote them, else as the project
+    // first read the file. A file that no longer has them was changed since, in Orvanta or by hand.
+    struct PageOrigin
+    {
+        qint64 size = -1;
+        QByteArray digest; // BLAKE2b-256 of the bytes, hexadecimal
+        // Taken from a page the project had indexed before it kept origins: the file may hold edits
+        // made here already, which only the saved values can tell.
+        bool late = false;
+        static PageOrigin Of(const QByteArray &bytes, bool late = false);
+        bool Matches(const QByteArray &bytes) const;
+    };
+    enum class OriginState { NewPage, Missing, Recorded };
+    // The page's id, adding its row when missing; storedFileDate receives a known page's stored file date,
+    // origin (when given) whether the row is new, has no origin or has one.
     qint64 ourSiteAddURL(const platform::FolderItem &file, const platform::Date &date, bool isLocal,
-                         platform::Date &storedFileDate);
+                         platform::Date &storedFileDate, OriginState *origin = nullptr);
+    bool SetPageOrigin(qint64 pageId, const PageOrigin &origin);
+    // None when the page has none (or no row).
+    std::optional<PageOrigin> GetPageOrigin(qint64 pageId);
     QString GetBodyContent(qint64 pageId);
     QStringList GetAllSiteFiles();
     QString GetPathForURLid(qint64 pageId);

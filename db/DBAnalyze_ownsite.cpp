@@ -6,6 +6,8 @@
 #include <platform/Thread.h>
 #include <platform/text.h>
 
+#include <QCryptographicHash>
+
 namespace {
 
 // Pages changed outside count only when the user has applied something to them: any saved twin.
@@ -17,8 +19,18 @@ const QLatin1String kHasSavedTag(
 
 } // namespace
 
+DBAnalyze::PageOrigin DBAnalyze::PageOrigin::Of(const QByteArray &bytes, bool late)
+{
+    return {bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex(), late};
+}
+
+bool DBAnalyze::PageOrigin::Matches(const QByteArray &bytes) const
+{
+    return size == bytes.size() && digest == QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex();
+}
+
 qint64 DBAnalyze::ourSiteAddURL(const platform::FolderItem &file, const platform::Date &date, bool isLocal,
-                                platform::Date &storedFileDate)
+                                platform::Date &storedFileDate, OriginState *origin)
 {
     const platform::FolderItem folder = GetWebsiteFolder();
     QString path = file.URLPath();
@@ -26,17 +38,45 @@ qint64 DBAnalyze::ourSiteAddURL(const platform::FolderItem &file, const platform
         path = platform::Replace(path, folder.URLPath(), QString());
     path = platform::ReplaceAll(path, QStringLiteral("%3F"), QStringLiteral("?"));
 
-    std::unique_ptr<platform::RecordSet> rs
-        = SQLSelect(QStringLiteral("SELECT urlid,fileModified FROM ourWebsite WHERE url=? LIMIT 1"), {path});
+    // Without the origin columns (an addition that failed at open) every page reads as having one, so
+    // nothing tries to write them.
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(
+        m_originColumns ? QStringLiteral("SELECT urlid,fileModified,originDigest IS NOT NULL FROM ourWebsite WHERE url=? LIMIT 1")
+                        : QStringLiteral("SELECT urlid,fileModified,1 FROM ourWebsite WHERE url=? LIMIT 1"),
+        {path});
     if (rs && rs->RecordCount() > 0) {
         if (const std::optional<platform::Date> stored = rs->IdxField(2).DateValue())
             storedFileDate = *stored;
+        if (origin)
+            *origin = rs->IdxField(3).BooleanValue() ? OriginState::Recorded : OriginState::Missing;
         return rs->IdxField(1).Int64Value();
     }
     if (!SQLExecute(QStringLiteral("INSERT INTO ourWebsite (url,dateChecked,isLocal,fileModified) VALUES(?,?,?,?)"),
                     {path, date.SQLDateTime(), qint64(isLocal ? 1 : 0), file.ModificationDate().SQLDateTime()}))
         return -1;
+    if (origin)
+        *origin = m_originColumns ? OriginState::NewPage : OriginState::Recorded;
     return LastRowID();
+}
+
+bool DBAnalyze::SetPageOrigin(qint64 pageId, const PageOrigin &origin)
+{
+    return m_originColumns
+        && SQLExecute(QStringLiteral("UPDATE ourWebsite SET originSize=?,originDigest=?,originLate=? WHERE urlid=?"),
+                      {origin.size, QString::fromLatin1(origin.digest), qint64(origin.late ? 1 : 0), pageId});
+}
+
+std::optional<DBAnalyze::PageOrigin> DBAnalyze::GetPageOrigin(qint64 pageId)
+{
+    if (!m_originColumns)
+        return std::nullopt;
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(
+        QStringLiteral("SELECT originSize,originDigest,IFNULL(originLate,0) FROM ourWebsite "
+                       "WHERE urlid=? AND originDigest IS NOT NULL AND originSize IS NOT NULL LIMIT 1"),
+        {pageId});
+    if (!rs || rs->RecordCount() < 1)
+        return std::nullopt;
+    return PageOrigin{rs->IdxField(1).Int64Value(), rs->IdxField(2).StringValue().toLatin1(), rs->IdxField(3).BooleanValue()};
 }
 
 QString DBAnalyze::GetBodyContent(qint64 pageId)

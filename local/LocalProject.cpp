@@ -80,7 +80,10 @@ bool LocalProject::SendMessage(const QString &name, const QVariant &value)
         return false;
     }
     if (matches(name, kSelectedPagesUpdated)) {
+        recordDownloaded(value.toStringList());
         ReloadSelectedPages();
+        if (cDB)
+            cDB->CommitDB();
         m_window.SetPageListEnabled(true);
         if (m_reDownloading) {
             m_window.CloseReDownload();

@@ -16,6 +16,7 @@
 #include <platform/Timer.h>
 
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -175,8 +176,16 @@ private:
     void reindexSelected(const PageRow &row);
     bool writablePage(const platform::FolderItem &file) const;
     QString pagePath(qint64 urlid) const; // the page's path in the site folder, for messages
-    // The page's file holds edits the user applied in Orvanta (a re-download would replace them).
+    // The page's file was changed since it came into the project (a re-download would replace the changes).
     bool changedInOrvanta(const PageRow &row);
+    // A file of the site folder as the load reads it (refused unread when it is no regular file, too
+    // large or a link out).
+    platform::SiteFileRead readSiteFile(const platform::FolderItem &file) const;
+    // The files the re-download wrote now hold the server's bytes: they are the pages' origins.
+    void recordDownloaded(const QStringList &written);
+    // Orvanta's own repair of a page (the iWeb heading conversion) is no change of the user's: a page
+    // that had its origin's bytes has the repaired ones as its origin.
+    void originFollowsRepair(qint64 urlid, const QByteArray &before, const QByteArray &after);
     // Plans the run's pages: with onlyChanging, drops the pages that hold no edit not yet written; then
     // asks once about the pages whose edits meet changes made in their files. False: cancelled.
     bool planRun(QList<qint64> &ids, QStringList &urls, bool onlyChanging);
@@ -221,6 +230,7 @@ private:
     std::unique_ptr<TopSitesDownload> myDownloadWindow;
     QList<std::pair<QString, QString>> headers;
     bool m_reDownloading = false;
+    QHash<QString, qint64> m_reDownloadPages; // the pages handed to the re-download: native path to page id
 };
 
 Q_DECLARE_METATYPE(platform::FolderItem)

@@ -77,6 +77,7 @@ void LocalProject::ReDownloadSelectedPages()
     const QString sitePath = m_siteFolder.URLPath();
     QStringList urls;
     QList<platform::FolderItem> files;
+    QList<qint64> ids;
     QStringList changed;
     QList<bool> changedRows;
     for (const PageRow &row : m_window.SelectedRows()) {
@@ -85,6 +86,7 @@ void LocalProject::ReDownloadSelectedPages()
         const QString relative = row.file.URLPath().mid(sitePath.size());
         urls << scheme + FTPModule::RelativeToAbsolute(domain, relative);
         files << row.file;
+        ids << row.id;
         changedRows << changedInOrvanta(row);
         if (changedRows.last())
             changed << pagePath(row.id);
@@ -99,6 +101,7 @@ void LocalProject::ReDownloadSelectedPages()
                 if (changedRows.at(i)) {
                     urls.removeAt(i);
                     files.removeAt(i);
+                    ids.removeAt(i);
                 }
             if (!urls.isEmpty())
                 break;
@@ -115,18 +118,47 @@ void LocalProject::ReDownloadSelectedPages()
         m_window.SetPageListEnabled(true);
         return;
     }
+    m_reDownloadPages.clear();
+    for (qsizetype i = 0; i < files.size(); ++i)
+        m_reDownloadPages.insert(files.at(i).NativePath(), ids.at(i));
     m_reDownloading = m_window.StartReDownload(siteURL, urls, files);
 }
 
 bool LocalProject::changedInOrvanta(const PageRow &row)
 {
-    // Apply wrote the user's values into the file: its index holds them all, and nothing is left to write. A page
-    // with values stored but not applied is the downloaded file still, and one read anew since (a re-download)
-    // no longer holds them.
-    if (!cDB || row.id <= 0 || !cDB->IndexHoldsSavedTags(row.id))
+    if (!cDB || row.id <= 0)
+        return false;
+    // The file against the bytes it came with: whatever changed it since (Apply, the head and footer code, an
+    // edit by hand) the server's copy would undo. A file that is gone or cannot be read holds nothing to lose.
+    if (const std::optional<DBAnalyze::PageOrigin> origin = cDB->GetPageOrigin(row.id)) {
+        const platform::SiteFileRead read = readSiteFile(row.file);
+        if (read.isRead() && !origin->Matches(read.bytes))
+            return true;
+        if (!origin->late)
+            return false;
+    }
+    // A page known before its origin was kept may hold values applied back then: its index holds every saved
+    // value and nothing is left to write. A page with values stored but not applied is the downloaded file
+    // still, and one read anew since (a re-download) no longer holds them.
+    if (!cDB->IndexHoldsSavedTags(row.id))
         return false;
     const HTMLFileParser::StoredTagPlan plan = PendingPlan(row.file, row.id);
     return plan.planned && !plan.changes;
+}
+
+void LocalProject::recordDownloaded(const QStringList &written)
+{
+    if (!cDB)
+        return;
+    for (const QString &path : written) {
+        const auto page = m_reDownloadPages.constFind(path);
+        if (page == m_reDownloadPages.cend())
+            continue; // a file a page loads, not a page handed over
+        const platform::SiteFileRead read = readSiteFile(platform::FolderItem(path));
+        if (read.isRead())
+            cDB->SetPageOrigin(*page, DBAnalyze::PageOrigin::Of(read.bytes));
+    }
+    m_reDownloadPages.clear();
 }
 
 void LocalProject::ReloadSelectedPages()
@@ -150,8 +182,11 @@ void LocalProject::reindexSelected(const PageRow &row)
     if (row.isFolder || row.id <= 0 || !page.LoadFile(row.file) || page.Content().isEmpty())
         return;
     if (page.isiWebSite() && page.hasHeaderTagThatNeedsToBeConverted()) {
+        const QByteArray before = page.Content();
         page.ConvertHeaderTags();
-        if (!page.SaveFile())
+        if (page.SaveFile())
+            originFollowsRepair(row.id, before, page.Content());
+        else
             std::fprintf(stderr, "Can't save iWeb page after updating header tags in "
                                  "WNDAnalysisLocal.LSTWebPages.AddPageToDB.\n");
     }

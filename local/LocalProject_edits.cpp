@@ -80,7 +80,8 @@ qint64 LocalProject::EnterPage(const platform::FolderItem &file, bool)
         return 0;
     }
     platform::Date stored = platform::Date::fromTotalSeconds(kNoDate);
-    const qint64 id = cDB->ourSiteAddURL(file, m_cacheDate, true, stored);
+    DBAnalyze::OriginState origin = DBAnalyze::OriginState::Recorded;
+    const qint64 id = cDB->ourSiteAddURL(file, m_cacheDate, true, stored, &origin);
     m_validIDs.append(id);
     if (id < 0) {
         ErrorMessage = cDB->LinksDb()->ErrorMessage() + QStringLiteral("\n\n") + cDB->currentSQL();
@@ -94,8 +95,16 @@ qint64 LocalProject::EnterPage(const platform::FolderItem &file, bool)
     if (read.outcome == platform::SiteFileRead::Outcome::Refused)
         notRead(file.NativePath() + QStringLiteral(": ") + read.why);
     const QByteArray &bytes = read.bytes;
-    if (bytes.isEmpty())
+    // The bytes a page new to the project came with. A page it knew before it kept them gets them marked late:
+    // its file may hold edits made here already.
+    const auto recordOrigin = [&](const QByteArray &content) {
+        if (read.outcome == platform::SiteFileRead::Outcome::Read && origin != DBAnalyze::OriginState::Recorded)
+            cDB->SetPageOrigin(id, DBAnalyze::PageOrigin::Of(content, origin == DBAnalyze::OriginState::Missing));
+    };
+    if (bytes.isEmpty()) {
+        recordOrigin(bytes);
         return id;
+    }
     std::optional<HTMLFileParser> page;
     bool repaired = false;
     if (bytes.contains("&lt;h") && bytes.contains("&lt;/h")) {
@@ -112,6 +121,10 @@ qint64 LocalProject::EnterPage(const platform::FolderItem &file, bool)
                 consoleLine("Can't save iWeb page after updating header tags in WNDAnalysisLocal.LSTWebPages.AddPageToDB.");
         }
     }
+    if (repaired && origin == DBAnalyze::OriginState::Recorded)
+        originFollowsRepair(id, bytes, page->Content());
+    else
+        recordOrigin(repaired ? page->Content() : bytes);
     const bool changed = repaired || stored.TotalSeconds() == kNoDate
         || std::floor(stored.TotalSeconds()) != std::floor(file.ModificationDate().TotalSeconds());
     if (!changed)
@@ -121,6 +134,19 @@ qint64 LocalProject::EnterPage(const platform::FolderItem &file, bool)
         page->LoadContent(bytes);
     }
     return AddorUpdatePageInDB(*page, file, id) ? id : -1;
+}
+
+platform::SiteFileRead LocalProject::readSiteFile(const platform::FolderItem &file) const
+{
+    const std::shared_ptr<const platform::SiteFolder> held = m_openFolder;
+    return readPage(held.get(), m_siteFolder, file);
+}
+
+void LocalProject::originFollowsRepair(qint64 urlid, const QByteArray &before, const QByteArray &after)
+{
+    const std::optional<DBAnalyze::PageOrigin> origin = cDB->GetPageOrigin(urlid);
+    if (origin && origin->Matches(before))
+        cDB->SetPageOrigin(urlid, DBAnalyze::PageOrigin::Of(after, origin->late));
 }
 
 void LocalProject::FinishWalk()

@@ -64,7 +64,17 @@ void WNDUpdateWebPage::UpdateURLS(messenger *receiver, const QString &siteURL, c
 void WNDUpdateWebPage::ccDownloadURL1_DoneDownloadWebsite(const QString &, const platform::FolderItem &)
 {
     if (caller != nullptr)
-        caller->SendMessage(QString(MessageNames::kSelectedPagesUpdated), QVariant());
+        caller->SendMessage(QString(MessageNames::kSelectedPagesUpdated), savedFiles());
+}
+
+QStringList WNDUpdateWebPage::savedFiles() const
+{
+    QStringList files;
+    const SiteCrawl &crawl = ccDownloadURL1->crawl();
+    for (int row = 0; row < crawl.rowCount(); ++row)
+        if (crawl.row(row).saved)
+            files << crawl.row(row).file.NativePath();
+    return files;
 }
 
 void WNDUpdateWebPage::closeEvent(QCloseEvent *event)

@@ -14,6 +14,8 @@ class messenger;
 // through a website download pane that follows no links. A sheet over the caller's window (a
 // window-modal dialog on Linux) without a close button: the caller closes it once it has been told
 // "Selected Pages Updated", which is sent once, whether the pages were all fetched or Stop was pressed.
+// Its value is the list of the files the run wrote (native paths), so the caller can tell a page the
+// server's copy replaced from one that failed and kept its bytes.
 class WNDUpdateWebPage final : public platform::Window
 {
     Q_OBJECT
@@ -37,6 +39,8 @@ public:
     void ccDownloadURL1_DoneDownloadWebsite(const QString &domain, const platform::FolderItem &folder);
 
     ccDownloadURL *ccDownloadURL1 = nullptr;
+    // The files the run has written so far (native paths), the pages and the files they load.
+    QStringList savedFiles() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

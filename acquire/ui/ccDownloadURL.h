@@ -44,6 +44,7 @@ public:
     void stop() override { PBStop_Action(); }
 
     SiteCrawl &crawl() { return *m_crawl; }
+    const SiteCrawl &crawl() const { return *m_crawl; }
     // Lists a page with its local file, as a host that fills the list itself does.
     void addListedPage(const QString &url, const platform::FolderItem &file);
     void StartDownloadingListedWebsites();

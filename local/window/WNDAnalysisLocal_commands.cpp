@@ -246,9 +246,11 @@ LocalAnalysisWindow::ReplaceAnswer WNDAnalysisLocal::AskReplaceChangedPages(cons
         named += QStringLiteral("\nand %1 more").arg(pages.size() - kNamed);
     platform::Dialogs::Request request;
     request.message = QStringLiteral("Replace pages you changed in Orvanta?");
-    request.explanation = QStringLiteral("These pages were changed in Orvanta since they were downloaded:\n\n%1\n\n"
-                                         "The server's copies will replace them. Your changes stay in the project: "
-                                         "Apply Saved Tags can write them again.")
+    request.explanation = QStringLiteral("These pages were changed since they came into the project (by Apply, the "
+                                         "head and footer code, or by hand):\n\n%1\n\n"
+                                         "The server's copies will replace them. The titles, meta tags, headings and "
+                                         "image texts you applied stay in the project, and Apply Saved Tags can write "
+                                         "them again; link texts and every other change in these files are lost.")
                               .arg(named);
     request.icon = platform::Dialogs::Icon::Caution;
     request.actionCaption = QStringLiteral("Replace");

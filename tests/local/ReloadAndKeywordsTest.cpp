@@ -2,7 +2,11 @@
 #include "LocalFixture.h"
 
 #include <db/DBAnalyze.h>
+#include <local/sitesettings/SiteCodeApplier.h>
+#include <local/sitesettings/SiteSettingsStore.h>
 #include <foundation/messagenames.h>
+
+#include <functional>
 
 namespace {
 
@@ -113,6 +117,173 @@ TEST_F(SelectedPages, ReDownloadAsksBeforeReplacingPagesChangedInOrvanta)
     project.ReDownloadSelectedPages();
     EXPECT_TRUE(window.askedToReplace.isEmpty());
     EXPECT_EQ(window.reDownloadURLs, QStringList{home});
+}
+
+// Whatever Orvanta wrote into a page since it came (an applied title, a description applied beside a title stored
+// before the server's copy replaced the page, a link's anchor or title, nofollow, the head and footer code) the
+// server's copy would undo: the re-download names every such page and fetches the page left as it came without a
+// question. A page the run wrote holds the server's bytes again and is not asked about; one it could not fetch is.
+TEST_F(SelectedPages, ReDownloadAsksAboutEveryKindOfChangeMadeInOrvanta)
+{
+    using Answer = LocalAnalysisWindow::ReplaceAnswer;
+    DBAnalyze &db = *project.Database();
+    db.SetDomainName(QStringLiteral("example.com"));
+    const QByteArray served = "<html><head><title>Served</title><meta name=\"description\" content=\"As served\"></head>"
+                              "<body><p><a href=\"index.html\" title=\"Home page\">Back home</a></p></body></html>";
+    struct Case
+    {
+        const char *page;
+        std::function<void(PageEdits &)> edit; // none: left as it came
+    };
+    const Case cases[] = {
+        {"title.html", [](PageEdits &e) { e.title = QStringLiteral("Applied title"); }},
+        {"description.html", [](PageEdits &e) { e.description = QStringLiteral("Applied description"); }},
+        {"anchor.html", [](PageEdits &e) { e.linkAnchors[0] = QStringLiteral("Our home"); }},
+        {"linktitle.html", [](PageEdits &e) { e.linkTitles[0] = QStringLiteral("The first page"); }},
+        {"nofollow.html", [](PageEdits &e) { e.followLinks = false; }},
+        {"untouched.html", {}},
+    };
+    QList<platform::FolderItem> files;
+    window.selected.clear();
+    for (const Case &c : cases) {
+        writeFile(QLatin1String(c.page), served);
+        files << platform::FolderItem(sitePath(QLatin1String(c.page)));
+        const qint64 id = project.EnterPage(files.last(), false);
+        ASSERT_GT(id, 0);
+        window.selected << int(window.rows.size());
+        window.rows << PageRow{files.last(), id, false, false};
+    }
+    const auto apply = [&](const QString &name, const std::function<void(PageEdits &)> &edit) {
+        const qint64 id = pageId(name);
+        PageEdits loaded;
+        loaded.title = db.GetTitleForURL(id);
+        loaded.description = db.GetMetaTag(id, QStringLiteral("description"));
+        for (const QString &link : rows(QStringLiteral("SELECT id,anchor,title FROM anchors WHERE urlid=? ORDER BY position"), {id})) {
+            const QStringList fields = link.split(u'|');
+            loaded.linkIds << fields.at(0).toLongLong();
+            loaded.linkAnchors << fields.at(1);
+            loaded.linkTitles << fields.at(2);
+        }
+        PageEdits edits = loaded;
+        edit(edits);
+        const QByteArray before = readFile(sitePath(name));
+        EXPECT_TRUE(project.UpdateDatabaseforURL(id, edits, loaded)) << name.toStdString();
+        EXPECT_TRUE(project.UpdateFile(platform::FolderItem(sitePath(name)), id)) << project.UpdateFileError.toStdString();
+        EXPECT_NE(readFile(sitePath(name)), before) << name.toStdString();
+    };
+    // The pages fetched, ","-joined.
+    const auto reDownload = [&](Answer answer) {
+        window.askedToReplace.clear();
+        window.reDownloadFiles.clear();
+        window.replaceAnswer = answer;
+        project.ReDownloadSelectedPages();
+        QStringList fetched;
+        for (const platform::FolderItem &file : window.reDownloadFiles)
+            fetched << file.Name();
+        return fetched.join(u',').toStdString();
+    };
+    const auto asked = [&] { return window.askedToReplace.join(u'/').toStdString(); };
+    const std::string all = "title.html,description.html,anchor.html,linktitle.html,nofollow.html,untouched.html";
+    // The server's copy came for the pages the run wrote.
+    const auto serverCopyCame = [&](const QStringList &pages) {
+        QStringList written;
+        for (const QString &name : pages) {
+            writeFile(name, served);
+            written << sitePath(name);
+        }
+        project.SendMessage(QString(MessageNames::kSelectedPagesUpdated), written);
+    };
+
+    // The description goes in beside the title applied before the server's copy replaced the page.
+    apply(QStringLiteral("description.html"), cases[0].edit);
+    EXPECT_EQ(reDownload(Answer::Replace), all);
+    serverCopyCame({QStringLiteral("description.html")});
+    for (const Case &c : cases)
+        if (c.edit)
+            apply(QLatin1String(c.page), c.edit);
+    EXPECT_EQ(reDownload(Answer::SkipChanged), "untouched.html");
+    EXPECT_EQ(asked(), "title.html|description.html|anchor.html|linktitle.html|nofollow.html +others");
+
+    // Replaced: the pages the run wrote are the server's again; the one it could not fetch keeps its question.
+    EXPECT_EQ(reDownload(Answer::Replace), all);
+    serverCopyCame({QStringLiteral("title.html"), QStringLiteral("description.html"), QStringLiteral("anchor.html"),
+                    QStringLiteral("linktitle.html"), QStringLiteral("untouched.html")});
+    EXPECT_EQ(reDownload(Answer::Cancel), "");
+    EXPECT_EQ(asked(), "nofollow.html +others");
+
+    // The site's head and footer code goes into every page.
+    SiteCodeApplier applier;
+    applier.iterator().onPageWritten = [&](const platform::FolderItem &page, const QByteArray &content,
+                                           const mAnalyze::PageRewrite &rewrite) {
+        EXPECT_TRUE(SiteSettingsStore::RecordWrittenPage(db, page, content, &rewrite));
+        return QString();
+    };
+    ASSERT_TRUE(applier.Start(db, QStringLiteral("<script src=\"t.js\"></script>"), QStringLiteral("<p>Footer</p>")));
+    applier.iterator().Wait();
+    applier.Tick();
+    ASSERT_TRUE(readFile(sitePath(QStringLiteral("untouched.html"))).contains("head_code_set"));
+    EXPECT_EQ(reDownload(Answer::Cancel), "");
+    EXPECT_EQ(asked(), "title.html|description.html|anchor.html|linktitle.html|nofollow.html|untouched.html");
+}
+
+// A project from before the pages' origins were kept takes each page's bytes at its next load, though the file may
+// hold edits applied back then: while it still has those bytes, the saved values tell, as they did; any change
+// after is a change. A page the run wrote holds the server's bytes and asks no more.
+TEST_F(SelectedPages, AnOlderProjectsPagesAreJudgedByTheirSavedValuesUntilTheyChangeAgain)
+{
+    DBAnalyze *db = project.Database();
+    db->SetDomainName(QStringLiteral("example.com"));
+    const qint64 homeId = pageId(QStringLiteral("index.html"));
+    PageEdits loaded;
+    loaded.title = db->GetTitleForURL(homeId);
+    PageEdits edits = loaded;
+    edits.title = QStringLiteral("Applied back then");
+    ASSERT_TRUE(project.UpdateDatabaseforURL(homeId, edits, loaded));
+    ASSERT_TRUE(project.UpdateFile(platform::FolderItem(sitePath(QStringLiteral("index.html"))), homeId));
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("UPDATE ourWebsite SET originSize=NULL,originDigest=NULL,originLate=NULL")));
+    db->CommitDB();
+    project.CloseDB();
+    ASSERT_TRUE(openAndLoad());
+    db = project.Database();
+    window.rows << PageRow{platform::FolderItem(sitePath(QStringLiteral("docs/guide.html"))),
+                           pageId(QStringLiteral("docs/guide.html")), false, false}
+                << PageRow{platform::FolderItem(sitePath(QStringLiteral("index.html"))), homeId, false, false};
+    window.selected = {int(window.rows.size()) - 2, int(window.rows.size()) - 1};
+    ASSERT_EQ(rows(QStringLiteral("SELECT count(*) FROM ourWebsite WHERE originLate=1")), QStringList{"2"});
+
+    const auto askedNow = [&](LocalAnalysisWindow::ReplaceAnswer answer) {
+        window.askedToReplace.clear();
+        window.replaceAnswer = answer;
+        project.ReDownloadSelectedPages();
+        return window.askedToReplace.join(u'/').toStdString();
+    };
+    EXPECT_EQ(askedNow(LocalAnalysisWindow::ReplaceAnswer::Cancel), "index.html +others");
+    writeFile(QStringLiteral("docs/guide.html"), page("Guide, edited by hand"));
+    EXPECT_EQ(askedNow(LocalAnalysisWindow::ReplaceAnswer::Replace), "docs/guide.html|index.html");
+    QStringList written;
+    for (const char *name : {"docs/guide.html", "index.html"}) {
+        writeFile(QLatin1String(name), page("Served"));
+        written << sitePath(QLatin1String(name));
+    }
+    project.SendMessage(QString(MessageNames::kSelectedPagesUpdated), written);
+    EXPECT_EQ(askedNow(LocalAnalysisWindow::ReplaceAnswer::Cancel), "");
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM ourWebsite WHERE originLate=1")), QStringList{"0"});
+}
+
+// The server's copy of an iWeb page has its headings escaped; reading it in repairs them in the file. That is
+// Orvanta's own repair, not a change of the user's: the next re-download asks nothing.
+TEST_F(SelectedPages, TheRepairOfADownloadedIWebPageIsNoChangeOfTheUsers)
+{
+    project.Database()->SetDomainName(QStringLiteral("example.com"));
+    window.selected = {3};
+    project.ReDownloadSelectedPages();
+    writeFile(QStringLiteral("index.html"), "<html><head><meta name=\"iWeb-Build\" content=\"local-build-20240101\" />"
+                                            "<title>Home</title></head><body><p>&lt;h2&gt;Escaped&lt;/h2&gt;</p></body></html>");
+    project.SendMessage(QString(MessageNames::kSelectedPagesUpdated), QStringList{sitePath(QStringLiteral("index.html"))});
+    ASSERT_TRUE(readFile(sitePath(QStringLiteral("index.html"))).contains("<h2>Escaped</h2>"));
+    window.askedToReplace.clear();
+    project.ReDownloadSelectedPages();
+    EXPECT_TRUE(window.askedToReplace.isEmpty()) << window.askedToReplace.join(u'/').toStdString();
 }
 
 TEST_F(SelectedPages, ReDownloadNeedsADomainAndAPageFile)

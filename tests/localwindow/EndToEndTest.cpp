@@ -463,6 +463,23 @@ TEST_F(EndToEnd, DownloadSelectedAsksBeforeReplacingAnAppliedEdit)
     EXPECT_TRUE(cancelled->alternateCaption.isEmpty()) << "no other page to fetch";
     EXPECT_EQ(readFile(index), applied);
 
+    // A link's text typed in the Links pane is an edit of the page too, though the project keeps no saved copy of it.
+    const QString about = sitePath(QStringLiteral("about.html"));
+    ASSERT_TRUE(selectPage(QStringLiteral("about.html")));
+    ASSERT_TRUE(clickStripButton(*window->GBSuggestions, QStringLiteral("Links")));
+    MegaListbox &links = *window->LSTOutgoinglinks;
+    links.EditCell(0, 0);
+    ASSERT_NE(links.ActiveCell(), nullptr);
+    links.ActiveCell()->setText(QStringLiteral("our home page"));
+    QTest::keyClick(links.ActiveCell(), Qt::Key_Return);
+    QTest::mouseClick(window->btnApply, Qt::LeftButton, {}, QPoint(10, 10));
+    const QByteArray linkApplied = readFile(about);
+    ASSERT_TRUE(linkApplied.contains(">our home page</a>")) << linkApplied.toStdString();
+    const std::optional<platform::Dialogs::Request> linkAsked = downloadSelected(QStringLiteral("about.html"), Button::Cancel);
+    ASSERT_TRUE(linkAsked.has_value());
+    EXPECT_TRUE(linkAsked->explanation.contains(QStringLiteral("\n\nabout.html\n\n"))) << linkAsked->explanation.toStdString();
+    EXPECT_EQ(readFile(about), linkApplied);
+
     EXPECT_TRUE(downloadSelected(QStringLiteral("index.html"), Button::Action).has_value());
     EXPECT_EQ(readFile(index), QByteArray("<html><head><title>Served</title></head><body>/index.html</body></html>"));
 

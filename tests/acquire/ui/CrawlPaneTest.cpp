@@ -296,12 +296,14 @@ TEST_F(CrawlPane, ClosingThePaneMidCrawlRaisesNothing)
 
 struct RecordingCaller final : messenger
 {
-    bool SendMessage(const QString &name, const QVariant &) override
+    bool SendMessage(const QString &name, const QVariant &value) override
     {
         messages << name;
+        values << value;
         return true;
     }
     QStringList messages;
+    QVariantList values;
 };
 
 TEST_F(CrawlPane, ReDownloadedPagesReplaceTheirFilesAndAFailedOneStaysAsItWas)
@@ -361,6 +363,8 @@ TEST_F(CrawlPane, ReDownloadedPagesReplaceTheirFilesAndAFailedOneStaysAsItWas)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !caller.messages.isEmpty(); }));
     ASSERT_TRUE(testsupport::deliverQueued());
     EXPECT_EQ(caller.messages, QStringList{QStringLiteral("Selected Pages Updated")});
+    // With the files the run wrote: not the page the server failed.
+    EXPECT_EQ(caller.values.value(0).toStringList(), (QStringList{files[0].NativePath(), files[2].NativePath()}));
     const auto read = [](const platform::FolderItem &file) {
         QFile f(file.NativePath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
