@@ -168,7 +168,8 @@ TEST_F(CrawlTest, ASecondCrawlOfAHostTakesANewFolderAndLeavesTheFirstAsItWas)
     EXPECT_EQ(first, downloads() + QStringLiteral("/Orvanta Websites/127.0.0.1;") + QString::number(server.port()));
     writeFile(first + QStringLiteral("/a.html"), "<title>applied, not yet published</title>");
     const std::map<QString, QByteArray> before = contents(first);
-    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(before.size(), 4u); // three pages and the download's mark
+    ASSERT_EQ(before.count(QLatin1String(DownloadFolder::kMarkName)), 1u);
 
     for (const char *suffix : {" 2", " 3"}) {
         SCOPED_TRACE(suffix);
