@@ -190,12 +190,20 @@ Contents contentsOf(int folder)
     return found;
 }
 
-// The folder's mark for `writer`, written through the safe writer inside the open folder; one already there is kept.
-// A folder left unmarked is only never swept.
+// The folder's mark for `writer`, written inside the open folder: made new (exclusively, never through a link) in a
+// folder without one, replaced through the safe writer where another mark is. Not synced: a mark lost to a crash
+// leaves the folder only unswept, and a take is not to wait for the disk.
 void writeMark(int folder, Writer writer)
 {
-    if (readMark(folder) != writer)
-        platform::SafeFile(folder, QByteArray(kMarkName)).writeWhole(markText(writer));
+    const QByteArray text = markText(writer);
+    const int fd = ::openat(folder, kMarkName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        const Descriptor mark(fd);
+        if (::write(fd, text.constData(), size_t(text.size())) != text.size())
+            ::unlinkat(folder, kMarkName, 0);
+    } else if (errno == EEXIST && readMark(folder) != writer) {
+        platform::SafeFile(folder, QByteArray(kMarkName)).writeWhole(text);
+    }
 }
 
 // ".<name>.orvanta-XXXXXX", the safe writer's copy of the file `name`.
