@@ -469,9 +469,11 @@ Claim Take(const platform::FolderItem &parent, const QString &name, Writer write
                 }
                 fd = openFolderAt(folder->fd(), bytes.constData());
                 if (fd < 0 && made) {
+                    // Made but not to be judged: it goes again, and so does the take.
                     const int code = errno;
                     ::unlinkat(folder->fd(), bytes.constData(), AT_REMOVEDIR);
-                    errno = code;
+                    cannot("open the folder", code);
+                    break;
                 }
             }
             if (fd < 0) {
