@@ -9,10 +9,13 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -87,46 +90,185 @@ QByteArray cutToFit(QByteArray bytes, qsizetype limit)
     return bytes;
 }
 
-// Whether the open folder holds anything ("." and ".." aside): the first entry answers, so a folder of
-// thousands of pages costs one read. A folder that cannot be read is taken to hold something.
-bool holdsAnything(int folder)
+// A descriptor, closed with the object.
+class Descriptor
 {
-    // A fresh descriptor rather than a duplicate: a duplicate would share the caller's position.
-    const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (own < 0)
-        return true;
-    DIR *listing = ::fdopendir(own);
-    if (listing == nullptr) {
-        ::close(own);
-        return true;
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    errno = 0;
-    bool found = false;
-    while (const dirent *entry = ::readdir(listing)) {
-        const char *name = entry->d_name;
-        if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))) {
-            found = true;
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int fd() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+int openFolderAt(int parent, const char *name)
+{
+    return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+QByteArray markText(Writer writer)
+{
+    return writer == Writer::Crawl ? QByteArrayLiteral("Orvanta download: site crawl\n")
+                                   : QByteArrayLiteral("Orvanta download: FTP mirror\n");
+}
+
+// The writer the open folder's mark names; none without a mark of ours (a link, a folder, other text).
+std::optional<Writer> readMark(int folder)
+{
+    const int fd = ::openat(folder, kMarkName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const Descriptor mark(fd);
+    struct stat info {};
+    char bytes[64];
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > qint64(sizeof bytes))
+        return std::nullopt;
+    const ssize_t n = ::read(fd, bytes, sizeof bytes);
+    if (n <= 0)
+        return std::nullopt;
+    const QByteArrayView text(bytes, n);
+    for (const Writer writer : {Writer::Crawl, Writer::Mirror}) {
+        if (text == markText(writer))
+            return writer;
+    }
+    return std::nullopt;
+}
+
+enum class Contents { Nothing, Something, Unknown };
+
+// What the open folder holds, "." and "..", and a download's mark, aside: the first other entry answers, so a
+// folder of thousands of pages costs one read. Read through `folder` itself (rewound first and after), with no
+// descriptor of its own: a take that passes over hundreds of folders needs none per folder. A folder that cannot
+// be read holds Something (a failed read proves nothing empty); Unknown when the mark could not be judged.
+Contents contentsOf(int folder)
+{
+    if (::lseek(folder, 0, SEEK_SET) < 0)
+        return Contents::Something;
+    alignas(dirent64) char buffer[4096];
+    Contents found = Contents::Nothing;
+    for (;;) {
+        const ssize_t n = ::getdents64(folder, buffer, sizeof buffer);
+        if (n <= 0) {
+            if (n < 0)
+                found = Contents::Something;
             break;
         }
+        for (ssize_t at = 0; at < n && found == Contents::Nothing;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += entry->d_reclen;
+            const char *name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            if (std::strcmp(name, kMarkName) != 0) {
+                found = Contents::Something;
+                break;
+            }
+            if (entry->d_type == DT_REG)
+                continue;
+            struct stat info {};
+            if (entry->d_type != DT_UNKNOWN)
+                found = Contents::Something; // a folder or a link at the mark's name is not ours
+            else if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                found = Contents::Unknown;
+            else if (!S_ISREG(info.st_mode))
+                found = Contents::Something;
+        }
+        if (found != Contents::Nothing)
+            break;
     }
-    if (!found && errno != 0)
-        found = true; // a failed read proves nothing empty
-    ::closedir(listing); // closes `own`
+    const int code = errno;
+    ::lseek(folder, 0, SEEK_SET);
+    errno = code;
     return found;
 }
 
-// The names of the copies the downloads write through: the crawl's page copies, the safe writer's (robots.txt,
-// relinked pages) and the FTP mirror's (".<name>.XXXXXX.part").
-bool isDownloadCopyName(const QByteArray &name)
+// The folder's mark for `writer`, written inside the open folder: made new (exclusively, never through a link) in a
+// folder without one, replaced through the safe writer where another mark is. Not synced: a mark lost to a crash
+// leaves the folder only unswept, and a take is not to wait for the disk.
+void writeMark(int folder, Writer writer)
 {
-    return platform::isPageCopyName(name) || platform::isSafeFileCopyName(name)
-           || !LocalFolder::TemporaryFor(QFile::decodeName(name)).isEmpty();
+    const QByteArray text = markText(writer);
+    const int fd = ::openat(folder, kMarkName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        const Descriptor mark(fd);
+        if (::write(fd, text.constData(), size_t(text.size())) != text.size())
+            ::unlinkat(folder, kMarkName, 0);
+    } else if (errno == EEXIST && readMark(folder) != writer) {
+        platform::SafeFile(folder, QByteArray(kMarkName)).writeWhole(text);
+    }
 }
 
-// The leftover copies of the folders a take passed over, removed off the caller's thread: a download killed
-// before its project was made left them in a folder that no project opens (and sweeps). A folder's whole tree
-// is read, once per process; each folder comes with its descriptor, locked, so no download takes it meanwhile
-// (it holds files: none would).
+// ".<name>.orvanta-XXXXXX", the safe writer's copy of the file `name`.
+bool isSafeCopyOf(const QByteArray &copy, QByteArrayView name)
+{
+    constexpr qsizetype mark = sizeof platform::kSafeFileCopyMark - 1;
+    return copy.size() == 1 + name.size() + mark + 6 && copy.startsWith('.') && QByteArrayView(copy).sliced(1).startsWith(name)
+           && platform::isSafeFileCopyName(copy);
+}
+
+// Whether `name`, a file in a folder of a marked download's tree (at its top when `top`), is a copy its writer makes
+// there: the crawl's page copies anywhere and robots.txt's safe copy at the top, the FTP mirror's ".<name>.XXXXXX.part"
+// anywhere; the safe copy of the mark itself at the top.
+bool isWritersCopy(Writer writer, const QByteArray &name, bool top)
+{
+    if (top && isSafeCopyOf(name, kMarkName))
+        return true;
+    if (writer == Writer::Crawl)
+        return platform::isPageCopyName(name) || (top && isSafeCopyOf(name, "robots.txt"));
+    return !LocalFolder::TemporaryFor(QFile::decodeName(name)).isEmpty();
+}
+
+constexpr int kMaxSweepDepth = 256;
+
+// The copies a killed download left in the tree of the open folder `root`, a folder of `writer`'s. Each folder is
+// opened from the root by its path, level by level without following a link, so the sweep holds a few descriptors
+// whatever the tree's depth: it runs beside downloads that need theirs.
+void sweepTree(int root, Writer writer, const std::atomic<bool> &ending)
+{
+    std::vector<QList<QByteArray>> waiting{{}};
+    while (!waiting.empty() && !ending.load()) {
+        const QList<QByteArray> path = std::move(waiting.back());
+        waiting.pop_back();
+        std::optional<Descriptor> level;
+        int folder = root;
+        for (const QByteArray &part : path) {
+            level.emplace(openFolderAt(folder, part.constData()));
+            folder = level->fd();
+            if (folder < 0)
+                break;
+        }
+        if (folder < 0)
+            continue;
+        for (const platform::FolderEntry &entry : platform::listFolder(folder)) {
+            if (entry.type == platform::FolderEntry::Type::Folder && path.size() < kMaxSweepDepth)
+                waiting.push_back(path + QList<QByteArray>{entry.name});
+            else if (entry.type == platform::FolderEntry::Type::File && isWritersCopy(writer, entry.name, path.isEmpty()))
+                platform::removeLeftoverCopy(folder, entry.name);
+        }
+    }
+}
+
+// A folder a take passed over: its name in the parent (held open for the take's folders together) and what it was.
+struct PassedOver
+{
+    std::shared_ptr<const Descriptor> parent;
+    QByteArray name;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// The leftover copies of the folders takes passed over, removed off the caller's thread: a download killed before
+// its project was made left them in a folder that no project opens (and sweeps). A folder is swept once per process,
+// only while it is the folder passed over at its name, carries a download's mark and is held by no download (its
+// lock, taken for the sweep, keeps any from it meanwhile: it holds files, none would take it).
 class Sweeper
 {
 public:
@@ -136,16 +278,12 @@ public:
         return sweeper;
     }
 
-    // Takes over `fd`, an open folder.
-    void add(int fd)
+    void add(PassedOver folder)
     {
-        struct stat info {};
         std::unique_lock lock(m_mutex);
-        if (::fstat(fd, &info) != 0 || !m_swept.insert({info.st_dev, info.st_ino}).second) {
-            ::close(fd);
+        if (!m_swept.insert({folder.device, folder.inode}).second)
             return;
-        }
-        m_waiting.push_back(fd);
+        m_waiting.push_back(std::move(folder));
         if (!m_worker.joinable())
             m_worker = std::thread([this] { run(); });
         m_wake.notify_one();
@@ -166,8 +304,6 @@ public:
         m_wake.notify_one();
         if (m_worker.joinable())
             m_worker.join();
-        for (int fd : m_waiting)
-            ::close(fd);
     }
 
 private:
@@ -192,12 +328,12 @@ private:
             m_wake.wait(lock, [this] { return m_ending || !m_waiting.empty(); });
             if (m_ending)
                 return;
-            const int fd = m_waiting.front();
+            PassedOver folder = std::move(m_waiting.front());
             m_waiting.pop_front();
             m_busy = true;
             lock.unlock();
-            sweep(fd, 0);
-            ::close(fd); // the folder's lock goes with it
+            sweep(folder);
+            folder = {}; // the parent's descriptor goes with the take's last folder
             lock.lock();
             m_busy = false;
             if (m_waiting.empty())
@@ -205,32 +341,24 @@ private:
         }
     }
 
-    void sweep(int folder, int depth)
+    void sweep(const PassedOver &passed)
     {
-        QList<QByteArray> below;
-        for (const platform::FolderEntry &entry : platform::listFolder(folder)) {
-            if (entry.type == platform::FolderEntry::Type::Folder)
-                below << entry.name;
-            else if (entry.type == platform::FolderEntry::Type::File && isDownloadCopyName(entry.name))
-                platform::removeLeftoverCopy(folder, entry.name);
-        }
-        if (depth >= 256)
+        const Descriptor folder(openFolderAt(passed.parent->fd(), passed.name.constData()));
+        struct stat info {};
+        if (folder.fd() < 0 || ::fstat(folder.fd(), &info) != 0 || info.st_dev != passed.device
+            || info.st_ino != passed.inode)
             return;
-        for (const QByteArray &name : std::as_const(below)) {
-            if (m_ending.load())
-                return;
-            const int fd = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) {
-                sweep(fd, depth + 1);
-                ::close(fd);
-            }
-        }
+        // Held by a download (or on a file system without locks): not judged. The lock goes with the descriptor.
+        if (::flock(folder.fd(), LOCK_EX | LOCK_NB) != 0)
+            return;
+        if (const std::optional<Writer> writer = readMark(folder.fd()))
+            sweepTree(folder.fd(), *writer, m_ending);
     }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::deque<int> m_waiting;
+    std::deque<PassedOver> m_waiting;
     std::set<std::pair<dev_t, ino_t>> m_swept;
     std::atomic<bool> m_ending = false;
     bool m_busy = false;
@@ -286,67 +414,109 @@ void Claim::reset()
 
 void Claim::giveBack()
 {
-    if (m_made && m_fd >= 0) {
-        const int parent = ::open(QFile::encodeName(m_folder.Parent().NativePath()).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const QByteArray name = QFile::encodeName(m_folder.Name());
-        // Only while it is this download's folder at the name, and empty: nothing of anyone's is lost.
-        if (parent >= 0 && isAtName(parent, name, m_fd))
-            ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
-        if (parent >= 0)
-            ::close(parent);
+    // Only while nothing but the mark came: nothing of anyone's is lost.
+    if (m_fd >= 0 && contentsOf(m_fd) == Contents::Nothing) {
+        ::unlinkat(m_fd, kMarkName, 0);
+        if (m_made) {
+            const Descriptor parent(::open(QFile::encodeName(m_folder.Parent().NativePath()).constData(),
+                                           O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            const QByteArray name = QFile::encodeName(m_folder.Name());
+            // Only while it is this download's folder at the name.
+            if (parent.fd() >= 0 && isAtName(parent.fd(), name, m_fd))
+                ::unlinkat(parent.fd(), name.constData(), AT_REMOVEDIR);
+        }
     }
     reset();
 }
 
-Claim Take(const platform::FolderItem &parent, const QString &name)
+Claim Take(const platform::FolderItem &parent, const QString &name, Writer writer, QString *why)
 {
+    const auto failed = [why](const QString &text) {
+        if (why != nullptr)
+            *why = text;
+        return Claim();
+    };
     if (parent.isNull() || name.isEmpty() || name.contains(u'/') || name == QLatin1String(".")
         || name == QLatin1String(".."))
-        return {};
-    const int folder = ::open(QFile::encodeName(parent.NativePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return {};
+        return failed(QStringLiteral("not one folder name: ") + name);
+    const auto folder = std::make_shared<const Descriptor>(
+        ::open(QFile::encodeName(parent.NativePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder->fd() < 0)
+        return failed(QStringLiteral("Could not open the folder %1: %2")
+                          .arg(parent.NativePath(), platform::describeSystemError(errno)));
     Claim claim;
-    std::vector<int> passedOver;
+    QString error;
+    std::vector<PassedOver> passedOver;
     {
-        const ParentLock serial(folder);
-        for (int i = 0; i < kMaxCandidates; ++i) {
+        const ParentLock serial(folder->fd());
+        for (int i = 0; i < kMaxCandidates && claim.isNull() && error.isEmpty(); ++i) {
             const QString candidate = Candidate(name, i);
             const QByteArray bytes = QFile::encodeName(candidate);
-            const bool made = ::mkdirat(folder, bytes.constData(), 0777) == 0;
-            if (!made && errno != EEXIST)
+            const auto cannot = [&](const char *what, int code) {
+                error = QStringLiteral("Could not %1 %2: %3")
+                            .arg(QLatin1String(what), parent.Child(candidate).NativePath(),
+                                 platform::describeSystemError(code));
+            };
+            // Opened before anything is made: a name that cannot be judged (no descriptor left, say) ends the take
+            // with nothing made, where going on made every later name and took none.
+            int fd = openFolderAt(folder->fd(), bytes.constData());
+            bool made = false;
+            if (fd < 0 && errno == ENOENT) {
+                made = ::mkdirat(folder->fd(), bytes.constData(), 0777) == 0;
+                if (!made && errno != EEXIST) {
+                    cannot("make the folder", errno);
+                    break;
+                }
+                fd = openFolderAt(folder->fd(), bytes.constData());
+                if (fd < 0 && made) {
+                    // Made but not to be judged: it goes again, and so does the take.
+                    const int code = errno;
+                    ::unlinkat(folder->fd(), bytes.constData(), AT_REMOVEDIR);
+                    cannot("open the folder", code);
+                    break;
+                }
+            }
+            if (fd < 0) {
+                // A link or a file at the name, a folder this user cannot read, one removed this moment: not a
+                // folder to take, and the next name is tried.
+                if (errno == ELOOP || errno == ENOTDIR || errno == EACCES || errno == ENOENT)
+                    continue;
+                cannot("open the folder", errno);
                 break;
-            // Not a link, not a file: those names are passed over.
-            const int fd = ::openat(folder, bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0)
-                continue;
+            }
+            Descriptor candidateFolder(fd);
             // The lock is what takes a folder. A folder that exists may be another download's, one it just made
             // and holds (of this process or another): its lock is refused, and the next name is tried. Where
             // the file system has no such locks only a folder this mkdir made is taken.
             const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
             const bool unlockable = !locked && errno != EWOULDBLOCK;
-            const bool atName = !made && locked && isAtName(folder, bytes, fd);
-            const bool holds = atName && holdsAnything(fd);
-            const bool taken = made ? locked || unlockable : atName && !holds;
+            const bool atName = !made && locked && isAtName(folder->fd(), bytes, fd);
+            const Contents contents = atName ? contentsOf(fd) : Contents::Something;
+            if (atName && contents == Contents::Unknown) {
+                cannot("read the folder", errno);
+                break;
+            }
+            const bool taken = made ? locked || unlockable : atName && contents == Contents::Nothing;
             if (!taken) {
-                // Held by this take, a folder with files is no live download's: its leftover copies may go.
-                if (holds)
-                    passedOver.push_back(fd);
-                else
-                    ::close(fd);
+                // Held by this take, a folder with files is no live download's: once closed it is judged again,
+                // by its mark, for the sweep.
+                struct stat info {};
+                if (atName && ::fstat(fd, &info) == 0)
+                    passedOver.push_back({folder, bytes, info.st_dev, info.st_ino});
                 continue;
             }
+            writeMark(fd, writer);
             claim.m_folder = parent.Child(candidate);
-            claim.m_fd = fd;
+            claim.m_fd = candidateFolder.release();
             claim.m_made = made;
             claim.m_numbered = i > 0;
-            break;
         }
     }
-    ::close(folder);
-    for (int fd : passedOver)
-        Sweeper::instance().add(fd);
+    for (PassedOver &passed : passedOver)
+        Sweeper::instance().add(std::move(passed));
+    if (claim.isNull())
+        return failed(error.isEmpty() ? QStringLiteral("No folder could be made in %1 for %2").arg(parent.NativePath(), name)
+                                      : error);
     return claim;
 }
 

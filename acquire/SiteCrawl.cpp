@@ -144,6 +144,7 @@ void SiteCrawl::clearProfileRules()
 
 platform::FolderItem SiteCrawl::getSiteFolderLoc()
 {
+    m_siteFolderError.clear();
     const platform::FolderItem base = Preferences::FolderItemValue(QString::fromLatin1(PreferenceKeys::kWebsiteDirLocation),
                                                                    myResources::GetDefaultDownloadedWebsiteFolder());
     if (base.isNull() || !base.Exists())
@@ -154,7 +155,9 @@ platform::FolderItem SiteCrawl::getSiteFolderLoc()
     const QString domain = mURLs::GetDomainName(m_startAddress);
     const QString name = CrawlPaths::SiteFolderName(domain);
     // A host crawled before has its folder, perhaps a project's with edits: this crawl takes a new one.
-    DownloadFolder::Claim claim = name.isEmpty() ? DownloadFolder::Claim() : DownloadFolder::Take(parent, name);
+    DownloadFolder::Claim claim = name.isEmpty()
+                                      ? DownloadFolder::Claim()
+                                      : DownloadFolder::Take(parent, name, DownloadFolder::Writer::Crawl, &m_siteFolderError);
     if (claim.isNull() || !claim.folder().IsFolder())
         return {};
     m_siteClaim = std::move(claim);

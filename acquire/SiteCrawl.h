@@ -104,6 +104,8 @@ public:
     platform::FolderItem siteFolder() const { return m_siteFolder; }
     // The site folder getSiteFolderLoc took has a number after the domain's name ("127.0.0.1;8080 2").
     bool siteFolderNumbered() const { return m_siteClaim.numbered(); }
+    // Why the last getSiteFolderLoc found no folder (a take's failure), or empty.
+    QString siteFolderError() const { return m_siteFolderError; }
 
     // Lists an address with its file, as a host that fills the list itself does; false when known.
     bool addRow(const QString &url, const QString &referrer, const platform::FolderItem &file);
@@ -209,6 +211,7 @@ private:
     QString m_domain;
     platform::FolderItem m_siteFolder;
     DownloadFolder::Claim m_siteClaim; // the folder getSiteFolderLoc took, held from other downloads
+    QString m_siteFolderError;
     QStringList m_varsToStrip;
     std::vector<FileFilterPtr> m_filters;
     QString m_defaultFileName = QStringLiteral("index.html");

@@ -37,13 +37,14 @@ int main()
 {
     QTemporaryDir work;
     const QString name = QStringLiteral("example.com");
+    const platform::FolderItem parent(work.path());
     for (int i = 0; i < kFolders; ++i) {
+        // Earlier downloads' folders, marked as a take marks them: the sweeps judge them as they would.
+        DownloadFolder::Take(parent, DownloadFolder::Candidate(name, i), DownloadFolder::Writer::Crawl).reset();
         const QString folder = work.filePath(DownloadFolder::Candidate(name, i));
-        QDir().mkpath(folder);
         for (int file = 0; file < kFilesEach; ++file)
             QFile(folder + QStringLiteral("/page%1.html").arg(file)).open(QIODevice::WriteOnly);
     }
-    const platform::FolderItem parent(work.path());
     std::vector<double> takes, listings;
     for (int round = 0; round < rounds(); ++round) {
         QElapsedTimer timer;
@@ -52,12 +53,12 @@ int main()
         for (int i = 0; i < kFolders; ++i) {
             const int fd = ::open(QFile::encodeName(work.filePath(DownloadFolder::Candidate(name, i))).constData(),
                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            empty += platform::listFolder(fd).isEmpty();
+            empty += platform::listFolder(fd).size() <= 1; // the mark alone
             ::close(fd);
         }
         listings.push_back(timer.nsecsElapsed() / 1e9);
         timer.restart();
-        DownloadFolder::Claim claim = DownloadFolder::Take(parent, name);
+        DownloadFolder::Claim claim = DownloadFolder::Take(parent, name, DownloadFolder::Writer::Crawl);
         takes.push_back(timer.nsecsElapsed() / 1e9);
         if (empty != 0 || !claim.numbered())
             return 1;

@@ -86,7 +86,7 @@ QString LocalFolder::TemporaryFor(const QString &candidate)
     if (candidate.at(dot) != u'.')
         return {};
     for (const QChar c : QStringView(candidate).mid(dot + 1, 6))
-        if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
             return {};
     return candidate.mid(1, dot - 1);
 }

@@ -37,7 +37,7 @@ public:
     // are removed, one reading of the folder for all; how many went.
     int RemoveLeftovers(const QSet<QString> &names) const;
 
-    // The name a download's temporary copy has: ".<name>.XXXXXX.part", six letters or digits in place
+    // The name a download's temporary copy has: ".<name>.XXXXXX.part", six ASCII letters or digits in place
     // of the X; the name it stands for, or empty when it is not such a name.
     static QString TemporaryFor(const QString &candidate);
 

@@ -230,7 +230,8 @@ void ccDownloadURL::cCheckURLSocket1_Finished()
                                           + text("kSelectNewLocation",
                                                  QStringLiteral("Please select a new location to save your downloaded "
                                                                 "website files to in the Preferences.")),
-                                      {}, platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
+                                      m_crawl->siteFolderError(), platform::Dialogs::Icon::Caution, QStringLiteral("OK"),
+                                      {}, this);
         // Get is offered again, so that a new location chosen in the preferences can be tried.
         txtURL->setEnabled(true);
         PBGetWebsite->setEnabled(true);

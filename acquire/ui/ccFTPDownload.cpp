@@ -472,10 +472,13 @@ void ccFTPDownload::ftpdownload_LoggedIn()
     queue->onlyWebPageFiles = Preferences::BooleanValue(QString::fromLatin1(PreferenceKeys::kFTPWebPageFilesOnly), false);
     // An account downloaded before has its folder, perhaps a project's site folder with edits not yet
     // published: this download takes a new one.
-    DownloadFolder::Claim site = downloads.isNull() || !downloads.Exists() ? DownloadFolder::Claim()
-                                                                           : DownloadFolder::Take(downloads, name);
+    QString why;
+    DownloadFolder::Claim site = downloads.isNull() || !downloads.Exists()
+                                     ? DownloadFolder::Claim()
+                                     : DownloadFolder::Take(downloads, name, DownloadFolder::Writer::Mirror, &why);
     if (site.isNull() || !queue->DownloadItems(TXTDir->Text(), site.folder().NativePath())) {
         site.giveBack();
+        ShowStatus(why); // what failed, for the transcript: the box asks for another location
         platform::Dialogs::messageBox(text("kUnableToDownload", QStringLiteral("Unable to download your website.")),
                                       text("kNoDownloadFolder",
                                            QStringLiteral("The location to save your downloaded website files could not be "

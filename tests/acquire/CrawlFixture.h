@@ -91,13 +91,14 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     bool exists(const QString &relative) const { return QFile::exists(sitePath() + u'/' + relative); }
-    // Every file below the site folder, relative, hidden ones included.
+    // Every file below the site folder, relative, hidden ones included; the download's mark at its top aside.
     QStringList files() const
     {
         QStringList out;
         QDirIterator it(sitePath(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext())
             out << QDir(sitePath()).relativeFilePath(it.next());
+        out.removeOne(QLatin1String(DownloadFolder::kMarkName));
         out.sort();
         return out;
     }

@@ -75,7 +75,8 @@ TEST_F(CrawlTest, TheCopyOfAManualEqualsWgetsMirror)
 
     const QString wgetSite = mirror + QStringLiteral("/127.0.0.1:") + QString::number(port);
     QProcess diff;
-    diff.start(QStringLiteral("diff"), {QStringLiteral("-r"), QStringLiteral("-q"), wgetSite, sitePath()});
+    diff.start(QStringLiteral("diff"), {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-x"),
+                                        QLatin1String(DownloadFolder::kMarkName), wgetSite, sitePath()});
     ASSERT_TRUE(diff.waitForFinished(120000));
     EXPECT_EQ(diff.exitCode(), 0) << diff.readAllStandardOutput().left(4000).toStdString();
     EXPECT_FALSE(exists(QStringLiteral("_sources")));

@@ -4,12 +4,17 @@
 
 #include <acquire/cDownloadWebsite.h>
 #include <platform/HTTPSocket.h>
+#include <platform/SafeFile.h>
 #include <prefs/SiteProfile.h>
 
 #include <QTest>
 
 #include <csignal>
+#include <ctime>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -168,7 +173,8 @@ TEST_F(CrawlTest, ASecondCrawlOfAHostTakesANewFolderAndLeavesTheFirstAsItWas)
     EXPECT_EQ(first, downloads() + QStringLiteral("/Orvanta Websites/127.0.0.1;") + QString::number(server.port()));
     writeFile(first + QStringLiteral("/a.html"), "<title>applied, not yet published</title>");
     const std::map<QString, QByteArray> before = contents(first);
-    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(before.size(), 4u); // three pages and the download's mark
+    ASSERT_EQ(before.count(QLatin1String(DownloadFolder::kMarkName)), 1u);
 
     for (const char *suffix : {" 2", " 3"}) {
         SCOPED_TRACE(suffix);
@@ -187,8 +193,22 @@ TEST_F(CrawlTest, ASecondCrawlOfAHostTakesANewFolderAndLeavesTheFirstAsItWas)
         ASSERT_TRUE(page.open(QIODevice::ReadOnly));
         EXPECT_EQ(page.readAll(), "<title>server's</title>");
         second.close();
+        if (QLatin1String(suffix) == QLatin1String(" 2")) {
+            // As a crawl killed there had left it: the next crawl passes the folder over and sweeps its page copy,
+            // by the crawl's mark, and nothing of another writer's shape.
+            const timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - platform::kLeftoverCopyAgeSeconds - 60, 0}};
+            for (const char *name : {"/.orvanta-download-2.part", "/.a.html.a1B2c3.part"}) {
+                writeFile(second.siteFolder().NativePath() + QLatin1String(name), "cut");
+                ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(second.siteFolder().NativePath() + QLatin1String(name)).constData(),
+                                      old, 0),
+                          0);
+            }
+        }
     }
     EXPECT_EQ(contents(first), before);
+    DownloadFolder::WaitForSweeps();
+    EXPECT_FALSE(QFile::exists(first + QStringLiteral(" 2/.orvanta-download-2.part")));
+    EXPECT_TRUE(QFile::exists(first + QStringLiteral(" 2/.a.html.a1B2c3.part")));
 }
 
 TEST_F(CrawlTest, TooLargeStalledAndBrokenFetchesLeaveTheOldPageAndNoTemporaryFile)

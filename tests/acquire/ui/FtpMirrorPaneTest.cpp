@@ -381,7 +381,7 @@ TEST_F(FtpMirrorPane, AMirrorEndedPartWayMakesAProjectOfWhatCame)
         settle();
         // The file under way when the run ended leaves neither itself nor its temporary copy.
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
-                  (QStringList{QStringLiteral("a.html"), QStringLiteral("b.html")}));
+                  (QStringList{QLatin1String(DownloadFolder::kMarkName), QStringLiteral("a.html"), QStringLiteral("b.html")}));
         settle();
         EXPECT_TRUE(window.isNull());
     }
