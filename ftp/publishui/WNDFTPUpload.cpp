@@ -261,7 +261,11 @@ void WNDFTPUpload::connectSocket()
     });
     connect(mySocket, &FTPSync::updateProgress, this, [this](qint64 bytes) { setBytesSent(m_bytesSent + bytes); });
     connect(mySocket, &FTPSync::publishLoginFailed, this, [this] { EnableControls(true); });
-    connect(mySocket, &FTPSync::runDisconnected, this, [this] { EnableControls(true); });
+    connect(mySocket, &FTPSync::runDisconnected, this, [this] {
+        EnableControls(true);
+        // A stop a close asked for that ends with the session lost: the status has told why.
+        closeAfterStop(TXTResponse->Text());
+    });
     connect(mySocket, &FTPSync::done, this, &WNDFTPUpload::runDone);
     // The skip rule; then the record of the files this project sent, which the listing cannot tell from the
     // local copy (its dates are to the minute): unchanged on both sides since, to the server's second, they stay.
@@ -522,14 +526,7 @@ void WNDFTPUpload::runDone(bool finished)
         ShowStatus(summary);
         setBar(PBCurrentFile, 0, 0);
         setBytesSent(0);
-        if (m_closeWhenStopped) {
-            // The close that stopped the run: told how far it got, as Stop tells it, then closed.
-            m_closeWhenStopped = false;
-            const QPointer<WNDFTPUpload> self(this);
-            platform::Dialogs::messageBox(summary, {}, platform::Dialogs::Icon::Note, QStringLiteral("OK"), {}, this);
-            if (self)
-                close();
-        }
+        closeAfterStop(summary);
         return;
     }
     if (!finished) {
@@ -547,6 +544,22 @@ void WNDFTPUpload::runDone(bool finished)
                                       QStringLiteral("Your optimized website has been published."), platform::Dialogs::Icon::Note,
                                       QStringLiteral("OK"), {}, this);
     close();
+}
+
+void WNDFTPUpload::closeAfterStop(const QString &told)
+{
+    if (!m_closeWhenStopped)
+        return;
+    // The close that stopped the run: told how the run ended, as Stop tells it in the status, then closed
+    // (from the loop: the socket's handler that got here is still on the stack).
+    m_closeWhenStopped = false;
+    QMetaObject::invokeMethod(this, [self = QPointer<WNDFTPUpload>(this), told] {
+        if (!self)
+            return;
+        platform::Dialogs::messageBox(told, {}, platform::Dialogs::Icon::Note, QStringLiteral("OK"), {}, self);
+        if (self)
+            self->close();
+    }, Qt::QueuedConnection);
 }
 
 void WNDFTPUpload::BTNStop_Action()

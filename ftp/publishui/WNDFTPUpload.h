@@ -113,6 +113,8 @@ private:
     // "Your website is still being published.": true when the user agrees to stop it by quitting or closing.
     bool agreesToStop(bool quitting);
     void runDone(bool finished);
+    // When a close stopped the run: a box tells how it ended, then the window closes.
+    void closeAfterStop(const QString &told);
     void setBytesSent(qint64 bytes);
     void showBytes();
     void saveAccounts();
