@@ -575,7 +575,9 @@ std::pair<QString, QString> UploadQueue::refusalText(Step step, const FTPRespons
     // The codes servers answer a write the account may not make with, and a full disk or quota.
     const int code = response.Code();
     QString explanation;
-    if (code == 550 || code == 553 || code == 532 || code == 450)
+    if (step == Step::Listing && code >= 500)
+        explanation = QStringLiteral("The folder may not exist, or this account may not open it. Check the Directory Path.");
+    else if (code == 550 || code == 553 || code == 532 || code == 450)
         explanation = QStringLiteral("This account may not write into %1. Check the Directory Path, or ask your web host which folder "
                                      "this account publishes into.")
                           .arg(folder);
