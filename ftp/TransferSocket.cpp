@@ -72,6 +72,13 @@ void TransferSocket::Stop()
         commit();
     }
     closeFile();
+    if (m_transfer->Upload()) {
+        // Reset, not closed: a close lets the server go on reading what the buffers hold (on a slow link
+        // for long after the last block was handed to them) and then take the cut file for a whole one; a
+        // reset ends its read at once. An upload that ended well is stopped only after the server's 226.
+        Reset();
+        return;
+    }
     Abort();
 }
 

@@ -27,7 +27,8 @@ public:
                    qint64 memoryLimit);
     ~TransferSocket() override;
 
-    // Ends the connection at once; received data still buffered is written to the file first.
+    // Ends the connection at once; received data still buffered is written to the file first. An upload is
+    // reset, so a server still reading it stops at once and never takes the cut file for a whole one.
     void Stop();
     // Ends the connection with a reset, so the server cannot take a short upload for a whole one.
     void Fail();

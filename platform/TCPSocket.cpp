@@ -259,11 +259,12 @@ void TCPSocket::Abort()
 
 void TCPSocket::Reset()
 {
-    const qintptr descriptor = m_socket->socketDescriptor();
-    if (descriptor >= 0) {
-        const linger hard{1, 0};
-        ::setsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-    }
+    // On the connection, through whichever descriptor still holds it: after our own Close, Qt lets go of
+    // its own, and the second one alone keeps the kernel sending what the buffers hold.
+    const linger hard{1, 0};
+    for (const qintptr descriptor : {m_socket->socketDescriptor(), static_cast<qintptr>(m_watch)})
+        if (descriptor >= 0)
+            ::setsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     Abort();
 }
 

@@ -1,5 +1,6 @@
 // The screenshot mode's scenes of the publishing window "FTP Details": three saved accounts, a run under
-// way, a refused login, a stopped run, the quit question, the success box and the certificate trust prompt.
+// way, a refused login, a stopped run, the quit and close questions, a walk the server refused, a replaced site
+// folder, the success box and the certificate trust prompt.
 #include "SceneFolder.h"
 #include "Screenshots.h"
 
@@ -14,6 +15,7 @@
 #include <foundation/TransportableDictionary.h>
 #include <platform/Dialogs.h>
 #include <platform/SecretStore.h>
+#include <platform/SiteFolder.h>
 #include <platform/ui/CheckBox.h>
 #include <platform/ui/Label.h>
 #include <platform/ui/TextField.h>
@@ -219,6 +221,42 @@ QImage quitQuestion()
     });
 }
 
+// Cancel (or the close box) while a run is under way asks as a quit does.
+QImage closeQuestion()
+{
+    PublishScene scene;
+    WNDFTPUpload *w = scene.window;
+    stageRun(w);
+    return scene.withBox([w] {
+        platform::Dialogs::messageBox(QStringLiteral("Your website is still being published."),
+                                      QStringLiteral("If you close the window now, the publish stops as the Stop button stops it."),
+                                      platform::Dialogs::Icon::Caution, QStringLiteral("C&lose"), QStringLiteral("&Cancel"), w);
+    });
+}
+
+// A walk the server stopped: the status names the refused store, its folder and the reply, whole.
+QImage refused()
+{
+    PublishScene scene;
+    WNDFTPUpload *w = scene.window;
+    w->SetBytesMaximum(7'400'000);
+    emit w->mySocket->publishLoggedIn();
+    emit w->mySocket->runDisconnected();
+    w->ShowStatus(QStringLiteral("Publishing stopped: The server refused to store \"blue-widget-deluxe.html\" in the folder "
+                                 "/home/jordan/public_html/products/spring: 550 Permission denied."));
+    return scene.grab();
+}
+
+// Upload refused before dialling: the site folder was replaced since the project was opened; the status
+// shows the whole reason, to its last sentence.
+QImage folderReplaced()
+{
+    PublishScene scene;
+    scene.window->ShowStatus(
+        platform::siteFolderReplacedText(QStringLiteral("/home/jordan/Documents/Web Sites/Blue Widgets Shop (spring catalogue)/site")));
+    return scene.grab();
+}
+
 // The run's last page is up and the bar full when the box comes.
 QImage successBox()
 {
@@ -273,6 +311,17 @@ QList<ScreenshotScene> publishScenes()
         {QStringLiteral("publish-quit-question"),
          QStringLiteral("A quit while a publish runs: the question, Quit (which stops the publish as Stop does) or Cancel."),
          [] { return quitQuestion(); }, 472},
+        {QStringLiteral("publish-close-question"),
+         QStringLiteral("Cancel or the close box while a publish runs: the question, Close (which stops the publish as Stop does and then "
+                        "tells how far it got) or Cancel."),
+         [] { return closeQuestion(); }, 472},
+        {QStringLiteral("publish-refused"),
+         QStringLiteral("A walk the server stopped: the status names the refused store, its folder and the server's reply, shown whole."),
+         [] { return refused(); }, 472},
+        {QStringLiteral("publish-folder-replaced"),
+         QStringLiteral("Upload refused because the site folder was replaced since the project was opened: the whole reason in the "
+                        "status, to its last sentence."),
+         [] { return folderReplaced(); }, 472},
         {QStringLiteral("publish-success"),
          QStringLiteral("The box after a finished run; the window closes once it is dismissed."), [] { return successBox(); }, 472},
         {QStringLiteral("publish-trust-prompt"),

@@ -1,17 +1,62 @@
 #include "FTPSync.h"
 
 #include "FTPGMTOffset.h"
+#include "LeftParts.h"
 
 #include <ftp/FTPResponse.h>
 
+#include <foundation/RuntimeExceptionPlus.h>
 #include <foundation/mServer.h>
 
 #include <cmath>
+#include <functional>
+
+// Deletes the temporary files an earlier session of the account left, one DELE each. A reply of the server
+// settles a file (deleted, or not there to delete); one the session never got keeps it for the next login.
+class PartCleanup final : public FTPQueue
+{
+public:
+    PartCleanup(QStringList paths, std::function<void(const QString &)> deleting)
+        : m_paths(std::move(paths)), m_deleting(std::move(deleting))
+    {
+        InitializeOnce();
+        next();
+    }
+    const QStringList &Settled() const { return m_settled; }
+
+protected:
+    void DeleteSuccess(const QString &, bool) override
+    {
+        m_settled << m_paths.at(m_at - 1);
+        next();
+    }
+    void ProtocolError(const FTPResponse &response) override
+    {
+        // 550: gone already, or kept from this account for good; either way another DELE changes nothing.
+        if (response.Code() >= 500)
+            m_settled << m_paths.at(m_at - 1);
+        next();
+    }
+
+private:
+    void next()
+    {
+        if (m_at >= m_paths.size())
+            return;
+        m_deleting(m_paths.at(m_at));
+        Delete(m_paths.at(m_at++), false);
+    }
+
+    QStringList m_paths;
+    std::function<void(const QString &)> m_deleting;
+    qsizetype m_at = 0;
+    QStringList m_settled;
+};
 
 FTPSync::FTPSync(QObject *parent) : FTPSocket(parent)
 {
     m_stopGrace.setSingleShot(true);
-    connect(&m_stopGrace, &QTimer::timeout, this, &FTPSync::endStopped);
+    connect(&m_stopGrace, &QTimer::timeout, this, &FTPSync::graceOver);
     connect(this, &FTPSocket::loggedIn, this, &FTPSync::onLoggedIn);
     connect(this, &FTPSocket::listReceived, this, [this](const std::shared_ptr<FTPListing> &, bool) {
         if (!m_listing)
@@ -23,6 +68,8 @@ FTPSync::FTPSync(QObject *parent) : FTPSocket(parent)
     });
     connect(this, &FTPSocket::queueCompleted, this, &FTPSync::onQueueCompleted);
     connect(this, &FTPSocket::loginFailed, this, [this](const FTPResponse &response) {
+        if (endCleanupSession())
+            return;
         m_running = false;
         m_stopGrace.stop();
         emit publishLoginFailed();
@@ -30,12 +77,15 @@ FTPSync::FTPSync(QObject *parent) : FTPSocket(parent)
     });
     connect(this, &FTPSocket::protocolError, this, [this](const FTPResponse &response) {
         // A running queue's failures are its own; this is the listing of the publishing folder.
-        if (m_offset || m_uploads)
+        if (!m_listing)
             return;
         m_listing = false;
         emit updateStatus(QStringLiteral("Protocol Error: ") + response.Message());
     });
     connect(this, &FTPSocket::timedOut, this, [this](const QString &, const FTPResponse &response) {
+        if (endCleanupSession())
+            return;
+        keepPartLeft();
         emit updateStatus(QStringLiteral("Timed out, check your internet connection then press the upload button to restart where "
                                          "publishing stopped. ")
                           + response.Message());
@@ -44,6 +94,9 @@ FTPSync::FTPSync(QObject *parent) : FTPSocket(parent)
         emit runDisconnected();
     });
     connect(this, &FTPSocket::tcpError, this, [this](int code) {
+        if (endCleanupSession())
+            return;
+        keepPartLeft();
         emit updateStatus(QStringLiteral("TCP Error: ") + mServer::ReturnSocketError(code));
         m_running = false;
         m_stopGrace.stop();
@@ -64,6 +117,12 @@ void FTPSync::SyncFolders(const QString &remote, const platform::FolderItem &loc
 {
     LocalFolder = localFolder;
     remotePath = remote;
+    m_host = host;
+    m_port = port;
+    m_user = user;
+    m_left.clear();
+    m_cleanupSession = false;
+    m_cleanup.reset();
     m_offset.reset();
     m_uploads.reset();
     m_listing = false;
@@ -80,8 +139,24 @@ void FTPSync::SyncFolders(const QString &remote, const platform::FolderItem &loc
 
 void FTPSync::onLoggedIn()
 {
-    emit publishLoggedIn();
-    emit updateStatus(QStringLiteral("Logged In"));
+    if (!m_cleanupSession) {
+        emit publishLoggedIn();
+        emit updateStatus(QStringLiteral("Logged In"));
+    }
+    // What an earlier session had to leave goes first, before anything of this run is on the server.
+    if (QStringList left = LeftParts(m_host, m_port, m_user).Load(); !left.isEmpty()) {
+        const QString name = m_cleanupSession ? QStringLiteral("Deleting temporary file")
+                                              : QStringLiteral("Deleting temporary file left by an earlier run");
+        m_cleanup = std::make_shared<PartCleanup>(std::move(left), [this, name](const QString &path) {
+            emit updateStatus(name + u':' + path);
+        });
+        if (Perform(m_cleanup))
+            return;
+    }
+    if (m_cleanupSession) {
+        endCleanupSession();
+        return;
+    }
     m_listing = true;
     ListFiles(remotePath, false);
 }
@@ -93,16 +168,63 @@ void FTPSync::Stop()
     m_stopping = true;
     m_stopGrace.start(kStopGraceMs);
     if (m_uploads && CurrentSequence() == m_uploads) {
-        // The queue's own replies end it (queueCompleted); a store under way is dropped now.
+        // The queue's own replies end it (queueCompleted); a part's store under way is dropped now.
         if (m_uploads->RequestStop())
             Abort(false);
         return;
     }
     if (m_offset && CurrentSequence() == m_offset)
         return; // it deletes its marker, then onQueueCompleted ends the run
+    if (m_cleanup && CurrentSequence() == m_cleanup)
+        return; // a few DELEs, then onQueueCompleted ends the run
     // Logging in, the first listing, or idle after it failed: nothing of the run's is on the server. Ended
     // from the loop, as the socket's events are, not inside the caller's call.
     QMetaObject::invokeMethod(this, &FTPSync::endStopped, Qt::QueuedConnection);
+}
+
+void FTPSync::graceOver()
+{
+    if (!m_running || endCleanupSession())
+        return;
+    if (m_uploads && CurrentSequence() == m_uploads && m_uploads->FinishingStore()) {
+        // Cut now, the page on the server would stay cut: its store runs on (a silent server still meets
+        // the step time-out).
+        m_stopGrace.start(kStopGraceMs);
+        return;
+    }
+    if (m_uploads && !m_uploads->PartOnServer().isEmpty()) {
+        keepPartLeft();
+        // The server is still busy with the old session (or gone): a new one deletes the part at once.
+        m_cleanupSession = true;
+        emit updateStatus(QStringLiteral("The server did not answer the stop in time: its temporary file is deleted in a new session..."));
+        m_stopGrace.start(kStopGraceMs);
+        ReLogin();
+        return;
+    }
+    endStopped();
+}
+
+void FTPSync::keepPartLeft()
+{
+    const QString part = m_uploads ? m_uploads->PartOnServer() : QString();
+    if (part.isEmpty() || m_left.contains(part))
+        return;
+    m_left << part;
+    LeftParts store(m_host, m_port, m_user);
+    if (!store.Add({part}))
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("The temporary file left on the server is not remembered: ") + store.Error());
+}
+
+bool FTPSync::endCleanupSession()
+{
+    if (!m_cleanupSession)
+        return false;
+    if (m_running) {
+        if (!m_left.isEmpty())
+            emit updateStatus(QStringLiteral("The temporary file stays on the server until the next publish to this account deletes it."));
+        endStopped();
+    }
+    return true;
 }
 
 void FTPSync::endStopped()
@@ -123,6 +245,25 @@ void FTPSync::finish(bool finished)
 
 void FTPSync::onQueueCompleted(FTPQueue *queue)
 {
+    if (m_cleanup && queue == m_cleanup.get()) {
+        const QStringList settled = m_cleanup->Settled();
+        LeftParts store(m_host, m_port, m_user);
+        if (!store.Remove(settled))
+            RuntimeExceptionPlus::DebugLog(QStringLiteral("The deleted temporary files are not forgotten: ") + store.Error());
+        for (const QString &path : settled)
+            m_left.removeAll(path);
+        if (m_cleanupSession) {
+            endCleanupSession();
+            return;
+        }
+        if (m_stopping) {
+            endStopped();
+            return;
+        }
+        m_listing = true;
+        ListFiles(remotePath, false);
+        return;
+    }
     if (m_offset && queue == m_offset.get()) {
         if (m_stopping) {
             endStopped();

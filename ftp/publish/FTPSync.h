@@ -8,12 +8,14 @@
 
 #include <ftp/FTPSocket.h>
 
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 
 class FTPGMTOffset;
+class PartCleanup;
 
 class FTPSync : public FTPSocket, public MessageSender
 {
@@ -36,12 +38,18 @@ public:
     // From SyncFolders until the run ends: done, a refused login, a time-out or a socket error.
     bool IsRunning() const { return m_running; }
     // Ends the run as the publishing window's Stop does, and done(false) follows (Stopped() true): a store
-    // under way is dropped and its temporary file deleted, a file already whole on the server is renamed
-    // into place, nothing further is walked; the clock probe, when it runs, finishes first (it deletes its
-    // marker); then the session ends (QUIT). Past kStopGraceMs the session is closed whatever is owed.
+    // of a temporary file under way is dropped (its data connection reset) and the file deleted, a file
+    // already whole on the server is renamed into place, a store under a real name (a server that renames
+    // nothing) runs to its end, nothing further is walked; the clock probe and the deletion of files left
+    // by an earlier run finish first; then the session ends (QUIT). Past kStopGraceMs the session is closed
+    // whatever is owed (but for a store under a real name, which only the step time-out ends): a temporary
+    // file still on the server is then deleted in a new session at once, and kept in LeftParts for the
+    // next login to the account when that fails too.
     void Stop();
     bool Stopped() const { return m_stopping; }
     static constexpr int kStopGraceMs = 10000;
+    // The temporary files this run had to leave on the server (the next login to the account deletes them).
+    const QStringList &LeftOnServer() const { return m_left; }
     void SetIsWorking(bool working) { m_working = working; }
     // The owner's answer to "may this file be left out"; none: every namesake is uploaded.
     void SetPreventPublishFile(PreventPublishFile rule) { m_prevent = std::move(rule); }
@@ -74,6 +82,12 @@ signals:
 private:
     void onLoggedIn();
     void onQueueCompleted(FTPQueue *queue);
+    // The stop's grace is over: see Stop.
+    void graceOver();
+    // The session ends with the upload's temporary file (if any) on the server: kept for the next login.
+    void keepPartLeft();
+    // A session opened only to delete what a stop left ended, whatever its outcome: the run ends.
+    bool endCleanupSession();
     // The run is over: running no more, then done.
     void finish(bool finished);
     void endStopped();
@@ -85,6 +99,12 @@ private:
     bool m_running = false;
     bool m_stopping = false;
     QTimer m_stopGrace;
+    bool m_cleanupSession = false; // the session was opened after the stop's grace, only to delete the part left
+    QString m_host;                // the account, as the run dialled it (LeftParts' key)
+    int m_port = 21;
+    QString m_user;
+    QStringList m_left;
+    std::shared_ptr<PartCleanup> m_cleanup; // deletes the parts an earlier session left, at login
     std::shared_ptr<FTPGMTOffset> m_offset;
     std::shared_ptr<UploadQueue> m_uploads;
     PreventPublishFile m_prevent;

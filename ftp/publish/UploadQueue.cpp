@@ -4,6 +4,7 @@
 #include "PublishRules.h"
 
 #include <ftp/FTPListing.h>
+#include <ftp/FTPModule.h>
 #include <ftp/FTPResponse.h>
 #include <ftp/TransferActions.h>
 
@@ -88,6 +89,7 @@ void UploadQueue::endEarly()
     // Left under its temporary name it would lie on the server for good; its reply ends the walk.
     m_partOnServer = false;
     m_step = Step::DeletingLeftPart;
+    send(QStringLiteral("Deleting temporary file"), m_partPath);
     Delete(m_partPath, false);
 }
 
@@ -96,7 +98,12 @@ bool UploadQueue::RequestStop()
     if (m_stopRequested)
         return false;
     m_stopRequested = true;
-    return Storing();
+    if (m_step == Step::StoringDirect) {
+        // Stored under its real name, the page on the server is cut wherever the store stops: it goes on.
+        send(QStringLiteral("Finishing before the stop"), m_filePath);
+        return false;
+    }
+    return m_step == Step::StoringPart;
 }
 
 void UploadQueue::leftPartGone()
@@ -185,6 +192,7 @@ void UploadQueue::GetNextItem()
     }
     m_file = item;
     m_filePath = remote;
+    m_realDeleted = false;
     const qsizetype slash = remote.lastIndexOf(u'/');
     const QString name = remote.mid(slash + 1);
     m_partPath = remote.left(slash + 1) + PublishRules::PartName(name);
@@ -473,14 +481,15 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
     if (step == Step::CreatingFolder && (code == 550 || code == 250 || code == 521)) {
         const QString remote = remoteFolderOf(m_currentDirectory);
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Directory already exists at: ") + remote);
+        // It was there already (or the server will not make it: its listing or first upload tells).
         if (doPublishAllFiles || m_stopRequested) {
             AddFiles(m_currentDirectory);
-            send(QStringLiteral("Directory created"), remote);
+            send(QStringLiteral("Directory already exists"), remote);
             GetNextItem();
         } else {
             m_step = Step::Listing;
             ListFiles(remote, true);
-            send(QStringLiteral("Directory created"), remote);
+            send(QStringLiteral("Directory already exists"), remote);
         }
         return;
     }
@@ -505,7 +514,8 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
     }
     if (step == Step::DeletingReal) {
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't delete file: ") + response.Message());
-        DeleteSuccess(m_filePath, false);
+        m_step = Step::RenamingAgain;
+        Rename(m_partPath, m_filePath);
         return;
     }
     if (step == Step::RenamingAgain && code == 550) {
@@ -531,7 +541,53 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
             GetNextItem();
         return;
     }
-    stop(response.Message());
+    const auto [message, explanation] = refusalText(step, response);
+    stop(message, explanation);
+}
+
+std::pair<QString, QString> UploadQueue::refusalText(Step step, const FTPResponse &response) const
+{
+    // The server's own words, with their code when they have one (a web host asked about it needs it).
+    const QString reply = (response.Code() != 0 ? response.Text() : response.Message()).trimmed();
+    const qsizetype slash = m_filePath.lastIndexOf(u'/');
+    const QString fileFolder = slash > 0 ? m_filePath.left(slash) : QStringLiteral("/");
+    const QString fileName = m_filePath.mid(slash + 1);
+    QString folder = remoteFolderOf(m_currentDirectory);
+    QString message;
+    switch (step) {
+    case Step::CreatingFolder:
+        message = QStringLiteral("The server refused to create the folder %1: %2").arg(folder, reply);
+        break;
+    case Step::Listing:
+        message = QStringLiteral("The server refused to list the folder %1: %2").arg(folder, reply);
+        break;
+    case Step::StoringPart:
+    case Step::StoringDirect:
+        folder = fileFolder;
+        message = QStringLiteral("The server refused to store %1 in the folder %2: %3").arg(FTPModule::Quote(fileName), folder, reply);
+        break;
+    case Step::Renaming:
+    case Step::RenamingAgain:
+        folder = fileFolder;
+        message = QStringLiteral("The server refused to put the uploaded copy of %1 in place in the folder %2: %3")
+                      .arg(FTPModule::Quote(fileName), folder, reply);
+        break;
+    default:
+        message = QStringLiteral("The server refused a step of the publish in the folder %1: %2").arg(folder, reply);
+        break;
+    }
+    // The codes servers answer a write the account may not make with, and a full disk or quota.
+    const int code = response.Code();
+    QString explanation;
+    if (step == Step::Listing && code >= 500)
+        explanation = QStringLiteral("The folder may not exist, or this account may not open it. Check the Directory Path.");
+    else if (code == 550 || code == 553 || code == 532 || code == 450)
+        explanation = QStringLiteral("This account may not write into %1. Check the Directory Path, or ask your web host which folder "
+                                     "this account publishes into.")
+                          .arg(folder);
+    else if (code == 452 || code == 552)
+        explanation = QStringLiteral("The server has no room left for it: its disk or the account's quota is full.");
+    return {message, explanation};
 }
 
 void UploadQueue::FileComplete(const QString &, const QString &, const QByteArray &, bool, bool, bool, bool)
@@ -604,6 +660,8 @@ void UploadQueue::DeleteSuccess(const QString &, bool)
         return;
     }
     if (m_step == Step::DeletingReal) {
+        // Until the rename or the store that follows, the server holds no copy of the page.
+        m_realDeleted = true;
         m_step = Step::RenamingAgain;
         Rename(m_partPath, m_filePath);
         return;
@@ -618,8 +676,12 @@ void UploadQueue::DeleteSuccess(const QString &, bool)
     }
     m_direct = true;
     if (m_stopRequested) {
-        GetNextItem();
-        return;
+        if (!m_realDeleted) {
+            GetNextItem();
+            return;
+        }
+        // Its copy on the server was deleted for the rename: a stop must not leave the page missing.
+        send(QStringLiteral("Finishing before the stop"), m_filePath);
     }
     m_step = Step::StoringDirect;
     upload(m_filePath);

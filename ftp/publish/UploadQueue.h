@@ -31,8 +31,9 @@
 //
 // A walk that ends early never leaves its part behind: a part still on the server (a store cut or refused,
 // a part cut short, a rename refused) is deleted before the walk ends. RequestStop (the user's Stop) lets a
-// file that is whole on the server be renamed into place, has the owner drop a store under way (its part
-// then deleted), walks nothing further, and still lists the folders that received files.
+// file that is whole on the server be renamed into place, has the owner drop a part's store under way (the
+// part then deleted), lets a store under the real name finish, walks nothing further, and still lists the
+// folders that received files.
 
 #include <ftp/FTPListItem.h>
 #include <ftp/FTPQueue.h>
@@ -46,6 +47,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 
 // A message value: nothing, a text, a number, a local item or a listing entry.
@@ -118,10 +120,17 @@ public:
     // What ended a walk early (the text of its message box); empty while it runs, once it finished, or
     // when it was stopped (RequestStop).
     const QString &StopReason() const { return m_stopReason; }
-    // Ends the walk as soon as the wire allows (see above); Finished stays false. True: a store is under way
-    // and the owner drops it (FTPSocket::Abort(false)): the queue hears it failed and deletes its part.
+    // Ends the walk as soon as the wire allows (see above); Finished stays false. True: a store of a part is
+    // under way and the owner drops it (FTPSocket::Abort(false)): the queue hears it failed and deletes the
+    // part. A store under the real name goes on to its end, since the page on the server is cut wherever it
+    // stops; so does the store that puts back a page whose copy was deleted for a rename.
     bool RequestStop();
     bool StopRequested() const { return m_stopRequested; }
+    // Stopped, and a store under a real name runs to its end: the stop waits for it.
+    bool FinishingStore() const { return m_stopRequested && m_step == Step::StoringDirect; }
+    // The part that may be on the server now (its store, size check or rename under way, or its DELE
+    // unanswered); empty when none.
+    QString PartOnServer() const { return m_partOnServer || m_step == Step::DeletingLeftPart ? m_partPath : QString(); }
     // Files this walk sent (renamed into place or stored), and files it left out as up to date.
     int SentFiles() const { return m_sentFiles; }
     int SkippedFiles() const { return m_skippedFiles; }
@@ -181,6 +190,9 @@ private:
     QString remoteFolderOf(const platform::FolderItem &folder) const;
     void send(const QString &name, const PublishValue &value, const PublishValue &extra = {});
     void stop(const QString &message, const QString &explanation = {});
+    // The box of a step the server refused: what was refused, in which folder, the server's reply; and the
+    // likely cause for a refused write.
+    std::pair<QString, QString> refusalText(Step step, const FTPResponse &response) const;
     // The walk goes no further: a part left on the server is deleted first (its reply ends the walk).
     void endEarly();
     // The left part's DELE answered: a stopped walk lists the folders that received files, else it is over.
@@ -227,6 +239,7 @@ private:
     QString m_stopReason;
     bool m_stopRequested = false;
     bool m_partOnServer = false; // the current file's part may be on the server under its temporary name
+    bool m_realDeleted = false;  // the current file's copy on the server was deleted for the rename
     int m_sentFiles = 0;
     int m_skippedFiles = 0;
     // The remote folder the session is in, as far as this walk knows (empty: not known). A file goes up from

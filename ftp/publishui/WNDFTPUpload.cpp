@@ -1,6 +1,7 @@
 #include "WNDFTPUpload.h"
 
 #include "PublishOpeners.h"
+#include "StatusLabel.h"
 
 #include <ftp/publish/FTPSync.h>
 #include <ftp/publish/PublishRules.h>
@@ -221,8 +222,11 @@ void WNDFTPUpload::buildControls()
     BTNStop->setEnabled(false);
     PBBytesSent = progressBar(this, QRect(198, 353, 179, 11));
     PBCurrentFile = progressBar(this, QRect(198, 370, 179, 11));
-    TXTResponse = label(this, QRect(198, 403, 254, 64), QStringLiteral(":"), kSmallFont, true);
-    TXTResponse->setTextFormat(Qt::PlainText); // server replies are shown as text, never as markup
+    // Down to the window's foot (the design's 64 points cut the longer messages), and always shown whole.
+    TXTResponse = new StatusLabel(this);
+    TXTResponse->setGeometry(198, 403, 254, 78);
+    TXTResponse->setText(QStringLiteral(":"));
+    fontSize(TXTResponse, kSmallFont);
 
     connect(TXTServer, &QLineEdit::textChanged, this, [this](const QString &text) { BTNUpload->setEnabled(!text.isEmpty()); });
     for (platform::TextField *edit : {TXTServer, TXTName, TXTPass, TXTDir})
@@ -257,7 +261,11 @@ void WNDFTPUpload::connectSocket()
     });
     connect(mySocket, &FTPSync::updateProgress, this, [this](qint64 bytes) { setBytesSent(m_bytesSent + bytes); });
     connect(mySocket, &FTPSync::publishLoginFailed, this, [this] { EnableControls(true); });
-    connect(mySocket, &FTPSync::runDisconnected, this, [this] { EnableControls(true); });
+    connect(mySocket, &FTPSync::runDisconnected, this, [this] {
+        EnableControls(true);
+        // A stop a close asked for that ends with the session lost: the status has told why.
+        closeAfterStop(TXTResponse->Text());
+    });
     connect(mySocket, &FTPSync::done, this, &WNDFTPUpload::runDone);
     // The skip rule; then the record of the files this project sent, which the listing cannot tell from the
     // local copy (its dates are to the minute): unchanged on both sides since, to the server's second, they stay.
@@ -512,10 +520,14 @@ void WNDFTPUpload::runDone(bool finished)
     if (mySocket->Stopped()) {
         // Stop's end: idle again, told how far the run got.
         EnableControls(true);
-        ShowStatus(QStringLiteral("Publishing stopped: ")
-                   + PublishRules::SentSummary(queue ? queue->SentFiles() : 0, queue ? queue->SkippedFiles() : 0, m_filesTotal));
+        QString summary = QStringLiteral("Publishing stopped: ")
+                          + PublishRules::SentSummary(queue ? queue->SentFiles() : 0, queue ? queue->SkippedFiles() : 0, m_filesTotal);
+        if (!mySocket->LeftOnServer().isEmpty())
+            summary += QStringLiteral(" A temporary file stays on the server until the next publish to this account deletes it.");
+        ShowStatus(summary);
         setBar(PBCurrentFile, 0, 0);
         setBytesSent(0);
+        closeAfterStop(summary);
         return;
     }
     if (!finished) {
@@ -533,6 +545,22 @@ void WNDFTPUpload::runDone(bool finished)
                                       QStringLiteral("Your optimized website has been published."), platform::Dialogs::Icon::Note,
                                       QStringLiteral("OK"), {}, this);
     close();
+}
+
+void WNDFTPUpload::closeAfterStop(const QString &told)
+{
+    if (!m_closeWhenStopped)
+        return;
+    // The close that stopped the run: told how the run ended, as Stop tells it in the status, then closed
+    // (from the loop: the socket's handler that got here is still on the stack).
+    m_closeWhenStopped = false;
+    QMetaObject::invokeMethod(this, [self = QPointer<WNDFTPUpload>(this), told] {
+        if (!self)
+            return;
+        platform::Dialogs::messageBox(told, {}, platform::Dialogs::Icon::Note, QStringLiteral("OK"), {}, self);
+        if (self)
+            self->close();
+    }, Qt::QueuedConnection);
 }
 
 void WNDFTPUpload::BTNStop_Action()
@@ -576,38 +604,62 @@ void WNDFTPUpload::showBytes()
 
 bool WNDFTPUpload::CancelQuit()
 {
-    if (!mySocket->IsRunning())
-        return false;
+    return mySocket->IsRunning() && !agreesToStop(true);
+}
+
+bool WNDFTPUpload::agreesToStop(bool quitting)
+{
     platform::Dialogs::Request request;
     request.message = platform::LocalizedText(QStringLiteral("WNDFTPUpload.kQuitWhilePublishing"),
                                               QStringLiteral("Your website is still being published."));
-    request.explanation = platform::LocalizedText(QStringLiteral("WNDFTPUpload.kQuitWhilePublishingExplanation"),
-                                                  QStringLiteral("If you quit now, the publish stops as the Stop button stops it."));
+    request.explanation
+        = quitting ? platform::LocalizedText(QStringLiteral("WNDFTPUpload.kQuitWhilePublishingExplanation"),
+                                             QStringLiteral("If you quit now, the publish stops as the Stop button stops it."))
+                   : platform::LocalizedText(QStringLiteral("WNDFTPUpload.kCloseWhilePublishingExplanation"),
+                                             QStringLiteral("If you close the window now, the publish stops as the Stop button stops it."));
     request.icon = platform::Dialogs::Icon::Caution;
-    request.actionCaption = QStringLiteral("&Quit");
+    request.actionCaption = quitting ? QStringLiteral("&Quit") : QStringLiteral("C&lose");
     request.cancelCaption = QStringLiteral("&Cancel");
     request.parent = this;
-    return platform::Dialogs::ask(request).button != platform::Dialogs::Button::Action;
+    return platform::Dialogs::ask(request).button == platform::Dialogs::Button::Action;
 }
 
 void WNDFTPUpload::closeEvent(QCloseEvent *event)
 {
-    // A close while other windows stay asks nothing; the last window's close is a quit and is asked as
-    // one (a quit already agreed to was asked before). Either way a run ends as Stop ends it, its
-    // temporary file deleted on the server, within the stop's grace; then the list is saved.
-    if (!m_closing && mySocket->IsRunning()) {
-        const QPointer<WNDFTPUpload> self(this);
-        if (!platform::Window::quitAgreed() && closingQuits() && CancelQuit()) {
-            event->ignore();
+    // Every way out during a run asks (a quit already agreed to was asked before): the last window's close
+    // as a quit, any other close (Cancel, the close box, File > Close) as a close. A close while other
+    // windows stay stops the run as Stop does and closes once it has ended, telling how far it got; at a
+    // quit the run is ended here, as Stop ends it, before the window goes.
+    if (!m_closing && mySocket->IsRunning() && !platform::Window::quitAgreed()) {
+        const bool quitting = closingQuits();
+        if (m_closeWhenStopped && !quitting) {
+            event->ignore(); // asked already: it closes when the run has ended
             return;
         }
+        const QPointer<WNDFTPUpload> self(this);
+        const bool agreed = agreesToStop(quitting);
         if (!self)
             return;
+        if (!agreed || !quitting) {
+            event->ignore();
+            if (agreed && mySocket->IsRunning()) {
+                m_closeWhenStopped = true;
+                BTNStop_Action();
+            } else if (agreed) {
+                QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); // it ended while asked
+            }
+            return;
+        }
+    }
+    if (!m_closing && mySocket->IsRunning()) {
         m_closing = true;
+        ShowStatus(QStringLiteral("Stopping..."));
         mySocket->Stop();
-        // Until the QUIT has left too: at a quit the application may end right after this close.
-        platform::waitUntil([this] { return !mySocket->IsRunning() && mySocket->BytesLeftToSend() == 0; },
-                            QDeadlineTimer(FTPSync::kStopGraceMs + 2000));
+        // The run always ends: within the stop's grace, or, while a page stored under its real name is
+        // finished, by the step time-out of a silent server. Then until the QUIT has left too: the
+        // application may end right after this close.
+        platform::waitUntil([this] { return !mySocket->IsRunning(); });
+        platform::waitUntil([this] { return mySocket->BytesLeftToSend() == 0; }, QDeadlineTimer(2000));
     }
     m_closing = true;
     if (mySocket->IsConnected()) {

@@ -100,6 +100,7 @@ protected:
     // A quit while a run is under way asks first ("Your website is still being published."); the close that
     // follows ends the run as Stop does.
     bool CancelQuit() override;
+    // Every close during a run asks too: a close that is no quit stops the run and closes at its end.
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -109,7 +110,11 @@ private:
     void buildControls();
     void connectSocket();
     void EnableControls(bool enabled);
+    // "Your website is still being published.": true when the user agrees to stop it by quitting or closing.
+    bool agreesToStop(bool quitting);
     void runDone(bool finished);
+    // When a close stopped the run: a box tells how it ended, then the window closes.
+    void closeAfterStop(const QString &told);
     void setBytesSent(qint64 bytes);
     void showBytes();
     void saveAccounts();
@@ -123,6 +128,7 @@ private:
     qint64 m_bytesMaximum = 100;
     qint64 m_filesTotal = 0; // the files the last Upload may send, for "N of M files were sent"
     bool m_closing = false;  // the window is closing: a run's end shows nothing more
+    bool m_closeWhenStopped = false; // a close stopped the run: its end tells how far it got, then closes
     std::shared_ptr<FTPAccounts> m_loaded;
     std::shared_ptr<MessageReceiver> m_browseReceiver;
     bool m_saved = false;

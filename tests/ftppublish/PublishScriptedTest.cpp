@@ -3,12 +3,14 @@
 
 #include <ftp/publish/FTPGMTOffset.h>
 #include <ftp/publish/FTPSync.h>
+#include <ftp/publish/LeftParts.h>
 #include <ftp/publish/UploadQueue.h>
 
 #include <platform/Dialogs.h>
 
 #include <tests/support/LocalHttpServer.h>
 #include <tests/support/ScriptedFtpServer.h>
+#include <tests/support/TempHome.h>
 
 #include <QDir>
 #include <QMap>
@@ -45,6 +47,7 @@ struct Script {
     QList<QByteArray> stored;  // the STOR names, in order
     QMap<QByteArray, qint64> sizes; // the bytes each STOR brought, by the name as sent (SIZE answers by the leaf)
     QByteArray cwd = "/";
+    bool answerStores = true; // false: a store's data connection ends, its 226 never comes
 
     Script() : server({"220 Ready\r\n"}, [this](const QByteArray &line) { return answer(line); })
     {
@@ -68,7 +71,10 @@ struct Script {
         stored << name;
         sizes[name] = 0;
         QObject::connect(d, &QTcpSocket::readyRead, d, [this, d, name] { sizes[name] += d->readAll().size(); });
-        QObject::connect(d, &QTcpSocket::disconnected, d, [this] { server.send("226 Stored\r\n"); });
+        QObject::connect(d, &QTcpSocket::disconnected, d, [this] {
+            if (answerStores)
+                server.send("226 Stored\r\n");
+        });
         return "150 Send\r\n";
     }
 
@@ -379,4 +385,139 @@ TEST(FTPSync, SendMessageDispatch)
     events.clear();
     EXPECT_TRUE(sync.SendMessage(QStringLiteral("preventpublishfile"), platform::FolderItem(QStringLiteral("/tmp")), std::make_shared<FTPListItem>()));
     EXPECT_TRUE(events.isEmpty());
+}
+
+namespace {
+
+// An FTPSync run against the script: the statuses it showed, and whether (and how) it ended.
+struct SyncRun {
+    FTPSync sync;
+    QStringList statuses;
+    bool ended = false;
+    bool finished = false;
+    SyncRun()
+    {
+        QObject::connect(&sync, &FTPSync::updateStatus, [this](const QString &text) { statuses << text; });
+        QObject::connect(&sync, &FTPSync::done, [this](bool f) {
+            ended = true;
+            finished = f;
+        });
+    }
+    void start(quint16 port, const QString &site)
+    {
+        ended = finished = false;
+        sync.SyncFolders(QStringLiteral("/pub"), platform::FolderItem(site), QStringLiteral("127.0.0.1"), QStringLiteral("bob"),
+                         QStringLiteral("pw"), false, port);
+    }
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// A server that renames nothing gets each page under its real name, the copy there replaced as the bytes
+// come: a Stop then lets the page under way go up whole (so does one whose copy was just deleted for the
+// rename), and ends the run before the next page.
+TEST(FTPSync, AStopNeverLeavesAPageStoredUnderItsRealNameCut)
+{
+    TempHome home;
+    platform::Dialogs::setTestResponder([](const platform::Dialogs::Request &) { return platform::Dialogs::Response{}; });
+    const qint64 size = 32 * 1024 * 1024;
+    enum class When { DirectStore, RealNameDeleted };
+    for (const When when : {When::DirectStore, When::RealNameDeleted}) {
+        SCOPED_TRACE(when == When::DirectStore ? "during the store under the real name" : "while the real name is deleted");
+        Script script;
+        QTemporaryDir site;
+        writeFile(site.filePath(QStringLiteral("a.html")), "<p>a</p>");
+        writeFile(site.filePath(QStringLiteral("z.html")), QByteArray(size, 'z'));
+        SyncRun run;
+        script.other = [&](const QByteArray &line) {
+            if (line.startsWith("RNTO"))
+                return FtpAnswer::lines("550 Renaming is not allowed\r\n");
+            if (when == When::RealNameDeleted && line == "DELE /pub/z.html")
+                run.sync.Stop();
+            return FtpAnswer();
+        };
+        QObject::connect(&run.sync, &FTPSync::updateProgress, [&] {
+            if (when == When::DirectStore && run.sync.Queue() && run.sync.Queue()->StoresDirectly())
+                run.sync.Stop();
+        });
+        run.start(script.server.port(), site.path());
+        ASSERT_TRUE(waitUntil([&] { return run.ended; }, 60000)) << script.server.commands().join('|').toStdString();
+        EXPECT_FALSE(run.finished);
+        EXPECT_TRUE(run.sync.Stopped());
+        QList<QByteArray> stored = script.stored;
+        stored.removeIf([](const QByteArray &name) { return name.startsWith(".wd"); }); // the clock probe's marker
+        EXPECT_EQ(stored, (QList<QByteArray>{".z.html.orvanta-part", "z.html"})) << "a.html is not walked";
+        EXPECT_EQ(script.sizes.value("z.html"), size) << "the page under its real name is whole";
+        EXPECT_EQ(script.commandsStarting("DELE"), (QList<QByteArray>{"DELE /pub/z.html", "DELE /pub/.z.html.orvanta-part"}))
+            << "only the temporary file is deleted after the real name";
+        EXPECT_TRUE(run.statuses.contains(QStringLiteral("Finishing before the stop:/pub/z.html"))) << run.statuses.join(u'\n').toStdString();
+        EXPECT_TRUE(waitUntil([&] { return script.server.commands().contains("QUIT"); }, 5000));
+    }
+    platform::Dialogs::setTestResponder({});
+}
+
+// A server that never answers the stop (its reply to the cut store does not come): past the stop's grace
+// the run deletes the temporary file in a new session. When that session is refused too, the part's name
+// is kept for the account, and the next run's login deletes it before anything else.
+TEST(FTPSync, ATemporaryFileTheStopCouldNotDeleteGoesInANewSessionOrAtTheNextLogin)
+{
+    TempHome home;
+    platform::Dialogs::setTestResponder([](const platform::Dialogs::Request &) { return platform::Dialogs::Response{}; });
+    const QByteArray part = "DELE /pub/.z.html.orvanta-part";
+    for (const bool refuseNewSession : {false, true}) {
+        SCOPED_TRACE(refuseNewSession ? "the new session refused" : "the new session deletes it");
+        Script script;
+        QTemporaryDir site;
+        writeFile(site.filePath(QStringLiteral("z.html")), QByteArray(4 * 1024 * 1024, 'z'));
+        SyncRun run;
+        bool refusing = refuseNewSession;
+        script.other = [&](const QByteArray &line) {
+            if (line.startsWith("PASS") && script.server.connections() == 2 && refusing)
+                return FtpAnswer::lines("530 Not now\r\n");
+            return FtpAnswer();
+        };
+        QObject::connect(&run.sync, &FTPSync::updateProgress, [&] {
+            if (!run.sync.Stopped() && run.sync.Queue() && !run.sync.Queue()->PartOnServer().isEmpty()) {
+                script.answerStores = false;
+                run.sync.Stop();
+            }
+        });
+        run.start(script.server.port(), site.path());
+        ASSERT_TRUE(waitUntil([&] { return run.ended; }, FTPSync::kStopGraceMs + 20000)) << script.server.commands().join('|').toStdString();
+        EXPECT_TRUE(run.sync.Stopped());
+        EXPECT_EQ(script.server.connections(), 2) << "one new session";
+        const LeftParts kept(QStringLiteral("127.0.0.1"), script.server.port(), QStringLiteral("bob"));
+        if (!refuseNewSession) {
+            EXPECT_EQ(script.commandsStarting("DELE").count(part), 1);
+            EXPECT_TRUE(run.sync.LeftOnServer().isEmpty());
+            EXPECT_TRUE(kept.Load().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(script.commandsStarting("DELE").count(part), 0);
+        EXPECT_EQ(run.sync.LeftOnServer(), QStringList{QStringLiteral("/pub/.z.html.orvanta-part")});
+        EXPECT_EQ(kept.Load(), run.sync.LeftOnServer());
+
+        // The next run: its login deletes the part first, and forgets it.
+        refusing = false;
+        script.answerStores = true;
+        const qsizetype before = script.server.commands().size();
+        SyncRun next;
+        next.start(script.server.port(), site.path());
+        ASSERT_TRUE(waitUntil([&] { return next.ended; }, 60000));
+        EXPECT_TRUE(next.finished) << next.statuses.join(u'\n').toStdString();
+        const QList<QByteArray> after = script.server.commands().mid(before);
+        const qsizetype deleted = after.indexOf(part);
+        ASSERT_GE(deleted, 0) << after.join('|').toStdString();
+        EXPECT_LT(deleted, after.indexOf("LIST")) << "before the publishing folder is listed";
+        EXPECT_TRUE(next.statuses.contains(QStringLiteral("Deleting temporary file left by an earlier run:/pub/.z.html.orvanta-part")));
+        EXPECT_TRUE(kept.Load().isEmpty());
+    }
+    platform::Dialogs::setTestResponder({});
 }

@@ -7,9 +7,11 @@
 
 #include <platform/Dialogs.h>
 
+#include <tests/support/TempHome.h>
 #include <tests/support/Vsftpd.h>
 
 #include <QDirIterator>
+#include <QTimer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -95,6 +97,7 @@ protected:
     }
     void TearDown() override { platform::Dialogs::setTestResponder({}); }
     QStringList boxes;
+    TempHome home; // what a cut run keeps for the account's next login
 };
 
 } // namespace
@@ -443,4 +446,43 @@ TEST_F(PublishVsftpdTest, ARecordedFileIsAskedAboutOnceAfterItsMinute)
     EXPECT_EQ(publish("RNTO "), renamed({QStringLiteral("ahead.html"), QStringLiteral("sub/ahead.css")}));
     EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
     EXPECT_EQ(publish("RNTO "), std::string());
+}
+
+// On a slow link the buffers hold much of a file on its way: a Stop resets the store's data connection, so
+// the server stops reading at once (426) instead of draining the buffers for longer than the stop's grace,
+// and the temporary file is deleted in the same session.
+TEST_F(PublishVsftpdTest, StopOnASlowLinkEndsTheStoreAndDeletesItsPart)
+{
+    // 80 kB/s: the page takes 15 s, half again the stop's grace; the server's own buffer, read after the reset, 2 s.
+    Vsftpd server({}, {}, QStringLiteral("anon_max_rate=80000\n"));
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    site.write(QStringLiteral("big.html"), QByteArray(1200 * 1000, 'b'));
+    site.ageAll();
+    const QString remote = server.rootPath() + QStringLiteral("/site");
+    QDir(server.rootPath()).mkpath(QStringLiteral("site"));
+    PublishRun run;
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [&] { run.sync.Stop(); });
+    // 1 s into the store: the whole page may be in the buffers by then, most of it not yet read.
+    bool storing = false;
+    QObject::connect(&run.sync, &FTPSync::updateProgress, &run.sync, [&] {
+        if (!storing) {
+            storing = true;
+            stop.start(1000);
+        }
+    });
+    run.sync.SyncFolders(remote, platform::FolderItem(site.site()), QStringLiteral("127.0.0.1"), QString(), QString(), false, server.port());
+    ASSERT_TRUE(waitUntil([&] { return run.ended; }, 60000)) << run.statuses.join(u'\n').toStdString();
+    EXPECT_TRUE(run.sync.Stopped());
+    EXPECT_EQ(partFiles(server.rootPath()), QStringList());
+    EXPECT_FALSE(QFile::exists(remote + QStringLiteral("/big.html")));
+    const QStringList sent = commands(server.log());
+    EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^USER "))).size(), 1) << "deleted in the run's own session";
+    EXPECT_TRUE(sent.contains(QStringLiteral("DELE ") + remote + QStringLiteral("/.big.html.orvanta-part"))) << sent.join(u'\n').toStdString();
+    EXPECT_TRUE(server.log().contains("426 ")) << "the server's read failed, not drained";
+    EXPECT_TRUE(run.statuses.contains(QStringLiteral("Deleting temporary file:") + remote + QStringLiteral("/.big.html.orvanta-part")));
+    EXPECT_TRUE(waitUntil([&] { return commands(server.log()).contains(QStringLiteral("QUIT")); }, 10000));
+    EXPECT_TRUE(run.sync.LeftOnServer().isEmpty());
 }

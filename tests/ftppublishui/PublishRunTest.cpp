@@ -480,46 +480,75 @@ TEST_F(PublishRunTest, AWalkTheServerStopsIsToldInTheStatus)
     EXPECT_FALSE(w->mySocket->IsConnected()) << "the stopped run's session is ended too";
 }
 
-// Closing the window during a run while another window stays asks nothing, ends the run (its temporary
-// file deleted on the server) and the session, and still saves the list.
-TEST_F(PublishRunTest, ClosingDuringARunEndsItAndSavesTheList)
+// Closing the window during a run while another window stays asks, as a quit asks, by the Cancel button
+// and by the close box alike: Cancel keeps the run going; Close ends it as Stop does (its temporary file
+// deleted on the server, the session ended), tells how far it got, closes the window and still saves the
+// list.
+TEST_F(PublishRunTest, ClosingDuringARunAsksThenEndsItAsStopDoesAndSavesTheList)
 {
     if (!Vsftpd::available())
         GTEST_SKIP() << "vsftpd is not installed";
-    Vsftpd server;
-    ASSERT_TRUE(server.started());
-    PublishSite site;
-    site.write(QStringLiteral("big.bin"), QByteArray(8 * 1024 * 1024, 'x'));
-    site.ageAll();
-    const QString remote = remoteSite(server);
-    WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
-    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QStringLiteral("anon-pass"), remote);
-    clickAdd(w);
-    QTest::keyClick(w->LSTAccounts->ActiveCell(), Qt::Key_Return);
-    BorderWindow other; // closing the publishing window is no quit
-    other.Show();
-    QStringList partsAtClose;
-    QObject::connect(w->mySocket, &FTPSync::updateProgress, w, [&] {
-        if (!partsAtClose.isEmpty() || w->BytesSent() < 1024 * 1024)
-            return;
-        partsAtClose = leftoverParts(server.rootPath());
-        QTimer::singleShot(0, w, [w] { click(w->PushButton2); });
-    });
-    const QPointer<WNDFTPUpload> window(w);
-    click(w->BTNUpload);
-    ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }, 30000));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(partsAtClose.isEmpty());
-    EXPECT_EQ(leftoverParts(server.rootPath()), QStringList());
-    EXPECT_FALSE(WNDFTPUpload::hasInstance());
-    EXPECT_TRUE(boxes.isEmpty()) << dump().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return server.sessionProcesses().isEmpty(); }, 10000)) << "the server's session has ended";
-    const auto saved = storedAccounts();
-    ASSERT_TRUE(saved);
-    ASSERT_EQ(saved->Count(), 1);
-    EXPECT_EQ(saved->Item(0)->directory, remote);
-    EXPECT_EQ(store->Read(saved->Item(0)->server, QString()).secret, QStringLiteral("anon-pass"));
-    EXPECT_FALSE(QFile::exists(remote + QStringLiteral("/big.bin")) && QFileInfo(remote + QStringLiteral("/big.bin")).size() != 8 * 1024 * 1024);
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "the close box" : "Cancel");
+        Vsftpd server({}, {}, QStringLiteral("anon_max_rate=262144\n"));
+        ASSERT_TRUE(server.started());
+        PublishSite site;
+        site.write(QStringLiteral("big.bin"), QByteArray(8 * 1024 * 1024, 'x'));
+        site.ageAll();
+        const QString remote = remoteSite(server);
+        WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
+        typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QStringLiteral("anon-pass"), remote);
+        clickAdd(w);
+        QTest::keyClick(w->LSTAccounts->ActiveCell(), Qt::Key_Return);
+        BorderWindow other; // closing the publishing window is no quit
+        other.Show();
+        const QPointer<WNDFTPUpload> window(w);
+        click(w->BTNUpload);
+        const QString part = remote + QStringLiteral("/.big.bin.orvanta-part");
+        ASSERT_TRUE(waitUntil([&] { return leftoverParts(server.rootPath()).contains(part); }, 30000)) << w->TXTResponse->Text().toStdString();
+
+        using Button = platform::Dialogs::Button;
+        QList<platform::Dialogs::Request> asked;
+        Button answer = Button::Cancel;
+        platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &r) {
+            asked << r;
+            return platform::Dialogs::Response{r.actionCaption == QLatin1String("C&lose") ? answer : Button::Action, {}};
+        });
+        const auto closeIt = [&] {
+            if (closeBox)
+                w->close();
+            else
+                click(w->PushButton2);
+        };
+        closeIt();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first().message, QStringLiteral("Your website is still being published."));
+        EXPECT_EQ(asked.first().explanation, QStringLiteral("If you close the window now, the publish stops as the Stop button stops it."));
+        EXPECT_EQ(asked.first().cancelCaption, QStringLiteral("&Cancel"));
+        ASSERT_TRUE(window && window->isVisible());
+        EXPECT_TRUE(w->mySocket->IsRunning()) << "Cancel keeps the publish";
+
+        answer = Button::Action;
+        closeIt();
+        ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }, 30000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(WNDFTPUpload::hasInstance());
+        ASSERT_EQ(asked.size(), 3) << "the question, then how far the run got";
+        const qsizetype renamed = matching(loggedFtpCommands(server.log()), {QStringLiteral("RNTO")}).size();
+        EXPECT_EQ(asked.last().message, QStringLiteral("Publishing stopped: ")
+                                            + PublishRules::SentSummary(renamed, 0, PublishRules::Measure(platform::FolderItem(site.site())).files));
+        EXPECT_EQ(leftoverParts(server.rootPath()), QStringList());
+        EXPECT_FALSE(QFile::exists(remote + QStringLiteral("/big.bin")));
+        EXPECT_TRUE(waitUntil([&] { return server.sessionProcesses().isEmpty(); }, 10000)) << "the server's session has ended";
+        const auto saved = storedAccounts();
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->Count(), 1);
+        EXPECT_EQ(saved->Item(0)->directory, remote);
+        EXPECT_EQ(store->Read(saved->Item(0)->server, QString()).secret, QStringLiteral("anon-pass"));
+        Preferences::Reset();
+        Preferences::TestSetup();
+        FTPAccounts::RegisterDecoders();
+    }
 }
 
 // The site folder moved away while the run logs in: the walk's box tells it, and the run ends there, the
@@ -663,3 +692,76 @@ INSTANTIATE_TEST_SUITE_P(Ways, QuitDuringAPublish, ::testing::Values(QuitWay::Co
                              }
                              return std::string();
                          });
+
+// On a server that renames nothing each page is stored under its real name, its copy there replaced as
+// the bytes come. A quit during such a store (slow: longer than the stop's grace) asks, then lets the page
+// go up whole before the application ends; the status says what it waits for.
+TEST_F(PublishRunTest, AQuitLetsAPageStoredUnderItsRealNameGoUpWhole)
+{
+    if (!runHereInOwnProcess())
+        return;
+    if (!Vsftpd::available())
+        GTEST_SKIP() << "vsftpd is not installed";
+    Vsftpd server({}, {}, QStringLiteral("cmds_denied=RNFR\nanon_max_rate=131072\n"));
+    ASSERT_TRUE(server.started());
+    QTemporaryDir site;
+    const qint64 size = 2 * 1024 * 1024; // 16 s at the server's rate
+    for (const auto &[name, bytes] : {std::pair{"a.bin", QByteArray(size, 'a')}, std::pair{"z.html", QByteArray("<p>z</p>")}}) {
+        QFile file(site.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const QString remote = remoteSite(server);
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.path()));
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
+    QStringList shown;
+    QObject::connect(w->mySocket, &FTPSync::updateStatus, w, [&](const QString &text) { shown << text; });
+    click(w->BTNUpload);
+    // z.html went first and found the renames refused: a.bin is on its way under its real name.
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(remote + QStringLiteral("/a.bin")).size() > 0; }, 30000)) << w->TXTResponse->Text().toStdString();
+    int asked = 0;
+    platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &) {
+        ++asked;
+        return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+    });
+    testsupport::inRunningLoop([] { platform::Window::quitApplication(); });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(QFileInfo(remote + QStringLiteral("/a.bin")).size(), size) << "the page on the server is whole";
+    EXPECT_EQ(leftoverParts(server.rootPath()), QStringList());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Finishing before the stop:") + remote + QStringLiteral("/a.bin"))) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return loggedFtpCommands(server.log()).contains(QStringLiteral("QUIT")); }, 10000));
+}
+
+// A folder the account may not write into: the status never says the folder was created (it was there),
+// and the box names the folder and the cause, as the status then does.
+TEST_F(PublishRunTest, AFolderTheAccountMayNotWriteIsNamedWithTheCause)
+{
+    if (!Vsftpd::available())
+        GTEST_SKIP() << "vsftpd is not installed";
+    Vsftpd server({}, {}, QStringLiteral("anon_upload_enable=NO\n"));
+    ASSERT_TRUE(server.started());
+    QTemporaryDir site;
+    QFile page(site.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<p>home</p>");
+    page.close();
+    const QString remote = remoteSite(server);
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.path()));
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
+    QList<platform::Dialogs::Request> asked;
+    platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &r) {
+        asked << r;
+        return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+    });
+    ASSERT_TRUE(upload(w, false)) << dump().toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Directory already exists:") + remote + u'/')) << statuses.join(u'\n').toStdString();
+    EXPECT_TRUE(statuses.filter(QStringLiteral("Directory created")).isEmpty()) << statuses.join(u'\n').toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    const QString refused = QStringLiteral("The server refused to store \"index.html\" in the folder %1: 550 Permission denied.").arg(remote);
+    EXPECT_EQ(asked.first().message, refused);
+    EXPECT_EQ(asked.first().explanation, QStringLiteral("This account may not write into %1. Check the Directory Path, or ask your "
+                                                        "web host which folder this account publishes into.")
+                                             .arg(remote));
+    EXPECT_EQ(w->TXTResponse->Text(), QStringLiteral("Publishing stopped: ") + refused);
+    EXPECT_TRUE(w->BTNUpload->isEnabled());
+}

@@ -2,7 +2,10 @@
 // what closing saves.
 #include "WindowFixture.h"
 
+#include <ftp/publishui/StatusLabel.h>
+
 #include <foundation/TransportManager.h>
+#include <platform/SiteFolder.h>
 
 #include <tests/support/AbsentSecretStore.h>
 #include <tests/support/LocalHttpServer.h>
@@ -433,4 +436,36 @@ TEST_F(PublishWindowTest, EveryAccountWhosePasswordIsLostIsNamedOnce)
     openWindow();
     closeWindow();
     EXPECT_TRUE(boxes.filter(QStringLiteral("cannot be remembered")).isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
+// The status line shows its longest messages whole, in the window: a site folder replaced since the project
+// was opened (it ends "Open the project again ..."), a refused store naming its folder, a remote path longer
+// than a line, a stop that left a temporary file. A text longer still is elided, and the tool tip has it.
+TEST_F(PublishWindowTest, TheStatusLineShowsItsMessagesWhole)
+{
+    WNDFTPUpload *w = openWindow();
+    const auto *status = qobject_cast<StatusLabel *>(w->TXTResponse);
+    ASSERT_TRUE(status);
+    const QString folder = QStringLiteral("/home/jordan/Documents/Web Sites/Blue Widgets Shop (spring catalogue)/site");
+    const QString texts[] = {
+        platform::siteFolderReplacedText(folder),
+        QStringLiteral("Publishing stopped: The server refused to store \"blue-widget-deluxe.html\" in the folder "
+                       "/home/jordan/public_html/products/spring: 550 Permission denied."),
+        QStringLiteral("File uploaded:/public_html/products/2024/spring-catalogue/blue-widget-deluxe-with-extra-long-name.html"),
+        QStringLiteral("Publishing stopped: 1,172 of 1,173 files were sent (300 left out as up to date). A temporary file stays "
+                       "on the server until the next publish to this account deletes it."),
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        w->ShowStatus(text);
+        EXPECT_TRUE(status->ShowsAll());
+        EXPECT_GE(status->DrawnPixels(), StatusLabel::kSmallestPixels);
+        EXPECT_TRUE(status->toolTip().isEmpty());
+        EXPECT_LE(status->geometry().bottom(), w->height());
+        EXPECT_EQ(w->TXTResponse->Text(), text);
+    }
+    const QString endless = QStringLiteral("Protocol Error: ") + QString(40, u'x').repeated(20);
+    w->ShowStatus(endless);
+    EXPECT_FALSE(status->ShowsAll());
+    EXPECT_EQ(status->toolTip(), endless);
 }

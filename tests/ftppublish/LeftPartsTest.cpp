@@ -1,0 +1,50 @@
+// The list of temporary files a run left on a server, kept for the account's next login: only part names
+// are ever taken from it (it is the word on which the login deletes server files), per account.
+#include <ftp/publish/LeftParts.h>
+
+#include <tests/support/TempHome.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+TEST(LeftParts, KeepsPartNamesPerAccountAndTakesNothingElse)
+{
+    TempHome home;
+    LeftParts account(QStringLiteral("FTP.Example.com"), 21, QStringLiteral("jordan"));
+    EXPECT_TRUE(account.Load().isEmpty());
+    ASSERT_TRUE(account.Add({QStringLiteral("/www/.a b.html.orvanta-part"), QStringLiteral("/www/.c.html.orvanta-part")})) << account.Error().toStdString();
+    ASSERT_TRUE(account.Add({QStringLiteral("/www/.a b.html.orvanta-part")}));
+    EXPECT_EQ(account.Load(), (QStringList{QStringLiteral("/www/.a b.html.orvanta-part"), QStringLiteral("/www/.c.html.orvanta-part")}));
+    EXPECT_EQ(LeftParts(QStringLiteral("ftp.example.com"), 21, QStringLiteral("jordan")).Load().size(), 2) << "the host in any case";
+    EXPECT_TRUE(LeftParts(QStringLiteral("ftp.example.com"), 2121, QStringLiteral("jordan")).Load().isEmpty()) << "another port";
+    EXPECT_TRUE(LeftParts(QStringLiteral("ftp.example.com"), 21, QStringLiteral("ann")).Load().isEmpty()) << "another login";
+    EXPECT_EQ(QFile::permissions(account.Path()) & 0x0077, 0) << "the owner's only";
+
+    ASSERT_TRUE(account.Remove({QStringLiteral("/www/.c.html.orvanta-part")}));
+    EXPECT_EQ(account.Load(), QStringList{QStringLiteral("/www/.a b.html.orvanta-part")});
+    ASSERT_TRUE(account.Remove({QStringLiteral("/www/.a b.html.orvanta-part")}));
+    EXPECT_FALSE(QFile::exists(account.Path())) << "the file goes with the last one";
+
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QStringList loaded;
+    };
+    const Case cases[] = {
+        {"a real page's name", "Orvanta left parts 1\n/www/index.html\n/www/.x.orvanta-part\n", {QStringLiteral("/www/.x.orvanta-part")}},
+        {"a foreign file", "/www/.x.orvanta-part\n", {}},
+        {"percent-encoded", "Orvanta left parts 1\n/www/.%C3%BCber%20stra%C3%9Fe.html.orvanta-part\n",
+         {QStringLiteral("/www/.über straße.html.orvanta-part")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir().mkpath(account.Path().left(account.Path().lastIndexOf(u'/')));
+        QFile file(account.Path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(account.Load(), c.loaded);
+    }
+}
