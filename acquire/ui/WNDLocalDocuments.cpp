@@ -578,7 +578,7 @@ void WNDLocalDocuments::DeleteSelectedProject(int row)
         platform::Desktop::Beep();
         return;
     }
-    // Refused before the question: a "Yes" must never be followed by a "no".
+    // Refused before the question, so that a "Yes" is never answered with a refusal.
     if (file.Exists() && windowShowing(file) != nullptr) {
         refuseOpenProject(this);
         return;
@@ -589,17 +589,7 @@ void WNDLocalDocuments::DeleteSelectedProject(int row)
         return;
     if (!self)
         return;
-    // Rows may have come or gone while a box waited (a download ending adds its project): the answer is
-    // about this file, wherever its row is now.
-    const auto rowNow = [this, &file] {
-        for (int i = 0; i < LSTProjects->ListCount(); ++i) {
-            if (rowFile(i).NativePath() == file.NativePath())
-                return i;
-        }
-        return -1;
-    };
-    if (rowNow() < 0)
-        return;
+    // Another window may have opened it while the question waited.
     if (file.Exists() && windowShowing(file) != nullptr) {
         refuseOpenProject(this);
         return;
@@ -625,8 +615,6 @@ void WNDLocalDocuments::DeleteSelectedProject(int row)
                 this);
         break;
     }
-    if (!self)
-        return;
-    if (const int shown = rowNow(); shown >= 0)
-        LSTProjects->RemoveSingleRow(shown);
+    if (self && row < LSTProjects->ListCount())
+        LSTProjects->RemoveSingleRow(row);
 }
