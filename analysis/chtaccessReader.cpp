@@ -209,27 +209,38 @@ void chtaccessReader::ParseContent(const QString &text)
         return;
     }
 
+    // The settings are read from the block's lines, each a directive as the program writes it. A line ends
+    // at a line feed or a carriage return (as the block is judged above, and as files with old Mac line ends
+    // have it), so a value never takes in the next line: a 404 path holding a carriage return would lose it
+    // on writing, and its two parts would then spell a directive of their own ("Options All -Indexes")
+    // that the next read takes for the user's choice.
     const QString block = text.mid(blocks.front().first, blocks.front().second - blocks.front().first - kEndMarker.size());
-    if (block.contains(QLatin1String("RewriteCond %{HTTP_HOST} !^www."), ci))
-        preferredDomain = domainWWW;
-    else if (block.contains(QLatin1String("RewriteCond %{HTTP_HOST} !^"), ci))
-        preferredDomain = domainNonWWW;
-    else
-        preferredDomain = domainNoPreference;
-
+    const QLatin1String wwwCondition("RewriteCond %{HTTP_HOST} !^www.");
+    const QLatin1String condition("RewriteCond %{HTTP_HOST} !^");
     const QLatin1String errorLine("ErrorDocument 404 ");
-    const qsizetype error = block.indexOf(errorLine, 0, ci);
-    if (error >= 0) {
-        const qsizetype valueAt = error + errorLine.size();
-        const qsizetype lineEnd = block.indexOf(QLatin1Char('\n'), valueAt);
-        const QString value = platform::Trim(block.mid(valueAt, lineEnd < 0 ? -1 : lineEnd - valueAt));
-        // Cutting a fragment can leave white space at the end ("/e.html #top"); the next read trims
-        // it, so it goes now, and a path that is then the bare root is no page, as "/" alone is not.
-        const QString path = platform::Trim(mURLs::GetURLPath(value, false));
-        ErrorDocument404 = path == QLatin1String("/") ? QString() : path;
+    bool wwwHost = false;
+    bool bareHost = false;
+    bool errorRead = false;
+    for (const QStringView raw : QStringView(block).tokenize(QLatin1Char('\n'))) {
+        for (const QStringView piece : raw.tokenize(QLatin1Char('\r'))) {
+            const QStringView line = piece.trimmed();
+            if (line.startsWith(wwwCondition, ci)) {
+                wwwHost = true;
+            } else if (line.startsWith(condition, ci)) {
+                bareHost = true;
+            } else if (line.compare(QLatin1String("Options All -Indexes"), ci) == 0) {
+                doHideDirectoryListings = true;
+            } else if (!errorRead && line.startsWith(errorLine, ci)) {
+                errorRead = true;
+                const QString value = line.mid(errorLine.size()).trimmed().toString();
+                // Cutting a fragment can leave white space at the end ("/e.html #top"); the next read trims
+                // it, so it goes now, and a path that is then the bare root is no page, as "/" alone is not.
+                const QString path = platform::Trim(mURLs::GetURLPath(value, false));
+                ErrorDocument404 = path == QLatin1String("/") ? QString() : path;
+            }
+        }
     }
-    if (block.contains(QLatin1String("Options All -Indexes"), ci))
-        doHideDirectoryListings = true;
+    preferredDomain = wwwHost ? domainWWW : bareHost ? domainNonWWW : domainNoPreference;
 
     // Every well-formed block is the program's; all the rest, line ends included, is the user's.
     // Dropping later blocks too keeps an older block from being read back in place of the new one.

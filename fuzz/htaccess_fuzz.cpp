@@ -1,7 +1,8 @@
 // The .htaccess model (chtaccessReader) on arbitrary text:
 //   - the user's text it keeps is taken from the file in order, never repeated or invented;
 //   - a line of the user's that is not one the program writes into its block survives the saves;
-//   - from the second save on, saving again gives the same file.
+//   - from the second save on, saving again gives the same file;
+//   - a save reads back with the settings it was given, and with the 404 page as it was read.
 #include "FuzzCheck.h"
 
 #include <analysis/chtaccessReader.h>
@@ -77,6 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(takenInOrder(reader.OtherContent, file), "the user's text is taken from the file in order");
 
     const QString first = save(file, preference, hide);
+    chtaccessReader back;
+    back.ParseContent(first);
+    FUZZ_CHECK(back.preferredDomain == preference && back.doHideDirectoryListings == hide,
+               "a save reads back with the settings it was given");
+    FUZZ_CHECK(back.ErrorDocument404 == reader.ErrorDocument404, "the 404 page is written back as it was read");
     const QString second = save(first, preference, hide);
     const QString third = save(second, preference, hide);
     FUZZ_CHECK(third == second, "from the second save on the file stays the same");

@@ -94,13 +94,15 @@ QString WNDLocalDocuments::kFolderNotFound()
 
 QString WNDLocalDocuments::kDeleteQuestion()
 {
-    return text("kDeleteQuestion", QStringLiteral("Are you sure you want to delete this profile?"));
+    return text("kDeleteQuestion", QStringLiteral("Are you sure you want to delete this project?"));
 }
 
 QString WNDLocalDocuments::kDeleteExplanation()
 {
+    // Says what happens: the file goes to the Trash, from which it can be put back; the site is not touched.
     return text("kDeleteExplanation",
-                QStringLiteral("You will lose all changes made to this profile. This action cannot be undone."));
+                QStringLiteral("The project file will be moved to the Trash. The website folder and its pages stay "
+                               "where they are."));
 }
 
 WNDLocalDocuments *WNDLocalDocuments::instance()
@@ -571,19 +573,28 @@ void WNDLocalDocuments::DeleteSelectedProject(int row)
         platform::Desktop::Beep();
         return;
     }
-    if (!DeleteQuestion::Ask(kDeleteQuestion(), kDeleteExplanation(), text("kNo", QStringLiteral("No")),
-                             text("kYes", QStringLiteral("Yes")), this))
-        return;
     const platform::FolderItem file = rowFile(row);
     if (file.isNull()) {
         platform::Desktop::Beep();
         return;
     }
+    // Refused before the question, so that a "Yes" is never answered with a refusal.
     if (file.Exists() && windowShowing(file) != nullptr) {
         refuseOpenProject(this);
         return;
     }
-    const QString notDeleted = text("kNotDeleted", QStringLiteral("Your profile could not be deleted."));
+    const QPointer<WNDLocalDocuments> self(this);
+    if (!DeleteQuestion::Ask(kDeleteQuestion(), kDeleteExplanation(), text("kNo", QStringLiteral("No")),
+                             text("kYes", QStringLiteral("Yes")), this))
+        return;
+    if (!self)
+        return;
+    // Another window may have opened it while the question waited.
+    if (file.Exists() && windowShowing(file) != nullptr) {
+        refuseOpenProject(this);
+        return;
+    }
+    const QString notDeleted = text("kNotDeleted", QStringLiteral("Your project could not be deleted."));
     int error = 0;
     switch (ProjectFiles::MoveToTrash(file, &error)) {
     case ProjectFiles::TrashResult::Trashed:
@@ -592,18 +603,18 @@ void WNDLocalDocuments::DeleteSelectedProject(int row)
     case ProjectFiles::TrashResult::IsFolder:
         message(notDeleted,
                 text("kNotAProjectFile",
-                     QStringLiteral("The profile could not be deleted because it doesn't appear to be the correct file: "))
+                     QStringLiteral("The project could not be deleted because it doesn't appear to be the correct file: "))
                     + FileCommands::GetDisplayPath(file),
                 this);
         break;
     case ProjectFiles::TrashResult::Failed:
         message(notDeleted,
                 text("kTrashFailed",
-                     QStringLiteral("The profile could not be deleted because the system reported an error: "))
+                     QStringLiteral("The project could not be deleted because the system reported an error: "))
                     + FileCommands::GetFileSystemErrorMsg(error),
                 this);
         break;
     }
-    if (row < LSTProjects->ListCount())
+    if (self && row < LSTProjects->ListCount())
         LSTProjects->RemoveSingleRow(row);
 }

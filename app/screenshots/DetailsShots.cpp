@@ -8,6 +8,7 @@
 #include <platform/Date.h>
 #include <spy/detailsui/WNDGetOffPageDetails.h>
 #include <ui/MegaListbox.h>
+#include <ui/TigerButton.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,6 +101,7 @@ QImage midRun()
         list->setCell(row, 2, QString::fromLatin1(statuses[row]));
     scene.window->txtstatus()->setText(QStringLiteral("Getting link details"));
     scene.window->PushButton2()->setEnabled(false);
+    scene.window->TigerButton1()->setEnabled(true);
     list->setListIndex(4);
     showActive(*scene.window);
     list->setFocus();
@@ -126,17 +128,17 @@ QList<ScreenshotScene> offPageDetailsScenes()
     return {
         {QStringLiteral("offpage-details-before-start"),
          QStringLiteral("The SEO Details sheet on the PostgreSQL documentation project before Start: the domain, the numbered "
-                        "pages with their page icon and relative paths, Stop, Cancel and Start."),
+                        "pages with their page icon and relative paths, Stop (disabled: nothing runs), Cancel and Start."),
          beforeStart, 489},
         {QStringLiteral("offpage-details-mid-run"),
          QStringLiteral("The same sheet mid-run: the site's facts gathered, five pages in flight with the request each is on, "
                         "finished pages \"Done\", one that answered 404, one whose server took no connection (\"Could not connect\"); "
-                        "the status says \"Getting link details\" until the last row is settled; Start disabled until the run ends."),
+                        "the status says \"Getting link details\" until the last row is settled; Start disabled and Stop enabled until the run ends."),
          midRun, 489},
         {QStringLiteral("offpage-details-failed-lookups"),
          QStringLiteral("The sheet after a run whose outside services took no connection: the pages answered, so each row counts "
                         "the lookups that failed instead of \"Done\", one page that took no connection says so, and the status "
-                        "names every failed lookup."),
+                        "names every failed lookup; Stop is disabled again."),
          failedLookups, 489},
     };
 }

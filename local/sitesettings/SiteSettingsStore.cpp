@@ -217,6 +217,10 @@ Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Valu
     chtaccessReader written = blockOf(wanted);
     QString why;
     if (written.BuildContent() != blockOf(loaded).BuildContent()) {
+        // A 404 page the user left as loaded keeps the path the file holds, byte for byte: the row's
+        // encoding ("/my page.html" as "/my%20page.html") would change a line the user did not touch.
+        if (wanted.errorDocument404 == loaded.errorDocument404)
+            written.ErrorDocument404 = htaccess.ErrorDocument404;
         if (!readable)
             failed(QStringLiteral(".htaccess"), !htaccess.FolderReplaced().isEmpty()
                                                     ? htaccess.FolderReplaced()

@@ -117,6 +117,8 @@ WNDGetOffPageDetails::WNDGetOffPageDetails(QWidget *parent)
     m_stop = new TigerButton(this);
     m_stop->text = QStringLiteral("Stop");
     m_stop->onAction = [this] { TigerButton1_Action(); };
+    // There is a scan to stop only while one runs.
+    m_stop->setEnabled(false);
     m_status = new QLabel(QStringLiteral("Status"), this);
     m_status->setFont(sized(11));
 
@@ -364,10 +366,14 @@ void WNDGetOffPageDetails::reject()
 
 void WNDGetOffPageDetails::TigerButton1_Action()
 {
+    if (!m_running)
+        return;
+    const QPointer<WNDGetOffPageDetails> self(this);
     const int answer = MGlobals::MsgBox(QStringLiteral("Are you sure you want to stop your scan?\rPlease confirm if you would "
                                                        "like to stop scanning for website details."),
                                         36, nullptr);
-    if (answer == MGlobals::kMsgBoxAction)
+    // The run may have ended, and closed the window, while the user read the question.
+    if (self && m_running && answer == MGlobals::kMsgBoxAction)
         close();
 }
 
@@ -377,6 +383,7 @@ void WNDGetOffPageDetails::PushButton2_Action()
         return;
     m_running = true;
     m_start->setEnabled(false);
+    m_stop->setEnabled(true);
     m_pageStageDone = false;
     m_doneItAll = false;
     m_failedLookups.clear();
@@ -653,6 +660,7 @@ void WNDGetOffPageDetails::endRunHere()
 {
     m_running = false;
     m_start->setEnabled(true);
+    m_stop->setEnabled(false);
     emit runEnded();
 }
 

@@ -9,6 +9,7 @@
 #include <ui/SystemInfo.h>
 
 #include <QEvent>
+#include <QKeyEvent>
 
 using FilterTexts::Text;
 
@@ -454,6 +455,16 @@ void WNDFilterWindow::PushButton2_Action()
 {
     ButtonPressed = QStringLiteral("Cancel");
     hide();
+}
+
+void WNDFilterWindow::keyPressEvent(QKeyEvent *event)
+{
+    // An Escape that no control took presses the cancel button, as a dialog's does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        PushButton2_Action();
+        return;
+    }
+    SmoothWindow::keyPressEvent(event);
 }
 
 void WNDFilterWindow::EditFilter(const QString &condition, const QString &columns, const QString &groupBy,

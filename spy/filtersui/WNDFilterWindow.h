@@ -90,6 +90,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override; // Escape is Cancel
     void Event_Activate();
 
 private:

@@ -239,6 +239,45 @@ TEST_F(HtaccessTest, ReadingTheBlockFields)
     }
 }
 
+TEST_F(HtaccessTest, ASaveOfUnchangedSettingsWritesTheValuesAsReadAndReadsThemBack)
+{
+    // A line of the block ends at a line feed or a carriage return, and a setting is read only from its
+    // own directive: what a save writes of a value is what was read, and reads back the same.
+    struct Row
+    {
+        const char *name;
+        QByteArray block;
+        const char *page;
+        bool hide;
+        int preference;
+    };
+    const Row rows[] = {
+        {"a carriage return inside the 404 line", "ErrorDocument 404 /missing.html Option\r\rs All -Indexes\n", "/missing.html Option",
+         false, chtaccessReader::domainNoPreference},
+        {"old Mac line ends", "RewriteCond %{HTTP_HOST} !^www.example.com$ [NC]\rErrorDocument 404 /missing.html\rOptions All -Indexes\r",
+         "/missing.html", true, chtaccessReader::domainWWW},
+        {"a 404 path that spells another directive", "ErrorDocument 404 /Options All -Indexes\n", "/Options All -Indexes", false,
+         chtaccessReader::domainNoPreference},
+        {"a 404 path that spells the host condition", "ErrorDocument 404 /x RewriteCond %{HTTP_HOST} !^www.a\n",
+         "/x RewriteCond %{HTTP_HOST} !^www.a", false, chtaccessReader::domainNoPreference},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        write("####--- Orvatna ---####\n" + row.block + "####--- /Orvatna ---####");
+        for (int save = 0; save < 2; ++save) {
+            SCOPED_TRACE(save);
+            chtaccessReader reader;
+            ASSERT_TRUE(reader.ParseFromFile(folder()));
+            EXPECT_EQ(reader.ErrorDocument404, QString::fromUtf8(row.page));
+            EXPECT_EQ(reader.doHideDirectoryListings, row.hide);
+            EXPECT_EQ(reader.preferredDomain, row.preference);
+            reader.domain = QStringLiteral("example.com");
+            ASSERT_TRUE(reader.WriteContent(folder()));
+        }
+        EXPECT_TRUE(read().contains(QByteArray("\nErrorDocument 404 http://www.example.com") + row.page + '\n')) << read().constData();
+    }
+}
+
 TEST_F(HtaccessTest, ASecondBlockIsNotWrittenBackBeforeTheNewOne)
 {
     write("mine\n####--- Orvatna ---####\nErrorDocument 404 /old.html\n####--- /Orvatna ---####\n"

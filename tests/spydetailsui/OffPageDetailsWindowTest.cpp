@@ -316,6 +316,26 @@ TEST_F(OffPageDetailsWindow, StopAsksFirstCancelKeepsTheRunOKCloses)
     EXPECT_TRUE(closedAndGone(5000));
 }
 
+TEST_F(OffPageDetailsWindow, StopIsEnabledOnlyWhileAScanRuns)
+{
+    // Before a run and after one has ended, Stop asks nothing and leaves the window open.
+    m_services.sitemapStatus = 404;
+    platform::ScriptedDialogs dialogs;
+    QSignalSpy ended(m_window.data(), &WNDGetOffPageDetails::runEnded);
+    EXPECT_FALSE(m_window->TigerButton1()->isEnabled());
+    clickStop();
+    EXPECT_EQ(dialogs.count(), 0);
+
+    QTest::mouseClick(m_window->PushButton2(), Qt::LeftButton);
+    EXPECT_TRUE(m_window->TigerButton1()->isEnabled());
+    ASSERT_TRUE(ended.wait(30000));
+    EXPECT_FALSE(m_window->TigerButton1()->isEnabled());
+    clickStop();
+    EXPECT_EQ(dialogs.count(), 0);
+    ASSERT_TRUE(m_window);
+    EXPECT_TRUE(m_window->isVisible());
+}
+
 TEST_F(OffPageDetailsWindow, ARunEndingWhileStopIsAskedLeavesTheWindowUntilTheAnswer)
 {
     QTest::mouseClick(m_window->PushButton2(), Qt::LeftButton);

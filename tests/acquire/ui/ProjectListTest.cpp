@@ -186,8 +186,10 @@ TEST_F(ProjectListTest, OnlyYesMovesTheFileToTheTrash)
     }
     ASSERT_EQ(user.count(), 3);
     const platform::Dialogs::Request asked = user.last();
-    EXPECT_EQ(asked.message, QStringLiteral("Are you sure you want to delete this profile?"));
-    EXPECT_EQ(asked.explanation, QStringLiteral("You will lose all changes made to this profile. This action cannot be undone."));
+    // The words say what a "Yes" does: the file goes to the Trash, the site stays.
+    EXPECT_EQ(asked.message, QStringLiteral("Are you sure you want to delete this project?"));
+    EXPECT_EQ(asked.explanation, QStringLiteral("The project file will be moved to the Trash. The website folder and its "
+                                                "pages stay where they are."));
     EXPECT_EQ(asked.actionCaption, QStringLiteral("No"));
     EXPECT_EQ(asked.alternateCaption, QStringLiteral("Yes"));
     EXPECT_TRUE(asked.cancelCaption.isEmpty());
@@ -231,9 +233,10 @@ TEST_F(ProjectListTest, TheDeleteButtonRemovesItsRowWhateverBecameOfTheFile)
         return false;
     };
     user.answer(platform::Dialogs::Button::Alternate);
-    ASSERT_TRUE(pressDelete(2)); // open in a window: refused with a reason
+    ASSERT_TRUE(pressDelete(2)); // open in a window: refused with a reason, before any question
     EXPECT_EQ(rows(window).size(), 3);
     EXPECT_TRUE(open.Exists());
+    ASSERT_EQ(user.count(), 1);
     EXPECT_EQ(user.last().message, QStringLiteral("This project is open in a local analysis window."));
 
     const int asked = user.count();
@@ -244,9 +247,9 @@ TEST_F(ProjectListTest, TheDeleteButtonRemovesItsRowWhateverBecameOfTheFile)
 
     user.answer(platform::Dialogs::Button::Alternate);
     ASSERT_TRUE(pressDelete(0)); // a folder now: it stays, the row goes
-    EXPECT_EQ(user.last().message, QStringLiteral("Your profile could not be deleted."));
+    EXPECT_EQ(user.last().message, QStringLiteral("Your project could not be deleted."));
     EXPECT_EQ(user.last().explanation,
-              QStringLiteral("The profile could not be deleted because it doesn't appear to be the correct file: ")
+              QStringLiteral("The project could not be deleted because it doesn't appear to be the correct file: ")
                   + FileCommands::GetDisplayPath(platform::FolderItem(projectPath(QStringLiteral("b-folder.orvp")))));
     EXPECT_TRUE(QFileInfo(projectPath(QStringLiteral("b-folder.orvp"))).isDir());
     EXPECT_EQ(rows(window), QStringList{QStringLiteral("c-open.orvp")});

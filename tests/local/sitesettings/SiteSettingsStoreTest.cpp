@@ -434,6 +434,37 @@ TEST_F(SiteSettingsStoreTest, OnlyTheFilesWhoseSettingsChangedAreWritten)
     EXPECT_EQ(read(QStringLiteral(".htaccess")), QByteArray("# mine\n"));
 }
 
+TEST_F(SiteSettingsStoreTest, AnotherChangeInTheBlockKeepsThe404LineAsReadAndTheListingOption)
+{
+    // The user changes the preferred domain only: the 404 path keeps the file's bytes (no re-encoding,
+    // nothing after a carriage return joined to it), and the listing option reads back as it was.
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+        const char *path;
+    } cases[] = {
+        {"a carriage return inside the path", "ErrorDocument 404 /missing.html Option\r\rs All -Indexes", "/missing.html Option"},
+        {"a space the row would encode", "ErrorDocument 404 /blog/my post.html", "/blog/my post.html"},
+        {"an encoding the row would not keep", "ErrorDocument 404 /a%2Fb.html", "/a%2Fb.html"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(QStringLiteral(".htaccess"), "####--- Orvatna ---####\n" + c.line + "\n####--- /Orvatna ---####");
+        SiteSettingsStore::Values values = SiteSettingsStore::Load(db, folder());
+        ASSERT_TRUE(values.forward404);
+        EXPECT_FALSE(values.hideDirectoryListings);
+        values.preferredDomain = chtaccessReader::domainNonWWW;
+        EXPECT_TRUE(SiteSettingsStore::Update(&db, folder(), values, nullptr).written);
+        const QByteArray written = read(QStringLiteral(".htaccess"));
+        EXPECT_TRUE(written.contains(QByteArray("\nErrorDocument 404 http://example.com") + c.path + '\n')) << written.constData();
+        const SiteSettingsStore::Values back = SiteSettingsStore::Load(db, folder());
+        EXPECT_FALSE(back.hideDirectoryListings);
+        EXPECT_EQ(back.preferredDomain, chtaccessReader::domainNonWWW);
+        EXPECT_EQ(back.page404, values.page404);
+    }
+}
+
 TEST_F(SiteSettingsStoreTest, UpdateRefusesWithoutAPageForThe404BoxOrWithoutAFolder)
 {
     const QByteArray htaccess = read(QStringLiteral(".htaccess"));

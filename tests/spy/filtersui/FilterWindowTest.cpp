@@ -316,6 +316,34 @@ TEST_F(FilterWindowTest, WithoutARunnerTheSheetServesEventsUntilItHides)
     EXPECT_FALSE(editor.isVisible());
 }
 
+TEST_F(FilterWindowTest, EscapeCancelsAsTheCancelButtonDoes)
+{
+    // Wherever the focus stands, Escape leaves as Cancel does.
+    const struct
+    {
+        const char *name;
+        QWidget *(*focus)(WNDFilterWindow &);
+    } cases[] = {
+        {"name field", [](WNDFilterWindow &e) -> QWidget * { return e.txtFilterName; }},
+        {"value field", [](WNDFilterWindow &e) -> QWidget * { return e.txtContent(0); }},
+        {"column list", [](WNDFilterWindow &e) -> QWidget * { return e.LSTColumns->viewport(); }},
+        {"criterion popup", [](WNDFilterWindow &e) -> QWidget * { return e.popCriteria(0); }},
+        {"OK button", [](WNDFilterWindow &e) -> QWidget * { return e.PushButton1; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WNDFilterWindow editor;
+        QWidget *target = c.focus(editor);
+        platform::Window::setModalRunner([target](platform::Window &) {
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+        });
+        editor.ShowModalWithin(m_window.get());
+        EXPECT_EQ(editor.ButtonPressed, QStringLiteral("Cancel"));
+        EXPECT_FALSE(editor.isVisible());
+    }
+}
+
 TEST_F(FilterWindowTest, ActivationGivesTheValueFieldItsFocusBack)
 {
     click(w().BBAdd(0));
