@@ -70,6 +70,7 @@ public:
         bool indexed = false;
         bool toured = false;           // the index made its table for far places
         bool scansFirst = false;       // most lookups found their piece near: each scanned a little first
+        qint64 work = 0;               // the counted work of the scans, the index and its lookups (fixed units)
     };
     // The costs at which a decision changes its way. The defaults keep every decision within about 1.5
     // times the plain scan, and bounded for every address the crawl lets through; tests and benchmarks
@@ -87,9 +88,10 @@ public:
         qsizetype stepOctets = 16;
         qsizetype fewPlaces = 1024;       // a piece with no more places finds a far one among them, without a table
         // The index and its far table are taken only once the scan has cost twice what they will cost,
-        // and lookups scan first as far as the scan reads while one runs, all weighed in time; false:
-        // by the counts of octets above alone (tests reach every way with it).
-        bool judgedByTime = true;
+        // and lookups scan first as far as the scan reads for the work of one, all weighed in counted
+        // work (what the scan did, fixed figures for the index); false: by the counts of octets above
+        // alone (tests reach every way with it).
+        bool judgedByWork = true;
     };
     void SetTuning(const Tuning &tuning) { m_tuning = tuning; }
     bool DisallowFor(const QString &agent, const QString &path, DecisionCost *cost) const;

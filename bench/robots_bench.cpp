@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <random>
 #include <vector>
@@ -383,8 +384,17 @@ void printLong(const char *name, const QString &file, const QString &address, bo
     std::printf("ratio: robots-%s-over-index-at-once %.2f\n", name, worst / before);
 }
 
+// The processor time this thread has taken, in seconds: a shape's figures hold on a busy machine too.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // One shape's decision over the same decision read by the plain scan alone, both in this run: the
-// medians of three turns taken in alternation, so that the machine's load falls on both alike.
+// medians of three turns taken in alternation, in the thread's processor time, so that the machine's
+// load falls on neither.
 void printShapeOverScan(const char *name, const QString &file, const QString &address)
 {
     HTTPRobots ours, scan;
@@ -394,17 +404,24 @@ void printShapeOverScan(const char *name, const QString &file, const QString &ad
     std::vector<double> oursTimes, scanTimes;
     for (int run = 0; run < 3; ++run) {
         for (HTTPRobots *robots : {&ours, &scan}) {
-            QElapsedTimer timer;
-            timer.start();
+            const double start = threadSeconds();
             benchmark::DoNotOptimize(robots->DisallowFor(QStringLiteral("Orvanta"), address));
-            (robots == &ours ? oursTimes : scanTimes).push_back(double(timer.nsecsElapsed()) / 1e9);
+            (robots == &ours ? oursTimes : scanTimes).push_back(threadSeconds() - start);
         }
     }
     std::sort(oursTimes.begin(), oursTimes.end());
     std::sort(scanTimes.begin(), scanTimes.end());
     const double decided = oursTimes[1], scanned = scanTimes[1];
-    std::printf("robots-%s: %d characters, %.3f ms, by the scan alone %.3f ms (medians of 3 runs)\n", name,
-                int(address.size()), decided * 1e3, scanned * 1e3);
+    std::printf("robots-%s: %d characters, %.3f ms, by the scan alone %.3f ms (processor time, medians of 3 runs)\n",
+                name, int(address.size()), decided * 1e3, scanned * 1e3);
+    // The way the decision took and its counted work beside the scan's: the same on every run.
+    HTTPRobots::DecisionCost way, scanWay;
+    ours.DisallowFor(QStringLiteral("Orvanta"), address, &way);
+    scan.DisallowFor(QStringLiteral("Orvanta"), address, &scanWay);
+    std::printf("robots-%s: %s%s%s, work %.1f M units (%.3f ns each), by the scan alone %.1f M (%.3f ns each)\n", name,
+                way.indexed ? "indexed" : "scanned", way.toured ? ", far table" : "", way.scansFirst ? ", scanning first" : "",
+                double(way.work) / 1e6, decided * 1e9 / double(std::max<qint64>(1, way.work)), double(scanWay.work) / 1e6,
+                scanned * 1e9 / double(std::max<qint64>(1, scanWay.work)));
     std::printf("ratio: robots-%s-over-scan %.2f\n", name, decided / scanned);
 }
 

@@ -358,15 +358,15 @@ TEST(HTTPRobotsTest, LongAddressesDecideAsTheScanDoes)
 // Runs of one piece then another (ASCII, and CJK whose octets are percent-encoded), each run about a
 // window long, against rules of many pieces of the two in turn that end in a piece found nowhere or in an
 // anchored one: every piece has many places, each a little past a window from the last. Every way,
-// those judged by time among them, decides as the scan does.
+// those judged by work among them, decides as the scan does.
 TEST(HTTPRobotsTest, RunsOfManyPlacesDecideAsTheScanDoes)
 {
     std::mt19937 random(3000);
     const auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
     std::vector<Way> ways(std::begin(kWays), std::end(kWays));
     ways.push_back({"as the crawl reads", {}});
-    ways.push_back({"judged by time, from the first lookup", {0, kNever, 3, 0, 3, 0, true}});
-    ways.push_back({"judged by time, tabling at once", {0, kNever, 3, 0, 0, 0, true}});
+    ways.push_back({"judged by work, from the first lookup", {0, kNever, 3, 0, 3, 0, true}});
+    ways.push_back({"judged by work, tabling at once", {0, kNever, 3, 0, 0, 0, true}});
     const QString units[][2] = {{QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("日"), QStringLiteral("本")}};
     for (int round = 0; round < 12; ++round) {
         const QString *unit = units[round % 2];
@@ -434,9 +434,9 @@ TEST(HTTPRobotsTest, ADecisionReadsLittleMoreThanTheScanAndIndexesEveryAddressTh
         {"pieces nowhere", missingPieces(), u'/' + QString(4096, u'a'), true, 0.5},
         {"pieces nowhere, as long as the crawl lets through", missingPieces(), u'/' + QString(65535, QChar(0x65E5)), true, 0.5},
     };
-    // By the counts of octets alone: judged by time, the index and its table wait longer still.
+    // By the counts of octets alone: judged by work, the index and its table wait longer still.
     HTTPRobots::Tuning byOctets;
-    byOctets.judgedByTime = false;
+    byOctets.judgedByWork = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         HTTPRobots robots;
