@@ -309,7 +309,7 @@ constexpr qint64 kSearch = 1280;        // a search set up past the places tried
 constexpr qint64 kIndexOctet = 5760;    // sorting the suffixes and tabling pairs and blocks, an octet
 constexpr qint64 kTableEntry = 768;     // the far table: a merge step per place and level
 constexpr qint64 kLookup = 19200;       // a piece's run found and its extremes read
-constexpr qint64 kFar = 25600;          // a far place asked of the table
+constexpr qint64 kFar = 12800;          // a far place asked of the table
 } // namespace work
 
 } // namespace
@@ -328,9 +328,11 @@ constexpr qint64 kFar = 25600;          // a far place asked of the table
 class HTTPRobots::AddressReader
 {
 public:
-    AddressReader(QByteArrayView address, const Tuning &tuning)
+    // rules: how many rules the decision may read (each announced by read()).
+    AddressReader(QByteArrayView address, const Tuning &tuning, qsizetype rules)
         : m_address(address)
         , m_tuning(tuning)
+        , m_rules(rules)
     {
         const qsizetype size = m_address.size();
         m_indexable = size > 0 && size <= m_tuning.indexedOctets;
@@ -339,6 +341,7 @@ public:
     }
     // As address.indexOf(piece, from).
     qsizetype find(QByteArrayView piece, qsizetype from);
+    void read() { ++m_rulesRead; }   // a rule is read next
     DecisionCost cost;
 
 private:
@@ -350,6 +353,10 @@ private:
     // Whether the far places are tabled now: what it would have spared (windows read in vain and the
     // scanning on past them, less the shorter windows and the asking) has come to twice the table.
     bool tablePays() const;
+    // Whether what a part of the index spares comes to twice its cost: spared, over the rules read since
+    // it could spare; or will, at that mean, over the rules still to read, once it has come to a 32nd of
+    // its cost (rules read alike cost alike: a file of many rules need not wait to be half read).
+    bool pays(qint64 spared, qint64 twiceCost, qsizetype rulesSince) const;
     // What a scanned octet has cost so far, and the octets the scan reads for a lookup and a far place.
     void weigh();
     // What a lookup of the piece costs, in octets scanned: it walks the piece and searches runs of the
@@ -367,9 +374,14 @@ private:
     bool m_indexable = false;      // not longer than an index is made for
     qsizetype m_indexAfter = 0;    // octets scanned before the index is weighed
     qint64 m_scanWork = 0;         // the work of every scan so far
+    qint64 m_octetsWork = 0;       // of it, what the octets read cost (without setting up and trying places)
+    qint64 m_vainWork = 0;         // of it, what the scans that found nothing cost: the index answers them at once
+    qsizetype m_rules = 0;         // rules the decision may read
+    qsizetype m_rulesRead = 0;     // of them, those read so far
+    qsizetype m_rulesIndexed = 0;  // rules read when the index was made
     std::optional<RobotsAddressIndex> m_index;
     qsizetype m_weighAt = 0;       // octets scanned at which what an octet costs is worked out again
-    qint64 m_octetWork = 1;        // what a scanned octet has cost, on the mean
+    qint64 m_octetWork = 1;        // what a scanned octet has cost, on the mean (its reading alone)
     qsizetype m_lookupScan = 0;    // octets the scan reads for the work of a lookup
     qsizetype m_farScan = 0;       // and for the work of a far place asked
     qint64 m_tableWork = 0;        // twice the work of tabling the far places
@@ -386,6 +398,7 @@ qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, 
     const QByteArrayView range = m_address.sliced(from, to - from);
     qsizetype found = -1;
     qint64 worked = work::kScan;
+    qint64 octetsWorked = 0;
     // Most pieces are found soon after their first octet: a few of those are tried at once, which costs
     // less than a search sets up; past them the search goes on.
     if (piece.size() > 1 && range.size() >= piece.size()) {
@@ -394,7 +407,7 @@ qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, 
         const char *at = begin;
         for (int tried = 0; tried < 2 && at <= last; ++tried) {
             const char *hit = static_cast<const char *>(std::memchr(at, piece[0], std::size_t(last - at + 1)));
-            worked += ((hit ? hit : last) - at + 1) * work::kSkipped;
+            octetsWorked += ((hit ? hit : last) - at + 1) * work::kSkipped;
             at = hit;
             if (!at)
                 break;
@@ -412,29 +425,45 @@ qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, 
                 found = at - begin + later;
             // A piece of more than 5 octets in more than 500 is found by skipping, others by a rolling hash.
             const qint64 perOctet = piece.size() > 5 && rest.size() > 500 ? work::kSkipping : work::kHashed;
-            worked += work::kSearch + (later >= 0 ? later + piece.size() : rest.size()) * perOctet;
+            worked += work::kSearch;
+            octetsWorked += (later >= 0 ? later + piece.size() : rest.size()) * perOctet;
         }
     } else {
         found = range.indexOf(piece);   // memchr for a piece of one octet
-        worked += (found < 0 ? range.size() : found + 1) * work::kSkipped;
+        octetsWorked += (found < 0 ? range.size() : found + 1) * work::kSkipped;
     }
+    worked += octetsWorked;
     m_scanWork += worked;
+    m_octetsWork += octetsWorked;
+    if (found < 0)
+        m_vainWork += worked;
     cost.work += worked;
     cost.scannedOctets += found < 0 ? to - from : found + piece.size();
     return found < 0 ? -1 : from + found;
+}
+
+bool HTTPRobots::AddressReader::pays(qint64 spared, qint64 twiceCost, qsizetype rulesSince) const
+{
+    if (spared >= twiceCost)
+        return true;
+    if (spared < twiceCost / 64 || rulesSince <= 0)
+        return false;
+    return spared / rulesSince * (m_rules - m_rulesRead) >= twiceCost;
 }
 
 bool HTTPRobots::AddressReader::indexPays() const
 {
     if (!m_indexable || cost.scannedOctets < m_indexAfter)
         return false;
-    return !m_tuning.judgedByWork || m_scanWork >= 2 * work::kIndexOctet * m_address.size();
+    // The scan is the rent: twice the index's cost paid in it, or ahead in the scans the index answers at once.
+    const qint64 twiceIndex = 2 * work::kIndexOctet * m_address.size();
+    return !m_tuning.judgedByWork || m_scanWork >= twiceIndex || pays(m_vainWork, twiceIndex, m_rulesRead);
 }
 
 void HTTPRobots::AddressReader::weigh()
 {
     m_weighAt = cost.scannedOctets + m_address.size();
-    m_octetWork = std::max<qint64>(1, m_scanWork / std::max<qsizetype>(1, cost.scannedOctets));
+    m_octetWork = std::max<qint64>(1, m_octetsWork / std::max<qsizetype>(1, cost.scannedOctets));
     m_lookupScan = qsizetype(work::kLookup / m_octetWork);
     m_farScan = qsizetype(work::kFar / m_octetWork);
 }
@@ -461,7 +490,7 @@ bool HTTPRobots::AddressReader::tablePays() const
 {
     if (m_scannedOn < m_tuning.tourAfterReads * m_address.size())
         return false;
-    return !m_tuning.judgedByWork || m_tableRent >= m_tableWork;
+    return !m_tuning.judgedByWork || pays(m_tableRent, m_tableWork, m_rulesRead - m_rulesIndexed);
 }
 
 qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
@@ -473,6 +502,7 @@ qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
         cost.indexed = true;
         // The table holds every place once per level of its merge.
         m_tableWork = 2 * work::kTableEntry * size * std::max<qint64>(1, std::bit_width(quint64(size)) - 1);
+        m_rulesIndexed = m_rulesRead;
         weigh();
     }
     if (!m_index)
@@ -611,7 +641,10 @@ bool HTTPRobots::DisallowFor(const QString &agent, const QString &path, Decision
     if (target == "/robots.txt")
         return false;
     const std::vector<const CrawlGroup *> &groups = own.empty() ? anyone : own;
-    AddressReader reader(target, m_tuning);
+    qsizetype rules = 0;
+    for (const CrawlGroup *group : groups)
+        rules += qsizetype(group->rules.size());
+    AddressReader reader(target, m_tuning, rules);
     const Pattern *decisive = nullptr;
     for (const CrawlGroup *group : groups) {
         for (const Pattern &rule : group->rules) {
@@ -620,6 +653,7 @@ bool HTTPRobots::DisallowFor(const QString &agent, const QString &path, Decision
             if (decisive
                 && (octets < decisive->text.size() || (octets == decisive->text.size() && (!rule.allow || decisive->allow))))
                 continue;
+            reader.read();
             if (rule.matches(target, reader))
                 decisive = &rule;
         }

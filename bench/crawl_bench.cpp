@@ -4,9 +4,9 @@
 // interval and six downloaders, relinking off (the files as served); wget2 with six threads, wget with
 // its one connection. Then generated sites of 2,000 and 4,000 pages of 50 links each (fixed seed), for
 // the crawl's growth with the site.
-// Last, crawls whose robots.txt decisions are the work: a start page of 100 links of 4,000 characters under
-// about 1 MiB of many-piece wildcard rules (runs of CJK characters, and "/*a<n>b"), each over the same
-// crawl under an empty robots.txt.
+// Last, crawls whose robots.txt decisions are the work: a start page of 100 links of 4,000 CJK characters
+// under about 1 MiB of wildcard rules (16 pieces of CJK characters; "/*a<n>b"), each over the same crawl
+// under an empty robots.txt.
 //   crawl_bench [--quick | --ours | --robots]   (--quick: one round each; --ours: our crawl of the manual once,
 //                                    for a profiler, with the main thread's share of the processor time: it
 //                                    runs the sockets; --robots: the robots.txt crawls alone)
@@ -272,12 +272,13 @@ void crawlUnderRobots(const char *name, const QString &work, const QByteArray &r
 
 void crawlsUnderRobots(const QString &work, int rounds)
 {
-    crawlUnderRobots("cjk_runs", work, cjkRunsRobots(), [](int i) {
+    // Runs of 230 "日" then 230 "本": every piece of the CJK rules has thousands of places, each run just past
+    // a lookup's window; in the "/*a<n>b" rules' pieces only the digits and "b" are missing.
+    const auto link = [](int i) {
         return u'/' + repeatedTo(QString(230, QChar(0x65E5)) + QString(230, QChar(0x672C)), 3996) + QString::number(1000 + i);
-    }, rounds);
-    crawlUnderRobots("a_n_b", work, hostileRobots(), [](int i) {
-        return u'/' + QString(3995, u'a') + QString::number(1000 + i);
-    }, rounds);
+    };
+    crawlUnderRobots("cjk_runs", work, cjkRunsRobots(), link, rounds);
+    crawlUnderRobots("a_n_b", work, hostileRobots(), link, rounds);
 }
 
 } // namespace

@@ -5,18 +5,18 @@
 // one before, the median decision over the median of the same decision read by the plain scan alone (at
 // most a little over 1); and for those and the long shapes, the decision over the same decision with the
 // address indexed at once, as decisions read before scanning went first (at most about 1 where that was
-// fast), all measured in this run. The long shapes print the worst of three decisions on addresses as
-// long as the crawl lets through (65,536 characters), which should stay within about 100 ms. The
-// "memory:" lines give the most the heap held during one decision above what it held before it. The
-// shapes where the index or its far table could cost more than the scan they spare (runs of thousands of
-// places just past a window, random CJK rules and runs, up to 65,537 characters) give each decision over
-// the plain scan's in the same run (at most about 1.5); "--shapes" runs those alone.
+// fast), all measured in this run, in the thread's processor time. The long shapes print the worst of
+// three decisions on addresses as long as the crawl lets through (65,536 characters), which should stay
+// within about 100 ms. The "memory:" lines give the most the heap held during one decision above what it
+// held before it. The shapes where the index or its far table could cost more than the scan they spare
+// (runs of thousands of places just past a window, random CJK rules and runs, up to 65,537 characters)
+// give each decision over the plain scan's in the same run (at most about 1.5), with the way it took and
+// its counted work; "--shapes" runs those alone.
 // Build with -DORVANTA_BENCH=ON; not run by CI.
 #include <analysis/HTTPRobots.h>
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -280,16 +280,23 @@ constexpr qsizetype kNeverBy = qsizetype(1) << 40;
 // window, far places asked of the index's table at once, no lookup scanning first.
 constexpr HTTPRobots::Tuning kIndexAtOnce{0, kNeverBy, 64, 0, 0, 0, false};
 
+// The processor time this thread has taken, in seconds: the figures hold on a busy machine too.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // Median seconds of one hostile decision on an address of the length.
 double hostileDecisionSeconds(const HTTPRobots &robots, int length)
 {
     const QString address = longAddress(length);
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadSeconds();
         benchmark::DoNotOptimize(robots.DisallowFor(QStringLiteral("Orvanta"), address));
-        times.push_back(double(timer.nsecsElapsed()) / 1e9);
+        times.push_back(threadSeconds() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -300,10 +307,9 @@ double decisionSeconds(const HTTPRobots &robots, const QString &address)
 {
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadSeconds();
         benchmark::DoNotOptimize(robots.DisallowFor(QStringLiteral("Orvanta"), address));
-        times.push_back(double(timer.nsecsElapsed()) / 1e9);
+        times.push_back(threadSeconds() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -331,10 +337,9 @@ double worstDecisionSeconds(const HTTPRobots &robots, const QString &address)
 {
     double worst = 0;
     for (int run = 0; run < 3; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadSeconds();
         benchmark::DoNotOptimize(robots.DisallowFor(QStringLiteral("Orvanta"), address));
-        worst = std::max(worst, double(timer.nsecsElapsed()) / 1e9);
+        worst = std::max(worst, threadSeconds() - start);
     }
     return worst;
 }
@@ -382,14 +387,6 @@ void printLong(const char *name, const QString &file, const QString &address, bo
     const double before = worstDecisionSeconds(robots, address);
     std::printf("robots-%s: by the index at once %.3f ms\n", name, before * 1e3);
     std::printf("ratio: robots-%s-over-index-at-once %.2f\n", name, worst / before);
-}
-
-// The processor time this thread has taken, in seconds: a shape's figures hold on a busy machine too.
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // One shape's decision over the same decision read by the plain scan alone, both in this run: the

@@ -462,6 +462,72 @@ TEST(HTTPRobotsTest, ADecisionReadsLittleMoreThanTheScanAndIndexesEveryAddressTh
     EXPECT_FALSE(cost.indexed) << "past the octets an index is made for";
 }
 
+// As the crawl reads, the way a decision takes is weighed by the work it counts, so it depends on the
+// rules and the address alone: the same decision, asked again after others of other shapes, reads the
+// address the same way and comes to the same answer as the scan. Octets memchr skips are not priced as
+// octets a search reads: rules whose first octet the address lacks keep to the scan where as many
+// octets searched have the address indexed, unless so many such rules are still to read that the
+// index will spare twice its cost: then it is made after a few hundred of them.
+TEST(HTTPRobotsTest, ADecisionsWayDependsOnTheRulesAndTheAddressAlone)
+{
+    const auto rules = [](const QString &pattern, int count) {
+        QString file = QStringLiteral("User-agent: *\n");
+        for (int i = 0; i < count; ++i)
+            file += QStringLiteral("Disallow: %1\n").arg(pattern.arg(i));
+        return file;
+    };
+    const auto runs = [](const QString &first, const QString &second, int run, int length) {
+        QString address = QStringLiteral("/");
+        while (address.size() < length)
+            address += first.repeated(run) + second.repeated(run);
+        address.truncate(length);
+        return address;
+    };
+    const QString manyPieces = QStringLiteral("*日*本").repeated(8) + QStringLiteral("*c%1");
+    struct Case
+    {
+        const char *name;
+        QString file;
+        QString path;
+        bool indexed;
+        bool toured;
+        qsizetype mostReads = 0;   // the most times the address is read, where that counts
+    };
+    const Case cases[] = {
+        {"first octets the address lacks", rules(QStringLiteral("/*c%1b"), 600), u'/' + QString(4096, u'a'), false, false},
+        {"first octets everywhere", rules(QStringLiteral("/*a%1b"), 600), u'/' + QString(4096, u'a'), true, false},
+        {"runs of many places just past a window", rules(u'/' + manyPieces, 4000),
+         runs(QStringLiteral("日"), QStringLiteral("本"), 1000, 4096), true, true},
+        {"many rules whose first octet the address lacks", rules(QStringLiteral("/*a%1b"), 20000),
+         u'/' + QString(4095, QChar(0x65E5)), true, false, 256},
+    };
+    std::vector<HTTPRobots::DecisionCost> first;
+    for (int turn = 0; turn < 3; ++turn) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case &c = cases[i];
+            SCOPED_TRACE(std::string(c.name) + ", turn " + std::to_string(turn));
+            HTTPRobots robots;
+            robots.ParseRobots(c.file);
+            HTTPRobots::DecisionCost cost;
+            const bool decided = robots.DisallowFor(QStringLiteral("Orvanta"), c.path, &cost);
+            EXPECT_EQ(cost.indexed, c.indexed);
+            EXPECT_EQ(cost.toured, c.toured);
+            if (c.mostReads > 0) {
+                EXPECT_LE(cost.scannedOctets, c.mostReads * c.path.toUtf8().toPercentEncoding("/").size());
+            }
+            if (turn == 0) {
+                first.push_back(cost);
+                robots.SetTuning(kWays[0].tuning);
+                EXPECT_EQ(robots.DisallowFor(QStringLiteral("Orvanta"), c.path), decided) << "as the scan decides";
+                continue;
+            }
+            EXPECT_EQ(cost.scannedOctets, first[i].scannedOctets);
+            EXPECT_EQ(cost.work, first[i].work);
+            EXPECT_EQ(cost.scansFirst, first[i].scansFirst);
+        }
+    }
+}
+
 TEST(HTTPRobotsTest, WritesTheFileAndReadsItBack)
 {
     QTemporaryDir dir;
