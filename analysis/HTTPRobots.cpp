@@ -357,6 +357,11 @@ private:
     // it could spare; or will, at that mean, over the rules still to read, once it has come to a 32nd of
     // its cost (rules read alike cost alike: a file of many rules need not wait to be half read).
     bool pays(qint64 spared, qint64 twiceCost, qsizetype rulesSince) const;
+    // Twice what tabling the far places costs: the table holds every place once per level of its merge.
+    static qint64 tableWork(qsizetype size)
+    {
+        return 2 * work::kTableEntry * size * std::max<qint64>(1, std::bit_width(quint64(size)) - 1);
+    }
     // What a scanned octet has cost so far, and the octets the scan reads for a lookup and a far place.
     void weigh();
     // What a lookup of the piece costs, in octets scanned: it walks the piece and searches runs of the
@@ -375,7 +380,11 @@ private:
     qsizetype m_indexAfter = 0;    // octets scanned before the index is weighed
     qint64 m_scanWork = 0;         // the work of every scan so far
     qint64 m_octetsWork = 0;       // of it, what the octets read cost (without setting up and trying places)
-    qint64 m_vainWork = 0;         // of it, what the scans that found nothing cost: the index answers them at once
+    // Of it before the index, what the index would have spared: the scans that found nothing (it answers
+    // them at once); and what the index with its far table would have: those and what the scans that found
+    // their piece cost past a lookup that asks for a far place.
+    qint64 m_vain = 0;
+    qint64 m_spared = 0;
     qsizetype m_rules = 0;         // rules the decision may read
     qsizetype m_rulesRead = 0;     // of them, those read so far
     qsizetype m_rulesIndexed = 0;  // rules read when the index was made
@@ -435,8 +444,10 @@ qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, 
     worked += octetsWorked;
     m_scanWork += worked;
     m_octetsWork += octetsWorked;
-    if (found < 0)
-        m_vainWork += worked;
+    if (!m_index && found < 0)
+        m_vain += worked;
+    if (!m_index)
+        m_spared += found < 0 ? worked : std::max<qint64>(0, worked - work::kLookup - 2 * work::kFar);
     cost.work += worked;
     cost.scannedOctets += found < 0 ? to - from : found + piece.size();
     return found < 0 ? -1 : from + found;
@@ -455,9 +466,12 @@ bool HTTPRobots::AddressReader::indexPays() const
 {
     if (!m_indexable || cost.scannedOctets < m_indexAfter)
         return false;
-    // The scan is the rent: twice the index's cost paid in it, or ahead in the scans the index answers at once.
-    const qint64 twiceIndex = 2 * work::kIndexOctet * m_address.size();
-    return !m_tuning.judgedByWork || m_scanWork >= twiceIndex || pays(m_vainWork, twiceIndex, m_rulesRead);
+    // The scan is the rent: twice the index's cost paid in it, or ahead in what the index would spare, or
+    // the index and its table, twice the cost of both.
+    const qsizetype size = m_address.size();
+    const qint64 twiceIndex = 2 * work::kIndexOctet * size;
+    return !m_tuning.judgedByWork || m_scanWork >= twiceIndex
+        || pays(m_vain, twiceIndex, m_rulesRead) || pays(m_spared, twiceIndex + tableWork(size), m_rulesRead);
 }
 
 void HTTPRobots::AddressReader::weigh()
@@ -501,7 +515,7 @@ qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
         cost.work += work::kIndexOctet * size;
         cost.indexed = true;
         // The table holds every place once per level of its merge.
-        m_tableWork = 2 * work::kTableEntry * size * std::max<qint64>(1, std::bit_width(quint64(size)) - 1);
+        m_tableWork = tableWork(size);
         m_rulesIndexed = m_rulesRead;
         weigh();
     }
