@@ -317,14 +317,17 @@ constexpr qint64 kFar = 12800;          // a far place asked of the table
 // Reads one address for the pieces of one decision's rules: by scanning from where the rule stands, as a
 // single rule would, until the scanning has read the address some times over and has cost twice what
 // indexing it will (its suffixes sorted); then through the index. So the index, where it spares nothing,
-// adds at most half of what the scan cost. The index answers at once where a piece is missing or first
-// occurs late; where it also occurs early, a piece of few places takes the first after the place among
-// them, and one of many scans a window first, at least as long as a lookup costs in scanning, so that a
-// lookup never costs much more than the scan would; it asks the index for a far place only once scanning
-// on has cost twice what tabling the far places will. While most lookups find their piece within what a
-// lookup costs, each first scans that far. Costs are counted work (see work:: above): what the scan did,
-// and fixed figures for the index's parts; the octets a lookup's cost buys are worked out once the index
-// is made, and again after each address's length scanned, not on every lookup.
+// adds at most half of what the scan cost. Where the rules read so far show that those still to read will
+// spare twice its cost (at their mean), it is made sooner, once what it would have spared comes to a 32nd
+// of its cost: a long file of alike rules does not wait to be half read. The index answers at once where
+// a piece is missing or first occurs late; where it also occurs early, a piece of few places takes the
+// first after the place among them, and one of many scans a window first, at least as long as a lookup
+// costs in scanning, so that a lookup never costs much more than the scan would; it asks the index for a
+// far place only once scanning on has cost (or will) twice what tabling the far places will. While most
+// lookups find their piece within what a lookup costs, each first scans that far. Costs are counted work
+// (see work:: above): what the scan did, and fixed figures for the index's parts; the octets a lookup's
+// cost buys are worked out once the index is made, and again after each address's length scanned, not on
+// every lookup.
 class HTTPRobots::AddressReader
 {
 public:
@@ -348,14 +351,14 @@ private:
     // The first place in [from, to - piece.size()] where piece begins, or -1; counted as read and worked.
     qsizetype scan(QByteArrayView piece, qsizetype from, qsizetype to);
     qsizetype lookUp(QByteArrayView piece, qsizetype from, qsizetype scanFrom);
-    // Whether the index is made now: the scan has read enough and, judged by work, cost twice its making.
+    // Whether the index is made now: the scan has read enough and, judged by work, cost (or will) twice its making.
     bool indexPays() const;
     // Whether the far places are tabled now: what it would have spared (windows read in vain and the
     // scanning on past them, less the shorter windows and the asking) has come to twice the table.
     bool tablePays() const;
     // Whether what a part of the index spares comes to twice its cost: spared, over the rules read since
     // it could spare; or will, at that mean, over the rules still to read, once it has come to a 32nd of
-    // its cost (rules read alike cost alike: a file of many rules need not wait to be half read).
+    // its cost.
     bool pays(qint64 spared, qint64 twiceCost, qsizetype rulesSince) const;
     // Twice what tabling the far places costs: the table holds every place once per level of its merge.
     static qint64 tableWork(qsizetype size)
@@ -394,7 +397,7 @@ private:
     qsizetype m_lookupScan = 0;    // octets the scan reads for the work of a lookup
     qsizetype m_farScan = 0;       // and for the work of a far place asked
     qint64 m_tableWork = 0;        // twice the work of tabling the far places
-    qsizetype m_scannedOn = 0;   // octets scanned past a window while the far places were not tabled
+    qsizetype m_scannedOn = 0;   // octets of windows read in vain and scanned past them, the far places not tabled
     qsizetype m_lookups = 0;     // pieces looked up since the index was made
     qsizetype m_near = 0;        // of them, found within their first scan's reach
     qint64 m_tableRent = 0;      // what the table would have spared so far
@@ -557,14 +560,14 @@ qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, qsizetype from
     // Lookups that start in [scanFrom, windowEnd - piece.size()].
     const qsizetype windowEnd = std::min(size, std::max(scanFrom, from + window) + piece.size() - 1);
     const qint64 windowStart = m_scanWork;
+    const qsizetype windowOctets = cost.scannedOctets;
     const qsizetype found = scan(piece, scanFrom, windowEnd);
     if (found >= 0 || windowEnd == size)
         return found;
     const qsizetype on = windowEnd - piece.size() + 1;
     if (!m_index->toured() && !tablePays()) {
-        const qsizetype before = cost.scannedOctets;
         const qsizetype later = scan(piece, on, size);
-        m_scannedOn += cost.scannedOctets - before;
+        m_scannedOn += cost.scannedOctets - windowOctets;
         // What the table would have spared: the window read in vain and the scan on, less the shorter
         // window and the asking that would have been read and done in their place.
         const qint64 tabled = tabledWindow(piece) * m_octetWork + work::kFar;

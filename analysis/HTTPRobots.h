@@ -82,7 +82,9 @@ public:
         // becomes at most 9 octets once percent-encoded) is indexed. ~4 bytes an octet, ~90 with far places.
         qsizetype indexedOctets = qsizetype(9) * PreferenceKeys::kCrawlMaxURLLengthMost + 1;
         qsizetype window = 2048;          // octets a lookup scans before it asks the index for a far place
-        qsizetype tourAfterReads = 16;    // far places are tabled no sooner than lookups scanned on this many lengths
+        // Far places are tabled no sooner than lookups have read this many lengths in windows that did not
+        // find their piece and past them.
+        qsizetype tourAfterReads = 16;
         // What a step of a lookup costs, in octets scanned: while most lookups find their piece within what
         // a lookup costs, each first scans that far (0: never, and windows are never shortened).
         qsizetype stepOctets = 16;
