@@ -447,10 +447,10 @@ qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, 
     worked += octetsWorked;
     m_scanWork += worked;
     m_octetsWork += octetsWorked;
-    if (!m_index && found < 0)
-        m_vain += worked;
-    if (!m_index)
+    if (!m_index) {
+        m_vain += found < 0 ? worked : 0;
         m_spared += found < 0 ? worked : std::max<qint64>(0, worked - work::kLookup - 2 * work::kFar);
+    }
     cost.work += worked;
     cost.scannedOctets += found < 0 ? to - from : found + piece.size();
     return found < 0 ? -1 : from + found;
@@ -517,7 +517,6 @@ qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
         m_index.emplace(m_address);
         cost.work += work::kIndexOctet * size;
         cost.indexed = true;
-        // The table holds every place once per level of its merge.
         m_tableWork = tableWork(size);
         m_rulesIndexed = m_rulesRead;
         weigh();
@@ -555,7 +554,7 @@ qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, qsizetype from
     // A piece of few places finds the first after from among them (sorted once asked often), cheaper than a scan.
     if (run.high - run.low <= m_tuning.fewPlaces)
         return m_index->firstAmong(run, from);
-    // Once far places are tabled, the window is as long as the scan reads while a far place is asked.
+    // Once far places are tabled, the window is as long as the scan reads for the work of asking one.
     const qsizetype window = m_index->toured() ? tabledWindow(piece) : m_tuning.window;
     // Lookups that start in [scanFrom, windowEnd - piece.size()].
     const qsizetype windowEnd = std::min(size, std::max(scanFrom, from + window) + piece.size() - 1);

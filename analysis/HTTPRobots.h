@@ -89,10 +89,10 @@ public:
         // a lookup costs, each first scans that far (0: never, and windows are never shortened).
         qsizetype stepOctets = 16;
         qsizetype fewPlaces = 1024;       // a piece with no more places finds a far one among them, without a table
-        // The index and its far table are taken only once the scan has cost twice what they will cost,
-        // and lookups scan first as far as the scan reads for the work of one, all weighed in counted
-        // work (what the scan did, fixed figures for the index); false: by the counts of octets above
-        // alone (tests reach every way with it).
+        // The index and its far table are taken only once the scan has cost twice what they will cost
+        // (or the rules still to read will, at the mean of those read), and lookups scan first as far as
+        // the scan reads for the work of one, all weighed in counted work (what the scan did, fixed
+        // figures for the index); false: by the counts of octets above alone (tests reach every way with it).
         bool judgedByWork = true;
     };
     void SetTuning(const Tuning &tuning) { m_tuning = tuning; }

@@ -501,6 +501,8 @@ void printShapes()
     const QString nichi = QStringLiteral("日"), hon = QStringLiteral("本");
     printShapeOverScan("cjk-runs-4096", runsFile(nichi, hon, 16, [](int i) { return QStringLiteral("c%1").arg(i); }),
                        runsAddress(nichi, hon, 230, 4096));
+    // The hostile file against those runs: no rule's first octet there, so the scan is cheap but long.
+    printShapeOverScan("hostile-cjk-runs-4096", hostileFile(), runsAddress(nichi, hon, 230, 4096));
 }
 
 } // namespace
