@@ -236,7 +236,10 @@ void HTTPRobots::buildCrawlGroups()
         if (m_decisions.crawl.empty() || value.isEmpty())
             continue;   // no group yet; an empty pattern matches nothing
         CrawlGroup &group = m_decisions.crawl.back();
-        group.rules.push_back({CanonicalPath(value, true), allow});
+        Pattern pattern{CanonicalPath(value, true), allow};
+        pattern.wild = pattern.text.contains('*');
+        group.wildcards += pattern.wild ? 1 : 0;
+        group.rules.push_back(std::move(pattern));
     }
 }
 
@@ -331,7 +334,8 @@ constexpr qint64 kFar = 12800;          // a far place asked of the table
 class HTTPRobots::AddressReader
 {
 public:
-    // rules: how many rules the decision may read (each announced by read()).
+    // rules: how many wildcard rules the decision may read (each announced by read()): only they read past
+    // their first piece.
     AddressReader(QByteArrayView address, const Tuning &tuning, qsizetype rules)
         : m_address(address)
         , m_tuning(tuning)
@@ -388,7 +392,7 @@ private:
     // their piece cost past a lookup that asks for a far place.
     qint64 m_vain = 0;
     qint64 m_spared = 0;
-    qsizetype m_rules = 0;         // rules the decision may read
+    qsizetype m_rules = 0;         // wildcard rules the decision may read
     qsizetype m_rulesRead = 0;     // of them, those read so far
     qsizetype m_rulesIndexed = 0;  // rules read when the index was made
     std::optional<RobotsAddressIndex> m_index;
@@ -657,10 +661,10 @@ bool HTTPRobots::DisallowFor(const QString &agent, const QString &path, Decision
     if (target == "/robots.txt")
         return false;
     const std::vector<const CrawlGroup *> &groups = own.empty() ? anyone : own;
-    qsizetype rules = 0;
+    qsizetype wildcards = 0;
     for (const CrawlGroup *group : groups)
-        rules += qsizetype(group->rules.size());
-    AddressReader reader(target, m_tuning, rules);
+        wildcards += group->wildcards;
+    AddressReader reader(target, m_tuning, wildcards);
     const Pattern *decisive = nullptr;
     for (const CrawlGroup *group : groups) {
         for (const Pattern &rule : group->rules) {
@@ -669,7 +673,8 @@ bool HTTPRobots::DisallowFor(const QString &agent, const QString &path, Decision
             if (decisive
                 && (octets < decisive->text.size() || (octets == decisive->text.size() && (!rule.allow || decisive->allow))))
                 continue;
-            reader.read();
+            if (rule.wild)
+                reader.read();
             if (rule.matches(target, reader))
                 decisive = &rule;
         }

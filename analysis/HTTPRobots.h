@@ -165,13 +165,14 @@ private:
     {
         QByteArray text;
         bool allow = false;
-        // The pieces after the first are found by the reader of path.
+        bool wild = false;   // a "*" in it: the reader of path finds the pieces after the first
         bool matches(QByteArrayView path, AddressReader &reader) const;
     };
     struct CrawlGroup
     {
         QStringList tokens;     // product tokens, lower case ("*" for any crawler)
         std::vector<Pattern> rules;
+        qsizetype wildcards = 0;   // of them, those with a "*"
     };
     // Rules for the decisions, made when the lines change (a parse or an edit), not on each question.
     struct Decisions
