@@ -467,7 +467,8 @@ TEST(HTTPRobotsTest, ADecisionReadsLittleMoreThanTheScanAndIndexesEveryAddressTh
 // address the same way and comes to the same answer as the scan. Octets memchr skips are not priced as
 // octets a search reads: rules whose first octet the address lacks keep to the scan where as many
 // octets searched have the address indexed, unless so many such rules are still to read that the
-// index will spare twice its cost: then it is made after a few hundred of them.
+// index will spare twice its cost: then it is made after a few hundred of them (plain rules, which read
+// nothing past their start, not counted).
 TEST(HTTPRobotsTest, ADecisionsWayDependsOnTheRulesAndTheAddressAlone)
 {
     const auto rules = [](const QString &pattern, int count) {
@@ -500,6 +501,9 @@ TEST(HTTPRobotsTest, ADecisionsWayDependsOnTheRulesAndTheAddressAlone)
          runs(QStringLiteral("日"), QStringLiteral("本"), 1000, 4096), true, true},
         {"many rules whose first octet the address lacks", rules(QStringLiteral("/*a%1b"), 20000),
          u'/' + QString(4095, QChar(0x65E5)), true, false, 256},
+        // Rules without a wildcard never read past their start: they spare the index nothing.
+        {"a few such rules among many plain ones", rules(QStringLiteral("/*a%1b"), 400) + rules(QStringLiteral("/x%1"), 20000),
+         u'/' + QString(4095, QChar(0x65E5)), false, false},
     };
     std::vector<HTTPRobots::DecisionCost> first;
     for (int turn = 0; turn < 3; ++turn) {
