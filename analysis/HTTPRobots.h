@@ -62,8 +62,9 @@ public:
     bool DisallowFor(const QString &agent, const QString &path) const;
 
     // How a decision read the address: the scan reads it rule by rule; once that has read the address some
-    // times over and cost twice what indexing it will, the address is indexed (its suffixes sorted) and the
-    // rules' later pieces are looked up there, scanning a window first where the piece also occurs early.
+    // times over and cost twice what indexing it will (or the rules still to read will, at the mean of
+    // those read), the address is indexed (its suffixes sorted) and the rules' later pieces are looked up
+    // there, scanning a window first where the piece also occurs early.
     struct DecisionCost
     {
         qsizetype scannedOctets = 0;   // read by the scan, window reads included
