@@ -10,9 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cmath>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -238,7 +236,10 @@ void HTTPRobots::buildCrawlGroups()
         if (m_decisions.crawl.empty() || value.isEmpty())
             continue;   // no group yet; an empty pattern matches nothing
         CrawlGroup &group = m_decisions.crawl.back();
-        group.rules.push_back({CanonicalPath(value, true), allow});
+        Pattern pattern{CanonicalPath(value, true), allow};
+        pattern.wild = pattern.text.contains('*');
+        group.wildcards += pattern.wild ? 1 : 0;
+        group.rules.push_back(std::move(pattern));
     }
 }
 
@@ -295,77 +296,84 @@ QByteArray HTTPRobots::CanonicalPath(QStringView path, bool pattern)
 
 namespace {
 
-// What the index's parts cost on this machine, in nanoseconds: measured each time one is made or asked
-// (the first figures are a typical machine's), so that a decision weighs them against what its own scan
-// costs here and now rather than against a count of octets, whose cost varies twentyfold with how often
-// a piece's first octet occurs.
-struct IndexCosts
-{
-    std::atomic<double> indexPerOctet{60};   // sorting the suffixes and tabling pairs and blocks
-    std::atomic<double> tablePerEntry{3};    // the far table: a merge step per place and level
-    std::atomic<double> lookup{400};         // a piece's run found and its extremes read
-    std::atomic<double> far{300};            // a far place asked of the table
-};
-
-IndexCosts &indexCosts()
-{
-    static IndexCosts costs;
-    return costs;
-}
-
-// A running mean that follows the latest figures.
-void follow(std::atomic<double> &mean, double sample)
-{
-    mean.store(0.75 * mean.load(std::memory_order_relaxed) + 0.25 * sample, std::memory_order_relaxed);
-}
-
-using Clock = std::chrono::steady_clock;
-
-
-double nanosecondsSince(Clock::time_point start)
-{
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
-}
+// What the parts of a decision cost, in units of counted work: a unit is about what memchr spends
+// passing one octet, and the figures are a typical machine's, whose ratios are what matters. A decision
+// weighs its scan against the index by these counts, so that the way it takes depends on the rules and
+// the address alone, never on what else the machine is doing. An octet scanned costs a hundredfold more
+// where a piece's first octet occurs often (the search reads every octet) than where memchr skips it, so
+// the scan counts the two apart.
+namespace work {
+constexpr qint64 kSkipped = 1;          // an octet memchr passes over
+constexpr qint64 kHashed = 120;         // an octet the search reads for a piece of 2 to 5 octets
+constexpr qint64 kSkipping = 32;        // an octet the skipping search passes for a longer piece in a long range
+constexpr qint64 kScan = 640;           // a scan set up
+constexpr qint64 kTried = 256;          // a place of the piece's first octet compared with the piece
+constexpr qint64 kSearch = 1280;        // a search set up past the places tried
+constexpr qint64 kIndexOctet = 5760;    // sorting the suffixes and tabling pairs and blocks, an octet
+constexpr qint64 kTableEntry = 768;     // the far table: a merge step per place and level
+constexpr qint64 kLookup = 19200;       // a piece's run found and its extremes read
+constexpr qint64 kFar = 12800;          // a far place asked of the table
+} // namespace work
 
 } // namespace
 
 // Reads one address for the pieces of one decision's rules: by scanning from where the rule stands, as a
 // single rule would, until the scanning has read the address some times over and has cost twice what
 // indexing it will (its suffixes sorted); then through the index. So the index, where it spares nothing,
-// adds at most half of what the scan cost. The index answers at once where a piece is missing or first
-// occurs late; where it also occurs early, a piece of few places takes the first after the place among
-// them, and one of many scans a window first, at least as long as a lookup costs in scanning, so that a
-// lookup never costs much more than the scan would; it asks the index for a far place only once scanning
-// on has cost twice what tabling the far places will. While most lookups find their piece within what a
-// lookup costs, each first scans that far. Costs are weighed in time: a scanned octet costs what this
-// decision's scan cost an octet, the index's parts what they cost when last made or asked.
+// adds at most half of what the scan cost. Where the rules read so far show that those still to read will
+// spare twice its cost (at their mean), it is made sooner, once what it would have spared comes to a 32nd
+// of its cost: a long file of alike rules does not wait to be half read. The index answers at once where
+// a piece is missing or first occurs late; where it also occurs early, a piece of few places takes the
+// first after the place among them, and one of many scans a window first, at least as long as a lookup
+// costs in scanning, so that a lookup never costs much more than the scan would; it asks the index for a
+// far place only once scanning on has cost (or will) twice what tabling the far places will. While most
+// lookups find their piece within what a lookup costs, each first scans that far. Costs are counted work
+// (see work:: above): what the scan did, and fixed figures for the index's parts; the octets a lookup's
+// cost buys are worked out once the index is made, and again after each address's length scanned, not on
+// every lookup.
 class HTTPRobots::AddressReader
 {
 public:
-    AddressReader(QByteArrayView address, const Tuning &tuning)
+    // rules: how many wildcard rules the decision may read (each announced by read()): only they read past
+    // their first piece.
+    AddressReader(QByteArrayView address, const Tuning &tuning, qsizetype rules)
         : m_address(address)
         , m_tuning(tuning)
-        , m_start(Clock::now())
+        , m_rules(rules)
     {
+        const qsizetype size = m_address.size();
+        m_indexable = size > 0 && size <= m_tuning.indexedOctets;
+        if (m_indexable)
+            m_indexAfter = m_tuning.indexAfterReads * size;
     }
     // As address.indexOf(piece, from).
     qsizetype find(QByteArrayView piece, qsizetype from);
+    void read() { ++m_rulesRead; }   // a rule is read next
     DecisionCost cost;
 
 private:
-    // The first place in [from, to - piece.size()] where piece begins, or -1; counted as read.
+    // The first place in [from, to - piece.size()] where piece begins, or -1; counted as read and worked.
     qsizetype scan(QByteArrayView piece, qsizetype from, qsizetype to);
     qsizetype lookUp(QByteArrayView piece, qsizetype from, qsizetype scanFrom);
-    // Whether the index is made now: the scan has read enough and, judged by time, cost twice its making.
-    bool indexPays();
+    // Whether the index is made now: the scan has read enough and, judged by work, cost (or will) twice its making.
+    bool indexPays() const;
     // Whether the far places are tabled now: what it would have spared (windows read in vain and the
     // scanning on past them, less the shorter windows and the asking) has come to twice the table.
     bool tablePays() const;
-    // The octets this decision's scan reads in the time given (without a measure yet: as many as given).
-    qsizetype scannedIn(double nanoseconds) const;
+    // Whether what a part of the index spares comes to twice its cost: spared, over the rules read since
+    // it could spare; or will, at that mean, over the rules still to read, once it has come to a 32nd of
+    // its cost.
+    bool pays(qint64 spared, qint64 twiceCost, qsizetype rulesSince) const;
+    // Twice what tabling the far places costs: the table holds every place once per level of its merge.
+    static qint64 tableWork(qsizetype size)
+    {
+        return 2 * work::kTableEntry * size * std::max<qint64>(1, std::bit_width(quint64(size)) - 1);
+    }
+    // What a scanned octet has cost so far, and the octets the scan reads for a lookup and a far place.
+    void weigh();
     // What a lookup of the piece costs, in octets scanned: it walks the piece and searches runs of the
-    // sorted order, about as many steps as the piece has octets and a few besides; judged by time, at
-    // least what this scan reads while a lookup runs.
+    // sorted order, about as many steps as the piece has octets and a few besides; judged by work, at
+    // least what the scan reads for the work of a lookup.
     qsizetype lookupOctets(QByteArrayView piece) const;
     // The first scan of a lookup: never less than a few hundred octets, where a short read of many pieces
     // costs more an octet than a long one.
@@ -375,15 +383,28 @@ private:
 
     QByteArrayView m_address;
     const Tuning &m_tuning;
-    Clock::time_point m_start;
-    qsizetype m_nextCheck = 0;     // scanned octets at which the index is weighed again
-    double m_nsPerOctet = 0;       // what the scan costs an octet: before the index, then in timed windows
+    bool m_indexable = false;      // not longer than an index is made for
+    qsizetype m_indexAfter = 0;    // octets scanned before the index is weighed
+    qint64 m_scanWork = 0;         // the work of every scan so far
+    qint64 m_octetsWork = 0;       // of it, what the octets read cost (without setting up and trying places)
+    // Of it before the index, what the index would have spared: the scans that found nothing (it answers
+    // them at once); and what the index with its far table would have: those and what the scans that found
+    // their piece cost past a lookup that asks for a far place.
+    qint64 m_vain = 0;
+    qint64 m_spared = 0;
+    qsizetype m_rules = 0;         // wildcard rules the decision may read
+    qsizetype m_rulesRead = 0;     // of them, those read so far
+    qsizetype m_rulesIndexed = 0;  // rules read when the index was made
     std::optional<RobotsAddressIndex> m_index;
-    qsizetype m_scannedOn = 0;   // octets scanned past a window while the far places were not tabled
+    qsizetype m_weighAt = 0;       // octets scanned at which what an octet costs is worked out again
+    qint64 m_octetWork = 1;        // what a scanned octet has cost, on the mean (its reading alone)
+    qsizetype m_lookupScan = 0;    // octets the scan reads for the work of a lookup
+    qsizetype m_farScan = 0;       // and for the work of a far place asked
+    qint64 m_tableWork = 0;        // twice the work of tabling the far places
+    qsizetype m_scannedOn = 0;   // octets of windows read in vain and scanned past them, the far places not tabled
     qsizetype m_lookups = 0;     // pieces looked up since the index was made
     qsizetype m_near = 0;        // of them, found within their first scan's reach
-    qsizetype m_farAsked = 0;    // lookups of a piece of many places since its far places were tabled
-    double m_tableRent = 0;      // what the table would have spared so far, in nanoseconds
+    qint64 m_tableRent = 0;      // what the table would have spared so far
 };
 
 qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, qsizetype to)
@@ -392,6 +413,8 @@ qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, 
         return -1;
     const QByteArrayView range = m_address.sliced(from, to - from);
     qsizetype found = -1;
+    qint64 worked = work::kScan;
+    qint64 octetsWorked = 0;
     // Most pieces are found soon after their first octet: a few of those are tried at once, which costs
     // less than a search sets up; past them the search goes on.
     if (piece.size() > 1 && range.size() >= piece.size()) {
@@ -399,55 +422,79 @@ qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, 
         const char *last = begin + (range.size() - piece.size());   // the last place the piece may begin
         const char *at = begin;
         for (int tried = 0; tried < 2 && at <= last; ++tried) {
-            at = static_cast<const char *>(std::memchr(at, piece[0], std::size_t(last - at + 1)));
+            const char *hit = static_cast<const char *>(std::memchr(at, piece[0], std::size_t(last - at + 1)));
+            octetsWorked += ((hit ? hit : last) - at + 1) * work::kSkipped;
+            at = hit;
             if (!at)
                 break;
+            worked += work::kTried;
             if (std::memcmp(at + 1, piece.data() + 1, std::size_t(piece.size() - 1)) == 0) {
                 found = at - begin;
                 break;
             }
             ++at;
         }
-        if (found < 0 && at && at <= last)
-            if (const qsizetype later = range.sliced(at - begin).indexOf(piece); later >= 0)
+        if (found < 0 && at && at <= last) {
+            const QByteArrayView rest = range.sliced(at - begin);
+            const qsizetype later = rest.indexOf(piece);
+            if (later >= 0)
                 found = at - begin + later;
+            // A piece of more than 5 octets in more than 500 is found by skipping, others by a rolling hash.
+            const qint64 perOctet = piece.size() > 5 && rest.size() > 500 ? work::kSkipping : work::kHashed;
+            worked += work::kSearch;
+            octetsWorked += (later >= 0 ? later + piece.size() : rest.size()) * perOctet;
+        }
     } else {
-        found = range.indexOf(piece);
+        found = range.indexOf(piece);   // memchr for a piece of one octet
+        octetsWorked += (found < 0 ? range.size() : found + 1) * work::kSkipped;
     }
+    worked += octetsWorked;
+    m_scanWork += worked;
+    m_octetsWork += octetsWorked;
+    if (!m_index) {
+        m_vain += found < 0 ? worked : 0;
+        m_spared += found < 0 ? worked : std::max<qint64>(0, worked - work::kLookup - 2 * work::kFar);
+    }
+    cost.work += worked;
     cost.scannedOctets += found < 0 ? to - from : found + piece.size();
     return found < 0 ? -1 : from + found;
 }
 
-bool HTTPRobots::AddressReader::indexPays()
+bool HTTPRobots::AddressReader::pays(qint64 spared, qint64 twiceCost, qsizetype rulesSince) const
 {
-    const qsizetype size = m_address.size();
-    if (size == 0 || size > m_tuning.indexedOctets || cost.scannedOctets < m_tuning.indexAfterReads * size
-        || cost.scannedOctets < m_nextCheck)
+    if (spared >= twiceCost)
+        return true;
+    if (spared < twiceCost / 64 || rulesSince <= 0)
         return false;
-    if (m_tuning.judgedByTime) {
-        // The clock is read once per address's length scanned, a small share of what that read cost.
-        m_nextCheck = cost.scannedOctets + size;
-        const double spent = nanosecondsSince(m_start);
-        if (spent < 2 * indexCosts().indexPerOctet.load(std::memory_order_relaxed) * double(size))
-            return false;
-        m_nsPerOctet = spent / double(std::max<qsizetype>(1, cost.scannedOctets));
-    }
-    return true;
+    return spared / rulesSince * (m_rules - m_rulesRead) >= twiceCost;
 }
 
-qsizetype HTTPRobots::AddressReader::scannedIn(double nanoseconds) const
+bool HTTPRobots::AddressReader::indexPays() const
 {
-    if (m_nsPerOctet <= 0)
-        return qsizetype(nanoseconds);
-    return qsizetype(std::min(nanoseconds / m_nsPerOctet, double(std::numeric_limits<qsizetype>::max() / 4)));
+    if (!m_indexable || cost.scannedOctets < m_indexAfter)
+        return false;
+    // The scan is the rent: twice the index's cost paid in it, or ahead in what the index would spare, or
+    // the index and its table, twice the cost of both.
+    const qsizetype size = m_address.size();
+    const qint64 twiceIndex = 2 * work::kIndexOctet * size;
+    return !m_tuning.judgedByWork || m_scanWork >= twiceIndex
+        || pays(m_vain, twiceIndex, m_rulesRead) || pays(m_spared, twiceIndex + tableWork(size), m_rulesRead);
+}
+
+void HTTPRobots::AddressReader::weigh()
+{
+    m_weighAt = cost.scannedOctets + m_address.size();
+    m_octetWork = std::max<qint64>(1, m_octetsWork / std::max<qsizetype>(1, cost.scannedOctets));
+    m_lookupScan = qsizetype(work::kLookup / m_octetWork);
+    m_farScan = qsizetype(work::kFar / m_octetWork);
 }
 
 qsizetype HTTPRobots::AddressReader::lookupOctets(QByteArrayView piece) const
 {
     const qsizetype steps = (piece.size() + 4) * m_tuning.stepOctets;
-    if (!m_tuning.judgedByTime || m_tuning.stepOctets == 0)
+    if (!m_tuning.judgedByWork || m_tuning.stepOctets == 0)
         return steps;
-    return std::max(steps, scannedIn(indexCosts().lookup.load(std::memory_order_relaxed)));
+    return std::max(steps, m_lookupScan);
 }
 
 qsizetype HTTPRobots::AddressReader::tabledWindow(QByteArrayView piece) const
@@ -455,34 +502,33 @@ qsizetype HTTPRobots::AddressReader::tabledWindow(QByteArrayView piece) const
     if (m_tuning.stepOctets == 0)
         return m_tuning.window;
     const qsizetype steps = std::min(m_tuning.window, lookupOctets(piece));
-    if (!m_tuning.judgedByTime)
+    if (!m_tuning.judgedByWork)
         return steps;
-    return std::max(steps, scannedIn(indexCosts().far.load(std::memory_order_relaxed)));
+    return std::max(steps, m_farScan);
 }
 
 bool HTTPRobots::AddressReader::tablePays() const
 {
-    const qsizetype size = m_address.size();
-    if (m_scannedOn < m_tuning.tourAfterReads * size)
+    if (m_scannedOn < m_tuning.tourAfterReads * m_address.size())
         return false;
-    if (!m_tuning.judgedByTime)
-        return true;
-    // The table holds every place once per level of its merge.
-    const double entries = double(size) * std::max(1.0, std::log2(double(size)));
-    return m_tableRent >= 2 * indexCosts().tablePerEntry.load(std::memory_order_relaxed) * entries;
+    return !m_tuning.judgedByWork || pays(m_tableRent, m_tableWork, m_rulesRead - m_rulesIndexed);
 }
 
 qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
 {
     const qsizetype size = m_address.size();
     if (!m_index && indexPays()) {
-        const Clock::time_point made = Clock::now();
         m_index.emplace(m_address);
-        follow(indexCosts().indexPerOctet, nanosecondsSince(made) / double(size));
+        cost.work += work::kIndexOctet * size;
         cost.indexed = true;
+        m_tableWork = tableWork(size);
+        m_rulesIndexed = m_rulesRead;
+        weigh();
     }
     if (!m_index)
         return scan(piece, from, size);
+    if (cost.scannedOctets >= m_weighAt)
+        weigh();
     ++m_lookups;
     qsizetype scanFrom = from;
     const qsizetype nearEnd = std::min(size, from + nearOctets(piece) + piece.size() - 1);
@@ -505,64 +551,37 @@ qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, qsizetype from
 {
     const qsizetype size = m_address.size();
     RobotsAddressIndex::Run run;
-    // One lookup in sixteen is timed, so that the clock costs little beside it.
-    const bool timed = m_tuning.judgedByTime && m_lookups % 16 == 1;
-    const Clock::time_point asked = timed ? Clock::now() : Clock::time_point();
+    cost.work += work::kLookup;
     const qsizetype known = m_index->locate(piece, from, &run);
-    if (timed)
-        follow(indexCosts().lookup, nanosecondsSince(asked));
     if (known != RobotsAddressIndex::kFar)
         return known;
     // A piece of few places finds the first after from among them (sorted once asked often), cheaper than a scan.
     if (run.high - run.low <= m_tuning.fewPlaces)
         return m_index->firstAmong(run, from);
-    // Once far places are tabled, the window is as long as the scan reads while a far place is asked;
-    // one lookup in 256 asks after the shortest window all the same, so that what asking costs stays
-    // measured (the first askings, on a cold table, cost several times what later ones do).
-    const bool sampled = m_index->toured() && m_tuning.judgedByTime && ++m_farAsked % 256 == 0;
-    const qsizetype window = !m_index->toured() ? m_tuning.window
-                           : sampled           ? std::min(m_tuning.window, lookupOctets(piece))
-                                               : tabledWindow(piece);
+    // Once far places are tabled, the window is as long as the scan reads for the work of asking one.
+    const qsizetype window = m_index->toured() ? tabledWindow(piece) : m_tuning.window;
     // Lookups that start in [scanFrom, windowEnd - piece.size()].
     const qsizetype windowEnd = std::min(size, std::max(scanFrom, from + window) + piece.size() - 1);
-    const qsizetype windowStart = cost.scannedOctets;
-    // What a window costs an octet varies with the piece and where it is asked: the timed lookups tell.
-    const Clock::time_point windowAsked = timed ? Clock::now() : Clock::time_point();
+    const qint64 windowStart = m_scanWork;
+    const qsizetype windowOctets = cost.scannedOctets;
     const qsizetype found = scan(piece, scanFrom, windowEnd);
-    // A window read in less than the clock's own cost several times over tells nothing of it; one the
-    // thread was taken off the processor during would tell too much: a reading counts at most twice the last.
-    if (const double read = timed ? nanosecondsSince(windowAsked) : 0; read >= 500) {
-        const double perOctet = read / double(std::max<qsizetype>(1, cost.scannedOctets - windowStart));
-        m_nsPerOctet = 0.75 * m_nsPerOctet + 0.25 * std::min(perOctet, 2 * m_nsPerOctet);
-    }
     if (found >= 0 || windowEnd == size)
         return found;
     const qsizetype on = windowEnd - piece.size() + 1;
     if (!m_index->toured() && !tablePays()) {
-        const qsizetype before = cost.scannedOctets;
         const qsizetype later = scan(piece, on, size);
-        m_scannedOn += cost.scannedOctets - before;
-        if (m_tuning.judgedByTime) {
-            // What the table would have spared: the window read in vain and the scan on, less the shorter
-            // window and the asking that would have been read and done in their place.
-            const double read = double(cost.scannedOctets - windowStart) * m_nsPerOctet;
-            const double tabled = double(tabledWindow(piece)) * m_nsPerOctet + indexCosts().far.load(std::memory_order_relaxed);
-            m_tableRent += std::max(0.0, read - tabled);
-        }
+        m_scannedOn += cost.scannedOctets - windowOctets;
+        // What the table would have spared: the window read in vain and the scan on, less the shorter
+        // window and the asking that would have been read and done in their place.
+        const qint64 tabled = tabledWindow(piece) * m_octetWork + work::kFar;
+        m_tableRent += std::max<qint64>(0, m_scanWork - windowStart - tabled);
         return later;
     }
     cost.toured = true;
-    const bool making = !m_index->toured();
-    const Clock::time_point farAsked = m_tuning.judgedByTime ? Clock::now() : Clock::time_point();
-    const qsizetype far = m_index->farFind(run, on);
-    if (m_tuning.judgedByTime) {
-        const double spent = nanosecondsSince(farAsked);
-        if (making)
-            follow(indexCosts().tablePerEntry, spent / (double(size) * std::max(1.0, std::log2(double(size)))));
-        else if (m_farAsked > 64)
-            follow(indexCosts().far, spent);
-    }
-    return far;
+    if (!m_index->toured())
+        cost.work += m_tableWork / 2;
+    cost.work += work::kFar;
+    return m_index->farFind(run, on);
 }
 
 bool HTTPRobots::Pattern::matches(QByteArrayView path, AddressReader &reader) const
@@ -642,7 +661,10 @@ bool HTTPRobots::DisallowFor(const QString &agent, const QString &path, Decision
     if (target == "/robots.txt")
         return false;
     const std::vector<const CrawlGroup *> &groups = own.empty() ? anyone : own;
-    AddressReader reader(target, m_tuning);
+    qsizetype wildcards = 0;
+    for (const CrawlGroup *group : groups)
+        wildcards += group->wildcards;
+    AddressReader reader(target, m_tuning, wildcards);
     const Pattern *decisive = nullptr;
     for (const CrawlGroup *group : groups) {
         for (const Pattern &rule : group->rules) {
@@ -651,6 +673,8 @@ bool HTTPRobots::DisallowFor(const QString &agent, const QString &path, Decision
             if (decisive
                 && (octets < decisive->text.size() || (octets == decisive->text.size() && (!rule.allow || decisive->allow))))
                 continue;
+            if (rule.wild)
+                reader.read();
             if (rule.matches(target, reader))
                 decisive = &rule;
         }

@@ -62,14 +62,16 @@ public:
     bool DisallowFor(const QString &agent, const QString &path) const;
 
     // How a decision read the address: the scan reads it rule by rule; once that has read the address some
-    // times over and cost twice what indexing it will, the address is indexed (its suffixes sorted) and the
-    // rules' later pieces are looked up there, scanning a window first where the piece also occurs early.
+    // times over and cost twice what indexing it will (or the rules still to read will, at the mean of
+    // those read), the address is indexed (its suffixes sorted) and the rules' later pieces are looked up
+    // there, scanning a window first where the piece also occurs early.
     struct DecisionCost
     {
         qsizetype scannedOctets = 0;   // read by the scan, window reads included
         bool indexed = false;
         bool toured = false;           // the index made its table for far places
         bool scansFirst = false;       // most lookups found their piece near: each scanned a little first
+        qint64 work = 0;               // the counted work of the scans, the index and its lookups (fixed units)
     };
     // The costs at which a decision changes its way. The defaults keep every decision within about 1.5
     // times the plain scan, and bounded for every address the crawl lets through; tests and benchmarks
@@ -81,15 +83,18 @@ public:
         // becomes at most 9 octets once percent-encoded) is indexed. ~4 bytes an octet, ~90 with far places.
         qsizetype indexedOctets = qsizetype(9) * PreferenceKeys::kCrawlMaxURLLengthMost + 1;
         qsizetype window = 2048;          // octets a lookup scans before it asks the index for a far place
-        qsizetype tourAfterReads = 16;    // far places are tabled no sooner than lookups scanned on this many lengths
+        // Far places are tabled no sooner than lookups have read this many lengths in windows that did not
+        // find their piece and past them.
+        qsizetype tourAfterReads = 16;
         // What a step of a lookup costs, in octets scanned: while most lookups find their piece within what
         // a lookup costs, each first scans that far (0: never, and windows are never shortened).
         qsizetype stepOctets = 16;
         qsizetype fewPlaces = 1024;       // a piece with no more places finds a far one among them, without a table
-        // The index and its far table are taken only once the scan has cost twice what they will cost,
-        // and lookups scan first as far as the scan reads while one runs, all weighed in time; false:
-        // by the counts of octets above alone (tests reach every way with it).
-        bool judgedByTime = true;
+        // The index and its far table are taken only once the scan has cost twice what they will cost
+        // (or the rules still to read will, at the mean of those read), and lookups scan first as far as
+        // the scan reads for the work of one, all weighed in counted work (what the scan did, fixed
+        // figures for the index); false: by the counts of octets above alone (tests reach every way with it).
+        bool judgedByWork = true;
     };
     void SetTuning(const Tuning &tuning) { m_tuning = tuning; }
     bool DisallowFor(const QString &agent, const QString &path, DecisionCost *cost) const;
@@ -161,13 +166,14 @@ private:
     {
         QByteArray text;
         bool allow = false;
-        // The pieces after the first are found by the reader of path.
+        bool wild = false;   // a "*" in it: the reader of path finds the pieces after the first
         bool matches(QByteArrayView path, AddressReader &reader) const;
     };
     struct CrawlGroup
     {
         QStringList tokens;     // product tokens, lower case ("*" for any crawler)
         std::vector<Pattern> rules;
+        qsizetype wildcards = 0;   // of them, those with a "*"
     };
     // Rules for the decisions, made when the lines change (a parse or an edit), not on each question.
     struct Decisions

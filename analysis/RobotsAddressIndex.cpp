@@ -251,17 +251,8 @@ int RobotsAddressIndex::firstFrom(int lo, int hi, int from) const
     return best;
 }
 
-qsizetype RobotsAddressIndex::locate(QByteArrayView piece, qsizetype from, Run *run)
+qsizetype RobotsAddressIndex::locateKnown(QByteArrayView piece, qsizetype from, Run *run)
 {
-    const qsizetype size = m_address.size();
-    if (piece.isEmpty())
-        return from <= size ? from : -1;
-    if (from + piece.size() > size)
-        return -1;
-    // A piece whose first pair is missing is refused before anything is kept.
-    if (piece.size() > 1
-        && !hasPair(std::size_t(static_cast<unsigned char>(piece[0])) << 8 | static_cast<unsigned char>(piece[1])))
-        return -1;
     // Rules repeat their pieces: the runs of the last pieces looked up are kept, by the piece's octets.
     std::size_t hash = std::size_t(piece.size());
     for (const char c : piece)

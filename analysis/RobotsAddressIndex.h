@@ -26,7 +26,17 @@ public:
     // As address.indexOf(piece, from) when the first and last places of the piece tell: the place, or -1;
     // kFar when the piece begins both before and after from, with its run in *run.
     static constexpr qsizetype kFar = -2;
-    qsizetype locate(QByteArrayView piece, qsizetype from, Run *run);
+    qsizetype locate(QByteArrayView piece, qsizetype from, Run *run)
+    {
+        // A piece past the end, or whose first pair is missing, is refused here, before anything is kept
+        // (most pieces of a hostile file are, and the call would cost more than the answer).
+        if (piece.isEmpty())
+            return from <= m_address.size() ? from : -1;
+        if (from + piece.size() > m_address.size()
+            || (piece.size() > 1 && !hasPair(std::size_t(static_cast<unsigned char>(piece[0])) << 8 | static_cast<unsigned char>(piece[1]))))
+            return -1;
+        return locateKnown(piece, from, run);
+    }
     // The first place at or after from in the run, or -1: through a table made at the first call, or
     // (firstAmong) by reading the run's places.
     qsizetype farFind(Run run, qsizetype from);
@@ -34,6 +44,8 @@ public:
     bool toured() const { return !m_sortedRuns.empty(); }
 
 private:
+    // locate past the refusals: the piece's run, kept for the pieces looked up last, tells.
+    qsizetype locateKnown(QByteArrayView piece, qsizetype from, Run *run);
     Run runOf(QByteArrayView piece) const;
     std::pair<int, int> extremes(Run run) const;   // the least and the greatest place of a run
     void makeRuns();

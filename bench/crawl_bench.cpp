@@ -4,8 +4,12 @@
 // interval and six downloaders, relinking off (the files as served); wget2 with six threads, wget with
 // its one connection. Then generated sites of 2,000 and 4,000 pages of 50 links each (fixed seed), for
 // the crawl's growth with the site.
-//   crawl_bench [--quick | --ours]   (--quick: one round each; --ours: our crawl of the manual once, for a profiler,
-//                                    with the main thread's share of the processor time: it runs the sockets)
+// Last, crawls whose robots.txt decisions are the work: a start page of 100 links of 4,000 CJK characters
+// under about 1 MiB of wildcard rules (16 pieces of CJK characters; "/*a<n>b"), each over the same crawl
+// under an empty robots.txt.
+//   crawl_bench [--quick | --ours | --robots]   (--quick: one round each; --ours: our crawl of the manual once,
+//                                    for a profiler, with the main thread's share of the processor time: it
+//                                    runs the sockets; --robots: the robots.txt crawls alone)
 #include "Comparison.h"
 
 #include <acquire/CrawlView.h>
@@ -190,6 +194,93 @@ void generateSite(const QString &root, int pages)
     index.write("<html><body><a href=\"/p/0.html\">start</a></body></html>\n");
 }
 
+// A site of one start page whose 100 links (to pages that are not there) are link(i), under robots.txt.
+void generateRobotsSite(const QString &root, const QByteArray &robots, const std::function<QString(int)> &link)
+{
+    QDir().mkpath(root);
+    QFile file(root + QStringLiteral("/robots.txt"));
+    file.open(QIODevice::WriteOnly);
+    file.write(robots);
+    file.close();
+    QByteArray page = "<html><head><title>Links</title></head><body>\n";
+    for (int i = 0; i < 100; ++i)
+        page += "<a href=\"" + link(i).toUtf8() + "\">link " + QByteArray::number(i) + "</a>\n";
+    page += "</body></html>\n";
+    QFile index(root + QStringLiteral("/index.html"));
+    index.open(QIODevice::WriteOnly);
+    index.write(page);
+}
+
+QString repeatedTo(const QString &unit, int length)
+{
+    QString text;
+    while (text.size() < length)
+        text += unit;
+    text.truncate(length);
+    return text;
+}
+
+// About 1 MiB of rules of 16 pieces of "日" and "本" in turn, each ending in "c<i>", found nowhere.
+QByteArray cjkRunsRobots()
+{
+    QByteArray file = "User-agent: *\n";
+    for (int i = 0; file.size() < (1 << 20); ++i) {
+        QString pattern = QStringLiteral("/");
+        for (int k = 0; k < 16; ++k)
+            pattern += k % 2 == 0 ? QStringLiteral("*日") : QStringLiteral("*本");
+        file += QStringLiteral("Disallow: %1*c%2\n").arg(pattern).arg(i).toUtf8();
+    }
+    return file;
+}
+
+// 65,534 rules "/*a<n>b" (about 1.3 MB; the crawl reads its first MiB).
+QByteArray hostileRobots()
+{
+    QByteArray file = "User-agent: *\n";
+    for (int i = 0; i < 65534; ++i)
+        file += "Disallow: /*a" + QByteArray::number(i) + "b\n";
+    return file;
+}
+
+// The crawl of the start page under robots.txt and under an empty one: the medians, in seconds, of
+// wall time and of the main thread's processor time.
+void crawlUnderRobots(const char *name, const QString &work, const QByteArray &robots,
+                      const std::function<QString(int)> &link, int rounds)
+{
+    double times[2] = {};
+    double mains[2] = {};
+    for (int side = 0; side < 2; ++side) {
+        const QString root = work + QStringLiteral("/robots-%1-%2").arg(QLatin1String(name)).arg(side);
+        generateRobotsSite(root, side == 0 ? robots : QByteArray(), link);
+        QDir().mkpath(root + QStringLiteral("-nginx"));
+        Nginx nginx(root, root + QStringLiteral("-nginx"));
+        std::vector<double> wall, main;
+        QString site;
+        for (int round = 0; round < rounds; ++round) {
+            const QString base = root + QStringLiteral("-crawl%1").arg(round);
+            wall.push_back(crawlOnce(nginx.url(), base, site));
+            main.push_back(s_lastMain);
+            QDir(base).removeRecursively();
+        }
+        times[side] = median(wall);
+        mains[side] = median(main);
+    }
+    std::printf("robots %s: %.2f s (%.2f s on the main thread); under an empty robots.txt %.2f s (%.2f s)\n", name,
+                times[0], mains[0], times[1], mains[1]);
+    std::printf("ratio: crawl_robots_%s_vs_empty %.2f\n", name, times[0] / times[1]);
+}
+
+void crawlsUnderRobots(const QString &work, int rounds)
+{
+    // Runs of 230 "日" then 230 "本": every piece of the CJK rules has thousands of places, each run just past
+    // a lookup's window; in the "/*a<n>b" rules' pieces only the digits and "b" are missing.
+    const auto link = [](int i) {
+        return u'/' + repeatedTo(QString(230, QChar(0x65E5)) + QString(230, QChar(0x672C)), 3996) + QString::number(1000 + i);
+    };
+    crawlUnderRobots("cjk_runs", work, cjkRunsRobots(), link, rounds);
+    crawlUnderRobots("a_n_b", work, hostileRobots(), link, rounds);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -199,6 +290,10 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 && QByteArray(argv[1]) == "--quick" ? 1 : 3;
     const bool oursOnly = argc > 1 && QByteArray(argv[1]) == "--ours"; // the crawl of the manual alone, for a profiler
     QTemporaryDir work(QStringLiteral("/tmp/crawl-bench-XXXXXX"));
+    if (argc > 1 && QByteArray(argv[1]) == "--robots") {
+        crawlsUnderRobots(work.path(), 3);
+        return 0;
+    }
     const QString served = work.path() + QStringLiteral("/manual");
     if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-rL"), kManual, served}) != 0) {
         std::printf("postgresql-doc-15 is not installed\n");
@@ -275,5 +370,6 @@ int main(int argc, char **argv)
                     fetched / times.back());
     }
     std::printf("ratio: crawl_linear %.2f\n", times[1] / times[0]);
+    crawlsUnderRobots(work.path(), rounds);
     return 0;
 }

@@ -5,18 +5,18 @@
 // one before, the median decision over the median of the same decision read by the plain scan alone (at
 // most a little over 1); and for those and the long shapes, the decision over the same decision with the
 // address indexed at once, as decisions read before scanning went first (at most about 1 where that was
-// fast), all measured in this run. The long shapes print the worst of three decisions on addresses as
-// long as the crawl lets through (65,536 characters), which should stay within about 100 ms. The
-// "memory:" lines give the most the heap held during one decision above what it held before it. The
-// shapes where the index or its far table could cost more than the scan they spare (runs of thousands of
-// places just past a window, random CJK rules and runs, up to 65,537 characters) give each decision over
-// the plain scan's in the same run (at most about 1.5); "--shapes" runs those alone.
+// fast), all measured in this run, in the thread's processor time. The long shapes print the worst of
+// three decisions on addresses as long as the crawl lets through (65,536 characters), which should stay
+// within about 100 ms. The "memory:" lines give the most the heap held during one decision above what it
+// held before it. The shapes where the index or its far table could cost more than the scan they spare
+// (runs of thousands of places just past a window, random CJK rules and runs, up to 65,537 characters)
+// give each decision over the plain scan's in the same run (at most about 1.5), with the way it took and
+// its counted work; "--shapes" runs those alone.
 // Build with -DORVANTA_BENCH=ON; not run by CI.
 #include <analysis/HTTPRobots.h>
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <random>
 #include <vector>
@@ -279,16 +280,23 @@ constexpr qsizetype kNeverBy = qsizetype(1) << 40;
 // window, far places asked of the index's table at once, no lookup scanning first.
 constexpr HTTPRobots::Tuning kIndexAtOnce{0, kNeverBy, 64, 0, 0, 0, false};
 
+// The processor time this thread has taken, in seconds: the figures hold on a busy machine too.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // Median seconds of one hostile decision on an address of the length.
 double hostileDecisionSeconds(const HTTPRobots &robots, int length)
 {
     const QString address = longAddress(length);
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadSeconds();
         benchmark::DoNotOptimize(robots.DisallowFor(QStringLiteral("Orvanta"), address));
-        times.push_back(double(timer.nsecsElapsed()) / 1e9);
+        times.push_back(threadSeconds() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -299,10 +307,9 @@ double decisionSeconds(const HTTPRobots &robots, const QString &address)
 {
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadSeconds();
         benchmark::DoNotOptimize(robots.DisallowFor(QStringLiteral("Orvanta"), address));
-        times.push_back(double(timer.nsecsElapsed()) / 1e9);
+        times.push_back(threadSeconds() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -330,10 +337,9 @@ double worstDecisionSeconds(const HTTPRobots &robots, const QString &address)
 {
     double worst = 0;
     for (int run = 0; run < 3; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadSeconds();
         benchmark::DoNotOptimize(robots.DisallowFor(QStringLiteral("Orvanta"), address));
-        worst = std::max(worst, double(timer.nsecsElapsed()) / 1e9);
+        worst = std::max(worst, threadSeconds() - start);
     }
     return worst;
 }
@@ -384,7 +390,8 @@ void printLong(const char *name, const QString &file, const QString &address, bo
 }
 
 // One shape's decision over the same decision read by the plain scan alone, both in this run: the
-// medians of three turns taken in alternation, so that the machine's load falls on both alike.
+// medians of three turns taken in alternation, in the thread's processor time, so that the machine's
+// load falls on neither.
 void printShapeOverScan(const char *name, const QString &file, const QString &address)
 {
     HTTPRobots ours, scan;
@@ -394,17 +401,24 @@ void printShapeOverScan(const char *name, const QString &file, const QString &ad
     std::vector<double> oursTimes, scanTimes;
     for (int run = 0; run < 3; ++run) {
         for (HTTPRobots *robots : {&ours, &scan}) {
-            QElapsedTimer timer;
-            timer.start();
+            const double start = threadSeconds();
             benchmark::DoNotOptimize(robots->DisallowFor(QStringLiteral("Orvanta"), address));
-            (robots == &ours ? oursTimes : scanTimes).push_back(double(timer.nsecsElapsed()) / 1e9);
+            (robots == &ours ? oursTimes : scanTimes).push_back(threadSeconds() - start);
         }
     }
     std::sort(oursTimes.begin(), oursTimes.end());
     std::sort(scanTimes.begin(), scanTimes.end());
     const double decided = oursTimes[1], scanned = scanTimes[1];
-    std::printf("robots-%s: %d characters, %.3f ms, by the scan alone %.3f ms (medians of 3 runs)\n", name,
-                int(address.size()), decided * 1e3, scanned * 1e3);
+    std::printf("robots-%s: %d characters, %.3f ms, by the scan alone %.3f ms (processor time, medians of 3 runs)\n",
+                name, int(address.size()), decided * 1e3, scanned * 1e3);
+    // The way the decision took and its counted work beside the scan's: the same on every run.
+    HTTPRobots::DecisionCost way, scanWay;
+    ours.DisallowFor(QStringLiteral("Orvanta"), address, &way);
+    scan.DisallowFor(QStringLiteral("Orvanta"), address, &scanWay);
+    std::printf("robots-%s: %s%s%s, work %.1f M units (%.3f ns each), by the scan alone %.1f M (%.3f ns each)\n", name,
+                way.indexed ? "indexed" : "scanned", way.toured ? ", far table" : "", way.scansFirst ? ", scanning first" : "",
+                double(way.work) / 1e6, decided * 1e9 / double(std::max<qint64>(1, way.work)), double(scanWay.work) / 1e6,
+                scanned * 1e9 / double(std::max<qint64>(1, scanWay.work)));
     std::printf("ratio: robots-%s-over-scan %.2f\n", name, decided / scanned);
 }
 
@@ -487,6 +501,8 @@ void printShapes()
     const QString nichi = QStringLiteral("日"), hon = QStringLiteral("本");
     printShapeOverScan("cjk-runs-4096", runsFile(nichi, hon, 16, [](int i) { return QStringLiteral("c%1").arg(i); }),
                        runsAddress(nichi, hon, 230, 4096));
+    // The hostile file against those runs: no rule's first octet there, so the scan is cheap but long.
+    printShapeOverScan("hostile-cjk-runs-4096", hostileFile(), runsAddress(nichi, hon, 230, 4096));
 }
 
 } // namespace

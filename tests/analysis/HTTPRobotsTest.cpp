@@ -358,15 +358,15 @@ TEST(HTTPRobotsTest, LongAddressesDecideAsTheScanDoes)
 // Runs of one piece then another (ASCII, and CJK whose octets are percent-encoded), each run about a
 // window long, against rules of many pieces of the two in turn that end in a piece found nowhere or in an
 // anchored one: every piece has many places, each a little past a window from the last. Every way,
-// those judged by time among them, decides as the scan does.
+// those judged by work among them, decides as the scan does.
 TEST(HTTPRobotsTest, RunsOfManyPlacesDecideAsTheScanDoes)
 {
     std::mt19937 random(3000);
     const auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
     std::vector<Way> ways(std::begin(kWays), std::end(kWays));
     ways.push_back({"as the crawl reads", {}});
-    ways.push_back({"judged by time, from the first lookup", {0, kNever, 3, 0, 3, 0, true}});
-    ways.push_back({"judged by time, tabling at once", {0, kNever, 3, 0, 0, 0, true}});
+    ways.push_back({"judged by work, from the first lookup", {0, kNever, 3, 0, 3, 0, true}});
+    ways.push_back({"judged by work, tabling at once", {0, kNever, 3, 0, 0, 0, true}});
     const QString units[][2] = {{QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("日"), QStringLiteral("本")}};
     for (int round = 0; round < 12; ++round) {
         const QString *unit = units[round % 2];
@@ -434,9 +434,9 @@ TEST(HTTPRobotsTest, ADecisionReadsLittleMoreThanTheScanAndIndexesEveryAddressTh
         {"pieces nowhere", missingPieces(), u'/' + QString(4096, u'a'), true, 0.5},
         {"pieces nowhere, as long as the crawl lets through", missingPieces(), u'/' + QString(65535, QChar(0x65E5)), true, 0.5},
     };
-    // By the counts of octets alone: judged by time, the index and its table wait longer still.
+    // By the counts of octets alone: judged by work, the index and its table wait longer still.
     HTTPRobots::Tuning byOctets;
-    byOctets.judgedByTime = false;
+    byOctets.judgedByWork = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         HTTPRobots robots;
@@ -460,6 +460,76 @@ TEST(HTTPRobotsTest, ADecisionReadsLittleMoreThanTheScanAndIndexesEveryAddressTh
     HTTPRobots::DecisionCost cost;
     EXPECT_FALSE(robots.DisallowFor(QStringLiteral("Orvanta"), u'/' + QString(4096, u'a'), &cost));
     EXPECT_FALSE(cost.indexed) << "past the octets an index is made for";
+}
+
+// As the crawl reads, the way a decision takes is weighed by the work it counts, so it depends on the
+// rules and the address alone: the same decision, asked again after others of other shapes, reads the
+// address the same way and comes to the same answer as the scan. Octets memchr skips are not priced as
+// octets a search reads: rules whose first octet the address lacks keep to the scan where as many
+// octets searched have the address indexed, unless so many such rules are still to read that the
+// index will spare twice its cost: then it is made after a few hundred of them (plain rules, which read
+// nothing past their start, not counted).
+TEST(HTTPRobotsTest, ADecisionsWayDependsOnTheRulesAndTheAddressAlone)
+{
+    const auto rules = [](const QString &pattern, int count) {
+        QString file = QStringLiteral("User-agent: *\n");
+        for (int i = 0; i < count; ++i)
+            file += QStringLiteral("Disallow: %1\n").arg(pattern.arg(i));
+        return file;
+    };
+    const auto runs = [](const QString &first, const QString &second, int run, int length) {
+        QString address = QStringLiteral("/");
+        while (address.size() < length)
+            address += first.repeated(run) + second.repeated(run);
+        address.truncate(length);
+        return address;
+    };
+    const QString manyPieces = QStringLiteral("*日*本").repeated(8) + QStringLiteral("*c%1");
+    struct Case
+    {
+        const char *name;
+        QString file;
+        QString path;
+        bool indexed;
+        bool toured;
+        qsizetype mostReads = 0;   // the most times the address is read, where that counts
+    };
+    const Case cases[] = {
+        {"first octets the address lacks", rules(QStringLiteral("/*c%1b"), 600), u'/' + QString(4096, u'a'), false, false},
+        {"first octets everywhere", rules(QStringLiteral("/*a%1b"), 600), u'/' + QString(4096, u'a'), true, false},
+        {"runs of many places just past a window", rules(u'/' + manyPieces, 4000),
+         runs(QStringLiteral("日"), QStringLiteral("本"), 1000, 4096), true, true},
+        {"many rules whose first octet the address lacks", rules(QStringLiteral("/*a%1b"), 20000),
+         u'/' + QString(4095, QChar(0x65E5)), true, false, 256},
+        // Rules without a wildcard never read past their start: they spare the index nothing.
+        {"a few such rules among many plain ones", rules(QStringLiteral("/*a%1b"), 400) + rules(QStringLiteral("/x%1"), 20000),
+         u'/' + QString(4095, QChar(0x65E5)), false, false},
+    };
+    std::vector<HTTPRobots::DecisionCost> first;
+    for (int turn = 0; turn < 3; ++turn) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case &c = cases[i];
+            SCOPED_TRACE(std::string(c.name) + ", turn " + std::to_string(turn));
+            HTTPRobots robots;
+            robots.ParseRobots(c.file);
+            HTTPRobots::DecisionCost cost;
+            const bool decided = robots.DisallowFor(QStringLiteral("Orvanta"), c.path, &cost);
+            EXPECT_EQ(cost.indexed, c.indexed);
+            EXPECT_EQ(cost.toured, c.toured);
+            if (c.mostReads > 0) {
+                EXPECT_LE(cost.scannedOctets, c.mostReads * c.path.toUtf8().toPercentEncoding("/").size());
+            }
+            if (turn == 0) {
+                first.push_back(cost);
+                robots.SetTuning(kWays[0].tuning);
+                EXPECT_EQ(robots.DisallowFor(QStringLiteral("Orvanta"), c.path), decided) << "as the scan decides";
+                continue;
+            }
+            EXPECT_EQ(cost.scannedOctets, first[i].scannedOctets);
+            EXPECT_EQ(cost.work, first[i].work);
+            EXPECT_EQ(cost.scansFirst, first[i].scansFirst);
+        }
+    }
 }
 
 TEST(HTTPRobotsTest, WritesTheFileAndReadsItBack)
