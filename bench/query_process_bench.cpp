@@ -1,7 +1,6 @@
 // What a statement of SQL read from a file costs in its process (platform::QueryProcess, orvanta-query) against the
 // same statement on a read-only connection in the application's own process, as it ran before, over a generated spy
-// project of 100,000 URLs with all 28 columns filled: a group's count, a selection's read of every row with the
-// default columns, a count list's grouping, the counts of 100 and 500 groups in a row, and the start of a process. Five rounds in turn, medians compared.
+// project of 100,000 URLs with all 28 columns filled: a group's count, a selection's read of every row and column, a count list's grouping, the counts of 100 and 500 groups in a row, and the start of a process. Five rounds in turn, medians compared.
 // Build with -DORVANTA_BENCH=ON; not run by CI. ORVANTA_BENCH_URLS sets the URL count (100000).
 #include "Comparison.h"
 
@@ -66,9 +65,7 @@ int main(int argc, char **argv)
     const Case cases[] = {
         {"count", QStringLiteral("SELECT count(*) FROM urls WHERE (url  LIKE '%a%' AND pageRank  > 2)"), 1},
         {"read_all_rows",
-         QStringLiteral("SELECT urls.urlid, url, pageRank, incomingLinks, title, country, ip, anchorText FROM urls "
-                        "WHERE (pageRank  >= 0)"),
-         urlCount() / 2},
+         QStringLiteral("SELECT * FROM urls WHERE (pageRank  >= 0 OR pageRank IS NULL)"), urlCount()},
         {"analysis", QStringLiteral("SELECT country, count(*) FROM urls WHERE (pageRank  >= 0) GROUP BY country COLLATE NOCASE"), 2},
     };
     for (const Case &c : cases) {
