@@ -2,6 +2,9 @@
 #include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
 
+#include <tests/support/ProcessMemory.h>
+#include <tests/support/SQLiteProbe.h>
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -22,35 +25,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 qint64 msSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Whether another connection holds a lock on the file: a try at its exclusive lock, without waiting.
-bool fileIsLocked(const QString &path)
-{
-    sqlite3 *probe = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &probe, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(probe);
-        return false;
-    }
-    const int rc = sqlite3_exec(probe, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(probe);
-    return rc == SQLITE_BUSY;
-}
 
 class QueryProcessTest : public ::testing::Test
 {
@@ -147,11 +127,11 @@ TEST_F(QueryProcessTest, TheTimeLimitAndAStopEndEvenOneRowsStraightRunOfCalls)
     EXPECT_EQ(limited.message, QStringLiteral("The query was stopped after 500 ms, the time limit for SQL read from a file"));
 
     std::future<QueryProcess::Result> running = std::async(std::launch::async, [&] { return process.Select(slow, {}, 0); });
-    while (!fileIsLocked(m_path))
+    while (!testsupport::fileIsLocked(m_path))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     start = Clock::now();
     process.Stop();
-    EXPECT_FALSE(fileIsLocked(m_path)) << "the lock is gone when Stop returns";
+    EXPECT_FALSE(testsupport::fileIsLocked(m_path)) << "the lock is gone when Stop returns";
     const QueryProcess::Result stopped = running.get();
     EXPECT_LT(msSince(start), 500);
     EXPECT_TRUE(stopped.stopped);
@@ -174,7 +154,7 @@ TEST_F(QueryProcessTest, ACrashOrAKillOfTheProcessIsToldAndTheNextQueryRuns)
         SCOPED_TRACE(signal);
         std::future<QueryProcess::Result> running
             = std::async(std::launch::async, [&] { return process.Select(straightRun(400), {}, 0); });
-        while (!fileIsLocked(m_path))
+        while (!testsupport::fileIsLocked(m_path))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_GT(process.ProcessId(), 0);
         ::kill(process.ProcessId(), signal);
@@ -188,7 +168,7 @@ TEST_F(QueryProcessTest, ACrashOrAKillOfTheProcessIsToldAndTheNextQueryRuns)
             EXPECT_EQ(ended.code, SQLITE_INTERRUPT);
             EXPECT_TRUE(ended.message.startsWith(QLatin1String("The query was stopped"))) << ended.message.toStdString();
         }
-        EXPECT_FALSE(fileIsLocked(m_path));
+        EXPECT_FALSE(testsupport::fileIsLocked(m_path));
         EXPECT_EQ(process.Select(QStringLiteral("SELECT count(*) FROM urls"), {}, 0).rows->IdxField(1).IntegerValue(), 3);
     }
 }
@@ -215,11 +195,8 @@ TEST_F(QueryProcessTest, MemoryStackAndParseAreTheProcesssOwn)
         deep += QStringLiteral("%a");
     deep += QLatin1Char('\'');
 
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5"); // the peak from here on
-    clear.close();
-    const qint64 before = statusKb("VmRSS:");
+    testsupport::resetPeakMemory();
+    const qint64 before = testsupport::statusKb("VmRSS:");
     const QueryProcess::Result hungry
         = process.Select(QStringLiteral("SELECT count(*) FROM urls WHERE length(max(%1)) > 0").arg(made.join(QLatin1Char(','))), {}, 0);
     EXPECT_FALSE(hungry.ok);
@@ -244,7 +221,7 @@ TEST_F(QueryProcessTest, MemoryStackAndParseAreTheProcesssOwn)
     }
     // The rows handed back are the application's: 2 titles of 8 MB as text, and what it held before.
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(statusKb("VmHWM:") - before, 300 * 1024);
+    EXPECT_LT(testsupport::statusKb("VmHWM:") - before, 300 * 1024);
 #else
     (void)before;
 #endif

@@ -5,6 +5,7 @@
 #include <spy/filtersui/cLibraryListbox.h>
 
 #include <tests/support/LocalHttpServer.h>
+#include <tests/support/SQLiteProbe.h>
 
 #include <platform/ui/TextField.h>
 #include <platform/ui/Window.h>
@@ -380,24 +381,6 @@ TEST_F(LibraryListTest, AFailedGroupIsNotRunAgainAtTheNextOpen)
     EXPECT_TRUE(m_list->KnownFailure(m_list->GetGroup(3).get()).isEmpty());
 }
 
-namespace {
-
-// Whether another connection holds a lock on the file: a try at its exclusive lock, without waiting.
-bool fileIsLocked(const QString &path)
-{
-    sqlite3 *probe = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &probe, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(probe);
-        return false;
-    }
-    const int rc = sqlite3_exec(probe, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(probe);
-    return rc == SQLITE_BUSY;
-}
-
-} // namespace
 
 // A commit of the project while a count reads the file for far longer than the busy time-out (a slow condition
 // under a long limit): the count is stopped for it, so the commit is written without a box, and the count comes
@@ -417,7 +400,7 @@ TEST_F(LibraryListTest, ACommitDuringASlowCountIsWrittenAndTheCountStillComes)
     open();
     ASSERT_TRUE(testsupport::waitUntil([&] { return m_list->GetCountForGroup(2) == QLatin1String("3"); }, 10000));
     const QString path = m_db->DataBaseFile().NativePath();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return fileIsLocked(path); }, 10000)) << "the slow group is being counted";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::fileIsLocked(path); }, 10000)) << "the slow group is being counted";
     ASSERT_EQ(m_list->GetCountForGroup(3), QStringLiteral("\u2026"));
 
     // All but three fast now.

@@ -1,5 +1,6 @@
 // The spy report window driven as a user drives it, over real spy projects, with the static page view.
 #include <tests/spy/SpyProject.h>
+#include <tests/support/ProcessMemory.h>
 
 #include <spy/reportsui/WNDAskReportName.h>
 #include <spy/reportsui/WNDSpyReports.h>
@@ -426,19 +427,6 @@ TEST_F(ReportWindowTest, UntitledOpensTheOneSummaryTable)
     EXPECT_FALSE(table->AddRemoveButtons1()->RemoveEnabled());
 }
 
-namespace {
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-} // namespace
 
 // A section whose condition copies a 16 MB title 127 times, built while a change of the project is pending: the
 // change is committed first and the section runs in its process, which is stopped at its memory bound; the page
@@ -458,17 +446,14 @@ TEST_F(ReportWindowTest, AHungrySectionBuiltWithAChangePendingTakesNoMemoryOfThe
     WNDSpyReports &w = open(projectA);
     addUrl({{QStringLiteral("url"), QStringLiteral("http://a.example/pending")}}); // not committed yet
 
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    clear.close();
-    const qint64 before = statusKb("VmRSS:");
+    testsupport::resetPeakMemory();
+    const qint64 before = testsupport::statusKb("VmRSS:");
     w.chooseTemplateRow(2);
     EXPECT_EQ(titles(w), (QStringList{QStringLiteral("a.example"), QStringLiteral("Copies")}));
     EXPECT_TRUE(w.pageSource().contains(QStringLiteral("http://a.example/pending"))) << "the pending change was committed first";
     EXPECT_EQ(headings(w.pageSource(), QStringLiteral("Copies")), 0);
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(statusKb("VmHWM:") - before, 300 * 1024); // 2,067 MiB when it ran on the window's connection
+    EXPECT_LT(testsupport::statusKb("VmHWM:") - before, 300 * 1024); // 2,067 MiB when it ran on the window's connection
 #else
     (void)before;
 #endif

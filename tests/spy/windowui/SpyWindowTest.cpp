@@ -3,6 +3,7 @@
 #include <spy/openers/SpyWindowOpeners.h>
 #include <spy/windowui/WNDSEOSpy.h>
 #include <tests/support/LocalHttpServer.h>
+#include <tests/support/ProcessMemory.h>
 
 #include <foundation/PreferenceKeys.h>
 #include <foundation/StringFunctions.h>
@@ -960,23 +961,7 @@ TEST_F(SpyWindowTest, EveryColumnStaysAsWideAsItsHeading)
 
 namespace {
 
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
-// The peak of the application's memory from now on is read by statusKb("VmHWM:").
-void resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 // A urls row with a title of its own (a long one).
 void addUrlTo(DBAnalyze &db, const QString &title)
@@ -1063,8 +1048,8 @@ TEST_F(SpyWindowTest, AHungryConditionsMemoryIsItsProcesssNeverTheWindows)
     ASSERT_TRUE(db().GroupInsert(QStringLiteral("Parse"), parse, QStringLiteral("url")));
     parse.clear();
     db().CommitDB();
-    resetPeakMemory();
-    const qint64 before = statusKb("VmRSS:");
+    testsupport::resetPeakMemory();
+    const qint64 before = testsupport::statusKb("VmRSS:");
     open();
     pressGroup(groupRow(QStringLiteral("Copies too")));
     // Each hungry one fills a gigabyte in its process before it is stopped: room for a loaded machine.
@@ -1074,7 +1059,7 @@ TEST_F(SpyWindowTest, AHungryConditionsMemoryIsItsProcesssNeverTheWindows)
     clickGroup(groupRow(QStringLiteral("Parse")));
     EXPECT_EQ(m_window->LSTResults->ListCount(), 301);
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(statusKb("VmHWM:") - before, 300 * 1024);
+    EXPECT_LT(testsupport::statusKb("VmHWM:") - before, 300 * 1024);
 #else
     (void)before;
 #endif
