@@ -211,9 +211,11 @@ QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList
                                           const std::atomic<bool> *cancelled)
 {
     Result result;
+    bool unwanted = false;
     {
         const std::lock_guard lock(m_mutex);
         m_stopped = cancelled && cancelled->load();
+        unwanted = m_stopped;
         m_selecting = true;
         if (m_pid <= 0 && m_socket >= 0) {
             // Killed at the end of the last query: its socket goes, a new process comes.
@@ -221,6 +223,8 @@ QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList
             m_socket = -1;
         }
     }
+    if (unwanted) // no longer wanted before it began
+        return finish(std::move(result));
     if (m_socket >= 0) {
         // A process that ended while it waited (killed from outside) is no answer to this query: a new one is.
         pollfd idle{m_socket, POLLIN, 0};
