@@ -422,18 +422,9 @@ std::unique_ptr<ResultRows> Connection::select(const QString &sql, const QVarian
         return result;
     }
     const QByteArray utf8 = sql.toUtf8();
-    int offset = 0;
-    int bindIndex = 0;
-    StatementHandle statement = prepare(utf8, &offset, binds, &bindIndex);
-    if (!statement) {
-        if (errorCode == 0)
-            setError(SQLITE_MISUSE, QStringLiteral("The query holds no statement"));
+    StatementHandle statement = prepareQuery(utf8, binds);
+    if (!statement)
         return {};
-    }
-    if (!onlyBlanksAndComments(utf8, offset)) {
-        setError(SQLITE_ERROR, QStringLiteral("A query must be one statement"));
-        return {};
-    }
 
     auto result = std::make_unique<ResultRows>();
     const int columnCount = sqlite3_column_count(statement.get());
@@ -500,6 +491,23 @@ std::unique_ptr<ResultRows> Connection::select(const QString &sql, const QVarian
     return result;
 }
 
+StatementHandle Connection::prepareQuery(const QByteArray &utf8, const QVariantList &binds)
+{
+    int offset = 0;
+    int bindIndex = 0;
+    StatementHandle statement = prepare(utf8, &offset, binds, &bindIndex);
+    if (!statement) {
+        if (errorCode == 0)
+            setError(SQLITE_MISUSE, QStringLiteral("The query holds no statement"));
+        return {};
+    }
+    if (!onlyBlanksAndComments(utf8, offset)) {
+        setError(SQLITE_ERROR, QStringLiteral("A query must be one statement"));
+        return {};
+    }
+    return statement;
+}
+
 bool Connection::each(const QString &sql, const QVariantList &binds,
                       const std::function<void(const std::vector<ColumnInfo> &)> &columns, const RowSink &sink)
 {
@@ -508,19 +516,9 @@ bool Connection::each(const QString &sql, const QVariantList &binds,
         return false;
     }
     clearError();
-    const QByteArray utf8 = sql.toUtf8();
-    int offset = 0;
-    int bindIndex = 0;
-    StatementHandle statement = prepare(utf8, &offset, binds, &bindIndex);
-    if (!statement) {
-        if (errorCode == 0)
-            setError(SQLITE_MISUSE, QStringLiteral("The query holds no statement"));
+    const StatementHandle statement = prepareQuery(sql.toUtf8(), binds);
+    if (!statement)
         return false;
-    }
-    if (!onlyBlanksAndComments(utf8, offset)) {
-        setError(SQLITE_ERROR, QStringLiteral("A query must be one statement"));
-        return false;
-    }
     if (columns)
         columns(describeColumns(statement.get(), 0));
     return run(statement.get(), nullptr, &sink);

@@ -142,6 +142,8 @@ struct Connection
     // Prepares one statement from sql (advancing *tail), binds from binds starting at *bindIndex.
     // Returns null with the error set, or null without error for text holding no statement.
     StatementHandle prepare(const QByteArray &sql, int *offset, const QVariantList &binds, int *bindIndex);
+    // Prepares a query that must be one statement, with its binds; null with the error set otherwise.
+    StatementHandle prepareQuery(const QByteArray &utf8, const QVariantList &binds);
     // Begins a transaction first when in explicit-commit mode, none is open and the statement changes
     // something (and is not one that must run outside a transaction, such as VACUUM).
     bool beginIfNeeded(sqlite3_stmt *statement);

@@ -1102,3 +1102,41 @@ TEST_F(SpyWindowTest, AConditionThatCrashesItsProcessIsToldAndTheWindowGoesOn)
     clickGroup(groupRow(QStringLiteral("Big")));
     EXPECT_EQ(m_window->LSTResults->ListCount(), 49);
 }
+
+// Both processes killed outright (kill -9, as the system does when memory runs short) while a group is counted and
+// read: told as a limit's stop, not the condition's; a commit right after is written at once without a box, and the
+// next count runs in a new process and counts what was committed.
+TEST_F(SpyWindowTest, ProcessesKilledMidCountAndMidReadLeaveTheCommitAndTheNextCountWhole)
+{
+    addUrlTo(db(), QString(16000000, QLatin1Char('y')));
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Run"), straightRun(400), QStringLiteral("url")));
+    db().CommitDB();
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 60000);
+    open();
+    pressGroup(groupRow(QStringLiteral("Run")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->reader()->stepping(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return queryProcesses().size() >= 2; })) << "a count and a read";
+    for (const pid_t pid : queryProcesses())
+        ::kill(pid, SIGKILL);
+    ASSERT_TRUE(counted());
+    ASSERT_TRUE(listed());
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Run"))), QStringLiteral("?"));
+    ASSERT_FALSE(m_asked.empty());
+    for (const platform::Dialogs::Request &told : m_asked)
+        EXPECT_TRUE(told.explanation.contains(QStringLiteral("It asked for too much work and was stopped.")))
+            << told.message.toStdString() << ": " << told.explanation.toStdString();
+    m_asked.clear();
+
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(db().SQLExecute(QStringLiteral("UPDATE urls SET incomingLinks = 999 WHERE urlid = 1")));
+    EXPECT_TRUE(db().CommitDB());
+    EXPECT_LT(timer.elapsed(), 1500);
+    const int big = groupRow(QStringLiteral("Big"));
+    m_window->LSTGroups->GroupCountNeedsUpdate(m_window->LSTGroups->GetGroupID(big));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->LSTGroups->GetCountForGroup(big) == QLatin1String("50"); }, 20000))
+        << m_window->LSTGroups->GetCountForGroup(big).toStdString();
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_TRUE(m_asked.empty()) << m_asked.front().message.toStdString();
+}
