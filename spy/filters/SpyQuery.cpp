@@ -145,7 +145,7 @@ SpyQuery::Statement SpyQuery::analysis(const QString &column) const
 {
     const QString name = mSPY::GetDBHeaderForColumnHeader(mSPY::GetColumnHeaderForDBHeader(column));
     if (name.isEmpty())
-        return {{}, {}, m_stored, false, {}};
+        return {{}, {}, m_stored, false};
     const QString c = QStringLiteral("urls.") + name;
     return {QStringLiteral("SELECT ") + c + QStringLiteral(", count(") + c + QStringLiteral(") as num") + m_from + where()
                 + QStringLiteral(" GROUP BY ") + c + QStringLiteral(" collate NOCASE"),

@@ -31,9 +31,10 @@ public:
         QVariantList binds;
         bool stored = false;   // holds a smart group's condition, in either form: run under the read-only limits
         bool runnable = true;  // false for a damaged saved filter: never run
-        // Set when the stored condition is not one expression: never run, told as a failure with
-        // SQLITE_ERROR and this message (its own failure, remembered as a syntax error is).
-        QString refusal;
+        // Why it may not run (a stored condition that is not one expression, a section left without a
+        // column): never run, told as a failure with SQLITE_ERROR and this message, so that it is
+        // remembered as a syntax error is. Braced: a brace list of the fields before it stays complete.
+        QString refusal{};
         bool refused() const { return !refusal.isEmpty(); }
     };
 

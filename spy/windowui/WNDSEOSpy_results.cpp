@@ -154,7 +154,7 @@ void WNDSEOSpy::mGroupSelected(const FilterDetailsPtr &group, const AnalysisPick
     if (!LSTGroups->KnownFailure(group.get()).isEmpty()) {
         if (m_reader)
             m_reader->drop(ResultsRead);
-        m_lastStatement = SpyQuery::Statement{{}, {}, false, false, {}}; // nothing ran
+        m_lastStatement = SpyQuery::Statement{{}, {}, false, false}; // nothing ran
         LSTResults->setEmptyText(groupNotRunText());
         return;
     }

@@ -45,7 +45,7 @@ TEST_F(GroupReadRunTest, AGroupingAndASortOverLongTitlesAnswer)
         for (const bool stored : {false, true}) {
             SCOPED_TRACE(shape.toStdString() + (stored ? " stored" : " library"));
             const SpyQuery::Statement statement{shape.arg(stored ? QStringLiteral(" WHERE (pageRank  >= 0 OR pageRank IS NULL)") : QString()),
-                                                {}, stored, true, {}};
+                                                {}, stored, true};
             int rows = 0;
             const GroupReadRun::Outcome outcome = read(run, statement, rows);
             EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
