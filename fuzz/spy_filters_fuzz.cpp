@@ -2,15 +2,19 @@
 // holds the user's text. Whatever the columns and values, a bound condition (and a spy query built on
 // it) is made of catalogue names, SQL words and a few fixed literals, with one bound value per "?";
 // a column outside the catalogue refuses the condition. A stored text that rebuilds to itself runs in
-// that bound form too.
+// that bound form too; any other runs only when it is one expression, which SQLite's own reading of
+// where the statement ends confirms.
 #include "FuzzCheck.h"
 
 #include <db/records/FilterDetails.h>
 #include <db/records/mSPY.h>
+#include <spy/filters/ConditionShape.h>
 #include <spy/filters/FilterCondition.h>
 #include <spy/filters/SpyQuery.h>
 
 #include <QSet>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -156,7 +160,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             checkBound(parsed.criteria);
             const SpyQuery::Statement statement = query.results(QStringLiteral("url,title"));
             FUZZ_CHECK(onlyConstants(statement.sql, statement.binds.size()), "a rebuilt group's query holds no user text");
+            continue;
         }
+        const SpyQuery::Statement statement = query.count();
+        const bool one = !spyfilters::whyNotOneExpression(stored);
+        FUZZ_CHECK(statement.refused() != one, "a condition as stored is refused exactly when it is not one expression");
+        if (!one) {
+            FUZZ_CHECK(statement.sql.endsWith(QLatin1String(" WHERE 0")), "a refused condition is in no statement");
+            continue;
+        }
+        // SQLite's reading: no ";" of its own ends the statement, and ours after it is outside every literal and comment.
+        const QByteArray pasted = (QStringLiteral("SELECT 1 WHERE (") + stored + QLatin1Char(')')).toUtf8();
+        FUZZ_CHECK(!sqlite3_complete(pasted.constData()), "one expression ends no statement");
+        FUZZ_CHECK(sqlite3_complete((pasted + ';').constData()), "one expression leaves nothing open");
     }
     return 0;
 }

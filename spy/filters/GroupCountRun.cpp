@@ -9,6 +9,8 @@
 
 #include <utility>
 
+#include <sqlite3.h>
+
 GroupCountRun::GroupCountRun(QString file, Counted counted)
     : m_file(std::move(file)), m_counted(std::move(counted)), m_process(std::make_unique<platform::QueryProcess>(m_file)),
       m_receiver(std::make_unique<QObject>())
@@ -31,6 +33,16 @@ void GroupCountRun::count(qint64 key, const SpyQuery::Statement &statement, bool
     job.statement = statement;
     job.limited = limited;
     job.timeLimitMs = timeLimitMs;
+    if (statement.refused()) {
+        // Never run: told as the condition's failure, after the caller's return as every outcome is.
+        Outcome outcome;
+        outcome.code = SQLITE_ERROR;
+        outcome.message = statement.refusal;
+        outcome.timeLimitMs = limited ? timeLimitMs : 0;
+        QMetaObject::invokeMethod(
+            m_receiver.get(), [this, key, id, outcome] { deliver(key, id, outcome); }, Qt::QueuedConnection);
+        return;
+    }
     m_queue.push_back(std::move(job));
     if (State() == ThreadState::NotRunning)
         Start();

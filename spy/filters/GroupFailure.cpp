@@ -1,5 +1,7 @@
 #include "GroupFailure.h"
 
+#include "ConditionShape.h"
+
 #include <sqlite3.h>
 
 namespace spyfilters {
@@ -51,8 +53,9 @@ QString failureCause(int code, const QString &message)
         return message.trimmed().isEmpty() ? what + QLatin1Char('.')
                                            : what + QStringLiteral(" (") + message.trimmed() + QStringLiteral(").");
     }
-    // The process that runs it crashed on it (a stack overflow in a deep pattern, say): told in its own words.
-    if (told.startsWith(QLatin1String("The condition could not be run")))
+    // The process that runs it crashed on it (a stack overflow in a deep pattern, say), or it was refused before it
+    // ran for not being one expression: told in its own words.
+    if (told.startsWith(QLatin1String("The condition could not be run")) || isNotOneExpressionMessage(told))
         return told;
     switch (code & 0xff) {
     case SQLITE_ERROR:

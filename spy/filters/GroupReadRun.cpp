@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include <sqlite3.h>
+
 namespace {
 
 // How often a dropped statement is stopped again until it has ended.
@@ -43,6 +45,16 @@ void GroupReadRun::read(qint64 key, const SpyQuery::Statement &statement, Reader
     job.timeLimitMs = statement.stored ? DBAnalyze::GroupConditionTimeLimit() : 0;
     job.reader = std::move(reader);
     job.done = std::move(done);
+    if (statement.refused()) {
+        // Never run: told as the condition's failure, after the caller's return as every outcome is.
+        Outcome outcome;
+        outcome.code = SQLITE_ERROR;
+        outcome.message = statement.refusal;
+        QMetaObject::invokeMethod(
+            m_receiver.get(), [this, key, id, done = std::move(job.done), outcome] { deliver(key, id, done, outcome); },
+            Qt::QueuedConnection);
+        return;
+    }
     m_queue.push_back(std::move(job));
     if (State() == ThreadState::NotRunning)
         Start();

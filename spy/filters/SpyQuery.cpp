@@ -1,11 +1,44 @@
 #include "SpyQuery.h"
 
+#include "ConditionShape.h"
+
 #include <db/DBAnalyze.h>
 #include <db/GroupTable.h>
 #include <db/records/FilterDetails.h>
 #include <db/records/mSPY.h>
 #include <platform/RecordSet.h>
-#include <platform/sqlnames.h>
+
+#include <algorithm>
+#include <optional>
+
+#include <sqlite3.h>
+
+namespace {
+
+// The names of a column list (as a file carries it, joined with ",") that are catalogue columns, each once, in the
+// catalogue's spelling and the list's order: the rest is left out, never written into a statement.
+QStringList catalogueColumns(const QString &list)
+{
+    const QStringList &catalogue = mSPY::DBColumns();
+    QStringList kept;
+    for (const QStringView item : QStringView(list).split(QLatin1Char(','))) {
+        const QStringView name = item.trimmed();
+        const auto known = std::find_if(catalogue.cbegin(), catalogue.cend(), [name](const QString &column) {
+            return name.compare(column, Qt::CaseInsensitive) == 0;
+        });
+        if (known != catalogue.cend() && !kept.contains(*known))
+            kept << *known;
+    }
+    return kept;
+}
+
+QString selectList(const QStringList &columns)
+{
+    return columns.isEmpty() ? QStringLiteral("SELECT urls.urlid")
+                             : QStringLiteral("SELECT urls.urlid,") + columns.join(QLatin1Char(','));
+}
+
+} // namespace
 
 SpyQuery::SpyQuery(const FilterDetails *group, const QDate &today) : m_today(today)
 {
@@ -31,6 +64,10 @@ SpyQuery::SpyQuery(const FilterDetails *group, const QDate &today) : m_today(tod
         m_runnable = !bound.refused();
         m_terms << QLatin1Char('(') + bound.sql + QLatin1Char(')');
         m_binds << bound.binds;
+    } else if (const std::optional<QString> why = spyfilters::whyNotOneExpression(group->SQL)) {
+        // Pasted into the statement it would change the statement's shape (rows of its own, the rest cut off).
+        m_refusal = spyfilters::notOneExpressionMessage(*why);
+        m_terms << QStringLiteral("0");
     } else {
         m_terms << QLatin1Char('(') + group->SQL + QLatin1Char(')');
     }
@@ -74,28 +111,34 @@ QString SpyQuery::where() const
 
 QString SpyQuery::columnsFor(const QString &columns) const
 {
-    QString list = columns.isEmpty() ? m_columns : columns;
+    const QString list = columns.isEmpty() ? m_columns : columns;
     // Four bytes or fewer hold no real column list, as the stored lists have always been read.
-    if (list.trimmed().toUtf8().size() <= 4)
-        list = GroupTable::DefaultColumns();
-    return platform::sqlNameList(list);
+    QStringList kept;
+    if (list.trimmed().toUtf8().size() > 4)
+        kept = catalogueColumns(list);
+    if (kept.isEmpty())
+        kept = catalogueColumns(GroupTable::DefaultColumns());
+    return selectList(kept);
 }
 
 SpyQuery::Statement SpyQuery::results(const QString &columns) const
 {
-    return {QStringLiteral("SELECT urls.urlid,") + columnsFor(columns) + m_from + where(), m_binds, m_stored,
-            m_runnable};
+    return {columnsFor(columns) + m_from + where(), m_binds, m_stored, m_runnable, m_refusal};
 }
 
 SpyQuery::Statement SpyQuery::section(const QString &columns) const
 {
-    return {QStringLiteral("SELECT urls.urlid,") + platform::sqlNameList(columns) + m_from + where(), m_binds, m_stored,
-            m_runnable};
+    const QStringList kept = catalogueColumns(columns);
+    // A section shows exactly its columns: one that keeps none fails alone, as it did when they went into SQL.
+    QString refusal = m_refusal;
+    if (refusal.isEmpty() && kept.isEmpty())
+        refusal = QStringLiteral("Its column list names no column of the links table.");
+    return {selectList(kept) + m_from + where(), m_binds, m_stored, m_runnable, refusal};
 }
 
 SpyQuery::Statement SpyQuery::count() const
 {
-    return {QStringLiteral("SELECT count(urls.urlid)") + m_from + where(), m_binds, m_stored, m_runnable};
+    return {QStringLiteral("SELECT count(urls.urlid)") + m_from + where(), m_binds, m_stored, m_runnable, m_refusal};
 }
 
 SpyQuery::Statement SpyQuery::analysis(const QString &column) const
@@ -106,13 +149,17 @@ SpyQuery::Statement SpyQuery::analysis(const QString &column) const
     const QString c = QStringLiteral("urls.") + name;
     return {QStringLiteral("SELECT ") + c + QStringLiteral(", count(") + c + QStringLiteral(") as num") + m_from + where()
                 + QStringLiteral(" GROUP BY ") + c + QStringLiteral(" collate NOCASE"),
-            m_binds, m_stored, m_runnable};
+            m_binds, m_stored, m_runnable, m_refusal};
 }
 
 std::unique_ptr<platform::RecordSet> SpyQuery::run(DBAnalyze &db, const Statement &statement)
 {
     if (!statement.runnable || statement.sql.isEmpty())
         return nullptr;
+    if (statement.refused()) {
+        db.reportFailure(SQLITE_ERROR, statement.refusal, statement.sql);
+        return nullptr;
+    }
     return statement.stored ? db.GroupSelect(statement.sql, statement.binds) : db.SQLSelect(statement.sql, statement.binds);
 }
 

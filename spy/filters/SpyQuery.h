@@ -19,7 +19,9 @@ class RecordSet;
 // names; every value is bound. A smart group whose stored condition does not rebuild to itself
 // (hand-edited, foreign) is the one exception: its text runs as stored, and still takes the bound
 // narrowing terms. Every query over a smart group, bound or as stored, runs under the read-only
-// authorizer and its limits (DBAnalyze::GroupSelect).
+// authorizer and its limits (DBAnalyze::GroupSelect). A stored text that is not one expression
+// (whyNotOneExpression) never runs: its statements carry the refusal, which every runner tells as the
+// condition's own failure. A column list from a file names catalogue columns only, each once.
 class SpyQuery
 {
 public:
@@ -29,6 +31,11 @@ public:
         QVariantList binds;
         bool stored = false;   // holds a smart group's condition, in either form: run under the read-only limits
         bool runnable = true;  // false for a damaged saved filter: never run
+        // Why it may not run (a stored condition that is not one expression, a section left without a
+        // column): never run, told as a failure with SQLITE_ERROR and this message, so that it is
+        // remembered as a syntax error is. Braced: a brace list of the fields before it stays complete.
+        QString refusal{};
+        bool refused() const { return !refusal.isEmpty(); }
     };
 
     // group null: the Library (every URL). today: the date the date criteria count from.
@@ -43,11 +50,12 @@ public:
     void narrow(const spyfilters::FilterCriteria &criteria);
 
     // "urls.urlid" and the columns (names joined with ","; empty: the group's own, else the setting
-    // "Default_Columns").
+    // "Default_Columns"), each a catalogue column once, in the catalogue's spelling; a list that keeps
+    // none shows the default columns.
     Statement results(const QString &columns = {}) const;
     Statement count() const;
-    // A report section's rows: "urls.urlid" and exactly the listed columns (each name through
-    // sqlNameList, so an odd name fails this statement alone), no default list, no order.
+    // A report section's rows: "urls.urlid" and exactly the listed columns that are catalogue columns,
+    // each once, no default list, no order. A list that keeps none gives "urls.urlid" alone.
     Statement section(const QString &columns) const;
     // One row per value of a catalogue column: the value and its count, grouped ignoring case.
     Statement analysis(const QString &column) const;
@@ -57,7 +65,8 @@ public:
     // The condition part (" FROM urls ..." without SELECT), for a caller's own display.
     QString from() const { return m_from; }
 
-    // Runs a statement the way it must run; null when it failed or may not run.
+    // Runs a statement the way it must run; null when it failed or may not run. A refused statement is
+    // reported on db as a failure (SQLITE_ERROR, the refusal) without running.
     static std::unique_ptr<platform::RecordSet> run(DBAnalyze &db, const Statement &statement);
 
     // The group texts as project files and templates have always had them: the query of a group's
@@ -76,5 +85,6 @@ private:
     QVariantList m_binds;
     bool m_stored = false;
     bool m_runnable = true;
+    QString m_refusal;           // why the stored condition may not run; empty: it may
     QDate m_today;
 };

@@ -2,11 +2,14 @@
 
 #include <spy/filters/FilterCondition.h>
 #include <spy/filters/FilterTexts.h>
+#include <spy/filters/GroupFailure.h>
 #include <spy/filters/SpyQuery.h>
 
 #include <db/records/FilterDetails.h>
 #include <foundation/PreferenceKeys.h>
 #include <foundation/TransportableDictionary.h>
+
+#include <sqlite3.h>
 
 using spyfilters::Criterion;
 using spyfilters::FilterCriteria;
@@ -506,3 +509,112 @@ TEST_F(FilterConditionTest, AGroupAndItsMembershipsGoTogether)
 }
 
 } // namespace
+
+namespace {
+
+const QString kAddedRows = QStringLiteral(
+    "0) UNION ALL SELECT printf('%.*c',16000000,'x') FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c "
+    "LIMIT 40) SELECT x FROM c) WHERE (1");
+
+} // namespace
+
+// A stored condition that would change the statement it is pasted into (rows of its own here) runs in none of
+// the statements made from it: each is refused in words as a failure SQLite's "cannot read" would be, and told.
+TEST_F(FilterConditionTest, AStoredConditionThatIsNotOneExpressionRunsInNoStatement)
+{
+    fill();
+    const FilterDetails added(QStringLiteral("Added"), true, {QStringLiteral("url")}, kAddedRows);
+    SpyQuery query(&added);
+    query.narrow(QStringLiteral("pageRank"), {2});
+    const std::pair<const char *, SpyQuery::Statement> statements[] = {
+        {"results", query.results()},
+        {"count", query.count()},
+        {"section", query.section(QStringLiteral("url"))},
+        {"analysis", query.analysis(QStringLiteral("domain"))},
+    };
+    for (const auto &[name, statement] : statements) {
+        SCOPED_TRACE(name);
+        m_asked.clear();
+        EXPECT_EQ(statement.refusal,
+                  QStringLiteral("Its condition is not one expression: it closes a parenthesis it did not open."));
+        EXPECT_FALSE(statement.sql.contains(QStringLiteral("UNION"))) << statement.sql.toStdString();
+        EXPECT_EQ(SpyQuery::run(*m_db, statement), nullptr);
+        EXPECT_EQ(m_db->LastErrorCode(), SQLITE_ERROR);
+        ASSERT_EQ(m_asked.size(), 1u);
+        EXPECT_TRUE((m_asked[0].message + m_asked[0].explanation).contains(statement.refusal));
+    }
+    EXPECT_TRUE(spyfilters::isConditionFailure(SQLITE_ERROR));
+    EXPECT_EQ(spyfilters::failureCause(SQLITE_ERROR, query.count().refusal), query.count().refusal);
+
+    // Parentheses, a compound and comment marks inside literals and a subquery are the expression's own.
+    m_asked.clear();
+    const FilterDetails honest(QStringLiteral("Honest"), true, {QStringLiteral("url")},
+                               QStringLiteral("title != ') UNION ALL SELECT 1 -- ' AND domain != '/* ;' AND urlid IN "
+                                              "(SELECT urlid FROM urls WHERE pageRank > 2 UNION ALL SELECT 1) -- kept\n"));
+    EXPECT_TRUE(SpyQuery(&honest).count().refusal.isEmpty());
+    EXPECT_EQ(ids(SpyQuery::run(*m_db, SpyQuery(&honest).results())), (QList<qint64>{1, 3, 4}));
+    const std::unique_ptr<platform::RecordSet> count = SpyQuery::run(*m_db, SpyQuery(&honest).count());
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->IdxField(1).IntegerValue(), 3);
+    EXPECT_TRUE(m_asked.empty());
+}
+
+// A column list from a file keeps only catalogue columns, each once and in the catalogue's spelling; what is left
+// out never reaches the statement. An emptied list shows the default columns; a section, which shows exactly its
+// own, fails alone when none is left.
+TEST_F(FilterConditionTest, AStoredColumnListNamesCatalogueColumnsOnceEach)
+{
+    fill();
+    Preferences::setStringValue(QString::fromLatin1(PreferenceKeys::kDefaultColumns), QStringLiteral("url,pageRank"));
+    QStringList titles;
+    for (int i = 0; i < 1999; ++i)
+        titles << (i % 2 ? QStringLiteral("title") : QStringLiteral(" TITLE "));
+    struct Case
+    {
+        QString list;
+        QStringList results; // the columns listed after urls.urlid
+        QStringList section; // empty: the section is refused
+    };
+    const Case cases[] = {
+        {titles.join(QLatin1Char(',')), {QStringLiteral("title")}, {QStringLiteral("title")}},
+        {QStringLiteral("Title,noSuchColumn,url FROM urls; DELETE FROM urls; --,(SELECT group_concat(groupSql) FROM "
+                        "groups),status,URL,\"url\""),
+         {QStringLiteral("title"), QStringLiteral("Status"), QStringLiteral("url")},
+         {QStringLiteral("title"), QStringLiteral("Status"), QStringLiteral("url")}},
+        {QStringLiteral("noSuchColumn,urlid,pre_pageRank"), {QStringLiteral("url"), QStringLiteral("pageRank")}, {}},
+        {QStringLiteral(","), {QStringLiteral("url"), QStringLiteral("pageRank")}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.list.left(80).toStdString());
+        m_asked.clear();
+        const FilterDetails group(QStringLiteral("Columns"), true, c.list.split(QLatin1Char(',')),
+                                  QStringLiteral("pageRank >= 0"));
+        const SpyQuery query(&group);
+        const SpyQuery::Statement results = query.results();
+        EXPECT_TRUE(results.sql.startsWith(QStringLiteral("SELECT urls.urlid,") + c.results.join(QLatin1Char(','))
+                                           + QStringLiteral(" FROM")))
+            << results.sql.left(200).toStdString();
+        const std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*m_db, results);
+        ASSERT_TRUE(rs);
+        // SQLite names a result column as the table spells it ("status").
+        EXPECT_EQ(rs->ColumnNames().join(QLatin1Char(',')).toLower(),
+                  (QStringList{QStringLiteral("urlid")} + c.results).join(QLatin1Char(',')).toLower());
+        EXPECT_EQ(rs->RecordCount(), 4);
+
+        const SpyQuery::Statement section = query.section(c.list);
+        const std::unique_ptr<platform::RecordSet> rows = SpyQuery::run(*m_db, section);
+        if (c.section.isEmpty()) {
+            EXPECT_EQ(rows, nullptr);
+            EXPECT_EQ(section.refusal, QStringLiteral("Its column list names no column of the links table."));
+            EXPECT_EQ(m_asked.size(), 1u);
+            continue;
+        }
+        ASSERT_TRUE(rows);
+        EXPECT_TRUE(section.sql.startsWith(QStringLiteral("SELECT urls.urlid,") + c.section.join(QLatin1Char(','))
+                                           + QStringLiteral(" FROM")))
+            << section.sql.left(200).toStdString();
+        EXPECT_EQ(rows->ColumnNames().join(QLatin1Char(',')).toLower(),
+                  (QStringList{QStringLiteral("urlid")} + c.section).join(QLatin1Char(',')).toLower());
+        EXPECT_TRUE(m_asked.empty());
+    }
+}

@@ -5,6 +5,7 @@
 #include <spy/filtersui/cLibraryListbox.h>
 
 #include <tests/support/LocalHttpServer.h>
+#include <tests/support/ProcessMemory.h>
 #include <tests/support/SQLiteProbe.h>
 
 #include <platform/ui/TextField.h>
@@ -381,6 +382,57 @@ TEST_F(LibraryListTest, AFailedGroupIsNotRunAgainAtTheNextOpen)
     EXPECT_TRUE(m_list->KnownFailure(m_list->GetGroup(3).get()).isEmpty());
 }
 
+
+// A condition that closes the statement's parenthesis and adds rows of its own (40 of 16 MB) is refused in words
+// before it runs, as the window opens, and remembered as its own failure; one whose ") UNION ALL" and "--" stand in
+// literals and a subquery is counted true.
+TEST_F(LibraryListTest, AConditionThatIsNotOneExpressionIsRefusedInWordsAndRemembered)
+{
+    const QString added = QStringLiteral("0) UNION ALL SELECT printf('%.*c',16000000,'x') FROM (WITH RECURSIVE c(x) AS "
+                                         "(SELECT 1 UNION ALL SELECT x+1 FROM c LIMIT 40) SELECT x FROM c) WHERE (1");
+    ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Added"), added, QStringLiteral("url")));
+    const qint64 addedId = m_db->LastRowID();
+    ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Honest"),
+                                  QStringLiteral("url != ') UNION ALL SELECT 1 -- ' AND urlid IN (SELECT urlid FROM urls "
+                                                 "WHERE pageRank > 7 UNION ALL SELECT 1)"),
+                                  QStringLiteral("url")));
+    m_db->CommitDB();
+    m_list.reset();
+    m_asked.clear();
+    testsupport::resetPeakMemory();
+    const qint64 before = testsupport::statusKb("VmRSS:");
+    open();
+    ASSERT_TRUE(counted());
+    ASSERT_TRUE(testsupport::deliverQueued());
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(testsupport::statusKb("VmHWM:") - before, 300 * 1024);
+#else
+    (void)before;
+#endif
+    EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("?"));
+    EXPECT_EQ(m_list->GetCountForGroup(4), QStringLiteral("3"));
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].message, QStringLiteral("The group \u201CAdded\u201D could not be counted."));
+    EXPECT_TRUE(m_asked[0].explanation.startsWith(
+        QStringLiteral("Its condition is not one expression: it closes a parenthesis it did not open.\n\nIts condition: ")
+        + added))
+        << m_asked[0].explanation.toStdString();
+    const QString cause = m_list->KnownFailure(m_list->GetGroup(3).get());
+    EXPECT_EQ(cause, QStringLiteral("Its condition is not one expression: it closes a parenthesis it did not open."));
+    EXPECT_FALSE(m_db->GetOption(QStringLiteral("groupFailure_%1").arg(addedId)).isEmpty());
+
+    // Remembered as a syntax error is: neither run nor told at the next open or a recount.
+    m_list->close();
+    m_list.reset();
+    m_asked.clear();
+    open();
+    m_list->GroupCountNeedsUpdate();
+    ASSERT_TRUE(counted());
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_TRUE(m_asked.empty());
+    EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("?"));
+    EXPECT_EQ(m_list->KnownFailure(m_list->GetGroup(3).get()), cause);
+}
 
 // A commit of the project while a count reads the file for far longer than the busy time-out (a slow condition
 // under a long limit): the count is stopped for it, so the commit is written without a box, and the count comes

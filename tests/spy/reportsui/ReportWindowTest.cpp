@@ -459,3 +459,50 @@ TEST_F(ReportWindowTest, AHungrySectionBuiltWithAChangePendingTakesNoMemoryOfThe
 #endif
     EXPECT_EQ(m_db->LastErrorCode(), SQLITE_INTERRUPT);
 }
+
+// A section whose condition closes the statement's parenthesis to add 40 rows of 16 MB is refused in words before it
+// runs and left out of the page, and so is one whose column list names no column; a section listing a column many
+// times over shows it once, and the window's memory stays where it was.
+TEST_F(ReportWindowTest, ASectionThatIsNotOneExpressionIsRefusedInWordsAndColumnsAreTheTablesOnce)
+{
+    const ReportTemplatePtr stored = storedTemplate(QStringLiteral("Stored"), {QStringLiteral("a.example")});
+    stored->AddFilter(std::make_shared<FilterDetails>(
+        QStringLiteral("Added"), true, QStringList{QStringLiteral("url")},
+        QStringLiteral("0) UNION ALL SELECT 1, printf('%.*c',16000000,'x') FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                       "SELECT x+1 FROM c LIMIT 40) SELECT x FROM c) WHERE (1")));
+    stored->AddFilter(std::make_shared<FilterDetails>(QStringLiteral("Nothing shown"), true,
+                                                      QStringList{QStringLiteral("noSuchColumn"), QStringLiteral("1 FROM urls --")},
+                                                      QStringLiteral("url LIKE '%b.example%'")));
+    QStringList urls;
+    for (int i = 0; i < 1999; ++i)
+        urls << QStringLiteral("URL");
+    stored->AddFilter(std::make_shared<FilterDetails>(QStringLiteral("Once"), true, urls, QStringLiteral("url LIKE '%b.example%'")));
+    ReportTemplates::Save({stored});
+    WNDSpyReports &w = open(projectA);
+    m_asked.clear();
+    testsupport::resetPeakMemory();
+    const qint64 before = testsupport::statusKb("VmRSS:");
+    w.chooseTemplateRow(2);
+    ASSERT_EQ(titles(w), (QStringList{QStringLiteral("a.example"), QStringLiteral("Added"), QStringLiteral("Nothing shown"),
+                                      QStringLiteral("Once")}));
+    const QString page = w.pageSource();
+    EXPECT_EQ(headings(page, QStringLiteral("a.example")), 1);
+    EXPECT_EQ(headings(page, QStringLiteral("Added")), 0);
+    EXPECT_EQ(headings(page, QStringLiteral("Nothing shown")), 0);
+    EXPECT_EQ(headings(page, QStringLiteral("Once")), 1);
+    EXPECT_EQ(page.count(QStringLiteral("http://b.example/1")), 1);
+    EXPECT_EQ(page.count(QStringLiteral("<th nowrap='nowrap'>")), 4) << "each section its number and its one column";
+    EXPECT_FALSE(page.contains(QStringLiteral("xxxxxxxx")));
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(testsupport::statusKb("VmHWM:") - before, 300 * 1024);
+#else
+    (void)before;
+#endif
+    QStringList told;
+    for (const platform::Dialogs::Request &asked : m_asked)
+        told << asked.message + asked.explanation;
+    const QString all = told.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("Its condition is not one expression: it closes a parenthesis it did not open.")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Its column list names no column of the links table."))) << all.toStdString();
+}

@@ -732,7 +732,8 @@ TEST_F(SpyWindowTest, SelectingAFailingGroupTellsItOnceInWordsAndTheListSaysSo)
         {"pageRank <<< 3", "url", "SQLite cannot read its query: near \"<\": syntax error."},
         {"length(printf('%20000000s', title)) > 0", "url", "Its condition makes a value longer than"},
         {"length(printf('%.*c', 4000000 + (incomingLinks % 2), 'x')) > 0", "url", "It asked for too much work and was stopped."},
-        {"incomingLinks  > 250", "url,noSuchColumn", "SQLite cannot read its query: no such column: noSuchColumn."},
+        {"incomingLinks  > 250) OR (1", "url", "Its condition is not one expression: it closes a parenthesis it did not open."},
+        {"incomingLinks  > 250; --", "url", "Its condition is not one expression: it ends the statement"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.condition);
@@ -772,6 +773,88 @@ TEST_F(SpyWindowTest, SelectingAFailingGroupTellsItOnceInWordsAndTheListSaysSo)
         ASSERT_TRUE(db().GroupDeleteWithRelations(broken));
         db().CommitDB();
     }
+}
+
+// A condition that closes the statement's parenthesis to add 40 rows of 16 MB is refused in words before it runs:
+// in the groups list as the window opens and again at a click, remembered as its own failure, and the window's
+// memory stays where it was.
+TEST_F(SpyWindowTest, AConditionThatAddsRowsIsRefusedInWordsAtTheOpenAndAtAClick)
+{
+    const QString added = QStringLiteral("0) UNION ALL SELECT printf('%.*c',16000000,'x') FROM (WITH RECURSIVE c(x) AS "
+                                         "(SELECT 1 UNION ALL SELECT x+1 FROM c LIMIT 40) SELECT x FROM c) WHERE (1");
+    const QString refusal = QStringLiteral("Its condition is not one expression: it closes a parenthesis it did not open.");
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Added"), added, QStringLiteral("url,title")));
+    db().CommitDB();
+    testsupport::resetPeakMemory();
+    const qint64 before = testsupport::statusKb("VmRSS:");
+    open();
+    ASSERT_TRUE(counted());
+    ASSERT_TRUE(testsupport::deliverQueued());
+    const int row = groupRow(QStringLiteral("Added"));
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(row), QStringLiteral("?"));
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].message, QStringLiteral("The group \u201CAdded\u201D could not be counted."));
+    EXPECT_TRUE(m_asked[0].explanation.startsWith(refusal)) << m_asked[0].explanation.toStdString();
+    EXPECT_EQ(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(row).get()), refusal);
+
+    m_asked.clear();
+    clickGroup(row);
+    ASSERT_TRUE(testsupport::deliverQueued());
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].message, QStringLiteral("The group \u201CAdded\u201D could not be run."));
+    EXPECT_TRUE(m_asked[0].explanation.startsWith(refusal)) << m_asked[0].explanation.toStdString();
+    EXPECT_EQ(m_window->LSTResults->ListCount(), 0);
+    EXPECT_EQ(m_window->LSTResults->emptyText(), QStringLiteral("This group could not be run."));
+    EXPECT_EQ(m_window->LSTAnalyze->ListCount(), 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(testsupport::statusKb("VmHWM:") - before, 300 * 1024);
+#else
+    (void)before;
+#endif
+    clickGroup(groupRow(QStringLiteral("Big")));
+    EXPECT_EQ(m_window->LSTResults->ListCount(), 49);
+}
+
+// A stored column list names catalogue columns, each once: a name 1,999 times over, one that is no column and one
+// with SQL in it are read as the table's columns once each, in the catalogue's spelling, over every row.
+TEST_F(SpyWindowTest, AStoredColumnListIsReadAsTheTablesColumnsOnceEach)
+{
+    QStringList titles;
+    for (int i = 0; i < 1999; ++i)
+        titles << (i % 3 ? QStringLiteral("title") : QStringLiteral("TITLE"));
+    struct Case
+    {
+        QString columns;
+        QStringList headings;
+    };
+    const Case cases[] = {
+        {titles.join(QLatin1Char(',')), {QStringLiteral("Title")}},
+        {QStringLiteral("url,noSuchColumn,Country,url FROM urls; DELETE FROM urls; --,(SELECT group_concat(groupSql) FROM "
+                        "groups),COUNTRY"),
+         {QStringLiteral("URL"), QStringLiteral("Country")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.columns.left(60).toStdString());
+        ASSERT_TRUE(db().GroupInsert(QStringLiteral("Columns"), QStringLiteral("incomingLinks >= 0"), c.columns));
+        const qint64 id = db().LastRowID();
+        db().CommitDB();
+        open();
+        ASSERT_TRUE(counted());
+        const int row = groupRow(QStringLiteral("Columns"));
+        EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(row), QStringLiteral("300"));
+        clickGroup(row);
+        ASSERT_TRUE(testsupport::deliverQueued());
+        EXPECT_TRUE(m_asked.empty());
+        QStringList headings;
+        for (int col = 0; col < m_window->LSTResults->ColumnCount(); ++col)
+            headings << m_window->LSTResults->Heading(col);
+        EXPECT_EQ(headings, c.headings);
+        EXPECT_EQ(m_window->LSTResults->ListCount(), 300);
+        m_window.reset();
+        ASSERT_TRUE(db().GroupDeleteWithRelations(id));
+        db().CommitDB();
+    }
+    EXPECT_EQ(db().SQLSelect(QStringLiteral("SELECT count(*) FROM urls"))->IdxField(1).IntegerValue(), 300);
 }
 
 // Groups whose counts work up to their time limit: the window shows at once, and a click lists a group while
