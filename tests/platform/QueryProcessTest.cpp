@@ -226,9 +226,9 @@ TEST_F(QueryProcessTest, ACrashIsTheConditionsAndASignalFromOutsideIsAStop)
     }
 }
 
-// What comes back is read no further than its bytes hold: a column list that claims four billion names, a value
-// longer than its frame and more rows than the caller takes are no answer, never an allocation, and the process
-// that sent them is ended.
+// What comes back is read no further than its bytes hold: a column list that claims 268 million names, a value
+// longer than its frame and more rows than the caller takes are no answer, never an allocation (the address space's
+// peak tells one that was granted and never touched), and the process that sent them is ended.
 TEST_F(QueryProcessTest, ADamagedAnswerIsNoAnswerNeverAnAllocation)
 {
     const ProgramGuard program(QStringLiteral(ORVANTA_FAKE_QUERY_PROGRAM));
@@ -242,7 +242,9 @@ TEST_F(QueryProcessTest, ADamagedAnswerIsNoAnswerNeverAnAllocation)
         SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.maxRows));
         qputenv("ORVANTA_FAKE_QUERY", c.mode);
         QueryProcess process(m_path);
+        const qint64 peak = testsupport::statusKb("VmPeak:");
         const QueryProcess::Result result = process.Select(QStringLiteral("SELECT 1"), {}, 5000, nullptr, c.maxRows);
+        EXPECT_LT(testsupport::statusKb("VmPeak:") - peak, 1024 * 1024);
         EXPECT_EQ(result.ok, c.ok) << result.message.toStdString();
         if (c.ok) {
             ASSERT_TRUE(result.rows);
@@ -257,8 +259,8 @@ TEST_F(QueryProcessTest, ADamagedAnswerIsNoAnswerNeverAnAllocation)
     qunsetenv("ORVANTA_FAKE_QUERY");
 }
 
-// The process reads its query as warily: a bind that claims a list of four billion values, or more binds than the
-// payload holds, is no query.
+// The process reads its query as warily: a bind that claims a list of 268 million values, or more binds than the
+// payload holds, is no query, and nothing is reserved for them.
 TEST(QueryProtocolTest, ADamagedQueryIsNoQuery)
 {
     namespace qp = platform::queryprotocol;
@@ -277,13 +279,16 @@ TEST(QueryProtocolTest, ADamagedQueryIsNoQuery)
         return bytes;
     };
     const QByteArray damaged[] = {
-        // One bind, a QStringList (type 11, not null) that claims 0xFFFFFFFE strings.
-        query([](QDataStream &out) { out << quint32(1) << true << quint32(QMetaType::QStringList) << qint8(0) << quint32(0xFFFFFFFE); }),
-        query([](QDataStream &out) { out << quint32(1) << true << quint32(QMetaType::QVariantList) << qint8(0) << quint32(0xFFFFFFFE); }),
+        // One bind, a QStringList (not null) that claims 0x0FFFFFFF strings.
+        query([](QDataStream &out) { out << quint32(1) << true << quint32(QMetaType::QStringList) << qint8(0) << quint32(0x0FFFFFFF); }),
+        query([](QDataStream &out) { out << quint32(1) << true << quint32(QMetaType::QVariantList) << qint8(0) << quint32(0x0FFFFFFF); }),
         query([](QDataStream &out) { out << quint32(0xFFFFFFFE) << false << false; }),
     };
-    for (const QByteArray &payload : damaged)
+    for (const QByteArray &payload : damaged) {
+        const qint64 peak = testsupport::statusKb("VmPeak:");
         EXPECT_FALSE(qp::decodeQuery(payload));
+        EXPECT_LT(testsupport::statusKb("VmPeak:") - peak, 1024 * 1024);
+    }
 }
 
 // A wait for a frame is as long as its limit, up to the preference's hour and past it; a new process's hello is
@@ -374,17 +379,21 @@ TEST_F(QueryProcessTest, AStoppedProcessDiesWithTheApplication)
     static constexpr const char *kFileVariable = "ORVANTA_STOPPED_QUERY_FILE";
     if (qEnvironmentVariableIsSet(kFileVariable)) {
         QueryProcess process(qEnvironmentVariable(kFileVariable));
+        // Started on a thread that ends before the query that is stopped.
         std::thread([&] { ASSERT_TRUE(process.Select(QStringLiteral("SELECT 1"), {}, 0).ok); }).join();
         const pid_t started = process.ProcessId();
         std::future<QueryProcess::Result> running
             = std::async(std::launch::async, [&] { return process.Select(straightRun(400), {}, 0); });
-        while (!testsupport::fileIsLocked(qEnvironmentVariable(kFileVariable)))
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_EQ(process.ProcessId(), started) << "the process outlived the thread that started it";
-        ::kill(started, SIGSTOP);
-        while (processState(started) != 'T') // each of its threads stops in turn
+        // (A process that died with that thread fails the query, and the lock never comes.)
+        while (!testsupport::fileIsLocked(qEnvironmentVariable(kFileVariable))
+               && running.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        }
+        const pid_t locking = process.ProcessId();
+        if (locking > 0)
+            ::kill(locking, SIGSTOP);
+        while (locking > 0 && processState(locking) != 'T') // each of its threads stops in turn
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::printf("pid %d\n", int(started));
+        std::printf("pids %d %d\n", int(started), int(locking));
         std::fflush(stdout);
         std::getchar(); // until killed (or the test's end closes the pipe)
         std::_Exit(1);
@@ -398,15 +407,18 @@ TEST_F(QueryProcessTest, AStoppedProcessDiesWithTheApplication)
                       {QStringLiteral("--gtest_filter=QueryProcessTest.AStoppedProcessDiesWithTheApplication")});
     QByteArray said;
     auto told = [&] {
-        const qsizetype at = said.indexOf("\npid ");
+        const qsizetype at = said.indexOf("\npids ");
         return at >= 0 && said.indexOf('\n', at + 1) > at;
     };
     while (!told() && application.waitForReadyRead(60000))
         said += application.readAllStandardOutput();
-    const qsizetype at = said.indexOf("\npid ") + 1;
+    const qsizetype at = said.indexOf("\npids ") + 1;
     ASSERT_GT(at, 0) << said.toStdString() << application.readAllStandardError().toStdString();
-    const pid_t child = pid_t(said.mid(at + 4, said.indexOf('\n', at) - at - 4).toInt());
+    const QList<QByteArray> pids = said.mid(at + 5, said.indexOf('\n', at) - at - 5).split(' ');
+    ASSERT_EQ(pids.size(), 2) << said.toStdString();
+    const pid_t child = pid_t(pids[1].toInt());
     ASSERT_GT(child, 0) << said.toStdString();
+    EXPECT_EQ(pid_t(pids[0].toInt()), child) << "the process did not outlive the thread that started it";
     ASSERT_EQ(processState(child), 'T');
     ::kill(pid_t(application.processId()), SIGKILL);
     application.waitForFinished();

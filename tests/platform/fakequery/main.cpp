@@ -1,6 +1,7 @@
 // Speaks on descriptor 3 as the query process does, up to a fault of its own: ORVANTA_FAKE_QUERY names it.
 //   silent        never says it opened the file
-//   huge-columns  a column list that claims 0xFFFFFFFE names in a few bytes
+//   huge-columns  a column list that claims 0x0FFFFFFF names (6 GiB of strings, which the machine grants untouched)
+//                 in a few bytes
 //   lying-rows    one column, then a row whose text claims 4 GiB
 //   two-rows      one column and two rows, then a good end
 // After its answer it waits until the application closes the socket or kills it.
@@ -70,7 +71,7 @@ int main()
     if (!qp::writeFrame(kSocket, qp::Frame::Hello, qp::encode(qp::Outcome{true, 0, {}})) || !readQuery())
         return 1;
     if (mode == "huge-columns") {
-        qp::writeFrame(kSocket, qp::Frame::Columns, bigEndian(0xFFFFFFFEu) + QByteArray(12, '\0'));
+        qp::writeFrame(kSocket, qp::Frame::Columns, bigEndian(0x0FFFFFFFu) + QByteArray(12, '\0'));
     } else if (mode == "lying-rows") {
         qp::writeFrame(kSocket, qp::Frame::Columns, qp::encode(QStringList{QStringLiteral("title")}));
         qp::writeFrame(kSocket, qp::Frame::Rows, QByteArray(1, '\3') + littleEndian(0xFFFFFFF0u) + QByteArray("abc"));
