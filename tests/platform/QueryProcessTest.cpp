@@ -487,3 +487,21 @@ TEST_F(QueryProcessTest, MemoryStackAndParseAreTheProcesssOwn)
     (void)before;
 #endif
 }
+
+// A row too wide for the address space once it is copied out of SQLite (within SQLite's own heap bound) is refused
+// in the words and figure of the bound that refused it: the heap bound and 256 MiB past the process's start.
+TEST_F(QueryProcessTest, AWideRowIsToldByTheBoundThatRefusedIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "no address-space bound under AddressSanitizer";
+#endif
+    addLongTitle();
+    QueryProcess process(m_path, 256 << 20);
+    const QueryProcess::Result wide = process.Select(
+        QStringLiteral("SELECT ") + QStringList(12, QStringLiteral("title")).join(QLatin1Char(',')) + QStringLiteral(" FROM urls WHERE urlid = 3"),
+        {}, 0);
+    EXPECT_FALSE(wide.ok);
+    EXPECT_EQ(wide.code, SQLITE_INTERRUPT);
+    EXPECT_EQ(wide.message, QStringLiteral("The query was stopped when it needed more than 512 MiB of address space, the "
+                                           "address-space limit for SQL read from a file"));
+}
