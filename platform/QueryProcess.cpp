@@ -71,7 +71,8 @@ QueryProcess::QueryProcess(QString databaseFile, qint64 memoryLimit)
 
 QueryProcess::~QueryProcess()
 {
-    QuerySpawner::instance().unwatch(this);
+    if (m_spawned)
+        QuerySpawner::instance().unwatch(this);
     {
         const std::lock_guard lock(m_mutex);
         killLocked();
@@ -165,6 +166,7 @@ bool QueryProcess::start(Result &result, qint64 timeLimitMs)
     const char *argv[] = {program.constData(), "--file", file.constData(), "--memory", memory.constData(),
                           "--parent", parent.constData(), nullptr};
     pid_t pid = -1;
+    m_spawned = true;
     const int spawned = QuerySpawner::instance().spawn(argv, sockets[1], this, [this](pid_t ended) { reapIdle(ended); }, pid);
     ::close(sockets[1]);
     if (spawned != 0) {
@@ -207,8 +209,9 @@ bool QueryProcess::start(Result &result, qint64 timeLimitMs)
             continue;
         }
         result.code = SQLITE_CANTOPEN;
-        result.message = rc == 0 && !damaged ? QStringLiteral("The process for SQL read from a file did not start within %1 ms").arg(helloMs)
-                                 : QStringLiteral("The process for SQL read from a file did not start");
+        result.message = rc == 0 && !damaged
+                             ? QStringLiteral("The process for SQL read from a file did not start within %1 ms").arg(helloMs)
+                             : QStringLiteral("The process for SQL read from a file did not start");
         break;
     }
     {

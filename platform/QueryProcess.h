@@ -79,6 +79,7 @@ private:
     const QString m_file;
     const qint64 m_memoryLimit;
     int m_socket = -1; // touched by the selecting thread only
+    bool m_spawned = false; // a process was asked of the spawner, which may watch it; selecting thread only
     mutable std::mutex m_mutex;
     pid_t m_pid = -1;   // the live process, until reaped (by the selecting thread, or by the spawner's while idle); under m_mutex
     bool m_selecting = false;

@@ -21,18 +21,22 @@ QuerySpawner &QuerySpawner::instance()
 }
 
 QuerySpawner::QuerySpawner()
-    : m_wake(::eventfd(0, EFD_CLOEXEC)), m_thread([this] { run(); })
+    : m_wake(::eventfd(0, EFD_CLOEXEC))
 {
+    if (m_wake >= 0)
+        m_thread = std::thread([this] { run(); });
 }
 
 QuerySpawner::~QuerySpawner()
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
+    if (m_thread.joinable()) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        wake();
+        m_thread.join();
     }
-    wake();
-    m_thread.join();
     for (const Watch &watch : m_watches)
         ::close(watch.pidfd);
     if (m_wake >= 0)
@@ -72,11 +76,19 @@ int QuerySpawner::spawn(const char *const argv[], int childSocket, const void *o
             return;
         // Opened before anyone may reap the child, so it is this child's whatever pid comes later. Without pidfds
         // (Linux before 5.3) an idle child's death is seen at the next query.
+        if (!m_thread.joinable())
+            return;
         const int pidfd = int(::syscall(SYS_pidfd_open, call.pid, 0));
         const std::lock_guard lock(m_mutex);
         if (pidfd >= 0)
             m_watches.push_back({owner, call.pid, pidfd, std::move(ended)});
     };
+    if (!m_thread.joinable()) {
+        // Without a thread of its own (no eventfd), started here: the child then dies with this thread.
+        start();
+        pid = call.pid;
+        return call.error;
+    }
     std::unique_lock lock(m_mutex);
     if (m_stopping)
         return ECANCELED;
