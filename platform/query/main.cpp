@@ -53,8 +53,9 @@ QString memoryMessage(qint64 bytes)
         .arg((bytes + (1 << 20) - 1) >> 20);
 }
 
-// The address space's bound is another figure than SQLite's heap bound (the heap, the query thread's stack and
-// malloc's arenas past what the process held at start), and refuses first when memory goes outside SQLite.
+// The address space's own bound (SQLite's heap bound and room for the query thread's stack and malloc's arenas, past
+// what the process held at start), told with its own figure when it is the one that refuses: when a query's memory
+// goes outside SQLite.
 QString addressSpaceMessage(qint64 bytes)
 {
     return QStringLiteral("The query was stopped when it needed more than %1 MiB of address space, the address-space "
