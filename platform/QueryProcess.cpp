@@ -1,6 +1,7 @@
 #include "QueryProcess.h"
 
 #include "QueryProtocol_p.h"
+#include "QuerySpawner_p.h"
 #include "RecordSet.h"
 #include "SQLiteConnection_p.h"
 
@@ -16,12 +17,9 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace platform {
 
@@ -30,8 +28,9 @@ namespace {
 namespace qp = queryprotocol;
 using Clock = std::chrono::steady_clock;
 
-// How long a new process may take to open the file before it is given up.
-constexpr int kStartMs = 30000;
+// The bounds on how long a new process may take to open the file before it is given up.
+constexpr qint64 kHelloFloorMs = 2000;
+constexpr qint64 kHelloCeilingMs = 5000;
 // The process ends a statement at its time limit itself, looking at its clock between steps; it is killed this much
 // later, when one step outlasts the limit (one row's long run of calls).
 constexpr qint64 kKillAfterLimitMs = 200;
@@ -44,8 +43,23 @@ QString timeLimitMessage(qint64 ms)
 
 int remainingMs(Clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return int(std::clamp<qint64>(left, 0, 1000 * 1000));
+    return qp::pollWaitMs(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+}
+
+// The signals a statement brings on itself (a stack overflow, an abort on a broken invariant); any other came from
+// outside (a logout's SIGTERM, a SIGKILL of the system's) and says nothing of the condition.
+bool conditionsOwnSignal(int signal)
+{
+    switch (signal) {
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGILL:
+    case SIGABRT:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -57,6 +71,8 @@ QueryProcess::QueryProcess(QString databaseFile, qint64 memoryLimit)
 
 QueryProcess::~QueryProcess()
 {
+    if (m_spawned)
+        QuerySpawner::instance().unwatch(this);
     {
         const std::lock_guard lock(m_mutex);
         killLocked();
@@ -66,8 +82,9 @@ QueryProcess::~QueryProcess()
 
 QString QueryProcess::Program()
 {
+    // Only an absolute path: a bare name would run whatever file of that name the current folder holds.
     const QString given = qEnvironmentVariable("ORVANTA_QUERY_PROGRAM");
-    if (!given.isEmpty())
+    if (given.startsWith(QLatin1Char('/')))
         return given;
     if (QCoreApplication::instance()) {
         const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kProgramName);
@@ -75,6 +92,11 @@ QString QueryProcess::Program()
             return beside;
     }
     return QStringLiteral(ORVANTA_QUERY_PROGRAM_BUILT);
+}
+
+qint64 QueryProcess::HelloWaitMs(qint64 timeLimitMs)
+{
+    return timeLimitMs > 0 ? std::clamp(timeLimitMs, kHelloFloorMs, kHelloCeilingMs) : kHelloCeilingMs;
 }
 
 pid_t QueryProcess::ProcessId() const
@@ -109,6 +131,17 @@ void QueryProcess::killLocked()
     m_pid = -1;
 }
 
+void QueryProcess::reapIdle(pid_t pid)
+{
+    const std::lock_guard lock(m_mutex);
+    // A query's own thread reaps what ends under it; a pid reaped already (and perhaps reused) is not ours.
+    if (m_selecting || m_pid != pid)
+        return;
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+        m_pid = -1;
+}
+
 void QueryProcess::closeSocket()
 {
     if (m_socket >= 0)
@@ -116,7 +149,7 @@ void QueryProcess::closeSocket()
     m_socket = -1;
 }
 
-bool QueryProcess::start(Result &result)
+bool QueryProcess::start(Result &result, qint64 timeLimitMs)
 {
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
@@ -128,20 +161,13 @@ bool QueryProcess::start(Result &result)
     const QByteArray program = QFile::encodeName(Program());
     const QByteArray file = QFile::encodeName(m_file);
     const QByteArray memory = QByteArray::number(m_memoryLimit);
-    const char *argv[] = {program.constData(), "--file", file.constData(), "--memory", memory.constData(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, sockets[1], 3); // dup2 drops close-on-exec from the copy
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    // The child asks to die with this process, and checks it was not gone before it asked.
+    const QByteArray parent = QByteArray::number(::getpid());
+    const char *argv[] = {program.constData(), "--file", file.constData(), "--memory", memory.constData(),
+                          "--parent", parent.constData(), nullptr};
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.constData(), &actions, &attributes, const_cast<char **>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    m_spawned = true;
+    const int spawned = QuerySpawner::instance().spawn(argv, sockets[1], this, [this](pid_t ended) { reapIdle(ended); }, pid);
     ::close(sockets[1]);
     if (spawned != 0) {
         ::close(sockets[0]);
@@ -159,7 +185,8 @@ bool QueryProcess::start(Result &result)
     }
     // The process says whether it could open the file.
     qp::FrameReader reader;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kStartMs);
+    const qint64 helloMs = HelloWaitMs(timeLimitMs);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(helloMs);
     char buffer[4096];
     for (;;) {
         bool damaged = false;
@@ -182,7 +209,9 @@ bool QueryProcess::start(Result &result)
             continue;
         }
         result.code = SQLITE_CANTOPEN;
-        result.message = QStringLiteral("The process for SQL read from a file did not start");
+        result.message = rc == 0 && !damaged
+                             ? QStringLiteral("The process for SQL read from a file did not start within %1 ms").arg(helloMs)
+                             : QStringLiteral("The process for SQL read from a file did not start");
         break;
     }
     {
@@ -208,7 +237,7 @@ QueryProcess::Result QueryProcess::finish(Result result)
 }
 
 QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList &binds, qint64 timeLimitMs,
-                                          const std::atomic<bool> *cancelled)
+                                          const std::atomic<bool> *cancelled, qsizetype maxRows)
 {
     Result result;
     bool unwanted = false;
@@ -236,7 +265,7 @@ QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList
             closeSocket();
         }
     }
-    if (m_socket < 0 && !start(result))
+    if (m_socket < 0 && !start(result, timeLimitMs))
         return finish(std::move(result));
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs + kKillAfterLimitMs);
     auto ends = [&](int code, const QString &message) {
@@ -263,7 +292,7 @@ QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList
         while (std::optional<qp::FrameReader::Item> item = reader.next(damaged)) {
             switch (item->type) {
             case qp::Frame::Columns:
-                if (const std::optional<QStringList> names = qp::decodeColumns(item->payload)) {
+                if (const std::optional<QStringList> names = columns < 0 ? qp::decodeColumns(item->payload) : std::nullopt) {
                     columns = int(names->size());
                     for (const QString &name : *names)
                         rows->columns.push_back({name, {}});
@@ -272,7 +301,7 @@ QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList
                 }
                 break;
             case qp::Frame::Rows:
-                damaged = columns <= 0 || !qp::decodeRows(item->payload, columns, rows->rows);
+                damaged = !qp::decodeRows(item->payload, columns, rows->rows, maxRows);
                 break;
             case qp::Frame::End: {
                 const std::optional<qp::Outcome> end = qp::decodeOutcome(item->payload);
@@ -326,11 +355,12 @@ QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList
         }
         closeSocket();
         result = Result();
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
-            // Not ours (ours reap their kill): the system's, as when memory runs short. Not the condition's doing.
+        if (WIFSIGNALED(status) && !conditionsOwnSignal(WTERMSIG(status))) {
+            // Not ours (ours reap their kill): a logout's SIGTERM, the system's SIGKILL when memory runs short.
             result.code = SQLITE_INTERRUPT;
-            result.message = QStringLiteral("The query was stopped when the system ended the process for SQL read from "
-                                            "a file (signal 9), as it does when memory runs short");
+            result.message = QStringLiteral("The process for SQL read from a file was ended from outside (signal %1: %2)")
+                                 .arg(WTERMSIG(status))
+                                 .arg(QString::fromLocal8Bit(strsignal(WTERMSIG(status))));
         } else {
             result.code = SQLITE_ERROR;
             result.message = WIFSIGNALED(status)

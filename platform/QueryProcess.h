@@ -47,8 +47,12 @@ public:
     // way the query fails as the time limit's ("The query was stopped after …").
     // cancelled, when given, is looked at as the query starts: a caller that sets it before calling Stop() ends
     // the query whether Stop() came before its start or after.
+    // maxRows (-1: none) is what the caller takes: more rows are a damaged answer, and the process is ended.
+    // A process ended by a signal of the query's own making (a crash) fails as the condition's (SQLITE_ERROR,
+    // "The condition could not be run: …"); by any other signal from outside, as a stop (SQLITE_INTERRUPT, "The
+    // process for SQL read from a file was ended from outside (signal N: name)").
     Result Select(const QString &sql, const QVariantList &binds, qint64 timeLimitMs,
-                  const std::atomic<bool> *cancelled = nullptr);
+                  const std::atomic<bool> *cancelled = nullptr, qsizetype maxRows = -1);
     // Ends the query running now at once: the process is killed, and gone (its locks with it) when this returns.
     // Nothing when no query runs.
     void Stop();
@@ -58,12 +62,16 @@ public:
     // Whether a query runs now.
     bool Running() const;
 
-    // The program: $ORVANTA_QUERY_PROGRAM, else orvanta-query beside the application's executable, else the one
-    // this build made.
+    // The program: $ORVANTA_QUERY_PROGRAM when it is an absolute path, else orvanta-query beside the application's
+    // executable, else the one this build made.
     static QString Program();
+    // How long a new process may take to say it opened the file: the query's own limit, but two seconds at least (a
+    // start takes milliseconds, a loaded machine more, and a limit may be one) and five at most.
+    static qint64 HelloWaitMs(qint64 timeLimitMs);
 
 private:
-    bool start(Result &result);
+    bool start(Result &result, qint64 timeLimitMs);
+    void reapIdle(pid_t pid);
     void killLocked();
     void closeSocket();
     Result finish(Result result);
@@ -71,8 +79,9 @@ private:
     const QString m_file;
     const qint64 m_memoryLimit;
     int m_socket = -1; // touched by the selecting thread only
+    bool m_spawned = false; // a process was asked of the spawner, which may watch it; selecting thread only
     mutable std::mutex m_mutex;
-    pid_t m_pid = -1;   // the live process, until reaped; under m_mutex
+    pid_t m_pid = -1;   // the live process, until reaped (by the selecting thread, or by the spawner's while idle); under m_mutex
     bool m_selecting = false;
     bool m_stopped = false; // Stop() came during this query
 };

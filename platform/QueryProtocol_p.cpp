@@ -5,7 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -55,6 +57,44 @@ std::optional<T> unstreamed(const QByteArray &payload, Read read)
     return value;
 }
 
+// A bind's type before its value, as QVariant streams it (a 32-bit type id first): only the kinds a statement binds
+// are read, so no container's declared count is reserved before its payload is seen.
+bool bindableNext(QDataStream &in)
+{
+    char head[4];
+    if (in.device()->peek(head, sizeof head) != qint64(sizeof head))
+        return false;
+    const quint32 type = quint32(uchar(head[0])) << 24 | quint32(uchar(head[1])) << 16 | quint32(uchar(head[2])) << 8
+                         | quint32(uchar(head[3]));
+    switch (type) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QByteArray:
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QString:
+    case QMetaType::QChar:
+    case QMetaType::QUrl:
+    case QMetaType::QUuid:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 QByteArray encode(const Outcome &outcome)
@@ -93,11 +133,14 @@ std::optional<Query> decodeQuery(const QByteArray &payload)
         Query query;
         quint32 binds = 0;
         in >> query.sql >> query.timeLimitMs >> binds;
+        // Each bind takes a byte at least: the loop ends with the payload, whatever the count claims.
         for (quint32 i = 0; i < binds && in.status() == QDataStream::Ok; ++i) {
             bool valid = false;
             in >> valid;
             QVariant bind;
-            if (valid)
+            if (valid && !bindableNext(in))
+                in.setStatus(QDataStream::ReadCorruptData);
+            else if (valid)
                 in >> bind;
             query.binds << bind;
         }
@@ -110,11 +153,23 @@ QByteArray encode(const QStringList &columns)
     return streamed([&](QDataStream &out) { out << columns; });
 }
 
+// Read name by name, not as QDataStream reads a QStringList (which reserves the declared count first): a list
+// grows only with names that arrived, and is no longer than a result's columns can be.
 std::optional<QStringList> decodeColumns(const QByteArray &payload)
 {
     return unstreamed<QStringList>(payload, [](QDataStream &in) {
         QStringList columns;
-        in >> columns;
+        quint32 count = 0;
+        in >> count;
+        if (count > kMaxColumns) {
+            in.setStatus(QDataStream::ReadCorruptData);
+            return columns;
+        }
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            QString name;
+            in >> name;
+            columns << name;
+        }
         return columns;
     });
 }
@@ -154,13 +209,17 @@ void appendRow(QByteArray &batch, sqlite3_stmt *row)
     }
 }
 
-bool decodeRows(const QByteArray &batch, int columns, std::vector<std::vector<QVariant>> &rows)
+bool decodeRows(const QByteArray &batch, int columns, std::vector<std::vector<QVariant>> &rows, qsizetype maxRows)
 {
+    if (columns <= 0)
+        return false;
     const char *at = batch.constData();
     const char *const end = at + batch.size();
     while (at < end) {
+        if (maxRows >= 0 && qsizetype(rows.size()) >= maxRows)
+            return false;
         std::vector<QVariant> row;
-        row.reserve(size_t(columns));
+        row.reserve(size_t(std::min<qsizetype>(columns, end - at))); // a value takes a byte at least
         for (int c = 0; c < columns; ++c) {
             if (at >= end)
                 return false;
@@ -202,6 +261,11 @@ bool decodeRows(const QByteArray &batch, int columns, std::vector<std::vector<QV
         rows.push_back(std::move(row));
     }
     return true;
+}
+
+int pollWaitMs(qint64 left)
+{
+    return int(std::clamp<qint64>(left, 0, INT_MAX));
 }
 
 bool writeFrame(int fd, Frame type, const QByteArray &payload)

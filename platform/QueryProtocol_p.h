@@ -30,6 +30,10 @@ enum class Frame : char {
 constexpr quint32 kMaxFrame = 1u << 30;
 // The process sends its rows once a batch holds this much.
 constexpr qsizetype kRowBatch = 256 * 1024;
+// SQLite's own bound on a result's columns (SQLITE_MAX_COLUMN at its largest): a longer list is no answer.
+constexpr quint32 kMaxColumns = 32767;
+// No bound on the rows a caller takes.
+constexpr qsizetype kAllRows = -1;
 
 struct Outcome
 {
@@ -54,8 +58,13 @@ std::optional<QStringList> decodeColumns(const QByteArray &payload);
 
 // Appends the values of the row the statement stands on.
 void appendRow(QByteArray &batch, sqlite3_stmt *row);
-// Reads the rows of a batch, each of `columns` values, onto rows; false when the batch is damaged.
-bool decodeRows(const QByteArray &batch, int columns, std::vector<std::vector<QVariant>> &rows);
+// Reads the rows of a batch, each of `columns` values, onto rows; false when the batch is damaged or rows would
+// hold more than maxRows (kAllRows: no bound). What it takes grows with the batch's bytes, whatever a count says.
+bool decodeRows(const QByteArray &batch, int columns, std::vector<std::vector<QVariant>> &rows,
+                qsizetype maxRows = kAllRows);
+
+// How long a poll() may wait for a frame due by `left` milliseconds: all of it, never less than nothing.
+int pollWaitMs(qint64 left);
 
 // Writes a whole frame to the socket, waiting as long as it takes; false when the other side is gone.
 bool writeFrame(int fd, Frame type, const QByteArray &payload);

@@ -23,6 +23,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,6 +42,8 @@ struct Settings
 {
     QString file;
     qint64 memory = 0;
+    pid_t parent = 0; // the application, whose death ends this process
+    bool addressSpaceBound = false; // RLIMIT_AS holds (not under AddressSanitizer)
 };
 
 QString memoryMessage(qint64 bytes)
@@ -48,6 +51,16 @@ QString memoryMessage(qint64 bytes)
     return QStringLiteral("The query was stopped when it needed more than %1 MiB of memory, the memory limit for SQL "
                           "read from a file")
         .arg((bytes + (1 << 20) - 1) >> 20);
+}
+
+// The address space's own bound (SQLite's heap bound and room for the query thread's stack and malloc's arenas, past
+// what the process held at start), told with its own figure when it is the one that refuses: when a query's memory
+// goes outside SQLite.
+QString addressSpaceMessage(qint64 bytes)
+{
+    return QStringLiteral("The query was stopped when it needed more than %1 MiB of address space, the address-space "
+                          "limit for SQL read from a file")
+        .arg((bytes + qint64(kSlack) + (1 << 20) - 1) >> 20);
 }
 
 // The process's virtual size now, from /proc (0 when it cannot be read).
@@ -63,8 +76,9 @@ rlim_t virtualSize()
     return rlim_t(text.mid(at + 7, text.indexOf('\n', at) - at - 7).trimmed().split(' ').value(0).toULongLong()) << 10;
 }
 
-void limitMemory(qint64 bytes)
+void limitMemory(Settings &settings)
 {
+    const qint64 bytes = settings.memory;
     if (bytes <= 0)
         return;
     // SQLite's own allocations fail cleanly at the bound (SQLITE_NOMEM), which is told in words.
@@ -74,7 +88,7 @@ void limitMemory(qint64 bytes)
     // reserves terabytes of shadow, so a sanitized build keeps SQLite's bound alone.)
     if (const rlim_t base = virtualSize(); base > 0) {
         const rlimit limit{base + rlim_t(bytes) + kSlack, base + rlim_t(bytes) + kSlack};
-        setrlimit(RLIMIT_AS, &limit);
+        settings.addressSpaceBound = setrlimit(RLIMIT_AS, &limit) == 0;
     }
 #endif
 }
@@ -159,8 +173,11 @@ void *serve(void *data)
         try {
             outcome = runQuery(db, *query, settings.memory, sent);
         } catch (const std::bad_alloc &) {
-            // Past the address space's bound outside SQLite: told as SQLite's own bound is, then a fresh process.
-            qp::writeFrame(kSocket, qp::Frame::End, qp::encode(qp::Outcome{false, SQLITE_INTERRUPT, memoryMessage(settings.memory)}));
+            // Past the address space's bound outside SQLite: told in its own words, then a fresh process.
+            qp::writeFrame(kSocket, qp::Frame::End,
+                           qp::encode(qp::Outcome{false, SQLITE_INTERRUPT, settings.addressSpaceBound
+                                                                           ? addressSpaceMessage(settings.memory)
+                                                                           : memoryMessage(settings.memory)}));
             std::_Exit(0);
         }
         if (!sent || !qp::writeFrame(kSocket, qp::Frame::End, qp::encode(outcome)))
@@ -182,10 +199,16 @@ int main(int argc, char **argv)
             settings.file = QString::fromLocal8Bit(argv[i + 1]);
         else if (std::strcmp(argv[i], "--memory") == 0)
             settings.memory = std::strtoll(argv[i + 1], nullptr, 10);
+        else if (std::strcmp(argv[i], "--parent") == 0)
+            settings.parent = pid_t(std::strtol(argv[i + 1], nullptr, 10));
     }
     if (settings.file.isEmpty() || ::fcntl(kSocket, F_GETFD) < 0)
         return 2;
-    limitMemory(settings.memory);
+    // Dead with the application even when stopped (SIGSTOP), when no socket's close is ever seen; a parent that
+    // died before the ask was made is no longer the parent.
+    if (settings.parent > 0 && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != settings.parent))
+        return 4;
+    limitMemory(settings);
 
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);

@@ -143,7 +143,7 @@ void GroupCountRun::Run()
                 paused = !m_commitPause.begin();
                 if (!paused && job.limited) {
                     platform::QueryProcess::Result result
-                        = m_process->Select(job.statement.sql, job.statement.binds, job.timeLimitMs, job.dropped.get());
+                        = m_process->Select(job.statement.sql, job.statement.binds, job.timeLimitMs, job.dropped.get(), 1);
                     outcome.ok = result.ok;
                     outcome.code = result.code;
                     outcome.message = result.message;

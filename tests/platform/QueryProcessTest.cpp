@@ -1,4 +1,5 @@
 #include <platform/QueryProcess.h>
+#include <platform/QueryProtocol_p.h>
 #include <platform/RecordSet.h>
 #include <platform/SQLiteDatabase.h>
 
@@ -7,12 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -30,6 +38,42 @@ qint64 msSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
+
+// A process's state letter from /proc (R, S, T, Z...); 0 when there is no such process.
+char processState(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() ? text.at(close + 2) : 0;
+}
+
+// ORVANTA_QUERY_PROGRAM as given for the guard's life.
+class ProgramGuard
+{
+public:
+    explicit ProgramGuard(const QString &program)
+        : m_was(qEnvironmentVariableIsSet(kVariable)), m_before(qgetenv(kVariable))
+    {
+        qputenv(kVariable, program.toLocal8Bit());
+    }
+    ~ProgramGuard()
+    {
+        if (m_was)
+            qputenv(kVariable, m_before);
+        else
+            qunsetenv(kVariable);
+    }
+    ProgramGuard(const ProgramGuard &) = delete;
+    ProgramGuard &operator=(const ProgramGuard &) = delete;
+
+private:
+    static constexpr const char *kVariable = "ORVANTA_QUERY_PROGRAM";
+    const bool m_was;
+    const QByteArray m_before;
+};
 
 
 class QueryProcessTest : public ::testing::Test
@@ -143,34 +187,252 @@ TEST_F(QueryProcessTest, TheTimeLimitAndAStopEndEvenOneRowsStraightRunOfCalls)
     EXPECT_EQ(process.Select(QStringLiteral("SELECT count(*) FROM urls"), {}, 500).rows->IdxField(1).IntegerValue(), 3);
 }
 
-// A process that crashes is told as a condition that could not be run, and one the system kills (as it kills a
-// process when memory runs short) as a limit's stop; the application goes on, and the next query has a new process.
-TEST_F(QueryProcessTest, ACrashOrAKillOfTheProcessIsToldAndTheNextQueryRuns)
+// A process that crashes of the query's doing is told as a condition that could not be run; one ended by a signal
+// from outside (a logout's SIGTERM, the system's SIGKILL when memory runs short) as a stop, never the condition's
+// failure. The application goes on, the file's lock is gone, and the next query has a new process.
+TEST_F(QueryProcessTest, ACrashIsTheConditionsAndASignalFromOutsideIsAStop)
 {
     addLongTitle();
     QueryProcess process(m_path);
     ASSERT_TRUE(process.Select(QStringLiteral("SELECT 1"), {}, 0).ok);
-    for (const int signal : {SIGSEGV, SIGKILL}) {
-        SCOPED_TRACE(signal);
+    const struct
+    {
+        int signal;
+        bool conditions;
+    } cases[] = {{SIGSEGV, true}, {SIGABRT, true}, {SIGTERM, false}, {SIGHUP, false}, {SIGINT, false}, {SIGKILL, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.signal);
         std::future<QueryProcess::Result> running
             = std::async(std::launch::async, [&] { return process.Select(straightRun(400), {}, 0); });
         while (!testsupport::fileIsLocked(m_path))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_GT(process.ProcessId(), 0);
-        ::kill(process.ProcessId(), signal);
+        ::kill(process.ProcessId(), c.signal);
         const QueryProcess::Result ended = running.get();
         EXPECT_FALSE(ended.ok);
         EXPECT_FALSE(ended.stopped);
-        if (signal == SIGSEGV) {
+        if (c.conditions) {
+            // (AddressSanitizer catches a SIGSEGV itself and exits without the signal.)
             EXPECT_EQ(ended.code, SQLITE_ERROR);
-            EXPECT_TRUE(ended.message.startsWith(QLatin1String("The condition could not be run"))) << ended.message.toStdString();
+            EXPECT_TRUE(ended.message.startsWith(QLatin1String("The condition could not be run: the process for SQL read "
+                                                               "from a file ended")))
+                << ended.message.toStdString();
         } else {
             EXPECT_EQ(ended.code, SQLITE_INTERRUPT);
-            EXPECT_TRUE(ended.message.startsWith(QLatin1String("The query was stopped"))) << ended.message.toStdString();
+            EXPECT_EQ(ended.message, QStringLiteral("The process for SQL read from a file was ended from outside "
+                                                    "(signal %1: %2)").arg(c.signal).arg(QString::fromLocal8Bit(strsignal(c.signal))));
         }
         EXPECT_FALSE(testsupport::fileIsLocked(m_path));
         EXPECT_EQ(process.Select(QStringLiteral("SELECT count(*) FROM urls"), {}, 0).rows->IdxField(1).IntegerValue(), 3);
     }
+}
+
+// What comes back is read no further than its bytes hold: a column list that claims 268 million names, a value
+// longer than its frame and more rows than the caller takes are no answer, never an allocation (the address space's
+// peak tells one that was granted and never touched), and the process that sent them is ended.
+TEST_F(QueryProcessTest, ADamagedAnswerIsNoAnswerNeverAnAllocation)
+{
+    const ProgramGuard program(QStringLiteral(ORVANTA_FAKE_QUERY_PROGRAM));
+    const struct
+    {
+        const char *mode;
+        qsizetype maxRows;
+        bool ok;
+    } cases[] = {{"huge-columns", -1, false}, {"lying-rows", -1, false}, {"two-rows", 1, false}, {"two-rows", -1, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.maxRows));
+        qputenv("ORVANTA_FAKE_QUERY", c.mode);
+        QueryProcess process(m_path);
+        const qint64 peak = testsupport::statusKb("VmPeak:");
+        const QueryProcess::Result result = process.Select(QStringLiteral("SELECT 1"), {}, 5000, nullptr, c.maxRows);
+        EXPECT_LT(testsupport::statusKb("VmPeak:") - peak, 1024 * 1024);
+        EXPECT_EQ(result.ok, c.ok) << result.message.toStdString();
+        if (c.ok) {
+            ASSERT_TRUE(result.rows);
+            EXPECT_EQ(result.rows->RecordCount(), 2);
+            continue;
+        }
+        EXPECT_EQ(result.code, SQLITE_ERROR);
+        EXPECT_EQ(result.message, QStringLiteral("The condition could not be run: the process for SQL read from a file "
+                                                 "answered what is no answer"));
+        EXPECT_EQ(process.ProcessId(), -1);
+    }
+    qunsetenv("ORVANTA_FAKE_QUERY");
+}
+
+// The process reads its query as warily: a bind that claims a list of 268 million values, or more binds than the
+// payload holds, is no query, and nothing is reserved for them.
+TEST(QueryProtocolTest, ADamagedQueryIsNoQuery)
+{
+    namespace qp = platform::queryprotocol;
+    const QByteArray good = qp::encode(qp::Query{QStringLiteral("SELECT ?, ?"), {QStringLiteral("x"), 7}, 1000});
+    const std::optional<qp::Query> read = qp::decodeQuery(good);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->binds, (QVariantList{QStringLiteral("x"), 7}));
+    EXPECT_EQ(read->timeLimitMs, 1000);
+
+    auto query = [](auto writeBinds) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << QStringLiteral("SELECT ?") << qint64(0);
+        writeBinds(out);
+        return bytes;
+    };
+    const QByteArray damaged[] = {
+        // One bind, a QStringList (not null) that claims 0x0FFFFFFF strings.
+        query([](QDataStream &out) { out << quint32(1) << true << quint32(QMetaType::QStringList) << qint8(0) << quint32(0x0FFFFFFF); }),
+        query([](QDataStream &out) { out << quint32(1) << true << quint32(QMetaType::QVariantList) << qint8(0) << quint32(0x0FFFFFFF); }),
+        query([](QDataStream &out) { out << quint32(0xFFFFFFFE) << false << false; }),
+    };
+    for (const QByteArray &payload : damaged) {
+        const qint64 peak = testsupport::statusKb("VmPeak:");
+        EXPECT_FALSE(qp::decodeQuery(payload));
+        EXPECT_LT(testsupport::statusKb("VmPeak:") - peak, 1024 * 1024);
+    }
+}
+
+// A wait for a frame is as long as its limit, up to the preference's hour and past it; a new process's hello is
+// awaited for the query's own limit within a floor that a start on a loaded machine meets and a ceiling of seconds.
+TEST(QueryProtocolTest, EveryWaitIsAsLongAsItsLimit)
+{
+    namespace qp = platform::queryprotocol;
+    const struct
+    {
+        qint64 left;
+        int wait;
+    } waits[] = {{-5, 0}, {0, 0}, {1, 1}, {1500000, 1500000}, {3600200, 3600200}, {qint64(1) << 40, INT_MAX}};
+    for (const auto &w : waits)
+        EXPECT_EQ(qp::pollWaitMs(w.left), w.wait) << w.left;
+    const struct
+    {
+        qint64 limit;
+        qint64 hello;
+    } hellos[] = {{0, 5000}, {1, 2000}, {3000, 3000}, {10000, 5000}, {3600000, 5000}};
+    for (const auto &h : hellos)
+        EXPECT_EQ(QueryProcess::HelloWaitMs(h.limit), h.hello) << h.limit;
+}
+
+// A process that never says it opened the file holds the query no longer than its hello's wait, and is ended.
+TEST_F(QueryProcessTest, AProcessThatNeverSaysHelloIsEndedAndTold)
+{
+    const ProgramGuard program(QStringLiteral(ORVANTA_FAKE_QUERY_PROGRAM));
+    qputenv("ORVANTA_FAKE_QUERY", "silent");
+    QueryProcess process(m_path);
+    const Clock::time_point start = Clock::now();
+    const QueryProcess::Result result = process.Select(QStringLiteral("SELECT 1"), {}, 1);
+    qunsetenv("ORVANTA_FAKE_QUERY");
+    EXPECT_GE(msSince(start), 2000);
+    EXPECT_LT(msSince(start), 15000);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.code, SQLITE_CANTOPEN);
+    EXPECT_EQ(result.message, QStringLiteral("The process for SQL read from a file did not start within 2000 ms"));
+    EXPECT_EQ(process.ProcessId(), -1);
+}
+
+// Only an absolute path names the program: a bare or relative name is not looked up in the current folder, where a
+// file of that name may lie, and the program the build made answers.
+TEST_F(QueryProcessTest, ARelativeProgramIsNotRun)
+{
+    const QString planted = m_dir.filePath(QStringLiteral("ran"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
+    for (const QString &name : {QStringLiteral("orvanta-query"), QStringLiteral("sub/orvanta-query")}) {
+        QFile script(m_dir.filePath(name));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntouch '" + QFile::encodeName(planted) + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    for (const QString &given : {QStringLiteral("orvanta-query"), QStringLiteral("./orvanta-query"), QStringLiteral("sub/orvanta-query")}) {
+        SCOPED_TRACE(given.toStdString());
+        const ProgramGuard program(given);
+        EXPECT_TRUE(QueryProcess::Program().startsWith(QLatin1Char('/'))) << QueryProcess::Program().toStdString();
+        QueryProcess process(m_path);
+        EXPECT_TRUE(process.Select(QStringLiteral("SELECT 1"), {}, 5000).ok);
+    }
+    QDir::setCurrent(here);
+    EXPECT_FALSE(QFile::exists(planted));
+}
+
+// A process that dies while no query runs is reaped then, not left a zombie until the next query.
+TEST_F(QueryProcessTest, AnIdleProcessThatDiesIsReapedAtOnce)
+{
+    QueryProcess process(m_path);
+    ASSERT_TRUE(process.Select(QStringLiteral("SELECT 1"), {}, 0).ok);
+    const pid_t pid = process.ProcessId();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGKILL);
+    const Clock::time_point start = Clock::now();
+    while (process.ProcessId() == pid && msSince(start) < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(process.ProcessId(), -1);
+    EXPECT_NE(processState(pid), 'Z');
+    EXPECT_TRUE(process.Select(QStringLiteral("SELECT 1"), {}, 0).ok);
+}
+
+// A process stopped mid-query (SIGSTOP) sees no socket close: it dies with the application all the same, even when
+// the thread that started it has ended, and the file takes a write. The application here is a copy of this test
+// program that is killed outright.
+TEST_F(QueryProcessTest, AStoppedProcessDiesWithTheApplication)
+{
+    static constexpr const char *kFileVariable = "ORVANTA_STOPPED_QUERY_FILE";
+    if (qEnvironmentVariableIsSet(kFileVariable)) {
+        QueryProcess process(qEnvironmentVariable(kFileVariable));
+        // Started on a thread that ends before the query that is stopped.
+        std::thread([&] { ASSERT_TRUE(process.Select(QStringLiteral("SELECT 1"), {}, 0).ok); }).join();
+        const pid_t started = process.ProcessId();
+        std::future<QueryProcess::Result> running
+            = std::async(std::launch::async, [&] { return process.Select(straightRun(400), {}, 0); });
+        // (A process that died with that thread fails the query, and the lock never comes.)
+        while (!testsupport::fileIsLocked(qEnvironmentVariable(kFileVariable))
+               && running.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        }
+        const pid_t locking = process.ProcessId();
+        if (locking > 0)
+            ::kill(locking, SIGSTOP);
+        while (locking > 0 && processState(locking) != 'T') // each of its threads stops in turn
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::printf("pids %d %d\n", int(started), int(locking));
+        std::fflush(stdout);
+        std::getchar(); // until killed (or the test's end closes the pipe)
+        std::_Exit(1);
+    }
+    addLongTitle();
+    QProcess application;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kFileVariable), m_path);
+    application.setProcessEnvironment(environment);
+    application.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=QueryProcessTest.AStoppedProcessDiesWithTheApplication")});
+    QByteArray said;
+    auto told = [&] {
+        const qsizetype at = said.indexOf("\npids ");
+        return at >= 0 && said.indexOf('\n', at + 1) > at;
+    };
+    while (!told() && application.waitForReadyRead(60000))
+        said += application.readAllStandardOutput();
+    const qsizetype at = said.indexOf("\npids ") + 1;
+    ASSERT_GT(at, 0) << said.toStdString() << application.readAllStandardError().toStdString();
+    const QList<QByteArray> pids = said.mid(at + 5, said.indexOf('\n', at) - at - 5).split(' ');
+    ASSERT_EQ(pids.size(), 2) << said.toStdString();
+    const pid_t child = pid_t(pids[1].toInt());
+    ASSERT_GT(child, 0) << said.toStdString();
+    EXPECT_EQ(pid_t(pids[0].toInt()), child) << "the process did not outlive the thread that started it";
+    ASSERT_EQ(processState(child), 'T');
+    ::kill(pid_t(application.processId()), SIGKILL);
+    application.waitForFinished();
+    const Clock::time_point start = Clock::now();
+    while (processState(child) != 0 && processState(child) != 'Z' && msSince(start) < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const char state = processState(child);
+    EXPECT_TRUE(state == 0 || state == 'Z') << state;
+    EXPECT_LT(msSince(start), 1000);
+    if (state == 'T')
+        ::kill(child, SIGKILL);
+    EXPECT_TRUE(m_db.SQLExecute(QStringLiteral("UPDATE urls SET pageRank = 5 WHERE urlid = 1"))) << m_db.ErrorMessage().toStdString();
+    EXPECT_TRUE(m_db.Commit()) << m_db.ErrorMessage().toStdString();
 }
 
 // What a query takes is the process's, never the application's: a parse of 15 MB, copies of long values past the
@@ -225,4 +487,22 @@ TEST_F(QueryProcessTest, MemoryStackAndParseAreTheProcesssOwn)
 #else
     (void)before;
 #endif
+}
+
+// A row too wide for the address space once it is copied out of SQLite (within SQLite's own heap bound) is refused
+// in the words and figure of the bound that refused it: the heap bound and 256 MiB past the process's start.
+TEST_F(QueryProcessTest, AWideRowIsToldByTheBoundThatRefusedIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "no address-space bound under AddressSanitizer";
+#endif
+    addLongTitle();
+    QueryProcess process(m_path, 256 << 20);
+    const QueryProcess::Result wide = process.Select(
+        QStringLiteral("SELECT ") + QStringList(12, QStringLiteral("title")).join(QLatin1Char(',')) + QStringLiteral(" FROM urls WHERE urlid = 3"),
+        {}, 0);
+    EXPECT_FALSE(wide.ok);
+    EXPECT_EQ(wide.code, SQLITE_INTERRUPT);
+    EXPECT_EQ(wide.message, QStringLiteral("The query was stopped when it needed more than 512 MiB of address space, the "
+                                           "address-space limit for SQL read from a file"));
 }

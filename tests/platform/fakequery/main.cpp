@@ -1,0 +1,88 @@
+// Speaks on descriptor 3 as the query process does, up to a fault of its own: ORVANTA_FAKE_QUERY names it.
+//   silent        never says it opened the file
+//   huge-columns  a column list that claims 0x0FFFFFFF names (6 GiB of strings, which the machine grants untouched)
+//                 in a few bytes
+//   lying-rows    one column, then a row whose text claims 4 GiB
+//   two-rows      one column and two rows, then a good end
+// After its answer it waits until the application closes the socket or kills it.
+
+#include <platform/QueryProtocol_p.h>
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+namespace qp = platform::queryprotocol;
+constexpr int kSocket = 3;
+
+void waitForTheEnd()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::recv(kSocket, buffer, sizeof buffer, 0);
+        if (got == 0 || (got < 0 && errno != EINTR))
+            return;
+    }
+}
+
+bool readQuery()
+{
+    qp::FrameReader reader;
+    char buffer[4096];
+    for (;;) {
+        bool damaged = false;
+        if (reader.next(damaged))
+            return true;
+        const ssize_t got = ::recv(kSocket, buffer, sizeof buffer, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || damaged)
+            return false;
+        reader.append(buffer, size_t(got));
+    }
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 4);
+}
+
+QByteArray littleEndian(quint32 value)
+{
+    return QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+} // namespace
+
+int main()
+{
+    const QByteArray mode = qgetenv("ORVANTA_FAKE_QUERY");
+    if (mode == "silent") {
+        waitForTheEnd();
+        return 0;
+    }
+    if (!qp::writeFrame(kSocket, qp::Frame::Hello, qp::encode(qp::Outcome{true, 0, {}})) || !readQuery())
+        return 1;
+    if (mode == "huge-columns") {
+        qp::writeFrame(kSocket, qp::Frame::Columns, bigEndian(0x0FFFFFFFu) + QByteArray(12, '\0'));
+    } else if (mode == "lying-rows") {
+        qp::writeFrame(kSocket, qp::Frame::Columns, qp::encode(QStringList{QStringLiteral("title")}));
+        qp::writeFrame(kSocket, qp::Frame::Rows, QByteArray(1, '\3') + littleEndian(0xFFFFFFF0u) + QByteArray("abc"));
+    } else if (mode == "two-rows") {
+        qp::writeFrame(kSocket, qp::Frame::Columns, qp::encode(QStringList{QStringLiteral("n")}));
+        QByteArray rows;
+        for (const qint64 value : {qint64(7), qint64(8)})
+            rows += QByteArray(1, '\1') + QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+        qp::writeFrame(kSocket, qp::Frame::Rows, rows);
+        qp::writeFrame(kSocket, qp::Frame::End, qp::encode(qp::Outcome{true, 0, {}}));
+    }
+    waitForTheEnd();
+    return 0;
+}
