@@ -59,7 +59,8 @@ bool SQLitePreparedStatement::SQLExecute(const QVariantList &binds)
             return false;
         }
     }
-    const bool ok = c->run(statement, nullptr);
+    const sqlitedetail::SpokenStatement spoken{m_sql, values};
+    const bool ok = c->run(statement, nullptr, nullptr, &spoken);
     sqlite3_reset(statement); // releases the statement's locks until its next run
     return ok;
 }
