@@ -69,6 +69,17 @@ std::shared_ptr<DBAnalyze> makeProject(const QTemporaryDir &dir)
     return db;
 }
 
+// The page is built off the main thread: the scene shows it once it is in.
+void waitForBuild(const WNDSpyReports &window)
+{
+    const QDeadlineTimer deadline(60000);
+    while (window.building() && !deadline.hasExpired()) {
+        QEventLoop pause;
+        QTimer::singleShot(10, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+}
+
 FilterDetails section(const char *name, const char *sql, const char *columns)
 {
     return FilterDetails(QString::fromUtf8(name), true, QString::fromLatin1(columns).split(QLatin1Char(',')), QString::fromUtf8(sql));
@@ -111,6 +122,7 @@ QImage reportWindow()
     if (web)
         QObject::connect(web, &HTMLViewer::documentComplete, web, [&loaded](bool) { loaded = true; });
     window->CreateReport();
+    waitForBuild(*window);
     // The page paints in pieces after it has loaded: wait until three grabs in a row are the same picture.
     const QDeadlineTimer deadline(60000);
     QImage previous;
@@ -127,6 +139,7 @@ QImage reportWindow()
         fprintf(stderr, "orvanta: the spy report view showed nothing\n");
 #else
     window->CreateReport();
+    waitForBuild(*window);
 #endif
     settle();
     // The popup open: the menu a user sees, drawn where it opens.
