@@ -304,9 +304,7 @@ void Connection::keepForReplay(sqlite3_stmt *statement, bool ok, const SpokenSta
 {
     if (sqlite3_get_autocommit(handle.get())) {
         // No transaction open (committed, rolled back, or none begun): nothing to keep.
-        replay.clear();
-        replayBytes = 0;
-        replayLost = false;
+        forgetReplay();
         return;
     }
     // A failed statement left the transaction as it was (SQLite undoes its own changes), so it is not kept.
@@ -320,10 +318,16 @@ void Connection::keepForReplay(sqlite3_stmt *statement, bool ok, const SpokenSta
         if (!replayLost)
             replay.push_back(*spoken);
     }
-    if (replayLost) {
-        replay.clear();
-        replay.shrink_to_fit();
-    }
+    if (replayLost)
+        std::vector<SpokenStatement>().swap(replay);
+}
+
+void Connection::forgetReplay()
+{
+    // Its room goes too: a long transaction's list would otherwise stay allocated for good.
+    std::vector<SpokenStatement>().swap(replay);
+    replayBytes = 0;
+    replayLost = false;
 }
 
 bool Connection::runReplay(std::vector<SpokenStatement> statements)

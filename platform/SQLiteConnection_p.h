@@ -176,6 +176,8 @@ struct Connection
     // run() without the keeping.
     bool step(sqlite3_stmt *statement, ResultRows *result, const RowSink *sink);
     void keepForReplay(sqlite3_stmt *statement, bool ok, const SpokenStatement *spoken);
+    // The transaction has ended (closed, rolled back): nothing is kept for it.
+    void forgetReplay();
     // Runs every statement of sql; binds are used in order across them.
     bool execute(const QString &sql, const QVariantList &binds);
     // Runs one query; editable results also carry the row id of each row.

@@ -455,6 +455,7 @@ void SQLiteDatabase::Close()
 {
     m_connection->clearStatements(); // finalised first: the connection then closes at once
     m_connection->handle.reset();
+    m_connection->forgetReplay(); // closing rolled the transaction back
 }
 
 bool SQLiteDatabase::IsConnected() const
@@ -648,7 +649,7 @@ bool SQLiteDatabase::Commit()
         const QString why = c.errorMessage;
         if (!sqlite3_get_autocommit(c.handle.get()))
             sqlite3_exec(c.handle.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        c.replay.clear();
+        c.forgetReplay();
         c.setError(code, message + QStringLiteral(" (the changes could not be kept pending: ") + why + QLatin1Char(')'));
         return false;
     }
