@@ -564,7 +564,7 @@ bool cDB::CommitDB()
     const bool committed = m_linksDb->Commit();
     if (pending)
         tellCommitObservers(false);
-    // A failed commit loses the pending changes: report it rather than let it pass as saved.
+    // A failed commit keeps the changes pending, unwritten: report it rather than let it pass as saved.
     if (!committed) {
         m_currentSQL = QStringLiteral("COMMIT");
         DisplayError();

@@ -95,7 +95,8 @@ public:
     // WriteOptionsToDB, WriteDB, CloseDB.
     void SaveDB();
     bool DatabaseExists() const;
-    // False (and the failure reported) when the commit failed: the pending changes are not in the file.
+    // False (and the failure reported) when the commit failed: the changes are not in the file and stay pending
+    // (SQLiteDatabase::Commit), for a later commit once the cause (a full disk) is gone.
     bool CommitDB();
     // Told before (true) and after (false) each commit of pending changes on this connection, on its thread,
     // as long as the caller keeps the observer. A reader of the same file over a connection of its own stops its

@@ -272,7 +272,80 @@ bool Connection::beginIfNeeded(sqlite3_stmt *statement)
     return true;
 }
 
-bool Connection::run(sqlite3_stmt *statement, ResultRows *result, const RowSink *sink)
+namespace {
+
+// Bytes a kept statement holds beyond what its caller may share with it.
+qint64 spokenBytes(const SpokenStatement &spoken)
+{
+    qint64 bytes = qint64(sizeof(SpokenStatement)) + spoken.sql.size() * 2;
+    for (const QVariant &value : spoken.binds) {
+        bytes += qint64(sizeof(QVariant));
+        if (value.typeId() == QMetaType::QString)
+            bytes += value.toString().size() * 2;
+        else if (value.typeId() == QMetaType::QByteArray)
+            bytes += value.toByteArray().size();
+    }
+    return bytes;
+}
+
+// Whether running the statement again matters to the transaction: it changes rows or the schema, or marks or
+// ends a savepoint that later statements roll back to.
+bool changesTransaction(sqlite3_stmt *statement)
+{
+    if (!sqlite3_stmt_readonly(statement))
+        return true;
+    const QByteArray keyword = firstKeyword(sqlite3_sql(statement));
+    return keyword == "BEGIN" || keyword == "SAVEPOINT" || keyword == "RELEASE" || keyword == "ROLLBACK";
+}
+
+} // namespace
+
+void Connection::keepForReplay(sqlite3_stmt *statement, bool ok, const SpokenStatement *spoken)
+{
+    if (sqlite3_get_autocommit(handle.get())) {
+        // No transaction open (committed, rolled back, or none begun): nothing to keep.
+        forgetReplay();
+        return;
+    }
+    // A failed statement left the transaction as it was (SQLite undoes its own changes), so it is not kept.
+    if (!ok || replayLost || !changesTransaction(statement))
+        return;
+    if (!spoken) {
+        replayLost = true;
+    } else {
+        replayBytes += spokenBytes(*spoken);
+        replayLost = replayBytes > kReplayLimit;
+        if (!replayLost)
+            replay.push_back(*spoken);
+    }
+    if (replayLost)
+        std::vector<SpokenStatement>().swap(replay);
+}
+
+void Connection::forgetReplay()
+{
+    // Its room goes too: a long transaction's list would otherwise stay allocated for good.
+    std::vector<SpokenStatement>().swap(replay);
+    replayBytes = 0;
+    replayLost = false;
+}
+
+bool Connection::runReplay(std::vector<SpokenStatement> statements)
+{
+    for (const SpokenStatement &spoken : statements)
+        if (!execute(spoken.sql, spoken.binds))
+            return false;
+    return true;
+}
+
+bool Connection::run(sqlite3_stmt *statement, ResultRows *result, const RowSink *sink, const SpokenStatement *spoken)
+{
+    const bool ok = step(statement, result, sink);
+    keepForReplay(statement, ok, spoken);
+    return ok;
+}
+
+bool Connection::step(sqlite3_stmt *statement, ResultRows *result, const RowSink *sink)
 {
     if (!beginIfNeeded(statement))
         return false;
@@ -369,7 +442,8 @@ bool Connection::execute(const QString &sql, const QVariantList &binds)
     // While only reading is allowed, a statement is reused only when the authorizer passed it.
     if (StatementCache::Entry *kept = executed.find(sql, readOnly)) {
         sqlite3_stmt *statement = kept->statement.get();
-        const bool ok = bindAll(*this, statement, binds) && run(statement, nullptr);
+        const SpokenStatement spoken{sql, binds};
+        const bool ok = bindAll(*this, statement, binds) && run(statement, nullptr, nullptr, &spoken);
         settle(statement);
         return ok;
     }
@@ -378,6 +452,7 @@ bool Connection::execute(const QString &sql, const QVariantList &binds)
     int bindIndex = 0;
     bool first = true;
     while (offset < utf8.size()) {
+        const int firstBind = bindIndex;
         StatementHandle statement = prepare(utf8, &offset, binds, &bindIndex);
         if (!statement)
             return errorCode == 0;
@@ -386,12 +461,15 @@ bool Connection::execute(const QString &sql, const QVariantList &binds)
             clearStatements();
         if (first && keepable(keyword) && onlyBlanksAndComments(utf8, offset)) {
             sqlite3_stmt *kept = executed.insert(sql, {std::move(statement), {}, {}, readOnly, 0})->statement.get();
-            const bool ok = run(kept, nullptr);
+            const SpokenStatement spoken{sql, binds};
+            const bool ok = run(kept, nullptr, nullptr, &spoken);
             settle(kept);
             return ok;
         }
         first = false;
-        if (!run(statement.get(), nullptr))
+        // Its own text and binds: the text may hold several statements.
+        const SpokenStatement spoken{QString::fromUtf8(sqlite3_sql(statement.get())), binds.mid(firstBind, bindIndex - firstBind)};
+        if (!run(statement.get(), nullptr, nullptr, &spoken))
             return false;
     }
     return true;
@@ -404,12 +482,13 @@ std::unique_ptr<ResultRows> Connection::select(const QString &sql, const QVarian
         return {};
     }
     clearError();
+    const SpokenStatement spoken{sql, binds};
     if (StatementCache::Entry *kept = queried.find(sql, readOnly)) { // see execute()
         sqlite3_stmt *statement = kept->statement.get();
         auto result = std::make_unique<ResultRows>();
         result->columns = kept->columns;
         result->table = kept->table;
-        const bool ok = bindAll(*this, statement, binds) && run(statement, result.get());
+        const bool ok = bindAll(*this, statement, binds) && run(statement, result.get(), nullptr, &spoken);
         // A schema change made through another connection recompiles the statement at its step.
         const int firstColumn = kept->table.isEmpty() ? 0 : 1;
         if (ok && size_t(sqlite3_column_count(statement) - firstColumn) != kept->columns.size()) {
@@ -480,13 +559,13 @@ std::unique_ptr<ResultRows> Connection::select(const QString &sql, const QVarian
     if (keepable(keyword)) {
         sqlite3_stmt *kept
             = queried.insert(sql, {std::move(statement), result->columns, result->table, readOnly, 0})->statement.get();
-        const bool ok = run(kept, result.get());
+        const bool ok = run(kept, result.get(), nullptr, &spoken);
         settle(kept);
         if (!ok)
             return {};
         return result;
     }
-    if (!run(statement.get(), result.get()))
+    if (!run(statement.get(), result.get(), nullptr, &spoken))
         return {};
     return result;
 }
@@ -521,7 +600,8 @@ bool Connection::each(const QString &sql, const QVariantList &binds,
         return false;
     if (columns)
         columns(describeColumns(statement.get(), 0));
-    return run(statement.get(), nullptr, &sink);
+    const SpokenStatement spoken{sql, binds};
+    return run(statement.get(), nullptr, &sink, &spoken);
 }
 
 bool bindValue(sqlite3_stmt *statement, int index, const QVariant &value)

@@ -92,6 +92,13 @@ struct MemoryMeter
     sqlite3 *handle = nullptr;
 };
 
+// A changing statement of the open transaction as it was run, for running it again (Connection::replay).
+struct SpokenStatement
+{
+    QString sql;
+    QVariantList binds;
+};
+
 // Wraps SQLite's allocator so that a MemoryMeter can count (once per process, before SQLite's first use);
 // false when SQLite was in use already, so that nothing can be counted.
 bool installMemoryMeter();
@@ -128,6 +135,15 @@ struct Connection
     bool outOfTime();
     // Whether the running statement must end now: interrupted, or (read-only) out of time or memory.
     bool mustStop();
+    // The changing statements of the open transaction in the order they ran, with their binds. A commit that
+    // fails for a full disk or a write error makes SQLite roll the whole transaction back; running them again
+    // from the same start gives the same rows (and row ids), so the changes stay pending instead of being lost.
+    // Emptied whenever no transaction is open after a statement; given up past kReplayLimit bytes
+    // (replayLost), as a transaction that large is one a failed commit still loses.
+    static constexpr qint64 kReplayLimit = qint64(64) * 1024 * 1024;
+    std::vector<SpokenStatement> replay;
+    qint64 replayBytes = 0;
+    bool replayLost = false;
     StatementCache executed;      // single statements run by execute()
     StatementCache queried;       // queries run by select(), in the form they run (editable or not)
 
@@ -149,8 +165,19 @@ struct Connection
     bool beginIfNeeded(sqlite3_stmt *statement);
     // Steps the statement to its end, collecting rows into result when given, or handing each row to sink
     // (which may end the run early by returning false).
+    // spoken: the statement's own text and binds, kept for a replay when it changes something (null: a statement
+    // that cannot be run again, which gives the replay up if it changes anything).
     using RowSink = std::function<bool(sqlite3_stmt *row)>;
-    bool run(sqlite3_stmt *statement, ResultRows *result, const RowSink *sink = nullptr);
+    bool run(sqlite3_stmt *statement, ResultRows *result, const RowSink *sink = nullptr,
+             const SpokenStatement *spoken = nullptr);
+    // Runs the kept statements again after SQLite rolled their transaction back: true when every one ran (the
+    // changes are then pending again). The connection's error is left as the replay ends it.
+    bool runReplay(std::vector<SpokenStatement> statements);
+    // run() without the keeping.
+    bool step(sqlite3_stmt *statement, ResultRows *result, const RowSink *sink);
+    void keepForReplay(sqlite3_stmt *statement, bool ok, const SpokenStatement *spoken);
+    // The transaction has ended (closed, rolled back): nothing is kept for it.
+    void forgetReplay();
     // Runs every statement of sql; binds are used in order across them.
     bool execute(const QString &sql, const QVariantList &binds);
     // Runs one query; editable results also carry the row id of each row.

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -453,6 +455,7 @@ void SQLiteDatabase::Close()
 {
     m_connection->clearStatements(); // finalised first: the connection then closes at once
     m_connection->handle.reset();
+    m_connection->forgetReplay(); // closing rolled the transaction back
 }
 
 bool SQLiteDatabase::IsConnected() const
@@ -622,11 +625,36 @@ bool SQLiteDatabase::Commit()
 {
     if (!requireOpen())
         return false;
-    if (sqlite3_get_autocommit(m_connection->handle.get())) {
-        m_connection->clearError(); // nothing pending
+    sqlitedetail::Connection &c = *m_connection;
+    if (sqlite3_get_autocommit(c.handle.get())) {
+        c.clearError(); // nothing pending
         return true;
     }
-    return SQLExecute(QStringLiteral("COMMIT"));
+    std::vector<sqlitedetail::SpokenStatement> pending = std::move(c.replay);
+    c.replay.clear();
+    const bool lost = c.replayLost;
+    if (SQLExecute(QStringLiteral("COMMIT")))
+        return true;
+    if (!sqlite3_get_autocommit(c.handle.get())) {
+        // Still pending (a busy file): the statements stay kept for the next commit.
+        c.replay = std::move(pending);
+        return false;
+    }
+    // SQLite rolled the transaction back as the commit failed (a full disk, a write error): the same statements
+    // run again from the same start, so the changes are pending again for a later commit. The commit's failure
+    // stays the outcome.
+    const int code = c.errorCode;
+    const QString message = c.errorMessage;
+    if (!lost && !c.runReplay(std::move(pending))) {
+        const QString why = c.errorMessage;
+        if (!sqlite3_get_autocommit(c.handle.get()))
+            sqlite3_exec(c.handle.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        c.forgetReplay();
+        c.setError(code, message + QStringLiteral(" (the changes could not be kept pending: ") + why + QLatin1Char(')'));
+        return false;
+    }
+    c.setError(code, message);
+    return false;
 }
 
 bool SQLiteDatabase::Rollback()

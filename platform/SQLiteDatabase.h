@@ -120,6 +120,9 @@ public:
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int Changes() const;
 
+    // A commit that fails leaves the changes pending: where SQLite rolls the transaction back (a full disk, a write
+    // error), the transaction's changing statements run again, so a later commit can still write them. A
+    // transaction whose statements held more than 64 MiB of text and values (a large site load) is not kept so and is lost.
     bool Commit();
     bool Rollback();
     // Runs "BEGIN"; fails while a transaction is pending.

@@ -9,6 +9,7 @@ struct SQLitePreparedStatement::Compiled
 {
     sqlitedetail::StatementHandle statement;
     quint64 generation = 0;
+    QString text; // the one statement it runs, as a replay would run it again
 };
 
 SQLitePreparedStatement::SQLitePreparedStatement(const QString &sql, std::weak_ptr<sqlitedetail::Connection> connection)
@@ -47,7 +48,8 @@ bool SQLitePreparedStatement::SQLExecute(const QVariantList &binds)
         sqlitedetail::StatementHandle statement = c->prepare(utf8, &offset, {}, &bindIndex);
         if (!statement)
             return c->errorCode == 0;
-        m_compiled = std::make_unique<Compiled>(Compiled{std::move(statement), c->generation});
+        QString text = QString::fromUtf8(sqlite3_sql(statement.get()));
+        m_compiled = std::make_unique<Compiled>(Compiled{std::move(statement), c->generation, std::move(text)});
     }
     sqlite3_stmt *statement = m_compiled->statement.get();
     sqlite3_reset(statement);
@@ -59,7 +61,8 @@ bool SQLitePreparedStatement::SQLExecute(const QVariantList &binds)
             return false;
         }
     }
-    const bool ok = c->run(statement, nullptr);
+    const sqlitedetail::SpokenStatement spoken{m_compiled->text, values};
+    const bool ok = c->run(statement, nullptr, nullptr, &spoken);
     sqlite3_reset(statement); // releases the statement's locks until its next run
     return ok;
 }

@@ -69,6 +69,17 @@ std::shared_ptr<DBAnalyze> makeProject(const QTemporaryDir &dir)
     return db;
 }
 
+// The page is built off the main thread: the scene shows it once it is in.
+void waitForBuild(const WNDSpyReports &window)
+{
+    const QDeadlineTimer deadline(60000);
+    while (window.building() && !deadline.hasExpired()) {
+        QEventLoop pause;
+        QTimer::singleShot(10, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+}
+
 FilterDetails section(const char *name, const char *sql, const char *columns)
 {
     return FilterDetails(QString::fromUtf8(name), true, QString::fromLatin1(columns).split(QLatin1Char(',')), QString::fromUtf8(sql));
@@ -86,6 +97,43 @@ bool varied(const QImage &image)
 }
 #endif
 
+// The report window over the project, its three sections listed and the last one selected.
+WNDSpyReports *withSections(const std::shared_ptr<DBAnalyze> &db)
+{
+    WNDSpyReports *window = WNDSpyReports::Instance();
+    window->ShowMe(db);
+    window->AddFilterToList(section("Strong pages", "pageRank  > 6", "url,pageRank,alexaRank"));
+    window->AddFilterToList(section("Tomato articles", "title  LIKE '%tomato%' AND pageRank  = 6", "url,title"));
+    window->AddFilterToList(section("Links from Austria", "country  = 'Österreich'", "url,domain,country"));
+    window->LSTFilters->setListIndex(2);
+    return window;
+}
+
+// 959 points wide: shown whole, scaled to the screenshots' 760 points.
+QImage scaledShot(const QImage &full)
+{
+    const qreal scale = full.devicePixelRatio();
+    QImage shot = full.scaledToWidth(qRound(760 * scale), Qt::SmoothTransformation);
+    shot.setDevicePixelRatio(scale);
+    return shot;
+}
+
+QImage reportWindowBuilding()
+{
+    if (mSPY::DBColumns().isEmpty())
+        mSPY::CreateHeadingMaps();
+    QTemporaryDir dir;
+    const std::shared_ptr<DBAnalyze> db = makeProject(dir);
+    WNDSpyReports *window = withSections(db);
+    settle();
+    window->CreateReport();
+    // Grabbed before the event loop runs again: no section's rows can have come in, so the status line shows.
+    const QImage full = window->grab().toImage();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return scaledShot(full);
+}
+
 QImage reportWindow()
 {
     if (mSPY::DBColumns().isEmpty())
@@ -99,18 +147,14 @@ QImage reportWindow()
     outreach->ReportName = QStringLiteral("Outreach targets");
     ReportTemplates::Save({monthly, outreach});
 
-    WNDSpyReports *window = WNDSpyReports::Instance();
-    window->ShowMe(db);
-    window->AddFilterToList(section("Strong pages", "pageRank  > 6", "url,pageRank,alexaRank"));
-    window->AddFilterToList(section("Tomato articles", "title  LIKE '%tomato%' AND pageRank  = 6", "url,title"));
-    window->AddFilterToList(section("Links from Austria", "country  = 'Österreich'", "url,domain,country"));
-    window->LSTFilters->setListIndex(2);
+    WNDSpyReports *window = withSections(db);
 #ifdef ORVANTA_WEB_REPORT_VIEW
     bool loaded = false;
     auto *web = dynamic_cast<HTMLViewer *>(window->HTMLViewer1());
     if (web)
         QObject::connect(web, &HTMLViewer::documentComplete, web, [&loaded](bool) { loaded = true; });
     window->CreateReport();
+    waitForBuild(*window);
     // The page paints in pieces after it has loaded: wait until three grabs in a row are the same picture.
     const QDeadlineTimer deadline(60000);
     QImage previous;
@@ -127,6 +171,7 @@ QImage reportWindow()
         fprintf(stderr, "orvanta: the spy report view showed nothing\n");
 #else
     window->CreateReport();
+    waitForBuild(*window);
 #endif
     settle();
     // The popup open: the menu a user sees, drawn where it opens.
@@ -139,11 +184,7 @@ QImage reportWindow()
     const QImage full = withMenu(window->grab().toImage(), menu);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // 959 points wide: shown whole, scaled to the screenshots' 760 points.
-    const qreal scale = full.devicePixelRatio();
-    QImage shot = full.scaledToWidth(qRound(760 * scale), Qt::SmoothTransformation);
-    shot.setDevicePixelRatio(scale);
-    return shot;
+    return scaledShot(full);
 }
 
 QImage nameSheet()
@@ -178,6 +219,10 @@ QList<ScreenshotScene> spyReportScenes()
                         "(\"Links from Austria\" selected), their tables in the page view with the default style sheet, and the "
                         "template popup open with two saved templates (Save, Rename and Delete off while Custom is chosen)."),
          reportWindow},
+        {QStringLiteral("spy-reports-building"),
+         QStringLiteral("The spy report window (scaled to 760) just after a build began over the same project and sections: "
+                        "the status line over the still empty page view, with its Stop button."),
+         reportWindowBuilding},
         {QStringLiteral("spy-report-name"),
          QStringLiteral("The template name sheet that \"Save As...\" and \"Rename\" show, a name typed and selected."), nameSheet,
          451},

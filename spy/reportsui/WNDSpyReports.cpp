@@ -9,9 +9,12 @@
 #include <foundation/kCommonStrings.h>
 #include <foundation/mLocalization.h>
 #include <platform/Desktop.h>
+#include <platform/Dialogs.h>
 #include <platform/ui/Label.h>
 #include <spy/filtersui/WNDFilterWindow.h>
+#include <spy/filters/GroupFailure.h>
 #include <spy/filtersui/cLibraryListbox.h>
+#include <spy/reports/SpyReportBuild.h>
 #include <ui/AddRemoveButtons.h>
 #include <ui/EnhancedControls.h>
 #include <ui/MegaListbox.h>
@@ -123,20 +126,44 @@ WNDSpyReports::WNDSpyReports(QWidget *parent) : WindowMenuWindow(Document, paren
 
     m_pane = makeSpyReportPane(this);
     m_pane.widget->setGeometry(kViewLeft, 14, kWidth - kViewLeft - kMargin, kHeight - 14 - kMargin);
+
+    buildStatus = new QWidget(this);
+    buildStatus->setAutoFillBackground(true);
+    lblBuildStatus = new platform::Label(buildStatus);
+    btnStopBuild = new QPushButton(QStringLiteral("Stop"), buildStatus);
+    connect(btnStopBuild, &QPushButton::clicked, this, [this] { stopBuilding(); });
+    placeBuildStatus();
+    buildStatus->hide();
     runOpen();
 }
 
 WNDSpyReports::~WNDSpyReports() = default;
+
+void WNDSpyReports::placeBuildStatus()
+{
+    const int width = m_pane.widget->width();
+    buildStatus->setGeometry(m_pane.widget->x(), m_pane.widget->y(), width, 30);
+    lblBuildStatus->setGeometry(8, 6, width - 8 - 80 - 8, 18);
+    btnStopBuild->setGeometry(width - 80 - 4, 4, 80, 22);
+}
 
 void WNDSpyReports::resizeEvent(QResizeEvent *event)
 {
     WindowMenuWindow::resizeEvent(event);
     if (m_pane.widget)
         m_pane.widget->setGeometry(kViewLeft, 14, width() - kViewLeft - kMargin, height() - 14 - kMargin);
+    if (buildStatus)
+        placeBuildStatus();
 }
 
 void WNDSpyReports::ShowMe(std::shared_ptr<DBAnalyze> db)
 {
+    if (db != cDb) {
+        // The build reads the database it was made for, which may go with the old binding.
+        stopBuilding();
+        m_build.reset();
+        m_buildDb = nullptr;
+    }
     cDb = std::move(db);
     CurrentReportTemplate = std::make_shared<ReportTemplate>();
     LoadTemplatesToPopup();
@@ -145,6 +172,7 @@ void WNDSpyReports::ShowMe(std::shared_ptr<DBAnalyze> db)
 
 void WNDSpyReports::Close()
 {
+    stopBuilding();
     SaveReportTemplates();
     WindowMenuWindow::Close();
 }
@@ -222,8 +250,66 @@ void WNDSpyReports::PushButton2_Action()
 
 void WNDSpyReports::CreateReport()
 {
-    m_page = SpyReport::BuildPage(cDb.get(), sections(), txtStyledText->Text());
+    if (!cDb || cDb->DataBaseFile().isNull()) {
+        stopBuilding();
+        m_page = SpyReport::BuildPage(nullptr, {}, txtStyledText->Text());
+        m_pane.view->LoadPage(m_page, platform::FolderItem());
+        return;
+    }
+    if (!m_build || m_buildDb != cDb.get()) {
+        m_build = std::make_unique<SpyReportBuild>(*cDb);
+        m_buildDb = cDb.get();
+    }
+    lblBuildStatus->setText(QStringLiteral("Building the report\u2026"));
+    buildStatus->show();
+    buildStatus->raise();
+    m_build->start(
+        sections(), txtStyledText->Text(),
+        [this](int done, int total) {
+            lblBuildStatus->setText(QStringLiteral("Building the report: %1 of %2 sections done\u2026").arg(done).arg(total));
+        },
+        [this](const SpyReportBuild::Result &result) {
+            QStringList failures;
+            for (const SpyReportBuild::Failure &failure : result.failures)
+                failures << QStringLiteral("\u201C%1\u201D: %2").arg(failure.title, spyfilters::failureCause(failure.code, failure.message));
+            reportBuilt(result.page, failures, result.uncommitted);
+        });
+}
+
+bool WNDSpyReports::building() const
+{
+    return m_build && m_build->running();
+}
+
+void WNDSpyReports::stopBuilding()
+{
+    if (m_build)
+        m_build->stop();
+    if (buildStatus)
+        buildStatus->hide();
+}
+
+void WNDSpyReports::reportBuilt(const QString &page, const QStringList &failures, const QString &uncommitted)
+{
+    buildStatus->hide();
+    m_page = page;
     m_pane.view->LoadPage(m_page, platform::FolderItem());
+    if ((failures.isEmpty() && uncommitted.isEmpty()) || !cDb || cDb->inHibitMsgBox())
+        return;
+    // One box for the whole page: the failed sections add nothing to it.
+    QStringList explanation;
+    if (!failures.isEmpty())
+        explanation << QStringLiteral("These sections could not be built and are left out of the page:") << failures;
+    if (!uncommitted.isEmpty())
+        explanation << QStringLiteral("The project's latest changes could not be written (%1). They are kept and written "
+                                      "at the next save; the report shows the project without them.")
+                           .arg(uncommitted);
+    const QString message = failures.isEmpty()
+                                ? QStringLiteral("The report was built without the project's latest changes.")
+                            : failures.size() == 1 ? QStringLiteral("A section of the report could not be built.")
+                                                   : QStringLiteral("%1 sections of the report could not be built.").arg(failures.size());
+    platform::Dialogs::messageBox(message, explanation.join(QLatin1Char('\n')), platform::Dialogs::Icon::Caution,
+                                  QStringLiteral("OK"), {}, this);
 }
 
 void WNDSpyReports::UpdateReport()

@@ -14,6 +14,7 @@
 
 class AddRemoveButtons;
 class DBAnalyze;
+class SpyReportBuild;
 class EnhancedCheckbox;
 class MegaListbox;
 class QPushButton;
@@ -30,7 +31,9 @@ Q_DECLARE_METATYPE(ReportTemplatePtr)
 // One shared instance; closing writes the templates to the settings and destroys the window with its
 // sections, style sheet and page. The page is rebuilt only after a section is added or edited with OK,
 // after a template is applied, and after a header or footer box is toggled while the window holds that
-// text.
+// text. It is built off the main thread (SpyReportBuild): the view keeps the last page meanwhile, a status
+// line over it tells how far the build is and Stop (or closing the window) ends it at once; the failed
+// sections are told in one box when it ends.
 class WNDSpyReports final : public WindowMenuWindow
 {
     Q_OBJECT
@@ -49,8 +52,13 @@ public:
     void ShowMe(std::shared_ptr<DBAnalyze> db);
     // Appends a section that is a copy of the filter; no rebuild.
     void AddFilterToList(const FilterDetails &filter);
-    // Builds the page from the sections and the style sheet and loads it into the view.
+    // Starts building the page from the sections and the style sheet, in place of a build still running; the
+    // view loads it once it is built.
     void CreateReport();
+    // Whether a build runs now.
+    bool building() const;
+    // Ends the running build; the view keeps the page it shows.
+    void stopBuilding();
     // Fills the popup: "Custom", a separator, the templates, a separator and the four commands. On a
     // window that is open already, the templates its popup holds are kept (saved ones reach the settings
     // only at close), so the popup always holds one such block.
@@ -89,6 +97,9 @@ public:
     EnhancedCheckbox *chkUseFooter = nullptr;
     TigerButton *TBEditFooter = nullptr;
     SpellCheckEditField *txtStyledText = nullptr;
+    QWidget *buildStatus = nullptr;       // over the view's top while a build runs
+    platform::Label *lblBuildStatus = nullptr;
+    QPushButton *btnStopBuild = nullptr;  // "Stop"
 
     // Handlers, as the controls raise them.
     void AddRemoveButtons1_Add();
@@ -111,6 +122,8 @@ protected:
 
 private:
     void UpdateReport();
+    void reportBuilt(const QString &page, const QStringList &failures, const QString &uncommitted);
+    void placeBuildStatus();
     void SaveReportTemplates();
     void applyTemplate(const ReportTemplatePtr &chosen);
     ReportTemplatePtr templateAt(int row) const;
@@ -121,4 +134,7 @@ private:
     StyledTextPtr reportFooter;
     SpyReportPane m_pane;
     QString m_page;
+    // Builds over cDb's file; made for the database bound at the build, gone before that database.
+    std::unique_ptr<SpyReportBuild> m_build;
+    DBAnalyze *m_buildDb = nullptr;
 };

@@ -5,11 +5,15 @@
 
 #include <db/cDB.h>
 #include <platform/SQLiteDatabase.h>
+#include <platform/SQLitePreparedStatement.h>
+#include <platform/RecordSet.h>
 #include <platform/text.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace {
 
@@ -373,6 +377,77 @@ TEST_F(cDBTest, DiskErrorsAreToldAsWhatTheyAreNotAsAMissingFile)
     EXPECT_TRUE(shown("because the disk is full"));
     EXPECT_FALSE(shown("could not be found"));
     db.setPreventDBWriting(true);
+}
+
+// A commit that meets a full disk makes SQLite roll the transaction back; the changes must stay pending on the
+// connection, whichever way they were made, and be written by the first commit once space is back.
+TEST_F(cDBTest, ChangesPendingAtACommitOnAFullDiskStayPendingAndAreWrittenOnceSpaceReturns)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(cDB &db)> change; // leaves 400 rows in pages, pending
+    };
+    const QString insert = QStringLiteral("INSERT INTO pages (name) VALUES (?)");
+    const QString filler = QString(900, QLatin1Char('p'));
+    const Case cases[] = {
+        {"bound statements", [&](cDB &db) {
+             for (int i = 0; i < 400; ++i)
+                 ASSERT_TRUE(db.SQLExecute(insert, {filler + QString::number(i)}));
+         }},
+        {"a prepared statement", [&](cDB &db) {
+             const std::unique_ptr<platform::SQLitePreparedStatement> statement = db.LinksDb()->Prepare(insert);
+             ASSERT_TRUE(statement);
+             for (int i = 0; i < 400; ++i)
+                 ASSERT_TRUE(statement->SQLExecute({filler + QString::number(i)}));
+         }},
+        {"a savepoint rolled back between", [&](cDB &db) {
+             for (int i = 0; i < 200; ++i)
+                 ASSERT_TRUE(db.SQLExecute(insert, {filler + QString::number(i)}));
+             ASSERT_TRUE(db.SQLExecute(QStringLiteral("SAVEPOINT undone")));
+             ASSERT_TRUE(db.SQLExecute(QStringLiteral("DELETE FROM pages")));
+             ASSERT_TRUE(db.SQLExecute(QStringLiteral("ROLLBACK TO undone; RELEASE undone")));
+             for (int i = 200; i < 400; ++i)
+                 ASSERT_TRUE(db.SQLExecute(insert, {filler + QString::number(i)}));
+         }},
+        {"texts of several statements", [&](cDB &db) {
+             for (int i = 0; i < 400; i += 2)
+                 ASSERT_TRUE(db.SQLExecute(insert + QStringLiteral("; ") + insert,
+                                           {filler + QString::number(i), filler + QString::number(i + 1)}));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk(1024 * 1024);
+        if (!disk.ok())
+            GTEST_SKIP() << disk.why().toStdString();
+        RecordingDB db;
+        db.NewDB(QStringLiteral("project.db"), platform::FolderItem(disk.path()));
+        ASSERT_EQ(db.LastErrorCode(), 0);
+        db.setInHibitMsgBox(true);
+        c.change(db);
+        disk.fillLeaving(0);
+        EXPECT_FALSE(db.CommitDB());
+        EXPECT_EQ(db.LastErrorCode(), 13); // SQLITE_FULL
+        EXPECT_TRUE(db.LinksDb()->InTransaction());
+        std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT count(*), count(DISTINCT name) FROM pages"));
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(rs->IdxField(1).IntegerValue(), 400);
+        EXPECT_EQ(rs->IdxField(2).IntegerValue(), 400);
+        // A second try on the full disk keeps them too.
+        EXPECT_FALSE(db.CommitDB());
+        EXPECT_TRUE(db.LinksDb()->InTransaction());
+
+        ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+        EXPECT_TRUE(db.CommitDB());
+        EXPECT_FALSE(db.LinksDb()->InTransaction());
+        platform::SQLiteDatabase other;
+        other.SetDatabaseFile(disk.filePath(QStringLiteral("project.db")));
+        ASSERT_TRUE(other.Connect());
+        rs = other.SQLSelect(QStringLiteral("SELECT count(*) FROM pages"));
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(rs->IdxField(1).IntegerValue(), 400);
+    }
 }
 
 TEST_F(cDBTest, ClosingAfterTheFileWasDeletedCreatesNoFile)

@@ -3,7 +3,11 @@
 
 #include <spy/reports/SpyReport.h>
 
+#include <platform/RecordSet.h>
 #include <platform/text.h>
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -167,4 +171,36 @@ TEST_F(SpyReportPage, UsersTextsNeverAddMarkup)
                                            "&quot;q&quot; &#39;a&#39; &amp; b");
     EXPECT_EQ(lines.count(escaped), 2); // the title and the value
     EXPECT_EQ(lines.at(3), QStringLiteral("b{} <\\/style><script>alert(1)<\\/script><img src=x onerror=alert(2)> \"q\" 'a' & b"));
+}
+
+// The window puts its page together from tables read on another thread: for the same rows it is the text BuildPage
+// writes, stripes running on across tables, escaping, empty values and sections that add nothing included.
+TEST_F(SpyReportPage, TablesReadElsewhereGiveTheTextBuildPageWrites)
+{
+    const QString hostile = QStringLiteral("</td><b>\"q\" 'a' & b");
+    addUrl({{QStringLiteral("url"), QStringLiteral("http://a.example/")}, {QStringLiteral("title"), hostile}, {QStringLiteral("pageRank"), 5}});
+    addUrl({{QStringLiteral("url"), QStringLiteral("http://b.example/")}, {QStringLiteral("pageRank"), 6}});
+    addUrl({{QStringLiteral("url"), QStringLiteral("http://c.example/")}, {QStringLiteral("pageRank"), 7}});
+    const QList<SpyReport::Section> sections{
+        section(hostile, QStringLiteral("pageRank  > 4"), QStringLiteral("url,title,pageRank")),
+        section(QStringLiteral("None"), QStringLiteral("pageRank  > 100"), QStringLiteral("url")),
+        {QStringLiteral("No condition"), nullptr},
+        section(QStringLiteral("Unknown column"), QStringLiteral("pageRank  > 4"), QStringLiteral("nosuchcolumn")),
+        section(QStringLiteral("Top two"), QStringLiteral("pageRank  > 5"), QStringLiteral("url,country")),
+    };
+    const QDate today(2026, 12, 19);
+    std::vector<SpyReport::Table> tables;
+    for (const SpyReport::Section &s : sections) {
+        tables.emplace_back();
+        if (const std::optional<SpyQuery::Statement> statement = SpyReport::sectionStatement(s, today))
+            if (std::unique_ptr<platform::RecordSet> rs = SpyQuery::run(*m_db, *statement))
+                tables.back() = SpyReport::ReadTable(s.title, *rs);
+    }
+    EXPECT_FALSE(SpyReport::sectionStatement(sections.at(2), today));
+    EXPECT_EQ(tables.at(0).rows, 3);
+    const QString page = SpyReport::PageOf(QStringLiteral("b{} </style>"), tables);
+    EXPECT_EQ(page, SpyReport::BuildPage(m_db.get(), sections, QStringLiteral("b{} </style>"), today));
+    EXPECT_EQ(page.count(QStringLiteral("<h1>")), 2);
+    // The stripe runs on: the second row of the first table (4 cells) and the first of the last (3 cells).
+    EXPECT_EQ(page.count(QStringLiteral("class='row2'")), 4 + 3);
 }

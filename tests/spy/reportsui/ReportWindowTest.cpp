@@ -1,14 +1,19 @@
 // The spy report window driven as a user drives it, over real spy projects, with the static page view.
 #include <tests/spy/SpyProject.h>
 #include <tests/support/ProcessMemory.h>
+#include <tests/support/SmallDisk.h>
 
 #include <spy/reportsui/WNDAskReportName.h>
 #include <spy/reportsui/WNDSpyReports.h>
 #include <spy/reportsui/WNDSummerizer.h>
 
+#include <foundation/PreferenceKeys.h>
 #include <foundation/RuntimeExceptionPlus.h>
 #include <foundation/TransportManager.h>
 #include <foundation/TransportableString.h>
+#include <platform/MainThread.h>
+#include <platform/SQLiteDatabase.h>
+#include <platform/ui/Label.h>
 #include <platform/ui/Listbox.h>
 #include <platform/text.h>
 #include <spy/filtersui/WNDFilterWindow.h>
@@ -20,11 +25,18 @@
 #include <ui/TigerButton.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +76,32 @@ void answerEditor(const QString &name, const QString &value, bool ok = true)
     });
 }
 
+// The processes this one started to run SQL read from a file, zombies included.
+QList<pid_t> queryProcesses()
+{
+    QList<pid_t> found;
+    for (const QFileInfo &entry : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(entry.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (text.contains("(orvanta-query)") && fields.size() > 1 && fields[1].toLongLong() == ::getpid())
+            found << pid_t(entry.fileName().toLongLong());
+    }
+    return found;
+}
+
+// A condition whose one long row runs a straight line of calls, far past any time limit of a test.
+QString straightRun(int terms)
+{
+    QStringList calls;
+    for (int i = 0; i < terms; ++i)
+        calls << QStringLiteral("instr(title, 'z' || substr(url, 1, 0)) = 0");
+    return calls.join(QStringLiteral(" AND "));
+}
+
 class ReportWindowTest : public SpyProject
 {
 protected:
@@ -94,7 +132,16 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         return *window;
     }
-    static void pressAdd(WNDSpyReports &w) { QTest::mouseClick(w.AddRemoveButtons1, Qt::LeftButton, {}, QPoint(10, 10)); }
+    // Waits for the page the window builds off the main thread.
+    static void built(WNDSpyReports &w)
+    {
+        EXPECT_TRUE(platform::waitUntil([&w] { return !w.building(); }, QDeadlineTimer(120000)));
+    }
+    static void pressAdd(WNDSpyReports &w)
+    {
+        QTest::mouseClick(w.AddRemoveButtons1, Qt::LeftButton, {}, QPoint(10, 10));
+        built(w);
+    }
     static void pressRemove(WNDSpyReports &w) { QTest::mouseClick(w.AddRemoveButtons1, Qt::LeftButton, {}, QPoint(33, 10)); }
     static QPoint rowPoint(WNDSpyReports &w, int row)
     {
@@ -187,6 +234,7 @@ TEST_F(ReportWindowTest, EditingASectionRenamesItsRowAndHeadingAndADoubleClickBe
     });
     QTest::mouseClick(w.LSTFilters->viewport(), Qt::LeftButton, {}, rowPoint(w, 0));
     QTest::mouseDClick(w.LSTFilters->viewport(), Qt::LeftButton, {}, rowPoint(w, 0));
+    built(w);
     EXPECT_EQ(titles(w), QStringList{QStringLiteral("Only B")});
     EXPECT_EQ(headings(w.pageSource(), QStringLiteral("Only B")), 1);
     EXPECT_FALSE(w.pageSource().contains(QStringLiteral("http://a.example/")));
@@ -231,6 +279,7 @@ TEST_F(ReportWindowTest, ADragReordersTheSectionsForTheNextRebuild)
     EXPECT_EQ(w.pageSource(), before);
     EXPECT_LT(w.pageSource().indexOf(QStringLiteral("a.example")), w.pageSource().indexOf(QStringLiteral("b.example")));
     w.CreateReport();
+    built(w);
     EXPECT_GT(w.pageSource().indexOf(QStringLiteral("a.example")), w.pageSource().indexOf(QStringLiteral("b.example")));
 }
 
@@ -310,6 +359,7 @@ TEST_F(ReportWindowTest, TemplatesAreAppliedByTheirRowEvenWhenNamedLikeACommand)
     answerEditor(QStringLiteral("Dropped"), QStringLiteral("example"));
     pressAdd(w);
     w.chooseTemplateRow(2);
+    built(w);
     EXPECT_EQ(titles(w), (QStringList{QStringLiteral("a.example"), QStringLiteral("b.example")}));
     EXPECT_EQ(w.CurrentReportTemplate, save);
     EXPECT_TRUE(w.chkUseHeader->Value());
@@ -323,6 +373,7 @@ TEST_F(ReportWindowTest, TemplatesAreAppliedByTheirRowEvenWhenNamedLikeACommand)
     // The header box rebuilds the page while a header is held.
     w.txtStyledText->setText(QStringLiteral("h1 {color: red;}"));
     QTest::mouseClick(w.chkUseHeader, Qt::LeftButton);
+    built(w);
     EXPECT_TRUE(w.pageSource().contains(QStringLiteral("color: red")));
 
     w.chooseTemplateRow(3); // "Delete", the template
@@ -449,6 +500,7 @@ TEST_F(ReportWindowTest, AHungrySectionBuiltWithAChangePendingTakesNoMemoryOfThe
     testsupport::resetPeakMemory();
     const qint64 before = testsupport::statusKb("VmRSS:");
     w.chooseTemplateRow(2);
+    built(w);
     EXPECT_EQ(titles(w), (QStringList{QStringLiteral("a.example"), QStringLiteral("Copies")}));
     EXPECT_TRUE(w.pageSource().contains(QStringLiteral("http://a.example/pending"))) << "the pending change was committed first";
     EXPECT_EQ(headings(w.pageSource(), QStringLiteral("Copies")), 0);
@@ -483,6 +535,7 @@ TEST_F(ReportWindowTest, ASectionThatIsNotOneExpressionIsRefusedInWordsAndColumn
     testsupport::resetPeakMemory();
     const qint64 before = testsupport::statusKb("VmRSS:");
     w.chooseTemplateRow(2);
+    built(w);
     ASSERT_EQ(titles(w), (QStringList{QStringLiteral("a.example"), QStringLiteral("Added"), QStringLiteral("Nothing shown"),
                                       QStringLiteral("Once")}));
     const QString page = w.pageSource();
@@ -505,4 +558,126 @@ TEST_F(ReportWindowTest, ASectionThatIsNotOneExpressionIsRefusedInWordsAndColumn
     EXPECT_TRUE(all.contains(QStringLiteral("Its condition is not one expression: it closes a parenthesis it did not open.")))
         << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("Its column list names no column of the links table."))) << all.toStdString();
+}
+
+// Three sections whose one row each works far past the time limit: the window goes on answering (a timer fires, a
+// key is typed) while they run, and Stop or the close box ends the build at once, its process with it.
+TEST_F(ReportWindowTest, ThreeSlowSectionsLeaveTheWindowAnsweringAndStopOrTheCloseBoxEndsThemAtOnce)
+{
+    addUrl({{QStringLiteral("url"), QStringLiteral("http://long.example/")}, {QStringLiteral("title"), QString(16000000, QLatin1Char('t'))}});
+    ASSERT_TRUE(m_db->CommitDB());
+    const ReportTemplatePtr slow = storedTemplate(QStringLiteral("Slow"), {});
+    for (const char *title : {"First", "Second", "Third"})
+        slow->AddFilter(std::make_shared<FilterDetails>(QString::fromLatin1(title), true, QStringList{QStringLiteral("url")},
+                                                        straightRun(900)));
+    ReportTemplates::Save({slow});
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "the close box" : "Stop");
+        WNDSpyReports &w = open(projectA);
+        QElapsedTimer clock;
+        clock.start();
+        w.chooseTemplateRow(2);
+        EXPECT_LT(clock.elapsed(), 2000) << "the sections ran on the main thread";
+        ASSERT_TRUE(w.building());
+        EXPECT_TRUE(w.buildStatus->isVisible());
+        EXPECT_TRUE(w.lblBuildStatus->text().startsWith(QStringLiteral("Building the report")));
+        EXPECT_TRUE(platform::waitUntil([] { return queryProcesses().size() == 1; }, QDeadlineTimer(30000)));
+
+        clock.restart();
+        bool fired = false;
+        QTimer::singleShot(20, &w, [&fired] { fired = true; });
+        EXPECT_TRUE(platform::waitUntil([&fired] { return fired; }, QDeadlineTimer(30000)));
+        EXPECT_LT(clock.elapsed(), 2000);
+        QTest::keyClicks(w.txtStyledText, QStringLiteral("typed"));
+        EXPECT_TRUE(w.txtStyledText->Text().contains(QStringLiteral("typed")));
+        ASSERT_TRUE(w.building());
+
+        clock.restart();
+        if (closeBox) {
+            w.close();
+            EXPECT_FALSE(WNDSpyReports::hasInstance());
+        } else {
+            QTest::mouseClick(w.btnStopBuild, Qt::LeftButton);
+            EXPECT_FALSE(w.building());
+            EXPECT_FALSE(w.buildStatus->isVisible());
+            EXPECT_TRUE(w.pageSource().isEmpty()); // the page shown before stays
+        }
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_TRUE(queryProcesses().isEmpty());
+        EXPECT_TRUE(m_asked.empty()) << "a stop is no failure";
+        if (!closeBox)
+            w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Sections that fail each in their own way, among one that works: one box names every failed one with its cause,
+// and the page holds the working one.
+TEST_F(ReportWindowTest, EveryFailedSectionIsToldInOneBoxAndTheOthersMakeThePage)
+{
+    addUrl({{QStringLiteral("url"), QStringLiteral("http://long.example/")}, {QStringLiteral("title"), QString(16000000, QLatin1Char('t'))}});
+    ASSERT_TRUE(m_db->CommitDB());
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 1000);
+    const ReportTemplatePtr mixed = storedTemplate(QStringLiteral("Mixed"), {QStringLiteral("a.example")});
+    const std::pair<const char *, QString> failing[] = {
+        {"Unreadable", QStringLiteral("url LIKE")},
+        {"No such column", QStringLiteral("nosuchcolumn > 1")},
+        {"Past its limit", straightRun(900)},
+    };
+    for (const auto &[title, sql] : failing)
+        mixed->AddFilter(std::make_shared<FilterDetails>(QString::fromLatin1(title), true, QStringList{QStringLiteral("url")}, sql));
+    ReportTemplates::Save({mixed});
+    WNDSpyReports &w = open(projectA);
+    w.chooseTemplateRow(2);
+    built(w);
+    EXPECT_EQ(headings(w.pageSource(), QStringLiteral("a.example")), 1);
+    EXPECT_EQ(w.pageSource().count(QStringLiteral("<h1>")), 1);
+    ASSERT_EQ(m_asked.size(), 1u);
+    const platform::Dialogs::Request &box = m_asked.front();
+    EXPECT_EQ(box.message, QStringLiteral("3 sections of the report could not be built."));
+    for (const auto &[title, sql] : failing)
+        EXPECT_TRUE(box.explanation.contains(QStringLiteral("\u201C%1\u201D: ").arg(QString::fromLatin1(title)))) << box.explanation.toStdString();
+    EXPECT_TRUE(box.explanation.contains(QStringLiteral("nosuchcolumn"))) << box.explanation.toStdString();
+    EXPECT_FALSE(w.building());
+}
+
+// A report asked for while changes wait on a full disk: the commit before it fails, the changes stay pending, the page
+// shows the file without them and the one box says so; once space is back the next commit writes them all.
+TEST_F(ReportWindowTest, AReportOnAFullDiskKeepsThePendingChangesAndSaysItWasBuiltWithoutThem)
+{
+    SmallDisk disk(2 * 1024 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    auto project = std::make_shared<DBAnalyze>();
+    project->NewDB(QStringLiteral("full.orvp"), platform::FolderItem(disk.path()));
+    ASSERT_EQ(project->LastErrorCode(), 0);
+    ASSERT_TRUE(project->SQLExecute(QStringLiteral("INSERT INTO urls (url) VALUES ('http://saved.example/')")));
+    ASSERT_TRUE(project->CommitDB());
+    for (int i = 0; i < 400; ++i)
+        ASSERT_TRUE(project->SQLExecute(QStringLiteral("INSERT INTO urls (url, title) VALUES (?, ?)"),
+                                        {QStringLiteral("http://pending.example/%1").arg(i), QString(600, QLatin1Char('p'))}));
+    disk.fillLeaving(0);
+
+    WNDSpyReports &w = open(project);
+    w.AddFilterToList(FilterDetails(QStringLiteral("All"), true, {QStringLiteral("url")}, QStringLiteral("url  LIKE '%example%'")));
+    w.CreateReport();
+    built(w);
+    EXPECT_TRUE(w.pageSource().contains(QStringLiteral("http://saved.example/")));
+    EXPECT_FALSE(w.pageSource().contains(QStringLiteral("http://pending.example/")));
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked.front().message, QStringLiteral("The report was built without the project's latest changes."));
+    EXPECT_TRUE(m_asked.front().explanation.contains(QStringLiteral("disk is full"))) << m_asked.front().explanation.toStdString();
+    EXPECT_TRUE(project->LinksDb()->InTransaction());
+    w.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+    EXPECT_TRUE(project->CommitDB());
+    platform::SQLiteDatabase other;
+    other.SetDatabaseFile(disk.filePath(QStringLiteral("full.orvp")));
+    ASSERT_TRUE(other.Connect());
+    const std::unique_ptr<platform::RecordSet> rs
+        = other.SQLSelect(QStringLiteral("SELECT count(*) FROM urls WHERE url LIKE 'http://pending.example/%'"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).IntegerValue(), 400);
 }
