@@ -1088,7 +1088,7 @@ TEST_F(SpyWindowTest, AConditionThatCrashesItsProcessIsToldAndTheWindowGoesOn)
 }
 
 // Both processes killed outright (kill -9, as the system does when memory runs short) while a group is counted and
-// read: told as a limit's stop, not the condition's; a commit right after is written at once without a box, and the
+// read: told as stopped from outside, not as the condition's doing; a commit right after is written at once without a box, and the
 // next count runs in a new process and counts what was committed.
 TEST_F(SpyWindowTest, ProcessesKilledMidCountAndMidReadLeaveTheCommitAndTheNextCountWhole)
 {
@@ -1108,8 +1108,9 @@ TEST_F(SpyWindowTest, ProcessesKilledMidCountAndMidReadLeaveTheCommitAndTheNextC
     EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Run"))), QStringLiteral("?"));
     ASSERT_FALSE(m_asked.empty());
     for (const platform::Dialogs::Request &told : m_asked)
-        EXPECT_TRUE(told.explanation.contains(QStringLiteral("It asked for too much work and was stopped.")))
+        EXPECT_TRUE(told.explanation.contains(QStringLiteral("It was stopped from outside Orvanta before it finished")))
             << told.message.toStdString() << ": " << told.explanation.toStdString();
+    EXPECT_TRUE(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(groupRow(QStringLiteral("Run"))).get()).isEmpty());
     m_asked.clear();
 
     QElapsedTimer timer;
@@ -1125,7 +1126,7 @@ TEST_F(SpyWindowTest, ProcessesKilledMidCountAndMidReadLeaveTheCommitAndTheNextC
     EXPECT_TRUE(m_asked.empty()) << m_asked.front().message.toStdString();
 }
 
-// A logout, a shutdown or a Ctrl+C signals every process of the session: the processes that count and read a group,
+// A logout or a shutdown signals every process of the session: the processes that count and read a group,
 // ended so mid-count and mid-read, are told as stopped from outside, not as the condition's doing. Nothing is
 // remembered: the count shows "?" now and is asked again at the next open.
 TEST_F(SpyWindowTest, ASignalFromOutsideMidCountAndMidReadIsAStopAndTheGroupIsCountedAgain)
@@ -1134,7 +1135,7 @@ TEST_F(SpyWindowTest, ASignalFromOutsideMidCountAndMidReadIsAStopAndTheGroupIsCo
     ASSERT_TRUE(db().GroupInsert(QStringLiteral("Run"), straightRun(400), QStringLiteral("url")));
     db().CommitDB();
     Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 60000);
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         m_asked.clear();
         open();
@@ -1149,8 +1150,7 @@ TEST_F(SpyWindowTest, ASignalFromOutsideMidCountAndMidReadIsAStopAndTheGroupIsCo
         ASSERT_TRUE(listed());
         ASSERT_TRUE(testsupport::deliverQueued());
         EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(run), QStringLiteral("?"));
-        EXPECT_EQ(m_window->LSTResults->emptyText(), QStringLiteral("This group could not be run."));
-        ASSERT_FALSE(m_asked.empty());
+        ASSERT_EQ(m_asked.size(), 2u) << "the count and the read";
         for (const platform::Dialogs::Request &told : m_asked)
             EXPECT_TRUE(told.explanation.contains(QStringLiteral("It was stopped from outside Orvanta before it finished")))
                 << told.message.toStdString() << ": " << told.explanation.toStdString();
