@@ -2,7 +2,8 @@
 // groups, against the sqlite3 command running the very statements our side ran.
 //
 // Fair comparison: an untimed pass of each case records the statements SQLite ran for it (bound
-// values written in, bench/Comparison.h); the sqlite3 command then runs that script on the same
+// values written in, bench/Comparison.h), in this process and, for a smart group's condition, in the
+// query process (the statements the case built for it); the sqlite3 command then runs that script on the same
 // file (output to /dev/null). Our side is timed doing the whole job the user waits for: the query,
 // filling the list and sorting it (analyses), or the first paint of the groups list with its 41
 // counts (badges). Three rounds in turn, medians compared. The repaint case divides one full repaint
