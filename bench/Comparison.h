@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantList>
 
 #include <sqlite3.h>
 
@@ -124,6 +126,7 @@ public:
         const std::lock_guard<std::mutex> guard(m_mutex);
         m_script.clear();
         m_count = 0;
+        m_elsewhere = 0;
         m_recorded.clear();
         m_recordedOrder.clear();
         m_on = true;
@@ -135,6 +138,40 @@ public:
     }
     const QByteArray &script() const { return m_script; }
     qint64 count() const { return m_count; }
+    // A statement the recording's work handed to a process of its own (SQL read from a file runs in the query
+    // process), where the trace does not reach: written into the script as the sqlite3 command runs it, its bound
+    // values in (expanded over the file, opened read-only). False when it does not prepare there.
+    bool addRunElsewhere(const QString &file, const QString &sql, const QVariantList &binds)
+    {
+        sqlite3 *raw = nullptr;
+        const int opened = sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *prepared = nullptr;
+        bool ok = opened == SQLITE_OK && sqlite3_prepare_v2(raw, sql.toUtf8().constData(), -1, &prepared, nullptr) == SQLITE_OK;
+        for (int b = 0; ok && b < binds.size(); ++b) {
+            const QVariant &value = binds.at(b);
+            if (value.isNull())
+                sqlite3_bind_null(prepared, b + 1);
+            else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Bool)
+                sqlite3_bind_int64(prepared, b + 1, value.toLongLong());
+            else if (value.typeId() == QMetaType::Double)
+                sqlite3_bind_double(prepared, b + 1, value.toDouble());
+            else
+                sqlite3_bind_text(prepared, b + 1, value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        }
+        char *expanded = ok ? sqlite3_expanded_sql(prepared) : nullptr;
+        if (expanded) {
+            const std::lock_guard<std::mutex> guard(m_mutex);
+            m_script += QByteArray(expanded) + ";\n";
+            ++m_elsewhere;
+        }
+        ok = ok && expanded;
+        sqlite3_free(expanded);
+        sqlite3_finalize(prepared);
+        sqlite3_close(raw);
+        return ok;
+    }
+    // How many of the script's statements ran elsewhere (addRunElsewhere), since start().
+    qint64 countElsewhere() const { return m_elsewhere; }
     bool save(const QString &path) const
     {
         QFile out(path);
@@ -205,6 +242,7 @@ private:
     std::set<sqlite3 *> m_recorded;             // the connections that ran statements in the recording
     std::vector<sqlite3 *> m_recordedOrder;
     qint64 m_count = 0;
+    qint64 m_elsewhere = 0;
     bool m_on = false;
     bool m_installed = false;
 };

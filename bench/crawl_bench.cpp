@@ -13,6 +13,7 @@
 #include "Comparison.h"
 
 #include <acquire/CrawlView.h>
+#include <acquire/DownloadFolder.h>
 #include <acquire/SiteCrawl.h>
 #include <foundation/PreferenceKeys.h>
 #include <foundation/Preferences.h>
@@ -54,6 +55,14 @@ QStringList filesBelow(const QString &root)
     while (it.hasNext())
         out << QDir(root).relativeFilePath(it.next());
     out.sort();
+    return out;
+}
+
+// The site's files our crawl fetched: the mark the download leaves at the folder's top is none of them.
+QStringList fetchedFiles(const QString &site)
+{
+    QStringList out = filesBelow(site);
+    out.removeAll(QString::fromLatin1(DownloadFolder::kMarkName));
     return out;
 }
 
@@ -315,7 +324,7 @@ int main(int argc, char **argv)
         for (int round = 0; round < rounds; ++round) {
             const QString base = work.path() + QStringLiteral("/round%1").arg(round);
             crawlTimes.push_back(crawlOnce(nginx.url(), base + QStringLiteral("/ours"), site));
-            ourFiles = filesBelow(site);
+            ourFiles = fetchedFiles(site);
             if (oursOnly) {
                 std::printf("crawl: %.2f s (%.2f s of processor time, %.2f s on the main thread), %lld files\n",
                             crawlTimes.back(), s_lastCpu, s_lastMain, qsizetype(ourFiles.size()));
@@ -362,7 +371,7 @@ int main(int argc, char **argv)
         for (int round = 0; round < rounds; ++round) {
             const QString base = work.path() + QStringLiteral("/g%1-%2").arg(pages).arg(round);
             t.push_back(crawlOnce(nginx.url(), base, site));
-            fetched = int(filesBelow(site).size());
+            fetched = int(fetchedFiles(site).size());
             QDir(base).removeRecursively();
         }
         times.push_back(median(t));

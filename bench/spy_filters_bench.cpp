@@ -2,7 +2,8 @@
 // groups, against the sqlite3 command running the very statements our side ran.
 //
 // Fair comparison: an untimed pass of each case records the statements SQLite ran for it (bound
-// values written in, bench/Comparison.h); the sqlite3 command then runs that script on the same
+// values written in, bench/Comparison.h), in this process and, for a smart group's condition, in the
+// query process (the statements the case built for it); the sqlite3 command then runs that script on the same
 // file (output to /dev/null). Our side is timed doing the whole job the user waits for: the query,
 // filling the list and sorting it (analyses), or the first paint of the groups list with its 41
 // counts (badges). Three rounds in turn, medians compared. The repaint case divides one full repaint
@@ -28,6 +29,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,9 @@ int urlCount()
     const int n = qEnvironmentVariableIntValue("ORVANTA_BENCH_URLS", &ok);
     return ok && n > 0 ? n : 100000;
 }
+
+// The statements a case's work hands to the query process.
+using Statements = std::function<std::vector<SpyQuery::Statement>()>;
 
 struct Project
 {
@@ -77,15 +82,22 @@ struct Project
         return db->LastErrorCode() == 0;
     }
 
-    // Records what `work` makes SQLite run, as a script for the sqlite3 command.
-    QString record(const char *name, const std::function<void()> &work)
+    // Records what `work` makes SQLite run, as a script for the sqlite3 command: what this process ran, then the
+    // statements it handed to the query process (`elsewhere`: those the work built that carry a stored condition).
+    QString record(const char *name, const std::function<void()> &work, const Statements &elsewhere)
     {
-        bench::StatementRecorder::instance().start();
+        bench::StatementRecorder &recorder = bench::StatementRecorder::instance();
+        recorder.start();
         work();
-        bench::StatementRecorder::instance().stop();
+        recorder.stop();
+        if (elsewhere)
+            for (const SpyQuery::Statement &statement : elsewhere())
+                if (statement.stored && statement.runnable && !recorder.addRunElsewhere(file, statement.sql, statement.binds))
+                    qFatal("a statement of the query process does not prepare");
         const QString script = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".sql"));
-        bench::StatementRecorder::instance().save(script);
-        std::printf("%s: %lld statements recorded\n", name, static_cast<long long>(bench::StatementRecorder::instance().count()));
+        recorder.save(script);
+        std::printf("%s: %lld statements recorded here, %lld in the query process\n", name,
+                    static_cast<long long>(recorder.count()), static_cast<long long>(recorder.countElsewhere()));
         return script;
     }
 
@@ -95,9 +107,9 @@ struct Project
     }
 };
 
-void compare(Project &p, const char *name, double limit, const std::function<void()> &work)
+void compare(Project &p, const char *name, double limit, const std::function<void()> &work, const Statements &elsewhere = {})
 {
-    const QString script = p.record(name, work);
+    const QString script = p.record(name, work, elsewhere);
     const bench::Medians m = bench::interleaved(name, kRounds, [&] { return bench::timeHere(work); },
                                                 [&] { return p.peer(script); });
     bench::printRatio(name, m.ours, m.peer);
@@ -130,24 +142,36 @@ int main(int argc, char **argv)
 
     FilterDetails smart(QStringLiteral("Smart"), true, {QStringLiteral("url")},
                         QStringLiteral("title  LIKE '%garden%' OR pageRank  > 4"));
-    compare(p, "analyze_smart_search", 1.5, [&] {
+    auto smartSearch = [&smart] {
         SpyQuery query(&smart);
         spyfilters::FilterCriteria search{{{QStringLiteral("url"), spyfilters::Kind::String, spyfilters::op::Contains,
                                             QStringLiteral("site1")}},
                                           true};
         query.narrow(search);
-        list.Analyze(QStringLiteral("Anchor Text"), query);
-    });
+        return query;
+    };
+    compare(
+        p, "analyze_smart_search", 1.5, [&] { list.Analyze(QStringLiteral("Anchor Text"), smartSearch()); },
+        [&] { return std::vector{list.AnalysisStatement(QStringLiteral("Anchor Text"), smartSearch())}; });
 
-    compare(p, "group_badges", 1.2, [&] {
-        cLibraryListbox groups;
-        groups.resize(220, 41 * 22);
-        groups.onGetDb = [&p] { return p.db.get(); };
-        groups.show();
-        // The opening asks for every row's count, counted off the main thread; the paint shows them.
-        platform::waitUntil([&groups] { return !groups.CountsPending(); });
-        groups.viewport()->grab();
-    });
+    compare(
+        p, "group_badges", 1.2,
+        [&] {
+            cLibraryListbox groups;
+            groups.resize(220, 41 * 22);
+            groups.onGetDb = [&p] { return p.db.get(); };
+            groups.show();
+            // The opening asks for every row's count, counted off the main thread; the paint shows them.
+            platform::waitUntil([&groups] { return !groups.CountsPending(); });
+            groups.viewport()->grab();
+        },
+        [&] {
+            // Each smart group's count, as the list asks for it.
+            std::vector<SpyQuery::Statement> counts;
+            for (const FilterDetails &group : p.db->GroupLoadGroups())
+                counts.push_back(SpyQuery(&group).count());
+            return counts;
+        });
 
     list.Analyze(QStringLiteral("Anchor Text"), SpyQuery(nullptr));
     std::vector<double> frames;

@@ -31,7 +31,6 @@
 #include <QTemporaryDir>
 
 #include <libxml/parser.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <memory>
@@ -73,37 +72,17 @@ void reportBuild(const QTemporaryDir &dir)
     bench::StatementRecorder::instance().stop();
     // The sections run in the query process, where the recorder does not reach: their statements are written out
     // here, their bound values in, after what the recorder saw of this process.
-    QByteArray replay = bench::StatementRecorder::instance().script();
-    {
-        sqlite3 *raw = nullptr;
-        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-        for (const SpyReport::Section &section : sections) {
-            const SpyQuery::Statement statement = SpyQuery(section.filter.get()).section(section.filter->myColumns);
-            sqlite3_stmt *prepared = nullptr;
-            if (sqlite3_prepare_v2(raw, statement.sql.toUtf8().constData(), -1, &prepared, nullptr) != SQLITE_OK)
-                qFatal("a section's statement does not prepare");
-            for (int b = 0; b < statement.binds.size(); ++b) {
-                const QVariant &value = statement.binds.at(b);
-                if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-                    sqlite3_bind_int64(prepared, b + 1, value.toLongLong());
-                else
-                    sqlite3_bind_text(prepared, b + 1, value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
-            }
-            char *expanded = sqlite3_expanded_sql(prepared);
-            replay += QByteArray(expanded) + ";\n";
-            sqlite3_free(expanded);
-            sqlite3_finalize(prepared);
-        }
-        sqlite3_close(raw);
+    for (const SpyReport::Section &section : sections) {
+        const SpyQuery::Statement statement = SpyQuery(section.filter.get()).section(section.filter->myColumns);
+        if (!bench::StatementRecorder::instance().addRunElsewhere(file, statement.sql, statement.binds))
+            qFatal("a section's statement does not prepare");
     }
     const QString script = dir.filePath(QStringLiteral("report.sql"));
-    {
-        QFile out(script);
-        if (!out.open(QIODevice::WriteOnly) || out.write(replay) != replay.size())
-            qFatal("could not write the replay");
-    }
+    if (!bench::StatementRecorder::instance().save(script))
+        qFatal("could not write the replay");
     std::printf("report_build: %lld statements recorded here, %lld sections in the query process, page %lld bytes\n",
-                static_cast<long long>(bench::StatementRecorder::instance().count()), static_cast<long long>(sections.size()),
+                static_cast<long long>(bench::StatementRecorder::instance().count()),
+                static_cast<long long>(bench::StatementRecorder::instance().countElsewhere()),
                 static_cast<long long>(page.toUtf8().size()));
 
     const bench::Medians m = bench::interleaved("report_build", kRounds, [&] { return bench::timeHere(build); }, [&] {

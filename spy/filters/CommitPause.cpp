@@ -43,9 +43,8 @@ bool CommitPause::givenUp(qint64 timeLimitMs, std::chrono::steady_clock::time_po
 {
     if (timeLimitMs <= 0 || std::chrono::steady_clock::now() - begun < std::chrono::milliseconds(timeLimitMs))
         return false;
-    code = SQLITE_INTERRUPT;
-    message = QStringLiteral("The query was stopped after %1 ms, the time limit for SQL read from a file, as the "
-                             "project's changes kept it from finishing")
-                  .arg(timeLimitMs);
+    // Busy with the project's commits, not stopped at a limit nor by its condition: nothing to remember.
+    code = SQLITE_BUSY;
+    message = QStringLiteral("%1 for %2 ms, the time limit for SQL read from a file").arg(kChangesKeptOn).arg(timeLimitMs);
     return true;
 }

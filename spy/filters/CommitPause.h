@@ -13,6 +13,9 @@
 class CommitPause
 {
 public:
+    // How the message of a statement given up for commits begins.
+    static constexpr QLatin1String kChangesKeptOn{"The project's changes kept the query from finishing"};
+
     // Stops the running statement through interrupt() and returns once it has ended (or after a second, when the
     // commit's busy time-out waits for a statement slow to stop); no statement begins until resume().
     void pause(const std::function<void()> &interrupt);
@@ -26,8 +29,9 @@ public:
     void reset() { m_stopped = false; }
 
     // Whether a statement that commits have stopped again and again since it first began has waited past its time
-    // limit (ms; 0: none, and it never gives up): it then ends as its limit ends it, with code and message set so.
-    // It arrives within about its own time and its limit, however the commits come.
+    // limit (ms; 0: none, and it never gives up): it then ends with code SQLITE_BUSY and a message that begins
+    // kChangesKeptOn, neither a limit's stop nor the condition's failure, so it is asked again later. It arrives
+    // within about its own time and its limit, however the commits come.
     static bool givenUp(qint64 timeLimitMs, std::chrono::steady_clock::time_point begun, int &code, QString &message);
 
 private:

@@ -167,7 +167,7 @@ void GroupCountRun::Run()
             if (paused || (!outcome.ok && m_commitPause.stoppedStatement())) {
                 // Stopped for a commit, which has ended by now (it held the lock): counted again from the start,
                 // unless asked for again or dropped since. Commits that keep coming for longer than its time limit
-                // end it as the limit does, so that it is told ("?") and counted again later.
+                // give it up, so that it is told ("?") and counted again later.
                 const auto asked = m_asked.constFind(job.key);
                 if (asked == m_asked.constEnd() || *asked != job.id)
                     continue;

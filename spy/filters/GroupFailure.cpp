@@ -1,5 +1,6 @@
 #include "GroupFailure.h"
 
+#include "CommitPause.h"
 #include "ConditionShape.h"
 
 #include <sqlite3.h>
@@ -16,6 +17,9 @@ QString sentence(const QString &message)
         text += QLatin1Char('.');
     return text;
 }
+
+// The process's own words for an end that a signal from outside brought.
+const QLatin1String kEndedFromOutside("The process for SQL read from a file was ended from outside");
 
 } // namespace
 
@@ -67,9 +71,15 @@ QString failureCause(int code, const QString &message)
         // The stand-in names the limit it stopped at ("The query was stopped after 10000 ms, ...").
         if (told.startsWith(QLatin1String("The query was stopped")))
             return QStringLiteral("It asked for too much work and was stopped. ") + told;
-        return QStringLiteral("It asked for too much work and was stopped.");
+        // A signal from outside (a logout, a shutdown, another program) ended its process: no fault of the condition.
+        if (told.startsWith(kEndedFromOutside))
+            return QStringLiteral("It was stopped from outside Orvanta before it finished, and runs again next time. ")
+                   + told;
+        return QStringLiteral("It was stopped before it finished, and runs again next time.");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+        if (told.startsWith(CommitPause::kChangesKeptOn))
+            return QStringLiteral("The project's changes kept it from finishing, and it runs again next time. ") + told;
         return QStringLiteral("The project file was busy with another change. Try again in a moment.");
     default:
         break;

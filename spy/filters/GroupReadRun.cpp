@@ -201,7 +201,7 @@ void GroupReadRun::Run()
             if (paused || (!outcome.ok && m_commitPause.stoppedStatement())) {
                 // Stopped for a commit, which has ended by now unless it waits out its busy time-out: read again
                 // from the start, unless asked for again or dropped since. Commits that keep coming for longer than
-                // its time limit end it as the limit does.
+                // its time limit give it up, to be read again at the next asking.
                 const auto asked = m_asked.constFind(job.key);
                 if (asked == m_asked.constEnd() || *asked != job.id || job.dropped->load())
                     continue;

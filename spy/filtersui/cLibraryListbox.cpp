@@ -12,6 +12,7 @@
 #include <platform/Dialogs.h>
 #include <platform/RecordSet.h>
 #include <platform/ui/TextField.h>
+#include <platform/ui/Window.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -395,6 +396,9 @@ void cLibraryListbox::loadFailures()
 
 void cLibraryListbox::rememberFailure(const FilterDetails &group, int code, const QString &message, qint64 timeLimit)
 {
+    // The application's quit ends the runs as a stop does: whatever comes back meanwhile says nothing of the group.
+    if (platform::Window::quittingWithoutAsking() || platform::Window::quitAgreed())
+        return;
     std::optional<qint64> limit;
     if (spyfilters::isLimitFailure(code, message))
         limit = timeLimit;

@@ -126,7 +126,8 @@ private:
     void tellFailedCounts();
     // The failures of smart groups, kept in the project's options as long as the condition is the group's.
     void loadFailures();
-    // Remembers a failure of the condition's own (SQLite's code), or a stop at the limit; nothing for another.
+    // Remembers a failure of the condition's own (SQLite's code), or a stop at the limit; nothing for another, nor
+    // once the application quits.
     void rememberFailure(const FilterDetails &group, int code, const QString &message, qint64 timeLimit);
     void forgetFailure(qint64 id);
     const Failure *failureOf(const FilterDetails *group) const;

@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <chrono>
+
 #include <sqlite3.h>
 
 namespace {
@@ -91,6 +93,42 @@ TEST_F(GroupCountRunTest, CountsArriveOnTheMainThreadAndFailuresCarryTheirCause)
     // A stop the program asked for is neither.
     EXPECT_FALSE(spyfilters::isConditionFailure(SQLITE_INTERRUPT));
     EXPECT_FALSE(spyfilters::isLimitFailure(SQLITE_INTERRUPT, QStringLiteral("interrupted")));
+}
+
+// Ends that are neither the condition's nor a limit's: a signal from outside (a logout, a shutdown) that ended the
+// process, and commits that kept the statement from finishing. Each is told in its own words and is not taken for the
+// condition's failure or a limit's stop, so that it is asked again.
+TEST_F(GroupCountRunTest, AnEndFromOutsideOrByCommitsIsNeitherTheConditionsNorALimits)
+{
+    int givenUpCode = 0;
+    QString givenUp;
+    ASSERT_TRUE(CommitPause::givenUp(1, std::chrono::steady_clock::now() - std::chrono::seconds(1), givenUpCode, givenUp));
+    EXPECT_FALSE(CommitPause::givenUp(60000, std::chrono::steady_clock::now(), givenUpCode, givenUp));
+    struct Case
+    {
+        int code;
+        QString message;
+        const char *cause;
+    };
+    const Case cases[] = {
+        {SQLITE_INTERRUPT, QStringLiteral("The process for SQL read from a file was ended from outside (signal 15: Terminated)"),
+         "It was stopped from outside Orvanta before it finished, and runs again next time. The process for SQL read from a "
+         "file was ended from outside (signal 15: Terminated)."},
+        {SQLITE_INTERRUPT, QStringLiteral("The process for SQL read from a file was ended from outside (signal 1: Hangup)"),
+         "It was stopped from outside Orvanta before it finished"},
+        {givenUpCode, givenUp,
+         "The project's changes kept it from finishing, and it runs again next time. The project's changes kept the query "
+         "from finishing for 1 ms, the time limit for SQL read from a file."},
+        {SQLITE_INTERRUPT, QStringLiteral("interrupted"), "It was stopped before it finished, and runs again next time."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        EXPECT_FALSE(spyfilters::isConditionFailure(c.code));
+        EXPECT_FALSE(spyfilters::isLimitFailure(c.code, c.message));
+        const QString cause = spyfilters::failureCause(c.code, c.message);
+        EXPECT_TRUE(cause.startsWith(QString::fromUtf8(c.cause))) << cause.toStdString();
+        EXPECT_FALSE(cause.contains(QStringLiteral("too much work"))) << cause.toStdString();
+    }
 }
 
 // A count asked for again while its statement runs stops that statement at once: only the last one asked for

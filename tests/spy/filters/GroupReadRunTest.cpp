@@ -1,10 +1,16 @@
 #include "../SpyProject.h"
 
+#include <spy/filters/GroupFailure.h>
 #include <spy/filters/GroupReadRun.h>
 #include <spy/filters/SpyQuery.h>
 #include <tests/support/LocalHttpServer.h>
 
+#include <foundation/PreferenceKeys.h>
 #include <platform/RecordSet.h>
+
+#include <QTimer>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -51,4 +57,41 @@ TEST_F(GroupReadRunTest, AGroupingAndASortOverLongTitlesAnswer)
             EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
             EXPECT_EQ(rows, 34);
         }
+}
+
+// Commits every 50 ms against a stored read that takes far longer: each stops it, and once they have kept it from
+// finishing for its time limit it is given up as the project's changes' doing, neither a limit's stop nor the
+// condition's failure, so the window remembers nothing of it.
+TEST_F(GroupReadRunTest, AReadThatCommitsKeepFromFinishingIsGivenUpAsNeitherALimitsNorTheConditions)
+{
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 1000);
+    m_db->BeginTransaction();
+    for (int i = 0; i < 1000; ++i)
+        addUrl({{QStringLiteral("url"), QStringLiteral("http://slow%1.example/").arg(i)}, {QStringLiteral("pageRank"), -1}});
+    ASSERT_TRUE(m_db->CommitDB());
+    GroupReadRun run(m_db->DataBaseFile().NativePath());
+    const auto observer = std::make_shared<cDB::CommitObserver>([&run](bool before) {
+        if (before)
+            run.pause();
+        else
+            run.resume();
+    });
+    m_db->observeCommits(observer);
+    QTimer commits;
+    commits.setInterval(50);
+    QObject::connect(&commits, &QTimer::timeout, [this] {
+        ASSERT_TRUE(m_db->SQLExecute(QStringLiteral("UPDATE urls SET incomingLinks = incomingLinks + 1 WHERE urlid = 1")));
+        EXPECT_TRUE(m_db->CommitDB());
+    });
+    commits.start();
+    int rows = 0;
+    const GroupReadRun::Outcome outcome
+        = read(run, {QStringLiteral("SELECT urlid FROM urls WHERE pageRank < 0 AND length(printf('%4000000s', url)) > 0"), {}, true, true},
+               rows);
+    commits.stop();
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.code, SQLITE_BUSY) << outcome.message.toStdString();
+    EXPECT_FALSE(spyfilters::isLimitFailure(outcome.code, outcome.message)) << outcome.message.toStdString();
+    EXPECT_FALSE(spyfilters::isConditionFailure(outcome.code));
+    EXPECT_TRUE(outcome.message.startsWith(CommitPause::kChangesKeptOn)) << outcome.message.toStdString();
 }

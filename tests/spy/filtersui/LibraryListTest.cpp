@@ -1,11 +1,14 @@
 #include "../SpyProject.h"
 
+#include <spy/filters/GroupFailure.h>
 #include <spy/filters/SpyQuery.h>
 #include <spy/filtersui/WNDFilterWindow.h>
 #include <spy/filtersui/cLibraryListbox.h>
 
+#include <tests/support/ChildRun.h>
 #include <tests/support/LocalHttpServer.h>
 #include <tests/support/ProcessMemory.h>
+#include <tests/support/QueryProcesses.h>
 #include <tests/support/SQLiteProbe.h>
 
 #include <platform/ui/TextField.h>
@@ -14,6 +17,7 @@
 #include <foundation/PreferenceKeys.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QElapsedTimer>
@@ -21,6 +25,8 @@
 #include <QTimer>
 
 #include <sqlite3.h>
+
+#include <signal.h>
 
 namespace {
 
@@ -595,4 +601,142 @@ TEST_F(LibraryListTest, ACountArrivesWhileCommitsKeepComing)
     ASSERT_TRUE(testsupport::deliverQueued());
     for (const platform::Dialogs::Request &told : m_asked)
         EXPECT_FALSE(told.explanation.contains(QStringLiteral("locked"))) << told.explanation.toStdString();
+}
+
+// What a failed statement of a group leaves in the project, by its cause: only the condition's own failure and a stop at
+// its limit are remembered (not run again at the next open under the same limit); a process ended from outside (a
+// logout's SIGTERM or SIGHUP, another program's SIGKILL) and a statement that commits kept from finishing say nothing of
+// the condition, and the next open counts the group again.
+TEST_F(LibraryListTest, OnlyTheConditionsOwnFailureIsRemembered)
+{
+    int givenUpCode = 0;
+    QString givenUp;
+    ASSERT_TRUE(CommitPause::givenUp(1, std::chrono::steady_clock::now() - std::chrono::seconds(1), givenUpCode, givenUp));
+    const struct
+    {
+        int code;
+        QString message;
+        bool remembered;
+    } cases[] = {
+        {SQLITE_ERROR, QStringLiteral("near \"<\": syntax error"), true},
+        {SQLITE_INTERRUPT, QStringLiteral("The query was stopped after 10000 ms, the time limit for SQL read from a file"), true},
+        {SQLITE_INTERRUPT, QStringLiteral("The process for SQL read from a file was ended from outside (signal 15: Terminated)"), false},
+        {SQLITE_INTERRUPT, QStringLiteral("The process for SQL read from a file was ended from outside (signal 1: Hangup)"), false},
+        {SQLITE_INTERRUPT, QStringLiteral("The process for SQL read from a file was ended from outside (signal 9: Killed)"), false},
+        {givenUpCode, givenUp, false},
+    };
+    const int strong = 2;
+    ASSERT_TRUE(counted());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        const QString cause = m_list->GroupFailed(m_list->GetGroup(strong).get(), c.code, c.message);
+        EXPECT_EQ(cause, spyfilters::failureCause(c.code, c.message));
+        EXPECT_EQ(m_list->KnownFailure(m_list->GetGroup(strong).get()).isEmpty(), !c.remembered);
+        m_list->close();
+        m_list.reset();
+        EXPECT_EQ(m_db->GetOption(QStringLiteral("groupFailure_%1").arg(m_smart)).isEmpty(), !c.remembered);
+        open();
+        EXPECT_EQ(m_list->GetCountForGroup(strong), c.remembered ? QStringLiteral("?") : QStringLiteral("\u2026"));
+        ASSERT_TRUE(counted());
+        EXPECT_EQ(m_list->GetCountForGroup(strong), c.remembered ? QStringLiteral("?") : QStringLiteral("3"));
+        m_list->GroupRan(m_list->GetGroup(strong).get()); // forgotten for the next case
+        ASSERT_TRUE(counted());
+    }
+}
+
+// Commits every 100 ms against a count that takes far longer than that: it is given up once they have kept it from
+// finishing for its time limit, shows "?" and says why, but is not remembered as a limit's stop; the next open counts it.
+TEST_F(LibraryListTest, ACountGivenUpForCommitsIsCountedAgainAtTheNextOpen)
+{
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 2000);
+    QList<qint64> slow;
+    for (int i = 0; i < 3000; ++i)
+        slow << addUrl({{QStringLiteral("url"), QStringLiteral("http://slow%1.example/").arg(i)}, {QStringLiteral("pageRank"), -1}});
+    ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Slow"), QStringLiteral("pageRank < 0 AND length(printf('%4000000s', url)) > 0"),
+                                  QStringLiteral("url")));
+    const qint64 slowId = m_db->LastRowID();
+    ASSERT_TRUE(m_db->CommitDB());
+    m_list.reset();
+    m_asked.clear();
+    open();
+    QTimer commits;
+    commits.setInterval(100);
+    QObject::connect(&commits, &QTimer::timeout, [&] {
+        ASSERT_TRUE(m_db->SQLExecute(QStringLiteral("UPDATE urls SET incomingLinks = incomingLinks + 1 WHERE urlid = 1")));
+        EXPECT_TRUE(m_db->CommitDB());
+    });
+    commits.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_list->GetCountForGroup(3) != QStringLiteral("\u2026"); }, 30000));
+    commits.stop();
+    EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("?"));
+    ASSERT_TRUE(testsupport::deliverQueued());
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_TRUE(m_asked[0].explanation.startsWith(QStringLiteral("The project's changes kept it from finishing")))
+        << m_asked[0].explanation.toStdString();
+    EXPECT_TRUE(m_list->KnownFailure(m_list->GetGroup(3).get()).isEmpty());
+
+    // All but three fast now: the next open asks again and counts them.
+    ASSERT_TRUE(m_db->SQLExecute(QStringLiteral("UPDATE urls SET pageRank = 0 WHERE urlid >= ?"), {slow.at(3)}));
+    ASSERT_TRUE(m_db->CommitDB());
+    m_list->close();
+    m_list.reset();
+    EXPECT_TRUE(m_db->GetOption(QStringLiteral("groupFailure_%1").arg(slowId)).isEmpty());
+    open();
+    EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("\u2026"));
+    ASSERT_TRUE(counted());
+    EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("3"));
+}
+
+namespace {
+// A box that the quit's Cancel does not answer: the quit waits for it (a few seconds at most) before it closes the
+// windows.
+class StubbornBox final : public QDialog
+{
+public:
+    void reject() override
+    {
+        if (platform::Window::quitAgreed())
+            QDialog::reject();
+    }
+};
+} // namespace
+
+// A logout signals every process of the session: the application begins its quit while the query process running a
+// count ends at SIGTERM, and the window's read of a group fails meanwhile. Whatever comes back during the quit is
+// shown, but not saved into the project as the group's failure.
+TEST_F(LibraryListTest, NothingIsRememberedDuringTheApplicationsQuit)
+{
+    if (!runHereInOwnProcess())
+        return;
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 60000);
+    ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Endless"),
+                                  QStringLiteral("(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 4000000000) "
+                                                 "SELECT count(*) FROM c) > 0"),
+                                  QStringLiteral("url")));
+    const qint64 endlessId = m_db->LastRowID();
+    ASSERT_TRUE(m_db->CommitDB());
+    m_list.reset();
+    open();
+    const int strong = 2, endless = 3;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_list->GetCountForGroup(strong) == QLatin1String("3"); }));
+    ASSERT_TRUE(testsupport::waitUntil([] { return !testsupport::queryProcesses().isEmpty(); }));
+    ASSERT_EQ(m_list->GetCountForGroup(endless), QStringLiteral("\u2026"));
+
+    StubbornBox box;
+    box.setModal(true);
+    box.show();
+    platform::Window::quitWithoutAsking();
+    for (const pid_t pid : testsupport::queryProcesses())
+        ::kill(pid, SIGTERM);
+    ASSERT_TRUE(counted());
+    EXPECT_EQ(m_list->GroupFailed(m_list->GetGroup(strong).get(), SQLITE_ERROR, QStringLiteral("near \"<\": syntax error")),
+              QStringLiteral("SQLite cannot read its query: near \"<\": syntax error."));
+    EXPECT_TRUE(box.isVisible()) << "the quit still waits";
+    EXPECT_EQ(m_list->GetCountForGroup(endless), QStringLiteral("?"));
+    for (const int row : {strong, endless})
+        EXPECT_TRUE(m_list->KnownFailure(m_list->GetGroup(row).get()).isEmpty()) << row;
+    // Closed, as the quit closes it, the list writes what it holds into the project.
+    m_list.reset();
+    for (const qint64 id : {m_smart, endlessId})
+        EXPECT_TRUE(m_db->GetOption(QStringLiteral("groupFailure_%1").arg(id)).isEmpty()) << id;
 }

@@ -4,6 +4,7 @@
 #include <spy/windowui/WNDSEOSpy.h>
 #include <tests/support/LocalHttpServer.h>
 #include <tests/support/ProcessMemory.h>
+#include <tests/support/QueryProcesses.h>
 
 #include <foundation/PreferenceKeys.h>
 #include <foundation/StringFunctions.h>
@@ -1053,23 +1054,6 @@ void addUrlTo(DBAnalyze &db, const QString &title)
                               {title}));
 }
 
-// The processes this one started to run SQL read from a file.
-QList<pid_t> queryProcesses()
-{
-    QList<pid_t> found;
-    for (const QFileInfo &entry : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(entry.filePath() + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (text.contains("(orvanta-query)") && fields.size() > 1 && fields[1].toLongLong() == ::getpid())
-            found << pid_t(entry.fileName().toLongLong());
-    }
-    return found;
-}
-
 // A condition whose one row runs a long straight line of calls that SQLite looks at no interrupt between.
 QString straightRun(int terms)
 {
@@ -1170,8 +1154,8 @@ TEST_F(SpyWindowTest, AConditionThatCrashesItsProcessIsToldAndTheWindowGoesOn)
     ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Deep"))) == QLatin1String("0"); }, 20000));
     pressGroup(groupRow(QStringLiteral("Run")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->reader()->stepping(); }));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return queryProcesses().size() >= 2; })) << "a count and a read";
-    for (const pid_t pid : queryProcesses())
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::queryProcesses().size() >= 2; })) << "a count and a read";
+    for (const pid_t pid : testsupport::queryProcesses())
         ::kill(pid, SIGSEGV);
     ASSERT_TRUE(counted());
     ASSERT_TRUE(listed());
@@ -1187,7 +1171,7 @@ TEST_F(SpyWindowTest, AConditionThatCrashesItsProcessIsToldAndTheWindowGoesOn)
 }
 
 // Both processes killed outright (kill -9, as the system does when memory runs short) while a group is counted and
-// read: told as a limit's stop, not the condition's; a commit right after is written at once without a box, and the
+// read: told as stopped from outside, not as the condition's doing; a commit right after is written at once without a box, and the
 // next count runs in a new process and counts what was committed.
 TEST_F(SpyWindowTest, ProcessesKilledMidCountAndMidReadLeaveTheCommitAndTheNextCountWhole)
 {
@@ -1198,8 +1182,8 @@ TEST_F(SpyWindowTest, ProcessesKilledMidCountAndMidReadLeaveTheCommitAndTheNextC
     open();
     pressGroup(groupRow(QStringLiteral("Run")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->reader()->stepping(); }));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return queryProcesses().size() >= 2; })) << "a count and a read";
-    for (const pid_t pid : queryProcesses())
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::queryProcesses().size() >= 2; })) << "a count and a read";
+    for (const pid_t pid : testsupport::queryProcesses())
         ::kill(pid, SIGKILL);
     ASSERT_TRUE(counted());
     ASSERT_TRUE(listed());
@@ -1207,8 +1191,9 @@ TEST_F(SpyWindowTest, ProcessesKilledMidCountAndMidReadLeaveTheCommitAndTheNextC
     EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Run"))), QStringLiteral("?"));
     ASSERT_FALSE(m_asked.empty());
     for (const platform::Dialogs::Request &told : m_asked)
-        EXPECT_TRUE(told.explanation.contains(QStringLiteral("It asked for too much work and was stopped.")))
+        EXPECT_TRUE(told.explanation.contains(QStringLiteral("It was stopped from outside Orvanta before it finished")))
             << told.message.toStdString() << ": " << told.explanation.toStdString();
+    EXPECT_TRUE(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(groupRow(QStringLiteral("Run"))).get()).isEmpty());
     m_asked.clear();
 
     QElapsedTimer timer;
@@ -1222,4 +1207,38 @@ TEST_F(SpyWindowTest, ProcessesKilledMidCountAndMidReadLeaveTheCommitAndTheNextC
         << m_window->LSTGroups->GetCountForGroup(big).toStdString();
     ASSERT_TRUE(testsupport::deliverQueued());
     EXPECT_TRUE(m_asked.empty()) << m_asked.front().message.toStdString();
+}
+
+// A logout or a shutdown signals every process of the session: the processes that count and read a group,
+// ended so mid-count and mid-read, are told as stopped from outside, not as the condition's doing. Nothing is
+// remembered: the count shows "?" now and is asked again at the next open.
+TEST_F(SpyWindowTest, ASignalFromOutsideMidCountAndMidReadIsAStopAndTheGroupIsCountedAgain)
+{
+    addUrlTo(db(), QString(16000000, QLatin1Char('y')));
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Run"), straightRun(400), QStringLiteral("url")));
+    db().CommitDB();
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 60000);
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        m_asked.clear();
+        open();
+        const int run = groupRow(QStringLiteral("Run"));
+        ASSERT_EQ(m_window->LSTGroups->GetCountForGroup(run), QStringLiteral("\u2026")) << "asked for at the open";
+        pressGroup(run);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->reader()->stepping(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::queryProcesses().size() >= 2; })) << "a count and a read";
+        for (const pid_t pid : testsupport::queryProcesses())
+            ::kill(pid, signal);
+        ASSERT_TRUE(counted());
+        ASSERT_TRUE(listed());
+        ASSERT_TRUE(testsupport::deliverQueued());
+        EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(run), QStringLiteral("?"));
+        ASSERT_EQ(m_asked.size(), 2u) << "the count and the read";
+        for (const platform::Dialogs::Request &told : m_asked)
+            EXPECT_TRUE(told.explanation.contains(QStringLiteral("It was stopped from outside Orvanta before it finished")))
+                << told.message.toStdString() << ": " << told.explanation.toStdString();
+        EXPECT_TRUE(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(run).get()).isEmpty());
+        m_window->close();
+        m_window.reset();
+    }
 }
