@@ -100,6 +100,10 @@ public:
     virtual void ServerTimeConfirmed(const ConfirmedCopy &) {}
     // Whether the owner keeps a record of what was sent: only then is a sent file's server time asked.
     virtual bool KeepsRecord() const { return false; }
+    // A part may be on the server from now on (its store is about to start), so that its name outlives
+    // a session cut or a process killed; and once it is renamed into place or deleted.
+    virtual void PartPending(const QString &) {}
+    virtual void PartSettled(const QString &) {}
 };
 
 class UploadQueue : public FTPQueue
@@ -131,6 +135,9 @@ public:
     // The part that may be on the server now (its store, size check or rename under way, or its DELE
     // unanswered); empty when none.
     QString PartOnServer() const { return m_partOnServer || m_step == Step::DeletingLeftPart ? m_partPath : QString(); }
+    // What the walk is doing now, in words ("storing "a.html" in the folder /www"), for a failure that ends
+    // the session; empty between steps.
+    QString StepUnderWay() const;
     // Files this walk sent (renamed into place or stored), and files it left out as up to date.
     int SentFiles() const { return m_sentFiles; }
     int SkippedFiles() const { return m_skippedFiles; }
