@@ -44,6 +44,8 @@ void FTPGMTOffset::ListReceived(const std::shared_ptr<FTPListing> &listing, bool
         Delete(entry->Path(), false);
         return;
     }
+    // Not in its folder's listing: nothing to delete, nor to remember.
+    m_sent = false;
 }
 
 void FTPGMTOffset::ProtocolError(const FTPResponse &response)

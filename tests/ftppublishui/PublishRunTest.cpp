@@ -143,8 +143,8 @@ TEST_F(PublishRunTest, PublishesTheSiteThenOnlyTheChangedPage)
     EXPECT_FALSE(stopAtBox);
     ASSERT_GE(statuses.size(), 3);
     EXPECT_EQ(statuses.mid(0, 3), QStringList({QStringLiteral("Connecting..."), QStringLiteral("Logged In"), QStringLiteral("Syncing files...")}));
-    EXPECT_TRUE(statuses.contains(QStringLiteral("Directory created:") + remote + QStringLiteral("/sub/deeper"))) << dump().toStdString();
-    EXPECT_TRUE(statuses.contains(QStringLiteral("File uploaded:") + remote + QStringLiteral("/index.html"))) << dump().toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Directory created: ") + remote + QStringLiteral("/sub/deeper"))) << dump().toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("File uploaded: ") + remote + QStringLiteral("/index.html"))) << dump().toStdString();
     EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
     EXPECT_EQ(leftoverParts(server.rootPath()), QStringList());
     const qint64 logical = PublishRules::LogicalSize(folder);
@@ -728,7 +728,7 @@ TEST_F(PublishRunTest, AQuitLetsAPageStoredUnderItsRealNameGoUpWhole)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(QFileInfo(remote + QStringLiteral("/a.bin")).size(), size) << "the page on the server is whole";
     EXPECT_EQ(leftoverParts(server.rootPath()), QStringList());
-    EXPECT_TRUE(shown.contains(QStringLiteral("Finishing before the stop:") + remote + QStringLiteral("/a.bin"))) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Finishing before the stop: ") + remote + QStringLiteral("/a.bin"))) << shown.join(u'\n').toStdString();
     EXPECT_TRUE(waitUntil([&] { return loggedFtpCommands(server.log()).contains(QStringLiteral("QUIT")); }, 10000));
 }
 
@@ -754,7 +754,7 @@ TEST_F(PublishRunTest, AFolderTheAccountMayNotWriteIsNamedWithTheCause)
         return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
     });
     ASSERT_TRUE(upload(w, false)) << dump().toStdString();
-    EXPECT_TRUE(statuses.contains(QStringLiteral("Directory already exists:") + remote + u'/')) << statuses.join(u'\n').toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Directory already exists: ") + remote + u'/')) << statuses.join(u'\n').toStdString();
     EXPECT_TRUE(statuses.filter(QStringLiteral("Directory created")).isEmpty()) << statuses.join(u'\n').toStdString();
     ASSERT_EQ(asked.size(), 1);
     const QString refused = QStringLiteral("The server refused to store \"index.html\" in the folder %1: 550 Permission denied.").arg(remote);

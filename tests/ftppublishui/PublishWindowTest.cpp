@@ -62,7 +62,7 @@ TEST_F(PublishWindowTest, OpensWithTheSavedAccountsAndFillsTheFieldsFromTheSelec
     EXPECT_FALSE(w->AddRemoveButtons1->RemoveEnabled());
     EXPECT_FALSE(w->BTNUpload->isEnabled());
     EXPECT_FALSE(w->BTNStop->isEnabled());
-    EXPECT_EQ(w->TXTResponse->Text(), QStringLiteral(":"));
+    EXPECT_EQ(w->TXTResponse->Text(), QString()) << "no lone colon under the bars";
     EXPECT_EQ(w->TXTPass->echoMode(), QLineEdit::Password);
 
     clickRow(w->LSTAccounts, 1);
@@ -291,7 +291,7 @@ TEST_F(PublishWindowTest, UploadWithoutASiteFolderOnlyBeeps)
         EXPECT_EQ(beeps, before + 1);
         EXPECT_TRUE(w->BTNUpload->isEnabled());
         EXPECT_FALSE(w->BTNStop->isEnabled());
-        EXPECT_EQ(w->TXTResponse->Text(), QStringLiteral(":"));
+        EXPECT_EQ(w->TXTResponse->Text(), QString()) << "no lone colon under the bars";
         // Return in a field presses Upload; Escape is Cancel, which closes the window.
         QTest::keyClick(w->TXTServer, Qt::Key_Return);
         EXPECT_EQ(beeps, before + 2);
