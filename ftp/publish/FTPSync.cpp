@@ -86,7 +86,9 @@ FTPSync::FTPSync(QObject *parent) : FTPSocket(parent)
         m_offset->GetGMTOffset(remotePath);
         // Remembered before it is stored, as a part is: a session cut or a process killed cannot leave it.
         m_marker = rootOf(remotePath) + m_offset->FileName();
-        PartPending(m_marker);
+        LeftParts store(m_host, m_port, m_user);
+        if (!store.Add({m_marker}))
+            RuntimeExceptionPlus::DebugLog(QStringLiteral("The clock marker is not remembered: ") + store.Error());
         Perform(m_offset);
     });
     connect(this, &FTPSocket::queueCompleted, this, &FTPSync::onQueueCompleted);
@@ -143,6 +145,7 @@ void FTPSync::SyncFolders(const QString &remote, const platform::FolderItem &loc
     m_user = user;
     m_left.clear();
     m_settled.clear();
+    m_pending.clear();
     m_marker.clear();
     m_failure.clear();
     m_cleanupSession = false;
@@ -295,21 +298,28 @@ QString FTPSync::lostText(const FTPResponse &response) const
 
 void FTPSync::settleParts()
 {
-    if (m_settled.isEmpty())
+    QStringList gone = m_settled + m_pending;
+    gone.removeIf([this](const QString &path) { return m_left.contains(path); });
+    m_settled.clear();
+    m_pending.clear();
+    if (gone.isEmpty())
         return;
     LeftParts store(m_host, m_port, m_user);
-    if (!store.Remove(m_settled))
+    if (!store.Remove(gone))
         RuntimeExceptionPlus::DebugLog(QStringLiteral("The deleted temporary files are not forgotten: ") + store.Error());
-    m_settled.clear();
 }
 
-void FTPSync::PartPending(const QString &path)
+void FTPSync::PartPending(const QStringList &paths)
 {
-    // One write a file: the parts settled since go in the same one.
+    // One write a batch: the batch before it is walked (its parts renamed, deleted or never stored) and goes
+    // in the same write, with the parts settled since.
     LeftParts store(m_host, m_port, m_user);
-    if (!store.Replace(m_settled, {path}))
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("The temporary file being sent is not remembered: ") + store.Error());
+    QStringList gone = m_settled + m_pending;
+    gone.removeIf([&](const QString &path) { return paths.contains(path) || m_left.contains(path); });
+    if (!store.Replace(gone, paths))
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("The temporary files being sent are not remembered: ") + store.Error());
     m_settled.clear();
+    m_pending = paths;
 }
 
 void FTPSync::PartSettled(const QString &path)

@@ -35,7 +35,7 @@ public:
     void FilePublished(const PublishedFile &file) override;
     std::optional<RecordedCopy> RecordedServerTime(const platform::FolderItem &file, const FTPListItem &remote) override;
     void ServerTimeConfirmed(const ConfirmedCopy &copy) override;
-    void PartPending(const QString &path) override;
+    void PartPending(const QStringList &paths) override;
     void PartSettled(const QString &path) override;
     bool KeepsRecord() const override { return static_cast<bool>(m_published); }
     bool IsWorking() const { return m_working; }
@@ -102,7 +102,8 @@ private:
     void sessionEnded(const QString &what);
     // What failed with the session, in words (the step under way and the server's reply).
     QString lostText(const FTPResponse &response) const;
-    // The parts renamed or deleted since the list was last written are forgotten.
+    // The run is over: the parts renamed or deleted, and those told pending that never went up, are
+    // forgotten (not those it had to leave).
     void settleParts();
     // The run is over: running no more, then done.
     void finish(bool finished);
@@ -120,6 +121,7 @@ private:
     int m_port = 21;
     QString m_user;
     QStringList m_left;
+    QStringList m_pending;         // the batch of parts last told pending, in the account's list
     QStringList m_settled;         // parts renamed or deleted, still in the account's list
     QString m_marker;              // the clock probe's marker, as the list keeps it
     QString m_failure;

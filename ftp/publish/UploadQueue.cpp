@@ -61,6 +61,7 @@ void UploadQueue::UploadItems(const QString &remotePath, const platform::FolderI
     m_held.reset();
     m_contentsOnly = contentsOnly;
     m_items.clear();
+    m_toldPending.clear();
     m_sent.clear();
     m_items.push_back({folder});
     GetNextItem();
@@ -317,10 +318,24 @@ void UploadQueue::storeFile()
     } else {
         m_step = Step::StoringPart;
         m_partOnServer = true;
-        if (m_sender)
-            m_sender->PartPending(m_partPath);
+        partsPending();
         upload(m_partPath);
     }
+}
+
+void UploadQueue::partsPending()
+{
+    if (!m_sender || m_toldPending.contains(m_partPath))
+        return;
+    // The folder's files still to walk lie at the back of the queue, down to its mark.
+    QStringList batch{m_partPath};
+    const qsizetype slash = m_filePath.lastIndexOf(u'/');
+    const QString folder = m_filePath.left(slash + 1);
+    for (auto it = m_items.rbegin(); it != m_items.rend() && !it->relist && batch.size() < kPartBatch; ++it)
+        if (!it->folder)
+            batch << folder + PublishRules::PartName(remoteName(it->item.Name()));
+    m_toldPending = QSet<QString>(batch.cbegin(), batch.cend());
+    m_sender->PartPending(batch);
 }
 
 void UploadQueue::ChangedDirectory(const QString &, bool)
@@ -348,9 +363,16 @@ bool UploadQueue::admit(const platform::FolderItem &child, std::optional<platfor
 void UploadQueue::AddFiles(const platform::FolderItem &folder)
 {
     m_items.push_back({folder, true});
-    for (const platform::FolderItem &child : folder.Children())
-        if (admit(child))
-            m_items.push_back({child});
+    // The entries' kinds come from the folder's own listing, as for a listed folder.
+    const int count = folder.Count();
+    for (int i = 1; i <= count; ++i) {
+        const platform::FolderItem child = folder.Child(folder.ItemName(i));
+        if (child.isNull() || !admit(child, folder.ItemKind(i)))
+            continue;
+        Pending pending{child};
+        pending.folder = folder.ItemKind(i) == platform::FolderItem::Kind::Folder;
+        m_items.push_back(std::move(pending));
+    }
 }
 
 void UploadQueue::DirectoryCreated(const QString &path)
@@ -401,6 +423,7 @@ void UploadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
         bool skip = false;
         const bool isFolder = m_currentDirectory.ItemKind(i) == platform::FolderItem::Kind::Folder;
         Pending pending{child};
+        pending.folder = isFolder;
         const auto found = byName.constFind(remoteName(child.Name()).toLower());
         if (found != byName.cend()) {
             const std::shared_ptr<FTPListItem> &entry = *found;
