@@ -168,14 +168,16 @@ QImage accounts()
     return scene.grab();
 }
 
-// A run under way, staged through the run's own events: logged in, 3.1 of 7.4 MB sent, a page just uploaded.
+// A run under way, staged through the run's own events: logged in, 3.1 of 7.4 MB sent, a page on its way
+// with 120 of its 300 KB stored.
 void stageRun(WNDFTPUpload *w)
 {
     w->SetBytesMaximum(7'400'000);
     emit w->mySocket->publishLoggedIn();
     emit w->mySocket->updateStatus(QStringLiteral("Syncing files..."));
     emit w->mySocket->updateProgress(3'100'000);
-    emit w->mySocket->updateStatus(QStringLiteral("File uploaded:/public_html/products/blue-widget-deluxe.html"));
+    emit w->mySocket->updateStatus(QStringLiteral("Uploading file: /public_html/products/blue-widget-deluxe.html"));
+    emit w->mySocket->fileProgress(120'000, 300'000);
 }
 
 QImage running()
@@ -265,7 +267,7 @@ QImage successBox()
     w->SetBytesMaximum(7'400'000);
     emit w->mySocket->publishLoggedIn();
     emit w->mySocket->updateProgress(7'400'000);
-    emit w->mySocket->updateStatus(QStringLiteral("File uploaded:/public_html/index.html"));
+    emit w->mySocket->updateStatus(QStringLiteral("File uploaded: /public_html/index.html"));
     // The session has ended when the box comes: nothing left for Stop.
     w->BTNStop->setEnabled(false);
     return scene.withBox([] {
@@ -298,8 +300,8 @@ QList<ScreenshotScene> publishScenes()
                         "name, masked password, folder and secure box in the fields; Upload enabled."),
          [] { return accounts(); }, 472},
         {QStringLiteral("publish-running"),
-         QStringLiteral("A run under way: the fields and Upload disabled, Stop enabled, the byte bar part-filled and the status naming "
-                        "the page just uploaded."),
+         QStringLiteral("A run under way: the fields and Upload disabled, Stop enabled, the byte bar and the file's bar part-filled and "
+                        "the status naming the page being sent."),
          [] { return running(); }, 472},
         {QStringLiteral("publish-login-failed"),
          QStringLiteral("A refused login: the server's reply after \"Login Failed: \", Upload and the fields enabled again."),

@@ -1,6 +1,7 @@
 #include "FTPGMTOffset.h"
 
 #include <ftp/FTPListing.h>
+#include <ftp/FTPResponse.h>
 
 #include <foundation/RuntimeExceptionPlus.h>
 
@@ -11,11 +12,15 @@ void FTPGMTOffset::GetGMTOffset(const QString &path)
     m_currentDate = QDateTime::currentDateTime();
     m_fileName = QStringLiteral(".wd%1").arg(m_currentDate.toSecsSinceEpoch());
     m_path = path;
+    m_sent = true;
+    m_listed = false;
+    m_deleted = false;
     UploadData(QByteArrayLiteral(" "), m_fileName, false, false);
 }
 
 void FTPGMTOffset::FileComplete(const QString &, const QString &, const QByteArray &, bool, bool, bool, bool)
 {
+    m_listed = true;
     m_currentDate = QDateTime::currentDateTime();
     ListFiles(QString(), true);
 }
@@ -39,9 +44,14 @@ void FTPGMTOffset::ListReceived(const std::shared_ptr<FTPListing> &listing, bool
         Delete(entry->Path(), false);
         return;
     }
+    // Not in its folder's listing: nothing to delete, nor to remember.
+    m_sent = false;
 }
 
-void FTPGMTOffset::ProtocolError(const FTPResponse &)
+void FTPGMTOffset::ProtocolError(const FTPResponse &response)
 {
     m_hours = kUnknown;
+    // A refused store put nothing there.
+    if (response.Code() >= 500 && !m_listed)
+        m_sent = false;
 }

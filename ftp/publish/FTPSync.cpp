@@ -11,6 +11,26 @@
 #include <cmath>
 #include <functional>
 
+namespace {
+
+// The publishing folder as the upload queue writes its paths: from the root, ending in "/".
+QString rootOf(QString folder)
+{
+    if (!folder.startsWith(u'/'))
+        folder.prepend(u'/');
+    if (!folder.endsWith(u'/'))
+        folder.append(u'/');
+    return folder;
+}
+
+// The server's own words, with their code when they have one.
+QString replyOf(const FTPResponse &response)
+{
+    return (response.Code() != 0 ? response.Text() : response.Message()).trimmed();
+}
+
+} // namespace
+
 // Deletes the temporary files an earlier session of the account left, one DELE each. A reply of the server
 // settles a file (deleted, or not there to delete); one the session never got keeps it for the next login.
 class PartCleanup final : public FTPQueue
@@ -64,6 +84,11 @@ FTPSync::FTPSync(QObject *parent) : FTPSocket(parent)
         m_listing = false;
         m_offset = std::make_shared<FTPGMTOffset>();
         m_offset->GetGMTOffset(remotePath);
+        // Remembered before it is stored, as a part is: a session cut or a process killed cannot leave it.
+        m_marker = rootOf(remotePath) + m_offset->FileName();
+        LeftParts store(m_host, m_port, m_user);
+        if (!store.Add({m_marker}))
+            RuntimeExceptionPlus::DebugLog(QStringLiteral("The clock marker is not remembered: ") + store.Error());
         Perform(m_offset);
     });
     connect(this, &FTPSocket::queueCompleted, this, &FTPSync::onQueueCompleted);
@@ -76,36 +101,34 @@ FTPSync::FTPSync(QObject *parent) : FTPSocket(parent)
         emit updateStatus(QStringLiteral("Login Failed: ") + response.Message());
     });
     connect(this, &FTPSocket::protocolError, this, [this](const FTPResponse &response) {
-        // A running queue's failures are its own; this is the listing of the publishing folder.
+        if (!LoggedIn()) {
+            // The session is gone with it (a 421, a reply that breaks the protocol): whatever ran failed.
+            sessionEnded(lostText(response));
+            m_listing = false;
+            return;
+        }
+        // A running queue's failures are its own; this is the listing of the publishing folder, without
+        // which nothing can be published.
         if (!m_listing)
             return;
         m_listing = false;
-        emit updateStatus(QStringLiteral("Protocol Error: ") + response.Message());
+        sessionEnded(QStringLiteral("The server refused to open the folder %1: %2 The folder may not exist, or this account may not "
+                                    "open it. Check the Directory Path.")
+                         .arg(remotePath, replyOf(response)));
     });
     connect(this, &FTPSocket::timedOut, this, [this](const QString &, const FTPResponse &response) {
-        if (endCleanupSession())
-            return;
-        keepPartLeft();
-        emit updateStatus(QStringLiteral("Timed out, check your internet connection then press the upload button to restart where "
-                                         "publishing stopped. ")
-                          + response.Message());
-        m_running = false;
-        m_stopGrace.stop();
-        emit runDisconnected();
+        sessionEnded(QStringLiteral("Timed out, check your internet connection then press the upload button to restart where "
+                                    "publishing stopped. ")
+                     + response.Message());
     });
-    connect(this, &FTPSocket::tcpError, this, [this](int code) {
-        if (endCleanupSession())
-            return;
-        keepPartLeft();
-        emit updateStatus(QStringLiteral("TCP Error: ") + mServer::ReturnSocketError(code));
-        m_running = false;
-        m_stopGrace.stop();
-        emit runDisconnected();
-    });
-    connect(this, &FTPSocket::transferProgress, this, [this](qint64, qint64, qint64 step) {
+    connect(this, &FTPSocket::tcpError, this,
+            [this](int code) { sessionEnded(QStringLiteral("TCP Error: ") + mServer::ReturnSocketError(code)); });
+    connect(this, &FTPSocket::transferProgress, this, [this](qint64 transferred, qint64 total, qint64 step) {
         // Listings run on data connections too; their bytes are not the site's.
-        if (m_isPublishing && m_uploads && m_uploads->Storing())
+        if (m_isPublishing && m_uploads && m_uploads->Storing()) {
             emit updateProgress(step);
+            emit fileProgress(transferred, total);
+        }
     });
     connect(this, &FTPSocket::disconnected, this, [this] { m_working = false; });
 }
@@ -121,6 +144,10 @@ void FTPSync::SyncFolders(const QString &remote, const platform::FolderItem &loc
     m_port = port;
     m_user = user;
     m_left.clear();
+    m_settled.clear();
+    m_pending.clear();
+    m_marker.clear();
+    m_failure.clear();
     m_cleanupSession = false;
     m_cleanup.reset();
     m_offset.reset();
@@ -143,12 +170,13 @@ void FTPSync::onLoggedIn()
         emit publishLoggedIn();
         emit updateStatus(QStringLiteral("Logged In"));
     }
-    // What an earlier session had to leave goes first, before anything of this run is on the server.
-    if (QStringList left = LeftParts(m_host, m_port, m_user).Load(); !left.isEmpty()) {
+    // What an earlier session had to leave goes first, before anything of this run is on the server; only
+    // names of a part's or the marker's shape under the publishing folder are deleted on the list's word.
+    if (QStringList left = LeftParts(m_host, m_port, m_user).Load(remotePath); !left.isEmpty()) {
         const QString name = m_cleanupSession ? QStringLiteral("Deleting temporary file")
                                               : QStringLiteral("Deleting temporary file left by an earlier run");
         m_cleanup = std::make_shared<PartCleanup>(std::move(left), [this, name](const QString &path) {
-            emit updateStatus(name + u':' + path);
+            emit updateStatus(name + QStringLiteral(": ") + path);
         });
         if (Perform(m_cleanup))
             return;
@@ -236,8 +264,73 @@ void FTPSync::endStopped()
     finish(false);
 }
 
+void FTPSync::sessionEnded(const QString &what)
+{
+    if (!m_running || endCleanupSession())
+        return;
+    keepPartLeft();
+    m_failure = what;
+    emit updateStatus(what);
+    // A refused publishing folder leaves the session open: it ends too (QUIT).
+    if (IsConnected())
+        DisconnectFromServer();
+    m_running = false;
+    m_stopGrace.stop();
+    settleParts();
+    emit runDisconnected();
+}
+
+QString FTPSync::lostText(const FTPResponse &response) const
+{
+    QString step;
+    if (m_uploads && m_isPublishing)
+        step = m_uploads->StepUnderWay();
+    else if (m_offset)
+        step = QStringLiteral("measuring the server's clock in the folder %1").arg(remotePath);
+    else if (m_listing)
+        step = QStringLiteral("opening the folder %1").arg(remotePath);
+    else if (m_cleanup)
+        step = QStringLiteral("deleting temporary files left by an earlier run");
+    const QString during = step.isEmpty() ? QString() : QStringLiteral(" while ") + step;
+    return response.Code() == 421 ? QStringLiteral("The server closed the session%1: %2").arg(during, replyOf(response))
+                                  : QStringLiteral("The session broke off%1: %2").arg(during, replyOf(response));
+}
+
+void FTPSync::settleParts()
+{
+    QStringList gone = m_settled + m_pending;
+    gone.removeIf([this](const QString &path) { return m_left.contains(path); });
+    m_settled.clear();
+    m_pending.clear();
+    if (gone.isEmpty())
+        return;
+    LeftParts store(m_host, m_port, m_user);
+    if (!store.Remove(gone))
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("The deleted temporary files are not forgotten: ") + store.Error());
+}
+
+void FTPSync::PartPending(const QStringList &paths)
+{
+    // One write a batch: the batch before it is walked (its parts renamed, deleted or never stored) and goes
+    // in the same write, with the parts settled since.
+    LeftParts store(m_host, m_port, m_user);
+    QStringList gone = m_settled + m_pending;
+    gone.removeIf([&](const QString &path) { return paths.contains(path) || m_left.contains(path); });
+    if (!store.Replace(gone, paths))
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("The temporary files being sent are not remembered: ") + store.Error());
+    m_settled.clear();
+    m_pending = paths;
+}
+
+void FTPSync::PartSettled(const QString &path)
+{
+    if (!m_settled.contains(path))
+        m_settled << path;
+}
+
 void FTPSync::finish(bool finished)
 {
+    settleParts();
     m_running = false;
     m_stopGrace.stop();
     emit done(finished);
@@ -265,6 +358,9 @@ void FTPSync::onQueueCompleted(FTPQueue *queue)
         return;
     }
     if (m_offset && queue == m_offset.get()) {
+        // A marker the server would not delete stays listed for the next login; one gone is forgotten.
+        if (!m_offset->MarkerLeft())
+            PartSettled(m_marker);
         if (m_stopping) {
             endStopped();
             return;
@@ -305,7 +401,7 @@ bool FTPSync::SendMessage(const QString &name, const PublishValue &value, const 
             emit updateProgress(*bytes);
     }
     if (const auto *text = std::get_if<QString>(&value))
-        emit updateStatus(name + u':' + *text);
+        emit updateStatus(name + QStringLiteral(": ") + *text);
     return false;
 }
 

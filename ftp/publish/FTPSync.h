@@ -2,7 +2,9 @@
 
 // One publishing run on a control connection: login, a listing that proves the remote folder can be
 // entered, the clock-offset measurement, then the upload queue. Everything the run meets becomes one of
-// seven plain signals for the owner; the upload queue reports through SendMessage.
+// eight plain signals for the owner; the upload queue reports through SendMessage. Whatever ends the
+// session (a 421, a lost connection, a time-out, the publishing folder refused) ends the run at once,
+// with runDisconnected and the failure in words (Failure).
 
 #include "UploadQueue.h"
 
@@ -33,10 +35,15 @@ public:
     void FilePublished(const PublishedFile &file) override;
     std::optional<RecordedCopy> RecordedServerTime(const platform::FolderItem &file, const FTPListItem &remote) override;
     void ServerTimeConfirmed(const ConfirmedCopy &copy) override;
+    void PartPending(const QStringList &paths) override;
+    void PartSettled(const QString &path) override;
     bool KeepsRecord() const override { return static_cast<bool>(m_published); }
     bool IsWorking() const { return m_working; }
-    // From SyncFolders until the run ends: done, a refused login, a time-out or a socket error.
+    // From SyncFolders until the run ends: done, a refused login, or the session's end (runDisconnected).
     bool IsRunning() const { return m_running; }
+    // What ended the session, in words with the server's reply ("The server closed the session while
+    // storing "a.html" in the folder /www: 421 Timeout."); empty unless runDisconnected ended the run.
+    const QString &Failure() const { return m_failure; }
     // Ends the run as the publishing window's Stop does, and done(false) follows (Stopped() true): a store
     // of a temporary file under way is dropped (its data connection reset) and the file deleted, a file
     // already whole on the server is renamed into place, a store under a real name (a server that renames
@@ -74,9 +81,12 @@ signals:
     // in any phase; finished: its walk reached the end.
     void done(bool finished);
     void updateProgress(qint64 bytes);
+    // The bytes of the file being stored that have gone, of its size.
+    void fileProgress(qint64 sent, qint64 size);
     void publishLoginFailed();
     void publishLoggedIn();
-    // The run ended through a time-out or a socket error.
+    // The session ended under the run (a 421, a time-out, a lost connection, the publishing folder refused):
+    // the run is over, Failure says why.
     void runDisconnected();
 
 private:
@@ -88,6 +98,13 @@ private:
     void keepPartLeft();
     // A session opened only to delete what a stop left ended, whatever its outcome: the run ends.
     bool endCleanupSession();
+    // The session failed: the run ends now, told in `what`.
+    void sessionEnded(const QString &what);
+    // What failed with the session, in words (the step under way and the server's reply).
+    QString lostText(const FTPResponse &response) const;
+    // The run is over: the parts renamed or deleted, and those told pending that never went up, are
+    // forgotten (not those it had to leave).
+    void settleParts();
     // The run is over: running no more, then done.
     void finish(bool finished);
     void endStopped();
@@ -104,6 +121,10 @@ private:
     int m_port = 21;
     QString m_user;
     QStringList m_left;
+    QStringList m_pending;         // the batch of parts last told pending, in the account's list
+    QStringList m_settled;         // parts renamed or deleted, still in the account's list
+    QString m_marker;              // the clock probe's marker, as the list keeps it
+    QString m_failure;
     std::shared_ptr<PartCleanup> m_cleanup; // deletes the parts an earlier session left, at login
     std::shared_ptr<FTPGMTOffset> m_offset;
     std::shared_ptr<UploadQueue> m_uploads;

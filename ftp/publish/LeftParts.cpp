@@ -14,6 +14,50 @@
 namespace {
 
 constexpr char kHeader[] = "Orvanta left parts 1";
+const QString kPartSuffix = QStringLiteral(".orvanta-part");
+
+// The folder as the upload queue writes its paths: from the root, ending in "/".
+QString rootOf(QString folder)
+{
+    if (!folder.startsWith(u'/'))
+        folder.prepend(u'/');
+    if (!folder.endsWith(u'/'))
+        folder.append(u'/');
+    return folder;
+}
+
+bool isPart(const QString &leaf)
+{
+    return leaf.size() > 1 + kPartSuffix.size() && leaf.startsWith(u'.') && leaf.endsWith(kPartSuffix);
+}
+
+// The clock probe's marker: ".wd" and the seconds it was made at.
+bool isMarker(const QString &leaf)
+{
+    if (leaf.size() < 4 || leaf.size() > 3 + 20 || !leaf.startsWith(QLatin1String(".wd")))
+        return false;
+    for (qsizetype i = 3; i < leaf.size(); ++i)
+        if (!leaf.at(i).isDigit() || leaf.at(i).unicode() > 0x7f)
+            return false;
+    return true;
+}
+
+// An absolute path of steps that are neither empty, "." nor "..", with no control character, ending in a
+// part's or a marker's name.
+bool hasShape(const QString &path)
+{
+    if (!path.startsWith(u'/'))
+        return false;
+    for (const QChar c : path)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    const QStringList steps = path.mid(1).split(u'/');
+    for (const QString &step : steps)
+        if (step.isEmpty() || step == QLatin1String(".") || step == QLatin1String(".."))
+            return false;
+    return isPart(steps.last()) || isMarker(steps.last());
+}
+
 
 } // namespace
 
@@ -41,32 +85,49 @@ QStringList LeftParts::Load() const
     if (lines.isEmpty() || lines.first() != kHeader)
         return {};
     QStringList paths;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
+    for (qsizetype i = 1; i < lines.size() && paths.size() < kMaxPaths; ++i) {
         const QString path = QUrl::fromPercentEncoding(lines.at(i));
-        // Only a part name is ever deleted on this list's word.
-        if (path.endsWith(QLatin1String(".orvanta-part")) && !paths.contains(path))
+        if (hasShape(path) && !paths.contains(path))
             paths << path;
     }
     return paths;
 }
 
-bool LeftParts::Add(const QStringList &paths)
+QStringList LeftParts::Load(const QString &folder) const
 {
-    QStringList kept = Load();
-    const qsizetype before = kept.size();
-    for (const QString &path : paths)
-        if (!path.isEmpty() && !kept.contains(path))
-            kept << path;
-    return kept.size() == before || save(kept);
+    QStringList paths = Load();
+    paths.removeIf([&](const QString &path) { return !Holds(folder, path); });
+    return paths;
 }
 
-bool LeftParts::Remove(const QStringList &paths)
+bool LeftParts::Holds(const QString &folder, const QString &path)
 {
-    QStringList kept = Load();
-    const qsizetype before = kept.size();
-    for (const QString &path : paths)
+    const QString root = rootOf(folder);
+    if (!hasShape(path) || !path.startsWith(root) || path.size() == root.size())
+        return false;
+    // What follows the root is steps of its own.
+    const QString rest = path.mid(root.size());
+    for (const QString &step : rest.split(u'/'))
+        if (step.isEmpty() || step == QLatin1String(".") || step == QLatin1String(".."))
+            return false;
+    const QString leaf = rest.mid(rest.lastIndexOf(u'/') + 1);
+    // A part goes up in its page's folder; the marker only into the publishing folder itself.
+    return isPart(leaf) || (isMarker(leaf) && !rest.contains(u'/'));
+}
+
+bool LeftParts::Replace(const QStringList &remove, const QStringList &add)
+{
+    const QStringList before = Load();
+    QStringList kept = before;
+    for (const QString &path : remove)
         kept.removeAll(path);
-    return kept.size() == before || save(kept);
+    for (const QString &path : add)
+        if (hasShape(path) && !kept.contains(path))
+            kept << path;
+    // Bounded as a load bounds it: the oldest names go first.
+    if (kept.size() > kMaxPaths)
+        kept.remove(0, kept.size() - kMaxPaths);
+    return kept == before || save(kept);
 }
 
 bool LeftParts::save(const QStringList &paths)

@@ -45,6 +45,16 @@ bool readOptional(const QByteArray &field, std::optional<qint64> &value)
     return ok;
 }
 
+// The times a record holds (seconds, and the moment seen in milliseconds) lie well inside these bounds;
+// a number past them is no time this project wrote, and would overflow the arithmetic on it.
+constexpr qint64 kMaxSeconds = qint64(1) << 40;
+constexpr qint64 kMaxMs = kMaxSeconds * 1000;
+
+bool withinSeconds(const std::optional<qint64> &value)
+{
+    return !value || (*value >= -kMaxSeconds && *value <= kMaxSeconds);
+}
+
 QByteArray optionalText(const std::optional<qint64> &value)
 {
     return value ? QByteArray::number(*value) : QByteArray("-");
@@ -107,7 +117,10 @@ PublishRecord PublishRecord::Load(const platform::FolderItem &siteFolder, const 
             // Vouching stands on the time seen: a line that has none is asked about again.
             entry.listingVouches = vouches == "1" && entry.serverSeenMs && entry.serverSeconds;
         }
-        if (ok[0] && ok[1] && ok[2] && ok[3] && ok[4] && ok[5])
+        // Checked before any use: a size below zero or a time past the bounds makes the line no record.
+        const bool plausible = entry.localSize >= 0 && entry.listedSize >= 0 && withinSeconds(listed) && withinSeconds(entry.serverSeconds)
+                               && (!entry.serverSeenMs || (*entry.serverSeenMs > 0 && *entry.serverSeenMs <= kMaxMs));
+        if (ok[0] && ok[1] && ok[2] && ok[3] && ok[4] && ok[5] && plausible)
             record.m_entries.insert(QUrl::fromPercentEncoding(fields.at(0)), entry);
     }
     return record;

@@ -61,6 +61,7 @@ void UploadQueue::UploadItems(const QString &remotePath, const platform::FolderI
     m_held.reset();
     m_contentsOnly = contentsOnly;
     m_items.clear();
+    m_toldPending.clear();
     m_sent.clear();
     m_items.push_back({folder});
     GetNextItem();
@@ -294,6 +295,9 @@ bool UploadQueue::openFile()
 
 void UploadQueue::upload(const QString &remotePath)
 {
+    // The file on its way, not the last one passed over, for as long as its store takes.
+    if (!m_stopRequested)
+        send(QStringLiteral("Uploading file"), m_filePath);
     auto action = std::make_shared<UploadAction>(remotePath, m_file.NativePath(), QByteArray(), true, false, false);
     action->SetSource(m_source);
     Perform(std::static_pointer_cast<FTPAction>(action));
@@ -314,8 +318,24 @@ void UploadQueue::storeFile()
     } else {
         m_step = Step::StoringPart;
         m_partOnServer = true;
+        partsPending();
         upload(m_partPath);
     }
+}
+
+void UploadQueue::partsPending()
+{
+    if (!m_sender || m_toldPending.contains(m_partPath))
+        return;
+    // The folder's files still to walk lie at the back of the queue, down to its mark.
+    QStringList batch{m_partPath};
+    const qsizetype slash = m_filePath.lastIndexOf(u'/');
+    const QString folder = m_filePath.left(slash + 1);
+    for (auto it = m_items.rbegin(); it != m_items.rend() && !it->relist && batch.size() < kPartBatch; ++it)
+        if (!it->folder)
+            batch << folder + PublishRules::PartName(remoteName(it->item.Name()));
+    m_toldPending = QSet<QString>(batch.cbegin(), batch.cend());
+    m_sender->PartPending(batch);
 }
 
 void UploadQueue::ChangedDirectory(const QString &, bool)
@@ -343,9 +363,16 @@ bool UploadQueue::admit(const platform::FolderItem &child, std::optional<platfor
 void UploadQueue::AddFiles(const platform::FolderItem &folder)
 {
     m_items.push_back({folder, true});
-    for (const platform::FolderItem &child : folder.Children())
-        if (admit(child))
-            m_items.push_back({child});
+    // The entries' kinds come from the folder's own listing, as for a listed folder.
+    const int count = folder.Count();
+    for (int i = 1; i <= count; ++i) {
+        const platform::FolderItem child = folder.Child(folder.ItemName(i));
+        if (child.isNull() || !admit(child, folder.ItemKind(i)))
+            continue;
+        Pending pending{child};
+        pending.folder = folder.ItemKind(i) == platform::FolderItem::Kind::Folder;
+        m_items.push_back(std::move(pending));
+    }
 }
 
 void UploadQueue::DirectoryCreated(const QString &path)
@@ -396,6 +423,7 @@ void UploadQueue::ListReceived(const std::shared_ptr<FTPListing> &listing, bool)
         bool skip = false;
         const bool isFolder = m_currentDirectory.ItemKind(i) == platform::FolderItem::Kind::Folder;
         Pending pending{child};
+        pending.folder = isFolder;
         const auto found = byName.constFind(remoteName(child.Name()).toLower());
         if (found != byName.cend()) {
             const std::shared_ptr<FTPListItem> &entry = *found;
@@ -452,6 +480,9 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
     const Step step = m_step;
     if (step == Step::DeletingLeftPart) {
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't delete the part left: ") + response.Message());
+        // A 5xx: gone already, or kept from this account for good; another DELE changes nothing.
+        if (code >= 500 && m_sender)
+            m_sender->PartSettled(m_partPath);
         leftPartGone();
         return;
     }
@@ -543,6 +574,42 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
     }
     const auto [message, explanation] = refusalText(step, response);
     stop(message, explanation);
+}
+
+QString UploadQueue::StepUnderWay() const
+{
+    const qsizetype slash = m_filePath.lastIndexOf(u'/');
+    const QString fileFolder = slash > 0 ? m_filePath.left(slash) : QStringLiteral("/");
+    const QString fileName = FTPModule::Quote(m_filePath.mid(slash + 1));
+    switch (m_step) {
+    case Step::CreatingFolder:
+        return QStringLiteral("creating the folder %1").arg(remoteFolderOf(m_currentDirectory));
+    case Step::Listing:
+        return QStringLiteral("listing the folder %1").arg(remoteFolderOf(m_currentDirectory));
+    case Step::Relisting:
+        return QStringLiteral("listing the folder %1").arg(m_relisting);
+    case Step::EnteringFolder:
+        return QStringLiteral("entering the folder %1").arg(fileFolder);
+    case Step::StoringPart:
+    case Step::StoringDirect:
+        return QStringLiteral("storing %1 in the folder %2").arg(fileName, fileFolder);
+    case Step::CheckingSize:
+    case Step::ListingPart:
+        return QStringLiteral("checking the size of the uploaded copy of %1 in the folder %2").arg(fileName, fileFolder);
+    case Step::Renaming:
+    case Step::DeletingReal:
+    case Step::RenamingAgain:
+        return QStringLiteral("putting the uploaded copy of %1 in place in the folder %2").arg(fileName, fileFolder);
+    case Step::CheckingTime:
+    case Step::RecordingTime:
+        return QStringLiteral("asking the server's time of %1 in the folder %2").arg(fileName, fileFolder);
+    case Step::DeletingPart:
+    case Step::DeletingLeftPart:
+        return QStringLiteral("deleting the temporary file %1").arg(m_partPath);
+    case Step::None:
+        break;
+    }
+    return {};
 }
 
 std::pair<QString, QString> UploadQueue::refusalText(Step step, const FTPResponse &response) const
@@ -650,12 +717,16 @@ void UploadQueue::checkedPart(qint64 size)
 void UploadQueue::RenameSuccess(const QString &, const QString &)
 {
     m_partOnServer = false;
+    if (m_sender)
+        m_sender->PartSettled(m_partPath);
     fileDone();
 }
 
 void UploadQueue::DeleteSuccess(const QString &, bool)
 {
     if (m_step == Step::DeletingLeftPart) {
+        if (m_sender)
+            m_sender->PartSettled(m_partPath);
         leftPartGone();
         return;
     }
@@ -667,6 +738,8 @@ void UploadQueue::DeleteSuccess(const QString &, bool)
         return;
     }
     m_partOnServer = false;
+    if (m_sender)
+        m_sender->PartSettled(m_partPath);
     const QString name = m_filePath.mid(m_filePath.lastIndexOf(u'/') + 1);
     if (name.startsWith(u' ')) {
         // Never stored directly (it would land on "_name"): the file stays unpublished this run.

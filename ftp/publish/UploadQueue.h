@@ -100,12 +100,21 @@ public:
     virtual void ServerTimeConfirmed(const ConfirmedCopy &) {}
     // Whether the owner keeps a record of what was sent: only then is a sent file's server time asked.
     virtual bool KeepsRecord() const { return false; }
+    // Parts that may be on the server from now on, so that their names outlive a session cut or a process
+    // killed: the part whose store is about to start and those of the files walked next in its folder (one
+    // write for a batch, not one a file); they replace the batch told before. And a part once it is renamed
+    // into place or deleted.
+    virtual void PartPending(const QStringList &) {}
+    virtual void PartSettled(const QString &) {}
 };
 
 class UploadQueue : public FTPQueue
 {
 public:
     UploadQueue() { InitializeOnce(); }
+
+    // The most parts told pending at once (see MessageSender::PartPending).
+    static constexpr qsizetype kPartBatch = 32;
 
     void UploadItems(const QString &remotePath, const platform::FolderItem &folder, MessageSender *sender, bool contentsOnly);
 
@@ -131,6 +140,9 @@ public:
     // The part that may be on the server now (its store, size check or rename under way, or its DELE
     // unanswered); empty when none.
     QString PartOnServer() const { return m_partOnServer || m_step == Step::DeletingLeftPart ? m_partPath : QString(); }
+    // What the walk is doing now, in words ("storing "a.html" in the folder /www"), for a failure that ends
+    // the session; empty between steps.
+    QString StepUnderWay() const;
     // Files this walk sent (renamed into place or stored), and files it left out as up to date.
     int SentFiles() const { return m_sentFiles; }
     int SkippedFiles() const { return m_skippedFiles; }
@@ -164,6 +176,7 @@ private:
         Pending(platform::FolderItem folderItem, bool relistMark = false) : item(std::move(folderItem)), relist(relistMark) {}
         platform::FolderItem item;
         bool relist = false;
+        bool folder = false; // as the folder's listing gave it
         // A file the owner's record keeps while MDTM gives this time; its listing entry.
         std::optional<qint64> recordedSeconds;
         std::shared_ptr<FTPListItem> listed;
@@ -214,7 +227,11 @@ private:
     // The part is on the server with `size` bytes (-1: no size known): renamed when it is whole.
     void checkedPart(qint64 size);
 
+    // Tells the owner the parts of m_file and of the files walked next in its folder, unless told already.
+    void partsPending();
+
     std::vector<Pending> m_items;
+    QSet<QString> m_toldPending; // the batch last told pending
     QHash<QString, std::vector<Sent>> m_sent; // by remote folder, until the folder is relisted
     QString m_relisting;                      // the remote folder being relisted
     qint64 m_fileSize = 0;                    // m_file as it went up

@@ -225,7 +225,6 @@ void WNDFTPUpload::buildControls()
     // Down to the window's foot (the design's 64 points cut the longer messages), and always shown whole.
     TXTResponse = new StatusLabel(this);
     TXTResponse->setGeometry(198, 403, 254, 78);
-    TXTResponse->setText(QStringLiteral(":"));
     fontSize(TXTResponse, kSmallFont);
 
     connect(TXTServer, &QLineEdit::textChanged, this, [this](const QString &text) { BTNUpload->setEnabled(!text.isEmpty()); });
@@ -260,11 +259,21 @@ void WNDFTPUpload::connectSocket()
         EnableControls(false);
     });
     connect(mySocket, &FTPSync::updateProgress, this, [this](qint64 bytes) { setBytesSent(m_bytesSent + bytes); });
+    connect(mySocket, &FTPSync::fileProgress, this, [this](qint64 sent, qint64 size) { setBar(PBCurrentFile, size, sent); });
     connect(mySocket, &FTPSync::publishLoginFailed, this, [this] { EnableControls(true); });
     connect(mySocket, &FTPSync::runDisconnected, this, [this] {
+        // The session ended under the run: idle again, told what failed and how far the run got.
         EnableControls(true);
-        // A stop a close asked for that ends with the session lost: the status has told why.
-        closeAfterStop(TXTResponse->Text());
+        const UploadQueue *queue = mySocket->Queue();
+        const QString failure = mySocket->Failure();
+        const bool closed = failure.endsWith(u'.') || failure.endsWith(u'!') || failure.endsWith(u'?');
+        QString summary = QStringLiteral("Publishing stopped: ") + failure + (closed ? QStringLiteral(" ") : QStringLiteral(". "))
+                          + PublishRules::SentSummary(queue ? queue->SentFiles() : 0, queue ? queue->SkippedFiles() : 0, m_filesTotal);
+        if (!mySocket->LeftOnServer().isEmpty())
+            summary += QStringLiteral(" A temporary file stays on the server until the next publish to this account deletes it.");
+        ShowStatus(summary);
+        setBar(PBCurrentFile, 0, 0);
+        closeAfterStop(summary);
     });
     connect(mySocket, &FTPSync::done, this, &WNDFTPUpload::runDone);
     // The skip rule; then the record of the files this project sent, which the listing cannot tell from the

@@ -48,3 +48,45 @@ TEST(LeftParts, KeepsPartNamesPerAccountAndTakesNothingElse)
         EXPECT_EQ(account.Load(), c.loaded);
     }
 }
+
+// The names the login may delete under a publishing folder: a part in it or below it, the clock probe's
+// marker in it; nothing that steps out of it or has another shape.
+TEST(LeftParts, HoldsOnlyPartAndMarkerNamesUnderTheFolder)
+{
+    struct Case {
+        const char *folder;
+        const char *path;
+        bool held;
+    };
+    const Case cases[] = {
+        {"/pub", "/pub/.a.html.orvanta-part", true},
+        {"pub/", "/pub/sub/.a.html.orvanta-part", true},
+        {"", "/.a.html.orvanta-part", true},
+        {"/pub", "/pub/.wd1700000000", true},
+        {"/pub", "/pub/sub/.wd1700000000", false},
+        {"/pub", "/pub/.wd", false},
+        {"/pub", "/pub/.wd12a", false},
+        {"/pub", "/pub/report.orvanta-part", false},
+        {"/pub", "/pub/.orvanta-part", false},
+        {"/pub", "/pub/index.html", false},
+        {"/pub", "/pub/../other/.x.orvanta-part", false},
+        {"/pub", "../../other/.x.orvanta-part", false},
+        {"/pub", "/pub/./.x.orvanta-part", false},
+        {"/pub", "/pub//.x.orvanta-part", false},
+        {"/pub", "/pubx/.x.orvanta-part", false},
+        {"/pub", "/other/.x.orvanta-part", false},
+        {"/pub", "/pub/.x\r\nRMD /pub.orvanta-part", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LeftParts::Holds(QString::fromLatin1(c.folder), QString::fromLatin1(c.path)), c.held) << c.folder << " " << c.path;
+
+    // A flood is kept to its bound, the newest names kept.
+    TempHome home;
+    LeftParts account(QStringLiteral("ftp.example.com"), 21, QStringLiteral("jordan"));
+    QStringList many;
+    for (int i = 0; i < LeftParts::kMaxPaths + 10; ++i)
+        many << QStringLiteral("/www/.%1.orvanta-part").arg(i);
+    ASSERT_TRUE(account.Add(many));
+    EXPECT_EQ(account.Load(), many.mid(10));
+    EXPECT_EQ(account.Load(QStringLiteral("/other")), QStringList());
+}

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -228,4 +229,44 @@ TEST_F(RecordFixture, ARecordOfTheSecondFormVouchesOnlyAfterTwoConfirmations)
     QFile saved(recordPath());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readLine(), QByteArray("Orvanta published files 3\n"));
+}
+
+// A record line whose numbers no run wrote (a moment seen before the epoch's range, times past any
+// calendar, a size below zero) is no record: nothing is kept on its word, and a confirmation of the page
+// does no arithmetic on it (the subtraction from a moment of INT64_MIN overflowed).
+TEST_F(RecordFixture, ALineWithNumbersOutOfRangeIsNoRecord)
+{
+    const struct stat info = state();
+    const auto nanoseconds = [](const struct timespec &t) { return QByteArray::number(qint64(t.tv_sec) * 1000000000 + t.tv_nsec); };
+    const QByteArray min = QByteArray::number(std::numeric_limits<qint64>::min());
+    const QByteArray max = QByteArray::number(std::numeric_limits<qint64>::max());
+    struct Case {
+        const char *what;
+        QByteArray localSize, listedSize, listedSeconds, serverSeconds, seenMs;
+    };
+    const Case cases[] = {
+        {"seen at INT64_MIN", "5", "5", "1700000040", "1700000042", min},
+        {"seen at zero", "5", "5", "1700000040", "1700000042", "0"},
+        {"server time INT64_MAX", "5", "5", "1700000040", max, "1700000042500"},
+        {"listed at INT64_MIN", "5", "5", min, "1700000042", "1700000042500"},
+        {"a local size below zero", "-5", "5", "1700000040", "1700000042", "1700000042500"},
+        {"a listed size below zero", "5", "-5", "1700000040", "1700000042", "1700000042500"},
+    };
+    QDir().mkpath(QFileInfo(recordPath()).path());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(platform::SafeFile::writeAll(recordPath(), "Orvanta published files 3\n/site/index.html\t" + c.localSize + '\t'
+                                                                   + nanoseconds(info.st_mtim) + '\t' + nanoseconds(info.st_ctim) + '\t'
+                                                                   + c.listedSize + '\t' + c.listedSeconds + '\t' + c.serverSeconds
+                                                                   + '\t' + c.seenMs + "\t0\n"));
+        EXPECT_FALSE(copy().has_value());
+        PublishRecord record = PublishRecord::Load(site(), kHost, kPort, kLogin);
+        record.Confirmed(confirmed(1700000042, QDateTime::currentMSecsSinceEpoch()));
+        ASSERT_TRUE(record.Save()) << record.Error().toStdString();
+        EXPECT_FALSE(vouched());
+    }
+    // The same line with the numbers a run writes is a record.
+    ASSERT_TRUE(platform::SafeFile::writeAll(recordPath(), "Orvanta published files 3\n/site/index.html\t5\t" + nanoseconds(info.st_mtim) + '\t'
+                                                               + nanoseconds(info.st_ctim) + "\t5\t1700000040\t1700000042\t1700000042500\t0\n"));
+    EXPECT_EQ(kept(), std::optional<qint64>(1700000042));
 }

@@ -7,7 +7,9 @@
 #include <ftp/publish/UploadQueue.h>
 
 #include <platform/Dialogs.h>
+#include <platform/SafeFile.h>
 
+#include <tests/ftppublish/PublishScript.h>
 #include <tests/support/LocalHttpServer.h>
 #include <tests/support/ScriptedFtpServer.h>
 #include <tests/support/TempHome.h>
@@ -16,122 +18,22 @@
 #include <QMap>
 #include <QLocale>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using testsupport::FtpAnswer;
 using testsupport::ScriptedFtpServer;
 using testsupport::waitUntil;
 
 namespace {
-
-QByteArray pasv(quint16 port)
-{
-    return "227 Entering Passive Mode (127,0,0,1," + QByteArray::number(port / 256) + "," + QByteArray::number(port % 256) + ")\r\n";
-}
-
-// A server with a passive data listener: STOR takes the bytes and answers 226, LIST sends `listing()`.
-// `other` answers first; an empty answer falls through to the defaults.
-struct Script {
-    QTcpServer data;
-    QTcpSocket *accepted = nullptr;
-    QByteArray pending;
-    ScriptedFtpServer server;
-    std::function<FtpAnswer(const QByteArray &)> other;
-    std::function<QByteArray()> listing = [] { return QByteArray(); };
-    QList<QByteArray> stored;  // the STOR names, in order
-    QMap<QByteArray, qint64> sizes; // the bytes each STOR brought, by the name as sent (SIZE answers by the leaf)
-    QByteArray cwd = "/";
-    bool answerStores = true; // false: a store's data connection ends, its 226 never comes
-
-    Script() : server({"220 Ready\r\n"}, [this](const QByteArray &line) { return answer(line); })
-    {
-        data.listen(QHostAddress::LocalHost);
-        QObject::connect(&data, &QTcpServer::newConnection, [this] {
-            accepted = data.nextPendingConnection();
-            if (!pending.isEmpty())
-                server.send(serve(std::exchange(pending, QByteArray()), accepted));
-        });
-    }
-
-    QByteArray serve(const QByteArray &command, QTcpSocket *d)
-    {
-        if (command.startsWith("LIST")) {
-            d->write(listing());
-            QObject::connect(d, &QTcpSocket::disconnected, d, [this] { server.send("226 Done\r\n"); });
-            d->disconnectFromHost();
-            return "150 Here\r\n";
-        }
-        const QByteArray name = command.mid(5);
-        stored << name;
-        sizes[name] = 0;
-        QObject::connect(d, &QTcpSocket::readyRead, d, [this, d, name] { sizes[name] += d->readAll().size(); });
-        QObject::connect(d, &QTcpSocket::disconnected, d, [this] {
-            if (answerStores)
-                server.send("226 Stored\r\n");
-        });
-        return "150 Send\r\n";
-    }
-
-    FtpAnswer answer(const QByteArray &line)
-    {
-        if (other) {
-            FtpAnswer a = other(line);
-            if (!a.chunks.isEmpty() || a.close)
-                return a;
-        }
-        if (line.startsWith("USER"))
-            return FtpAnswer::lines("331 Password\r\n");
-        if (line.startsWith("PASS"))
-            return FtpAnswer::lines("230 OK\r\n");
-        if (line == "PWD")
-            return FtpAnswer::lines("257 \"" + cwd + "\"\r\n");
-        if (line.startsWith("CWD ")) {
-            cwd = line.mid(4);
-            return FtpAnswer::lines("250 OK\r\n");
-        }
-        if (line.startsWith("TYPE"))
-            return FtpAnswer::lines("200 OK\r\n");
-        if (line.startsWith("SIZE ")) {
-            const QByteArray leaf = line.mid(line.lastIndexOf('/') + 1);
-            return FtpAnswer::lines(sizes.contains(leaf) ? "213 " + QByteArray::number(sizes[leaf]) + "\r\n"
-                                                        : QByteArray("550 No such file\r\n"));
-        }
-        if (line.startsWith("DELE") || line.startsWith("RNTO"))
-            return FtpAnswer::lines("250 OK\r\n");
-        if (line.startsWith("RNFR"))
-            return FtpAnswer::lines("350 Ready\r\n");
-        if (line.startsWith("MKD "))
-            return FtpAnswer::lines("257 \"" + line.mid(4) + "\" created\r\n");
-        if (line == "PASV") {
-            accepted = nullptr;
-            return FtpAnswer::lines(pasv(data.serverPort()));
-        }
-        if (line.startsWith("LIST") || line.startsWith("STOR")) {
-            if (accepted)
-                return FtpAnswer::lines(serve(line, accepted));
-            pending = line;
-            return FtpAnswer();
-        }
-        if (line == "QUIT")
-            return FtpAnswer{{"221 Bye\r\n"}, false, true};
-        return FtpAnswer::lines("502 No\r\n");
-    }
-
-    QList<QByteArray> commandsStarting(const char *verb) const
-    {
-        QList<QByteArray> out;
-        for (const QByteArray &c : server.commands())
-            if (c.startsWith(verb))
-                out << c;
-        return out;
-    }
-};
 
 // The listing line of the marker, `secondsBefore` seconds before now (negative: later), in the server's
 // form; the date is given to the minute, so the difference is known within a minute.
@@ -217,7 +119,8 @@ struct Recorder : MessageSender {
     QStringList messages;
     bool SendMessage(const QString &name, const PublishValue &value, const PublishValue &) override
     {
-        if (name == QLatin1String("PreventPublishFile"))
+        // The walk's own steps; the file on its way is the window's to show.
+        if (name == QLatin1String("PreventPublishFile") || name == QLatin1String("Uploading file"))
             return false;
         if (const auto *text = std::get_if<QString>(&value))
             messages << name + u':' + *text;
@@ -367,10 +270,10 @@ TEST(FTPSync, SendMessageDispatch)
     };
     const Case cases[] = {
         {"skipping", QStringLiteral("Skipping file..."), QStringLiteral("/a.html"), qint64(2048),
-         {QStringLiteral("progress 2048"), QStringLiteral("status Skipping file...:/a.html")}},
+         {QStringLiteral("progress 2048"), QStringLiteral("status Skipping file...: /a.html")}},
         {"over 4 GB", QStringLiteral("skipping FILE..."), QStringLiteral("/big"), qint64(5'000'000'000),
-         {QStringLiteral("progress 5000000000"), QStringLiteral("status skipping FILE...:/big")}},
-        {"created", QStringLiteral("Directory created"), QStringLiteral("/d"), {}, {QStringLiteral("status Directory created:/d")}},
+         {QStringLiteral("progress 5000000000"), QStringLiteral("status skipping FILE...: /big")}},
+        {"created", QStringLiteral("Directory created"), QStringLiteral("/d"), {}, {QStringLiteral("status Directory created: /d")}},
         {"not a text", QStringLiteral("File uploaded"), platform::FolderItem(QStringLiteral("/tmp")), {}, {}},
         {"nothing", QStringLiteral("File uploaded"), {}, {}, {}},
         {"prevent without a rule", QStringLiteral("PreventPublishFile"), platform::FolderItem(QStringLiteral("/tmp")),
@@ -457,7 +360,7 @@ TEST(FTPSync, AStopNeverLeavesAPageStoredUnderItsRealNameCut)
         EXPECT_EQ(script.sizes.value("z.html"), size) << "the page under its real name is whole";
         EXPECT_EQ(script.commandsStarting("DELE"), (QList<QByteArray>{"DELE /pub/z.html", "DELE /pub/.z.html.orvanta-part"}))
             << "only the temporary file is deleted after the real name";
-        EXPECT_TRUE(run.statuses.contains(QStringLiteral("Finishing before the stop:/pub/z.html"))) << run.statuses.join(u'\n').toStdString();
+        EXPECT_TRUE(run.statuses.contains(QStringLiteral("Finishing before the stop: /pub/z.html"))) << run.statuses.join(u'\n').toStdString();
         EXPECT_TRUE(waitUntil([&] { return script.server.commands().contains("QUIT"); }, 5000));
     }
     platform::Dialogs::setTestResponder({});
@@ -516,8 +419,138 @@ TEST(FTPSync, ATemporaryFileTheStopCouldNotDeleteGoesInANewSessionOrAtTheNextLog
         const qsizetype deleted = after.indexOf(part);
         ASSERT_GE(deleted, 0) << after.join('|').toStdString();
         EXPECT_LT(deleted, after.indexOf("LIST")) << "before the publishing folder is listed";
-        EXPECT_TRUE(next.statuses.contains(QStringLiteral("Deleting temporary file left by an earlier run:/pub/.z.html.orvanta-part")));
+        EXPECT_TRUE(next.statuses.contains(QStringLiteral("Deleting temporary file left by an earlier run: /pub/.z.html.orvanta-part")));
         EXPECT_TRUE(kept.Load().isEmpty());
     }
+    platform::Dialogs::setTestResponder({});
+}
+
+// What a run may leave on the server is in the account's list before it can be there: a part from before
+// its store (the run's process killed during a store the server never answers: the run object goes
+// without a word, as the process would), and the clock probe's marker when the server will not delete
+// it. The next login deletes each first, and forgets it.
+TEST(FTPSync, WhatARunMayLeaveIsDeletedAtTheNextLoginWhateverEndedIt)
+{
+    TempHome home;
+    platform::Dialogs::setTestResponder([](const platform::Dialogs::Request &) { return platform::Dialogs::Response{}; });
+    enum class Left { PartOfAKilledRun, RefusedMarker };
+    for (const Left left : {Left::PartOfAKilledRun, Left::RefusedMarker}) {
+        SCOPED_TRACE(left == Left::PartOfAKilledRun ? "a part whose run was killed" : "a marker the server would not delete");
+        Script script;
+        QTemporaryDir site;
+        writeFile(site.filePath(QStringLiteral("z.html")), "<p>z</p>");
+        const LeftParts kept(QStringLiteral("127.0.0.1"), script.server.port(), QStringLiteral("bob"));
+        QByteArray marker;
+        script.listing = [&] {
+            for (qsizetype i = script.stored.size() - 1; i >= 0; --i)
+                if (script.stored.at(i).startsWith(".wd"))
+                    return markerLine(QString::fromLatin1(script.stored.at(i)), 0);
+            return QByteArray();
+        };
+        bool refusing = true;
+        script.other = [&](const QByteArray &line) {
+            if (left == Left::RefusedMarker && refusing && line.startsWith("DELE") && line.contains(".wd")) {
+                marker = line.mid(5);
+                return FtpAnswer::lines("550 Permission denied\r\n");
+            }
+            return FtpAnswer();
+        };
+        QString expected;
+        {
+            auto run = std::make_unique<SyncRun>();
+            if (left == Left::PartOfAKilledRun) {
+                script.other = [&](const QByteArray &line) {
+                    // The page's store is taken and never answered; the run's process dies meanwhile.
+                    if (line.startsWith("STOR .z.html")) {
+                        script.answerStores = false;
+                        QTimer::singleShot(0, [&] { run.reset(); });
+                    }
+                    return FtpAnswer();
+                };
+                run->start(script.server.port(), site.path());
+                ASSERT_TRUE(waitUntil([&] { return !run; }, 15000)) << script.server.commands().join('|').toStdString();
+                // Its data connection gone too, so that no late 226 reaches the next session.
+                ASSERT_TRUE(waitUntil([&] { return !script.accepted || script.accepted->state() == QAbstractSocket::UnconnectedState; }, 15000));
+                expected = QStringLiteral("/pub/.z.html.orvanta-part");
+            } else {
+                run->start(script.server.port(), site.path());
+                ASSERT_TRUE(waitUntil([&] { return run->ended; }, 15000));
+                EXPECT_TRUE(run->finished) << run->statuses.join(u'\n').toStdString();
+                ASSERT_FALSE(marker.isEmpty());
+                expected = QString::fromLatin1(marker);
+            }
+        }
+        EXPECT_EQ(kept.Load(), QStringList{expected}) << "only what may be on the server stays listed";
+
+        refusing = false;
+        script.answerStores = true;
+        script.other = {};
+        const qsizetype before = script.server.commands().size();
+        SyncRun next;
+        next.start(script.server.port(), site.path());
+        ASSERT_TRUE(waitUntil([&] { return next.ended; }, 15000)) << script.server.commands().mid(before).join('|').toStdString();
+        EXPECT_TRUE(next.finished) << next.statuses.join(u'\n').toStdString();
+        const QList<QByteArray> after = script.server.commands().mid(before);
+        const qsizetype deleted = after.indexOf("DELE " + expected.toLatin1());
+        ASSERT_GE(deleted, 0) << after.join('|').toStdString();
+        EXPECT_LT(deleted, after.indexOf("LIST")) << "before the publishing folder is listed";
+        EXPECT_TRUE(next.statuses.contains(QStringLiteral("Deleting temporary file left by an earlier run: ") + expected));
+        EXPECT_EQ(kept.Load(), QStringList()) << "forgotten once deleted, the page's own part too once renamed";
+    }
+    platform::Dialogs::setTestResponder({});
+}
+
+// A list in the user's data folder that names other files is no licence to delete them: the login deletes
+// only part and marker names under the publishing folder (no step out of it, no other name, no command
+// folded into a name), and only the first of a flood of them.
+TEST(FTPSync, ALeftPartsListNamingOtherFilesDeletesOnlyPartsUnderThePublishingFolder)
+{
+    TempHome home;
+    platform::Dialogs::setTestResponder([](const platform::Dialogs::Request &) { return platform::Dialogs::Response{}; });
+    Script script;
+    QTemporaryDir site;
+    writeFile(site.filePath(QStringLiteral("z.html")), "<p>z</p>");
+    const LeftParts kept(QStringLiteral("127.0.0.1"), script.server.port(), QStringLiteral("bob"));
+    QByteArray list = "Orvanta left parts 1\n"
+                      "../../other/.x.orvanta-part\n"
+                      "/pub/../other/.x.orvanta-part\n"
+                      "/pub/./.x.orvanta-part\n"
+                      "/pub//.x.orvanta-part\n"
+                      "/pub/report.orvanta-part\n"
+                      "/pub/.orvanta-part\n"
+                      "/other/.x.orvanta-part\n"
+                      "/pubx/.x.orvanta-part\n"
+                      "pub/.x.orvanta-part\n"
+                      "/pub/.x%0D%0ARMD /pub.orvanta-part\n"
+                      "/pub/sub/.wd1700000000\n"
+                      "/pub/.wd17x\n"
+                      "/pub/index.html\n"
+                      "/pub/.ok.html.orvanta-part\n"
+                      "/pub/sub/.deep.html.orvanta-part\n"
+                      "/pub/.wd1700000000\n";
+    for (int i = 0; i < 2000; ++i)
+        list += "/pub/.flood" + QByteArray::number(i) + ".orvanta-part\n";
+    QDir().mkpath(QFileInfo(kept.Path()).path());
+    ASSERT_TRUE(platform::SafeFile::writeAll(kept.Path(), list));
+
+    SyncRun run;
+    run.start(script.server.port(), site.path());
+    ASSERT_TRUE(waitUntil([&] { return run.ended; }, 30000));
+    EXPECT_TRUE(run.finished) << run.statuses.join(u'\n').toStdString();
+    const QList<QByteArray> commands = script.server.commands();
+    QList<QByteArray> deletes;
+    for (const QByteArray &command : commands.mid(0, commands.indexOf("LIST")))
+        if (command.startsWith("DELE "))
+            deletes << command;
+    EXPECT_LE(deletes.size(), LeftParts::kMaxPaths);
+    for (const char *wanted : {"DELE /pub/.ok.html.orvanta-part", "DELE /pub/sub/.deep.html.orvanta-part", "DELE /pub/.wd1700000000"})
+        EXPECT_TRUE(deletes.contains(wanted)) << wanted;
+    for (const QByteArray &dele : deletes) {
+        const QByteArray leaf = dele.mid(dele.lastIndexOf('/') + 1);
+        EXPECT_TRUE(dele.startsWith("DELE /pub/") && !dele.contains("/../") && !dele.contains("/./") && !dele.contains("//")
+                    && leaf.startsWith('.') && (leaf.endsWith(".orvanta-part") ? leaf.size() > 14 : leaf == ".wd1700000000"))
+            << dele.toStdString();
+    }
+    EXPECT_FALSE(commands.contains("RMD /pub.orvanta-part"));
     platform::Dialogs::setTestResponder({});
 }

@@ -116,7 +116,7 @@ TEST_F(PublishVsftpdTest, PublishesTheSiteThenOnlyTheMarker)
     EXPECT_FALSE(QFileInfo::exists(remote + QStringLiteral("/link")));
     EXPECT_TRUE(QFileInfo(remote + QStringLiteral("/empty")).isDir());
     EXPECT_EQ(partFiles(server.rootPath()), QStringList());
-    EXPECT_TRUE(run.statuses.contains(QStringLiteral("Link left out:") + site.site() + QStringLiteral("/link")));
+    EXPECT_TRUE(run.statuses.contains(QStringLiteral("Link left out: ") + site.site() + QStringLiteral("/link")));
     QFile underscore(remote + QStringLiteral("/_notes.html"));
     ASSERT_TRUE(underscore.open(QIODevice::ReadOnly));
     EXPECT_EQ(underscore.readAll(), QByteArray("<p>the real underscore page</p>\n")) << "the leading-space page never lands on _notes.html";
@@ -362,7 +362,7 @@ TEST_F(PublishVsftpdTest, ANamedPipeInTheSiteIsLeftOutAndTheRunFinishes)
     QDir(server.rootPath()).mkpath(QStringLiteral("site"));
     PublishRun run;
     ASSERT_TRUE(run.publish(server, site.site())) << run.statuses.join(u'\n').toStdString() << boxes.join(u'\n').toStdString();
-    EXPECT_TRUE(run.statuses.contains(QStringLiteral("File left out:") + pipe
+    EXPECT_TRUE(run.statuses.contains(QStringLiteral("File left out: ") + pipe
                                       + QStringLiteral(": it is not a regular file (a named pipe, a device or a socket)")))
         << run.statuses.join(u'\n').toStdString();
     const QString remote = server.rootPath() + QStringLiteral("/site");
@@ -482,7 +482,7 @@ TEST_F(PublishVsftpdTest, StopOnASlowLinkEndsTheStoreAndDeletesItsPart)
     EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^USER "))).size(), 1) << "deleted in the run's own session";
     EXPECT_TRUE(sent.contains(QStringLiteral("DELE ") + remote + QStringLiteral("/.big.html.orvanta-part"))) << sent.join(u'\n').toStdString();
     EXPECT_TRUE(server.log().contains("426 ")) << "the server's read failed, not drained";
-    EXPECT_TRUE(run.statuses.contains(QStringLiteral("Deleting temporary file:") + remote + QStringLiteral("/.big.html.orvanta-part")));
+    EXPECT_TRUE(run.statuses.contains(QStringLiteral("Deleting temporary file: ") + remote + QStringLiteral("/.big.html.orvanta-part")));
     EXPECT_TRUE(waitUntil([&] { return commands(server.log()).contains(QStringLiteral("QUIT")); }, 10000));
     EXPECT_TRUE(run.sync.LeftOnServer().isEmpty());
 }

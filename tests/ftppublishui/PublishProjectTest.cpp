@@ -143,7 +143,7 @@ TEST_F(PublishProjectTest, AReplacedSiteFolderIsRefusedAndNothingOfItIsSent)
         if (duringRun) {
             // Swapped once the run has sent its first file.
             QObject::connect(w->mySocket, &FTPSync::updateStatus, w, [&, swapped = false](const QString &status) mutable {
-                if (!swapped && status.startsWith(QLatin1String("File uploaded:"))) {
+                if (!swapped && status.startsWith(QLatin1String("File uploaded: "))) {
                     swapped = true;
                     replace();
                 }

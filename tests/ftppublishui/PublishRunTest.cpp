@@ -3,12 +3,14 @@
 // server stops.
 #include "WindowFixture.h"
 
+#include <ftp/publish/LeftParts.h>
 #include <ftp/publish/PublishRules.h>
 
 #include <ftp/publish/UploadQueue.h>
 #include <platform/ui/Application.h>
 #include <ui/BorderWindow.h>
 
+#include <tests/ftppublish/PublishScript.h>
 #include <tests/ftppublish/PublishSite.h>
 #include <tests/support/AbsentSecretStore.h>
 #include <tests/support/ChildRun.h>
@@ -143,8 +145,8 @@ TEST_F(PublishRunTest, PublishesTheSiteThenOnlyTheChangedPage)
     EXPECT_FALSE(stopAtBox);
     ASSERT_GE(statuses.size(), 3);
     EXPECT_EQ(statuses.mid(0, 3), QStringList({QStringLiteral("Connecting..."), QStringLiteral("Logged In"), QStringLiteral("Syncing files...")}));
-    EXPECT_TRUE(statuses.contains(QStringLiteral("Directory created:") + remote + QStringLiteral("/sub/deeper"))) << dump().toStdString();
-    EXPECT_TRUE(statuses.contains(QStringLiteral("File uploaded:") + remote + QStringLiteral("/index.html"))) << dump().toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Directory created: ") + remote + QStringLiteral("/sub/deeper"))) << dump().toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("File uploaded: ") + remote + QStringLiteral("/index.html"))) << dump().toStdString();
     EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
     EXPECT_EQ(leftoverParts(server.rootPath()), QStringList());
     const qint64 logical = PublishRules::LogicalSize(folder);
@@ -728,7 +730,7 @@ TEST_F(PublishRunTest, AQuitLetsAPageStoredUnderItsRealNameGoUpWhole)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(QFileInfo(remote + QStringLiteral("/a.bin")).size(), size) << "the page on the server is whole";
     EXPECT_EQ(leftoverParts(server.rootPath()), QStringList());
-    EXPECT_TRUE(shown.contains(QStringLiteral("Finishing before the stop:") + remote + QStringLiteral("/a.bin"))) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Finishing before the stop: ") + remote + QStringLiteral("/a.bin"))) << shown.join(u'\n').toStdString();
     EXPECT_TRUE(waitUntil([&] { return loggedFtpCommands(server.log()).contains(QStringLiteral("QUIT")); }, 10000));
 }
 
@@ -754,7 +756,7 @@ TEST_F(PublishRunTest, AFolderTheAccountMayNotWriteIsNamedWithTheCause)
         return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
     });
     ASSERT_TRUE(upload(w, false)) << dump().toStdString();
-    EXPECT_TRUE(statuses.contains(QStringLiteral("Directory already exists:") + remote + u'/')) << statuses.join(u'\n').toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Directory already exists: ") + remote + u'/')) << statuses.join(u'\n').toStdString();
     EXPECT_TRUE(statuses.filter(QStringLiteral("Directory created")).isEmpty()) << statuses.join(u'\n').toStdString();
     ASSERT_EQ(asked.size(), 1);
     const QString refused = QStringLiteral("The server refused to store \"index.html\" in the folder %1: 550 Permission denied.").arg(remote);
@@ -764,4 +766,108 @@ TEST_F(PublishRunTest, AFolderTheAccountMayNotWriteIsNamedWithTheCause)
                                              .arg(remote));
     EXPECT_EQ(w->TXTResponse->Text(), QStringLiteral("Publishing stopped: ") + refused);
     EXPECT_TRUE(w->BTNUpload->isEnabled());
+}
+
+// Whatever ends the session under the run ends the run at once: the server's 421 at a store, a rename, a
+// folder's creation or entry, or its refusal of the Directory Path itself. The window is idle again (Upload
+// enabled, Stop disabled, a close asks nothing), and its status says what failed, with the server's
+// reply, and how many files were sent; a temporary file that may be on the server is named as left for the
+// next publish, and is in the account's list for it.
+TEST_F(PublishRunTest, ASessionTheServerEndsEndsTheRunAndSaysWhatFailed)
+{
+    const QString temporaryStays = QStringLiteral(" A temporary file stays on the server until the next publish to this account deletes it.");
+    const QString closed = QStringLiteral("Publishing stopped: The server closed the session while %1: 421 Closing down. %2 of 3 files were sent.");
+    struct Case {
+        const char *what;
+        QByteArray command; // the command answered with `reply` (the first that starts so)
+        QByteArray reply;
+        QString status;
+        QStringList left;
+    };
+    const QByteArray bye = "421 Closing down.\r\n";
+    const Case cases[] = {
+        {"421 at a store", "STOR .4.html", bye, closed.arg(QStringLiteral("storing \"4.html\" in the folder /pub/c")).arg(1) + temporaryStays,
+         {QStringLiteral("/pub/c/.4.html.orvanta-part")}},
+        {"421 at a rename", "RNFR", bye,
+         closed.arg(QStringLiteral("putting the uploaded copy of \"z.html\" in place in the folder /pub")).arg(0) + temporaryStays,
+         {QStringLiteral("/pub/.z.html.orvanta-part")}},
+        {"421 at a folder's creation", "MKD /pub/c", bye, closed.arg(QStringLiteral("creating the folder /pub/c")).arg(1), {}},
+        {"421 entering a folder", "CWD /pub/c", bye, closed.arg(QStringLiteral("entering the folder /pub/c")).arg(1), {}},
+        {"the Directory Path refused", "CWD /pub", "550 Failed to change directory.\r\n",
+         QStringLiteral("Publishing stopped: The server refused to open the folder /pub: 550 Failed to change directory. The folder may not "
+                        "exist, or this account may not open it. Check the Directory Path. 0 of 3 files were sent."),
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Script script;
+        QTemporaryDir site;
+        QDir(site.path()).mkpath(QStringLiteral("c"));
+        for (const char *name : {"1.html", "c/4.html", "z.html"}) {
+            QFile file(site.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("<p>page</p>");
+        }
+        bool answered = false;
+        script.other = [&](const QByteArray &line) {
+            if (answered || !line.startsWith(c.command) || (c.command == "CWD /pub" && line != c.command))
+                return FtpAnswer();
+            answered = true;
+            return FtpAnswer{{c.reply}, false, c.reply.startsWith("421")};
+        };
+        WNDFTPUpload *w = openWindow(platform::FolderItem(site.path()));
+        typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(script.server.port()), QString(), QString(), QStringLiteral("/pub"));
+        QSignalSpy ended(w->mySocket, &FTPSync::runDisconnected);
+        click(w->BTNUpload);
+        ASSERT_TRUE(ended.wait(15000)) << script.server.commands().join('|').toStdString();
+        EXPECT_TRUE(answered);
+        EXPECT_FALSE(w->mySocket->IsRunning());
+        EXPECT_FALSE(w->mySocket->IsConnected());
+        EXPECT_TRUE(w->BTNUpload->isEnabled());
+        EXPECT_FALSE(w->BTNStop->isEnabled());
+        EXPECT_EQ(w->TXTResponse->Text(), c.status);
+        EXPECT_EQ(LeftParts(QStringLiteral("127.0.0.1"), script.server.port(), QString()).Load(), c.left);
+        boxes.clear();
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(WNDFTPUpload::hasInstance());
+        EXPECT_EQ(boxes, QStringList()) << "nothing is still being published";
+    }
+}
+
+// During a long store on a slow link the status names the file being sent, not the last one passed over,
+// and both bars move with its bytes.
+TEST_F(PublishRunTest, TheStatusDuringALongStoreNamesTheFileAndItsBarMoves)
+{
+    if (!Vsftpd::available())
+        GTEST_SKIP() << "vsftpd is not installed";
+    Vsftpd server({}, {}, QStringLiteral("anon_max_rate=262144\n"));
+    ASSERT_TRUE(server.started());
+    PublishSite site;
+    const QString remote = remoteSite(server);
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.site()));
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
+    ASSERT_TRUE(upload(w)) << dump().toStdString();
+
+    // Published once: the next run passes over every file but the big one.
+    site.write(QStringLiteral("sub/big.bin"), QByteArray(8 * 1024 * 1024, 's'));
+    w = openWindow(platform::FolderItem(site.site()));
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(server.port()), QString(), QString(), remote);
+    QStringList shown;
+    QObject::connect(w->mySocket, &FTPSync::updateStatus, w, [&](const QString &text) { shown << text; });
+    click(w->BTNUpload);
+    const QString part = remote + QStringLiteral("/sub/.big.bin.orvanta-part");
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(part).size() > 0 && w->PBCurrentFile->value() > 0; }, 30000))
+        << w->TXTResponse->Text().toStdString();
+    EXPECT_FALSE(shown.filter(QStringLiteral("Skipping file...: ")).isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(w->TXTResponse->Text(), QStringLiteral("Uploading file: ") + remote + QStringLiteral("/sub/big.bin"));
+    const int at = w->PBCurrentFile->value();
+    const qint64 sent = w->BytesSent();
+    ASSERT_TRUE(waitUntil([&] { return w->PBCurrentFile->value() > at; }, 30000)) << "the file's bar moves";
+    EXPECT_GT(w->BytesSent(), sent) << "so does the site's";
+    EXPECT_LT(w->PBCurrentFile->value(), w->PBCurrentFile->maximum());
+    EXPECT_EQ(w->TXTResponse->Text(), QStringLiteral("Uploading file: ") + remote + QStringLiteral("/sub/big.bin"));
+    QSignalSpy done(w->mySocket, &FTPSync::done);
+    click(w->BTNStop);
+    ASSERT_TRUE(done.wait(30000));
 }

@@ -62,7 +62,7 @@ TEST_F(PublishWindowTest, OpensWithTheSavedAccountsAndFillsTheFieldsFromTheSelec
     EXPECT_FALSE(w->AddRemoveButtons1->RemoveEnabled());
     EXPECT_FALSE(w->BTNUpload->isEnabled());
     EXPECT_FALSE(w->BTNStop->isEnabled());
-    EXPECT_EQ(w->TXTResponse->Text(), QStringLiteral(":"));
+    EXPECT_EQ(w->TXTResponse->Text(), QString()) << "no lone colon under the bars";
     EXPECT_EQ(w->TXTPass->echoMode(), QLineEdit::Password);
 
     clickRow(w->LSTAccounts, 1);
@@ -291,7 +291,7 @@ TEST_F(PublishWindowTest, UploadWithoutASiteFolderOnlyBeeps)
         EXPECT_EQ(beeps, before + 1);
         EXPECT_TRUE(w->BTNUpload->isEnabled());
         EXPECT_FALSE(w->BTNStop->isEnabled());
-        EXPECT_EQ(w->TXTResponse->Text(), QStringLiteral(":"));
+        EXPECT_EQ(w->TXTResponse->Text(), QString()) << "no lone colon under the bars";
         // Return in a field presses Upload; Escape is Cancel, which closes the window.
         QTest::keyClick(w->TXTServer, Qt::Key_Return);
         EXPECT_EQ(beeps, before + 2);
@@ -451,9 +451,16 @@ TEST_F(PublishWindowTest, TheStatusLineShowsItsMessagesWhole)
         platform::siteFolderReplacedText(folder),
         QStringLiteral("Publishing stopped: The server refused to store \"blue-widget-deluxe.html\" in the folder "
                        "/home/jordan/public_html/products/spring: 550 Permission denied."),
-        QStringLiteral("File uploaded:/public_html/products/2024/spring-catalogue/blue-widget-deluxe-with-extra-long-name.html"),
+        QStringLiteral("File uploaded: /public_html/products/2024/spring-catalogue/blue-widget-deluxe-with-extra-long-name.html"),
         QStringLiteral("Publishing stopped: 1,172 of 1,173 files were sent (300 left out as up to date). A temporary file stays "
                        "on the server until the next publish to this account deletes it."),
+        // The longest ends of a session that failed under the run.
+        QStringLiteral("Publishing stopped: The server closed the session while putting the uploaded copy of \"blue-widget-deluxe.html\" "
+                       "in place in the folder /home/jordan/public_html/products/spring: 421 Timeout. 1,172 of 1,173 files were sent. A "
+                       "temporary file stays on the server until the next publish to this account deletes it."),
+        QStringLiteral("Publishing stopped: The server refused to open the folder /home/jordan/public_html/products/spring: 550 Failed to "
+                       "change directory. The folder may not exist, or this account may not open it. Check the Directory Path. 0 of "
+                       "1,173 files were sent."),
     };
     for (const QString &text : texts) {
         SCOPED_TRACE(text.toStdString());
