@@ -5,8 +5,9 @@
 // its one connection. Then generated sites of 2,000 and 4,000 pages of 50 links each (fixed seed), for
 // the crawl's growth with the site.
 // Last, crawls whose robots.txt decisions are the work: a start page of 100 links of 4,000 CJK characters
-// under about 1 MiB of wildcard rules (16 pieces of CJK characters; "/*a<n>b"), each over the same crawl
-// under an empty robots.txt.
+// under about 1 MiB of wildcard rules (16 pieces of CJK characters; "/*a<n>b"), and one of 100 links of runs of
+// "b" and 200 "a" under 346 KB of rules "/*b" + 254 "a" + "*c<i>", each over the same crawl under an empty
+// robots.txt.
 //   crawl_bench [--quick | --ours | --robots]   (--quick: one round each; --ours: our crawl of the manual once,
 //                                    for a profiler, with the main thread's share of the processor time: it
 //                                    runs the sockets; --robots: the robots.txt crawls alone)
@@ -242,6 +243,16 @@ QByteArray hostileRobots()
     return file;
 }
 
+// Shape W: 346 KB of rules "/*b" + 254 "a" + "*c<i>": the long piece's right half matches every run of
+// "a" of the links below up to its "b".
+QByteArray wRobots()
+{
+    QByteArray file = "User-agent: *\n";
+    for (int i = 0; file.size() < 346 * 1000; ++i)
+        file += "Disallow: /*b" + QByteArray(254, 'a') + "*c" + QByteArray::number(i) + "\n";
+    return file;
+}
+
 // The crawl of the start page under robots.txt and under an empty one: the medians, in seconds, of
 // wall time and of the main thread's processor time.
 void crawlUnderRobots(const char *name, const QString &work, const QByteArray &robots,
@@ -279,6 +290,9 @@ void crawlsUnderRobots(const QString &work, int rounds)
     };
     crawlUnderRobots("cjk_runs", work, cjkRunsRobots(), link, rounds);
     crawlUnderRobots("a_n_b", work, hostileRobots(), link, rounds);
+    // Runs of "b" and 200 "a", as long as the default longest address lets through.
+    const auto wLink = [](int i) { return u'/' + repeatedTo(u'b' + QString(200, u'a'), 4040) + QString::number(1000 + i); };
+    crawlUnderRobots("w", work, wRobots(), wLink, rounds);
 }
 
 } // namespace

@@ -1,0 +1,114 @@
+#include "TwoWaySearch.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Where the needle's greatest suffix starts, less one (-1: the whole needle), under the order of octets
+// or its reverse, and that suffix's period.
+std::pair<qsizetype, qsizetype> greatestSuffix(const unsigned char *x, qsizetype m, bool reversed)
+{
+    qsizetype start = -1, j = 0, k = 1, period = 1;
+    while (j + k < m) {
+        const unsigned char a = x[j + k];
+        const unsigned char b = x[start + k];
+        if (reversed ? a > b : a < b) {
+            j += k;
+            k = 1;
+            period = j - start;
+        } else if (a == b) {
+            if (k != period) {
+                ++k;
+            } else {
+                j += period;
+                k = 1;
+            }
+        } else {
+            start = j;
+            j = start + 1;
+            k = period = 1;
+        }
+    }
+    return {start, period};
+}
+
+} // namespace
+
+TwoWaySearch::Needle TwoWaySearch::factorise(QByteArrayView needle)
+{
+    const auto *x = reinterpret_cast<const unsigned char *>(needle.data());
+    const qsizetype m = needle.size();
+    Needle result;
+    if (m < 2)
+        return result;
+    const auto [forward, forwardPeriod] = greatestSuffix(x, m, false);
+    const auto [backward, backwardPeriod] = greatestSuffix(x, m, true);
+    const qsizetype left = forward > backward ? forward : backward;   // the left half's last octet
+    const qsizetype period = forward > backward ? forwardPeriod : backwardPeriod;
+    result.split = left + 1;
+    // The greatest suffix is at least its period long, so the comparison stays within the needle.
+    result.periodic = std::memcmp(x, x + period, std::size_t(left + 1)) == 0;
+    result.period = result.periodic ? period : std::max(left + 1, m - left - 1) + 1;
+    return result;
+}
+
+qsizetype TwoWaySearch::find(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)
+{
+    const auto *y = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *x = reinterpret_cast<const unsigned char *>(needle.data());
+    const qsizetype n = text.size();
+    const qsizetype m = needle.size();
+    if (m == 0)
+        return 0;
+    if (n < m)
+        return -1;
+    const qsizetype last = n - m;   // the last alignment
+    const qsizetype split = factorised.split;
+    const qsizetype left = split - 1;
+    const unsigned char first = x[split];
+    // Invariant: no alignment before j holds the needle; past a match of the right half in a periodic
+    // needle, the octets up to memory are known to match.
+    qsizetype j = 0;
+    qsizetype memory = -1;
+    while (j <= last) {
+        qsizetype i = std::max(left, memory) + 1;
+        if (memory < 0) {
+            // A mismatch at the right half's first octet moves one alignment on: memchr takes those steps.
+            ++counts.compared;
+            if (y[j + split] != first) {
+                const unsigned char *from = y + j + split + 1;
+                const std::size_t length = std::size_t(last - j);
+                ++counts.calls;
+                const void *hit = length == 0 ? nullptr : std::memchr(from, first, length);
+                if (!hit) {
+                    counts.skipped += qsizetype(length);
+                    return -1;
+                }
+                counts.skipped += static_cast<const unsigned char *>(hit) - from + 1;
+                j = (static_cast<const unsigned char *>(hit) - y) - split;
+            }
+            i = split + 1;
+        }
+        const qsizetype rightFrom = i;
+        while (i < m && x[i] == y[i + j])
+            ++i;
+        counts.compared += i - rightFrom + (i < m ? 1 : 0);
+        if (i < m) {
+            j += i - left;
+            memory = -1;
+            continue;
+        }
+        const qsizetype known = factorised.periodic ? memory : -1;
+        qsizetype k = left;
+        while (k > known && x[k] == y[k + j])
+            --k;
+        counts.compared += left - k + (k > known ? 1 : 0);
+        if (k <= known)
+            return j;
+        j += factorised.period;
+        memory = factorised.periodic ? m - factorised.period - 1 : -1;
+    }
+    return -1;
+}
