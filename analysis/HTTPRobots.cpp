@@ -481,8 +481,11 @@ bool HTTPRobots::AddressReader::pays(qint64 spared, qint64 twiceCost, qsizetype 
 {
     if (spared >= twiceCost)
         return true;
-    // A mean of a few rules vouches for little: a file's costly rules may all come first.
-    if (spared < twiceCost / 64 || rulesSince < kMeanOfRules)
+    if (spared < twiceCost / 64 || rulesSince <= 0)
+        return false;
+    // A mean of a few rules vouches for little (a file's costly rules may all come first), unless what they
+    // spared is already a quarter of the cost.
+    if (rulesSince < kMeanOfRules && spared < twiceCost / 8)
         return false;
     return spared / rulesSince * (m_rules - m_rulesRead) >= twiceCost;
 }

@@ -253,16 +253,18 @@ QByteArray wRobots()
     return file;
 }
 
-// The crawl of the start page under robots.txt and under an empty one: the medians, in seconds, of
-// wall time and of the main thread's processor time.
+// The crawl of the start page under robots.txt and under an empty one (or a plain one, when given): the
+// medians, in seconds, of wall time and of the main thread's processor time.
 void crawlUnderRobots(const char *name, const QString &work, const QByteArray &robots,
-                      const std::function<QString(int)> &link, int rounds)
+                      const std::function<QString(int)> &link, int rounds, const QByteArray &plain = {})
 {
+    const char *other = plain.isEmpty() ? "empty" : "plain";
     double times[2] = {};
     double mains[2] = {};
     for (int side = 0; side < 2; ++side) {
-        const QString root = work + QStringLiteral("/robots-%1-%2").arg(QLatin1String(name)).arg(side);
-        generateRobotsSite(root, side == 0 ? robots : QByteArray(), link);
+        const QString root
+            = work + QStringLiteral("/robots-%1-%2-%3").arg(QLatin1String(name), QLatin1String(other)).arg(side);
+        generateRobotsSite(root, side == 0 ? robots : plain, link);
         QDir().mkpath(root + QStringLiteral("-nginx"));
         Nginx nginx(root, root + QStringLiteral("-nginx"));
         std::vector<double> wall, main;
@@ -276,9 +278,9 @@ void crawlUnderRobots(const char *name, const QString &work, const QByteArray &r
         times[side] = median(wall);
         mains[side] = median(main);
     }
-    std::printf("robots %s: %.2f s (%.2f s on the main thread); under an empty robots.txt %.2f s (%.2f s)\n", name,
-                times[0], mains[0], times[1], mains[1]);
-    std::printf("ratio: crawl_robots_%s_vs_empty %.2f\n", name, times[0] / times[1]);
+    std::printf("robots %s: %.2f s (%.2f s on the main thread); under a%s %s robots.txt %.2f s (%.2f s)\n", name,
+                times[0], mains[0], plain.isEmpty() ? "n" : "", other, times[1], mains[1]);
+    std::printf("ratio: crawl_robots_%s_vs_%s %.2f\n", name, other, times[0] / times[1]);
 }
 
 void crawlsUnderRobots(const QString &work, int rounds)
@@ -290,9 +292,17 @@ void crawlsUnderRobots(const QString &work, int rounds)
     };
     crawlUnderRobots("cjk_runs", work, cjkRunsRobots(), link, rounds);
     crawlUnderRobots("a_n_b", work, hostileRobots(), link, rounds);
-    // Runs of "b" and 200 "a", as long as the default longest address lets through.
-    const auto wLink = [](int i) { return u'/' + repeatedTo(u'b' + QString(200, u'a'), 4040) + QString::number(1000 + i); };
+    // Runs of "b" and 200 "a" with the long piece halfway, as long as the default longest address lets through.
+    const auto wLink = [](int i) {
+        const QString runs = repeatedTo(u'b' + QString(200, u'a'), 2000);
+        return u'/' + runs + u'b' + QString(254, u'a') + runs.left(1786) + QString::number(1000 + i);
+    };
     crawlUnderRobots("w", work, wRobots(), wLink, rounds);
+    // And beside a file of as many octets of plain rules, each read by its prefix alone.
+    QByteArray plain = "User-agent: *\n";
+    for (int i = 0; plain.size() < 346 * 1000; ++i)
+        plain += "Disallow: /" + QByteArray(254, 'a') + "/" + QByteArray::number(i) + "\n";
+    crawlUnderRobots("w", work, wRobots(), wLink, rounds, plain);
 }
 
 } // namespace
