@@ -319,7 +319,9 @@ namespace {
 namespace work {
 constexpr qint64 kSkipped = 1;          // an octet memchr passes over
 constexpr qint64 kCompared = 56;        // an octet the two-way search compares with its piece
-constexpr qint64 kCall = 200;           // a memchr call of that search, past the octets it passes
+constexpr qint64 kCall = 200;           // a memchr call of the search, past the octets it passes
+constexpr qint64 kStepped = 256;        // a place whose shift the search looks up (each waits for the last)
+constexpr qint64 kTable = 4096;         // a shift table made
 constexpr qint64 kScan = 640;           // a scan set up
 constexpr qint64 kTried = 256;          // a place of the piece's first octet compared with the piece, past its octets
 constexpr qint64 kSearch = 1280;        // a search set up past the places tried
@@ -455,7 +457,8 @@ qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, const TwoWaySear
             if (later >= 0)
                 found = at - begin + later;
             worked += work::kSearch;
-            octetsWorked += counts.skipped * work::kSkipped + counts.calls * work::kCall + counts.compared * work::kCompared;
+            octetsWorked += counts.skipped * work::kSkipped + counts.calls * work::kCall + counts.compared * work::kCompared
+                            + counts.stepped * work::kStepped + counts.tables * work::kTable;
         }
     } else {
         found = range.indexOf(piece);   // memchr for a piece of one octet

@@ -1,6 +1,7 @@
 #include "TwoWaySearch.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -56,12 +57,72 @@ TwoWaySearch::Needle TwoWaySearch::factorise(QByteArrayView needle)
 
 qsizetype TwoWaySearch::find(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)
 {
+    if (needle.isEmpty())
+        return 0;
+    return anchored(text, needle, factorised, counts);
+}
+
+qsizetype TwoWaySearch::shifted(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)
+{
     const auto *y = reinterpret_cast<const unsigned char *>(text.data());
     const auto *x = reinterpret_cast<const unsigned char *>(needle.data());
     const qsizetype n = text.size();
     const qsizetype m = needle.size();
-    if (m == 0)
-        return 0;
+    if (n < m)
+        return -1;
+    // How far the needle may move for the text's octet under its last one: 0 for that octet itself.
+    std::array<qsizetype, 256> shift;
+    shift.fill(m);
+    for (qsizetype i = 0; i < m; ++i)
+        shift[x[i]] = m - 1 - i;
+    ++counts.tables;
+    counts.skipped += m;
+    const qsizetype last = n - m;
+    const qsizetype split = factorised.split;
+    const qsizetype period = factorised.period;
+    qsizetype j = 0;
+    qsizetype memory = 0;   // periodic needles: octets of the left end known to match after a shift by the period
+    while (j <= last) {
+        ++counts.stepped;
+        qsizetype move = shift[y[j + m - 1]];
+        if (move > 0) {
+            // A periodic needle whose last period had an octet out of place can match only past it.
+            if (factorised.periodic && memory > 0 && move < period)
+                move = m - period;
+            memory = 0;
+            j += move;
+            continue;
+        }
+        // The last octet matches: the right half up to it, then the left half.
+        qsizetype i = std::max(split, memory);
+        const qsizetype rightFrom = i;
+        while (i < m - 1 && x[i] == y[i + j])
+            ++i;
+        counts.compared += i - rightFrom + (i < m - 1 ? 1 : 0);
+        if (i < m - 1) {
+            j += i - split + 1;
+            memory = 0;
+            continue;
+        }
+        const qsizetype known = factorised.periodic ? memory : 0;
+        qsizetype k = split - 1;
+        while (k >= known && x[k] == y[k + j])
+            --k;
+        counts.compared += split - 1 - k + (k >= known ? 1 : 0);
+        if (k < known)
+            return j;
+        j += period;
+        memory = factorised.periodic ? m - period : 0;
+    }
+    return -1;
+}
+
+qsizetype TwoWaySearch::anchored(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)
+{
+    const auto *y = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *x = reinterpret_cast<const unsigned char *>(needle.data());
+    const qsizetype n = text.size();
+    const qsizetype m = needle.size();
     if (n < m)
         return -1;
     const qsizetype last = n - m;   // the last alignment
@@ -72,20 +133,28 @@ qsizetype TwoWaySearch::find(QByteArrayView text, QByteArrayView needle, const N
     // needle, the octets up to memory are known to match.
     qsizetype j = 0;
     qsizetype memory = -1;
+    qsizetype calls = 0, passed = 0;   // of memchr in this search
     while (j <= last) {
         qsizetype i = std::max(left, memory) + 1;
         if (memory < 0) {
             // A mismatch at the right half's first octet moves one alignment on: memchr takes those steps.
             ++counts.compared;
             if (y[j + split] != first) {
+                // Where that octet is frequent memchr costs more than it passes: the shift table takes over.
+                if (calls >= 16 && passed < 8 * calls && n - j >= kShiftedFrom) {
+                    const qsizetype found = shifted(text.sliced(j), needle, factorised, counts);
+                    return found < 0 ? -1 : j + found;
+                }
                 const unsigned char *from = y + j + split + 1;
                 const std::size_t length = std::size_t(last - j);
+                ++calls;
                 ++counts.calls;
                 const void *hit = length == 0 ? nullptr : std::memchr(from, first, length);
                 if (!hit) {
                     counts.skipped += qsizetype(length);
                     return -1;
                 }
+                passed += static_cast<const unsigned char *>(hit) - from + 1;
                 counts.skipped += static_cast<const unsigned char *>(hit) - from + 1;
                 j = (static_cast<const unsigned char *>(hit) - y) - split;
             }

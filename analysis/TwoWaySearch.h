@@ -2,11 +2,13 @@
 
 #include <QByteArrayView>
 
-// The first place of a needle in a text by Crochemore and Perrin's two-way search: at most about two
-// comparisons an octet of the text whatever the two hold, in constant space once the needle is
-// factorised (made once per needle and kept with it). The octet where the needle's right half starts is
-// looked for with memchr, so a text that seldom holds it is passed at memchr's pace. The search counts
-// what it does, so that a caller can weigh it by its work rather than by the clock.
+// The first place of a needle in a text by Crochemore and Perrin's two-way search: linear in the worst
+// case whatever the two hold (at most about two comparisons an octet), in constant space once the needle
+// is factorised (made once per needle and kept with it). It looks for the octet where the needle's right
+// half starts with memchr, so a text that seldom holds it is passed at memchr's pace; where that octet
+// turns out frequent in a long text, the rest is searched with a table of shifts for the octet under the
+// needle's last one (as glibc does for long needles), which passes most texts several octets a step and
+// stays linear. The search counts what it does, so that a caller can weigh it by its work, not the clock.
 class TwoWaySearch
 {
 public:
@@ -23,10 +25,18 @@ public:
     // What one search did.
     struct Counts
     {
-        qsizetype compared = 0;   // octets of the text compared with the needle
-        qsizetype skipped = 0;    // octets memchr passed over
+        qsizetype compared = 0;   // octets of the text compared with the needle by the two-way search
+        qsizetype skipped = 0;    // octets memchr passed over, and the needle's octets read into a table
         qsizetype calls = 0;      // memchr calls
+        qsizetype stepped = 0;    // places whose shift was looked up
+        qsizetype tables = 0;     // shift tables made
     };
+    // No shift table is made for less of the text than this: it would cost more than it spares.
+    static constexpr qsizetype kShiftedFrom = 512;
     // As text.indexOf(needle), needle factorised as factorised; counts adds to *counts.
     static qsizetype find(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
+
+private:
+    static qsizetype anchored(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
+    static qsizetype shifted(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
 };

@@ -52,6 +52,23 @@ TEST(TwoWaySearchTest, FindsTheFirstPlaceAsThePlainSearchDoes)
         SCOPED_TRACE((needle + " in " + text).toStdString());
         EXPECT_EQ(search(text, needle).place, expected(text, needle));
     }
+    // Long texts where the octet memchr looks for is frequent, so that the shift table takes over.
+    int shifted = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const int letters = pick(2, 3);
+        QByteArray needle, text;
+        for (int n = pick(2, 40); n > 0; --n)
+            needle += char('a' + (pick(0, 4) == 0 ? pick(0, letters - 1) : 0));
+        for (int n = pick(int(TwoWaySearch::kShiftedFrom), 3000); n > 0; --n)
+            text += char('a' + (pick(0, 6) == 0 ? pick(0, letters - 1) : 0));
+        if (pick(0, 2) == 0)
+            text.insert(pick(0, int(text.size())), needle);
+        SCOPED_TRACE((needle + " in " + text).toStdString());
+        const Found found = search(text, needle);
+        EXPECT_EQ(found.place, expected(text, needle));
+        shifted += found.counts.tables > 0 ? 1 : 0;
+    }
+    EXPECT_GT(shifted, 50);
     const QByteArray fixed[][2] = {
         {"abc", ""}, {"", "a"}, {"ab", "abc"}, {"aaaa", "a"}, {"xyz", "z"}, {"aabaabaaa", "aabaaa"},
         {"abababac", "ababac"}, {"zzzzza", "za"}, {"banana", "nan"}, {"%E6%97%A5%E6%9C%AC", "%9C%AC"},
@@ -62,9 +79,10 @@ TEST(TwoWaySearchTest, FindsTheFirstPlaceAsThePlainSearchDoes)
     }
 }
 
-// The search's work is linear in the text whatever the needle: at most about two comparisons an octet on
-// the shapes that make a search by the last octet's rule compare back over a whole run at every place.
-TEST(TwoWaySearchTest, ComparesAtMostTwiceAnOctetOfTheText)
+// The search's work is linear in the text whatever the needle, on the shapes that make a search by the last
+// octet's shift alone compare the needle over a whole run at every place: the shift search gives way once
+// it has read four times the text, and the two-way search compares at most about twice an octet.
+TEST(TwoWaySearchTest, ReadsTheTextAFewTimesAtMost)
 {
     const auto run = [](char letter, int length) { return QByteArray(length, letter); };
     struct Case
@@ -84,8 +102,10 @@ TEST(TwoWaySearchTest, ComparesAtMostTwiceAnOctetOfTheText)
         SCOPED_TRACE(c.name);
         const Found found = search(c.text, c.needle);
         EXPECT_EQ(found.place, expected(c.text, c.needle));
-        EXPECT_LE(found.counts.compared, 2 * c.text.size() + c.needle.size());
-        EXPECT_LE(found.counts.skipped, c.text.size());
-        EXPECT_LE(found.counts.calls, c.text.size());
+        const qsizetype n = c.text.size(), m = c.needle.size();
+        EXPECT_LE(found.counts.compared, 2 * n + m);
+        // The shift search reads at most four times the text before the two-way search takes over.
+        EXPECT_LE(found.counts.stepped + found.counts.skipped, 5 * n + 3 * m);
+        EXPECT_LE(found.counts.calls, 2 * n);
     }
 }
