@@ -133,29 +133,40 @@ qsizetype TwoWaySearch::anchored(QByteArrayView text, QByteArrayView needle, con
     // needle, the octets up to memory are known to match.
     qsizetype j = 0;
     qsizetype memory = -1;
-    qsizetype calls = 0, passed = 0;   // of memchr in this search
+    qsizetype stops = 0, passed = 0;   // looks for the right half's first octet, and the places they passed
     while (j <= last) {
         qsizetype i = std::max(left, memory) + 1;
         if (memory < 0) {
             // A mismatch at the right half's first octet moves one alignment on: memchr takes those steps.
             ++counts.compared;
+            // A few places are looked at here first: where that octet is frequent a call costs more than
+            // it passes.
+            const qsizetype from = j;
+            const qsizetype near = std::min(last, j + kLookedAtFirst);
             if (y[j + split] != first) {
-                // Where that octet is frequent memchr costs more than it passes: the shift table takes over.
-                if (calls >= 16 && passed < 8 * calls && n - j >= kShiftedFrom) {
+                ++stops;
+                while (j < near && y[j + split] != first) {
+                    ++j;
+                    ++counts.compared;
+                }
+                passed += j - from;
+            }
+            if (y[j + split] != first) {
+                // Where that octet stands every few places the shift table takes over.
+                if (stops >= 16 && passed < 8 * stops && n - j >= kShiftedFrom) {
                     const qsizetype found = shifted(text.sliced(j), needle, factorised, counts);
                     return found < 0 ? -1 : j + found;
                 }
-                const unsigned char *from = y + j + split + 1;
+                const unsigned char *start = y + j + split + 1;
                 const std::size_t length = std::size_t(last - j);
-                ++calls;
                 ++counts.calls;
-                const void *hit = length == 0 ? nullptr : std::memchr(from, first, length);
+                const void *hit = length == 0 ? nullptr : std::memchr(start, first, length);
                 if (!hit) {
                     counts.skipped += qsizetype(length);
                     return -1;
                 }
-                passed += static_cast<const unsigned char *>(hit) - from + 1;
-                counts.skipped += static_cast<const unsigned char *>(hit) - from + 1;
+                passed += static_cast<const unsigned char *>(hit) - start + 1;
+                counts.skipped += static_cast<const unsigned char *>(hit) - start + 1;
                 j = (static_cast<const unsigned char *>(hit) - y) - split;
             }
             i = split + 1;

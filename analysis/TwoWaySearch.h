@@ -33,6 +33,8 @@ public:
     };
     // No shift table is made for less of the text than this: it would cost more than it spares.
     static constexpr qsizetype kShiftedFrom = 512;
+    // Places looked at for the right half's first octet before memchr is called.
+    static constexpr qsizetype kLookedAtFirst = 8;
     // As text.indexOf(needle), needle factorised as factorised; counts adds to *counts.
     static qsizetype find(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
 

@@ -60,7 +60,7 @@ TEST(TwoWaySearchTest, FindsTheFirstPlaceAsThePlainSearchDoes)
         for (int n = pick(2, 40); n > 0; --n)
             needle += char('a' + (pick(0, 4) == 0 ? pick(0, letters - 1) : 0));
         for (int n = pick(int(TwoWaySearch::kShiftedFrom), 3000); n > 0; --n)
-            text += char('a' + (pick(0, 6) == 0 ? pick(0, letters - 1) : 0));
+            text += char('a' + (pick(0, 2) == 0 ? pick(0, letters - 1) : 0));
         if (pick(0, 2) == 0)
             text.insert(pick(0, int(text.size())), needle);
         SCOPED_TRACE((needle + " in " + text).toStdString());
