@@ -484,11 +484,8 @@ bool HTTPRobots::AddressReader::pays(qint64 spared, qint64 twiceCost, qsizetype 
 {
     if (spared >= twiceCost)
         return true;
-    if (spared < twiceCost / 64 || rulesSince <= 0)
-        return false;
-    // A mean of a few rules vouches for little (a file's costly rules may all come first), unless what they
-    // spared is already a quarter of the cost.
-    if (rulesSince < kMeanOfRules && spared < twiceCost / 8)
+    // A mean of a few rules vouches for little: a file's costly rules may all come first.
+    if (spared < twiceCost / 64 || rulesSince < kMeanOfRules)
         return false;
     return spared / rulesSince * (m_rules - m_rulesRead) >= twiceCost;
 }
