@@ -133,30 +133,26 @@ qsizetype TwoWaySearch::anchored(QByteArrayView text, QByteArrayView needle, con
     // needle, the octets up to memory are known to match.
     qsizetype j = 0;
     qsizetype memory = -1;
-    qsizetype stops = 0, passed = 0;   // looks for the right half's first octet, and the places they passed
+    qsizetype aligned = 0;   // places the needle was compared at
     while (j <= last) {
+        // Where the needle moves a few octets a place, the shift table passes more a step (no place
+        // before j holds the needle, and nothing is known past it).
+        if (memory < 0 && aligned >= kAlignedBeforeShifts && j < 8 * aligned && n - j >= kShiftedFrom) {
+            const qsizetype found = shifted(text.sliced(j), needle, factorised, counts);
+            return found < 0 ? -1 : j + found;
+        }
         qsizetype i = std::max(left, memory) + 1;
         if (memory < 0) {
-            // A mismatch at the right half's first octet moves one alignment on: memchr takes those steps.
+            // A mismatch at the right half's first octet moves one alignment on: a few places are looked
+            // at here first (where that octet is frequent a call costs more than it passes), then memchr
+            // takes those steps.
             ++counts.compared;
-            // A few places are looked at here first: where that octet is frequent a call costs more than
-            // it passes.
-            const qsizetype from = j;
             const qsizetype near = std::min(last, j + kLookedAtFirst);
-            if (y[j + split] != first) {
-                ++stops;
-                while (j < near && y[j + split] != first) {
-                    ++j;
-                    ++counts.compared;
-                }
-                passed += j - from;
+            while (j < near && y[j + split] != first) {
+                ++j;
+                ++counts.compared;
             }
             if (y[j + split] != first) {
-                // Where that octet stands every few places the shift table takes over.
-                if (stops >= 16 && passed < 8 * stops && n - j >= kShiftedFrom) {
-                    const qsizetype found = shifted(text.sliced(j), needle, factorised, counts);
-                    return found < 0 ? -1 : j + found;
-                }
                 const unsigned char *start = y + j + split + 1;
                 const std::size_t length = std::size_t(last - j);
                 ++counts.calls;
@@ -165,12 +161,12 @@ qsizetype TwoWaySearch::anchored(QByteArrayView text, QByteArrayView needle, con
                     counts.skipped += qsizetype(length);
                     return -1;
                 }
-                passed += static_cast<const unsigned char *>(hit) - start + 1;
                 counts.skipped += static_cast<const unsigned char *>(hit) - start + 1;
                 j = (static_cast<const unsigned char *>(hit) - y) - split;
             }
             i = split + 1;
         }
+        ++aligned;
         const qsizetype rightFrom = i;
         while (i < m && x[i] == y[i + j])
             ++i;
