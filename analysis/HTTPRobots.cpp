@@ -318,7 +318,7 @@ namespace {
 // it counts is what it costs, whatever the pieces and the address.
 namespace work {
 constexpr qint64 kSkipped = 1;          // an octet memchr passes over
-constexpr qint64 kCompared = 56;        // an octet the two-way search compares with its piece
+constexpr qint64 kCompared = 56;        // an octet the search compares with its piece or looks at for it
 constexpr qint64 kCall = 200;           // a memchr call of the search, past the octets it passes
 constexpr qint64 kStepped = 256;        // a place whose shift the search looks up (each waits for the last)
 constexpr qint64 kTable = 4096;         // a shift table made

@@ -8,7 +8,8 @@
 // half starts with memchr, so a text that seldom holds it is passed at memchr's pace; where the needle
 // turns out to move only a few octets a place in a long text, the rest is searched with a table of shifts
 // for the octet under the needle's last one (as glibc does for long needles), which passes most texts
-// several octets a step and stays linear. The search counts what it does, so that a caller can weigh it by its work, not the clock.
+// several octets a step and stays linear. The search counts what it does, so that a caller can weigh it
+// by its work, not by the clock.
 class TwoWaySearch
 {
 public:
