@@ -559,8 +559,11 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
         }
         QElapsedTimer decision;
         decision.start();
-        const bool excluded = m_robots.DisallowFor(QString::fromLatin1(kRobotsProductToken), mURLs::GetURLPath(request, false));
+        HTTPRobots::DecisionCost cost;
+        const bool excluded
+            = m_robots.DisallowFor(QString::fromLatin1(kRobotsProductToken), mURLs::GetURLPath(request, false), &cost);
         m_lastDecisionNs = std::max<qint64>(1, decision.nsecsElapsed());
+        m_robotsWork += cost.work;
         if (excluded) {
             settleHere(index, CrawlRow::Failed, CrawlRow::kExcludedByRobots);
             continue;

@@ -166,6 +166,8 @@ public:
 
     int rowCount() const { return int(m_rows.size()); }
     const CrawlRow &row(int index) const { return m_rows.at(size_t(index)); }
+    // The counted work (HTTPRobots::DecisionCost::work) of this crawl's robots.txt decisions so far.
+    qint64 robotsDecisionWork() const { return m_robotsWork; }
     // What the pages with the helpers and their waiting results hold, now and at most since the start.
     qint64 bytesHeld() const;
     qint64 peakBytesHeld() const { return m_peakBytesHeld; }
@@ -243,6 +245,7 @@ private:
     // which a call posted at its start tells, and a spent one holds dispatch until then.
     QElapsedTimer m_slice;             // running while a slice lasts
     qint64 m_lastDecisionNs = 0;       // what the slice's last robots.txt decision took
+    qint64 m_robotsWork = 0;           // the counted work of every robots.txt decision of the crawl
     int m_sliceSettled = 0;
     int m_sliceRows = 0;               // rows taken from the queue in this slice
     bool m_sliceHeld = false;          // rows wait for the next slice

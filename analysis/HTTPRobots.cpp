@@ -236,8 +236,22 @@ void HTTPRobots::buildCrawlGroups()
         if (m_decisions.crawl.empty() || value.isEmpty())
             continue;   // no group yet; an empty pattern matches nothing
         CrawlGroup &group = m_decisions.crawl.back();
-        Pattern pattern{CanonicalPath(value, true), allow};
+        Pattern pattern;
+        pattern.text = CanonicalPath(value, true);
+        pattern.allow = allow;
         pattern.wild = pattern.text.contains('*');
+        // Each search needs its piece's factorisation: made once here, not at every decision.
+        for (QByteArrayView rest(pattern.text); pattern.wild;) {
+            const qsizetype star = rest.indexOf('*');
+            if (star < 0)
+                break;
+            rest = rest.sliced(star + 1);
+            const qsizetype next = rest.indexOf('*');
+            QByteArrayView piece = next < 0 ? rest : rest.first(next);
+            if (next < 0 && piece.endsWith('$'))
+                piece.chop(1);
+            pattern.needles.push_back(TwoWaySearch::factorise(piece));
+        }
         group.wildcards += pattern.wild ? 1 : 0;
         group.rules.push_back(std::move(pattern));
     }
@@ -299,15 +313,17 @@ namespace {
 // What the parts of a decision cost, in units of counted work: a unit is about what memchr spends
 // passing one octet, and the figures are a typical machine's, whose ratios are what matters. A decision
 // weighs its scan against the index by these counts, so that the way it takes depends on the rules and
-// the address alone, never on what else the machine is doing. An octet scanned costs a hundredfold more
-// where a piece's first octet occurs often (the search reads every octet) than where memchr skips it, so
-// the scan counts the two apart.
+// the address alone, never on what else the machine is doing. An octet compared costs some fifty times
+// one that memchr passes, so the scan counts the two apart; its search is linear (TwoWaySearch), so what
+// it counts is what it costs, whatever the pieces and the address.
 namespace work {
 constexpr qint64 kSkipped = 1;          // an octet memchr passes over
-constexpr qint64 kHashed = 120;         // an octet the search reads for a piece of 2 to 5 octets
-constexpr qint64 kSkipping = 32;        // an octet the skipping search passes for a longer piece in a long range
+constexpr qint64 kCompared = 56;        // an octet the search compares with its piece or looks at for it
+constexpr qint64 kCall = 200;           // a memchr call of the search, past the octets it passes
+constexpr qint64 kStepped = 256;        // a place whose shift the search looks up (each waits for the last)
+constexpr qint64 kTable = 4096;         // a shift table made
 constexpr qint64 kScan = 640;           // a scan set up
-constexpr qint64 kTried = 256;          // a place of the piece's first octet compared with the piece
+constexpr qint64 kTried = 256;          // a place of the piece's first octet compared with the piece, past its octets
 constexpr qint64 kSearch = 1280;        // a search set up past the places tried
 constexpr qint64 kIndexOctet = 5760;    // sorting the suffixes and tabling pairs and blocks, an octet
 constexpr qint64 kTableEntry = 768;     // the far table: a merge step per place and level
@@ -347,14 +363,14 @@ public:
             m_indexAfter = m_tuning.indexAfterReads * size;
     }
     // As address.indexOf(piece, from).
-    qsizetype find(QByteArrayView piece, qsizetype from);
+    qsizetype find(QByteArrayView piece, const TwoWaySearch::Needle &needle, qsizetype from);
     void read() { ++m_rulesRead; }   // a rule is read next
     DecisionCost cost;
 
 private:
     // The first place in [from, to - piece.size()] where piece begins, or -1; counted as read and worked.
-    qsizetype scan(QByteArrayView piece, qsizetype from, qsizetype to);
-    qsizetype lookUp(QByteArrayView piece, qsizetype from, qsizetype scanFrom);
+    qsizetype scan(QByteArrayView piece, const TwoWaySearch::Needle &needle, qsizetype from, qsizetype to);
+    qsizetype lookUp(QByteArrayView piece, const TwoWaySearch::Needle &needle, qsizetype from, qsizetype scanFrom);
     // Whether the index is made now: the scan has read enough and, judged by work, cost (or will) twice its making.
     bool indexPays() const;
     // Whether the far places are tabled now: what it would have spared (windows read in vain and the
@@ -407,7 +423,7 @@ private:
     qint64 m_tableRent = 0;      // what the table would have spared so far
 };
 
-qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, qsizetype to)
+qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, const TwoWaySearch::Needle &needle, qsizetype from, qsizetype to)
 {
     if (from > to)
         return -1;
@@ -427,7 +443,7 @@ qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, 
             at = hit;
             if (!at)
                 break;
-            worked += work::kTried;
+            worked += work::kTried + (piece.size() - 1) * work::kSkipped;   // memcmp reads about as fast as memchr
             if (std::memcmp(at + 1, piece.data() + 1, std::size_t(piece.size() - 1)) == 0) {
                 found = at - begin;
                 break;
@@ -436,13 +452,13 @@ qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, 
         }
         if (found < 0 && at && at <= last) {
             const QByteArrayView rest = range.sliced(at - begin);
-            const qsizetype later = rest.indexOf(piece);
+            TwoWaySearch::Counts counts;
+            const qsizetype later = TwoWaySearch::find(rest, piece, needle, counts);
             if (later >= 0)
                 found = at - begin + later;
-            // A piece of more than 5 octets in more than 500 is found by skipping, others by a rolling hash.
-            const qint64 perOctet = piece.size() > 5 && rest.size() > 500 ? work::kSkipping : work::kHashed;
             worked += work::kSearch;
-            octetsWorked += (later >= 0 ? later + piece.size() : rest.size()) * perOctet;
+            octetsWorked += counts.skipped * work::kSkipped + counts.calls * work::kCall + counts.compared * work::kCompared
+                            + counts.stepped * work::kStepped + counts.tables * work::kTable;
         }
     } else {
         found = range.indexOf(piece);   // memchr for a piece of one octet
@@ -460,11 +476,16 @@ qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, 
     return found < 0 ? -1 : from + found;
 }
 
+namespace {
+constexpr qsizetype kMeanOfRules = 64;   // the fewest rules whose mean tells what the rest will cost
+} // namespace
+
 bool HTTPRobots::AddressReader::pays(qint64 spared, qint64 twiceCost, qsizetype rulesSince) const
 {
     if (spared >= twiceCost)
         return true;
-    if (spared < twiceCost / 64 || rulesSince <= 0)
+    // A mean of a few rules vouches for little: a file's costly rules may all come first.
+    if (spared < twiceCost / 64 || rulesSince < kMeanOfRules)
         return false;
     return spared / rulesSince * (m_rules - m_rulesRead) >= twiceCost;
 }
@@ -514,7 +535,7 @@ bool HTTPRobots::AddressReader::tablePays() const
     return !m_tuning.judgedByWork || pays(m_tableRent, m_tableWork, m_rulesRead - m_rulesIndexed);
 }
 
-qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
+qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, const TwoWaySearch::Needle &needle, qsizetype from)
 {
     const qsizetype size = m_address.size();
     if (!m_index && indexPays()) {
@@ -526,7 +547,7 @@ qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
         weigh();
     }
     if (!m_index)
-        return scan(piece, from, size);
+        return scan(piece, needle, from, size);
     if (cost.scannedOctets >= m_weighAt)
         weigh();
     ++m_lookups;
@@ -534,20 +555,20 @@ qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
     const qsizetype nearEnd = std::min(size, from + nearOctets(piece) + piece.size() - 1);
     if (m_tuning.stepOctets > 0 && 2 * m_near > m_lookups) {
         cost.scansFirst = true;
-        const qsizetype found = scan(piece, from, nearEnd);
+        const qsizetype found = scan(piece, needle, from, nearEnd);
         if (found >= 0)
             ++m_near;
         if (found >= 0 || nearEnd == size)
             return found;
         scanFrom = nearEnd - piece.size() + 1;
     }
-    const qsizetype found = lookUp(piece, from, scanFrom);
+    const qsizetype found = lookUp(piece, needle, from, scanFrom);
     if (found >= 0 && found + piece.size() <= nearEnd)
         ++m_near;
     return found;
 }
 
-qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, qsizetype from, qsizetype scanFrom)
+qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, const TwoWaySearch::Needle &needle, qsizetype from, qsizetype scanFrom)
 {
     const qsizetype size = m_address.size();
     RobotsAddressIndex::Run run;
@@ -564,12 +585,12 @@ qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, qsizetype from
     const qsizetype windowEnd = std::min(size, std::max(scanFrom, from + window) + piece.size() - 1);
     const qint64 windowStart = m_scanWork;
     const qsizetype windowOctets = cost.scannedOctets;
-    const qsizetype found = scan(piece, scanFrom, windowEnd);
+    const qsizetype found = scan(piece, needle, scanFrom, windowEnd);
     if (found >= 0 || windowEnd == size)
         return found;
     const qsizetype on = windowEnd - piece.size() + 1;
     if (!m_index->toured() && !tablePays()) {
-        const qsizetype later = scan(piece, on, size);
+        const qsizetype later = scan(piece, needle, on, size);
         m_scannedOn += cost.scannedOctets - windowOctets;
         // What the table would have spared: the window read in vain and the scan on, less the shorter
         // window and the asking that would have been read and done in their place.
@@ -602,13 +623,13 @@ bool HTTPRobots::Pattern::matches(QByteArrayView path, AddressReader &reader) co
     if (!path.startsWith(piece))
         return false;
     qsizetype at = piece.size();
-    while (star >= 0) {
+    for (const TwoWaySearch::Needle &needle : needles) {
         rest = rest.sliced(star + 1);
         star = starIn(rest);
         piece = star < 0 ? rest : rest.first(star);
         if (star < 0 && anchored)
             return path.size() - piece.size() >= at && path.endsWith(piece);
-        const qsizetype found = reader.find(piece, at);
+        const qsizetype found = reader.find(piece, needle, at);
         if (found < 0)
             return false;
         at = found + piece.size();

@@ -5,8 +5,9 @@
 // its one connection. Then generated sites of 2,000 and 4,000 pages of 50 links each (fixed seed), for
 // the crawl's growth with the site.
 // Last, crawls whose robots.txt decisions are the work: a start page of 100 links of 4,000 CJK characters
-// under about 1 MiB of wildcard rules (16 pieces of CJK characters; "/*a<n>b"), each over the same crawl
-// under an empty robots.txt.
+// under about 1 MiB of wildcard rules (16 pieces of CJK characters; "/*a<n>b"), and one of 100 links of runs of
+// "b" and 200 "a" under 346 KB of rules "/*b" + 254 "a" + "*c<i>", each over the same crawl under an empty
+// robots.txt.
 //   crawl_bench [--quick | --ours | --robots]   (--quick: one round each; --ours: our crawl of the manual once,
 //                                    for a profiler, with the main thread's share of the processor time: it
 //                                    runs the sockets; --robots: the robots.txt crawls alone)
@@ -251,16 +252,28 @@ QByteArray hostileRobots()
     return file;
 }
 
-// The crawl of the start page under robots.txt and under an empty one: the medians, in seconds, of
-// wall time and of the main thread's processor time.
-void crawlUnderRobots(const char *name, const QString &work, const QByteArray &robots,
-                      const std::function<QString(int)> &link, int rounds)
+// Shape W: 346 KB of rules "/*b" + 254 "a" + "*c<i>": the long piece's right half matches every run of
+// "a" of the links below up to its "b".
+QByteArray wRobots()
 {
+    QByteArray file = "User-agent: *\n";
+    for (int i = 0; file.size() < 346 * 1000; ++i)
+        file += "Disallow: /*b" + QByteArray(254, 'a') + "*c" + QByteArray::number(i) + "\n";
+    return file;
+}
+
+// The crawl of the start page under robots.txt and under an empty one (or a plain one, when given): the
+// medians, in seconds, of wall time and of the main thread's processor time.
+void crawlUnderRobots(const char *name, const QString &work, const QByteArray &robots,
+                      const std::function<QString(int)> &link, int rounds, const QByteArray &plain = {})
+{
+    const char *other = plain.isEmpty() ? "empty" : "plain";
     double times[2] = {};
     double mains[2] = {};
     for (int side = 0; side < 2; ++side) {
-        const QString root = work + QStringLiteral("/robots-%1-%2").arg(QLatin1String(name)).arg(side);
-        generateRobotsSite(root, side == 0 ? robots : QByteArray(), link);
+        const QString root
+            = work + QStringLiteral("/robots-%1-%2-%3").arg(QLatin1String(name), QLatin1String(other)).arg(side);
+        generateRobotsSite(root, side == 0 ? robots : plain, link);
         QDir().mkpath(root + QStringLiteral("-nginx"));
         Nginx nginx(root, root + QStringLiteral("-nginx"));
         std::vector<double> wall, main;
@@ -274,9 +287,9 @@ void crawlUnderRobots(const char *name, const QString &work, const QByteArray &r
         times[side] = median(wall);
         mains[side] = median(main);
     }
-    std::printf("robots %s: %.2f s (%.2f s on the main thread); under an empty robots.txt %.2f s (%.2f s)\n", name,
-                times[0], mains[0], times[1], mains[1]);
-    std::printf("ratio: crawl_robots_%s_vs_empty %.2f\n", name, times[0] / times[1]);
+    std::printf("robots %s: %.2f s (%.2f s on the main thread); under a%s %s robots.txt %.2f s (%.2f s)\n", name,
+                times[0], mains[0], plain.isEmpty() ? "n" : "", other, times[1], mains[1]);
+    std::printf("ratio: crawl_robots_%s_vs_%s %.2f\n", name, other, times[0] / times[1]);
 }
 
 void crawlsUnderRobots(const QString &work, int rounds)
@@ -288,6 +301,17 @@ void crawlsUnderRobots(const QString &work, int rounds)
     };
     crawlUnderRobots("cjk_runs", work, cjkRunsRobots(), link, rounds);
     crawlUnderRobots("a_n_b", work, hostileRobots(), link, rounds);
+    // Runs of "b" and 200 "a" with the long piece halfway, as long as the default longest address lets through.
+    const auto wLink = [](int i) {
+        const QString runs = repeatedTo(u'b' + QString(200, u'a'), 2000);
+        return u'/' + runs + u'b' + QString(254, u'a') + runs.left(1786) + QString::number(1000 + i);
+    };
+    crawlUnderRobots("w", work, wRobots(), wLink, rounds);
+    // And beside a file of as many octets of plain rules, each read by its prefix alone.
+    QByteArray plain = "User-agent: *\n";
+    for (int i = 0; plain.size() < 346 * 1000; ++i)
+        plain += "Disallow: /" + QByteArray(254, 'a') + "/" + QByteArray::number(i) + "\n";
+    crawlUnderRobots("w", work, wRobots(), wLink, rounds, plain);
 }
 
 } // namespace

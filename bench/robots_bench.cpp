@@ -482,8 +482,63 @@ std::size_t decisionHeap(const HTTPRobots &robots, const QString &address)
     return g_heapPeak.load() - before;
 }
 
+// Shape W: rules "/*b" + 254 "a" + "*c<i>" (bytes of them in all) against runs of "b" and 200 "a": the long
+// piece's right half matches every run of "a" up to the next "b", so a search that compares back from the
+// piece's end and moves one octet reads each run about 200 times, and, the piece found, counted by the
+// octets it passed, it never let the index be made.
+QString wFile(int bytes)
+{
+    QString file = QStringLiteral("User-agent: *\n");
+    for (int i = 0; file.size() < bytes; ++i)
+        file += QStringLiteral("Disallow: /*b%1*c%2\n").arg(QString(254, u'a')).arg(i);
+    return file;
+}
+
+// The piece itself stands halfway, so each rule's search reads the runs before it, then looks for "c<i>".
+QString wAddress(int length)
+{
+    const QString runs = repeatedTo(u'b' + QString(200, u'a'), length / 2);
+    const QString address = runs + u'b' + QString(254, u'a');
+    return address + repeatedTo(u'b' + QString(200, u'a'), length - int(address.size()) + 1).mid(1);
+}
+
+// Shape R: files whose pieces never occur, though their octets do: 254 "a" and "b<i>" against runs of
+// "a" (a long piece), and "/*a<n>b" against the same (short pieces).
+QString rLongFile(int bytes)
+{
+    QString file = QStringLiteral("User-agent: *\n");
+    for (int i = 0; file.size() < bytes; ++i)
+        file += QStringLiteral("Disallow: /*%1b%2\n").arg(QString(254, u'a')).arg(i);
+    return file;
+}
+
+// The same shape by the index at once, beside it.
+void printIndexAtOnce(const char *name, const QString &file, const QString &address)
+{
+    HTTPRobots robots;
+    robots.ParseRobots(file);
+    robots.SetTuning(kIndexAtOnce);
+    std::printf("robots-%s: by the index at once %.3f ms (worst of 3 runs)\n", name, worstDecisionSeconds(robots, address) * 1e3);
+}
+
 void printShapes()
 {
+    // W and R first, at the default length and the longest: each over the scan, and the index at once.
+    for (const int length : {4096, kLongestAddress}) {
+        const int bytes = length == 4096 ? 346 * 1000 : 686 * 1000;
+        const QString w = wFile(bytes), r = rLongFile(bytes);
+        const QString as = QString(length - 1, u'a').prepend(u'/');
+        const QByteArray wName = QStringLiteral("w-%1KB-%2").arg(bytes / 1000).arg(length).toUtf8();
+        const QByteArray rName = QStringLiteral("r-long-%1KB-%2").arg(bytes / 1000).arg(length).toUtf8();
+        const QByteArray hName = QStringLiteral("r-short-1MiB-%1").arg(length).toUtf8();
+        printShapeOverScan(wName.constData(), w, wAddress(length));
+        printIndexAtOnce(wName.constData(), w, wAddress(length));
+        printShapeOverScan(rName.constData(), r, as);
+        printIndexAtOnce(rName.constData(), r, as);
+        printShapeOverScan(hName.constData(), hostileFile(), as);
+        printIndexAtOnce(hName.constData(), hostileFile(), as);
+    }
+
     // Each decision over the plain scan's, on shapes where the index, its table of far places or its
     // sorted runs could cost more than the scan they spare: pieces with thousands of places each just
     // past a lookup's window, on addresses as long as the crawl lets through (and one character more),

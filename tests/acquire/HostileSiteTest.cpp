@@ -651,3 +651,59 @@ TEST(CrawlPageResult, LinksComeBackAsTheyWentIn)
 }
 
 } // namespace
+
+// A robots.txt of 346 KB of rules "/*b" + 254 "a" + "*c<i>" over links of runs of "b" and 200 "a": the long
+// piece's right half matches each run up to its "b", where a search by the piece's last octet compares back
+// over the run at every place. Each link is decided as the plain scan decides, and the crawl's counted work
+// stays within what the index at once counts for the same decisions: the scan gives way to the index.
+TEST_F(CrawlTest, RobotsRulesWhoseLongPieceMatchesRunsAreDecidedWithinTheIndexsWork)
+{
+    QByteArray robots = "User-agent: *\n";
+    for (int i = 0; robots.size() < 346 * 1000; ++i)
+        robots += "Disallow: /*b" + QByteArray(254, 'a') + "*c" + QByteArray::number(i) + "\n";
+    const QByteArray runs = ("b" + QByteArray(200, 'a')).repeated(9);
+    std::vector<QByteArray> links;
+    for (int i = 0; i < 16; ++i) {
+        // Some with the piece halfway (and a "c<i>" after it), some whose "c<i>" has none before it.
+        const QByteArray middle = i % 3 == 0 ? "b" + QByteArray(254, 'a') : QByteArray();
+        links.push_back("/" + runs + middle + runs + "c" + QByteArray::number(i * 37));
+    }
+    links.push_back("/" + runs + runs);
+    LocalHttpServer server([&](const HttpRequest &r) {
+        if (r.target == "/robots.txt")
+            return HttpResponse::ok(robots);
+        if (r.target == "/") {
+            QByteArray page;
+            for (const QByteArray &link : links)
+                page += "<a href=\"" + link + "\"></a>";
+            return html(page);
+        }
+        return html("page");
+    });
+    ASSERT_TRUE(run(server.url()));
+    EXPECT_EQ(view.done, view.known);
+
+    HTTPRobots decider;
+    decider.ParseRobots(QString::fromLatin1(robots));
+    qint64 byTheIndex = 0;
+    int excluded = 0;
+    for (const QByteArray &link : links) {
+        SCOPED_TRACE(link.right(40).toStdString());
+        const QString path = QString::fromLatin1(link);
+        decider.SetTuning({qsizetype(1) << 40, 0, 0, 0, 0, 0, false});   // the scan alone
+        const bool disallowed = decider.DisallowFor(QStringLiteral("Orvanta"), path);
+        HTTPRobots::DecisionCost atOnce;
+        decider.SetTuning({0, qsizetype(1) << 40, 64, 0, 0, 0, false});   // the index from the first lookup
+        EXPECT_EQ(decider.DisallowFor(QStringLiteral("Orvanta"), path, &atOnce), disallowed);
+        byTheIndex += atOnce.work;
+        excluded += disallowed ? 1 : 0;
+        const int row = rowOf(server.url(path));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(crawl.row(row).code == CrawlRow::kExcludedByRobots, disallowed);
+        EXPECT_EQ(hits(server, link), disallowed ? 0 : 1);
+    }
+    EXPECT_GT(excluded, 0);
+    EXPECT_LT(excluded, int(links.size()));
+    EXPECT_GT(crawl.robotsDecisionWork(), 0);
+    EXPECT_LE(crawl.robotsDecisionWork(), 2 * byTheIndex);
+}

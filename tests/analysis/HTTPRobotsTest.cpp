@@ -496,7 +496,11 @@ TEST(HTTPRobotsTest, ADecisionsWayDependsOnTheRulesAndTheAddressAlone)
     };
     const Case cases[] = {
         {"first octets the address lacks", rules(QStringLiteral("/*c%1b"), 600), u'/' + QString(4096, u'a'), false, false},
-        {"first octets everywhere", rules(QStringLiteral("/*a%1b"), 600), u'/' + QString(4096, u'a'), true, false},
+        // The search looks for the octet where the piece's right half starts ("b"): memchr passes the address.
+        {"first octets everywhere, the right half's nowhere", rules(QStringLiteral("/*a%1b"), 600), u'/' + QString(4096, u'a'),
+         false, false},
+        {"a long piece whose right half matches every run up to its end", rules(QStringLiteral("/*b") + QString(254, u'a') + QStringLiteral("*c%1"), 600),
+         runs(QStringLiteral("b"), QString(200, u'a'), 1, 4096), true, false, 64},
         {"runs of many places just past a window", rules(u'/' + manyPieces, 4000),
          runs(QStringLiteral("日"), QStringLiteral("本"), 1000, 4096), true, true},
         {"many rules whose first octet the address lacks", rules(QStringLiteral("/*a%1b"), 20000),

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArrayView>
+
+// The first place of a needle in a text by Crochemore and Perrin's two-way search: linear in the worst
+// case whatever the two hold (at most about two comparisons an octet), in constant space once the needle
+// is factorised (made once per needle and kept with it). It looks for the octet where the needle's right
+// half starts with memchr, so a text that seldom holds it is passed at memchr's pace; where the needle
+// turns out to move only a few octets a place in a long text, the rest is searched with a table of shifts
+// for the octet under the needle's last one (as glibc does for long needles), which passes most texts
+// several octets a step and stays linear. The search counts what it does, so that a caller can weigh it
+// by its work, not by the clock.
+class TwoWaySearch
+{
+public:
+    // The needle's critical factorisation: its right half begins at split, and its period where it is
+    // periodic (the left half recurs there), else the shift past a mismatch in its left half.
+    struct Needle
+    {
+        qsizetype split = 0;
+        qsizetype period = 1;
+        bool periodic = false;
+    };
+    static Needle factorise(QByteArrayView needle);
+
+    // What one search did.
+    struct Counts
+    {
+        qsizetype compared = 0;   // octets of the text compared with the needle by the two-way search
+        qsizetype skipped = 0;    // octets memchr passed over, and the needle's octets read into a table
+        qsizetype calls = 0;      // memchr calls
+        qsizetype stepped = 0;    // places whose shift was looked up
+        qsizetype tables = 0;     // shift tables made
+    };
+    // No shift table is made for less of the text than this: it would cost more than it spares.
+    static constexpr qsizetype kShiftedFrom = 512;
+    // Places looked at for the right half's first octet before memchr is called.
+    static constexpr qsizetype kLookedAtFirst = 8;
+    // Places compared at before the mean move is judged: less than 8 octets a place, the shift table takes over.
+    static constexpr qsizetype kAlignedBeforeShifts = 64;
+    // As text.indexOf(needle), needle factorised as factorised; counts adds to *counts.
+    static qsizetype find(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
+
+private:
+    static qsizetype anchored(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
+    static qsizetype shifted(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
+};

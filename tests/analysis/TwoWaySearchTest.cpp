@@ -1,0 +1,111 @@
+#include <analysis/TwoWaySearch.h>
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <random>
+#include <string_view>
+
+namespace {
+
+struct Found
+{
+    qsizetype place;
+    TwoWaySearch::Counts counts;
+};
+
+Found search(const QByteArray &text, const QByteArray &needle)
+{
+    Found found{};
+    found.place = TwoWaySearch::find(text, needle, TwoWaySearch::factorise(needle), found.counts);
+    return found;
+}
+
+qsizetype expected(const QByteArray &text, const QByteArray &needle)
+{
+    const std::size_t at = std::string_view(text.constData(), std::size_t(text.size()))
+                               .find(std::string_view(needle.constData(), std::size_t(needle.size())));
+    return at == std::string_view::npos ? -1 : qsizetype(at);
+}
+
+} // namespace
+
+// Needles of every shape a factorisation tells apart (periodic or not, the greatest suffix under either
+// order, one octet, the needle's last octet first) over texts of two or three letters, where near misses
+// abound: the first place is the plain search's.
+TEST(TwoWaySearchTest, FindsTheFirstPlaceAsThePlainSearchDoes)
+{
+    std::mt19937 random(2);
+    const auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    for (int round = 0; round < 20000; ++round) {
+        const int letters = pick(2, 3);
+        QByteArray needle, text;
+        for (int n = pick(1, 12); n > 0; --n)
+            needle += char('a' + pick(0, letters - 1));
+        if (pick(0, 3) == 0)
+            needle = needle.repeated(pick(2, 4)).left(pick(1, 30));   // periodic
+        for (int n = pick(0, 80); n > 0; --n)
+            text += char('a' + pick(0, letters - 1));
+        if (pick(0, 2) == 0)
+            text.insert(pick(0, int(text.size())), needle);
+        SCOPED_TRACE((needle + " in " + text).toStdString());
+        EXPECT_EQ(search(text, needle).place, expected(text, needle));
+    }
+    // Long texts where the octet memchr looks for is frequent, so that the shift table takes over.
+    int shifted = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const int letters = pick(2, 3);
+        QByteArray needle, text;
+        for (int n = pick(2, 40); n > 0; --n)
+            needle += char('a' + (pick(0, 4) == 0 ? pick(0, letters - 1) : 0));
+        for (int n = pick(int(TwoWaySearch::kShiftedFrom), 3000); n > 0; --n)
+            text += char('a' + (pick(0, 2) == 0 ? pick(0, letters - 1) : 0));
+        if (pick(0, 2) == 0)
+            text.insert(pick(0, int(text.size())), needle);
+        SCOPED_TRACE((needle + " in " + text).toStdString());
+        const Found found = search(text, needle);
+        EXPECT_EQ(found.place, expected(text, needle));
+        shifted += found.counts.tables > 0 ? 1 : 0;
+    }
+    EXPECT_GT(shifted, 50);
+    const QByteArray fixed[][2] = {
+        {"abc", ""}, {"", "a"}, {"ab", "abc"}, {"aaaa", "a"}, {"xyz", "z"}, {"aabaabaaa", "aabaaa"},
+        {"abababac", "ababac"}, {"zzzzza", "za"}, {"banana", "nan"}, {"%E6%97%A5%E6%9C%AC", "%9C%AC"},
+    };
+    for (const auto &row : fixed) {
+        SCOPED_TRACE((row[1] + " in " + row[0]).toStdString());
+        EXPECT_EQ(search(row[0], row[1]).place, expected(row[0], row[1]));
+    }
+}
+
+// The search's work is linear in the text whatever the needle, on the shapes that make a search by the last
+// octet's shift alone compare the needle over a whole run at every place: the shift search gives way once
+// it has read four times the text, and the two-way search compares at most about twice an octet.
+TEST(TwoWaySearchTest, ReadsTheTextAFewTimesAtMost)
+{
+    const auto run = [](char letter, int length) { return QByteArray(length, letter); };
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+        QByteArray needle;
+    };
+    const Case cases[] = {
+        {"a long piece over runs that match its tail", ("b" + run('a', 200)).repeated(300), "b" + run('a', 254)},
+        {"its tail over runs of its head", run('a', 60000), run('a', 254) + "b"},
+        {"a periodic piece just missed", ("ab" + run('a', 3)).repeated(10000), ("ab" + run('a', 3)).repeated(40) + "b"},
+        {"a piece of one letter and a last other one", run('a', 60000), "a" + run('a', 30) + "c"},
+        {"pieces that begin every run", (run('a', 63) + "b").repeated(900), run('a', 64) + "b"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Found found = search(c.text, c.needle);
+        EXPECT_EQ(found.place, expected(c.text, c.needle));
+        const qsizetype n = c.text.size(), m = c.needle.size();
+        EXPECT_LE(found.counts.compared, 2 * n + m);
+        // The shift search reads at most four times the text before the two-way search takes over.
+        EXPECT_LE(found.counts.stepped + found.counts.skipped, 5 * n + 3 * m);
+        EXPECT_LE(found.counts.calls, 2 * n);
+    }
+}
