@@ -752,13 +752,14 @@ TEST_F(WNDSiteSettingsTest, ThePaletteIsActiveAgainAfterCancelInItsQuestion)
     behind.resize(400, 300);
     behind.show();
     WNDSiteSettings *window = shown();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
     window->txtDomain->setText(QStringLiteral("typed.example.org"));
     int asked = 0;
     platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &) {
         ++asked;
-        QApplication::setActiveWindow(&behind);
+        behind.activateWindow();
+        EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &behind; }));
         return platform::Dialogs::Response{platform::Dialogs::Button::Cancel, {}};
     });
     QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
