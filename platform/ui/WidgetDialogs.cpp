@@ -19,6 +19,43 @@ namespace platform::Dialogs {
 
 namespace {
 
+// While a dialog waits, a click on the window it belongs to makes the desktop activate that window, which the
+// dialog blocks: keys (Return, Escape) would go nowhere. The dialog takes the activation back.
+class KeepKeys final : public QObject
+{
+public:
+    KeepKeys(QWidget *window, QWidget *dialog) : m_window(window), m_dialog(dialog)
+    {
+        if (m_window)
+            m_window->installEventFilter(this);
+    }
+    ~KeepKeys() override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+    Q_DISABLE_COPY_MOVE(KeepKeys)
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::WindowActivate && m_dialog && m_dialog->isVisible()) {
+            // After the activation is done: the desktop's own handling of the click comes first.
+            QMetaObject::invokeMethod(m_dialog, [dialog = m_dialog] {
+                if (dialog && dialog->isVisible()) {
+                    dialog->raise();
+                    dialog->activateWindow();
+                }
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    const QPointer<QWidget> m_window;
+    const QPointer<QWidget> m_dialog;
+};
+
 // A dialog that its parent window may take with it while it waits (a window deleted outright): not a stack
 // object, which the parent would free, but one watched by a guarded pointer and deleted at the end if it
 // still stands. Every box and chooser shows through one; the service's hold keeps the parent meanwhile.
@@ -43,6 +80,7 @@ public:
         m_dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
         if (!parent)
             standOverActiveWindow();
+        const KeepKeys keys(parent ? parent->window() : nullptr, m_dialog.data());
         const int result = m_dialog->exec();
         return m_dialog && result == QDialog::Accepted;
     }
