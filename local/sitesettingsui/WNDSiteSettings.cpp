@@ -581,6 +581,7 @@ void WNDSiteSettings::tellUnfinishedRun()
         "it already are left as they are.").arg(projectName());
     lblAppleStatus->setText(QStringLiteral("Not applied to\nevery page"));
     lblAppleStatus->setToolTip(explanation);
+    lblAppleStatus->move(PBApplyProg->mapTo(this, QPoint(0, 0)) - QPoint(0, 1)); // where a run's end status stands
     lblAppleStatus->setVisible(true);
     lblAppleStatus->raise();
     const DBAnalyze *const project = cDB.get(); // never dereferenced: the project shown when the box is due
