@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 QPointer<WNDUpdateWebPage> s_current;
