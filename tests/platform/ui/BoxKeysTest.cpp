@@ -1,6 +1,5 @@
-// A box of a window, shown for real under a window manager: whether it came from a click in that window (as a
-// group's failure does) or the user clicks that window while it waits, the keys stay with the box, so Return
-// and Escape answer it.
+// A box of a window, shown for real under a window manager: the keys stay with it after a click on the window,
+// and one asked before the manager placed its window stands over the window once placed.
 #include <platform/Dialogs.h>
 #include <platform/ui/WidgetServices.h>
 #include <tests/support/WindowManagerDisplay.h>
@@ -127,4 +126,39 @@ TEST(BoxKeys, ReturnAndEscapeAnswerTheBoxOfAClickedWindow)
         EXPECT_TRUE(keysWithTheBox) << "the keys are not with the box";
         EXPECT_EQ(window.answer, c.answer);
     }
+}
+
+// A box asked for as its window opens, before the window manager has placed that window (the first scan's
+// question as a new spy window shows), stands over the window where the manager put it, not at the screen's
+// upper left.
+TEST(BoxKeys, ABoxAskedAsItsWindowOpensStandsOverItOncePlaced)
+{
+    if (!runHereUnderWindowManager())
+        return;
+    platform::installWidgetServices();
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Owner"));
+    window.resize(600, 400); // placed by the manager
+    QRect boxFrame;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QMessageBox *box = shownBox();
+        if (!box || !window.windowHandle() || !window.windowHandle()->isExposed())
+            return;
+        poll.stop();
+        waitFor([&] { return window.frameGeometry().contains(box->frameGeometry().center()); }, 3000);
+        boxFrame = box->frameGeometry();
+        box->accept();
+    });
+    poll.start(50);
+    QTimer::singleShot(0, &window, [&] {
+        platform::Dialogs::messageBox(QStringLiteral("Please update your search engine scripts"),
+                                      QStringLiteral("Click OK to update your search engine scripts."),
+                                      platform::Dialogs::Icon::Note, QStringLiteral("OK"), {}, &window);
+    });
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return boxFrame.isValid(); }, 15000)) << "no box";
+    EXPECT_TRUE(window.frameGeometry().contains(boxFrame.center()))
+        << "box centred at " << boxFrame.center().x() << ',' << boxFrame.center().y() << ", window at "
+        << window.frameGeometry().x() << ',' << window.frameGeometry().y();
 }
