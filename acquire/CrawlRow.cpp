@@ -24,7 +24,11 @@ QString CrawlRow::statusText() const
     case Done:
         return text("kDone", QStringLiteral("Done"));
     default:
-        return failureText(code);
+        // A socket's error in its short words: the list's status column has no room for the whole sentence,
+        // which failureText gives.
+        if (code < 0 || (code >= 300 && code < 600))
+            return failureText(code);
+        return mServer::SocketErrorWords(code);
     }
 }
 

@@ -31,7 +31,7 @@ struct CrawlRow
     bool saved = false;        // the answer was written to file (a Done row may be a redirect or another row's file)
 
     // The status column's text: "Downloading...", "received/total" (a tenth shown when no length came),
-    // or the failure's words.
+    // or the failure's words (a socket error's short ones; failureText has them whole).
     QString statusText() const;
     static QString failureText(int code);
 };

@@ -231,6 +231,10 @@ public:
     void SetSiteFooterContent(const QString &code);
     QString GetSiteHeaderContent() const;
     QString GetSiteFooterContent() const;
+    // Whether an "Apply to Entire Site" began and has not run to its end (a quit, a logout or a crash
+    // ended it): some pages may lack the codes.
+    void SetSiteCodeRunUnfinished(bool unfinished);
+    bool SiteCodeRunUnfinished() const;
     void SaveFaviconData(const QByteArray &pictureBytes);
     // A null image when none is stored or the bytes are no picture.
     QImage GetFaviconData() const;

@@ -53,6 +53,17 @@ QString DBAnalyze::GetSiteFooterContent() const
     return GetOption(QStringLiteral("SiteFooterContent"));
 }
 
+void DBAnalyze::SetSiteCodeRunUnfinished(bool unfinished)
+{
+    AddOption(QStringLiteral("SiteCodeRunUnfinished"), unfinished ? QStringLiteral("TRUE") : QString());
+    WriteOptionsToDB();
+}
+
+bool DBAnalyze::SiteCodeRunUnfinished() const
+{
+    return GetOption(QStringLiteral("SiteCodeRunUnfinished")) == QLatin1String("TRUE");
+}
+
 void DBAnalyze::SaveFaviconData(const QByteArray &pictureBytes)
 {
     AddOption(QStringLiteral("favicon"), platform::EncodeBase64(pictureBytes, 76));

@@ -15,6 +15,7 @@
 #include <foundation/TransportableDictionary.h>
 #include <foundation/messenger.h>
 #include <platform/Fonts.h>
+#include <platform/Dialogs.h>
 #include <platform/MainThread.h>
 #include <platform/ui/TextField.h>
 #include <prefs/SiteProfile.h>
@@ -24,7 +25,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTcpServer>
@@ -243,6 +246,62 @@ QImage reDownloadSheet()
     return image;
 }
 
+// Two pages fetched again, one of them gone from the server: the sheet with its count, and the box naming the page
+// that kept its file and why, under it.
+QImage reDownloadNotReplaced()
+{
+    CrawlScene scene;
+    const QString site = scene.dir.path() + QStringLiteral("/Sites/postgresql.org");
+    QDir().mkpath(site);
+    QStringList urls;
+    QList<platform::FolderItem> files;
+    for (const char *page : {"sql-begin.html", "sql-abort.html", "sql-gone.html"}) {
+        QFile::copy(kManual + QStringLiteral("/sql-begin.html"), site + u'/' + QLatin1String(page));
+        urls << scene.server.url(QStringLiteral("/") + QLatin1String(page));
+        files << platform::FolderItem(site + u'/' + QLatin1String(page));
+    }
+    NoCaller caller;
+    QWidget owner;
+    owner.resize(WNDUpdateWebPage::kWidth, WNDUpdateWebPage::kHeight);
+    QImage sheetShot;
+    QImage boxShot;
+    platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &request) {
+        if (WNDUpdateWebPage *sheet = WNDUpdateWebPage::current())
+            sheetShot = sheet->grab().toImage();
+        QMessageBox box(WNDUpdateWebPage::current());
+        box.setIcon(QMessageBox::Warning);
+        box.setText(request.message);
+        box.setInformativeText(request.explanation);
+        box.setDefaultButton(box.addButton(request.actionCaption, QMessageBox::AcceptRole));
+        box.show();
+        QCoreApplication::processEvents();
+        boxShot = box.grab().toImage();
+        box.hide();
+        return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+    });
+    QPointer<WNDUpdateWebPage> sheet = new WNDUpdateWebPage(&owner);
+    sheet->UpdateURLS(&caller, scene.server.url(), urls, files);
+    showActive(*sheet);
+    platform::waitUntil([&] { return !boxShot.isNull(); }, QDeadlineTimer(15000));
+    platform::Dialogs::setTestResponder({});
+    WNDUpdateWebPage::closeCurrent();
+    if (sheetShot.isNull())
+        return sheetShot;
+    const qreal scale = sheetShot.devicePixelRatio();
+    const QSize boxSize = boxShot.size() / qMax<qreal>(1, boxShot.devicePixelRatio());
+    QImage canvas(QSize(WNDUpdateWebPage::kWidth, WNDUpdateWebPage::kHeight + 12 + boxSize.height() + 12) * scale,
+                  QImage::Format_ARGB32);
+    canvas.setDevicePixelRatio(scale);
+    canvas.fill(QColor(0xEC, 0xEC, 0xEC));
+    QPainter painter(&canvas);
+    painter.drawImage(QPoint(0, 0), sheetShot);
+    const QPoint at(qMax(0, (WNDUpdateWebPage::kWidth - boxSize.width()) / 2), WNDUpdateWebPage::kHeight + 12);
+    painter.drawImage(at, boxShot);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawRect(QRect(at - QPoint(1, 1), boxSize + QSize(1, 1)));
+    return canvas;
+}
+
 } // namespace
 
 QList<ScreenshotScene> crawlScenes()
@@ -267,5 +326,9 @@ QList<ScreenshotScene> crawlScenes()
          QStringLiteral("File > Download Selected Web Pages...: the \"Update Webpage\" sheet fetching three pages of the "
                         "project again, one done, two under way."),
          reDownloadSheet, WNDUpdateWebPage::kWidth},
+        {QStringLiteral("crawl-update-webpage-not-replaced"),
+         QStringLiteral("The \"Update Webpage\" sheet at the end of a run with one page gone from the server: its status "
+                        "counts the pages replaced, and the box under it names the page that kept its file and why."),
+         reDownloadNotReplaced, WNDUpdateWebPage::kWidth},
     };
 }

@@ -167,6 +167,68 @@ QImage twoTabs(int first, int second)
     return canvas;
 }
 
+// The window's picture under its title and the box it asked, beside it where it fits in the 760 points, else under it.
+QImage beside(const QImage &shot, const QString &title, const QImage &question)
+{
+    const qreal scale = shot.devicePixelRatio();
+    const QSize asked = question.size() / qMax<qreal>(1, question.devicePixelRatio());
+    const bool fits = 24 + 292 + 24 + asked.width() + 12 <= 760;
+    const QPoint at = fits ? QPoint(24 + 292 + 24, 34) : QPoint(qMax(0, (760 - asked.width()) / 2), 34 + 402 + 24);
+    const int height = fits ? 34 + qMax(402, asked.height()) + 12 : at.y() + asked.height() + 12;
+    QImage canvas(QSize(760, height) * scale, QImage::Format_ARGB32);
+    canvas.setDevicePixelRatio(scale);
+    canvas.fill(QColor(0xEC, 0xEC, 0xEC));
+    QPainter painter(&canvas);
+    drawFramed(painter, fits ? 24 : (760 - 292) / 2, shot, title);
+    painter.drawImage(at, question);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawRect(QRect(at - QPoint(1, 1), asked + QSize(1, 1)));
+    return canvas;
+}
+
+// The box the service would show for the request, drawn as the window's box.
+QImage boxPicture(QWidget *window, const platform::Dialogs::Request &request)
+{
+    QMessageBox box(window);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(request.message);
+    box.setInformativeText(request.explanation);
+    if (!request.alternateCaption.isEmpty())
+        box.addButton(request.alternateCaption, QMessageBox::DestructiveRole);
+    if (!request.cancelCaption.isEmpty())
+        box.addButton(request.cancelCaption, QMessageBox::RejectRole);
+    box.setDefaultButton(box.addButton(request.actionCaption, QMessageBox::AcceptRole));
+    box.show();
+    settle();
+    const QImage picture = box.grab().toImage();
+    box.hide();
+    return picture;
+}
+
+// A project whose Apply to Entire Site a logout ended: the window says so in its status, and asks to finish.
+QImage unfinishedRun()
+{
+    project().db->SetSiteCodeRunUnfinished(true);
+    project().db->CommitDB();
+    QImage question;
+    platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &request) {
+        question = boxPicture(WNDSiteSettings::Instance(), request);
+        return platform::Dialogs::Response{platform::Dialogs::Button::Cancel, {}};
+    });
+    WNDSiteSettings *window = WNDSiteSettings::Instance();
+    window->ShowMe(project().db, platform::FolderItem(project().site()));
+    window->Tabs1->SelectTab(window->Tabs1->GetTab(3), true, true);
+    settle();
+    platform::Dialogs::setTestResponder({});
+    const QImage shot = window->grab().toImage();
+    const QString title = window->Title();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    project().db->SetSiteCodeRunUnfinished(false);
+    project().db->CommitDB();
+    return beside(shot, title, question);
+}
+
 // A domain typed and not Updated, then the close box: the question, drawn beside the window it asks for.
 QImage closeQuestion()
 {
@@ -179,17 +241,7 @@ QImage closeQuestion()
     const QString title = window->Title();
     QImage question;
     platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &request) {
-        QMessageBox box(window);
-        box.setIcon(QMessageBox::Warning);
-        box.setText(request.message);
-        box.setInformativeText(request.explanation);
-        box.addButton(request.alternateCaption, QMessageBox::DestructiveRole);
-        box.addButton(request.cancelCaption, QMessageBox::RejectRole);
-        box.setDefaultButton(box.addButton(request.actionCaption, QMessageBox::AcceptRole));
-        box.show();
-        settle();
-        question = box.grab().toImage();
-        box.hide();
+        question = boxPicture(window, request);
         return platform::Dialogs::Response{platform::Dialogs::Button::Cancel, {}};
     });
     window->close();
@@ -199,21 +251,7 @@ QImage closeQuestion()
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // The box beside the window where it fits in the 760 points, else under it.
-    const qreal scale = shot.devicePixelRatio();
-    const QSize asked = question.size() / qMax<qreal>(1, question.devicePixelRatio());
-    const bool beside = 24 + 292 + 24 + asked.width() + 12 <= 760;
-    const QPoint at = beside ? QPoint(24 + 292 + 24, 34) : QPoint(qMax(0, (760 - asked.width()) / 2), 34 + 402 + 24);
-    const int height = beside ? 34 + qMax(402, asked.height()) + 12 : at.y() + asked.height() + 12;
-    QImage canvas(QSize(760, height) * scale, QImage::Format_ARGB32);
-    canvas.setDevicePixelRatio(scale);
-    canvas.fill(QColor(0xEC, 0xEC, 0xEC));
-    QPainter painter(&canvas);
-    drawFramed(painter, beside ? 24 : (760 - 292) / 2, shot, title);
-    painter.drawImage(at, question);
-    painter.setPen(QColor(0x80, 0x80, 0x80));
-    painter.drawRect(QRect(at - QPoint(1, 1), asked + QSize(1, 1)));
-    return canvas;
+    return beside(shot, title, question);
 }
 
 QImage domainAndRobots()
@@ -306,6 +344,10 @@ QList<ScreenshotScene> siteSettingsScenes()
          QStringLiteral("The site settings window of the documentation project (its name in the title) with a domain typed and "
                         "not Updated, and the question its close box asks: Update, Don't Update or Cancel."),
          closeQuestion},
+        {QStringLiteral("site-settings-unfinished-run"),
+         QStringLiteral("The site settings window of a project whose Apply to Entire Site a logout ended: \"Not applied to "
+                        "every page\" in its status, and the question it asks as it shows the project: Finish or Later."),
+         unfinishedRun},
         {QStringLiteral("reports-window"),
          QStringLiteral("The Reports window (1019 points wide, scaled to 760) with a Site Overview report of the documentation copy in the web view: the "
                         "cover, the most prominent pages and the start of the least prominent ones."),

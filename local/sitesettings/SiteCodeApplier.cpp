@@ -188,7 +188,11 @@ bool SiteCodeApplier::Start(DBAnalyze &db, const QString &headerCode, const QStr
     db.ClearLastFailure();
     db.SetSiteHeaderContent(headerCode);
     db.SetSiteFooterContent(footerCode);
+    db.SetSiteCodeRunUnfinished(true);
+    // Committed before the first page changes: a run ended by a logout or a crash is told at the next open.
+    db.CommitDB();
     m_codesNotRecorded = db.LastFailureMessage();
+    m_db = &db;
     platform::FolderItem site = db.GetWebsiteFolder();
     m_sitePin.reset();
     if (!site.isNull())
@@ -223,6 +227,10 @@ void SiteCodeApplier::Tick()
     }
     m_timer.setMode(platform::Timer::ModeOff);
     m_sitePin.reset();
+    // Every page was seen (written, holding the codes, or named below): the run is finished. The owner commits.
+    if (m_db != nullptr && !m_iterator.Stopping())
+        m_db->SetSiteCodeRunUnfinished(false);
+    m_db = nullptr;
     if (onProgress)
         onProgress(m_maximum, m_maximum);
     QString status = QStringLiteral("Settings applied");

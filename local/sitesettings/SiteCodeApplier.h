@@ -69,7 +69,9 @@ public:
     SiteCodeApplier(const SiteCodeApplier &) = delete;
     SiteCodeApplier &operator=(const SiteCodeApplier &) = delete;
 
-    // False (and nothing started) while a walk runs: the window refuses a second apply meanwhile.
+    // False (and nothing started) while a walk runs: the window refuses a second apply meanwhile. The
+    // project is marked as holding an unfinished run (committed before the walk begins, so a kill keeps it);
+    // a walk that runs to its end clears the mark, one stopped keeps it.
     bool Start(DBAnalyze &db, const QString &headerCode, const QString &footerCode);
     bool isRunning() const;
 
@@ -88,6 +90,7 @@ private:
     FISiteSettingsIterator m_iterator;
     platform::Timer m_timer;
     int m_maximum = -1;
+    DBAnalyze *m_db = nullptr; // the project of the running walk; the owner keeps it alive until the end
     QString m_codesNotRecorded; // why the project did not take the two codes, empty when it did
     // The site folder found when the run began: a folder swapped in at its path meanwhile is never written.
     std::optional<platform::SiteFolderPin> m_sitePin;

@@ -16,6 +16,14 @@
 
 namespace SiteSettingsStore {
 
+QString RobotsPath(const QString &row)
+{
+    // RFC 9309 matches a rule against the address's path, which begins with "/": "page.html" would match nothing.
+    if (row.isEmpty() || row.startsWith(u'/') || row.startsWith(u'*'))
+        return row;
+    return u'/' + row;
+}
+
 namespace {
 
 const QString kDisallow = QStringLiteral("Disallow");
@@ -243,7 +251,7 @@ Outcome Update(DBAnalyze *db, const platform::FolderItem &siteFolder, const Valu
     for (const BlockedPage &row : rowsNotIn(before.blockedPages, values.blockedPages))
         robots.RemoveRule(HTTPRobots::AgentsOf(row.agent), row.path, kDisallow);
     for (const BlockedPage &row : rowsNotIn(values.blockedPages, before.blockedPages))
-        robots.SetRule(HTTPRobots::AgentsOf(row.agent), row.path, kDisallow);
+        robots.SetRule(HTTPRobots::AgentsOf(row.agent), RobotsPath(row.path), kDisallow);
     if (values.sitemaps != before.sitemaps)
         robots.XMLFileLocations = values.sitemaps;
     why.clear();

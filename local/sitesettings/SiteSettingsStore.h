@@ -24,6 +24,9 @@ namespace SiteSettingsStore {
 QStringList AgentOptions();
 // The row the add button of each list appends (the sitemap row from the domain field as typed).
 inline QString NewBlockedPath() { return QStringLiteral("pagename.html"); }
+// A row's path as robots.txt takes it: a leading "/" added to a page name; a path, a "*" pattern and the
+// empty rule stay as they are.
+QString RobotsPath(const QString &row);
 inline QString NewBlockedAgent() { return QStringLiteral("*"); }
 QString NewSitemapRow(const QString &typedDomain);
 

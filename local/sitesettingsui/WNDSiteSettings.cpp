@@ -16,6 +16,8 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -364,14 +366,28 @@ void WNDSiteSettings::Tabs1_TabAction(TabData &tab)
 
 QString WNDSiteSettings::projectName() const
 {
-    return cDB ? QFileInfo(cDB->DataBaseFile().NativePath()).completeBaseName() : QString();
+    if (!cDB)
+        return {};
+    // As the project's window is named: after its site folder.
+    if (!SiteFolder.isNull() && !SiteFolder.Name().isEmpty())
+        return SiteFolder.Name();
+    return QFileInfo(cDB->DataBaseFile().NativePath()).completeBaseName();
 }
 
 void WNDSiteSettings::showTitle()
 {
-    // The project is named: the window follows the project in front, and Update writes into this one.
+    // The project is named: the window follows the project in front, and Update writes into this one. Where
+    // the tab's label and the name do not both fit the title bar, the name alone: the tab shows its own label.
     const QString name = projectName();
-    setTitle(name.isEmpty() ? m_tabLabel : m_tabLabel + QStringLiteral(" \u2013 ") + name);
+    const QString full = m_tabLabel + QStringLiteral(" \u2013 ") + name;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    setTitle(name.isEmpty() ? m_tabLabel : QFontMetrics(font).horizontalAdvance(full) <= titleRoom() ? full : name);
+}
+
+int WNDSiteSettings::titleRoom() const
+{
+    return width() - kTitleButtonsRoom;
 }
 
 void WNDSiteSettings::OpenEvent()
@@ -438,7 +454,7 @@ bool WNDSiteSettings::hasUnUpdatedValues() const
         || now.sitemaps != shown.sitemaps;
 }
 
-bool WNDSiteSettings::askToUpdate()
+bool WNDSiteSettings::askToUpdate(bool reactivate)
 {
     // A cell still being edited counts, as if Return had been pressed.
     for (SiteSettingsList *list : {LSTBlockedPages, LSTSitemaps})
@@ -466,6 +482,12 @@ bool WNDSiteSettings::askToUpdate()
     case platform::Dialogs::Button::Alternate:
         return !keepInProject();
     default:
+        // The window stays, and is the one the next key (Ctrl+W) goes to, not the one the desktop put in front
+        // when the box closed.
+        if (reactivate) {
+            raise();
+            activateWindow();
+        }
         return true;
     }
 }
@@ -545,7 +567,41 @@ bool WNDSiteSettings::ShowMe(std::shared_ptr<DBAnalyze> db, const platform::Fold
     // Told once the opening click is done: the box's loop must not run under the window that asked for
     // the settings, which the user may close meanwhile.
     tellNotRead(notRead);
+    tellUnfinishedRun();
     return true;
+}
+
+void WNDSiteSettings::tellUnfinishedRun()
+{
+    if (!cDB || !cDB->SiteCodeRunUnfinished() || m_applier.isRunning())
+        return;
+    const QString explanation = QStringLiteral(
+        "The last \u201CApply to Entire Site\u201D of %1 was ended before it had put the header and footer code into "
+        "every page, so some pages may lack it. Finish puts the code into the pages that lack it; the pages that hold "
+        "it already are left as they are.").arg(projectName());
+    lblAppleStatus->setText(QStringLiteral("Not applied to\nevery page"));
+    lblAppleStatus->setToolTip(explanation);
+    lblAppleStatus->move(PBApplyProg->mapTo(this, QPoint(0, 0)) - QPoint(0, 1)); // where a run's end status stands
+    lblAppleStatus->setVisible(true);
+    lblAppleStatus->raise();
+    const DBAnalyze *const project = cDB.get(); // never dereferenced: the project shown when the box is due
+    QMetaObject::invokeMethod(this, [this, project, explanation] {
+        if (!isVisible() || isClosed() || cDB.get() != project || !cDB->SiteCodeRunUnfinished() || m_applier.isRunning())
+            return;
+        platform::Dialogs::Request request;
+        request.message = QStringLiteral("Apply to Entire Site did not finish.");
+        request.explanation = explanation;
+        request.icon = platform::Dialogs::Icon::Caution;
+        request.actionCaption = QStringLiteral("&Finish");
+        request.cancelCaption = QStringLiteral("&Later");
+        request.parent = this;
+        const QPointer<WNDSiteSettings> self(this);
+        const platform::Dialogs::Button answer = platform::Dialogs::ask(request).button;
+        if (!self || isClosed() || cDB.get() != project)
+            return;
+        if (answer == platform::Dialogs::Button::Action)
+            PBApplytoSite_Action();
+    }, Qt::QueuedConnection);
 }
 
 void WNDSiteSettings::tellNotRead(const QStringList &notRead)
@@ -573,7 +629,7 @@ void WNDSiteSettings::Follow(QObject *projectWindow, std::shared_ptr<DBAnalyze> 
         return;
     const QPointer<QObject> owner(projectWindow);
     const QPointer<WNDSiteSettings> self(this);
-    if (hasUnUpdatedValues() && askToUpdate()) {
+    if (hasUnUpdatedValues() && askToUpdate(false)) {
         if (self)
             m_followDeclined = db.get();
         return;
@@ -583,6 +639,7 @@ void WNDSiteSettings::Follow(QObject *projectWindow, std::shared_ptr<DBAnalyze> 
         return;
     m_followDeclined = nullptr;
     tellNotRead(load(std::move(db), folder));
+    tellUnfinishedRun();
 }
 
 QStringList WNDSiteSettings::load(std::shared_ptr<DBAnalyze> db, const platform::FolderItem &folder)

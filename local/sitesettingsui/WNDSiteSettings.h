@@ -49,6 +49,11 @@ class WNDSiteSettings : public WindowMenuWindow
     Q_OBJECT
 
 public:
+    // What a title bar keeps free of text for its buttons, both sides together.
+    static constexpr int kTitleButtonsRoom = 100;
+    // The width the title may take in the title bar's bold system font.
+    int titleRoom() const;
+
     // The open window, or a new one (built with its controls and tabs, not yet shown).
     static WNDSiteSettings *Instance();
     static bool hasInstance();
@@ -121,7 +126,9 @@ private:
     bool refusesToClose();
     // The question before values not yet Updated are dropped: Update writes them (true when it refused,
     // as without a 404 page), "Don't Update" keeps them in the project (KeepInProject); true for Cancel.
-    bool askToUpdate();
+    // The palette is made the active window again after Cancel, unless the question came while another
+    // window came to the front (reactivate false).
+    bool askToUpdate(bool reactivate = true);
     // Update; false when it was refused and wrote nothing.
     bool update();
     // Keeps the values not yet Updated in the project, writing no file; false (and said so, unless nobody
@@ -134,7 +141,11 @@ private:
     QStringList load(std::shared_ptr<DBAnalyze> db, const platform::FolderItem &folder);
     // The files not read, told in a box once the click that showed the window is done.
     void tellNotRead(const QStringList &notRead);
+    // A run of "Apply to Entire Site" that a quit, a logout or a crash ended: said in the status and, once
+    // the click that showed the project is done, in a box that offers to finish it.
+    void tellUnfinishedRun();
     void showTitle();
+    // The project's name, as its window carries it (the site folder's name).
     QString projectName() const;
     void buildControls();
     void Tabs1_Open();

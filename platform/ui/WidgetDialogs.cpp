@@ -19,6 +19,55 @@ namespace platform::Dialogs {
 
 namespace {
 
+// What a waiting dialog owes the window it belongs to. A click on that window makes the desktop activate it,
+// which the dialog blocks: keys (Return, Escape) would go nowhere, so the dialog takes the activation back. A
+// window not yet placed by the desktop when the dialog was asked for (a box asked as its window opens) stands
+// elsewhere once placed: the dialog is centred over it again then.
+class OwnerWatch final : public QObject
+{
+public:
+    OwnerWatch(QWidget *window, QWidget *dialog) : m_window(window), m_dialog(dialog)
+    {
+        if (!m_window)
+            return;
+        m_unplaced = !m_window->windowHandle() || !m_window->windowHandle()->isExposed();
+        m_window->installEventFilter(this);
+    }
+    ~OwnerWatch() override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+    Q_DISABLE_COPY_MOVE(OwnerWatch)
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window || !m_dialog || !m_dialog->isVisible())
+            return false;
+        if (event->type() == QEvent::WindowActivate) {
+            // After the activation is done: the desktop's own handling of the click comes first.
+            QMetaObject::invokeMethod(m_dialog, [dialog = m_dialog] {
+                if (dialog && dialog->isVisible()) {
+                    dialog->raise();
+                    dialog->activateWindow();
+                }
+            }, Qt::QueuedConnection);
+        } else if (m_unplaced && (event->type() == QEvent::Move || event->type() == QEvent::Expose)) {
+            m_unplaced = !m_window->windowHandle() || !m_window->windowHandle()->isExposed();
+            const QRect owner = m_window->frameGeometry();
+            const QRect frame = m_dialog->frameGeometry();
+            m_dialog->move(m_dialog->pos() + owner.center() - frame.center());
+        }
+        return false;
+    }
+
+private:
+    const QPointer<QWidget> m_window;
+    const QPointer<QWidget> m_dialog;
+    bool m_unplaced = false; // the window had not been shown by the desktop when the dialog was asked for
+};
+
 // A dialog that its parent window may take with it while it waits (a window deleted outright): not a stack
 // object, which the parent would free, but one watched by a guarded pointer and deleted at the end if it
 // still stands. Every box and chooser shows through one; the service's hold keeps the parent meanwhile.
@@ -43,6 +92,7 @@ public:
         m_dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
         if (!parent)
             standOverActiveWindow();
+        const OwnerWatch owner(parent ? parent->window() : nullptr, m_dialog.data());
         const int result = m_dialog->exec();
         return m_dialog && result == QDialog::Accepted;
     }

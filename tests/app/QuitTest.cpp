@@ -577,6 +577,7 @@ TEST_F(QuitTest, SIGTERMDuringApplyToEntireSiteEndsTheRunAndQuitsWithNoBox)
     DBAnalyze db;
     db.NewDB(platform::FolderItem(m_dir.filePath(QStringLiteral("project.orvp"))));
     EXPECT_EQ(db.GetSiteFooterContent(), QStringLiteral("<p>(c)</p>"));
+    EXPECT_TRUE(db.SiteCodeRunUnfinished()) << "the next show of the settings tells and offers to finish";
     std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(
         QStringLiteral("SELECT count(*) FROM ourWebsite JOIN body ON body.urlid=ourWebsite.urlid WHERE modifiedOutside=0 "
                        "AND body.content LIKE '%<p>(c)</p>%'"));

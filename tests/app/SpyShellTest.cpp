@@ -134,6 +134,7 @@ TEST_F(SpyShell, TheUpdaterOfTheFirstScanOpensInFrontOfTheSpyWindow)
     ASSERT_NE(spy, nullptr);
     ASSERT_TRUE(testsupport::waitUntil([&] { return updaterCalls == 1; }, 5000));
     EXPECT_EQ(dialogs.requests().value(0).message, QStringLiteral("Please update your search engine scripts"));
+    EXPECT_EQ(dialogs.requests().value(0).parent, spy) << "the box opens over the spy window";
     EXPECT_TRUE(QTest::qWaitForWindowActive(&updater, 3000));
     EXPECT_EQ(QApplication::activeWindow(), &updater);
     EXPECT_FALSE(spy->isActiveWindow());

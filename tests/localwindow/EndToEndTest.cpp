@@ -7,7 +7,9 @@
 #include <platform/Desktop.h>
 #include <tests/support/Unprivileged.h>
 
+#include <QHostAddress>
 #include <QPointer>
+#include <QTcpServer>
 
 #include <optional>
 
@@ -487,4 +489,93 @@ TEST_F(EndToEnd, DownloadSelectedAsksBeforeReplacingAnAppliedEdit)
     EXPECT_EQ(readFile(contact), QByteArray("<html><head><title>Served</title></head><body>/contact.html</body></html>"));
     // Read anew from the server's copy, the page holds the edit no more: fetched again without a question.
     EXPECT_FALSE(downloadSelected(QStringLiteral("index.html"), Button::Cancel).has_value());
+}
+
+// Download Selected Web Pages ends with a box naming each page the server's copy did not replace and why (the
+// server's status, the lookup's or the connection's error) beside the count replaced; such a page keeps its bytes.
+// A run that replaced nothing says so in its headline.
+TEST_F(EndToEnd, DownloadSelectedNamesEveryPageNotReplacedWithItsCause)
+{
+    testsupport::LocalHttpServer server([](const testsupport::HttpRequest &r) {
+        if (r.target == "/contact.html")
+            return testsupport::HttpResponse::withStatus(404);
+        return testsupport::HttpResponse::ok("<html><head><title>Served</title></head><body>" + r.target + "</body></html>");
+    });
+    int closedPort = 0;
+    {
+        QTcpServer listener;
+        ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+        closedPort = listener.serverPort();
+    }
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlDispatchInterval), 0);
+    LocalWindowOpeners &open = LocalWindowOpeners::instance();
+    open.reDownload = [](const QString &siteURL, const QStringList &urls, const QList<platform::FolderItem> &files,
+                         messenger &caller) {
+        auto *sheet = new WNDUpdateWebPage(dynamic_cast<QWidget *>(&caller));
+        sheet->UpdateURLS(&caller, siteURL, urls, files);
+        return true;
+    };
+    open.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
+    ASSERT_TRUE(openProject());
+
+    struct Case
+    {
+        const char *name;
+        QString domain;
+        QString headline;
+        QString count;
+        QStringList lines;  // "page: cause", each in the box
+        bool indexReplaced; // contact.html is never replaced
+    };
+    QString live = server.url().mid(7);
+    if (live.endsWith(u'/'))
+        live.chop(1);
+    const QString down = QStringLiteral("127.0.0.1:%1").arg(closedPort);
+    const QString lookup = QStringLiteral("Domain for address not found.");
+    const QString refused = QStringLiteral("Error 22: Could not connect to server.");
+    const Case cases[] = {
+        {"one page 404", live, QStringLiteral("Not all of the web pages were replaced."),
+         QStringLiteral("1 of 2 web pages were replaced"),
+         {QStringLiteral("http://%1/contact.html: the server answered HTTP 404 (Not Found)").arg(live)}, true},
+        {"domain not found", QStringLiteral("orvanta-nowhere.invalid"), QStringLiteral("No web page was replaced."),
+         QStringLiteral("0 of 2 web pages were replaced"),
+         {QStringLiteral("http://orvanta-nowhere.invalid/index.html: ") + lookup,
+          QStringLiteral("http://orvanta-nowhere.invalid/contact.html: ") + lookup},
+         false},
+        {"server down", down, QStringLiteral("No web page was replaced."), QStringLiteral("0 of 2 web pages were replaced"),
+         {QStringLiteral("http://%1/index.html: %2").arg(down, refused), QStringLiteral("http://%1/contact.html: %2").arg(down, refused)},
+         false},
+    };
+    const QString index = sitePath(QStringLiteral("index.html"));
+    const QString contact = sitePath(QStringLiteral("contact.html"));
+    ListWebPage &list = *window->LSTWebPages;
+    const auto rowPoint = [&](int row) {
+        return QPoint(60, list.HeaderHeight() + (row - list.ScrollPosition()) * list.RowHeight() + list.RowHeight() / 2);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->project().Database()->SetDomainName(c.domain);
+        const QByteArray indexBefore = readFile(index);
+        const QByteArray contactBefore = readFile(contact);
+        platform::ScriptedDialogs dialogs;
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(rowOf(QStringLiteral("index.html"))));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(rowOf(QStringLiteral("contact.html"))));
+        ASSERT_EQ(window->SelectedRows().size(), 2);
+        window->_FileDownloadSelectedWebPages_Action();
+        if (QPointer<WNDUpdateWebPage> sheet = WNDUpdateWebPage::current()) {
+            EXPECT_TRUE(testsupport::waitUntil([&] { return sheet.isNull() || !sheet->isVisible(); }, 60000));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(list.isEnabled());
+        ASSERT_EQ(dialogs.count(), 1);
+        const platform::Dialogs::Request told = dialogs.last();
+        EXPECT_EQ(told.message, c.headline);
+        EXPECT_TRUE(told.explanation.startsWith(c.count)) << told.explanation.toStdString();
+        for (const QString &line : c.lines)
+            EXPECT_TRUE(told.explanation.contains(u'\n' + line)) << line.toStdString() << "\n" << told.explanation.toStdString();
+        EXPECT_EQ(told.explanation.count(QStringLiteral("http://")), c.lines.size()) << told.explanation.toStdString();
+        EXPECT_EQ(readFile(contact), contactBefore);
+        EXPECT_EQ(readFile(index), c.indexReplaced ? QByteArray("<html><head><title>Served</title></head><body>/index.html</body></html>")
+                                                   : indexBefore);
+    }
 }

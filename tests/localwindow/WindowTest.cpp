@@ -160,11 +160,11 @@ TEST_F(WindowFixture, SiteSettingsFollowTheProjectWhoseWindowComesToTheFront)
 {
     ASSERT_TRUE(openProject());
     QTemporaryDir second;
-    copyTree(QStringLiteral(ORVANTA_FIXTURES "/localsite"), second.filePath(QStringLiteral("site")));
+    copyTree(QStringLiteral(ORVANTA_FIXTURES "/localsite"), second.filePath(QStringLiteral("bakery")));
     {
         DBAnalyze db;
         db.NewDB(QStringLiteral("bakery.orvp"), platform::FolderItem(second.path()));
-        db.SetWebsiteFolder(platform::FolderItem(second.filePath(QStringLiteral("site"))));
+        db.SetWebsiteFolder(platform::FolderItem(second.filePath(QStringLiteral("bakery"))));
         db.SaveDB();
     }
     auto other = std::make_unique<WNDAnalysisLocal>();
@@ -178,13 +178,13 @@ TEST_F(WindowFixture, SiteSettingsFollowTheProjectWhoseWindowComesToTheFront)
     window->TBLocalAnalysis1->ToolItem3->action()->trigger();
     ASSERT_TRUE(WNDSiteSettings::hasInstance());
     const QPointer<WNDSiteSettings> settings = WNDSiteSettings::Instance();
-    EXPECT_TRUE(settings->Title().endsWith(QStringLiteral(" \u2013 project"))) << settings->Title().toStdString();
+    EXPECT_TRUE(settings->Title().endsWith(QStringLiteral(" \u2013 site"))) << settings->Title().toStdString();
 
     QApplication::setActiveWindow(other.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(other.get()));
     ASSERT_TRUE(testsupport::waitUntil([&] { return settings && settings->cDB.get() == other->project().Database(); }));
     EXPECT_TRUE(settings->Title().endsWith(QStringLiteral(" \u2013 bakery"))) << settings->Title().toStdString();
-    EXPECT_EQ(settings->SiteFolder.NativePath(), platform::FolderItem(second.filePath(QStringLiteral("site"))).NativePath());
+    EXPECT_EQ(settings->SiteFolder.NativePath(), platform::FolderItem(second.filePath(QStringLiteral("bakery"))).NativePath());
     EXPECT_TRUE(settings->isVisible());
 
     // The project it names closes, and the settings with it.

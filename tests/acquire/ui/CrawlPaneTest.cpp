@@ -346,6 +346,7 @@ TEST_F(CrawlPane, ReDownloadedPagesReplaceTheirFilesAndAFailedOneStaysAsItWas)
     RecordingCaller caller;
     QWidget parent;
     parent.show();
+    platform::ScriptedDialogs told;
     auto *sheet = new WNDUpdateWebPage(&parent);
     sheet->UpdateURLS(&caller, server.url(), urls, files);
     EXPECT_TRUE(sheet->isVisible());
@@ -365,6 +366,12 @@ TEST_F(CrawlPane, ReDownloadedPagesReplaceTheirFilesAndAFailedOneStaysAsItWas)
     EXPECT_EQ(caller.messages, QStringList{QStringLiteral("Selected Pages Updated")});
     // With the files the run wrote: not the page the server failed.
     EXPECT_EQ(caller.values.value(0).toStringList(), (QStringList{files[0].NativePath(), files[2].NativePath()}));
+    // Told before the message, over the sheet: the page the server failed, with its status, beside the count.
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told.last().message, QStringLiteral("Not all of the web pages were replaced."));
+    EXPECT_EQ(told.last().explanation, QStringLiteral("2 of 3 web pages were replaced with the server's copy. These pages "
+                                                      "keep their files as they were:\n\n")
+                                           + urls[1] + QStringLiteral(": the server answered HTTP 500"));
     const auto read = [](const platform::FolderItem &file) {
         QFile f(file.NativePath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

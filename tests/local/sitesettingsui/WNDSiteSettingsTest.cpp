@@ -12,10 +12,13 @@
 #include <tests/support/TempHome.h>
 #include <tests/support/Unprivileged.h>
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -111,7 +114,7 @@ protected:
 TEST_F(WNDSiteSettingsTest, ShowMeFillsEveryControlFromTheProjectAndBothFiles)
 {
     WNDSiteSettings *window = shown();
-    EXPECT_EQ(window->Title(), QStringLiteral("Domain \u2013 project")) << "the tab and the project it shows";
+    EXPECT_EQ(window->Title(), QStringLiteral("Domain \u2013 site")) << "the tab and the project it shows";
     EXPECT_EQ(window->PagePanel1->currentIndex(), 0);
     EXPECT_EQ(window->txtDomain->Text(), QStringLiteral("example.com"));
     EXPECT_EQ(window->txtHeaderCode->Text(), QStringLiteral("<script>ga()</script>"));
@@ -193,7 +196,7 @@ TEST_F(WNDSiteSettingsTest, UpdateWritesTheControlsBackKeepingTheUsersLines)
                                                            "####--- /Orvatna ---####"));
     // The new row's rule joins the "*" group; every other line stays as it stood.
     EXPECT_EQ(read(QStringLiteral("robots.txt")), QByteArray("User-agent: *\nCrawl-delay: 5\nDisallow: /private/\n"
-                                                            "Allow: /private/ok.html\nDisallow: pagename.html\n"
+                                                            "Allow: /private/ok.html\nDisallow: /pagename.html\n"
                                                             "User-agent: Googlebot\nDisallow: /drafts/\n"
                                                             "\nSitemap: http://www.example.com/sitemap.xml\n"));
     EXPECT_EQ(db->GetDomainName(), QStringLiteral("example.com"));
@@ -222,7 +225,7 @@ TEST_F(WNDSiteSettingsTest, ARobotsRowSavesRobotsTxtAloneAndAPickedFaviconOnce)
     clickTab(window, 1);
     click(window->AddRemoveButtons1, QPoint(10, 12));
     click(window->PBUpdate, QPoint(50, 11));
-    EXPECT_TRUE(read(QStringLiteral("robots.txt")).contains("Disallow: pagename.html\n"));
+    EXPECT_TRUE(read(QStringLiteral("robots.txt")).contains("Disallow: /pagename.html\n"));
     EXPECT_FALSE(QFile::exists(site + QStringLiteral("/.htaccess"))) << "nobody asked for one";
     EXPECT_FALSE(QFile::exists(site + QStringLiteral("/favicon.ico")));
 
@@ -333,11 +336,12 @@ TEST_F(WNDSiteSettingsTest, TabsShowTheirPageAndTitleAndThePlaceAndTabAreStored)
     {
         int tab;
         const char *title;
-    } tabs[] = {{1, "Robots"}, {3, "Header & Footer Code"}, {3, "Header & Footer Code"}, {2, "Sitemap"}};
+    } tabs[] = {{1, "Robots \u2013 site"}, {3, "site"}, {3, "site"}, {2, "Sitemap \u2013 site"}};
     for (const auto &t : tabs) {
         clickTab(window, t.tab);
         EXPECT_EQ(window->PagePanel1->currentIndex(), t.tab);
-        EXPECT_EQ(window->Title(), QString::fromLatin1(t.title) + QStringLiteral(" \u2013 project"));
+        // The long label does not fit beside the name: the tab shows it, the title names the project.
+        EXPECT_EQ(window->Title(), QString::fromUtf8(t.title));
     }
     window->move(300, 200);
     ASSERT_TRUE(window->close());
@@ -521,7 +525,7 @@ TEST_F(WNDSiteSettingsTest, FilesThatLeadOutOfTheSiteFolderAreNotWrittenAndNamed
     ASSERT_TRUE(QFile::remove(site + QStringLiteral("/robots.txt")));
     ASSERT_TRUE(QFile::copy(outside + QStringLiteral("/robots.txt"), site + QStringLiteral("/robots.txt")));
     click(window->PBUpdate, QPoint(50, 11));
-    EXPECT_TRUE(read(QStringLiteral("robots.txt")).contains("Disallow: pagename.html\n"));
+    EXPECT_TRUE(read(QStringLiteral("robots.txt")).contains("Disallow: /pagename.html\n"));
     EXPECT_EQ(outsideFile("robots.txt"), robots);
 }
 
@@ -642,7 +646,7 @@ TEST_F(WNDSiteSettingsTest, ClosingWithValuesNotUpdatedAsksAndKeepsWhatTheAnswer
     dialogs.answer(platform::Dialogs::Button::Action);
     EXPECT_TRUE(window->close());
     EXPECT_EQ(dialogs.count(), 1);
-    EXPECT_TRUE(read(QStringLiteral("robots.txt")).contains("Disallow: pagename.html\n"));
+    EXPECT_TRUE(read(QStringLiteral("robots.txt")).contains("Disallow: /pagename.html\n"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Nothing typed: nothing asked.
@@ -673,7 +677,7 @@ TEST_F(WNDSiteSettingsTest, FollowsTheProjectInFrontAndWritesOnlyIntoTheOneItNam
     WNDSiteSettings *window = shown();
     clickTab(window, 0);
     window->Follow(&otherWindow, other, platform::FolderItem(otherSite));
-    EXPECT_EQ(window->Title(), QStringLiteral("Domain \u2013 bakery"));
+    EXPECT_EQ(window->Title(), QStringLiteral("Domain \u2013 other-site"));
     EXPECT_EQ(window->txtDomain->Text(), QStringLiteral("bakery.example"));
     ASSERT_EQ(window->LSTBlockedPages->ListCount(), 1);
     clickTab(window, 1);
@@ -689,15 +693,15 @@ TEST_F(WNDSiteSettingsTest, FollowsTheProjectInFrontAndWritesOnlyIntoTheOneItNam
     dialogs.answer(platform::Dialogs::Button::Cancel);
     window->Follow(&firstWindow, db, platform::FolderItem(site));
     ASSERT_EQ(dialogs.count(), 1);
-    EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("bakery"))) << "the question names the project";
-    EXPECT_EQ(window->Title(), QStringLiteral("Robots \u2013 bakery"));
+    EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("other-site"))) << "the question names the project";
+    EXPECT_EQ(window->Title(), QStringLiteral("Robots \u2013 other-site"));
     window->Follow(&firstWindow, db, platform::FolderItem(site));
     EXPECT_EQ(dialogs.count(), 1);
     window->Follow(&otherWindow, other, platform::FolderItem(otherSite));
     dialogs.answer(platform::Dialogs::Button::Alternate);
     window->Follow(&firstWindow, db, platform::FolderItem(site));
     EXPECT_EQ(dialogs.count(), 2);
-    EXPECT_EQ(window->Title(), QStringLiteral("Robots \u2013 project"));
+    EXPECT_EQ(window->Title(), QStringLiteral("Robots \u2013 site"));
     EXPECT_EQ(window->txtDomain->Text(), QStringLiteral("example.com"));
     EXPECT_EQ(other->GetDomainName(), QStringLiteral("typed.bakery.example"));
     EXPECT_EQ(db->GetDomainName(), QStringLiteral("example.com"));
@@ -707,6 +711,134 @@ TEST_F(WNDSiteSettingsTest, FollowsTheProjectInFrontAndWritesOnlyIntoTheOneItNam
     click(window->PBApplytoSite, QPoint(60, 11));
     ASSERT_TRUE(window->applier().isRunning());
     window->Follow(&otherWindow, other, platform::FolderItem(otherSite));
-    EXPECT_EQ(window->Title(), QStringLiteral("Header & Footer Code \u2013 project"));
+    EXPECT_EQ(window->Title(), QStringLiteral("site"));
     EXPECT_EQ(dialogs.count(), 2);
+}
+
+// The title names the project as its window does (the site folder's name, not the project file's), and that
+// name reads whole on every tab: where the tab's label does not fit beside it, the name stands alone.
+TEST_F(WNDSiteSettingsTest, TheTitleNamesTheProjectAsItsWindowDoesAndReadsWhole)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    for (const char *folderName : {"Local ftp", "127.0.0.1:23080", "www.a-long-host-name.example.org"}) {
+        SCOPED_TRACE(folderName);
+        const QString folder = home.path() + u'/' + QString::fromLatin1(folderName);
+        QDir().mkpath(folder);
+        auto project = makeProject(QStringLiteral("ftpsite.example.orvp"), folder);
+        project->CommitDB();
+        WNDSiteSettings *window = WNDSiteSettings::Instance();
+        ASSERT_TRUE(window->ShowMe(project, platform::FolderItem(folder)));
+        for (int tab = 0; tab < 4; ++tab) {
+            clickTab(window, tab);
+            const QString title = window->Title();
+            EXPECT_TRUE(title.endsWith(QString::fromLatin1(folderName))) << title.toStdString();
+            EXPECT_FALSE(title.contains(QStringLiteral("ftpsite"))) << title.toStdString();
+            if (title != QString::fromLatin1(folderName)) {
+                EXPECT_LE(metrics.horizontalAdvance(title), window->titleRoom()) << title.toStdString();
+            }
+        }
+        ASSERT_TRUE(window->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Cancel in the question the close asks leaves the palette the active window, though the desktop put the
+// window behind in front when the box closed: the next Ctrl+W goes to the palette.
+TEST_F(WNDSiteSettingsTest, ThePaletteIsActiveAgainAfterCancelInItsQuestion)
+{
+    QWidget behind;
+    behind.resize(400, 300);
+    behind.show();
+    WNDSiteSettings *window = shown();
+    window->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+    window->txtDomain->setText(QStringLiteral("typed.example.org"));
+    int asked = 0;
+    platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &) {
+        ++asked;
+        behind.activateWindow();
+        EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &behind; }));
+        return platform::Dialogs::Response{platform::Dialogs::Button::Cancel, {}};
+    });
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    if (asked == 0) {
+        EXPECT_FALSE(window->close()); // no menu bar here to take Ctrl+W: the close it stands for
+    }
+    platform::Dialogs::setTestResponder({});
+    ASSERT_EQ(asked, 1);
+    EXPECT_TRUE(window->isVisible());
+    // A parentless tool window counts itself active whatever is in front: the application's active window tells.
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+}
+
+// An "Apply to Entire Site" that did not run to its end (a logout, a crash) stays marked in the project: the
+// next show says so and offers to finish. Finish writes the code into the pages that lack it, never twice, and
+// clears the mark; a run to its end leaves none.
+TEST_F(WNDSiteSettingsTest, AnUnfinishedApplyToEntireSiteIsToldAndFinishedWithoutDoublingTheCode)
+{
+    const QByteArray code = "<!--code_set--><p>(c)</p><!--/code_set-->";
+    db->SetSiteFooterContent(QStringLiteral("<p>(c)</p>"));
+    // As the run left it: one page written, the other not yet.
+    write(QStringLiteral("index.html"), "<html><head><title>Home</title></head><body>Hi" + code + "</body></html>");
+    db->SetSiteCodeRunUnfinished(true);
+    db->CommitDB();
+
+    platform::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Dialogs::Button::Cancel);
+    WNDSiteSettings *window = shown();
+    EXPECT_TRUE(window->lblAppleStatus->isVisible());
+    EXPECT_TRUE(window->lblAppleStatus->text().contains(QStringLiteral("Not applied"))) << window->lblAppleStatus->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return dialogs.count() == 1; }));
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Apply to Entire Site did not finish."));
+    EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("site"))) << "the project named";
+    EXPECT_EQ(dialogs.last().actionCaption, QStringLiteral("&Finish"));
+    EXPECT_EQ(dialogs.last().parent, window);
+    EXPECT_FALSE(window->applier().isRunning()) << "Later starts nothing";
+    EXPECT_EQ(read(QStringLiteral("blog/post.html")), QByteArray("<html><head></head><body>Post</body></html>"));
+    ASSERT_TRUE(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    dialogs.answer(platform::Dialogs::Button::Action);
+    window = shown();
+    ASSERT_TRUE(waitFor([&] { return dialogs.count() == 2 && !window->applier().isRunning(); }));
+    window->applier().timer().fire();
+    EXPECT_EQ(window->lblAppleStatus->text(), QStringLiteral("Settings applied"));
+    for (const char *page : {"index.html", "blog/post.html"}) {
+        const QByteArray bytes = read(QString::fromLatin1(page));
+        EXPECT_EQ(bytes.count(code), 1) << page << ": " << bytes.toStdString();
+    }
+    EXPECT_FALSE(db->SiteCodeRunUnfinished());
+    ASSERT_TRUE(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    window = shown();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.count(), 2) << "nothing left to finish";
+    EXPECT_FALSE(window->lblAppleStatus->isVisible());
+}
+
+// A new robots.txt row is written as a path ("/" before a page name), since RFC 9309 crawlers match rules
+// against the address's path; rows that are paths or "*" patterns already are written as they are.
+TEST_F(WNDSiteSettingsTest, ARobotsRowIsWrittenAsAPath)
+{
+    const struct
+    {
+        const char *typed;
+        const char *written;
+    } cases[] = {{"pagename.html", "/pagename.html"}, {"blog/post.html", "/blog/post.html"},
+                 {"/already/a/path.html", "/already/a/path.html"}, {"*.pdf", "*.pdf"}, {"*/tmp/", "*/tmp/"}};
+    WNDSiteSettings *window = shown();
+    clickTab(window, 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        click(window->AddRemoveButtons1, QPoint(10, 12));
+        const int row = window->LSTBlockedPages->ListCount() - 1;
+        window->LSTBlockedPages->setCell(row, 0, QString::fromLatin1(c.typed));
+        click(window->PBUpdate, QPoint(50, 11));
+        const QByteArray robots = read(QStringLiteral("robots.txt"));
+        EXPECT_TRUE(robots.contains(QByteArray("Disallow: ") + c.written + '\n')) << robots.toStdString();
+        EXPECT_FALSE(window->hasUnUpdatedValues());
+    }
 }
