@@ -13,16 +13,6 @@
 
 namespace {
 
-// The publishing folder as the upload queue writes its paths: from the root, ending in "/".
-QString rootOf(QString folder)
-{
-    if (!folder.startsWith(u'/'))
-        folder.prepend(u'/');
-    if (!folder.endsWith(u'/'))
-        folder.append(u'/');
-    return folder;
-}
-
 // The server's own words, with their code when they have one.
 QString replyOf(const FTPResponse &response)
 {
@@ -85,7 +75,7 @@ FTPSync::FTPSync(QObject *parent) : FTPSocket(parent)
         m_offset = std::make_shared<FTPGMTOffset>();
         m_offset->GetGMTOffset(remotePath);
         // Remembered before it is stored, as a part is: a session cut or a process killed cannot leave it.
-        m_marker = rootOf(remotePath) + m_offset->FileName();
+        m_marker = LeftParts::RootOf(remotePath) + m_offset->FileName();
         LeftParts store(m_host, m_port, m_user);
         if (!store.Add({m_marker}))
             RuntimeExceptionPlus::DebugLog(QStringLiteral("The clock marker is not remembered: ") + store.Error());

@@ -16,16 +16,6 @@ namespace {
 constexpr char kHeader[] = "Orvanta left parts 1";
 const QString kPartSuffix = QStringLiteral(".orvanta-part");
 
-// The folder as the upload queue writes its paths: from the root, ending in "/".
-QString rootOf(QString folder)
-{
-    if (!folder.startsWith(u'/'))
-        folder.prepend(u'/');
-    if (!folder.endsWith(u'/'))
-        folder.append(u'/');
-    return folder;
-}
-
 bool isPart(const QString &leaf)
 {
     return leaf.size() > 1 + kPartSuffix.size() && leaf.startsWith(u'.') && leaf.endsWith(kPartSuffix);
@@ -60,6 +50,15 @@ bool hasShape(const QString &path)
 
 
 } // namespace
+
+QString LeftParts::RootOf(QString folder)
+{
+    if (!folder.startsWith(u'/'))
+        folder.prepend(u'/');
+    if (!folder.endsWith(u'/'))
+        folder.append(u'/');
+    return folder;
+}
 
 LeftParts::LeftParts(QString host, int port, QString login)
 {
@@ -102,7 +101,7 @@ QStringList LeftParts::Load(const QString &folder) const
 
 bool LeftParts::Holds(const QString &folder, const QString &path)
 {
-    const QString root = rootOf(folder);
+    const QString root = LeftParts::RootOf(folder);
     if (!hasShape(path) || !path.startsWith(root) || path.size() == root.size())
         return false;
     // What follows the root is steps of its own.

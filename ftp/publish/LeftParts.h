@@ -31,6 +31,8 @@ public:
     QStringList Load(const QString &folder) const;
     // Whether `path` is a name the list takes under `folder`.
     static bool Holds(const QString &folder, const QString &path);
+    // The publishing folder as the upload queue writes its paths: from the root, ending in "/".
+    static QString RootOf(QString folder);
     // Adds paths to the kept list (those already in it once); false, with the writer's message in Error(),
     // when the file could not be written.
     bool Add(const QStringList &paths) { return Replace({}, paths); }

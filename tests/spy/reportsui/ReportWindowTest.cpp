@@ -1,6 +1,7 @@
 // The spy report window driven as a user drives it, over real spy projects, with the static page view.
 #include <tests/spy/SpyProject.h>
 #include <tests/support/ProcessMemory.h>
+#include <tests/support/QueryProcesses.h>
 #include <tests/support/SmallDisk.h>
 
 #include <spy/reportsui/WNDAskReportName.h>
@@ -76,22 +77,7 @@ void answerEditor(const QString &name, const QString &value, bool ok = true)
     });
 }
 
-// The processes this one started to run SQL read from a file, zombies included.
-QList<pid_t> queryProcesses()
-{
-    QList<pid_t> found;
-    for (const QFileInfo &entry : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(entry.filePath() + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (text.contains("(orvanta-query)") && fields.size() > 1 && fields[1].toLongLong() == ::getpid())
-            found << pid_t(entry.fileName().toLongLong());
-    }
-    return found;
-}
+using testsupport::queryProcesses;
 
 // A condition whose one long row runs a straight line of calls, far past any time limit of a test.
 QString straightRun(int terms)
