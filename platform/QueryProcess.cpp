@@ -107,6 +107,7 @@ void QueryProcess::killLocked()
     while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     m_pid = -1;
+    m_memory.release();
 }
 
 void QueryProcess::closeSocket()
@@ -125,13 +126,25 @@ bool QueryProcess::start(Result &result)
                          + QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    QString noBudget;
+    if (m_memoryLimit > 0 && !(m_memory = QueryMemory::Take(m_file, noBudget))) {
+        ::close(sockets[0]);
+        ::close(sockets[1]);
+        result.code = SQLITE_CANTOPEN;
+        result.message = QStringLiteral("The process for SQL read from a file could not be started: ") + noBudget;
+        return false;
+    }
     const QByteArray program = QFile::encodeName(Program());
     const QByteArray file = QFile::encodeName(m_file);
     const QByteArray memory = QByteArray::number(m_memoryLimit);
-    const char *argv[] = {program.constData(), "--file", file.constData(), "--memory", memory.constData(), nullptr};
+    const QByteArray slot = QByteArray::number(m_memory.index());
+    const char *argv[] = {program.constData(), "--file", file.constData(), "--memory", memory.constData(),
+                          m_memory ? "--budget-slot" : nullptr, slot.constData(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, sockets[1], 3); // dup2 drops close-on-exec from the copy
+    if (m_memory)
+        posix_spawn_file_actions_adddup2(&actions, m_memory.descriptor(), 4);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;
@@ -144,6 +157,7 @@ bool QueryProcess::start(Result &result)
     posix_spawnattr_destroy(&attributes);
     ::close(sockets[1]);
     if (spawned != 0) {
+        m_memory.release();
         ::close(sockets[0]);
         result.code = SQLITE_CANTOPEN;
         result.message = QStringLiteral("The process for SQL read from a file (%1) could not be started: %2")
@@ -322,6 +336,7 @@ QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList
                 while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
                 }
                 m_pid = -1;
+                m_memory.release();
             }
         }
         closeSocket();
