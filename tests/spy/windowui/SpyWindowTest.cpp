@@ -8,6 +8,7 @@
 #include <foundation/PreferenceKeys.h>
 #include <foundation/StringFunctions.h>
 #include <platform/Desktop.h>
+#include <platform/QueryMemory.h>
 #include <platform/ui/MenuItem.h>
 #include <platform/ui/Toolbar.h>
 #include <ui/TBCocoaSearchField.h>
@@ -1065,6 +1066,60 @@ TEST_F(SpyWindowTest, AHungryConditionsMemoryIsItsProcesssNeverTheWindows)
 #endif
     ASSERT_TRUE(testsupport::deliverQueued());
     ASSERT_FALSE(m_asked.empty());
+    for (const platform::Dialogs::Request &told : m_asked)
+        EXPECT_TRUE(told.explanation.contains(QStringLiteral("needed more than"))) << told.explanation.toStdString();
+}
+
+// The count and the read of one window share the bound: with the count of one hungry condition frozen while it
+// holds a good part of it, the read of another gets only the rest and is stopped in words, the window's query
+// processes together within about the bound; let go, the count is stopped in words too.
+TEST_F(SpyWindowTest, TheCountAndTheReadOfAWindowShareOneMemoryBound)
+{
+    Preferences::setStringValue(QString::fromLatin1(PreferenceKeys::kDefaultColumns), QStringLiteral("url,incomingLinks"));
+    addUrlTo(db(), QString(16000000, QLatin1Char('y')));
+    QStringList copies;
+    for (int k = 0; k < 127; ++k)
+        copies << QStringLiteral("upper(title) || '%1'").arg(k);
+    for (const char *name : {"Copies", "Copies too"})
+        ASSERT_TRUE(db().GroupInsert(QString::fromLatin1(name), QStringLiteral("length(max(%1)) > 0").arg(copies.join(QLatin1Char(','))),
+                                     QStringLiteral("url")));
+    db().CommitDB();
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 120000);
+    const QString file = db().DataBaseFile().NativePath();
+    open();
+    // Frozen while it holds about a third of the bound (it fills the rest within a second or so).
+    ASSERT_TRUE(testsupport::waitUntil([&] { return platform::QueryMemory::Charged(file) >= (qint64(320) << 20); }, 60000));
+    const QList<pid_t> counting = queryProcesses();
+    for (const pid_t pid : counting)
+        ::kill(pid, SIGSTOP);
+    // The processes' peaks summed while the read runs: its process may end with its failure.
+    qint64 together = 0;
+    pressGroup(groupRow(QStringLiteral("Copies too")));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        qint64 sum = 0;
+        for (const pid_t pid : queryProcesses()) {
+            QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+            const QByteArray text = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
+            const qsizetype at = text.indexOf("VmHWM:");
+            if (at >= 0)
+                sum += text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().split(' ').value(0).toLongLong();
+        }
+        together = std::max(together, sum);
+        return !m_window->isReading();
+    }, 60000));
+    EXPECT_EQ(m_window->LSTResults->emptyText(), QStringLiteral("This group could not be run."));
+    ASSERT_TRUE(testsupport::deliverQueued());
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_TRUE(m_asked.front().explanation.contains(QStringLiteral("needed more than 1024 MiB"))) << m_asked.front().explanation.toStdString();
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(together, (1024 + 128) * 1024) << together << " kB";
+#endif
+    for (const pid_t pid : counting)
+        ::kill(pid, SIGCONT);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !m_window->LSTGroups->CountsPending(); }, 120000));
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Copies"))), QStringLiteral("?"));
+    ASSERT_TRUE(testsupport::deliverQueued());
+    ASSERT_GE(m_asked.size(), 2u);
     for (const platform::Dialogs::Request &told : m_asked)
         EXPECT_TRUE(told.explanation.contains(QStringLiteral("needed more than"))) << told.explanation.toStdString();
 }
