@@ -112,6 +112,7 @@ qp::Outcome runQuery(platform::SQLiteDatabase &db, const qp::Query &query, qint6
     QByteArray batch;
     int columns = 0;
     sent = true;
+    querychild::tempFileCapReached(); // a mark left by an earlier statement is not this one's
     const bool ok = db.SQLSelectEach(
         query.sql, query.binds,
         [&](const QStringList &names) {

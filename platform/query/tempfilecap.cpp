@@ -88,9 +88,10 @@ int cappedCheckReservedLock(sqlite3_file *file, int *reserved)
 }
 int cappedFileControl(sqlite3_file *file, int op, void *argument)
 {
-    // A size hint grows the file past what is written: held to the cap as a write is.
+    // A size hint grows the file ahead of its writes: past the cap it is not taken (a hint's failure fails
+    // nothing; the write past the cap that follows does).
     if (op == SQLITE_FCNTL_SIZE_HINT && *static_cast<sqlite3_int64 *>(argument) > reinterpret_cast<CappedFile *>(file)->cap)
-        return refuse();
+        return SQLITE_OK;
     sqlite3_file *real = realOf(file);
     return real->pMethods->xFileControl(real, op, argument);
 }
