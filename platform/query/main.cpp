@@ -203,7 +203,7 @@ int main(int argc, char **argv)
     }
     if (settings.file.isEmpty() || ::fcntl(kSocket, F_GETFD) < 0)
         return 2;
-    // Both before SQLite's first use (limitMemory's is its first).
+    // The allocator before SQLite's first use, which the VFS's registration is.
     if (settings.budgetSlot < 0)
         ::close(kBudget);
     else if (!querychild::installSharedBudget(kBudget, settings.budgetSlot, settings.memory))
