@@ -21,6 +21,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -1087,11 +1091,23 @@ TEST_F(SpyWindowTest, TheCountAndTheReadOfAWindowShareOneMemoryBound)
     Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 120000);
     const QString file = db().DataBaseFile().NativePath();
     open();
-    // Frozen while it holds about a third of the bound (it fills the rest within a second or so).
-    ASSERT_TRUE(testsupport::waitUntil([&] { return platform::QueryMemory::Charged(file) >= (qint64(320) << 20); }, 60000));
-    const QList<pid_t> counting = queryProcesses();
-    for (const pid_t pid : counting)
-        ::kill(pid, SIGSTOP);
+    // Frozen while it holds about a third of the bound (it fills the rest within a second or so): watched from a
+    // thread of its own, so that a busy main thread does not let it fill more first.
+    QList<pid_t> counting;
+    std::atomic<bool> frozen = false;
+    std::thread freezer([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (platform::QueryMemory::Charged(file) < (qint64(320) << 20) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        counting = queryProcesses();
+        for (const pid_t pid : counting)
+            ::kill(pid, SIGSTOP);
+        frozen = true;
+    });
+    const bool froze = testsupport::waitUntil([&] { return frozen.load(); }, 70000);
+    freezer.join();
+    ASSERT_TRUE(froze);
+    ASSERT_GE(platform::QueryMemory::Charged(file), qint64(320) << 20);
     // The processes' peaks summed while the read runs: its process may end with its failure.
     qint64 together = 0;
     pressGroup(groupRow(QStringLiteral("Copies too")));
