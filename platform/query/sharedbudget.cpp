@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include <sys/mman.h>
@@ -71,14 +72,35 @@ void giveBack(std::int64_t bytes)
     }
 }
 
+// What an allocation really holds (its xSize: malloc's usable size, where SQLite's build asks malloc for it) can
+// differ from the rounded request it was looked at by: the difference is charged, unchecked, once it is known,
+// so that a free gives back exactly what was charged for it.
+void settle(std::int64_t charged, std::int64_t holds)
+{
+    if (holds < charged) {
+        giveBack(charged - holds);
+    } else if (holds > charged) {
+        const std::lock_guard lock(s_charge.mutex);
+        s_charge.used += holds - charged;
+        if (s_charge.used > s_charge.reserved) {
+            const std::int64_t reserved = roundUp(s_charge.used);
+            s_charge.segment->charged[s_charge.slot].fetch_add(reserved - s_charge.reserved);
+            s_charge.reserved = reserved;
+        }
+    }
+}
+
 void *chargedMalloc(int bytes)
 {
     const std::int64_t size = s_charge.base.xRoundup(bytes);
     if (!take(size))
         return nullptr;
     void *memory = s_charge.base.xMalloc(bytes);
-    if (!memory)
+    if (!memory) {
         giveBack(size);
+        return nullptr;
+    }
+    settle(size, s_charge.base.xSize(memory));
     return memory;
 }
 
@@ -101,9 +123,9 @@ void *chargedRealloc(void *memory, int bytes)
     if (!moved) {
         if (after > before)
             giveBack(after - before);
-    } else if (after < before) {
-        giveBack(before - after);
+        return nullptr;
     }
+    settle(std::max(before, after), s_charge.base.xSize(moved));
     return moved;
 }
 
