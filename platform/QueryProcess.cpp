@@ -129,6 +129,7 @@ void QueryProcess::killLocked()
     while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     m_pid = -1;
+    m_memory.release();
 }
 
 void QueryProcess::reapIdle(pid_t pid)
@@ -138,8 +139,10 @@ void QueryProcess::reapIdle(pid_t pid)
     if (m_selecting || m_pid != pid)
         return;
     int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid)
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
         m_pid = -1;
+        m_memory.release();
+    }
 }
 
 void QueryProcess::closeSocket()
@@ -158,18 +161,30 @@ bool QueryProcess::start(Result &result, qint64 timeLimitMs)
                          + QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    QString noBudget;
+    if (m_memoryLimit > 0 && !(m_memory = QueryMemory::Take(m_file, noBudget))) {
+        ::close(sockets[0]);
+        ::close(sockets[1]);
+        result.code = SQLITE_CANTOPEN;
+        result.message = QStringLiteral("The process for SQL read from a file could not be started: ") + noBudget;
+        return false;
+    }
     const QByteArray program = QFile::encodeName(Program());
     const QByteArray file = QFile::encodeName(m_file);
     const QByteArray memory = QByteArray::number(m_memoryLimit);
     // The child asks to die with this process, and checks it was not gone before it asked.
     const QByteArray parent = QByteArray::number(::getpid());
+    const QByteArray slot = QByteArray::number(m_memory.index());
     const char *argv[] = {program.constData(), "--file", file.constData(), "--memory", memory.constData(),
-                          "--parent", parent.constData(), nullptr};
+                          "--parent", parent.constData(), m_memory ? "--budget-slot" : nullptr, slot.constData(),
+                          nullptr};
     pid_t pid = -1;
     m_spawned = true;
-    const int spawned = QuerySpawner::instance().spawn(argv, sockets[1], this, [this](pid_t ended) { reapIdle(ended); }, pid);
+    const int spawned = QuerySpawner::instance().spawn(argv, sockets[1], m_memory ? m_memory.descriptor() : -1, this,
+                                                       [this](pid_t ended) { reapIdle(ended); }, pid);
     ::close(sockets[1]);
     if (spawned != 0) {
+        m_memory.release();
         ::close(sockets[0]);
         result.code = SQLITE_CANTOPEN;
         result.message = QStringLiteral("The process for SQL read from a file (%1) could not be started: %2")
@@ -351,6 +366,7 @@ QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList
                 while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
                 }
                 m_pid = -1;
+                m_memory.release();
             }
         }
         closeSocket();

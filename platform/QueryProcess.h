@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QueryMemory.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -25,7 +27,8 @@ class QueryProcess final
 {
 public:
     // The bound on the process's memory: room for the longest values a project holds (16 MiB) many times over,
-    // a sort or grouping over them and the page cache.
+    // a sort or grouping over them and the page cache. The processes on one file share it (QueryMemory): what
+    // SQLite holds in all of them together stays within the largest bound among them.
     static constexpr qint64 kDefaultMemoryLimit = qint64(1) << 30;
 
     struct Result
@@ -84,6 +87,7 @@ private:
     pid_t m_pid = -1;   // the live process, until reaped (by the selecting thread, or by the spawner's while idle); under m_mutex
     bool m_selecting = false;
     bool m_stopped = false; // Stop() came during this query
+    QueryMemory::Slot m_memory; // the live process's share of the file's bound; given back when it is reaped
 };
 
 } // namespace platform

@@ -50,7 +50,7 @@ void QuerySpawner::wake()
     }
 }
 
-int QuerySpawner::spawn(const char *const argv[], int childSocket, const void *owner, std::function<void(pid_t)> ended,
+int QuerySpawner::spawn(const char *const argv[], int childSocket, int budget, const void *owner, std::function<void(pid_t)> ended,
                         pid_t &pid)
 {
     struct Call
@@ -63,6 +63,8 @@ int QuerySpawner::spawn(const char *const argv[], int childSocket, const void *o
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, childSocket, 3); // dup2 drops close-on-exec from the copy
+        if (budget >= 0)
+            posix_spawn_file_actions_adddup2(&actions, budget, 4);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t none;

@@ -24,10 +24,11 @@ public:
     QuerySpawner(const QuerySpawner &) = delete;
     QuerySpawner &operator=(const QuerySpawner &) = delete;
 
-    // Starts program (argv[0] is its path) with childSocket on descriptor 3 and an empty signal mask. 0 and pid set,
-    // or the errno of the failure. Once it runs, ended(pid) is called on the spawner's thread, at most once, when the
+    // Starts program (argv[0] is its path) with childSocket on descriptor 3, budget (when not -1) on 4 and an empty
+    // signal mask. 0 and pid set, or the errno of the failure. Once it runs, ended(pid) is called on the spawner's thread, at most once, when the
     // process has ended, unless unwatch(owner) came first. The process is not reaped: that is the owner's.
-    int spawn(const char *const argv[], int childSocket, const void *owner, std::function<void(pid_t)> ended, pid_t &pid);
+    int spawn(const char *const argv[], int childSocket, int budget, const void *owner, std::function<void(pid_t)> ended,
+              pid_t &pid);
     // No call of an `ended` of owner's runs or will run once this returns. Not to be called from an `ended`.
     void unwatch(const void *owner);
 

@@ -5,6 +5,9 @@
 // (its locks on the file die with it), its address space is bounded, and a crash (a stack overflow in a deep
 // pattern) is its own and no more.
 
+#include "sharedbudget.h"
+#include "tempfilecap.h"
+
 #include <platform/QueryProtocol_p.h>
 #include <platform/SQLiteDatabase.h>
 
@@ -33,6 +36,10 @@ namespace {
 namespace qp = platform::queryprotocol;
 
 constexpr int kSocket = 3;
+// The segment of the memory bound shared with the other processes on the file (platform/QueryMemory.h).
+constexpr int kBudget = 4;
+// The most a temporary file may hold, should SQLite make one though temporary storage is kept in memory.
+constexpr sqlite3_int64 kTempFileCap = sqlite3_int64(128) << 20;
 // Deep patterns recurse: the queries run on a thread with room for them, whatever the shell's stack limit.
 constexpr size_t kQueryStack = 64u << 20;
 // Past what the process held at start and its memory bound: the query thread's stack and malloc's arenas.
@@ -44,6 +51,7 @@ struct Settings
     qint64 memory = 0;
     pid_t parent = 0; // the application, whose death ends this process
     bool addressSpaceBound = false; // RLIMIT_AS holds (not under AddressSanitizer)
+    int budgetSlot = -1; // the process's slot in the shared segment; none without one
 };
 
 QString memoryMessage(qint64 bytes)
@@ -118,6 +126,7 @@ qp::Outcome runQuery(platform::SQLiteDatabase &db, const qp::Query &query, qint6
     QByteArray batch;
     int columns = 0;
     sent = true;
+    querychild::tempFileCapReached(); // a mark left by an earlier statement is not this one's
     const bool ok = db.SQLSelectEach(
         query.sql, query.binds,
         [&](const QStringList &names) {
@@ -141,6 +150,10 @@ qp::Outcome runQuery(platform::SQLiteDatabase &db, const qp::Query &query, qint6
         return {true, 0, {}};
     if (db.ErrorCode() == SQLITE_NOMEM)
         return {false, SQLITE_INTERRUPT, memoryMessage(memory)};
+    if (querychild::tempFileCapReached())
+        return {false, SQLITE_INTERRUPT, QStringLiteral("The query was stopped when its temporary storage needed more "
+                                                        "than %1 MiB, the limit for SQL read from a file")
+                                             .arg(kTempFileCap >> 20)};
     return {false, db.ErrorCode(), db.ErrorMessage()};
 }
 
@@ -152,6 +165,9 @@ void *serve(void *data)
     qp::Outcome hello{db.ConnectForReading(), db.ErrorCode(), db.ErrorMessage()};
     if (hello.ok) {
         db.SQLExecute(QStringLiteral("PRAGMA cache_size=-65536")); // as the project's own connection reads
+        // Sorts and ephemeral indexes in memory, under the heap bound: spilled to files they were outside every
+        // bound. (With temporary storage in memory the sorter never writes a file, however much it holds.)
+        db.SQLExecute(QStringLiteral("PRAGMA temp_store=MEMORY"));
         // Only reading, and whatever a statement holds. Its memory is the process's own bound, held by the
         // operating system; the application kills it past its time limit. The connection's own limits stay inside:
         // the steps end a runaway loop long before, and the clock, looked at every 100 steps, ends a statement at its
@@ -191,8 +207,8 @@ void *serve(void *data)
 int main(int argc, char **argv)
 {
     ::signal(SIGPIPE, SIG_IGN);
-    // Nothing of the application's but the socket: no file it holds open, no lock on it.
-    ::close_range(kSocket + 1, ~0U, 0);
+    // Nothing of the application's but the socket and the memory segment: no file it holds open, no lock on it.
+    ::close_range(kBudget + 1, ~0U, 0);
     Settings settings;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--file") == 0)
@@ -201,6 +217,8 @@ int main(int argc, char **argv)
             settings.memory = std::strtoll(argv[i + 1], nullptr, 10);
         else if (std::strcmp(argv[i], "--parent") == 0)
             settings.parent = pid_t(std::strtol(argv[i + 1], nullptr, 10));
+        else if (std::strcmp(argv[i], "--budget-slot") == 0)
+            settings.budgetSlot = int(std::strtol(argv[i + 1], nullptr, 10));
     }
     if (settings.file.isEmpty() || ::fcntl(kSocket, F_GETFD) < 0)
         return 2;
@@ -208,6 +226,13 @@ int main(int argc, char **argv)
     // died before the ask was made is no longer the parent.
     if (settings.parent > 0 && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != settings.parent))
         return 4;
+    // The allocator before SQLite's first use, which the VFS's registration is.
+    if (settings.budgetSlot < 0)
+        ::close(kBudget);
+    else if (!querychild::installSharedBudget(kBudget, settings.budgetSlot, settings.memory))
+        return 4;
+    if (!querychild::installTempFileCap("orvanta-query-temp", kTempFileCap, true))
+        return 5;
     limitMemory(settings);
 
     pthread_attr_t attributes;

@@ -1,3 +1,4 @@
+#include <platform/QueryMemory.h>
 #include <platform/QueryProcess.h>
 #include <platform/QueryProtocol_p.h>
 #include <platform/RecordSet.h>
@@ -20,11 +21,14 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <thread>
 
 #include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using platform::QueryProcess;
 using platform::RecordSet;
@@ -74,6 +78,36 @@ private:
     const bool m_was;
     const QByteArray m_before;
 };
+
+// A field of another process's /proc status in kB; -1 when it cannot be read.
+qint64 processStatusKb(pid_t pid, const char *field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// A condition that would hold 127 values of 16 MB at once: always past the bound.
+QString hungryQuery()
+{
+    QStringList made;
+    for (int k = 1; k <= 127; ++k)
+        made << QStringLiteral("printf('%.*c', %1, 'a')").arg(16777216 - k);
+    return QStringLiteral("SELECT count(*) FROM urls WHERE length(max(%1)) > 0").arg(made.join(QLatin1Char(',')));
+}
+
+// Waits until the processes on file have charged more than bytes, or the query ends first (false).
+bool chargedPast(const QString &file, qint64 bytes, const std::future<QueryProcess::Result> &running)
+{
+    while (platform::QueryMemory::Charged(file) <= bytes)
+        if (running.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready)
+            return false;
+    return true;
+}
 
 
 class QueryProcessTest : public ::testing::Test
@@ -505,4 +539,113 @@ TEST_F(QueryProcessTest, AWideRowIsToldByTheBoundThatRefusedIt)
     EXPECT_EQ(wide.code, SQLITE_INTERRUPT);
     EXPECT_EQ(wide.message, QStringLiteral("The query was stopped when it needed more than 512 MiB of address space, the "
                                            "address-space limit for SQL read from a file"));
+}
+
+// The processes on one file share one bound: with one frozen while it holds a good part of it, another's hungry
+// condition gets only the rest and is stopped in words, the two together within about the bound; the frozen one,
+// let go, is stopped in words too.
+TEST_F(QueryProcessTest, TheProcessesOnOneFileShareOneMemoryBound)
+{
+    constexpr qint64 bound = qint64(512) << 20;
+    QueryProcess first(m_path, bound);
+    QueryProcess second(m_path, bound);
+    std::future<QueryProcess::Result> frozen = std::async(std::launch::async, [&] { return first.Select(hungryQuery(), {}, 0); });
+    ASSERT_TRUE(chargedPast(m_path, 256 << 20, frozen));
+    ASSERT_EQ(::kill(first.ProcessId(), SIGSTOP), 0);
+    const QueryProcess::Result refused = second.Select(hungryQuery(), {}, 0);
+    EXPECT_EQ(refused.code, SQLITE_INTERRUPT);
+    EXPECT_TRUE(refused.message.startsWith(QLatin1String("The query was stopped when it needed more than 512 MiB of memory")))
+        << refused.message.toStdString();
+    EXPECT_LE(platform::QueryMemory::Charged(m_path), bound);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Each process holds some 10 MiB of its own (Qt, SQLite's code) outside the charges.
+    const qint64 together = processStatusKb(first.ProcessId(), "VmHWM:") + processStatusKb(second.ProcessId(), "VmHWM:");
+    EXPECT_LT(together, (bound >> 10) + 96 * 1024) << together << " kB";
+#endif
+    ASSERT_EQ(::kill(first.ProcessId(), SIGCONT), 0);
+    const QueryProcess::Result let = frozen.get();
+    EXPECT_EQ(let.code, SQLITE_INTERRUPT);
+    EXPECT_TRUE(let.message.startsWith(QLatin1String("The query was stopped when it needed more than 512 MiB"))) << let.message.toStdString();
+}
+
+// A process killed from outside while it holds most of the bound gives it back as it is reaped: the next query on
+// the file, in another process, has the whole bound for a value of 16 MB copied 24 times.
+TEST_F(QueryProcessTest, AKilledProcesssChargesAreGivenBack)
+{
+    constexpr qint64 bound = qint64(512) << 20;
+    QueryProcess killed(m_path, bound);
+    std::future<QueryProcess::Result> running = std::async(std::launch::async, [&] { return killed.Select(hungryQuery(), {}, 0); });
+    ASSERT_TRUE(chargedPast(m_path, 400 << 20, running));
+    ASSERT_EQ(::kill(killed.ProcessId(), SIGSTOP), 0);
+    ASSERT_EQ(::kill(killed.ProcessId(), SIGKILL), 0);
+    EXPECT_FALSE(running.get().ok);
+    EXPECT_EQ(platform::QueryMemory::Charged(m_path), 0);
+
+    QStringList copies;
+    for (int k = 1; k <= 24; ++k)
+        copies << QStringLiteral("printf('%.*c', %1, 'a')").arg(16000000 - k);
+    QueryProcess next(m_path, bound);
+    const QueryProcess::Result answered
+        = next.Select(QStringLiteral("SELECT length(max(%1)) FROM urls").arg(copies.join(QLatin1Char(','))), {}, 0);
+    ASSERT_TRUE(answered.ok) << answered.message.toStdString();
+    EXPECT_EQ(answered.rows->IdxField(1).IntegerValue(), 16000000 - 1);
+}
+
+// Sorts, groupings and distinct counts too large for the sorter's share of the page cache (64 MiB) stay in memory
+// under the bound: no temporary file is made in the temporary folder, the answers are right, and at a bound they
+// do not fit in they are stopped in words.
+TEST_F(QueryProcessTest, TemporaryStorageStaysInMemoryUnderTheBound)
+{
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(m_db.SQLExecute(QStringLiteral("INSERT INTO urls (url, title) VALUES (?, ?)"),
+                                    {QStringLiteral("http://t%1.example/").arg(i), QString::number(i) + QString(2000000, QLatin1Char('t'))}));
+    ASSERT_TRUE(m_db.Commit());
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const char *const variables[] = {"TMPDIR", "SQLITE_TMPDIR"}; // SQLite takes the second first
+    QByteArray before[2];
+    for (int v = 0; v < 2; ++v) {
+        before[v] = qgetenv(variables[v]);
+        qputenv(variables[v], QFile::encodeName(temporary.path()));
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(temporary.path()).constData(), IN_CREATE), 0);
+
+    struct Case
+    {
+        const char *sql;
+        qint64 answer; // the first row's first value, or the count of rows when negative
+    };
+    const Case cases[] = {
+        {"SELECT title, count(*) FROM urls GROUP BY title", -42},
+        {"SELECT urlid FROM urls ORDER BY title DESC", -42},
+        {"SELECT count(DISTINCT title) FROM urls", 41},
+    };
+    {
+        QueryProcess process(m_path);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.sql);
+            const QueryProcess::Result answered = process.Select(QString::fromLatin1(c.sql), {}, 0);
+            ASSERT_TRUE(answered.ok) << answered.message.toStdString();
+            EXPECT_EQ(c.answer < 0 ? answered.rows->RecordCount() : answered.rows->IdxField(1).IntegerValue(), std::abs(c.answer));
+        }
+    }
+    // Alone on the file (the bound is shared, and the first one's page cache would take most of this one).
+    QueryProcess small(m_path, 48 << 20);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QueryProcess::Result refused = small.Select(QString::fromLatin1(c.sql), {}, 0);
+        EXPECT_EQ(refused.code, SQLITE_INTERRUPT);
+        EXPECT_TRUE(refused.message.startsWith(QLatin1String("The query was stopped when it needed more than 48 MiB")))
+            << refused.message.toStdString();
+    }
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "a temporary file was made";
+    ::close(watch);
+    for (int v = 0; v < 2; ++v)
+        if (before[v].isNull())
+            qunsetenv(variables[v]);
+        else
+            qputenv(variables[v], before[v]);
 }

@@ -9,6 +9,7 @@
 #include <foundation/PreferenceKeys.h>
 #include <foundation/StringFunctions.h>
 #include <platform/Desktop.h>
+#include <platform/QueryMemory.h>
 #include <platform/ui/MenuItem.h>
 #include <platform/ui/Toolbar.h>
 #include <ui/TBCocoaSearchField.h>
@@ -20,6 +21,10 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <signal.h>
 #include <unistd.h>
@@ -1122,7 +1127,13 @@ TEST_F(SpyWindowTest, AHungryConditionsMemoryIsItsProcesssNeverTheWindows)
     // Each hungry one fills a gigabyte in its process before it is stopped: room for a loaded machine.
     ASSERT_TRUE(testsupport::waitUntil([this] { return !m_window->LSTGroups->CountsPending() && !m_window->isReading(); }, 120000));
     EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Copies"))), QStringLiteral("?"));
-    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Parse"))), QStringLiteral("301"));
+    // The window's processes share one bound: a parse counted while a hungry read took the rest may have been
+    // stopped in words as well. Counted again alone, it answers.
+    const int parseRow = groupRow(QStringLiteral("Parse"));
+    if (m_window->LSTGroups->GetCountForGroup(parseRow) != QLatin1String("301"))
+        m_window->LSTGroups->GroupCountNeedsUpdate(m_window->LSTGroups->GetGroupID(parseRow));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return m_window->LSTGroups->GetCountForGroup(parseRow) == QLatin1String("301"); }, 120000))
+        << m_window->LSTGroups->GetCountForGroup(parseRow).toStdString();
     clickGroup(groupRow(QStringLiteral("Parse")));
     EXPECT_EQ(m_window->LSTResults->ListCount(), 301);
 #if !defined(__SANITIZE_ADDRESS__)
@@ -1132,6 +1143,72 @@ TEST_F(SpyWindowTest, AHungryConditionsMemoryIsItsProcesssNeverTheWindows)
 #endif
     ASSERT_TRUE(testsupport::deliverQueued());
     ASSERT_FALSE(m_asked.empty());
+    for (const platform::Dialogs::Request &told : m_asked)
+        EXPECT_TRUE(told.explanation.contains(QStringLiteral("needed more than"))) << told.explanation.toStdString();
+}
+
+// The count and the read of one window share the bound: with the count of one hungry condition frozen while it
+// holds a good part of it, the read of another gets only the rest and is stopped in words, the window's query
+// processes together within about the bound; let go, the count is stopped in words too.
+TEST_F(SpyWindowTest, TheCountAndTheReadOfAWindowShareOneMemoryBound)
+{
+    Preferences::setStringValue(QString::fromLatin1(PreferenceKeys::kDefaultColumns), QStringLiteral("url,incomingLinks"));
+    addUrlTo(db(), QString(16000000, QLatin1Char('y')));
+    QStringList copies;
+    for (int k = 0; k < 127; ++k)
+        copies << QStringLiteral("upper(title) || '%1'").arg(k);
+    for (const char *name : {"Copies", "Copies too"})
+        ASSERT_TRUE(db().GroupInsert(QString::fromLatin1(name), QStringLiteral("length(max(%1)) > 0").arg(copies.join(QLatin1Char(','))),
+                                     QStringLiteral("url")));
+    db().CommitDB();
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 120000);
+    const QString file = db().DataBaseFile().NativePath();
+    open();
+    // Frozen while it holds about a third of the bound (it fills the rest within a second or so): watched from a
+    // thread of its own, so that a busy main thread does not let it fill more first.
+    QList<pid_t> counting;
+    std::atomic<bool> frozen = false;
+    std::thread freezer([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (platform::QueryMemory::Charged(file) < (qint64(320) << 20) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        counting = queryProcesses();
+        for (const pid_t pid : counting)
+            ::kill(pid, SIGSTOP);
+        frozen = true;
+    });
+    const bool froze = testsupport::waitUntil([&] { return frozen.load(); }, 70000);
+    freezer.join();
+    ASSERT_TRUE(froze);
+    ASSERT_GE(platform::QueryMemory::Charged(file), qint64(320) << 20);
+    // The processes' peaks summed while the read runs: its process may end with its failure.
+    qint64 together = 0;
+    pressGroup(groupRow(QStringLiteral("Copies too")));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        qint64 sum = 0;
+        for (const pid_t pid : queryProcesses()) {
+            QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+            const QByteArray text = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
+            const qsizetype at = text.indexOf("VmHWM:");
+            if (at >= 0)
+                sum += text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().split(' ').value(0).toLongLong();
+        }
+        together = std::max(together, sum);
+        return !m_window->isReading();
+    }, 60000));
+    EXPECT_EQ(m_window->LSTResults->emptyText(), QStringLiteral("This group could not be run."));
+    ASSERT_TRUE(testsupport::deliverQueued());
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_TRUE(m_asked.front().explanation.contains(QStringLiteral("needed more than 1024 MiB"))) << m_asked.front().explanation.toStdString();
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(together, (1024 + 128) * 1024) << together << " kB";
+#endif
+    for (const pid_t pid : counting)
+        ::kill(pid, SIGCONT);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !m_window->LSTGroups->CountsPending(); }, 120000));
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Copies"))), QStringLiteral("?"));
+    ASSERT_TRUE(testsupport::deliverQueued());
+    ASSERT_GE(m_asked.size(), 2u);
     for (const platform::Dialogs::Request &told : m_asked)
         EXPECT_TRUE(told.explanation.contains(QStringLiteral("needed more than"))) << told.explanation.toStdString();
 }
