@@ -1172,7 +1172,7 @@ TEST_F(SpyWindowTest, TheCountAndTheReadOfAWindowShareOneMemoryBound)
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (platform::QueryMemory::Charged(file) < (qint64(320) << 20) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        counting = queryProcesses();
+        counting = testsupport::queryProcesses();
         for (const pid_t pid : counting)
             ::kill(pid, SIGSTOP);
         frozen = true;
@@ -1186,7 +1186,7 @@ TEST_F(SpyWindowTest, TheCountAndTheReadOfAWindowShareOneMemoryBound)
     pressGroup(groupRow(QStringLiteral("Copies too")));
     ASSERT_TRUE(testsupport::waitUntil([&] {
         qint64 sum = 0;
-        for (const pid_t pid : queryProcesses()) {
+        for (const pid_t pid : testsupport::queryProcesses()) {
             QFile status(QStringLiteral("/proc/%1/status").arg(pid));
             const QByteArray text = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
             const qsizetype at = text.indexOf("VmHWM:");
