@@ -79,18 +79,6 @@ private:
     const QByteArray m_before;
 };
 
-// A field of another process's /proc status in kB; -1 when it cannot be read.
-qint64 processStatusKb(pid_t pid, const char *field)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
 // A condition that would hold 127 values of 16 MB at once: always past the bound.
 QString hungryQuery()
 {
@@ -559,7 +547,7 @@ TEST_F(QueryProcessTest, TheProcessesOnOneFileShareOneMemoryBound)
     EXPECT_LE(platform::QueryMemory::Charged(m_path), bound);
 #if !defined(__SANITIZE_ADDRESS__)
     // Each process holds some 10 MiB of its own (Qt, SQLite's code) outside the charges.
-    const qint64 together = processStatusKb(first.ProcessId(), "VmHWM:") + processStatusKb(second.ProcessId(), "VmHWM:");
+    const qint64 together = testsupport::statusKb("VmHWM:", first.ProcessId()) + testsupport::statusKb("VmHWM:", second.ProcessId());
     EXPECT_LT(together, (bound >> 10) + 96 * 1024) << together << " kB";
 #endif
     ASSERT_EQ(::kill(first.ProcessId(), SIGCONT), 0);

@@ -4,19 +4,26 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QString>
 
 namespace testsupport {
 
-// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:"); -1 when it cannot be read.
-inline qint64 statusKb(const char *field)
+// A field of a process's /proc status in kB ("VmRSS:", "VmHWM:"), this one's by default; -1 when it cannot be read.
+inline qint64 statusKb(const char *field, const QString &process = QStringLiteral("self"))
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
         if (line.startsWith(field))
             return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
     return -1;
+}
+
+// The same of another process.
+inline qint64 statusKb(const char *field, qint64 pid)
+{
+    return statusKb(field, QString::number(pid));
 }
 
 // The peak (VmHWM) counts from now on.

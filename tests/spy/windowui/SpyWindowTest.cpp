@@ -1186,13 +1186,8 @@ TEST_F(SpyWindowTest, TheCountAndTheReadOfAWindowShareOneMemoryBound)
     pressGroup(groupRow(QStringLiteral("Copies too")));
     ASSERT_TRUE(testsupport::waitUntil([&] {
         qint64 sum = 0;
-        for (const pid_t pid : testsupport::queryProcesses()) {
-            QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-            const QByteArray text = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
-            const qsizetype at = text.indexOf("VmHWM:");
-            if (at >= 0)
-                sum += text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().split(' ').value(0).toLongLong();
-        }
+        for (const pid_t pid : testsupport::queryProcesses())
+            sum += std::max<qint64>(testsupport::statusKb("VmHWM:", pid), 0);
         together = std::max(together, sum);
         return !m_window->isReading();
     }, 60000));
