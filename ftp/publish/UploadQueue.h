@@ -100,12 +100,18 @@ public:
     virtual void ServerTimeConfirmed(const ConfirmedCopy &) {}
     // Whether the owner keeps a record of what was sent: only then is a sent file's server time asked.
     virtual bool KeepsRecord() const { return false; }
+    // Whether the server announced the store under way (its 125 or 150): one refused before never began.
+    virtual bool StoreAnnounced() const { return true; }
     // Parts that may be on the server from now on, so that their names outlive a session cut or a process
     // killed: the part whose store is about to start and those of the files walked next in its folder (one
-    // write for a batch, not one a file); they replace the batch told before. And a part once it is renamed
-    // into place or deleted.
-    virtual void PartPending(const QStringList &) {}
+    // write for a batch, not one a file); they replace the batch told before. Answers how many of them (from
+    // the front) are kept: the rest are told again with a later batch. And a part once it is renamed into
+    // place or deleted.
+    virtual qsizetype PartPending(const QStringList &paths) { return paths.size(); }
     virtual void PartSettled(const QString &) {}
+    // The live copy of a page about to be renamed aside (a server that will not rename over a file), until it
+    // is settled as a part is.
+    virtual void AsidePending(const QString &) {}
 };
 
 class UploadQueue : public FTPQueue
@@ -140,6 +146,17 @@ public:
     // The part that may be on the server now (its store, size check or rename under way, or its DELE
     // unanswered); empty when none.
     QString PartOnServer() const { return m_partOnServer || m_step == Step::DeletingLeftPart ? m_partPath : QString(); }
+    // The live copy renamed aside that may be on the server now (its rename, the rename in or its DELE under
+    // way); empty when none.
+    QString AsideOnServer() const { return m_asideOnServer ? m_asidePath : QString(); }
+    // The page whose real name may be missing on the server now: its live copy renamed aside, the new one
+    // not yet in (the next login puts it back); empty when none.
+    QString PageMissing() const;
+    static QString MissingPageText(const QString &page);
+    // The session ended, or the store failed, with `reply`: a part whose store the server refused before
+    // announcing it (any refusal but 425, after which a server may have made the file already) is not on
+    // the server, so nothing of it is deleted or left.
+    void StoreEnded(const FTPResponse &reply);
     // What the walk is doing now, in words ("storing "a.html" in the folder /www"), for a failure that ends
     // the session; empty between steps.
     QString StepUnderWay() const;
@@ -167,8 +184,9 @@ protected:
 
 private:
     enum class Step {
-        None, CreatingFolder, Listing, EnteringFolder, StoringPart, CheckingSize, ListingPart, Renaming, DeletingReal,
-        RenamingAgain, DeletingPart, StoringDirect, Relisting, CheckingTime, RecordingTime, DeletingLeftPart
+        None, CreatingFolder, Listing, EnteringFolder, StoringPart, CheckingSize, ListingPart, Renaming, MovingAside,
+        RenamingIn, RestoringAside, DeletingAside, DeletingPart, StoringDirect, Relisting, CheckingTime, RecordingTime,
+        DeletingLeftPart
     };
     // A local item to publish, or (relist) the mark that a folder's children are all done: its files sent
     // this run are looked up in a new listing of the folder, for the owner to remember.
@@ -256,7 +274,9 @@ private:
     QString m_stopReason;
     bool m_stopRequested = false;
     bool m_partOnServer = false; // the current file's part may be on the server under its temporary name
-    bool m_realDeleted = false;  // the current file's copy on the server was deleted for the rename
+    bool m_asideOnServer = false; // the current file's live copy may be under its aside name
+    QString m_asidePath;          // where the live copy goes while the new one is renamed in
+    std::pair<QString, QString> m_refusal; // the box of a refused rename in, told once the live copy is back
     int m_sentFiles = 0;
     int m_skippedFiles = 0;
     // The remote folder the session is in, as far as this walk knows (empty: not known). A file goes up from
