@@ -133,6 +133,8 @@ bool LeftParts::Replace(const QStringList &remove, const QStringList &add)
             continue;
         }
         const qint64 size = lineSize(path);
+        if (qint64(sizeof kHeader) + size > kMaxBytes)
+            break; // never readable: nothing gives way to it
         // The first name is the one about to be on the server: the oldest names give way to it.
         while (m_taken == 0 && !kept.isEmpty() && (bytes + size > kMaxBytes || kept.size() >= kMaxPaths)) {
             bytes -= lineSize(kept.first());
