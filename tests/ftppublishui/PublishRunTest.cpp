@@ -806,7 +806,7 @@ TEST_F(PublishRunTest, ASessionTheServerEndsEndsTheRunAndSaysWhatFailed)
          {}},
         // The client's own bound, not the folder's fault.
         {"a listing over the memory bound", "LIST", {},
-         QStringLiteral("Publishing stopped: The folder /pub could not be listed: the listing is larger than 1000 bytes, the most held in "
+         QStringLiteral("Publishing stopped: The folder /pub could not be listed: the listing is larger than 1,000B, the most held in "
                         "memory (setting FTP_Max_Memory_Bytes). 0 of 3 files were sent."),
          {}},
     };
