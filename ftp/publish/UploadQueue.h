@@ -13,9 +13,10 @@
 // failed or stopped upload leaves the real name as it was. Before the rename the part's size on the server
 // (SIZE, or its listing line when SIZE is refused) is held against the local file's: a part cut short with
 // a clean 226 is never renamed, and the walk stops saying so. A server that refuses the rename over an
-// existing file (550) gets DELE of the real name and the rename again; only when that is refused too (the
-// server renames nothing) does the rest of the run go up under the real names, the part deleted and the
-// switch reported ("Renames refused"). Symbolic links are never followed or uploaded, and names holding
+// existing file (550) gets the live copy renamed aside, the part renamed in, then the aside deleted, so the
+// live page is never deleted first; only when the rename aside is refused too (the server renames nothing)
+// does the rest of the run go up under the real names, the part deleted and the switch reported ("Renames
+// refused"). Symbolic links are never followed or uploaded, and names holding
 // CR, LF or NUL are left out; both are reported and the walk goes on.
 //
 // When a folder's walk is over and files went into it, the folder is listed once more and each of those
@@ -138,7 +139,7 @@ public:
     // Ends the walk as soon as the wire allows (see above); Finished stays false. True: a store of a part is
     // under way and the owner drops it (FTPSocket::Abort(false)): the queue hears it failed and deletes the
     // part. A store under the real name goes on to its end, since the page on the server is cut wherever it
-    // stops; so does the store that puts back a page whose copy was deleted for a rename.
+    // stops; a live copy renamed aside gets the new one renamed in and is deleted first.
     bool RequestStop();
     bool StopRequested() const { return m_stopRequested; }
     // Stopped, and a store under a real name runs to its end: the stop waits for it.
