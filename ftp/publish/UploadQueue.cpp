@@ -594,17 +594,18 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
     }
     RuntimeExceptionPlus::DebugLog(QStringLiteral("UploadQueue.ProtocolError Error: ") + response.Message());
     StoreEnded(response);
+    if (step == Step::MovingAside) {
+        // Refused: the live copy stays where it is.
+        m_asideOnServer = false;
+        if (m_sender)
+            m_sender->PartSettled(m_asidePath);
+    }
     if (m_stopRequested) {
         // The store the owner dropped for the Stop (or a failure on the way out): no box, the part goes.
         endEarly();
         if (m_step == Step::None)
             GetNextItem();
         return;
-    }
-    if (step == Step::MovingAside) {
-        m_asideOnServer = false;
-        if (m_sender)
-            m_sender->PartSettled(m_asidePath);
     }
     const auto [message, explanation] = refusalText(step, response);
     stop(message, explanation);
