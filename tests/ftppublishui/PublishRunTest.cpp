@@ -7,7 +7,6 @@
 #include <ftp/publish/PublishRules.h>
 
 #include <ftp/publish/UploadQueue.h>
-#include <platform/SafeFile.h>
 #include <platform/ui/Application.h>
 #include <ui/BorderWindow.h>
 
@@ -1072,10 +1071,22 @@ TEST_F(PublishRunTest, TheBarsFollowWhatTheServerTookOnASlowLink)
 }
 
 // A part whose remote folders have long non-ASCII names: the account's list holds what was written,
-// whole, so the part of the store under way is named there (what a killed run leaves), and the next login
+// whole, so the part of a store under way when the process is killed is named there, and the next login
 // deletes it. The list of 32 such names was written larger than its reader takes, and read as empty.
-TEST_F(PublishRunTest, APartUnderLongNonAsciiFoldersIsInTheListAndDeletedAtTheNextLogin)
+TEST_F(PublishRunTest, APartAKilledRunLeftUnderLongNonAsciiFoldersIsDeletedAtTheNextLogin)
 {
+    static constexpr const char *kChild = "ORVANTA_KILLED_PUBLISH"; // the port, the site and the data folder
+    if (qEnvironmentVariableIsSet(kChild)) {
+        // The run that is killed: its account's list in the data folder of the test that kills it.
+        const QStringList given = qEnvironmentVariable(kChild).split(u'\n');
+        ASSERT_EQ(given.size(), 3);
+        qputenv("XDG_DATA_HOME", given.at(2).toUtf8());
+        WNDFTPUpload *w = openWindow(platform::FolderItem(given.at(1)));
+        typeAccount(w, QStringLiteral("127.0.0.1:") + given.at(0), QString(), QString(), QStringLiteral("/pub"));
+        click(w->BTNUpload);
+        waitUntil([] { return false; }, 120000);
+        return;
+    }
     Script script;
     QTemporaryDir site;
     QString deep;
@@ -1092,30 +1103,28 @@ TEST_F(PublishRunTest, APartUnderLongNonAsciiFoldersIsInTheListAndDeletedAtTheNe
         }
         return FtpAnswer();
     };
-    const LeftParts kept(QStringLiteral("127.0.0.1"), script.server.port(), QString());
-    WNDFTPUpload *w = openWindow(platform::FolderItem(site.path()));
-    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(script.server.port()), QString(), QString(), QStringLiteral("/pub"));
-    click(w->BTNUpload);
-    ASSERT_TRUE(waitUntil([&] { return !stalled.isEmpty(); }, 30000)) << script.server.commands().join('|').toStdString();
+    QProcess killed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChild), QStringList{QString::number(script.server.port()), site.path(), home.dataPath()}.join(u'\n'));
+    killed.setProcessEnvironment(environment);
+    killed.setProcessChannelMode(QProcess::MergedChannels);
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    killed.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
+    ASSERT_TRUE(waitUntil([&] { return !stalled.isEmpty(); }, 60000)) << script.server.commands().join('|').toStdString();
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(10000));
     const QString part = QStringLiteral("/pub") + deep + u'/' + QString::fromUtf8(stalled);
-    QFile list(kept.Path());
-    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
-    const QByteArray atTheStore = list.readAll();
-    list.close();
-    EXPECT_LE(atTheStore.size(), LeftParts::kMaxBytes);
-    EXPECT_TRUE(kept.Load().contains(part)) << atTheStore.size();
-
-    // The process dies here: the list stays as it was at the store.
-    QSignalSpy done(w->mySocket, &FTPSync::done);
-    click(w->BTNStop);
-    ASSERT_TRUE(done.wait(30000));
-    closeWindow();
-    ASSERT_TRUE(platform::SafeFile::writeAll(kept.Path(), atTheStore));
+    const LeftParts kept(QStringLiteral("127.0.0.1"), script.server.port(), QString());
+    EXPECT_LE(QFileInfo(kept.Path()).size(), LeftParts::kMaxBytes);
+    EXPECT_TRUE(kept.Load().contains(part)) << QFileInfo(kept.Path()).size();
+    // Its data connection gone too, so that no late 226 reaches the next session.
+    ASSERT_TRUE(waitUntil([&] { return !script.accepted || script.accepted->state() == QAbstractSocket::UnconnectedState; }, 15000));
 
     script.other = {};
     script.answerStores = true;
     const qsizetype before = script.server.commands().size();
-    w = openWindow(platform::FolderItem(site.path()));
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.path()));
     typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(script.server.port()), QString(), QString(), QStringLiteral("/pub"));
     ASSERT_TRUE(upload(w)) << dump().toStdString();
     const QList<QByteArray> after = script.server.commands().mid(before);
