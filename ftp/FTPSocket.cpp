@@ -201,6 +201,7 @@ void FTPSocket::send(const FTPCommandPtr &command)
     if (auto transfer = std::dynamic_pointer_cast<FTPTransfer>(command); transfer && !m_transfer) {
         // The transfer command waits until its data connection is arranged.
         m_transfer = transfer;
+        m_transferAnnounced = false;
         prepareTransfer();
         return;
     }
@@ -319,6 +320,8 @@ bool FTPSocket::handleResponse(const FTPResponse &response)
         return true;
     }
     if (code == 125 || code == 150) {
+        if (m_transfer)
+            m_transferAnnounced = true;
         // "150 Opening BINARY mode data connection for x (1234 bytes)": a size where SIZE gave none. Not
         // after REST: servers differ on whether it counts the whole file or what is left.
         if (m_transfer && !m_transfer->Upload() && m_transfer->RemoteSize() < 0 && m_offset == 0) {
@@ -394,6 +397,8 @@ bool FTPSocket::handleResponse(const FTPResponse &response)
             return true;
         }
     }
+    if (m_transfer && m_transfer->Upload() && code == 226 && m_data)
+        m_data->Confirmed(); // the bytes still unacknowledged are the server's now
     if (m_transfer && code == 226 && !m_completed) {
         // The data is still arriving: the reply waits for the end of the data connection.
         m_waiting = true;
@@ -536,9 +541,20 @@ void FTPSocket::transferFailed(int code, const QString &reason, bool neverConnec
                        .arg(code).arg(port));
     FTPModule::Log(QStringLiteral("TransferSocket: ") + reason);
     const FTPResponse reply(0, text, false);
-    QMetaObject::invokeMethod(this, [this, reply, neverConnected, port, upload, t = m_transfer] {
+    QMetaObject::invokeMethod(this, [this, reply, neverConnected, port, upload, reason, t = m_transfer] {
         if (m_transfer != t)
             return;
+        if (neverConnected) {
+            const QPointer<FTPSocket> self(this);
+            emit dataConnectionNeverOpened(port, reason);
+            if (!self)
+                return;
+            if (m_transfer != t) {
+                // The owner ended the session: the box still tells what to change.
+                publishingError(port, upload);
+                return;
+            }
+        }
         failTransfer(reply);
         if (neverConnected)
             publishingError(port, upload);

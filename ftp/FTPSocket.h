@@ -111,6 +111,9 @@ public:
     void SetAskAboutCertificates(bool on) { m_askAboutCertificates = on; }
     // The last failure of the session in words (protocol breach, certificate, time-out).
     QString ErrorText() const { return m_errorText; }
+    // Whether the server answered the last transfer command with its preliminary reply (125, 150): a
+    // store refused before it never began, so no file of it is on the server.
+    bool TransferAnnounced() const { return m_transferAnnounced; }
 
     void TimesUp() override;
 
@@ -142,6 +145,10 @@ signals:
     // and logging in again goes on.
     void certificateRejected(const QString &host, int port, const QByteArray &sha256, const QString &reason);
     void disconnected();
+    // A transfer's data connection could not be opened (to `port`; the reason in words). Raised before the
+    // action hears it failed: an owner for whom the session is of no more use (the server waits for the
+    // connection) may end it here, and the action then ends without a word of its own.
+    void dataConnectionNeverOpened(int port, const QString &reason);
 
 protected:
     void Event_Connected() override;
@@ -211,6 +218,7 @@ private:
     bool m_aborted = false;
     bool m_triedSize = false;
     bool m_publishingErrorShown = false;
+    bool m_transferAnnounced = false; // the last transfer command got its 125 or 150
     qint64 m_size = 0;          // of the current transfer: SIZE, or the upload's source
     qint64 m_offset = 0;        // of the last REST
     qint64 m_bufferSize = 102400;

@@ -8,6 +8,7 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -47,6 +48,10 @@ TransferSocket::TransferSocket(FTPSocket *owner, std::shared_ptr<FTPTransfer> tr
         m_buffer.reserve(static_cast<qsizetype>(m_bufferSize));
     if (!m_transfer->Upload())
         SetReadBufferSize(kReadChunk);
+    // The kernel takes megabytes of a slow link's upload at once: what it has sent is asked now and then
+    // (a quarter of a second is finer than the bars can show), not taken from the writes.
+    m_sentPoll.setInterval(250);
+    QObject::connect(&m_sentPoll, &QTimer::timeout, this, [this] { countSent(); });
 }
 
 TransferSocket::~TransferSocket() { closeFile(); }
@@ -64,6 +69,7 @@ void TransferSocket::Stop()
     if (m_stopped)
         return;
     m_stopped = true;
+    m_sentPoll.stop();
     if (!m_transfer->Upload() && m_transfer->UsingFile()) {
         // What arrived stays in the file: a resumed download goes on from there.
         if (m_heldCR)
@@ -85,6 +91,7 @@ void TransferSocket::Stop()
 void TransferSocket::Fail()
 {
     m_stopped = true;
+    m_sentPoll.stop();
     closeFile();
     Reset();
 }
@@ -133,6 +140,8 @@ void TransferSocket::begin()
         } else {
             m_memoryPos = m_transfer->Offset();
         }
+        if (!m_transfer->IsText())
+            m_sentPoll.start();
         sendNext();
         return;
     }
@@ -200,9 +209,33 @@ bool TransferSocket::Event_SendProgress(qint64 bytesSent, qint64)
 {
     if (m_stopped || !m_transfer->Upload() || m_transfer->IsText())
         return false;
-    m_progress += bytesSent;
-    m_owner->updateTransfer(m_progress, bytesSent);
+    m_written += bytesSent;
+    countSent();
     return false;
+}
+
+void TransferSocket::countSent()
+{
+    if (m_stopped || !m_transfer->Upload() || m_transfer->IsText())
+        return;
+    const qint64 sent = std::max<qint64>(0, m_written - BytesUnacknowledged());
+    if (sent <= m_progress)
+        return;
+    const qint64 step = sent - m_progress;
+    m_progress = sent;
+    m_owner->updateTransfer(m_progress, step);
+}
+
+void TransferSocket::Confirmed()
+{
+    if (m_stopped || !m_transfer->Upload() || m_transfer->IsText())
+        return;
+    m_sentPoll.stop();
+    if (m_written > m_progress) {
+        const qint64 step = m_written - m_progress;
+        m_progress = m_written;
+        m_owner->updateTransfer(m_progress, step);
+    }
 }
 
 void TransferSocket::Event_SendComplete(bool)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QTimer>
 
 #include <memory>
 
@@ -33,6 +34,8 @@ public:
     // Ends the connection with a reset, so the server cannot take a short upload for a whole one.
     void Fail();
     qint64 Received() const { return m_progress; }
+    // The server's 226 to an upload: every byte written is its own now, and is counted.
+    void Confirmed();
 
 protected:
     void Event_Connected() override;
@@ -59,6 +62,9 @@ private:
     void failed(int code, const QString &reason);
     void refuse(const QString &reason);
     void closeFile();
+    // An upload's progress: the bytes that left the machine (written, less those the peer has not yet
+    // acknowledged), never those merely queued in the kernel.
+    void countSent();
 
     FTPSocket *m_owner;
     std::shared_ptr<FTPTransfer> m_transfer;
@@ -66,6 +72,8 @@ private:
     qint64 m_memoryLimit;
     bool m_protect;
     qint64 m_progress = 0;
+    qint64 m_written = 0;      // an upload's bytes handed to the kernel
+    QTimer m_sentPoll;         // an upload's progress while the kernel drains its queue
     QByteArray m_buffer;       // converted text not yet written; a download into memory
     QByteArray m_chunk;        // a download's read buffer, kReadChunk bytes
     int m_fd = -1;             // the download's file, opened without following a link

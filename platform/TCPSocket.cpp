@@ -8,6 +8,8 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -54,6 +56,14 @@ void TCPSocket::watchConnection()
     const qintptr descriptor = m_socket->socketDescriptor();
     if (descriptor >= 0)
         m_watch = ::fcntl(static_cast<int>(descriptor), F_DUPFD_CLOEXEC, 0);
+}
+
+qint64 TCPSocket::BytesUnacknowledged() const
+{
+    int queued = 0;
+    if (m_watch < 0 || ::ioctl(m_watch, SIOCOUTQ, &queued) != 0)
+        return 0;
+    return queued;
 }
 
 void TCPSocket::unwatch()

@@ -56,6 +56,9 @@ public:
     QByteArray Lookahead() const;
     qint64 BytesAvailable() const;
     qint64 BytesLeftToSend() const;
+    // The bytes handed to the kernel that the peer has not acknowledged yet (SIOCOUTQ), our own Close
+    // included; 0 once the connection is gone. What was written less this is what left the machine.
+    qint64 BytesUnacknowledged() const;
     // Sends what is queued, then closes; no event follows.
     void Close();
     // Drops the connection at once, unsent data included; no event follows.

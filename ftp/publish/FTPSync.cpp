@@ -2,6 +2,7 @@
 
 #include "FTPGMTOffset.h"
 #include "LeftParts.h"
+#include "PublishRules.h"
 
 #include <ftp/FTPResponse.h>
 
@@ -23,12 +24,17 @@ QString replyOf(const FTPResponse &response)
 
 // Deletes the temporary files an earlier session of the account left, one DELE each. A reply of the server
 // settles a file (deleted, or not there to delete); one the session never got keeps it for the next login.
+// A live copy renamed aside comes first: when its page is missing (SIZE finds no file) the complete new copy
+// is renamed in, or else the live copy back, before anything is deleted.
 class PartCleanup final : public FTPQueue
 {
 public:
-    PartCleanup(QStringList paths, std::function<void(const QString &)> deleting)
-        : m_paths(std::move(paths)), m_deleting(std::move(deleting))
+    PartCleanup(QStringList paths, std::function<void(const QString &, const QString &)> told)
+        : m_told(std::move(told))
     {
+        for (const QString &path : paths)
+            (PublishRules::PageOfAside(path.mid(path.lastIndexOf(u'/') + 1)).isEmpty() ? m_paths : m_asides) << path;
+        m_paths = m_asides + m_paths;
         InitializeOnce();
         next();
     }
@@ -40,8 +46,43 @@ protected:
         m_settled << m_paths.at(m_at - 1);
         next();
     }
+    void CustomSuccess(const std::shared_ptr<FTPCommand> &, const FTPResponse &response) override
+    {
+        // A page there: nothing to put back.
+        if (response.Code() == 213)
+            deleteNext();
+        else
+            ProtocolError(response);
+    }
+    void RenameSuccess(const QString &, const QString &) override
+    {
+        m_step = Step::None;
+        deleteNext();
+    }
     void ProtocolError(const FTPResponse &response) override
     {
+        const QString aside = m_paths.value(m_at);
+        const QString folder = aside.left(aside.lastIndexOf(u'/') + 1);
+        const QString page = folder + PublishRules::PageOfAside(aside.mid(folder.size()));
+        switch (m_step) {
+        case Step::CheckingPage:
+            m_step = Step::RenamingNew;
+            m_told(QStringLiteral("Putting back a page an earlier run left missing"), page);
+            Rename(folder + PublishRules::PartName(page.mid(folder.size())), page);
+            return;
+        case Step::RenamingNew:
+            m_step = Step::RenamingLive;
+            Rename(aside, page);
+            return;
+        case Step::RenamingLive:
+            // Neither copy would go in: the live one is not deleted on a guess, only forgotten.
+            m_step = Step::None;
+            m_settled << m_paths.at(m_at++);
+            next();
+            return;
+        case Step::None:
+            break;
+        }
         // 550: gone already, or kept from this account for good; either way another DELE changes nothing.
         if (response.Code() >= 500)
             m_settled << m_paths.at(m_at - 1);
@@ -49,17 +90,33 @@ protected:
     }
 
 private:
+    enum class Step { None, CheckingPage, RenamingNew, RenamingLive };
+
     void next()
     {
         if (m_at >= m_paths.size())
             return;
-        m_deleting(m_paths.at(m_at));
+        const QString &path = m_paths.at(m_at);
+        if (m_at < m_asides.size()) {
+            m_step = Step::CheckingPage;
+            const QString folder = path.left(path.lastIndexOf(u'/') + 1);
+            SendCommand(std::make_shared<FTPCommand>(QStringLiteral("SIZE"), folder + PublishRules::PageOfAside(path.mid(folder.size()))));
+            return;
+        }
+        deleteNext();
+    }
+    void deleteNext()
+    {
+        m_step = Step::None;
+        m_told(QStringLiteral("Deleting temporary file"), m_paths.at(m_at));
         Delete(m_paths.at(m_at++), false);
     }
 
     QStringList m_paths;
-    std::function<void(const QString &)> m_deleting;
+    QStringList m_asides; // the first of m_paths
+    std::function<void(const QString &, const QString &)> m_told;
     qsizetype m_at = 0;
+    Step m_step = Step::None;
     QStringList m_settled;
 };
 
@@ -93,6 +150,8 @@ FTPSync::FTPSync(QObject *parent) : FTPSocket(parent)
     connect(this, &FTPSocket::protocolError, this, [this](const FTPResponse &response) {
         if (!LoggedIn()) {
             // The session is gone with it (a 421, a reply that breaks the protocol): whatever ran failed.
+            if (m_uploads && m_isPublishing)
+                m_uploads->StoreEnded(response);
             sessionEnded(lostText(response));
             m_listing = false;
             return;
@@ -102,14 +161,31 @@ FTPSync::FTPSync(QObject *parent) : FTPSocket(parent)
         if (!m_listing)
             return;
         m_listing = false;
+        // Code 0: the client's own bound (a listing larger than it holds); the folder itself is fine.
+        if (response.Code() == 0) {
+            sessionEnded(QStringLiteral("The folder %1 could not be listed: %2.").arg(remotePath, replyOf(response)));
+            return;
+        }
         sessionEnded(QStringLiteral("The server refused to open the folder %1: %2 The folder may not exist, or this account may not "
                                     "open it. Check the Directory Path.")
                          .arg(remotePath, replyOf(response)));
     });
-    connect(this, &FTPSocket::timedOut, this, [this](const QString &, const FTPResponse &response) {
-        sessionEnded(QStringLiteral("Timed out, check your internet connection then press the upload button to restart where "
-                                    "publishing stopped. ")
-                     + response.Message());
+    connect(this, &FTPSocket::timedOut, this, [this](const QString &, const FTPResponse &) {
+        // The step and its file, as a 421 names them; the last reply the server gave belongs to an earlier step.
+        const QString step = stepText();
+        sessionEnded(QStringLiteral("Timed out%1: %2. Check your internet connection then press the upload button to restart where "
+                                    "publishing stopped.")
+                         .arg(step.isEmpty() ? QString() : QStringLiteral(" while ") + step, ErrorText()));
+    });
+    // The server waits for a data connection that cannot come: the session is of no more use, and its box
+    // (the socket's) says what to change.
+    connect(this, &FTPSocket::dataConnectionNeverOpened, this, [this](int port, const QString &reason) {
+        if (!m_running || m_cleanupSession)
+            return;
+        const QString step = stepText();
+        sessionEnded(QStringLiteral("No data connection to port %1 could be opened%2: %3.")
+                         .arg(port)
+                         .arg(step.isEmpty() ? QString() : QStringLiteral(" while ") + step, reason));
     });
     connect(this, &FTPSocket::tcpError, this,
             [this](int code) { sessionEnded(QStringLiteral("TCP Error: ") + mServer::ReturnSocketError(code)); });
@@ -138,6 +214,7 @@ void FTPSync::SyncFolders(const QString &remote, const platform::FolderItem &loc
     m_pending.clear();
     m_marker.clear();
     m_failure.clear();
+    m_missing.clear();
     m_cleanupSession = false;
     m_cleanup.reset();
     m_offset.reset();
@@ -163,10 +240,10 @@ void FTPSync::onLoggedIn()
     // What an earlier session had to leave goes first, before anything of this run is on the server; only
     // names of a part's or the marker's shape under the publishing folder are deleted on the list's word.
     if (QStringList left = LeftParts(m_host, m_port, m_user).Load(remotePath); !left.isEmpty()) {
-        const QString name = m_cleanupSession ? QStringLiteral("Deleting temporary file")
-                                              : QStringLiteral("Deleting temporary file left by an earlier run");
-        m_cleanup = std::make_shared<PartCleanup>(std::move(left), [this, name](const QString &path) {
-            emit updateStatus(name + QStringLiteral(": ") + path);
+        const bool earlier = !m_cleanupSession;
+        m_cleanup = std::make_shared<PartCleanup>(std::move(left), [this, earlier](const QString &what, const QString &path) {
+            const bool deleting = what == QLatin1String("Deleting temporary file");
+            emit updateStatus(what + (deleting && earlier ? QStringLiteral(" left by an earlier run: ") : QStringLiteral(": ")) + path);
         });
         if (Perform(m_cleanup))
             return;
@@ -224,13 +301,28 @@ void FTPSync::graceOver()
 
 void FTPSync::keepPartLeft()
 {
-    const QString part = m_uploads ? m_uploads->PartOnServer() : QString();
-    if (part.isEmpty() || m_left.contains(part))
+    if (!m_uploads)
         return;
-    m_left << part;
+    if (m_missing.isEmpty())
+        m_missing = m_uploads->PageMissing();
+    QStringList left;
+    for (const QString &path : {m_uploads->PartOnServer(), m_uploads->AsideOnServer()})
+        if (!path.isEmpty() && !m_left.contains(path))
+            left << path;
+    if (left.isEmpty())
+        return;
+    m_left << left;
     LeftParts store(m_host, m_port, m_user);
-    if (!store.Add({part}))
+    if (!store.Add(left))
         RuntimeExceptionPlus::DebugLog(QStringLiteral("The temporary file left on the server is not remembered: ") + store.Error());
+}
+
+void FTPSync::AsidePending(const QString &path)
+{
+    // Written at once: until the new copy is in, this is the page's only live copy.
+    LeftParts store(m_host, m_port, m_user);
+    if (!store.Add({path}))
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("The live copy renamed aside is not remembered: ") + store.Error());
 }
 
 bool FTPSync::endCleanupSession()
@@ -270,17 +362,24 @@ void FTPSync::sessionEnded(const QString &what)
     emit runDisconnected();
 }
 
+QString FTPSync::stepText() const
+{
+    if (m_uploads && m_isPublishing)
+        return m_uploads->StepUnderWay();
+    if (m_offset)
+        return QStringLiteral("measuring the server's clock in the folder %1").arg(remotePath);
+    if (m_listing)
+        return QStringLiteral("opening the folder %1").arg(remotePath);
+    if (m_cleanup)
+        return QStringLiteral("deleting temporary files left by an earlier run");
+    if (m_running && !LoggedIn())
+        return QStringLiteral("logging in");
+    return {};
+}
+
 QString FTPSync::lostText(const FTPResponse &response) const
 {
-    QString step;
-    if (m_uploads && m_isPublishing)
-        step = m_uploads->StepUnderWay();
-    else if (m_offset)
-        step = QStringLiteral("measuring the server's clock in the folder %1").arg(remotePath);
-    else if (m_listing)
-        step = QStringLiteral("opening the folder %1").arg(remotePath);
-    else if (m_cleanup)
-        step = QStringLiteral("deleting temporary files left by an earlier run");
+    const QString step = stepText();
     const QString during = step.isEmpty() ? QString() : QStringLiteral(" while ") + step;
     return response.Code() == 421 ? QStringLiteral("The server closed the session%1: %2").arg(during, replyOf(response))
                                   : QStringLiteral("The session broke off%1: %2").arg(during, replyOf(response));
@@ -299,17 +398,21 @@ void FTPSync::settleParts()
         RuntimeExceptionPlus::DebugLog(QStringLiteral("The deleted temporary files are not forgotten: ") + store.Error());
 }
 
-void FTPSync::PartPending(const QStringList &paths)
+qsizetype FTPSync::PartPending(const QStringList &paths)
 {
     // One write a batch: the batch before it is walked (its parts renamed, deleted or never stored) and goes
     // in the same write, with the parts settled since.
     LeftParts store(m_host, m_port, m_user);
     QStringList gone = m_settled + m_pending;
     gone.removeIf([&](const QString &path) { return paths.contains(path) || m_left.contains(path); });
-    if (!store.Replace(gone, paths))
+    // A failed write is not tried again for each file: told, the batch counts as kept.
+    const bool written = store.Replace(gone, paths);
+    if (!written)
         RuntimeExceptionPlus::DebugLog(QStringLiteral("The temporary files being sent are not remembered: ") + store.Error());
+    const qsizetype taken = written ? store.Taken() : paths.size();
     m_settled.clear();
-    m_pending = paths;
+    m_pending = paths.mid(0, taken);
+    return taken;
 }
 
 void FTPSync::PartSettled(const QString &path)

@@ -35,9 +35,11 @@ public:
     void FilePublished(const PublishedFile &file) override;
     std::optional<RecordedCopy> RecordedServerTime(const platform::FolderItem &file, const FTPListItem &remote) override;
     void ServerTimeConfirmed(const ConfirmedCopy &copy) override;
-    void PartPending(const QStringList &paths) override;
+    qsizetype PartPending(const QStringList &paths) override;
     void PartSettled(const QString &path) override;
+    void AsidePending(const QString &path) override;
     bool KeepsRecord() const override { return static_cast<bool>(m_published); }
+    bool StoreAnnounced() const override { return TransferAnnounced(); }
     bool IsWorking() const { return m_working; }
     // From SyncFolders until the run ends: done, a refused login, or the session's end (runDisconnected).
     bool IsRunning() const { return m_running; }
@@ -57,6 +59,9 @@ public:
     static constexpr int kStopGraceMs = 10000;
     // The temporary files this run had to leave on the server (the next login to the account deletes them).
     const QStringList &LeftOnServer() const { return m_left; }
+    // The page whose real name the session's end left missing on the server (its live copy renamed aside,
+    // the new one not yet in); the next login to the account puts it back. Empty when none.
+    const QString &PageMissing() const { return m_missing; }
     void SetIsWorking(bool working) { m_working = working; }
     // The owner's answer to "may this file be left out"; none: every namesake is uploaded.
     void SetPreventPublishFile(PreventPublishFile rule) { m_prevent = std::move(rule); }
@@ -100,6 +105,8 @@ private:
     bool endCleanupSession();
     // The session failed: the run ends now, told in `what`.
     void sessionEnded(const QString &what);
+    // The step under way, in words ("storing "a.html" in the folder /www"); empty between steps.
+    QString stepText() const;
     // What failed with the session, in words (the step under way and the server's reply).
     QString lostText(const FTPResponse &response) const;
     // The run is over: the parts renamed or deleted, and those told pending that never went up, are
@@ -125,6 +132,7 @@ private:
     QStringList m_settled;         // parts renamed or deleted, still in the account's list
     QString m_marker;              // the clock probe's marker, as the list keeps it
     QString m_failure;
+    QString m_missing;
     std::shared_ptr<PartCleanup> m_cleanup; // deletes the parts an earlier session left, at login
     std::shared_ptr<FTPGMTOffset> m_offset;
     std::shared_ptr<UploadQueue> m_uploads;

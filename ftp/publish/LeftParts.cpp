@@ -116,17 +116,43 @@ bool LeftParts::Holds(const QString &folder, const QString &path)
 
 bool LeftParts::Replace(const QStringList &remove, const QStringList &add)
 {
+    m_taken = 0;
     const QStringList before = Load();
     QStringList kept = before;
     for (const QString &path : remove)
         kept.removeAll(path);
-    for (const QString &path : add)
-        if (hasShape(path) && !kept.contains(path))
-            kept << path;
-    // Bounded as a load bounds it: the oldest names go first.
-    if (kept.size() > kMaxPaths)
-        kept.remove(0, kept.size() - kMaxPaths);
-    return kept == before || save(kept);
+    // Bounded as a load bounds it, in lines and in bytes, so that whatever is written is read whole.
+    const auto lineSize = [](const QString &path) { return QUrl::toPercentEncoding(path, "/").size() + 1; };
+    qint64 bytes = qint64(sizeof kHeader); // the header and its line end
+    for (const QString &path : std::as_const(kept))
+        bytes += lineSize(path);
+    for (const QString &path : add) {
+        // A name of another shape is never kept; one kept already needs no room.
+        if (!hasShape(path) || kept.contains(path)) {
+            ++m_taken;
+            continue;
+        }
+        const qint64 size = lineSize(path);
+        if (qint64(sizeof kHeader) + size > kMaxBytes)
+            break; // never readable: nothing gives way to it
+        // The first name is the one about to be on the server: the oldest names give way to it.
+        while (m_taken == 0 && !kept.isEmpty() && (bytes + size > kMaxBytes || kept.size() >= kMaxPaths)) {
+            bytes -= lineSize(kept.first());
+            kept.removeFirst();
+        }
+        if (bytes + size > kMaxBytes || kept.size() >= kMaxPaths)
+            break;
+        kept << path;
+        bytes += size;
+        ++m_taken;
+    }
+    if (!(kept == before || save(kept)))
+        return false;
+    if (!add.isEmpty() && m_taken == 0) {
+        m_error = QStringLiteral("the name is longer than the list of temporary files can hold");
+        return false;
+    }
+    return true;
 }
 
 bool LeftParts::save(const QStringList &paths)

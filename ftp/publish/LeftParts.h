@@ -38,8 +38,12 @@ public:
     bool Add(const QStringList &paths) { return Replace({}, paths); }
     // Drops paths that are gone from the server; the file goes with the last one.
     bool Remove(const QStringList &paths) { return Replace(paths, {}); }
-    // Both in one write.
+    // Both in one write. The file never holds more than a load reads (kMaxBytes, kMaxPaths): the names
+    // already kept stay, then those of `add` are taken in order while they fit, the first of them even at
+    // the cost of the oldest kept names. Taken() tells how many of `add` (from its front) the list holds
+    // now; the rest are for a later write.
     bool Replace(const QStringList &remove, const QStringList &add);
+    qsizetype Taken() const { return m_taken; }
     const QString &Error() const { return m_error; }
     // The file the account's list is kept in (empty when there is no Application Support folder).
     const QString &Path() const { return m_path; }
@@ -49,4 +53,5 @@ private:
 
     QString m_path;
     QString m_error;
+    qsizetype m_taken = 0;
 };

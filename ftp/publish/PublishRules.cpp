@@ -164,4 +164,17 @@ QString PartName(const QString &name)
     return QStringLiteral(".%1.orvanta-part").arg(name);
 }
 
+QString AsideName(const QString &name)
+{
+    return PartName(name + QStringLiteral(".orvanta-live"));
+}
+
+QString PageOfAside(const QString &leaf)
+{
+    const QString suffix = QStringLiteral(".orvanta-live.orvanta-part");
+    if (leaf.size() <= 1 + suffix.size() || !leaf.startsWith(u'.') || !leaf.endsWith(suffix))
+        return {};
+    return leaf.mid(1, leaf.size() - 1 - suffix.size());
+}
+
 } // namespace PublishRules

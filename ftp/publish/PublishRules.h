@@ -72,5 +72,10 @@ bool ConfirmPlainLogin(bool secure, const QString &user, const QString &password
 
 // The temporary name a file goes up under, in its own folder.
 QString PartName(const QString &name);
+// Where a page's live copy waits while its new copy is renamed in, on a server that will not rename over a
+// file: ".<name>.orvanta-live.orvanta-part", a part's shape, so the account's list of left parts takes it.
+QString AsideName(const QString &name);
+// The page an aside name stands for ("" when `leaf` is none).
+QString PageOfAside(const QString &leaf);
 
 } // namespace PublishRules

@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -193,10 +194,11 @@ void UploadQueue::GetNextItem()
     }
     m_file = item;
     m_filePath = remote;
-    m_realDeleted = false;
+    m_asideOnServer = false;
     const qsizetype slash = remote.lastIndexOf(u'/');
     const QString name = remote.mid(slash + 1);
     m_partPath = remote.left(slash + 1) + PublishRules::PartName(name);
+    m_asidePath = remote.left(slash + 1) + PublishRules::AsideName(name);
     m_recordedSeconds = next.recordedSeconds;
     m_listed = next.listed;
     if (m_recordedSeconds) {
@@ -334,8 +336,9 @@ void UploadQueue::partsPending()
     for (auto it = m_items.rbegin(); it != m_items.rend() && !it->relist && batch.size() < kPartBatch; ++it)
         if (!it->folder)
             batch << folder + PublishRules::PartName(remoteName(it->item.Name()));
-    m_toldPending = QSet<QString>(batch.cbegin(), batch.cend());
-    m_sender->PartPending(batch);
+    // Those the list could not hold yet (long names) start a batch of their own when their turn comes.
+    const qsizetype told = std::clamp<qsizetype>(m_sender->PartPending(batch), 1, batch.size());
+    m_toldPending = QSet<QString>(batch.cbegin(), batch.cbegin() + told);
 }
 
 void UploadQueue::ChangedDirectory(const QString &, bool)
@@ -536,20 +539,45 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
         return;
     }
     if (step == Step::Renaming && code == 550) {
-        // Many servers will not rename over an existing file: the real name goes first, then the rename
-        // again. The page is missing only for that one round trip.
+        // Many servers will not rename over an existing file: the live copy is renamed aside, the new one
+        // in, then the old one deleted; so a page is on the server at every moment but one round trip, and
+        // a session cut in it leaves both copies whole, named in the account's list for the next login to
+        // put back.
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't rename over the file: ") + response.Message());
-        m_step = Step::DeletingReal;
-        Delete(m_filePath, false);
+        if (m_sender)
+            m_sender->AsidePending(m_asidePath);
+        m_step = Step::MovingAside;
+        m_asideOnServer = true;
+        Rename(m_filePath, m_asidePath);
         return;
     }
-    if (step == Step::DeletingReal) {
-        RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't delete file: ") + response.Message());
-        m_step = Step::RenamingAgain;
-        Rename(m_partPath, m_filePath);
+    if (step == Step::RenamingIn) {
+        // The live copy is aside and the new one is not in: the old one goes back before the walk stops.
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't rename the new copy in: ") + response.Message());
+        m_refusal = refusalText(step, response);
+        m_step = Step::RestoringAside;
+        Rename(m_asidePath, m_filePath);
         return;
     }
-    if (step == Step::RenamingAgain && code == 550) {
+    if (step == Step::RestoringAside) {
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't put the live copy back: ") + response.Message());
+        stop(m_refusal.first, (m_refusal.second + u' ' + MissingPageText(m_filePath)).trimmed());
+        return;
+    }
+    if (step == Step::DeletingAside) {
+        // A 5xx: gone already, or kept from this account for good. Else the next login deletes it.
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't delete the replaced copy: ") + response.Message());
+        m_asideOnServer = false;
+        if (code >= 500 && m_sender)
+            m_sender->PartSettled(m_asidePath);
+        fileDone();
+        return;
+    }
+    if (step == Step::MovingAside && code == 550) {
+        // The live copy stays as it was.
+        m_asideOnServer = false;
+        if (m_sender)
+            m_sender->PartSettled(m_asidePath);
         // The server renames nothing: the rest of the run goes up under the real names.
         RuntimeExceptionPlus::DebugLog(QStringLiteral("Can't rename file: ") + response.Message());
         send(QStringLiteral("Renames refused"),
@@ -565,6 +593,13 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
         return;
     }
     RuntimeExceptionPlus::DebugLog(QStringLiteral("UploadQueue.ProtocolError Error: ") + response.Message());
+    StoreEnded(response);
+    if (step == Step::MovingAside) {
+        // Refused: the live copy stays where it is.
+        m_asideOnServer = false;
+        if (m_sender)
+            m_sender->PartSettled(m_asidePath);
+    }
     if (m_stopRequested) {
         // The store the owner dropped for the Stop (or a failure on the way out): no box, the part goes.
         endEarly();
@@ -574,6 +609,23 @@ void UploadQueue::ProtocolError(const FTPResponse &response)
     }
     const auto [message, explanation] = refusalText(step, response);
     stop(message, explanation);
+}
+
+QString UploadQueue::MissingPageText(const QString &page)
+{
+    return QStringLiteral("The page %1 is missing on the server until the next publish to this account puts it back.").arg(page);
+}
+
+QString UploadQueue::PageMissing() const
+{
+    return m_step == Step::MovingAside || m_step == Step::RenamingIn || m_step == Step::RestoringAside ? m_filePath : QString();
+}
+
+void UploadQueue::StoreEnded(const FTPResponse &reply)
+{
+    const int code = reply.Code();
+    if (m_step == Step::StoringPart && code >= 400 && code != 425 && m_sender && !m_sender->StoreAnnounced())
+        m_partOnServer = false;
 }
 
 QString UploadQueue::StepUnderWay() const
@@ -597,9 +649,12 @@ QString UploadQueue::StepUnderWay() const
     case Step::ListingPart:
         return QStringLiteral("checking the size of the uploaded copy of %1 in the folder %2").arg(fileName, fileFolder);
     case Step::Renaming:
-    case Step::DeletingReal:
-    case Step::RenamingAgain:
+    case Step::MovingAside:
+    case Step::RenamingIn:
+    case Step::RestoringAside:
         return QStringLiteral("putting the uploaded copy of %1 in place in the folder %2").arg(fileName, fileFolder);
+    case Step::DeletingAside:
+        return QStringLiteral("deleting the replaced copy of %1 in the folder %2").arg(fileName, fileFolder);
     case Step::CheckingTime:
     case Step::RecordingTime:
         return QStringLiteral("asking the server's time of %1 in the folder %2").arg(fileName, fileFolder);
@@ -626,7 +681,9 @@ std::pair<QString, QString> UploadQueue::refusalText(Step step, const FTPRespons
         message = QStringLiteral("The server refused to create the folder %1: %2").arg(folder, reply);
         break;
     case Step::Listing:
-        message = QStringLiteral("The server refused to list the folder %1: %2").arg(folder, reply);
+        // Code 0: the client's own bound (a listing larger than it holds), not the server's refusal.
+        message = response.Code() == 0 ? QStringLiteral("The folder %1 could not be listed: %2").arg(folder, reply)
+                                       : QStringLiteral("The server refused to list the folder %1: %2").arg(folder, reply);
         break;
     case Step::StoringPart:
     case Step::StoringDirect:
@@ -634,7 +691,8 @@ std::pair<QString, QString> UploadQueue::refusalText(Step step, const FTPRespons
         message = QStringLiteral("The server refused to store %1 in the folder %2: %3").arg(FTPModule::Quote(fileName), folder, reply);
         break;
     case Step::Renaming:
-    case Step::RenamingAgain:
+    case Step::MovingAside:
+    case Step::RenamingIn:
         folder = fileFolder;
         message = QStringLiteral("The server refused to put the uploaded copy of %1 in place in the folder %2: %3")
                       .arg(FTPModule::Quote(fileName), folder, reply);
@@ -716,9 +774,27 @@ void UploadQueue::checkedPart(qint64 size)
 
 void UploadQueue::RenameSuccess(const QString &, const QString &)
 {
+    if (m_step == Step::MovingAside) {
+        m_step = Step::RenamingIn;
+        Rename(m_partPath, m_filePath);
+        return;
+    }
+    if (m_step == Step::RestoringAside) {
+        // The live copy is back as it was; the walk stops with the refusal of the new one.
+        m_asideOnServer = false;
+        if (m_sender)
+            m_sender->PartSettled(m_asidePath);
+        stop(m_refusal.first, m_refusal.second);
+        return;
+    }
     m_partOnServer = false;
     if (m_sender)
         m_sender->PartSettled(m_partPath);
+    if (m_step == Step::RenamingIn) {
+        m_step = Step::DeletingAside;
+        Delete(m_asidePath, false);
+        return;
+    }
     fileDone();
 }
 
@@ -730,11 +806,11 @@ void UploadQueue::DeleteSuccess(const QString &, bool)
         leftPartGone();
         return;
     }
-    if (m_step == Step::DeletingReal) {
-        // Until the rename or the store that follows, the server holds no copy of the page.
-        m_realDeleted = true;
-        m_step = Step::RenamingAgain;
-        Rename(m_partPath, m_filePath);
+    if (m_step == Step::DeletingAside) {
+        m_asideOnServer = false;
+        if (m_sender)
+            m_sender->PartSettled(m_asidePath);
+        fileDone();
         return;
     }
     m_partOnServer = false;
@@ -749,12 +825,8 @@ void UploadQueue::DeleteSuccess(const QString &, bool)
     }
     m_direct = true;
     if (m_stopRequested) {
-        if (!m_realDeleted) {
-            GetNextItem();
-            return;
-        }
-        // Its copy on the server was deleted for the rename: a stop must not leave the page missing.
-        send(QStringLiteral("Finishing before the stop"), m_filePath);
+        GetNextItem();
+        return;
     }
     m_step = Step::StoringDirect;
     upload(m_filePath);

@@ -13,9 +13,10 @@
 // failed or stopped upload leaves the real name as it was. Before the rename the part's size on the server
 // (SIZE, or its listing line when SIZE is refused) is held against the local file's: a part cut short with
 // a clean 226 is never renamed, and the walk stops saying so. A server that refuses the rename over an
-// existing file (550) gets DELE of the real name and the rename again; only when that is refused too (the
-// server renames nothing) does the rest of the run go up under the real names, the part deleted and the
-// switch reported ("Renames refused"). Symbolic links are never followed or uploaded, and names holding
+// existing file (550) gets the live copy renamed aside, the part renamed in, then the aside deleted, so the
+// live page is never deleted first; only when the rename aside is refused too (the server renames nothing)
+// does the rest of the run go up under the real names, the part deleted and the switch reported ("Renames
+// refused"). Symbolic links are never followed or uploaded, and names holding
 // CR, LF or NUL are left out; both are reported and the walk goes on.
 //
 // When a folder's walk is over and files went into it, the folder is listed once more and each of those
@@ -100,12 +101,18 @@ public:
     virtual void ServerTimeConfirmed(const ConfirmedCopy &) {}
     // Whether the owner keeps a record of what was sent: only then is a sent file's server time asked.
     virtual bool KeepsRecord() const { return false; }
+    // Whether the server announced the store under way (its 125 or 150): one refused before never began.
+    virtual bool StoreAnnounced() const { return true; }
     // Parts that may be on the server from now on, so that their names outlive a session cut or a process
     // killed: the part whose store is about to start and those of the files walked next in its folder (one
-    // write for a batch, not one a file); they replace the batch told before. And a part once it is renamed
-    // into place or deleted.
-    virtual void PartPending(const QStringList &) {}
+    // write for a batch, not one a file); they replace the batch told before. Answers how many of them (from
+    // the front) are kept: the rest are told again with a later batch. And a part once it is renamed into
+    // place or deleted.
+    virtual qsizetype PartPending(const QStringList &paths) { return paths.size(); }
     virtual void PartSettled(const QString &) {}
+    // The live copy of a page about to be renamed aside (a server that will not rename over a file), until it
+    // is settled as a part is.
+    virtual void AsidePending(const QString &) {}
 };
 
 class UploadQueue : public FTPQueue
@@ -132,7 +139,7 @@ public:
     // Ends the walk as soon as the wire allows (see above); Finished stays false. True: a store of a part is
     // under way and the owner drops it (FTPSocket::Abort(false)): the queue hears it failed and deletes the
     // part. A store under the real name goes on to its end, since the page on the server is cut wherever it
-    // stops; so does the store that puts back a page whose copy was deleted for a rename.
+    // stops; a live copy renamed aside gets the new one renamed in and is deleted first.
     bool RequestStop();
     bool StopRequested() const { return m_stopRequested; }
     // Stopped, and a store under a real name runs to its end: the stop waits for it.
@@ -140,6 +147,17 @@ public:
     // The part that may be on the server now (its store, size check or rename under way, or its DELE
     // unanswered); empty when none.
     QString PartOnServer() const { return m_partOnServer || m_step == Step::DeletingLeftPart ? m_partPath : QString(); }
+    // The live copy renamed aside that may be on the server now (its rename, the rename in or its DELE under
+    // way); empty when none.
+    QString AsideOnServer() const { return m_asideOnServer ? m_asidePath : QString(); }
+    // The page whose real name may be missing on the server now: its live copy renamed aside, the new one
+    // not yet in (the next login puts it back); empty when none.
+    QString PageMissing() const;
+    static QString MissingPageText(const QString &page);
+    // The session ended, or the store failed, with `reply`: a part whose store the server refused before
+    // announcing it (any refusal but 425, after which a server may have made the file already) is not on
+    // the server, so nothing of it is deleted or left.
+    void StoreEnded(const FTPResponse &reply);
     // What the walk is doing now, in words ("storing "a.html" in the folder /www"), for a failure that ends
     // the session; empty between steps.
     QString StepUnderWay() const;
@@ -167,8 +185,9 @@ protected:
 
 private:
     enum class Step {
-        None, CreatingFolder, Listing, EnteringFolder, StoringPart, CheckingSize, ListingPart, Renaming, DeletingReal,
-        RenamingAgain, DeletingPart, StoringDirect, Relisting, CheckingTime, RecordingTime, DeletingLeftPart
+        None, CreatingFolder, Listing, EnteringFolder, StoringPart, CheckingSize, ListingPart, Renaming, MovingAside,
+        RenamingIn, RestoringAside, DeletingAside, DeletingPart, StoringDirect, Relisting, CheckingTime, RecordingTime,
+        DeletingLeftPart
     };
     // A local item to publish, or (relist) the mark that a folder's children are all done: its files sent
     // this run are looked up in a new listing of the folder, for the owner to remember.
@@ -256,7 +275,9 @@ private:
     QString m_stopReason;
     bool m_stopRequested = false;
     bool m_partOnServer = false; // the current file's part may be on the server under its temporary name
-    bool m_realDeleted = false;  // the current file's copy on the server was deleted for the rename
+    bool m_asideOnServer = false; // the current file's live copy may be under its aside name
+    QString m_asidePath;          // where the live copy goes while the new one is renamed in
+    std::pair<QString, QString> m_refusal; // the box of a refused rename in, told once the live copy is back
     int m_sentFiles = 0;
     int m_skippedFiles = 0;
     // The remote folder the session is in, as far as this walk knows (empty: not known). A file goes up from

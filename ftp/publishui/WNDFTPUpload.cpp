@@ -271,6 +271,8 @@ void WNDFTPUpload::connectSocket()
                           + PublishRules::SentSummary(queue ? queue->SentFiles() : 0, queue ? queue->SkippedFiles() : 0, m_filesTotal);
         if (!mySocket->LeftOnServer().isEmpty())
             summary += QStringLiteral(" A temporary file stays on the server until the next publish to this account deletes it.");
+        if (!mySocket->PageMissing().isEmpty())
+            summary += u' ' + UploadQueue::MissingPageText(mySocket->PageMissing());
         ShowStatus(summary);
         setBar(PBCurrentFile, 0, 0);
         closeAfterStop(summary);
@@ -551,8 +553,10 @@ void WNDFTPUpload::runDone(bool finished)
                                       platform::Dialogs::Icon::Note, QStringLiteral("OK"), {}, this);
     else
         platform::Dialogs::messageBox(QStringLiteral("Your website has been successfully published to your server."),
-                                      QStringLiteral("Your optimized website has been published."), platform::Dialogs::Icon::Note,
-                                      QStringLiteral("OK"), {}, this);
+                                      QStringLiteral("Your optimized website has been published: ")
+                                          + PublishRules::SentSummary(queue ? queue->SentFiles() : 0, queue ? queue->SkippedFiles() : 0,
+                                                                      m_filesTotal),
+                                      platform::Dialogs::Icon::Note, QStringLiteral("OK"), {}, this);
     close();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -80,13 +81,58 @@ TEST(LeftParts, HoldsOnlyPartAndMarkerNamesUnderTheFolder)
     for (const Case &c : cases)
         EXPECT_EQ(LeftParts::Holds(QString::fromLatin1(c.folder), QString::fromLatin1(c.path)), c.held) << c.folder << " " << c.path;
 
-    // A flood is kept to its bound, the newest names kept.
+    // A flood is kept to its bound: the names in front, the rest for a later write.
     TempHome home;
     LeftParts account(QStringLiteral("ftp.example.com"), 21, QStringLiteral("jordan"));
     QStringList many;
     for (int i = 0; i < LeftParts::kMaxPaths + 10; ++i)
         many << QStringLiteral("/www/.%1.orvanta-part").arg(i);
     ASSERT_TRUE(account.Add(many));
-    EXPECT_EQ(account.Load(), many.mid(10));
+    EXPECT_EQ(account.Taken(), LeftParts::kMaxPaths);
+    EXPECT_EQ(account.Load(), many.mid(0, LeftParts::kMaxPaths));
+    // A new batch's first name takes the place of the oldest.
+    ASSERT_TRUE(account.Add(many.mid(LeftParts::kMaxPaths, 1)));
+    EXPECT_EQ(account.Load(), many.mid(1, LeftParts::kMaxPaths));
     EXPECT_EQ(account.Load(QStringLiteral("/other")), QStringList());
+}
+
+// What the list writes, its reader takes whole: long non-ASCII names (three bytes a character once
+// percent-encoded) fill the file's bound before its count, so a batch is kept only as far as it fits, the
+// rest left for a later write; the first name of a batch (the part about to go up) is kept even at the cost
+// of the oldest names; one that could never fit is refused, and the list stays as it was.
+TEST(LeftParts, WritesOnlyWhatItsReaderTakesWhole)
+{
+    TempHome home;
+    LeftParts account(QStringLiteral("ftp.example.com"), 21, QStringLiteral("jordan"));
+    QString deep = QStringLiteral("/www");
+    for (int i = 0; i < 11; ++i)
+        deep += u'/' + QStringLiteral("日本ü").repeated(10);
+    QStringList batch;
+    for (int i = 0; i < 32; ++i)
+        batch << deep + QStringLiteral("/.p%1.html.orvanta-part").arg(i);
+    ASSERT_TRUE(account.Add({QStringLiteral("/www/.old.html.orvanta-part")})) << account.Error().toStdString();
+    ASSERT_TRUE(account.Add(batch)) << account.Error().toStdString();
+    const qsizetype taken = account.Taken();
+    EXPECT_GT(taken, 1);
+    EXPECT_LT(taken, batch.size());
+    EXPECT_LE(QFileInfo(account.Path()).size(), LeftParts::kMaxBytes);
+    EXPECT_EQ(account.Load(), QStringList{QStringLiteral("/www/.old.html.orvanta-part")} + batch.mid(0, taken));
+
+    // The first name of a batch goes in however full the list is: the oldest names give way.
+    const QString next = deep + QStringLiteral("/.next.html.orvanta-part");
+    ASSERT_TRUE(account.Add({next}));
+    EXPECT_EQ(account.Taken(), 1);
+    EXPECT_FALSE(account.Load().contains(QStringLiteral("/www/.old.html.orvanta-part"))) << "the oldest went";
+    EXPECT_EQ(account.Load().last(), next);
+    EXPECT_LE(QFileInfo(account.Path()).size(), LeftParts::kMaxBytes);
+    // The batch after starts where this one was cut.
+    ASSERT_TRUE(account.Replace(batch.mid(0, taken), batch.mid(taken)));
+    EXPECT_EQ(account.Taken(), batch.size() - taken);
+    EXPECT_EQ(account.Load(), QStringList{next} + batch.mid(taken));
+
+    const QStringList before = account.Load();
+    const QString endless = QStringLiteral("/www/") + QStringLiteral("日").repeated(30000) + QStringLiteral("/.a.orvanta-part");
+    EXPECT_FALSE(account.Add({endless}));
+    EXPECT_EQ(account.Taken(), 0);
+    EXPECT_EQ(account.Load(), before);
 }

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -33,6 +34,7 @@ struct Script {
     QMap<QByteArray, qint64> sizes; // the bytes each STOR brought, by the name as sent (SIZE answers by the leaf)
     QByteArray cwd = "/";
     bool answerStores = true; // false: a store's data connection ends, its 226 never comes
+    qint64 readRate = 0;      // the bytes a second a store's data is read at, as over a slow link (0: as they come)
 
     Script() : server({"220 Ready\r\n"}, [this](const QByteArray &line) { return answer(line); })
     {
@@ -55,7 +57,15 @@ struct Script {
         const QByteArray name = command.mid(5);
         stored << name;
         sizes[name] = 0;
-        QObject::connect(d, &QTcpSocket::readyRead, d, [this, d, name] { sizes[name] += d->readAll().size(); });
+        if (readRate > 0) {
+            // Little held unread, so the kernel's window closes and the client's bytes wait on its side.
+            d->setReadBufferSize(4096);
+            auto *pace = new QTimer(d);
+            QObject::connect(pace, &QTimer::timeout, d, [this, d, name] { sizes[name] += d->read(readRate / 10).size(); });
+            pace->start(100);
+        } else {
+            QObject::connect(d, &QTcpSocket::readyRead, d, [this, d, name] { sizes[name] += d->readAll().size(); });
+        }
         QObject::connect(d, &QTcpSocket::disconnected, d, [this] {
             if (answerStores)
                 server.send("226 Stored\r\n");

@@ -197,11 +197,12 @@ TEST(UploadQueue, AnswersToServerReplies)
         {"521, publish all: not listed", "521 Exists\r\n", {}, {}, {}, true, true, 0, {part}, 1, none, false, 0},
         {"other refusal stops", "553 Not allowed\r\n", {}, {}, {}, false, false, 0, {}, 0, none, false, 1},
         // A server that will not rename over a file: the real name goes, then the rename again.
-        {"rename over a file refused once", {}, {"550 Cannot overwrite\r\n", "250 OK\r\n"}, {}, {}, false, true, 0, {part}, 2,
-         {"DELE /pub/1.html"}, false, 0},
+        // The live copy goes aside, the new one in, then the old one is deleted: the page itself never is.
+        {"rename over a file refused once", {}, {"550 Cannot overwrite\r\n", "250 OK\r\n"}, {}, {}, false, true, 0, {part}, 3,
+         {"DELE /pub/.1.html.orvanta-live.orvanta-part"}, false, 0},
         // Only a server that renames nothing gets the real names for the rest of the run.
         {"renames refused altogether", {}, {"550 Cannot overwrite\r\n"}, {}, {}, false, true, 0, {part, "1.html"}, 2,
-         {"DELE /pub/1.html", "DELE /pub/" + part}, true, 0},
+         {"DELE /pub/" + part}, true, 0},
         // A walk that ends early deletes the part it left on the server.
         {"rename refused otherwise stops", {}, {"553 Bad name\r\n"}, {}, {}, false, false, 0, {part}, 1, {"DELE /pub/" + part}, false, 1},
         // A 226 after a cut: the server's size of the part is held against the file's before the rename.
@@ -324,25 +325,29 @@ void writeFile(const QString &path, const QByteArray &bytes)
 } // namespace
 
 // A server that renames nothing gets each page under its real name, the copy there replaced as the bytes
-// come: a Stop then lets the page under way go up whole (so does one whose copy was just deleted for the
-// rename), and ends the run before the next page.
+// come: a Stop then lets the page under way go up whole, and ends the run before the next page. On one that
+// only will not rename over a file, a Stop while the live copy is aside still puts the new one in and deletes
+// the old one first.
 TEST(FTPSync, AStopNeverLeavesAPageStoredUnderItsRealNameCut)
 {
     TempHome home;
     platform::Dialogs::setTestResponder([](const platform::Dialogs::Request &) { return platform::Dialogs::Response{}; });
     const qint64 size = 32 * 1024 * 1024;
-    enum class When { DirectStore, RealNameDeleted };
-    for (const When when : {When::DirectStore, When::RealNameDeleted}) {
-        SCOPED_TRACE(when == When::DirectStore ? "during the store under the real name" : "while the real name is deleted");
+    enum class When { DirectStore, LiveCopyAside };
+    for (const When when : {When::DirectStore, When::LiveCopyAside}) {
+        SCOPED_TRACE(when == When::DirectStore ? "during the store under the real name" : "while the live copy is aside");
         Script script;
         QTemporaryDir site;
         writeFile(site.filePath(QStringLiteral("a.html")), "<p>a</p>");
         writeFile(site.filePath(QStringLiteral("z.html")), QByteArray(size, 'z'));
         SyncRun run;
+        bool overwriting = true;
         script.other = [&](const QByteArray &line) {
-            if (line.startsWith("RNTO"))
+            if (when == When::DirectStore && line.startsWith("RNTO"))
                 return FtpAnswer::lines("550 Renaming is not allowed\r\n");
-            if (when == When::RealNameDeleted && line == "DELE /pub/z.html")
+            if (when == When::LiveCopyAside && line == "RNTO /pub/z.html" && std::exchange(overwriting, false))
+                return FtpAnswer::lines("550 File exists\r\n");
+            if (when == When::LiveCopyAside && line == "RNTO /pub/.z.html.orvanta-live.orvanta-part")
                 run.sync.Stop();
             return FtpAnswer();
         };
@@ -356,11 +361,18 @@ TEST(FTPSync, AStopNeverLeavesAPageStoredUnderItsRealNameCut)
         EXPECT_TRUE(run.sync.Stopped());
         QList<QByteArray> stored = script.stored;
         stored.removeIf([](const QByteArray &name) { return name.startsWith(".wd"); }); // the clock probe's marker
-        EXPECT_EQ(stored, (QList<QByteArray>{".z.html.orvanta-part", "z.html"})) << "a.html is not walked";
-        EXPECT_EQ(script.sizes.value("z.html"), size) << "the page under its real name is whole";
-        EXPECT_EQ(script.commandsStarting("DELE"), (QList<QByteArray>{"DELE /pub/z.html", "DELE /pub/.z.html.orvanta-part"}))
-            << "only the temporary file is deleted after the real name";
-        EXPECT_TRUE(run.statuses.contains(QStringLiteral("Finishing before the stop: /pub/z.html"))) << run.statuses.join(u'\n').toStdString();
+        if (when == When::DirectStore) {
+            EXPECT_EQ(stored, (QList<QByteArray>{".z.html.orvanta-part", "z.html"})) << "a.html is not walked";
+            EXPECT_EQ(script.sizes.value("z.html"), size) << "the page under its real name is whole";
+            EXPECT_EQ(script.commandsStarting("DELE"), QList<QByteArray>{"DELE /pub/.z.html.orvanta-part"})
+                << "only the temporary file is deleted";
+            EXPECT_TRUE(run.statuses.contains(QStringLiteral("Finishing before the stop: /pub/z.html"))) << run.statuses.join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(stored, QList<QByteArray>{".z.html.orvanta-part"}) << "a.html is not walked";
+            EXPECT_EQ(script.commandsStarting("RNTO"), (QList<QByteArray>{"RNTO /pub/z.html", "RNTO /pub/.z.html.orvanta-live.orvanta-part",
+                                                                          "RNTO /pub/z.html"}));
+            EXPECT_EQ(script.commandsStarting("DELE"), QList<QByteArray>{"DELE /pub/.z.html.orvanta-live.orvanta-part"});
+        }
         EXPECT_TRUE(waitUntil([&] { return script.server.commands().contains("QUIT"); }, 5000));
     }
     platform::Dialogs::setTestResponder({});

@@ -47,6 +47,7 @@ protected:
         // What the user sees at the success box, read before the window closes.
         onBox = [this](const platform::Dialogs::Request &r) {
             if (r.message == kSuccess && WNDFTPUpload::hasInstance()) {
+                successExplanation = r.explanation;
                 WNDFTPUpload *w = WNDFTPUpload::Instance();
                 sentAtBox = w->BytesSent();
                 maximumAtBox = w->BytesMaximum();
@@ -95,6 +96,7 @@ protected:
     bool quitAtBox = false;
     qint64 sentAtBox = -1;
     qint64 maximumAtBox = -1;
+    QString successExplanation;
 };
 
 QStringList matching(const QStringList &commands, const QStringList &verbs)
@@ -170,6 +172,10 @@ TEST_F(PublishRunTest, PublishesTheSiteThenOnlyTheChangedPage)
     EXPECT_EQ(stores.mid(1), QStringList({QStringLiteral("STOR .page.html.orvanta-part"), QStringLiteral("RNTO ") + remote + QStringLiteral("/sub/page.html")}));
     EXPECT_EQ(treeDifference(site.site(), remote).toStdString(), std::string());
     EXPECT_EQ(sentAtBox, PublishRules::LogicalSize(folder)) << "skipped files advance the bar by their size";
+    const PublishRules::SiteMeasure measure = PublishRules::Measure(folder);
+    EXPECT_EQ(successExplanation, QStringLiteral("Your optimized website has been published: 1 of %1 files were sent (%2 already up to date).")
+                                      .arg(measure.files)
+                                      .arg(measure.files - 1));
     EXPECT_EQ(maximumAtBox, PublishRules::LogicalSize(folder));
 
     mark = server.log().size();
@@ -786,8 +792,8 @@ TEST_F(PublishRunTest, ASessionTheServerEndsEndsTheRunAndSaysWhatFailed)
     };
     const QByteArray bye = "421 Closing down.\r\n";
     const Case cases[] = {
-        {"421 at a store", "STOR .4.html", bye, closed.arg(QStringLiteral("storing \"4.html\" in the folder /pub/c")).arg(1) + temporaryStays,
-         {QStringLiteral("/pub/c/.4.html.orvanta-part")}},
+        // Refused before the server announced the store: no temporary file of it is there.
+        {"421 at a store", "STOR .4.html", bye, closed.arg(QStringLiteral("storing \"4.html\" in the folder /pub/c")).arg(1), {}},
         {"421 at a rename", "RNFR", bye,
          closed.arg(QStringLiteral("putting the uploaded copy of \"z.html\" in place in the folder /pub")).arg(0) + temporaryStays,
          {QStringLiteral("/pub/.z.html.orvanta-part")}},
@@ -796,6 +802,11 @@ TEST_F(PublishRunTest, ASessionTheServerEndsEndsTheRunAndSaysWhatFailed)
         {"the Directory Path refused", "CWD /pub", "550 Failed to change directory.\r\n",
          QStringLiteral("Publishing stopped: The server refused to open the folder /pub: 550 Failed to change directory. The folder may not "
                         "exist, or this account may not open it. Check the Directory Path. 0 of 3 files were sent."),
+         {}},
+        // The client's own bound, not the folder's fault.
+        {"a listing over the memory bound", "LIST", {},
+         QStringLiteral("Publishing stopped: The folder /pub could not be listed: the listing is larger than 1,000B, the most held in "
+                        "memory (setting FTP_Max_Memory_Bytes). 0 of 3 files were sent."),
          {}},
     };
     for (const Case &c : cases) {
@@ -813,8 +824,13 @@ TEST_F(PublishRunTest, ASessionTheServerEndsEndsTheRunAndSaysWhatFailed)
             if (answered || !line.startsWith(c.command) || (c.command == "CWD /pub" && line != c.command))
                 return FtpAnswer();
             answered = true;
+            if (c.reply.isEmpty())
+                return FtpAnswer();
             return FtpAnswer{{c.reply}, false, c.reply.startsWith("421")};
         };
+        Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kFTPMaxMemoryBytes), c.reply.isEmpty() ? 1000 : 0);
+        if (c.reply.isEmpty())
+            script.listing = [] { return QByteArray(2000, 'x'); };
         WNDFTPUpload *w = openWindow(platform::FolderItem(site.path()));
         typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(script.server.port()), QString(), QString(), QStringLiteral("/pub"));
         QSignalSpy ended(w->mySocket, &FTPSync::runDisconnected);
@@ -870,4 +886,250 @@ TEST_F(PublishRunTest, TheStatusDuringALongStoreNamesTheFileAndItsBarMoves)
     QSignalSpy done(w->mySocket, &FTPSync::done);
     click(w->BTNStop);
     ASSERT_TRUE(done.wait(30000));
+}
+
+namespace {
+
+void writeSiteFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// A store that never ends names its step and file, however it ends: the server silent after the data
+// (the step's time-out, its timer's call made at once) or a data port nobody listens on (at once, with
+// the box that says what to change, and no other box). Neither quotes a stale reply of the server's, and a
+// temporary file the server may hold is named as left.
+TEST_F(PublishRunTest, AStoreThatNeverEndsNamesItsStepAndEndsTheRun)
+{
+    const QString storing = QStringLiteral("storing \"a.html\" in the folder /pub");
+    const QString tail = QStringLiteral(" 0 of 1 file was sent. A temporary file stays on the server until the next publish to this account "
+                                        "deletes it.");
+    enum class Fault { SilentAfterTheData, DeadDataPort };
+    for (const Fault fault : {Fault::SilentAfterTheData, Fault::DeadDataPort}) {
+        SCOPED_TRACE(fault == Fault::SilentAfterTheData ? "silent after the data" : "a dead data port");
+        Script script;
+        testsupport::RefusingPort refusing;
+        QTemporaryDir site;
+        writeSiteFile(site.filePath(QStringLiteral("a.html")), QByteArray(5000, 'a'));
+        bool walking = false;
+        script.other = [&](const QByteArray &line) {
+            walking = walking || line.startsWith("MKD");
+            if (fault == Fault::DeadDataPort && walking && line == "PASV")
+                return FtpAnswer::lines(pasv(refusing.port()));
+            if (line.startsWith("STOR .a.html"))
+                script.answerStores = false;
+            return FtpAnswer();
+        };
+        boxes.clear();
+        WNDFTPUpload *w = openWindow(platform::FolderItem(site.path()));
+        typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(script.server.port()), QString(), QString(), QStringLiteral("/pub"));
+        QSignalSpy ended(w->mySocket, &FTPSync::runDisconnected);
+        click(w->BTNUpload);
+        if (fault == Fault::SilentAfterTheData) {
+            // All the bytes are there and the server says nothing: the step's time-out comes.
+            ASSERT_TRUE(waitUntil([&] { return script.sizes.value(".a.html.orvanta-part") == 5000 && script.accepted
+                                               && script.accepted->state() == QAbstractSocket::UnconnectedState; }, 15000))
+                << script.server.commands().join('|').toStdString();
+            w->mySocket->TimesUp();
+            ASSERT_EQ(ended.size(), 1);
+            EXPECT_EQ(w->TXTResponse->Text(),
+                      QStringLiteral("Publishing stopped: Timed out while %1: the server did not answer within 120 seconds. Check your "
+                                     "internet connection then press the upload button to restart where publishing stopped.")
+                              .arg(storing)
+                          + tail);
+            EXPECT_EQ(boxes, QStringList());
+        } else {
+            ASSERT_TRUE(ended.wait(15000)) << "long before the step's time-out";
+            const QString status = w->TXTResponse->Text();
+            EXPECT_TRUE(status.startsWith(QStringLiteral("Publishing stopped: No data connection to port %1 could be opened while %2: ")
+                                              .arg(refusing.port())
+                                              .arg(storing)))
+                << status.toStdString();
+            EXPECT_TRUE(status.endsWith(tail)) << status.toStdString();
+            EXPECT_EQ(boxes, QStringList{QStringLiteral("Publishing error")});
+        }
+        EXPECT_FALSE(w->mySocket->IsRunning());
+        EXPECT_TRUE(w->BTNUpload->isEnabled());
+        EXPECT_EQ(LeftParts(QStringLiteral("127.0.0.1"), script.server.port(), QString()).Load(),
+                  QStringList{QStringLiteral("/pub/.a.html.orvanta-part")});
+        closeWindow();
+    }
+}
+
+// A server that will not rename over a file: the live page is renamed aside, the new copy in, then the old
+// one deleted; the page is never deleted first. A 421 between the two renames says which page is missing,
+// and the next login puts it back from its complete new copy before anything else.
+TEST_F(PublishRunTest, OnAServerThatWillNotRenameOverAFileTheLivePageIsKeptOrPutBack)
+{
+    Script script;
+    QSet<QByteArray> files{"/pub/p3.html"};
+    QByteArray from;
+    bool cut = true;
+    const auto absolute = [&](const QByteArray &name) { return name.startsWith('/') ? name : script.cwd + '/' + name; };
+    script.other = [&](const QByteArray &line) {
+        const QByteArray argument = line.mid(line.indexOf(' ') + 1);
+        if (line.startsWith("STOR "))
+            files.insert(absolute(argument));
+        if (line.startsWith("SIZE ") && !files.contains(absolute(argument)))
+            return FtpAnswer::lines("550 No such file\r\n");
+        if (line.startsWith("SIZE ") && !script.sizes.contains(argument.mid(argument.lastIndexOf('/') + 1)))
+            return FtpAnswer::lines("213 10\r\n");
+        if (line.startsWith("RNFR ")) {
+            from = absolute(argument);
+            return FtpAnswer::lines(files.contains(from) ? "350 Ready\r\n" : "550 No such file\r\n");
+        }
+        if (line.startsWith("RNTO ")) {
+            const QByteArray to = absolute(argument);
+            if (files.contains(to) || !files.contains(from))
+                return FtpAnswer::lines("550 Rename failed\r\n");
+            if (cut && to == "/pub/p3.html")
+                return FtpAnswer{{"421 Closing down.\r\n"}, false, true};
+            files.remove(from);
+            files.insert(to);
+            return FtpAnswer::lines("250 Renamed\r\n");
+        }
+        if (line.startsWith("DELE "))
+            return FtpAnswer::lines(files.remove(absolute(argument)) ? "250 Deleted\r\n" : "550 No such file\r\n");
+        return FtpAnswer();
+    };
+    QTemporaryDir site;
+    writeSiteFile(site.filePath(QStringLiteral("p3.html")), "<p>new p3</p>");
+    const QByteArray aside = "/pub/.p3.html.orvanta-live.orvanta-part";
+    const QByteArray part = "/pub/.p3.html.orvanta-part";
+
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.path()));
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(script.server.port()), QString(), QString(), QStringLiteral("/pub"));
+    QSignalSpy ended(w->mySocket, &FTPSync::runDisconnected);
+    click(w->BTNUpload);
+    ASSERT_TRUE(ended.wait(15000)) << script.server.commands().join('|').toStdString();
+    EXPECT_FALSE(script.server.commands().contains("DELE /pub/p3.html")) << "the live page is never deleted";
+    const auto pages = [&] {
+        QSet<QByteArray> out = files;
+        out.removeIf([](const QByteArray &name) { return name.startsWith("/pub/.wd"); }); // the clock probe's
+        return out;
+    };
+    EXPECT_EQ(pages(), (QSet<QByteArray>{aside, part})) << "both copies whole on the server";
+    EXPECT_EQ(w->TXTResponse->Text(),
+              QStringLiteral("Publishing stopped: The server closed the session while putting the uploaded copy of \"p3.html\" in place in "
+                             "the folder /pub: 421 Closing down. 0 of 1 file was sent. A temporary file stays on the server until the next "
+                             "publish to this account deletes it. The page /pub/p3.html is missing on the server until the next publish "
+                             "to this account puts it back."));
+    closeWindow();
+
+    cut = false;
+    const qsizetype before = script.server.commands().size();
+    w = openWindow(platform::FolderItem(site.path()));
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(script.server.port()), QString(), QString(), QStringLiteral("/pub"));
+    ASSERT_TRUE(upload(w)) << dump().toStdString();
+    const QList<QByteArray> after = script.server.commands().mid(before);
+    const qsizetype listed = after.indexOf("LIST");
+    const qsizetype putBack = after.indexOf("RNTO /pub/p3.html");
+    ASSERT_GE(putBack, 0) << after.join('|').toStdString();
+    EXPECT_LT(putBack, listed) << "put back before the publishing folder is listed";
+    EXPECT_EQ(after.at(putBack - 1), "RNFR " + part) << "from the complete new copy";
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Putting back a page an earlier run left missing: /pub/p3.html"))) << dump().toStdString();
+    // The run itself: the live copy aside, the new one in, the old one deleted.
+    const QList<QByteArray> run = after.mid(listed);
+    const qsizetype moved = run.indexOf("RNTO " + aside);
+    ASSERT_GE(moved, 0) << run.join('|').toStdString();
+    EXPECT_EQ(run.mid(moved - 1, 5), (QList<QByteArray>{"RNFR /pub/p3.html", "RNTO " + aside, "RNFR " + part, "RNTO /pub/p3.html",
+                                                        "DELE " + aside}));
+    EXPECT_FALSE(after.contains("DELE /pub/p3.html"));
+    EXPECT_EQ(pages(), QSet<QByteArray>{"/pub/p3.html"});
+    EXPECT_EQ(LeftParts(QStringLiteral("127.0.0.1"), script.server.port(), QString()).Load(), QStringList());
+}
+
+// Over a slow link (a server that reads 20 KB a second) the bars show what left the machine, not what the
+// kernel queued: never far ahead of the bytes the server has read.
+TEST_F(PublishRunTest, TheBarsFollowWhatTheServerTookOnASlowLink)
+{
+    Script script;
+    script.readRate = 20 * 1024;
+    QTemporaryDir site;
+    const qint64 size = 3470 * 1024;
+    writeSiteFile(site.filePath(QStringLiteral("big.bin")), QByteArray(size, 'b'));
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.path()));
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(script.server.port()), QString(), QString(), QStringLiteral("/pub"));
+    click(w->BTNUpload);
+    const QByteArray part = ".big.bin.orvanta-part";
+    ASSERT_TRUE(waitUntil([&] { return script.sizes.value(part) >= 100 * 1024; }, 30000)) << w->TXTResponse->Text().toStdString();
+    const auto shown = [](const QProgressBar *bar, qint64 of) { return bar->maximum() > 0 ? of * bar->value() / bar->maximum() : 0; };
+    const qint64 taken = script.sizes.value(part);
+    // What the server's kernel holds unread on its side comes on top: a fraction of the file, not most of it.
+    const qint64 slack = 512 * 1024;
+    EXPECT_LE(shown(w->PBCurrentFile, size), taken + slack) << taken;
+    EXPECT_LE(w->BytesSent(), taken + slack) << taken;
+    EXPECT_GT(w->BytesSent(), 0);
+    QSignalSpy done(w->mySocket, &FTPSync::done);
+    click(w->BTNStop);
+    ASSERT_TRUE(done.wait(30000));
+}
+
+// A part whose remote folders have long non-ASCII names: the account's list holds what was written,
+// whole, so the part of a store under way when the process is killed is named there, and the next login
+// deletes it. The list of 32 such names was written larger than its reader takes, and read as empty.
+TEST_F(PublishRunTest, APartAKilledRunLeftUnderLongNonAsciiFoldersIsDeletedAtTheNextLogin)
+{
+    static constexpr const char *kChild = "ORVANTA_KILLED_PUBLISH"; // the port, the site and the data folder
+    if (qEnvironmentVariableIsSet(kChild)) {
+        // The run that is killed: its account's list in the data folder of the test that kills it.
+        const QStringList given = qEnvironmentVariable(kChild).split(u'\n');
+        ASSERT_EQ(given.size(), 3);
+        qputenv("XDG_DATA_HOME", given.at(2).toUtf8());
+        WNDFTPUpload *w = openWindow(platform::FolderItem(given.at(1)));
+        typeAccount(w, QStringLiteral("127.0.0.1:") + given.at(0), QString(), QString(), QStringLiteral("/pub"));
+        click(w->BTNUpload);
+        waitUntil([] { return false; }, 120000);
+        return;
+    }
+    Script script;
+    QTemporaryDir site;
+    QString deep;
+    for (int i = 0; i < 11; ++i)
+        deep += u'/' + QStringLiteral("日本ü").repeated(10);
+    for (int i = 0; i < 32; ++i)
+        writeSiteFile(site.path() + deep + QStringLiteral("/p%1.html").arg(i, 2, 10, QLatin1Char('0')), "<p>page</p>");
+    // The first store in the deep folder never ends.
+    QByteArray stalled;
+    script.other = [&](const QByteArray &line) {
+        if (stalled.isEmpty() && line.startsWith("STOR .p")) {
+            stalled = line.mid(5);
+            script.answerStores = false;
+        }
+        return FtpAnswer();
+    };
+    QProcess killed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChild), QStringList{QString::number(script.server.port()), site.path(), home.dataPath()}.join(u'\n'));
+    killed.setProcessEnvironment(environment);
+    killed.setProcessChannelMode(QProcess::MergedChannels);
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    killed.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
+    ASSERT_TRUE(waitUntil([&] { return !stalled.isEmpty(); }, 60000)) << script.server.commands().join('|').toStdString();
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(10000));
+    const QString part = QStringLiteral("/pub") + deep + u'/' + QString::fromUtf8(stalled);
+    const LeftParts kept(QStringLiteral("127.0.0.1"), script.server.port(), QString());
+    EXPECT_LE(QFileInfo(kept.Path()).size(), LeftParts::kMaxBytes);
+    EXPECT_TRUE(kept.Load().contains(part)) << QFileInfo(kept.Path()).size();
+    // Its data connection gone too, so that no late 226 reaches the next session.
+    ASSERT_TRUE(waitUntil([&] { return !script.accepted || script.accepted->state() == QAbstractSocket::UnconnectedState; }, 15000));
+
+    script.other = {};
+    script.answerStores = true;
+    const qsizetype before = script.server.commands().size();
+    WNDFTPUpload *w = openWindow(platform::FolderItem(site.path()));
+    typeAccount(w, QStringLiteral("127.0.0.1:%1").arg(script.server.port()), QString(), QString(), QStringLiteral("/pub"));
+    ASSERT_TRUE(upload(w)) << dump().toStdString();
+    const QList<QByteArray> after = script.server.commands().mid(before);
+    const qsizetype deleted = after.indexOf("DELE " + part.toUtf8());
+    ASSERT_GE(deleted, 0) << after.join('|').toStdString();
+    EXPECT_LT(deleted, after.indexOf("LIST"));
+    EXPECT_EQ(kept.Load(), QStringList());
 }
