@@ -5,6 +5,7 @@
 #include <acquire/ui/WNDUpdateWebPage.h>
 #include <foundation/PreferenceKeys.h>
 #include <platform/Desktop.h>
+#include <platform/SafeFile.h>
 #include <tests/support/Unprivileged.h>
 
 #include <QHostAddress>
@@ -13,7 +14,11 @@
 
 #include <optional>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 
 namespace {
@@ -491,6 +496,114 @@ TEST_F(EndToEnd, DownloadSelectedAsksBeforeReplacingAnAppliedEdit)
     EXPECT_FALSE(downloadSelected(QStringLiteral("index.html"), Button::Cancel).has_value());
 }
 
+// A write killed between a page's copy and its rename leaves the copy beside the page; the next opening of the
+// project takes it away at once, in whichever folder of the site it is, and the page stays as it was.
+TEST_F(EndToEnd, OpeningTheProjectSweepsTheCopyAWriteKilledAMomentAgoLeft)
+{
+    const QString page = sitePath(QStringLiteral("articles/sourdough.html"));
+    const QByteArray before = readFile(page);
+    ASSERT_FALSE(before.isEmpty());
+    const QStringList present = QDir(sitePath(QStringLiteral("articles"))).entryList(QDir::Files | QDir::Hidden);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(ready[0]);
+        platform::SafeFile file(page);
+        const QByteArray half = "<html><head><title>Half";
+        if (!file.open() || file.write(half) != half.size() || ::write(ready[1], "w", 1) != 1)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool wrote = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    ASSERT_TRUE(wrote);
+    QStringList left = QDir(sitePath(QStringLiteral("articles"))).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : present)
+        left.removeAll(name);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().startsWith(QStringLiteral(".sourdough.html.orvanta-"))) << left.first().toStdString();
+
+    ASSERT_TRUE(openProject());
+    EXPECT_FALSE(QFileInfo::exists(sitePath(QStringLiteral("articles/") + left.first())));
+    EXPECT_EQ(readFile(page), before);
+}
+
+// A page the re-download did not replace, skipped by "Skip Changed Pages" or not served, keeps its file as Apply
+// wrote it: it is not marked as changed outside Orvanta, so the next opening asks nothing about it.
+TEST_F(EndToEnd, APageDownloadSelectedDidNotReplaceIsNotMarkedChangedOutside)
+{
+    using platform::Dialogs::Button;
+    testsupport::LocalHttpServer server([](const testsupport::HttpRequest &r) {
+        if (r.target == "/about.html")
+            return testsupport::HttpResponse::withStatus(404);
+        return testsupport::HttpResponse::ok("<html><head><title>Served</title></head><body>" + r.target + "</body></html>");
+    });
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlDispatchInterval), 0);
+    LocalWindowOpeners &open = LocalWindowOpeners::instance();
+    open.reDownload = [](const QString &siteURL, const QStringList &urls, const QList<platform::FolderItem> &files,
+                         messenger &caller) {
+        auto *sheet = new WNDUpdateWebPage(dynamic_cast<QWidget *>(&caller));
+        sheet->UpdateURLS(&caller, siteURL, urls, files);
+        return true;
+    };
+    open.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
+    ASSERT_TRUE(openProject());
+    window->project().Database()->SetDomainName(server.url().mid(7));
+    ListWebPage &list = *window->LSTWebPages;
+    const auto rowPoint = [&](int row) {
+        return QPoint(60, list.HeaderHeight() + (row - list.ScrollPosition()) * list.RowHeight() + list.RowHeight() / 2);
+    };
+    struct Case
+    {
+        const char *applied; // its title applied, then selected with contact.html
+        Button answer;       // to "Replace pages you changed in Orvanta?"
+    };
+    const Case cases[] = {{"index.html", Button::Alternate}, {"about.html", Button::Action}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.applied);
+        const QString page = QString::fromLatin1(c.applied);
+        ASSERT_TRUE(selectPage(page));
+        ASSERT_TRUE(clickStripButton(*window->GBSuggestions, QStringLiteral("Title")));
+        typeInto(*window->txtTitle, QStringLiteral("Applied in Orvanta"));
+        QTest::mouseClick(window->btnApply, Qt::LeftButton, {}, QPoint(10, 10));
+        const QByteArray applied = readFile(sitePath(page));
+        ASSERT_TRUE(applied.contains("Applied in Orvanta"));
+        DBAnalyze &db = *window->project().Database();
+        ASSERT_FALSE(db.ourWebsiteHasOutSideModifiedFiles());
+
+        platform::ScriptedDialogs dialogs;
+        dialogs.answer(c.answer);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(rowOf(page)));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(rowOf(QStringLiteral("contact.html"))));
+        ASSERT_EQ(window->SelectedRows().size(), 2);
+        window->_FileDownloadSelectedWebPages_Action();
+        QPointer<WNDUpdateWebPage> sheet = WNDUpdateWebPage::current();
+        ASSERT_FALSE(sheet.isNull());
+        EXPECT_TRUE(testsupport::waitUntil([&] { return sheet.isNull() || !sheet->isVisible(); }, 60000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(list.isEnabled());
+        ASSERT_GE(dialogs.count(), 1);
+        EXPECT_EQ(dialogs.requests().first().message, QStringLiteral("Replace pages you changed in Orvanta?"));
+        EXPECT_EQ(readFile(sitePath(QStringLiteral("contact.html"))),
+                  QByteArray("<html><head><title>Served</title></head><body>/contact.html</body></html>"));
+        EXPECT_EQ(readFile(sitePath(page)), applied);
+        EXPECT_FALSE(db.ourWebsiteHasOutSideModifiedFiles());
+    }
+    // Opened again, the project asks nothing about pages changed outside Orvanta.
+    window->project().Database()->CommitDB();
+    window.reset();
+    window = std::make_unique<WNDAnalysisLocal>();
+    ASSERT_TRUE(openProject());
+    EXPECT_EQ(window->savedTagsDialog(), nullptr);
+}
+
 // Download Selected Web Pages ends with a box naming each page the server's copy did not replace and why (the
 // server's status, the lookup's or the connection's error) beside the count replaced; such a page keeps its bytes.
 // A run that replaced nothing says so in its headline.
@@ -532,7 +645,7 @@ TEST_F(EndToEnd, DownloadSelectedNamesEveryPageNotReplacedWithItsCause)
         live.chop(1);
     const QString down = QStringLiteral("127.0.0.1:%1").arg(closedPort);
     const QString lookup = QStringLiteral("Domain for address not found.");
-    const QString refused = QStringLiteral("Error 22: Could not connect to server.");
+    const QString refused = QStringLiteral("Could not connect to server. Check server address and try again.");
     const Case cases[] = {
         {"one page 404", live, QStringLiteral("Not all of the web pages were replaced."),
          QStringLiteral("1 of 2 web pages were replaced"),
