@@ -122,7 +122,7 @@ int main(int argc, char **argv)
     platform::Application app(argc, argv);
     int pages = 40000;
     int rounds = 3;
-    bool emit = false;
+    bool emitOnly = false;
     QString peerBinary;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -133,7 +133,7 @@ int main(int argc, char **argv)
         else if (args.at(i) == QLatin1String("--peer") && i + 1 < args.size())
             peerBinary = args.at(++i);
         else if (args.at(i) == QLatin1String("--emit"))
-            emit = true;
+            emitOnly = true;
     }
     Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlDispatchInterval), 0);
     int port = 0;
@@ -160,7 +160,7 @@ int main(int argc, char **argv)
             peerLists.push_back(peer.list);
         }
     }
-    if (emit) {
+    if (emitOnly) {
         std::printf("emit: run %.6f\nemit: list %.6f\n", median(runs), median(lists));
         return 0;
     }
