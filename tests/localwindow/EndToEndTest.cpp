@@ -5,7 +5,7 @@
 #include <acquire/ui/WNDUpdateWebPage.h>
 #include <foundation/PreferenceKeys.h>
 #include <platform/Desktop.h>
-#include <platform/SafeFile.h>
+#include <tests/support/KilledWriter.h>
 #include <tests/support/Unprivileged.h>
 
 #include <QHostAddress>
@@ -14,11 +14,7 @@
 
 #include <optional>
 
-#include <csignal>
-
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 
 namespace {
@@ -64,6 +60,36 @@ QByteArray replaced(QByteArray bytes, const QByteArray &from, const QByteArray &
 class EndToEnd : public WindowFixture
 {
 protected:
+    // File > Download Selected Web Pages... opens the real "Update Webpage" sheet over the window.
+    static void openReDownloadSheets()
+    {
+        LocalWindowOpeners &open = LocalWindowOpeners::instance();
+        open.reDownload = [](const QString &siteURL, const QStringList &urls, const QList<platform::FolderItem> &files,
+                             messenger &caller) {
+            auto *sheet = new WNDUpdateWebPage(dynamic_cast<QWidget *>(&caller));
+            sheet->UpdateURLS(&caller, siteURL, urls, files);
+            return true;
+        };
+        open.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
+    }
+    // Waits until the "Update Webpage" sheet of the run under way, if one opened, has ended and gone.
+    static bool reDownloadEnded()
+    {
+        const QPointer<WNDUpdateWebPage> sheet = WNDUpdateWebPage::current();
+        const bool ended = testsupport::waitUntil([&] { return sheet.isNull() || !sheet->isVisible(); }, 60000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return ended;
+    }
+    // Selects the pages' rows as the user does: a click on the first, Ctrl and a click on each other.
+    void selectPages(const QStringList &pages)
+    {
+        ListWebPage &list = *window->LSTWebPages;
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            const int row = rowOf(pages.at(i));
+            const int y = list.HeaderHeight() + (row - list.ScrollPosition()) * list.RowHeight() + list.RowHeight() / 2;
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier, QPoint(60, y));
+        }
+    }
     // Clicks the page's row and waits until the loader has filled the panes for it.
     bool selectPage(const QString &path)
     {
@@ -429,14 +455,7 @@ TEST_F(EndToEnd, DownloadSelectedAsksBeforeReplacingAnAppliedEdit)
         return testsupport::HttpResponse::ok("<html><head><title>Served</title></head><body>" + r.target + "</body></html>");
     });
     Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlDispatchInterval), 0);
-    LocalWindowOpeners &open = LocalWindowOpeners::instance();
-    open.reDownload = [](const QString &siteURL, const QStringList &urls, const QList<platform::FolderItem> &files,
-                         messenger &caller) {
-        auto *sheet = new WNDUpdateWebPage(dynamic_cast<QWidget *>(&caller));
-        sheet->UpdateURLS(&caller, siteURL, urls, files);
-        return true;
-    };
-    open.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
+    openReDownloadSheets();
     ASSERT_TRUE(openProject());
     window->project().Database()->SetDomainName(server.url().mid(7));
     const QString index = sitePath(QStringLiteral("index.html"));
@@ -503,35 +522,12 @@ TEST_F(EndToEnd, OpeningTheProjectSweepsTheCopyAWriteKilledAMomentAgoLeft)
     const QString page = sitePath(QStringLiteral("articles/sourdough.html"));
     const QByteArray before = readFile(page);
     ASSERT_FALSE(before.isEmpty());
-    const QStringList present = QDir(sitePath(QStringLiteral("articles"))).entryList(QDir::Files | QDir::Hidden);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        ::close(ready[0]);
-        platform::SafeFile file(page);
-        const QByteArray half = "<html><head><title>Half";
-        if (!file.open() || file.write(half) != half.size() || ::write(ready[1], "w", 1) != 1)
-            ::_exit(1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    const bool wrote = ::read(ready[0], &c, 1) == 1;
-    ::close(ready[0]);
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
-    ASSERT_TRUE(wrote);
-    QStringList left = QDir(sitePath(QStringLiteral("articles"))).entryList(QDir::Files | QDir::Hidden);
-    for (const QString &name : present)
-        left.removeAll(name);
-    ASSERT_EQ(left.size(), 1);
-    EXPECT_TRUE(left.first().startsWith(QStringLiteral(".sourdough.html.orvanta-"))) << left.first().toStdString();
+    const QString copy = testsupport::killedWritersCopy(sitePath(QStringLiteral("articles")), QStringLiteral("sourdough.html"));
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_TRUE(QFileInfo(copy).fileName().startsWith(QStringLiteral(".sourdough.html.orvanta-"))) << copy.toStdString();
 
     ASSERT_TRUE(openProject());
-    EXPECT_FALSE(QFileInfo::exists(sitePath(QStringLiteral("articles/") + left.first())));
+    EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_EQ(readFile(page), before);
 }
 
@@ -546,20 +542,9 @@ TEST_F(EndToEnd, APageDownloadSelectedDidNotReplaceIsNotMarkedChangedOutside)
         return testsupport::HttpResponse::ok("<html><head><title>Served</title></head><body>" + r.target + "</body></html>");
     });
     Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlDispatchInterval), 0);
-    LocalWindowOpeners &open = LocalWindowOpeners::instance();
-    open.reDownload = [](const QString &siteURL, const QStringList &urls, const QList<platform::FolderItem> &files,
-                         messenger &caller) {
-        auto *sheet = new WNDUpdateWebPage(dynamic_cast<QWidget *>(&caller));
-        sheet->UpdateURLS(&caller, siteURL, urls, files);
-        return true;
-    };
-    open.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
+    openReDownloadSheets();
     ASSERT_TRUE(openProject());
     window->project().Database()->SetDomainName(server.url().mid(7));
-    ListWebPage &list = *window->LSTWebPages;
-    const auto rowPoint = [&](int row) {
-        return QPoint(60, list.HeaderHeight() + (row - list.ScrollPosition()) * list.RowHeight() + list.RowHeight() / 2);
-    };
     struct Case
     {
         const char *applied; // its title applied, then selected with contact.html
@@ -580,15 +565,12 @@ TEST_F(EndToEnd, APageDownloadSelectedDidNotReplaceIsNotMarkedChangedOutside)
 
         platform::ScriptedDialogs dialogs;
         dialogs.answer(c.answer);
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(rowOf(page)));
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(rowOf(QStringLiteral("contact.html"))));
+        selectPages({page, QStringLiteral("contact.html")});
         ASSERT_EQ(window->SelectedRows().size(), 2);
         window->_FileDownloadSelectedWebPages_Action();
-        QPointer<WNDUpdateWebPage> sheet = WNDUpdateWebPage::current();
-        ASSERT_FALSE(sheet.isNull());
-        EXPECT_TRUE(testsupport::waitUntil([&] { return sheet.isNull() || !sheet->isVisible(); }, 60000));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_TRUE(list.isEnabled());
+        ASSERT_NE(WNDUpdateWebPage::current(), nullptr);
+        EXPECT_TRUE(reDownloadEnded());
+        ASSERT_TRUE(window->LSTWebPages->isEnabled());
         ASSERT_GE(dialogs.count(), 1);
         EXPECT_EQ(dialogs.requests().first().message, QStringLiteral("Replace pages you changed in Orvanta?"));
         EXPECT_EQ(readFile(sitePath(QStringLiteral("contact.html"))),
@@ -621,14 +603,7 @@ TEST_F(EndToEnd, DownloadSelectedNamesEveryPageNotReplacedWithItsCause)
         closedPort = listener.serverPort();
     }
     Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlDispatchInterval), 0);
-    LocalWindowOpeners &open = LocalWindowOpeners::instance();
-    open.reDownload = [](const QString &siteURL, const QStringList &urls, const QList<platform::FolderItem> &files,
-                         messenger &caller) {
-        auto *sheet = new WNDUpdateWebPage(dynamic_cast<QWidget *>(&caller));
-        sheet->UpdateURLS(&caller, siteURL, urls, files);
-        return true;
-    };
-    open.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
+    openReDownloadSheets();
     ASSERT_TRUE(openProject());
 
     struct Case
@@ -661,25 +636,17 @@ TEST_F(EndToEnd, DownloadSelectedNamesEveryPageNotReplacedWithItsCause)
     };
     const QString index = sitePath(QStringLiteral("index.html"));
     const QString contact = sitePath(QStringLiteral("contact.html"));
-    ListWebPage &list = *window->LSTWebPages;
-    const auto rowPoint = [&](int row) {
-        return QPoint(60, list.HeaderHeight() + (row - list.ScrollPosition()) * list.RowHeight() + list.RowHeight() / 2);
-    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         window->project().Database()->SetDomainName(c.domain);
         const QByteArray indexBefore = readFile(index);
         const QByteArray contactBefore = readFile(contact);
         platform::ScriptedDialogs dialogs;
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(rowOf(QStringLiteral("index.html"))));
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(rowOf(QStringLiteral("contact.html"))));
+        selectPages({QStringLiteral("index.html"), QStringLiteral("contact.html")});
         ASSERT_EQ(window->SelectedRows().size(), 2);
         window->_FileDownloadSelectedWebPages_Action();
-        if (QPointer<WNDUpdateWebPage> sheet = WNDUpdateWebPage::current()) {
-            EXPECT_TRUE(testsupport::waitUntil([&] { return sheet.isNull() || !sheet->isVisible(); }, 60000));
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        EXPECT_TRUE(list.isEnabled());
+        EXPECT_TRUE(reDownloadEnded());
+        EXPECT_TRUE(window->LSTWebPages->isEnabled());
         ASSERT_EQ(dialogs.count(), 1);
         const platform::Dialogs::Request told = dialogs.last();
         EXPECT_EQ(told.message, c.headline);

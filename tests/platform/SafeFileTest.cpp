@@ -1,5 +1,6 @@
 #include <platform/SafeFile.h>
 
+#include <tests/support/KilledWriter.h>
 #include <tests/support/SmallDisk.h>
 
 #include <QDir>
@@ -106,39 +107,13 @@ Owner ownerOf(const QString &path)
     return {s.st_uid, mode_t(s.st_mode & 07777)};
 }
 
-// Starts a writer of `folder/name` in a child, lets it write a part and kills it before its rename; answers the
-// copy it left, its change time set back past the leftover age unless `aged` is false.
+// The copy a writer of `folder/name` killed before its rename left, its change time set back past the leftover age
+// unless `aged` is false.
 QString killedWritersCopy(const QString &folder, const QString &name, bool aged = true)
 {
-    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(ready[0]);
-        platform::SafeFile file(QDir(folder).filePath(name));
-        if (!file.open() || file.write("half a page") != 11 || ::write(ready[1], "w", 1) != 1)
-            ::_exit(1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    const bool wrote = ::read(ready[0], &c, 1) == 1;
-    ::close(ready[0]);
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    if (!wrote)
-        return {};
-    QStringList after = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-    for (const QString &old : before)
-        after.removeAll(old);
-    if (after.size() != 1)
-        return {};
-    const QString copy = QDir(folder).filePath(after.first());
+    const QString copy = testsupport::killedWritersCopy(folder, name);
     const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - platform::kLeftoverCopyAgeSeconds - 60, 0}};
-    if (aged)
+    if (aged && !copy.isEmpty())
         ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0);
     return copy;
 }
