@@ -7,6 +7,7 @@
 #include <platform/Thread.h>
 #include <platform/text.h>
 
+#include <QHash>
 #include <QUrl>
 
 #include <algorithm>
@@ -211,35 +212,47 @@ platform::Dictionary DBAnalyze::ourWebsiteGetMostImportantPagesByIncomingLinks(c
         platform::Thread::YieldToNext();
     }
 
+    // The place of the page a link on the page at `source` leads to, -1 for none of the site's.
+    const auto leadsTo = [&](QString link, const QString &source) {
+        // Another site's page, or a scheme such as "mailto:", is none of this site's; the own domain's full URL
+        // is its path from the site's root.
+        if (mURLs::isFullURL(link)) {
+            if (!platform::TextEquals(mURLs::GetDomainName(link), domain))
+                return -1;
+            link = mURLs::GetURLPath(link, false);
+            if (link.isEmpty())
+                link = QStringLiteral("/");
+        }
+        // An empty link (a fragment of its own page) leads to no other page.
+        if (link.isEmpty())
+            return -1;
+        const QString resolved = mURLs::ResolveRelativeURL(link, siteBase() + source);
+        if (!resolved.startsWith(siteBase()))
+            return -1;
+        const QString path = decoded(resolved.mid(siteBase().size()));
+        const int place = placeOf.Lookup(path, -1).toInt();
+        // A query gives the same file other values.
+        const qsizetype query = path.indexOf(u'?');
+        return place >= 0 || query < 0 ? place : placeOf.Lookup(path.left(query), -1).toInt();
+    };
+
     // Each link resolved from the page that holds it: a relative link on a page in another folder leads to
     // another page.
     rs = SQLSelect(QStringLiteral("SELECT ourWebsite.url,anchors.link,COUNT(*) FROM anchors JOIN ourWebsite ON "
                                   "anchors.urlid=ourWebsite.urlid GROUP BY anchors.urlid,anchors.link"));
+    // Where a link leads depends only on the folder of its page (but for a bare query, which is of the page
+    // itself): the pages of a folder share their navigation's resolutions.
+    QHash<QString, int> ledTo; // the page's folder (or the page), a newline, the link: a place in pages, or -1
     for (; rs && !rs->Eof(); rs->MoveNext()) {
-        QString link = rs->IdxField(2).StringValue();
-        // Another site's page, or a scheme such as "mailto:", is none of this site's; the own domain's full URL
-        // is its path from the site's root.
-        if (mURLs::isFullURL(link)) {
-            if (platform::TextEquals(mURLs::GetDomainName(link), domain)) {
-                link = mURLs::GetURLPath(link, false);
-                if (link.isEmpty())
-                    link = QStringLiteral("/");
-            } else {
-                link.clear();
-            }
-        }
-        // An empty link (a fragment of its own page) leads to no other page.
-        const QString resolved
-            = link.isEmpty() ? QString() : mURLs::ResolveRelativeURL(link, siteBase() + rs->IdxField(1).StringValue());
-        if (resolved.startsWith(siteBase())) {
-            const QString path = decoded(resolved.mid(siteBase().size()));
-            int place = placeOf.Lookup(path, -1).toInt();
-            // A query gives the same file other values.
-            if (const qsizetype query = path.indexOf(u'?'); place < 0 && query >= 0)
-                place = placeOf.Lookup(path.left(query), -1).toInt();
-            if (place >= 0)
-                pages[size_t(place)].links += rs->IdxField(3).Int64Value();
-        }
+        const QString source = rs->IdxField(1).StringValue();
+        const QString link = rs->IdxField(2).StringValue();
+        const QString scope = link.startsWith(u'?') ? source : source.left(source.lastIndexOf(u'/') + 1);
+        const QString key = scope + u'\n' + link;
+        auto known = ledTo.constFind(key);
+        if (known == ledTo.constEnd())
+            known = ledTo.insert(key, leadsTo(link, source));
+        if (*known >= 0)
+            pages[size_t(*known)].links += rs->IdxField(3).Int64Value();
         platform::Thread::YieldToNext();
     }
 
