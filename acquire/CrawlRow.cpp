@@ -56,5 +56,7 @@ QString CrawlRow::failureText(int code)
     }
     if (code >= 300 && code < 600)
         return text("kHTTPStatus", QStringLiteral("HTTP %1")).arg(code);
-    return mServer::ReturnSocketError(code);
+    // A socket's code the sentences do not know comes back as its number: the short words say what it means.
+    const QString sentence = mServer::ReturnSocketError(code);
+    return sentence == QString::number(code) ? mServer::SocketErrorWords(code) : sentence;
 }

@@ -7,6 +7,12 @@
 #include <platform/Thread.h>
 #include <platform/text.h>
 
+#include <QHash>
+#include <QUrl>
+
+#include <algorithm>
+#include <vector>
+
 siteWideStructure DBAnalyze::duplicateFinding(const QString &sql, const QString &metaName)
 {
     siteWideStructure finding;
@@ -162,23 +168,101 @@ QStringList DBAnalyze::ourWebsiteGetPathsforShortDescriptionTags(qint32 limit)
                     2, {}, limit);
 }
 
+namespace {
+
+// The host the pages are placed under for the link resolver: a path in the site folder is this followed by it.
+const QString &siteBase()
+{
+    static const QString base = QStringLiteral("http://site.invalid/");
+    return base;
+}
+
+QString decoded(const QString &path)
+{
+    return QUrl::fromPercentEncoding(path.toUtf8());
+}
+
+} // namespace
+
 platform::Dictionary DBAnalyze::ourWebsiteGetMostImportantPagesByIncomingLinks(const QString &domain,
                                                                                const QString &defaultPageName)
 {
-    platform::Dictionary pages;
-    std::unique_ptr<platform::RecordSet> rs
-        = SQLSelect(QStringLiteral("SELECT COUNT(link), link FROM anchors GROUP BY link ORDER BY count(link) DESC"));
+    // The site's pages by where a link to them leads (their paths, escapes decoded, letter case ignored); the
+    // folder of a default page leads to it.
+    struct Page
+    {
+        QString path; // as the project shows it
+        qint64 links = 0;
+    };
+    std::vector<Page> pages;
+    platform::Dictionary placeOf;
+    std::unique_ptr<platform::RecordSet> rs = SQLSelect(QStringLiteral("SELECT url FROM ourWebsite ORDER BY urlid"));
     for (; rs && !rs->Eof(); rs->MoveNext()) {
-        QString key = rs->IdxField(2).StringValue();
-        if (mURLs::isFullURL(key) && platform::TextEquals(mURLs::GetDomainName(key), domain))
-            key = mURLs::GetURLPath(key, false);
-        if (!mURLs::isFullURL(key)) {
-            if (!defaultPageName.isEmpty() && platform::TextEquals(platform::Right(key, platform::Len(defaultPageName)), defaultPageName))
-                key = mURLs::RemoveFileNameFromURL(key);
-            const qint32 count = rs->IdxField(1).IntegerValue();
-            pages.Value(key, pages.Lookup(key, 0).toInt() + count);
+        const QString path = decoded(rs->IdxField(1).StringValue());
+        if (!placeOf.HasKey(path)) {
+            const int place = int(pages.size());
+            placeOf.Value(path, place);
+            pages.push_back({path, 0});
+            if (!defaultPageName.isEmpty() && platform::TextEquals(path.mid(path.lastIndexOf(u'/') + 1), defaultPageName)) {
+                const QString folder = path.left(path.size() - defaultPageName.size());
+                if (!placeOf.HasKey(folder))
+                    placeOf.Value(folder, place);
+            }
         }
         platform::Thread::YieldToNext();
     }
-    return pages;
+
+    // The place of the page a link on the page at `source` leads to, -1 for none of the site's.
+    const auto leadsTo = [&](QString link, const QString &source) {
+        // Another site's page, or a scheme such as "mailto:", is none of this site's; the own domain's full URL
+        // is its path from the site's root.
+        if (mURLs::isFullURL(link)) {
+            if (!platform::TextEquals(mURLs::GetDomainName(link), domain))
+                return -1;
+            link = mURLs::GetURLPath(link, false);
+            if (link.isEmpty())
+                link = QStringLiteral("/");
+        }
+        // An empty link (a fragment of its own page) leads to no other page.
+        if (link.isEmpty())
+            return -1;
+        const QString resolved = mURLs::ResolveRelativeURL(link, siteBase() + source);
+        if (!resolved.startsWith(siteBase()))
+            return -1;
+        const QString path = decoded(resolved.mid(siteBase().size()));
+        const int place = placeOf.Lookup(path, -1).toInt();
+        // A query gives the same file other values.
+        const qsizetype query = path.indexOf(u'?');
+        return place >= 0 || query < 0 ? place : placeOf.Lookup(path.left(query), -1).toInt();
+    };
+
+    // Each link resolved from the page that holds it: a relative link on a page in another folder leads to
+    // another page.
+    rs = SQLSelect(QStringLiteral("SELECT ourWebsite.url,anchors.link,COUNT(*) FROM anchors JOIN ourWebsite ON "
+                                  "anchors.urlid=ourWebsite.urlid GROUP BY anchors.urlid,anchors.link"));
+    // Where a link leads depends only on the folder of its page (but for a bare query, which is of the page
+    // itself): the pages of a folder share their navigation's resolutions.
+    QHash<QString, int> ledTo; // the page's folder (or the page), a newline, the link: a place in pages, or -1
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+        const QString source = rs->IdxField(1).StringValue();
+        const QString link = rs->IdxField(2).StringValue();
+        const QString scope = link.startsWith(u'?') ? source : source.left(source.lastIndexOf(u'/') + 1);
+        const QString key = scope + u'\n' + link;
+        auto known = ledTo.constFind(key);
+        if (known == ledTo.constEnd())
+            known = ledTo.insert(key, leadsTo(link, source));
+        if (*known >= 0)
+            pages[size_t(*known)].links += rs->IdxField(3).Int64Value();
+        platform::Thread::YieldToNext();
+    }
+
+    // Most linked first by the number of links; equal counts in the pages' order.
+    std::stable_sort(pages.begin(), pages.end(), [](const Page &a, const Page &b) { return a.links > b.links; });
+    platform::Dictionary linked;
+    for (const Page &page : pages) {
+        if (page.links == 0)
+            break;
+        linked.Value(page.path, page.links);
+    }
+    return linked;
 }

@@ -52,7 +52,7 @@ QString kInvalidPortSpecifiedMakeSureYouHaveThePrivilagesToBindIt(const QString 
 QString kError22CouldNotConnectToServerCheckServerAddressAndTryAgain(const QString &language)
 {
     return lookup("kError22CouldNotConnectToServerCheckServerAddressAndTryAgain",
-                  QStringLiteral("Error 22: Could not connect to server. Check server address and try again."),
+                  QStringLiteral("Could not connect to server. Check server address and try again."),
                   language);
 }
 

@@ -80,8 +80,12 @@ bool LocalProject::SendMessage(const QString &name, const QVariant &value)
         return false;
     }
     if (matches(name, kSelectedPagesUpdated)) {
-        recordDownloaded(value.toStringList());
-        ReloadSelectedPages();
+        // Only the pages the run wrote are read again: one it skipped or could not fetch keeps its file, and
+        // with it its index and its mark of a change made outside Orvanta, which a reading sets.
+        const QStringList written = value.toStringList();
+        recordDownloaded(written);
+        const QSet<QString> replaced(written.cbegin(), written.cend());
+        ReloadSelectedPages(&replaced);
         if (cDB)
             cDB->CommitDB();
         m_window.SetPageListEnabled(true);

@@ -144,7 +144,8 @@ public:
 
     // Reload and re-download.
     void ReDownloadSelectedPages();
-    void ReloadSelectedPages();
+    // Reads the selected pages again; with `only`, just those of them whose files are in it (native paths).
+    void ReloadSelectedPages(const QSet<QString> *only = nullptr);
 
     // Keywords and competitor pages.
     void CreateNewKeyword();

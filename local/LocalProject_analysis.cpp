@@ -161,11 +161,12 @@ void LocalProject::recordDownloaded(const QStringList &written)
     m_reDownloadPages.clear();
 }
 
-void LocalProject::ReloadSelectedPages()
+void LocalProject::ReloadSelectedPages(const QSet<QString> *only)
 {
     const QList<PageRow> rows = m_window.SelectedRows();
     for (const PageRow &row : rows)
-        reindexSelected(row);
+        if (!only || (!row.file.isNull() && only->contains(row.file.NativePath())))
+            reindexSelected(row);
     if (rows.size() == 1) {
         const int index = m_window.SelectedRow();
         m_window.SelectRow(-1);

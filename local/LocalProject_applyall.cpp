@@ -222,6 +222,12 @@ void LocalProject::CloseApplyAllProgressWindow()
         windowLoadingWindow->Close();
         windowLoadingWindow.reset();
     }
+    // The advice under the box judges the page in view as the run wrote it, as after Apply.
+    const qint64 shown = m_window.SelectedPageId();
+    if (!shouldClose && shown > 0 && shown == m_window.PanesPageId() && m_runWritten.contains(shown)) {
+        const int keyword = m_window.SelectedKeywordRow();
+        AnalyzePage(m_window.SelectedRowText(), keyword >= 0 ? m_window.KeywordRowText(keyword) : QString(), shown);
+    }
     if (complete && m_runTotal == 0) {
         platform::Dialogs::messageBox(QStringLiteral("There are no changes to apply."),
                                       QStringLiteral("None of your web pages has SEO changes that are not applied yet."),

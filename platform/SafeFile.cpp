@@ -83,25 +83,44 @@ QByteArray randomSuffix()
     return suffix;
 }
 
+// The mode of a safe writer's copy from the moment its writer holds the copy's lock until just before its rename;
+// made with no mode at all, it gets this one only once locked. No page or setting is kept so: a copy of our name in
+// this mode whose lock is free is a killed writer's, however young.
+constexpr mode_t kLockedCopyMode = S_IWUSR;
+
+bool isOwnFile(const struct stat &info)
+{
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
 // A copy of this user's that nobody has written to for the leftover age.
 bool isStaleCopy(const struct stat &info, time_t now)
 {
-    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_mtime <= now - kLeftoverCopyAgeSeconds;
+    return isOwnFile(info) && info.st_mtime <= now - kLeftoverCopyAgeSeconds;
 }
 
 bool removeIfLeftover(int folder, const char *name, time_t now)
 {
     struct stat info {};
-    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(folder, name, O_RDONLY | flags);
+    // A locked copy gives its owner writing only; the lock is tried on a descriptor for that (nothing is written).
+    if (fd < 0 && errno == EACCES && isSafeFileCopyName(QByteArray(name)))
+        fd = ::openat(folder, name, O_WRONLY | flags);
     if (fd < 0) {
         // A copy whose mode gives its owner no reading cannot be locked: its owner and age decide alone.
         return errno == EACCES && ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && isStaleCopy(info, now)
                && ::unlinkat(folder, name, 0) == 0;
     }
     bool removed = false;
-    // A writer holds its copy's lock until it closes it; a killed one's lock went with it.
-    if (::fstat(fd, &info) == 0 && isStaleCopy(info, now)
-        && (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)) {
+    // A writer holds its copy's lock until it closes it; a killed one's lock went with it. A safe copy its writer
+    // had locked goes at once; any other copy (one made by another program, on a file system without locks, or
+    // between its writer's last steps) only once it is old as well.
+    const bool locked = ::fstat(fd, &info) == 0 && isOwnFile(info) && (info.st_mode & 07777) == kLockedCopyMode
+                        && isSafeFileCopyName(QByteArray(name));
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const int lockError = free ? 0 : errno;
+    if ((locked && free) || (isStaleCopy(info, now) && (free || lockError != EWOULDBLOCK))) {
         struct stat named {};
         removed = ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == info.st_dev
                   && named.st_ino == info.st_ino && ::unlinkat(folder, name, 0) == 0;
@@ -359,26 +378,28 @@ bool SafeFile::open(OpenMode mode)
     const QByteArray stem = leaf.left(200);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray copy = "." + stem + kSafeFileCopyMark + randomSuffix();
-        const int fd = ::openat(folder, copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                0600);
+        // Made with no mode, so that no sweep can open it before its lock is taken.
+        const int fd = ::openat(folder, copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             return fail("write", errno);
         }
-        // Held until the copy is closed; where the file system has no flock, the copy's age alone guards it.
-        ::flock(fd, LOCK_EX | LOCK_NB);
         m_fd = fd;
         m_copyName = copy;
         break;
     }
     if (m_fd < 0)
         return fail("write", EEXIST);
-    if (::fchmod(m_fd, finalMode) != 0) {
+    // Held until the copy is closed; where the file system has no flock, the copy's age alone guards it, and its
+    // mode does not say it is locked.
+    const bool locked = ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    if (::fchmod(m_fd, locked ? kLockedCopyMode : S_IRUSR | S_IWUSR) != 0) {
         const int error = errno;
         discard();
         return fail("write", error);
     }
+    m_finalMode = finalMode;
     return QIODevice::open(WriteOnly | Unbuffered);
 }
 
@@ -461,6 +482,9 @@ bool SafeFile::commit()
     if (probe < 0)
         return failAndDiscard("write", errno);
     if (::close(probe) != 0 && errno != EINTR)
+        return failAndDiscard("write", errno);
+    // The file's own mode only now: until here the copy's says that its writer holds it.
+    if (::fchmod(m_fd, m_finalMode) != 0)
         return failAndDiscard("write", errno);
     runBeforeRename(m_path);
 

@@ -23,7 +23,9 @@ namespace platform {
 // would be replaced and change owner. A link at the name is not checked: it is replaced, its target untouched.
 //
 // The copy is locked (flock) from its making until it is renamed (or removed), so that a sweep for the copies
-// of killed writes (removeLeftoverCopies) passes over it, however long a sync takes. The first write in a folder sweeps that folder once per process.
+// of killed writes (removeLeftoverCopies) passes over it, however long a sync takes. While locked it has a mode of
+// its own (owner write only), and takes the file's mode just before its rename: a copy in that mode whose lock is
+// free is a killed writer's, swept at once. The first write in a folder sweeps that folder once per process.
 //
 // Qt 6.4's QSaveFile is not used: opened buffered, it writes a small file only in commit()'s flush and, when
 // that flush is short, still renames the cut copy into place and reports success.
@@ -102,6 +104,7 @@ private:
     QByteArray m_copyName; // leaf name of the copy, in the folder
     Permissions m_permissions = Permissions::KeepOrDefault;
     std::optional<mode_t> m_mode;
+    mode_t m_finalMode = 0; // the mode the file gets, set on the copy just before its rename
     bool m_failed = false;
     int m_errno = 0;
     QString m_errorText;
@@ -145,14 +148,16 @@ bool isPageCopyName(const QByteArray &name);
 
 // Removes the copies killed writes left in the open folder `folderFd` (and in the folders below it, links not
 // followed, when `subfolders`): names of the copy shape or of a crawl's page copies only, regular files of this
-// user, untouched for kLeftoverCopyAgeSeconds and locked by no writer. Answers how many went.
+// user locked by no writer, and untouched for kLeftoverCopyAgeSeconds unless a safe writer's copy still in its
+// locked mode. Answers how many went.
 int removeLeftoverCopies(int folderFd, bool subfolders = false);
 // The same for the folder at `folder`; 0 when it cannot be opened.
 int removeLeftoverCopies(const QString &folder, bool subfolders = false);
 
 // The one file `name` of the open folder `folderFd`, removed when it passes the sweep's rules for a killed write's
-// copy (a regular file of this user, not a link, untouched for kLeftoverCopyAgeSeconds, locked by no writer), for
-// a caller that knows other copy names; the name's shape is the caller's to judge. True when it went.
+// copy (a regular file of this user, not a link, locked by no writer, untouched for kLeftoverCopyAgeSeconds unless
+// a safe writer's copy in its locked mode), for a caller that knows other copy names; the name's shape is the
+// caller's to judge. True when it went.
 bool removeLeftoverCopy(int folderFd, const QByteArray &name);
 
 } // namespace platform

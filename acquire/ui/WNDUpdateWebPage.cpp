@@ -117,15 +117,16 @@ QStringList WNDUpdateWebPage::notReplaced() const
     for (int row = 0; row < crawl.rowCount(); ++row)
         rowOf.insert(crawl.row(row).url, row);
     QStringList lines;
+    // A page listed twice is one row: it is named once. Its line follows from its address alone, so the
+    // addresses named tell a repeat, each page looked at once.
+    QSet<QString> named;
     for (qsizetype i = 0; i < m_listedURLs.size(); ++i) {
-        if (written.contains(m_listedFiles.at(i).NativePath()))
+        const QString &url = m_listedURLs.at(i);
+        if (written.contains(m_listedFiles.at(i).NativePath()) || named.contains(url))
             continue;
-        const int row = rowOf.value(m_listedURLs.at(i), -1);
-        // A page listed twice is one row: it is named once.
-        const QString line = m_listedURLs.at(i) + QStringLiteral(": ")
-            + (row >= 0 ? causeOf(crawl.row(row)) : QStringLiteral("not fetched"));
-        if (!lines.contains(line))
-            lines << line;
+        named.insert(url);
+        const int row = rowOf.value(url, -1);
+        lines << url + QStringLiteral(": ") + (row >= 0 ? causeOf(crawl.row(row)) : QStringLiteral("not fetched"));
     }
     return lines;
 }

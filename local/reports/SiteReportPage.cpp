@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QString kLineEnd = QStringLiteral("\n");
@@ -78,17 +81,34 @@ void prominenceTable(Page &page, const QString &title, const QString &explanatio
     page.add(QStringLiteral("</tr>"), 1, 1);
 }
 
-void prominenceRow(Page &page, const platform::Dictionary &links, int position, const QString &typeClass)
+// A page and the number of links to it.
+struct Prominence
+{
+    QString page;
+    qint64 links = 0;
+};
+
+// The mapping's pages, most linked first by their numbers; pages of equal count keep the mapping's order.
+std::vector<Prominence> byLinkCount(const platform::Dictionary &links)
+{
+    std::vector<Prominence> pages;
+    pages.reserve(size_t(links.Count()));
+    for (int position = 0; position < links.Count(); ++position)
+        pages.push_back({links.KeyRef(position), links.ValueRef(position).toLongLong()});
+    std::stable_sort(pages.begin(), pages.end(), [](const Prominence &a, const Prominence &b) { return a.links > b.links; });
+    return pages;
+}
+
+void prominenceRow(Page &page, const Prominence &entry, const QString &typeClass)
 {
     page.add(QStringLiteral("<tr class='") + page.rowClass() + QLatin1Char(' ') + typeClass + QStringLiteral("'>"), 1, 0);
     page.add(QStringLiteral("<td>"));
     // The site's root page comes out of the mapping with its default file name cut off, as an empty path; a
     // row without a name tells the user nothing, so it shows that file name.
-    const QString &key = links.KeyRef(position);
-    page.add(escaped(key.isEmpty() ? QString::fromLatin1(kRootPageName) : key));
+    page.add(escaped(entry.page.isEmpty() ? QString::fromLatin1(kRootPageName) : entry.page));
     page.add(QStringLiteral("</td>"));
     page.add(QStringLiteral("<td>"));
-    page.add(QString::number(links.ValueRef(position).toLongLong()));
+    page.add(QString::number(entry.links));
     page.add(QStringLiteral("</td>"));
     page.add(QStringLiteral("</tr>"));
     page.flip();
@@ -122,12 +142,13 @@ QString BuildSiteReportPage(const cSuggestionCollection &suggestions, const plat
     // The type class is set only by the suggestion rows below, so the link rows carry an empty one.
     QString picture;
     QString typeClass;
-    const int count = pageLinks.Count();
+    const std::vector<Prominence> prominence = byLinkCount(pageLinks);
+    const int count = int(prominence.size());
     prominenceTable(page, QStringLiteral("Most Prominent Web Pages"),
                     QStringLiteral("The following pages are considered your most important pages based on the number of "
                                    "incoming links."));
     for (int position = 0; position <= std::min(9, count - 1); ++position)
-        prominenceRow(page, pageLinks, position, typeClass);
+        prominenceRow(page, prominence[size_t(position)], typeClass);
     page.add(QStringLiteral("</table>"));
     page.add(QStringLiteral("<br>"));
     if (count - 1 > 20) {
@@ -135,7 +156,7 @@ QString BuildSiteReportPage(const cSuggestionCollection &suggestions, const plat
                         QStringLiteral("The following pages are considered your least important pages based on the number "
                                        "of incoming links."));
         for (int position = count - 1; position >= count - 11; --position)
-            prominenceRow(page, pageLinks, position, typeClass);
+            prominenceRow(page, prominence[size_t(position)], typeClass);
         page.add(QStringLiteral("</table>"));
         page.add(QStringLiteral("<br>"));
     }

@@ -17,8 +17,9 @@ struct SiteReportOptions
 inline constexpr char kRootPageName[] = "index.html";
 
 // The Reports window's page: the cover, the most and least prominent pages by incoming links (page path to
-// link count, most linked first) and one table per section that has findings. Every text that comes from the
-// site or the user is escaped; the pictures are "reportimages/..." paths relative to the resource folder. The
-// root page's empty path shows as kRootPageName.
+// link count; the tables order them by that number, most linked first, equal counts in the mapping's order) and
+// one table per section that has findings. Every text that comes from the site or the user is escaped; the
+// pictures are "reportimages/..." paths relative to the resource folder. The root page's empty path shows as
+// kRootPageName.
 QString BuildSiteReportPage(const cSuggestionCollection &suggestions, const platform::Dictionary &pageLinks,
                             const SiteReportOptions &options);

@@ -151,31 +151,42 @@ TEST_F(SiteReportsTest, DistinctKeywordsKeepTheFirstFormInOrder)
     EXPECT_EQ(m_db->GetDistinctKeywords(), (QStringList{"SEO", "web", "Design", "", "extra"}));
 }
 
-TEST_F(SiteReportsTest, LinksPerPageMergeTheForms)
+// The links to each page of the site, whatever form they take (the own domain's full URL, from the root, relative
+// to the linking page's folder, the folder of a default page, other letter case), most linked first by their sum.
+// A link to what the site folder does not hold, to another site or by another scheme lists nothing.
+TEST_F(SiteReportsTest, LinksPerPageCountEachPageOfTheSite)
 {
     EXPECT_EQ(m_db->GetTotalInternalLinkCountForSite(), 0);
-    const qint64 from = page(QStringLiteral("from"));
-    const auto links = [&](const QString &target, int times) {
+    const qint64 from = addPage(QStringLiteral("from.html"));
+    const qint64 guide = addPage(QStringLiteral("docs/guide.html"));
+    for (const char *page : {"index.html", "blog/index.html", "about.html", "docs/about.html", "docs/unlinked.html"})
+        addPage(QLatin1String(page));
+    const auto links = [&](qint64 on, const QString &target, int times) {
         for (int i = 0; i < times; ++i)
-            m_db->InsertAnchorForURL(from, target, QString(), QString(), false, i);
+            m_db->InsertAnchorForURL(on, target, QString(), QString(), false, i);
     };
-    links(QStringLiteral("http://www.Example.com/blog/index.html"), 3);
-    links(QStringLiteral("http://other.com/x"), 4);
-    links(QStringLiteral("/blog/"), 2);
-    links(QStringLiteral("mailto:me@example.com"), 1);
-    links(QStringLiteral("http://example.com/"), 1);
-    links(QStringLiteral("about.html"), 1);
-    links(QStringLiteral("About.html"), 1);
+    links(from, QStringLiteral("http://www.Example.com/blog/index.html"), 3);
+    links(from, QStringLiteral("/blog/"), 2);
+    links(from, QStringLiteral("about.html"), 3);
+    links(from, QStringLiteral("About.html"), 3);
+    links(from, QStringLiteral("http://other.com/x"), 7);
+    links(from, QStringLiteral("mailto:me@example.com"), 1);
+    links(from, QStringLiteral("missing.html"), 9);
+    links(from, QStringLiteral(""), 4);
+    links(from, QStringLiteral("http://example.com/"), 1);
+    links(guide, QStringLiteral("about.html"), 2); // docs/about.html
+    links(guide, QStringLiteral("../index.html?from=docs"), 1);
+    links(guide, QStringLiteral("guide.html"), 1);
 
     const platform::Dictionary pages
         = m_db->ourWebsiteGetMostImportantPagesByIncomingLinks(QStringLiteral("example.com"), QStringLiteral("index.html"));
-    ASSERT_EQ(pages.Count(), 3);
-    EXPECT_EQ(pages.Key(0), QStringLiteral("/blog/"));
-    EXPECT_EQ(pages.ValueAt(0).toInt(), 5);
-    EXPECT_EQ(pages.Lookup(QStringLiteral("ABOUT.HTML"), 0).toInt(), 2);
-    EXPECT_EQ(pages.Lookup(QString(), 0).toInt(), 1);
+    QStringList listed;
+    for (int i = 0; i < pages.Count(); ++i)
+        listed << pages.Key(i) + u'=' + pages.ValueAt(i).toString();
+    EXPECT_EQ(listed, (QStringList{"about.html=6", "blog/index.html=5", "index.html=2", "docs/about.html=2",
+                                   "docs/guide.html=1"}));
 
-    m_db->SQLExecute(QStringLiteral("UPDATE ourWebsite SET internalLinks=7"));
+    m_db->SQLExecute(QStringLiteral("UPDATE ourWebsite SET internalLinks=1"));
     page(QStringLiteral("second"));
     m_db->SQLExecute(QStringLiteral("UPDATE ourWebsite SET internalLinks=4 WHERE internalLinks IS NULL"));
     EXPECT_EQ(m_db->GetTotalInternalLinkCountForSite(), 11);

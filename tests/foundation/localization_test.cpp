@@ -159,7 +159,7 @@ TEST_F(LocalizedTexts, SocketErrorCodesGiveTheirTextsAndOtherCodesTheirNumber)
         {105, u"Address in use."_qs},
         {100, u"Could not initialize drivers. Make sure Open Transport is installed and up to date."_qs},
         {107, u"Invalid port specified. Make sure you have the privileges to bind it."_qs},
-        {22, u"Error 22: Could not connect to server. Check server address and try again."_qs},
+        {22, u"Could not connect to server. Check server address and try again."_qs},
         {301, u"The url has been moved permanently to a new location."_qs},
         {302, u"The url has been moved temporarily to a new location."_qs},
         {404, u"The requested URL could not be found."_qs},

@@ -5,6 +5,7 @@
 #include <acquire/ui/WNDUpdateWebPage.h>
 #include <foundation/PreferenceKeys.h>
 #include <platform/Desktop.h>
+#include <tests/support/KilledWriter.h>
 #include <tests/support/Unprivileged.h>
 
 #include <QHostAddress>
@@ -59,6 +60,36 @@ QByteArray replaced(QByteArray bytes, const QByteArray &from, const QByteArray &
 class EndToEnd : public WindowFixture
 {
 protected:
+    // File > Download Selected Web Pages... opens the real "Update Webpage" sheet over the window.
+    static void openReDownloadSheets()
+    {
+        LocalWindowOpeners &open = LocalWindowOpeners::instance();
+        open.reDownload = [](const QString &siteURL, const QStringList &urls, const QList<platform::FolderItem> &files,
+                             messenger &caller) {
+            auto *sheet = new WNDUpdateWebPage(dynamic_cast<QWidget *>(&caller));
+            sheet->UpdateURLS(&caller, siteURL, urls, files);
+            return true;
+        };
+        open.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
+    }
+    // Waits until the "Update Webpage" sheet of the run under way, if one opened, has ended and gone.
+    static bool reDownloadEnded()
+    {
+        const QPointer<WNDUpdateWebPage> sheet = WNDUpdateWebPage::current();
+        const bool ended = testsupport::waitUntil([&] { return sheet.isNull() || !sheet->isVisible(); }, 60000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return ended;
+    }
+    // Selects the pages' rows as the user does: a click on the first, Ctrl and a click on each other.
+    void selectPages(const QStringList &pages)
+    {
+        ListWebPage &list = *window->LSTWebPages;
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            const int row = rowOf(pages.at(i));
+            const int y = list.HeaderHeight() + (row - list.ScrollPosition()) * list.RowHeight() + list.RowHeight() / 2;
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier, QPoint(60, y));
+        }
+    }
     // Clicks the page's row and waits until the loader has filled the panes for it.
     bool selectPage(const QString &path)
     {
@@ -424,14 +455,7 @@ TEST_F(EndToEnd, DownloadSelectedAsksBeforeReplacingAnAppliedEdit)
         return testsupport::HttpResponse::ok("<html><head><title>Served</title></head><body>" + r.target + "</body></html>");
     });
     Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlDispatchInterval), 0);
-    LocalWindowOpeners &open = LocalWindowOpeners::instance();
-    open.reDownload = [](const QString &siteURL, const QStringList &urls, const QList<platform::FolderItem> &files,
-                         messenger &caller) {
-        auto *sheet = new WNDUpdateWebPage(dynamic_cast<QWidget *>(&caller));
-        sheet->UpdateURLS(&caller, siteURL, urls, files);
-        return true;
-    };
-    open.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
+    openReDownloadSheets();
     ASSERT_TRUE(openProject());
     window->project().Database()->SetDomainName(server.url().mid(7));
     const QString index = sitePath(QStringLiteral("index.html"));
@@ -491,6 +515,77 @@ TEST_F(EndToEnd, DownloadSelectedAsksBeforeReplacingAnAppliedEdit)
     EXPECT_FALSE(downloadSelected(QStringLiteral("index.html"), Button::Cancel).has_value());
 }
 
+// A write killed between a page's copy and its rename leaves the copy beside the page; the next opening of the
+// project takes it away at once, in whichever folder of the site it is, and the page stays as it was.
+TEST_F(EndToEnd, OpeningTheProjectSweepsTheCopyAWriteKilledAMomentAgoLeft)
+{
+    const QString page = sitePath(QStringLiteral("articles/sourdough.html"));
+    const QByteArray before = readFile(page);
+    ASSERT_FALSE(before.isEmpty());
+    const QString copy = testsupport::killedWritersCopy(sitePath(QStringLiteral("articles")), QStringLiteral("sourdough.html"));
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_TRUE(QFileInfo(copy).fileName().startsWith(QStringLiteral(".sourdough.html.orvanta-"))) << copy.toStdString();
+
+    ASSERT_TRUE(openProject());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(readFile(page), before);
+}
+
+// A page the re-download did not replace, skipped by "Skip Changed Pages" or not served, keeps its file as Apply
+// wrote it: it is not marked as changed outside Orvanta, so the next opening asks nothing about it.
+TEST_F(EndToEnd, APageDownloadSelectedDidNotReplaceIsNotMarkedChangedOutside)
+{
+    using platform::Dialogs::Button;
+    testsupport::LocalHttpServer server([](const testsupport::HttpRequest &r) {
+        if (r.target == "/about.html")
+            return testsupport::HttpResponse::withStatus(404);
+        return testsupport::HttpResponse::ok("<html><head><title>Served</title></head><body>" + r.target + "</body></html>");
+    });
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlDispatchInterval), 0);
+    openReDownloadSheets();
+    ASSERT_TRUE(openProject());
+    window->project().Database()->SetDomainName(server.url().mid(7));
+    struct Case
+    {
+        const char *applied; // its title applied, then selected with contact.html
+        Button answer;       // to "Replace pages you changed in Orvanta?"
+    };
+    const Case cases[] = {{"index.html", Button::Alternate}, {"about.html", Button::Action}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.applied);
+        const QString page = QString::fromLatin1(c.applied);
+        ASSERT_TRUE(selectPage(page));
+        ASSERT_TRUE(clickStripButton(*window->GBSuggestions, QStringLiteral("Title")));
+        typeInto(*window->txtTitle, QStringLiteral("Applied in Orvanta"));
+        QTest::mouseClick(window->btnApply, Qt::LeftButton, {}, QPoint(10, 10));
+        const QByteArray applied = readFile(sitePath(page));
+        ASSERT_TRUE(applied.contains("Applied in Orvanta"));
+        DBAnalyze &db = *window->project().Database();
+        ASSERT_FALSE(db.ourWebsiteHasOutSideModifiedFiles());
+
+        platform::ScriptedDialogs dialogs;
+        dialogs.answer(c.answer);
+        selectPages({page, QStringLiteral("contact.html")});
+        ASSERT_EQ(window->SelectedRows().size(), 2);
+        window->_FileDownloadSelectedWebPages_Action();
+        ASSERT_NE(WNDUpdateWebPage::current(), nullptr);
+        EXPECT_TRUE(reDownloadEnded());
+        ASSERT_TRUE(window->LSTWebPages->isEnabled());
+        ASSERT_GE(dialogs.count(), 1);
+        EXPECT_EQ(dialogs.requests().first().message, QStringLiteral("Replace pages you changed in Orvanta?"));
+        EXPECT_EQ(readFile(sitePath(QStringLiteral("contact.html"))),
+                  QByteArray("<html><head><title>Served</title></head><body>/contact.html</body></html>"));
+        EXPECT_EQ(readFile(sitePath(page)), applied);
+        EXPECT_FALSE(db.ourWebsiteHasOutSideModifiedFiles());
+    }
+    // Opened again, the project asks nothing about pages changed outside Orvanta.
+    window->project().Database()->CommitDB();
+    window.reset();
+    window = std::make_unique<WNDAnalysisLocal>();
+    ASSERT_TRUE(openProject());
+    EXPECT_EQ(window->savedTagsDialog(), nullptr);
+}
+
 // Download Selected Web Pages ends with a box naming each page the server's copy did not replace and why (the
 // server's status, the lookup's or the connection's error) beside the count replaced; such a page keeps its bytes.
 // A run that replaced nothing says so in its headline.
@@ -508,14 +603,7 @@ TEST_F(EndToEnd, DownloadSelectedNamesEveryPageNotReplacedWithItsCause)
         closedPort = listener.serverPort();
     }
     Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kCrawlDispatchInterval), 0);
-    LocalWindowOpeners &open = LocalWindowOpeners::instance();
-    open.reDownload = [](const QString &siteURL, const QStringList &urls, const QList<platform::FolderItem> &files,
-                         messenger &caller) {
-        auto *sheet = new WNDUpdateWebPage(dynamic_cast<QWidget *>(&caller));
-        sheet->UpdateURLS(&caller, siteURL, urls, files);
-        return true;
-    };
-    open.closeReDownload = [] { WNDUpdateWebPage::closeCurrent(); };
+    openReDownloadSheets();
     ASSERT_TRUE(openProject());
 
     struct Case
@@ -532,7 +620,7 @@ TEST_F(EndToEnd, DownloadSelectedNamesEveryPageNotReplacedWithItsCause)
         live.chop(1);
     const QString down = QStringLiteral("127.0.0.1:%1").arg(closedPort);
     const QString lookup = QStringLiteral("Domain for address not found.");
-    const QString refused = QStringLiteral("Error 22: Could not connect to server.");
+    const QString refused = QStringLiteral("Could not connect to server. Check server address and try again.");
     const Case cases[] = {
         {"one page 404", live, QStringLiteral("Not all of the web pages were replaced."),
          QStringLiteral("1 of 2 web pages were replaced"),
@@ -548,25 +636,17 @@ TEST_F(EndToEnd, DownloadSelectedNamesEveryPageNotReplacedWithItsCause)
     };
     const QString index = sitePath(QStringLiteral("index.html"));
     const QString contact = sitePath(QStringLiteral("contact.html"));
-    ListWebPage &list = *window->LSTWebPages;
-    const auto rowPoint = [&](int row) {
-        return QPoint(60, list.HeaderHeight() + (row - list.ScrollPosition()) * list.RowHeight() + list.RowHeight() / 2);
-    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         window->project().Database()->SetDomainName(c.domain);
         const QByteArray indexBefore = readFile(index);
         const QByteArray contactBefore = readFile(contact);
         platform::ScriptedDialogs dialogs;
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(rowOf(QStringLiteral("index.html"))));
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(rowOf(QStringLiteral("contact.html"))));
+        selectPages({QStringLiteral("index.html"), QStringLiteral("contact.html")});
         ASSERT_EQ(window->SelectedRows().size(), 2);
         window->_FileDownloadSelectedWebPages_Action();
-        if (QPointer<WNDUpdateWebPage> sheet = WNDUpdateWebPage::current()) {
-            EXPECT_TRUE(testsupport::waitUntil([&] { return sheet.isNull() || !sheet->isVisible(); }, 60000));
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        EXPECT_TRUE(list.isEnabled());
+        EXPECT_TRUE(reDownloadEnded());
+        EXPECT_TRUE(window->LSTWebPages->isEnabled());
         ASSERT_EQ(dialogs.count(), 1);
         const platform::Dialogs::Request told = dialogs.last();
         EXPECT_EQ(told.message, c.headline);

@@ -582,6 +582,7 @@ TEST_F(PanesTest, ApplyAllWithEverythingWrittenSaysThereIsNothingToApply)
     EXPECT_EQ(readFile(site(index)), indexBefore);
 }
 
+// The panes and the advice under the box show the page in view as the run left it.
 TEST_F(PanesTest, ThePanesStayInViewWhileApplyAllTellsItsResult)
 {
     const QString about = QStringLiteral("about.html");
@@ -590,9 +591,12 @@ TEST_F(PanesTest, ThePanesStayInViewWhileApplyAllTellsItsResult)
         QString typed;
         QString told;
         QString shown;
+        QString advice; // the Title advice under the box, of the title as written
     } cases[] = {
-        {QString(), QStringLiteral("There are no changes to apply."), QStringLiteral("About")}, // no page edited yet
-        {QStringLiteral(" A"), QStringLiteral("All of your web pages have been updated."), QStringLiteral("About A")},
+        {QString(), QStringLiteral("There are no changes to apply."), QStringLiteral("About"),
+         QStringLiteral("Your title tag contains 5 characters")}, // no page edited yet
+        {QStringLiteral(" A"), QStringLiteral("All of your web pages have been updated."), QStringLiteral("About A"),
+         QStringLiteral("Your title tag contains 7 characters")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.told.toStdString());
@@ -600,12 +604,13 @@ TEST_F(PanesTest, ThePanesStayInViewWhileApplyAllTellsItsResult)
         if (!c.typed.isEmpty())
             typeTitle(c.typed);
         // What the window shows while the box is up.
-        QString message, title;
+        QString message, title, report;
         int selected = -1;
         bool blanking = true; // the loader about to clear the panes
         platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &request) {
             message = request.message;
             title = window->txtTitle->Text();
+            report = view->pages.value(view->pages.size() - 1);
             selected = window->LSTWebPages->ListIndex();
             blanking = window->TMRSelection.isCounting();
             return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
@@ -620,6 +625,7 @@ TEST_F(PanesTest, ThePanesStayInViewWhileApplyAllTellsItsResult)
         ASSERT_TRUE(ended);
         EXPECT_EQ(message, c.told);
         EXPECT_EQ(title, c.shown);
+        EXPECT_TRUE(report.contains(c.advice)) << report.toStdString();
         EXPECT_EQ(selected, row(about));
         EXPECT_FALSE(blanking);
     }

@@ -1,5 +1,6 @@
 #include <platform/SafeFile.h>
 
+#include <tests/support/KilledWriter.h>
 #include <tests/support/SmallDisk.h>
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,39 +107,14 @@ Owner ownerOf(const QString &path)
     return {s.st_uid, mode_t(s.st_mode & 07777)};
 }
 
-// Starts a writer of `folder/name` in a child, lets it write a part and kills it before its rename; answers the
-// copy it left, its change time set back past the leftover age.
-QString killedWritersCopy(const QString &folder, const QString &name)
+// The copy a writer of `folder/name` killed before its rename left, its change time set back past the leftover age
+// unless `aged` is false.
+QString killedWritersCopy(const QString &folder, const QString &name, bool aged = true)
 {
-    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(ready[0]);
-        platform::SafeFile file(QDir(folder).filePath(name));
-        if (!file.open() || file.write("half a page") != 11 || ::write(ready[1], "w", 1) != 1)
-            ::_exit(1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    const bool wrote = ::read(ready[0], &c, 1) == 1;
-    ::close(ready[0]);
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    if (!wrote)
-        return {};
-    QStringList after = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-    for (const QString &old : before)
-        after.removeAll(old);
-    if (after.size() != 1)
-        return {};
-    const QString copy = QDir(folder).filePath(after.first());
+    const QString copy = testsupport::killedWritersCopy(folder, name);
     const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - platform::kLeftoverCopyAgeSeconds - 60, 0}};
-    ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0);
+    if (aged && !copy.isEmpty())
+        ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0);
     return copy;
 }
 
@@ -446,6 +423,45 @@ TEST(SafeFile, ACopyAKilledWriterLeftIsSweptAndLikeNamesStay)
     ASSERT_EQ(live.write("live"), 4);
     EXPECT_TRUE(live.commit()) << live.errorText().toStdString();
     EXPECT_EQ(readAll(dir.filePath("live.html")), "live");
+}
+
+// The copy of a writer killed a moment ago goes at the next sweep, young as it is: its mode says its writer held its
+// lock, and that lock went with the writer. A live writer's young copy stays, one locked by another holder too, and
+// so does a young file of the copy's shape in any other mode (another program's: only its age would tell).
+TEST(SafeFile, AYoungCopyOfAKilledWriterIsSweptAtOnce)
+{
+    QTemporaryDir dir;
+    const QString killed = killedWritersCopy(dir.path(), "index.html", false);
+    ASSERT_FALSE(killed.isEmpty());
+    EXPECT_EQ(modeOf(killed), mode_t(S_IWUSR));
+    const QString held = dir.filePath(".held.html.orvanta-Hh4kL2");
+    writePlain(held, "held");
+    ::chmod(QFile::encodeName(held).constData(), S_IWUSR);
+    const int holder = ::open(QFile::encodeName(held).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    const QString other = dir.filePath(".other.html.orvanta-Oo5pQ3");
+    writePlain(other, "another program's");
+
+    // The first write in the folder sweeps it; a sweep while that writer is at work leaves its copy.
+    const QStringList present = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    platform::SafeFile live(dir.filePath("live.html"));
+    ASSERT_TRUE(live.open());
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    QStringList made = leftovers(dir.path(), present);
+    made.removeAll(QFileInfo(killed).fileName());
+    ASSERT_EQ(made.size(), 1);
+    const QString liveCopy = dir.filePath(made.first());
+    EXPECT_EQ(platform::removeLeftoverCopies(dir.path()), 0);
+    for (const QString &stays : {liveCopy, held, other})
+        EXPECT_TRUE(QFileInfo::exists(stays)) << stays.toStdString();
+    ::close(holder);
+    ASSERT_EQ(live.write("live"), 4);
+    EXPECT_TRUE(live.commit()) << live.errorText().toStdString();
+    EXPECT_EQ(readAll(dir.filePath("live.html")), "live");
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(modeOf(dir.filePath("live.html")), 0666u & ~mask) << "the file's own mode, not its copy's";
 }
 
 // A sync that stalls (a network disk) can outlast the leftover age: the copy's lock must hold until the rename,

@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,16 +85,23 @@ TEST(SiteReportPage, ProminenceTablesByLinkCount)
     EXPECT_TRUE(three.contains(QStringLiteral("\t<tr class='row2 '><td>/page0.html</td><td>1000</td></tr>")));
 }
 
-TEST(SiteReportPage, TheRootPageIsNamedByItsFileName)
+// The pages go by their number of links, not by the mapping's order nor as texts (90 is fewer than 143); equal
+// counts keep the mapping's order.
+TEST(SiteReportPage, TheRootPageIsNamedByItsFileNameAndThePagesGoByTheirCount)
 {
     platform::Dictionary d;
+    d.Value(QStringLiteral("faq.html"), 90);
     d.Value(QStringLiteral("sql-commands.html"), 119);
     d.Value(QString(), 197); // the root page, its "index.html" cut off by the mapping
+    d.Value(QStringLiteral("news.html"), 143);
+    d.Value(QStringLiteral("shop.html"), 119);
     const QString page = BuildSiteReportPage({}, d, {});
     EXPECT_TRUE(page.contains(QStringLiteral("<td>index.html</td><td>197</td>"))) << page.right(400).toStdString();
     EXPECT_FALSE(page.contains(QStringLiteral("<td></td>")));
-    EXPECT_LT(page.indexOf(QStringLiteral("sql-commands.html")), page.indexOf(QStringLiteral("index.html")))
-        << "the mapping's order stays";
+    QList<qsizetype> at;
+    for (const char *name : {"index.html", "news.html", "sql-commands.html", "shop.html", "faq.html"})
+        at << page.indexOf(QStringLiteral("<td>") + QLatin1String(name));
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end()) && at.first() > 0) << page.right(700).toStdString();
 }
 
 TEST(SiteReportPage, SectionsRowsAndShading)

@@ -2,6 +2,7 @@
 #include <local/reportsui/WNDReports.h>
 #include <tests/local/reportsui/ReportsProject.h>
 
+#include <analysis/mAnalyze.h>
 #include <db/DBAnalyze.h>
 #include <platform/ScriptedDialogs.h>
 #include <tests/support/TempHome.h>
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -103,6 +105,56 @@ TEST_F(WNDReportsTest, TheSiteReportNamesRobotsAndHtaccessItDidNotRead)
     for (const QString &path : {robots, htaccess})
         EXPECT_TRUE(html.contains(path + QStringLiteral(" was not read: it is not a regular file (a named pipe, a device or a socket)")))
             << path.toStdString();
+}
+
+// The site overview's prominent pages are the site's own, each with every link to it wherever it stands (a link
+// relative to its page's folder leads into that folder), most linked first by that number; links to files the
+// folder does not hold list nothing.
+TEST_F(WNDReportsTest, TheProminentPagesAreTheSitesOwnByTheirNumberOfLinks)
+{
+    struct Page
+    {
+        const char *path;
+        QByteArray links; // the body's anchors
+    };
+    const auto anchors = [](const char *href, int times) {
+        QByteArray html;
+        for (int i = 0; i < times; ++i)
+            html += QByteArray("<a href=\"") + href + "\">x</a>";
+        return html;
+    };
+    const Page pages[] = {
+        {"index.html", anchors("about.html", 2) + anchors("docs/", 1) + anchors("missing.html", 9)},
+        {"about.html", anchors("index.html", 1) + anchors("/about.html", 1)},
+        {"docs/index.html", anchors("about.html", 3) + anchors("../about.html", 1) + anchors("gone/page.html", 5)},
+        {"docs/about.html", anchors("/", 1) + anchors("http://www.example.com/docs/about.html", 1)},
+    };
+    for (const Page &page : pages) {
+        const QString path = site + u'/' + QLatin1String(page.path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const QByteArray html = "<html><head><title>Page</title></head><body>" + page.links + "</body></html>";
+        out.write(html);
+        out.close();
+        const platform::FolderItem file(path);
+        platform::Date stored;
+        const qint64 id = db->ourSiteAddURL(file, platform::Date::now(), true, stored);
+        ASSERT_GT(id, 0);
+        ASSERT_TRUE(mAnalyze::AddPageToDB(html, *db, id, file, QStringLiteral("example.com")));
+    }
+    WNDReports *window = WNDReports::Instance();
+    ASSERT_TRUE(window->ShowME(db));
+    QTest::mouseClick(window->PushButton1, Qt::LeftButton);
+    ASSERT_EQ(RecordingViewer::pages.size(), 1);
+    const QString &html = RecordingViewer::pages[0];
+    QStringList rows;
+    const QRegularExpression row(QStringLiteral("<td>([^<]*)</td><td>(\\d+)</td>"));
+    for (auto it = row.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        rows << m.captured(1) + u'=' + m.captured(2);
+    }
+    EXPECT_EQ(rows, (QStringList{"about.html=4", "docs/about.html=4", "index.html=2", "docs/index.html=1"}));
 }
 
 TEST_F(WNDReportsTest, AProjectWithoutItsFolderGetsTheMessageAndNoWindow)
