@@ -3,6 +3,8 @@
 #include "CommitPause.h"
 #include "ConditionShape.h"
 
+#include <platform/QueryMemory.h>
+
 #include <sqlite3.h>
 
 namespace spyfilters {
@@ -71,6 +73,11 @@ QString failureCause(int code, const QString &message)
         // The stand-in names the limit it stopped at ("The query was stopped after 10000 ms, ...").
         if (told.startsWith(QLatin1String("The query was stopped")))
             return QStringLiteral("It asked for too much work and was stopped. ") + told;
+        // The project's other queries held the file's shared memory bound: no fault of the condition.
+        if (told.startsWith(QLatin1String(platform::QueryMemory::kHeldByOthers)))
+            return QStringLiteral("It was stopped because the project's other queries held the memory it needed, and "
+                                  "runs again next time. ")
+                   + told;
         // A signal from outside (a logout, a shutdown, another program) ended its process: no fault of the condition.
         if (told.startsWith(kEndedFromOutside))
             return QStringLiteral("It was stopped from outside Orvanta before it finished, and runs again next time. ")
