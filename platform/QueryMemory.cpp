@@ -108,7 +108,7 @@ std::int64_t QueryMemory::SaturatingAdd(std::int64_t a, std::int64_t b)
 QString QueryMemory::HeldByOthersMessage(std::int64_t others, std::int64_t bound)
 {
     const auto mib = [](std::int64_t bytes) { return bytes / (1 << 20) + (bytes % (1 << 20) > 0 ? 1 : 0); };
-    return QStringLiteral("%1 (%2 MiB of the %3 MiB limit) when this one needed more; it runs again once they end")
+    return QStringLiteral("%1 (%2 MiB of the %3 MiB limit) when this query needed more")
         .arg(QLatin1String(kHeldByOthers))
         .arg(mib(others))
         .arg(mib(bound));

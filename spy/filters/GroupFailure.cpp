@@ -75,8 +75,8 @@ QString failureCause(int code, const QString &message)
             return QStringLiteral("It asked for too much work and was stopped. ") + told;
         // The project's other queries held the file's shared memory bound: no fault of the condition.
         if (told.startsWith(QLatin1String(platform::QueryMemory::kHeldByOthers)))
-            return QStringLiteral("It was stopped because the project's other queries held the memory it needed, and "
-                                  "runs again next time. ")
+            return QStringLiteral("It was stopped because the project's other queries held the memory it needed, not "
+                                  "for its own doing, and runs again next time. ")
                    + told;
         // A signal from outside (a logout, a shutdown, another program) ended its process: no fault of the condition.
         if (told.startsWith(kEndedFromOutside))

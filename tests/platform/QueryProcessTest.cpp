@@ -5,6 +5,7 @@
 #include <platform/SQLiteDatabase.h>
 
 #include <tests/support/ProcessMemory.h>
+#include <tests/support/QueryProcesses.h>
 #include <tests/support/SQLiteProbe.h>
 
 #include <gtest/gtest.h>
@@ -30,7 +31,6 @@
 
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 using platform::QueryProcess;
@@ -541,36 +541,6 @@ TEST_F(QueryProcessTest, AWideRowIsToldByTheBoundThatRefusedIt)
                                            "address-space limit for SQL read from a file"));
 }
 
-// A slot whose process writes what it likes into it, as the test does here for a slot it holds.
-class LyingSlot
-{
-public:
-    explicit LyingSlot(const QString &file)
-    {
-        QString error;
-        m_slot = platform::QueryMemory::Take(file, error);
-        if (m_slot)
-            m_mapped = ::mmap(nullptr, sizeof(platform::QueryMemory::Segment), PROT_READ | PROT_WRITE, MAP_SHARED,
-                              m_slot.descriptor(), 0);
-    }
-    ~LyingSlot()
-    {
-        if (m_mapped != MAP_FAILED)
-            ::munmap(m_mapped, sizeof(platform::QueryMemory::Segment));
-    }
-    LyingSlot(const LyingSlot &) = delete;
-    LyingSlot &operator=(const LyingSlot &) = delete;
-    bool mapped() const { return m_mapped != MAP_FAILED; }
-    void write(std::int64_t charge)
-    {
-        static_cast<platform::QueryMemory::Segment *>(m_mapped)->charged[m_slot.index()].store(charge);
-    }
-
-private:
-    platform::QueryMemory::Slot m_slot;
-    void *m_mapped = MAP_FAILED;
-};
-
 // The processes on one file share one bound: with one frozen while it holds a good part of it, another's hungry
 // condition gets only the rest and is stopped in words that say the others held it, the two together within about
 // the bound; the frozen one, let go, is stopped in the words of its own limit. No slot is trusted: beside one whose
@@ -582,7 +552,7 @@ TEST_F(QueryProcessTest, TheProcessesOnOneFileShareOneMemoryBound)
     for (const std::int64_t lie : {std::int64_t(0), std::int64_t(1) << 40, std::numeric_limits<std::int64_t>::max(),
                                    -(std::int64_t(1) << 40)}) {
         SCOPED_TRACE(lie);
-        LyingSlot liar(m_path);
+        testsupport::LyingSlot liar(m_path);
         ASSERT_TRUE(liar.mapped());
         QueryProcess first(m_path, bound);
         QueryProcess second(m_path, bound);
