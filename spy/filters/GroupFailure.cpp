@@ -47,6 +47,12 @@ bool isLimitFailure(int code, const QString &message)
     return (code & 0xff) == SQLITE_INTERRUPT && message.trimmed().startsWith(QLatin1String("The query was stopped"));
 }
 
+bool isHeldByOthers(int code, const QString &message)
+{
+    return (code & 0xff) == SQLITE_INTERRUPT
+           && message.trimmed().startsWith(QLatin1String(platform::QueryMemory::kHeldByOthers));
+}
+
 QString failureCause(int code, const QString &message)
 {
     const QString told = sentence(message);
@@ -74,7 +80,7 @@ QString failureCause(int code, const QString &message)
         if (told.startsWith(QLatin1String("The query was stopped")))
             return QStringLiteral("It asked for too much work and was stopped. ") + told;
         // The project's other queries held the file's shared memory bound: no fault of the condition.
-        if (told.startsWith(QLatin1String(platform::QueryMemory::kHeldByOthers)))
+        if (isHeldByOthers(code, told))
             return QStringLiteral("It was stopped because the project's other queries held the memory it needed, not "
                                   "for its own doing, and runs again next time. ")
                    + told;

@@ -15,6 +15,10 @@ bool isConditionFailure(int code);
 // bound while the project's other queries held it, or of a process held stopped from outside, is none of these.
 bool isLimitFailure(int code, const QString &message);
 
+// Whether the statement was stopped at the file's shared memory bound while the project's other queries held it
+// (platform::QueryMemory::HeldByOthersMessage): it runs again once they end.
+bool isHeldByOthers(int code, const QString &message);
+
 // The cause in a sentence, from SQLite's result code and message.
 QString failureCause(int code, const QString &message);
 

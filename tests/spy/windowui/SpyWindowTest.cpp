@@ -1280,6 +1280,64 @@ TEST_F(SpyWindowTest, AGroupStoppedWhileOthersHeldTheMemoryIsNotRememberedAndRun
     EXPECT_TRUE(m_asked.empty()) << m_asked.front().explanation.toStdString();
 }
 
+// The issue's own case in one window: an honest group counted while the window's read of a hungry one holds most of
+// the bound (frozen there) is held back, shows "?" and is not remembered; once the read ends (by its own limit) the
+// group is counted again without a word from the user.
+TEST_F(SpyWindowTest, ACountHeldBackByTheWindowsReadIsCountedAgainWhenTheReadEnds)
+{
+    Preferences::setStringValue(QString::fromLatin1(PreferenceKeys::kDefaultColumns), QStringLiteral("url,incomingLinks"));
+    addUrlTo(db(), QString(16000000, QLatin1Char('y')));
+    QStringList copies;
+    for (int k = 0; k < 127; ++k)
+        copies << QStringLiteral("upper(title) || '%1'").arg(k);
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Copies"), QStringLiteral("length(max(%1)) > 0").arg(copies.join(QLatin1Char(','))),
+                                 QStringLiteral("url")));
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Parse"), QStringLiteral("length(max(%1)) > 0").arg(copies.mid(0, 24).join(QLatin1Char(','))),
+                                 QStringLiteral("url")));
+    db().CommitDB();
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 60000);
+    const QString file = db().DataBaseFile().NativePath();
+    open();
+    const int parse = groupRow(QStringLiteral("Parse"));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !m_window->LSTGroups->CountsPending(); }, 60000));
+    ASSERT_EQ(m_window->LSTGroups->GetCountForGroup(parse), QStringLiteral("301"));
+    ASSERT_TRUE(testsupport::deliverQueued());
+    m_asked.clear(); // the count of Copies, past the bound alone
+    // Remembered with the time limit it ran under: under another, Copies is read again.
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 59000);
+    const QList<pid_t> idle = testsupport::queryProcesses();
+    pressGroup(groupRow(QStringLiteral("Copies")));
+    // Frozen from a thread of its own while the window's loop runs.
+    std::atomic<pid_t> reading = -1;
+    std::atomic<bool> frozen = false;
+    std::thread freezer([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (platform::QueryMemory::Charged(file) < (qint64(700) << 20) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (const pid_t pid : testsupport::queryProcesses())
+            if (!idle.contains(pid) && ::kill(pid, SIGSTOP) == 0)
+                reading = pid;
+        frozen = true;
+    });
+    const bool froze = testsupport::waitUntil([&] { return frozen.load(); }, 70000);
+    freezer.join();
+    ASSERT_TRUE(froze);
+    ASSERT_GT(reading, 0);
+    ASSERT_GE(platform::QueryMemory::Charged(file), qint64(700) << 20);
+    m_window->LSTGroups->GroupCountNeedsUpdate(m_window->LSTGroups->GetGroupID(parse));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !m_window->LSTGroups->CountsPending(); }, 60000));
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(parse), QStringLiteral("?"));
+    EXPECT_TRUE(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(parse).get()).isEmpty());
+    ::kill(reading, SIGCONT);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->LSTGroups->GetCountForGroup(parse) == QLatin1String("301"); }, 60000))
+        << m_window->LSTGroups->GetCountForGroup(parse).toStdString();
+    ASSERT_TRUE(testsupport::deliverQueued());
+    ASSERT_EQ(m_asked.size(), 2u) << "the held-back count and the read";
+    EXPECT_TRUE(m_asked.front().explanation.contains(QStringLiteral("the project's other queries held the memory it needed")))
+        << m_asked.front().explanation.toStdString();
+    EXPECT_TRUE(m_asked.back().explanation.contains(QStringLiteral("needed more than 1024 MiB"))) << m_asked.back().explanation.toStdString();
+}
+
 // No slot of the file's shared bound is trusted: beside one whose process claims more than the bound, the largest
 // charge or a negative one, the window counts and reads a group that needs a good part of the bound.
 TEST_F(SpyWindowTest, ALyingSlotOfTheSharedBoundStopsNoHonestGroup)
