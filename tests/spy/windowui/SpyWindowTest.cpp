@@ -1063,6 +1063,25 @@ void addUrlTo(DBAnalyze &db, const QString &title)
                               {title}));
 }
 
+// The long title copied count times at once, as arguments of one call.
+QString titleCopies(int count)
+{
+    QStringList copies;
+    for (int k = 0; k < count; ++k)
+        copies << QStringLiteral("upper(title) || '%1'").arg(k);
+    return copies.join(QLatin1Char(','));
+}
+
+// The long title's row and "Parse", an honest group that holds 24 copies of it at once (some 370 MiB of the 1 GiB
+// bound) and counts 301; the Library lists no title, whose read is no stored SQL's.
+void addHeavyHonestGroup(DBAnalyze &db)
+{
+    Preferences::setStringValue(QString::fromLatin1(PreferenceKeys::kDefaultColumns), QStringLiteral("url,incomingLinks"));
+    addUrlTo(db, QString(16000000, QLatin1Char('y')));
+    ASSERT_TRUE(db.GroupInsert(QStringLiteral("Parse"), QStringLiteral("length(max(%1)) > 0").arg(titleCopies(24)), QStringLiteral("url")));
+    db.CommitDB();
+}
+
 // A condition whose one row runs a long straight line of calls that SQLite looks at no interrupt between.
 QString straightRun(int terms)
 {
@@ -1226,14 +1245,7 @@ TEST_F(SpyWindowTest, TheCountAndTheReadOfAWindowShareOneMemoryBound)
 // hungry one, let go, fails by its own limit, and at the next open the group is counted and read whole.
 TEST_F(SpyWindowTest, AGroupStoppedWhileOthersHeldTheMemoryIsNotRememberedAndRunsAgain)
 {
-    Preferences::setStringValue(QString::fromLatin1(PreferenceKeys::kDefaultColumns), QStringLiteral("url,incomingLinks"));
-    addUrlTo(db(), QString(16000000, QLatin1Char('y')));
-    QStringList copies;
-    for (int k = 0; k < 24; ++k)
-        copies << QStringLiteral("upper(title) || '%1'").arg(k);
-    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Parse"), QStringLiteral("length(max(%1)) > 0").arg(copies.join(QLatin1Char(','))),
-                                 QStringLiteral("url")));
-    db().CommitDB();
+    addHeavyHonestGroup(db());
     Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 60000);
     const QString file = db().DataBaseFile().NativePath();
     open();
@@ -1285,14 +1297,8 @@ TEST_F(SpyWindowTest, AGroupStoppedWhileOthersHeldTheMemoryIsNotRememberedAndRun
 // group is counted again without a word from the user.
 TEST_F(SpyWindowTest, ACountHeldBackByTheWindowsReadIsCountedAgainWhenTheReadEnds)
 {
-    Preferences::setStringValue(QString::fromLatin1(PreferenceKeys::kDefaultColumns), QStringLiteral("url,incomingLinks"));
-    addUrlTo(db(), QString(16000000, QLatin1Char('y')));
-    QStringList copies;
-    for (int k = 0; k < 127; ++k)
-        copies << QStringLiteral("upper(title) || '%1'").arg(k);
-    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Copies"), QStringLiteral("length(max(%1)) > 0").arg(copies.join(QLatin1Char(','))),
-                                 QStringLiteral("url")));
-    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Parse"), QStringLiteral("length(max(%1)) > 0").arg(copies.mid(0, 24).join(QLatin1Char(','))),
+    addHeavyHonestGroup(db());
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Copies"), QStringLiteral("length(max(%1)) > 0").arg(titleCopies(127)),
                                  QStringLiteral("url")));
     db().CommitDB();
     Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 60000);
@@ -1342,14 +1348,7 @@ TEST_F(SpyWindowTest, ACountHeldBackByTheWindowsReadIsCountedAgainWhenTheReadEnd
 // charge or a negative one, the window counts and reads a group that needs a good part of the bound.
 TEST_F(SpyWindowTest, ALyingSlotOfTheSharedBoundStopsNoHonestGroup)
 {
-    Preferences::setStringValue(QString::fromLatin1(PreferenceKeys::kDefaultColumns), QStringLiteral("url,incomingLinks"));
-    addUrlTo(db(), QString(16000000, QLatin1Char('y')));
-    QStringList copies;
-    for (int k = 0; k < 24; ++k)
-        copies << QStringLiteral("upper(title) || '%1'").arg(k);
-    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Parse"), QStringLiteral("length(max(%1)) > 0").arg(copies.join(QLatin1Char(','))),
-                                 QStringLiteral("url")));
-    db().CommitDB();
+    addHeavyHonestGroup(db());
     for (const std::int64_t lie : {std::int64_t(1) << 40, std::numeric_limits<std::int64_t>::max(), -(std::int64_t(1) << 40)}) {
         SCOPED_TRACE(lie);
         testsupport::LyingSlot liar(db().DataBaseFile().NativePath());
