@@ -71,7 +71,9 @@ bool take(std::int64_t bytes)
         }
         if (reserved > s_charge.bound || others > s_charge.bound - reserved) {
             reserve(before);
-            if (used <= s_charge.bound && othersIdle <= s_charge.bound - used)
+            // The others' doing when this reservation fits the bound alone and would have fitted beside them each
+            // counted as an idle process.
+            if (reserved <= s_charge.bound && othersIdle <= s_charge.bound - reserved)
                 s_charge.heldByOthers = others;
             else
                 s_charge.heldByOthers.reset();
