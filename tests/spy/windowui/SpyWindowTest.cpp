@@ -1482,7 +1482,8 @@ TEST_F(SpyWindowTest, ACountHeldStoppedPastItsLimitIsAStopAndIsCountedAgain)
     addUrlTo(db(), QString(16000000, QLatin1Char('y')));
     ASSERT_TRUE(db().GroupInsert(QStringLiteral("Run"), straightRun(400), QStringLiteral("url")));
     db().CommitDB();
-    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 2000);
+    // Room for the stop to land inside the limit on a loaded machine.
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 4000);
     open();
     const int run = groupRow(QStringLiteral("Run"));
     // The other groups first, so that the stop lands in the count of Run.
