@@ -245,8 +245,14 @@ int main(int argc, char **argv)
         ::close(kBudget);
     else if (!querychild::installSharedBudget(kBudget, settings.budgetSlot, settings.memory, kIdleCharge))
         return 4;
-    if (!querychild::installTempFileCap("orvanta-query-temp", kTempFileCap, true))
+    if (!querychild::installTempFileCap("orvanta-query-temp", kTempFileCap, true)) {
+        // SQLite's start refused while the file's other queries held the bound: said as a refused open is.
+        if (const std::optional<std::int64_t> others = querychild::heldByOthers())
+            qp::writeFrame(kSocket, qp::Frame::Hello,
+                           qp::encode(qp::Outcome{false, SQLITE_INTERRUPT,
+                                                  platform::QueryMemory::HeldByOthersMessage(*others, settings.memory)}));
         return 5;
+    }
     limitMemory(settings);
 
     pthread_attr_t attributes;

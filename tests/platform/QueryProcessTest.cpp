@@ -580,6 +580,14 @@ TEST_F(QueryProcessTest, TheProcessesOnOneFileShareOneMemoryBound)
         ASSERT_TRUE(answered.ok) << answered.message.toStdString();
         EXPECT_EQ(answered.rows->IdxField(1).IntegerValue(), 16000000 - 1);
     }
+    // A slot that says the whole bound is taken at its word, as a hungry process's would be: a new process is
+    // refused from its start in the words of the others' hold, not as the condition's own failure.
+    testsupport::LyingSlot full(m_path);
+    ASSERT_TRUE(full.mapped());
+    full.write(bound);
+    const QueryProcess::Result held = QueryProcess(m_path, bound).Select(QStringLiteral("SELECT count(*) FROM urls"), {}, 0);
+    EXPECT_EQ(held.code, SQLITE_INTERRUPT);
+    EXPECT_TRUE(held.message.startsWith(QLatin1String(platform::QueryMemory::kHeldByOthers))) << held.message.toStdString();
 }
 
 // A process killed from outside while it holds most of the bound gives it back as it is reaped: the next query on
