@@ -1292,7 +1292,7 @@ TEST_F(SpyWindowTest, AGroupStoppedWhileOthersHeldTheMemoryIsNotRememberedAndRun
     EXPECT_TRUE(m_asked.empty()) << m_asked.front().explanation.toStdString();
 }
 
-// The issue's own case in one window: an honest group counted while the window's read of a hungry one holds most of
+// In one window: an honest group counted while the window's read of a hungry one holds most of
 // the bound (frozen there) is held back, shows "?" and is not remembered; once the read ends (by its own limit) the
 // group is counted again without a word from the user.
 TEST_F(SpyWindowTest, ACountHeldBackByTheWindowsReadIsCountedAgainWhenTheReadEnds)
