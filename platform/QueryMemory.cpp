@@ -2,10 +2,12 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -15,7 +17,8 @@
 
 namespace platform {
 
-// One file's segment. A slot is free when no live process of ours charges it; a freed slot is zero.
+// One file's segment. A slot is free when no live process of ours charges it; a freed slot is zero, and so is every
+// free slot after each take and give (a process may have written into one that is not its own).
 class QueryMemory::Budget
 {
 public:
@@ -32,29 +35,40 @@ public:
     int take()
     {
         const std::lock_guard lock(m_mutex);
-        for (int i = 0; i < kSlots; ++i)
+        int taken = -1;
+        for (int i = 0; i < kSlots && taken < 0; ++i)
             if (!m_taken[i]) {
                 m_taken[i] = true;
+                taken = i;
                 m_segment->charged[i].store(0);
-                return i;
             }
-        return -1;
+        clearFree();
+        return taken;
     }
     void give(int index)
     {
         const std::lock_guard lock(m_mutex);
         m_segment->charged[index].store(0);
         m_taken[index] = false;
+        clearFree();
     }
     qint64 charged() const
     {
-        qint64 sum = 0;
+        std::int64_t sum = 0;
         for (const std::atomic<std::int64_t> &slot : m_segment->charged)
-            sum += slot.load();
+            sum = SaturatingAdd(sum, std::max<std::int64_t>(slot.load(), 0));
         return sum;
     }
 
 private:
+    // Under m_mutex.
+    void clearFree()
+    {
+        for (int i = 0; i < kSlots; ++i)
+            if (!m_taken[i])
+                m_segment->charged[i].store(0);
+    }
+
     const int m_descriptor;
     Segment *const m_segment;
     std::mutex m_mutex;
@@ -75,6 +89,30 @@ QString budgetKey(const QString &file)
 }
 
 } // namespace
+
+std::int64_t QueryMemory::ReadCharge(std::int64_t value, std::int64_t bound)
+{
+    if (value < 0 || bound <= 0 || value - bound > kOvershoot)
+        return 0;
+    return std::min(value, bound);
+}
+
+std::int64_t QueryMemory::SaturatingAdd(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? (b < 0 ? std::numeric_limits<std::int64_t>::min()
+                                                       : std::numeric_limits<std::int64_t>::max())
+                                              : sum;
+}
+
+QString QueryMemory::HeldByOthersMessage(std::int64_t others, std::int64_t bound)
+{
+    const auto mib = [](std::int64_t bytes) { return bytes / (1 << 20) + (bytes % (1 << 20) > 0 ? 1 : 0); };
+    return QStringLiteral("%1 (%2 MiB of the %3 MiB limit) when this query needed more")
+        .arg(QLatin1String(kHeldByOthers))
+        .arg(mib(others))
+        .arg(mib(bound));
+}
 
 QueryMemory::Slot::Slot(Slot &&other) noexcept
     : m_budget(std::move(other.m_budget)), m_index(std::exchange(other.m_index, -1))

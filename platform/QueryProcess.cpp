@@ -6,6 +6,7 @@
 #include "SQLiteConnection_p.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -60,6 +61,20 @@ bool conditionsOwnSignal(int signal)
     default:
         return false;
     }
+}
+
+// Whether the process is held stopped (SIGSTOP, a debugger's stop), from the state in its /proc stat: it does no
+// work then, and a limit charged by work is not its to pass.
+bool heldStopped(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.read(4096);
+    // "pid (name) S …": the name may hold anything, so the state follows the last parenthesis.
+    const qsizetype close = text.lastIndexOf(')');
+    const char state = close >= 0 && close + 2 < text.size() ? text.at(close + 2) : '\0';
+    return state == 'T' || state == 't';
 }
 
 } // namespace
@@ -349,8 +364,18 @@ QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList
         const int rc = ::poll(&wait, 1, timeLimitMs > 0 ? remainingMs(deadline) : -1);
         if (rc < 0 && errno == EINTR)
             continue;
-        if (rc == 0)
+        if (rc == 0) {
+            pid_t pid = -1;
+            {
+                const std::lock_guard lock(m_mutex);
+                pid = m_pid;
+            }
+            // Held stopped from outside when its time ran out: a stop, not the condition's limit.
+            if (pid > 0 && heldStopped(pid))
+                return ends(SQLITE_INTERRUPT, QStringLiteral("The process for SQL read from a file was ended from outside "
+                                                             "(held stopped past its time limit, as by SIGSTOP)"));
             return ends(SQLITE_INTERRUPT, timeLimitMessage(timeLimitMs));
+        }
         const ssize_t got = rc > 0 ? ::recv(m_socket, buffer.data(), buffer.size(), 0) : -1;
         if (got < 0 && errno == EINTR)
             continue;

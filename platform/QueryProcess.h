@@ -28,7 +28,8 @@ class QueryProcess final
 public:
     // The bound on the process's memory: room for the longest values a project holds (16 MiB) many times over,
     // a sort or grouping over them and the page cache. The processes on one file share it (QueryMemory): what
-    // SQLite holds in all of them together stays within the largest bound among them.
+    // SQLite holds in all of them together stays within the bound (the application gives them all this one; a
+    // process reads a charge past its own bound as none, since no process of its bound can hold it).
     static constexpr qint64 kDefaultMemoryLimit = qint64(1) << 30;
 
     struct Result
@@ -53,7 +54,10 @@ public:
     // maxRows (-1: none) is what the caller takes: more rows are a damaged answer, and the process is ended.
     // A process ended by a signal of the query's own making (a crash) fails as the condition's (SQLITE_ERROR,
     // "The condition could not be run: …"); by any other signal from outside, as a stop (SQLITE_INTERRUPT, "The
-    // process for SQL read from a file was ended from outside (signal N: name)").
+    // process for SQL read from a file was ended from outside (signal N: name)"); one held stopped from outside
+    // (SIGSTOP) when its time runs out did none of the work its limit charges, and is ended as such a stop ("… ended
+    // from outside (held stopped past its time limit, …)"). A query refused at the file's shared memory bound while
+    // the other processes held it is told as QueryMemory::HeldByOthersMessage (SQLITE_INTERRUPT).
     Result Select(const QString &sql, const QVariantList &binds, qint64 timeLimitMs,
                   const std::atomic<bool> *cancelled = nullptr, qsizetype maxRows = -1);
     // Ends the query running now at once: the process is killed, and gone (its locks with it) when this returns.

@@ -8,6 +8,7 @@
 #include "sharedbudget.h"
 #include "tempfilecap.h"
 
+#include <platform/QueryMemory.h>
 #include <platform/QueryProtocol_p.h>
 #include <platform/SQLiteDatabase.h>
 
@@ -44,6 +45,11 @@ constexpr sqlite3_int64 kTempFileCap = sqlite3_int64(128) << 20;
 constexpr size_t kQueryStack = 64u << 20;
 // Past what the process held at start and its memory bound: the query thread's stack and malloc's arenas.
 constexpr rlim_t kSlack = 256u << 20;
+// The page cache the connection keeps, in KiB, as the project's own connection reads.
+constexpr int kPageCacheKiB = 65536;
+// What a process on the file holds between its queries: its page cache, the pages' headers, the schema and the
+// reservations it keeps unused. A refusal at the shared bound is the others' doing only past what they held so.
+constexpr std::int64_t kIdleCharge = (std::int64_t(kPageCacheKiB) << 10) * 5 / 4 + (std::int64_t(8) << 20);
 
 struct Settings
 {
@@ -127,6 +133,7 @@ qp::Outcome runQuery(platform::SQLiteDatabase &db, const qp::Query &query, qint6
     int columns = 0;
     sent = true;
     querychild::tempFileCapReached(); // a mark left by an earlier statement is not this one's
+    querychild::heldByOthers();
     const bool ok = db.SQLSelectEach(
         query.sql, query.binds,
         [&](const QStringList &names) {
@@ -148,8 +155,12 @@ qp::Outcome runQuery(platform::SQLiteDatabase &db, const qp::Query &query, qint6
     Q_UNUSED(columns);
     if (ok)
         return {true, 0, {}};
-    if (db.ErrorCode() == SQLITE_NOMEM)
+    if (db.ErrorCode() == SQLITE_NOMEM) {
+        // Refused while the file's other queries held the bound: not this condition's doing.
+        if (const std::optional<std::int64_t> others = querychild::heldByOthers())
+            return {false, SQLITE_INTERRUPT, platform::QueryMemory::HeldByOthersMessage(*others, memory)};
         return {false, SQLITE_INTERRUPT, memoryMessage(memory)};
+    }
     if (querychild::tempFileCapReached())
         return {false, SQLITE_INTERRUPT, QStringLiteral("The query was stopped when its temporary storage needed more "
                                                         "than %1 MiB, the limit for SQL read from a file")
@@ -163,8 +174,11 @@ void *serve(void *data)
     platform::SQLiteDatabase db;
     db.SetDatabaseFile(settings.file);
     qp::Outcome hello{db.ConnectForReading(), db.ErrorCode(), db.ErrorMessage()};
+    if (!hello.ok && (hello.code & 0xff) == SQLITE_NOMEM)
+        if (const std::optional<std::int64_t> others = querychild::heldByOthers())
+            hello = {false, SQLITE_INTERRUPT, platform::QueryMemory::HeldByOthersMessage(*others, settings.memory)};
     if (hello.ok) {
-        db.SQLExecute(QStringLiteral("PRAGMA cache_size=-65536")); // as the project's own connection reads
+        db.SQLExecute(QStringLiteral("PRAGMA cache_size=-%1").arg(kPageCacheKiB));
         // Sorts and ephemeral indexes in memory, under the heap bound: spilled to files they were outside every
         // bound. (With temporary storage in memory the sorter never writes a file, however much it holds.)
         db.SQLExecute(QStringLiteral("PRAGMA temp_store=MEMORY"));
@@ -229,10 +243,16 @@ int main(int argc, char **argv)
     // The allocator before SQLite's first use, which the VFS's registration is.
     if (settings.budgetSlot < 0)
         ::close(kBudget);
-    else if (!querychild::installSharedBudget(kBudget, settings.budgetSlot, settings.memory))
+    else if (!querychild::installSharedBudget(kBudget, settings.budgetSlot, settings.memory, kIdleCharge))
         return 4;
-    if (!querychild::installTempFileCap("orvanta-query-temp", kTempFileCap, true))
+    if (!querychild::installTempFileCap("orvanta-query-temp", kTempFileCap, true)) {
+        // SQLite's start refused while the file's other queries held the bound: said as a refused open is.
+        if (const std::optional<std::int64_t> others = querychild::heldByOthers())
+            qp::writeFrame(kSocket, qp::Frame::Hello,
+                           qp::encode(qp::Outcome{false, SQLITE_INTERRUPT,
+                                                  platform::QueryMemory::HeldByOthersMessage(*others, settings.memory)}));
         return 5;
+    }
     limitMemory(settings);
 
     pthread_attr_t attributes;

@@ -3,6 +3,8 @@
 #include "CommitPause.h"
 #include "ConditionShape.h"
 
+#include <platform/QueryMemory.h>
+
 #include <sqlite3.h>
 
 namespace spyfilters {
@@ -45,6 +47,12 @@ bool isLimitFailure(int code, const QString &message)
     return (code & 0xff) == SQLITE_INTERRUPT && message.trimmed().startsWith(QLatin1String("The query was stopped"));
 }
 
+bool isHeldByOthers(int code, const QString &message)
+{
+    return (code & 0xff) == SQLITE_INTERRUPT
+           && message.trimmed().startsWith(QLatin1String(platform::QueryMemory::kHeldByOthers));
+}
+
 QString failureCause(int code, const QString &message)
 {
     const QString told = sentence(message);
@@ -71,6 +79,11 @@ QString failureCause(int code, const QString &message)
         // The stand-in names the limit it stopped at ("The query was stopped after 10000 ms, ...").
         if (told.startsWith(QLatin1String("The query was stopped")))
             return QStringLiteral("It asked for too much work and was stopped. ") + told;
+        // The project's other queries held the file's shared memory bound: no fault of the condition.
+        if (isHeldByOthers(code, told))
+            return QStringLiteral("It was stopped because the project's other queries held the memory it needed, not "
+                                  "for its own doing, and runs again next time. ")
+                   + told;
         // A signal from outside (a logout, a shutdown, another program) ended its process: no fault of the condition.
         if (told.startsWith(kEndedFromOutside))
             return QStringLiteral("It was stopped from outside Orvanta before it finished, and runs again next time. ")

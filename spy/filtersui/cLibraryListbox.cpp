@@ -259,6 +259,10 @@ void cLibraryListbox::counted(qint64 key, const GroupCountRun::Outcome &outcome)
         return;
     const FilterDetailsPtr group = GetGroup(row);
     const QString condition = group ? group->SQL : QString();
+    if (!outcome.ok && spyfilters::isHeldByOthers(outcome.code, outcome.message))
+        m_heldBack.insert(key);
+    else
+        m_heldBack.remove(key);
     if (outcome.ok) {
         m_groupCounts.insert(key, outcome.count);
         forgetFailure(key);
@@ -347,6 +351,12 @@ void cLibraryListbox::GroupRan(const FilterDetails *group)
         InvalidateCell(row, 0);
         Refresh();
     }
+}
+
+void cLibraryListbox::CountHeldBackAgain()
+{
+    for (const qint64 id : std::exchange(m_heldBack, {}))
+        countRow(rowOfGroup(id));
 }
 
 const cLibraryListbox::Failure *cLibraryListbox::failureOf(const FilterDetails *group) const

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ Q_DECLARE_METATYPE(FilterDetailsPtr)
 // remembered with its condition and columns in the project's options, and is not run again until either
 // changes; one stopped at its limit is remembered with that limit, and runs again under another limit or at
 // a recount (GroupCountNeedsUpdate). A commit of the project meanwhile stops the running count and counts again.
+// A count stopped because the project's other queries held the memory is not the group's failure: told, never
+// remembered, and counted again at the next open or once the window's reads end (CountHeldBackAgain).
 class cLibraryListbox : public MegaListbox
 {
     Q_OBJECT
@@ -84,6 +87,8 @@ public:
     QString GroupFailed(const FilterDetails *group, int code, const QString &message);
     // A statement of the group ran elsewhere: a failure remembered for it no longer holds, and its count is asked again.
     void GroupRan(const FilterDetails *group);
+    // The window's other queries of the project have ended: the counts they held back for memory are asked again.
+    void CountHeldBackAgain();
 
     DBAnalyze *database() const { return m_db; }
 
@@ -139,6 +144,7 @@ private:
     QHash<qint64, Failure> m_failures;
     bool m_failuresChanged = false; // the options hold other failures than m_failures
     QStringList m_untoldGroups, m_untoldReasons; // failed counts waiting to be told
+    QSet<qint64> m_heldBack; // groups whose last count was stopped while the project's other queries held the memory
     bool m_telling = false;
     std::unique_ptr<GroupCountRun> m_counter;
     // Kept while the list is open: the project's commits stop the running count and count it again.

@@ -193,6 +193,8 @@ private:
     // One of the selection's reads failed: the groups list remembers it, the user is told.
     void readFailed(const FilterDetailsPtr &group, const GroupReadRun::Outcome &outcome);
     void dropReads();
+    // One of the selection's reads ended: once none runs, the counts held back for the memory the reads held run again.
+    void readEnded();
     // A group's statement failed (cause in words): one box, once the loop is back, for whatever one command ran.
     void tellGroupFailure(const FilterDetails *group, const QString &cause);
     void tellUntoldGroupFailure();

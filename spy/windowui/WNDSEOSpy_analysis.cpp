@@ -63,6 +63,7 @@ void WNDSEOSpy::AnalyzeLinks(const QString &heading)
     m_reader->read(
         AnalysisRead, statement, [counts](platform::RecordSet &rs) { *counts = cLSTAnalyze::ReadCounts(rs); },
         [this, group, column, counts](const GroupReadRun::Outcome &outcome) {
+            readEnded();
             if (outcome.ok)
                 LSTAnalyze->ShowCounts(column, *counts);
             else

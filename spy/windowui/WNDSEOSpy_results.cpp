@@ -172,6 +172,7 @@ void WNDSEOSpy::mGroupSelected(const FilterDetailsPtr &group, const AnalysisPick
     m_reader->read(
         ResultsRead, m_lastStatement, [rows](platform::RecordSet &rs) { *rows = SpyResults::read(rs); },
         [this, group, rows](const GroupReadRun::Outcome &outcome) {
+            readEnded();
             if (outcome.ok) {
                 listResults(group, *rows);
                 return;
@@ -235,6 +236,18 @@ void WNDSEOSpy::readFailed(const FilterDetailsPtr &group, const GroupReadRun::Ou
         dropReads();
         showGroupNotRun();
     }
+}
+
+void WNDSEOSpy::readEnded()
+{
+    // Looked at once the loop is back, when the read that ended no longer counts as pending.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isReading())
+                LSTGroups->CountHeldBackAgain();
+        },
+        Qt::QueuedConnection);
 }
 
 void WNDSEOSpy::dropReads()

@@ -5,6 +5,7 @@
 #include <platform/SQLiteDatabase.h>
 
 #include <tests/support/ProcessMemory.h>
+#include <tests/support/QueryProcesses.h>
 #include <tests/support/SQLiteProbe.h>
 
 #include <gtest/gtest.h>
@@ -20,10 +21,12 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <thread>
 
 #include <signal.h>
@@ -86,6 +89,15 @@ QString hungryQuery()
     for (int k = 1; k <= 127; ++k)
         made << QStringLiteral("printf('%.*c', %1, 'a')").arg(16777216 - k);
     return QStringLiteral("SELECT count(*) FROM urls WHERE length(max(%1)) > 0").arg(made.join(QLatin1Char(',')));
+}
+
+// A value of 16 MB copied 24 times: about 370 MiB at once, within a bound of 512 MiB when nothing else holds it.
+QString copiesQuery()
+{
+    QStringList copies;
+    for (int k = 1; k <= 24; ++k)
+        copies << QStringLiteral("printf('%.*c', %1, 'a')").arg(16000000 - k);
+    return QStringLiteral("SELECT length(max(%1)) FROM urls").arg(copies.join(QLatin1Char(',')));
 }
 
 // Waits until the processes on file have charged more than bytes, or the query ends first (false).
@@ -530,30 +542,52 @@ TEST_F(QueryProcessTest, AWideRowIsToldByTheBoundThatRefusedIt)
 }
 
 // The processes on one file share one bound: with one frozen while it holds a good part of it, another's hungry
-// condition gets only the rest and is stopped in words, the two together within about the bound; the frozen one,
-// let go, is stopped in words too.
+// condition gets only the rest and is stopped in words that say the others held it, the two together within about
+// the bound; the frozen one, let go, is stopped in the words of its own limit. No slot is trusted: beside one whose
+// process claims more than the bound, the largest charge or a negative one, the same holds, and an honest query that
+// fits in what is free answers.
 TEST_F(QueryProcessTest, TheProcessesOnOneFileShareOneMemoryBound)
 {
     constexpr qint64 bound = qint64(512) << 20;
-    QueryProcess first(m_path, bound);
-    QueryProcess second(m_path, bound);
-    std::future<QueryProcess::Result> frozen = std::async(std::launch::async, [&] { return first.Select(hungryQuery(), {}, 0); });
-    ASSERT_TRUE(chargedPast(m_path, 256 << 20, frozen));
-    ASSERT_EQ(::kill(first.ProcessId(), SIGSTOP), 0);
-    const QueryProcess::Result refused = second.Select(hungryQuery(), {}, 0);
-    EXPECT_EQ(refused.code, SQLITE_INTERRUPT);
-    EXPECT_TRUE(refused.message.startsWith(QLatin1String("The query was stopped when it needed more than 512 MiB of memory")))
-        << refused.message.toStdString();
-    EXPECT_LE(platform::QueryMemory::Charged(m_path), bound);
+    for (const std::int64_t lie : {std::int64_t(0), std::int64_t(1) << 40, std::numeric_limits<std::int64_t>::max(),
+                                   -(std::int64_t(1) << 40)}) {
+        SCOPED_TRACE(lie);
+        testsupport::LyingSlot liar(m_path);
+        ASSERT_TRUE(liar.mapped());
+        QueryProcess first(m_path, bound);
+        QueryProcess second(m_path, bound);
+        std::future<QueryProcess::Result> frozen = std::async(std::launch::async, [&] { return first.Select(hungryQuery(), {}, 0); });
+        ASSERT_TRUE(chargedPast(m_path, 256 << 20, frozen));
+        ASSERT_EQ(::kill(first.ProcessId(), SIGSTOP), 0);
+        liar.write(lie);
+        const QueryProcess::Result refused = second.Select(hungryQuery(), {}, 0);
+        EXPECT_EQ(refused.code, SQLITE_INTERRUPT);
+        EXPECT_TRUE(refused.message.startsWith(QLatin1String(platform::QueryMemory::kHeldByOthers)))
+            << refused.message.toStdString();
+        liar.write(0);
+        EXPECT_LE(platform::QueryMemory::Charged(m_path), bound);
 #if !defined(__SANITIZE_ADDRESS__)
-    // Each process holds some 10 MiB of its own (Qt, SQLite's code) outside the charges.
-    const qint64 together = testsupport::statusKb("VmHWM:", first.ProcessId()) + testsupport::statusKb("VmHWM:", second.ProcessId());
-    EXPECT_LT(together, (bound >> 10) + 96 * 1024) << together << " kB";
+        // Each process holds some 10 MiB of its own (Qt, SQLite's code) outside the charges.
+        const qint64 together = testsupport::statusKb("VmHWM:", first.ProcessId()) + testsupport::statusKb("VmHWM:", second.ProcessId());
+        EXPECT_LT(together, (bound >> 10) + 96 * 1024) << together << " kB";
 #endif
-    ASSERT_EQ(::kill(first.ProcessId(), SIGCONT), 0);
-    const QueryProcess::Result let = frozen.get();
-    EXPECT_EQ(let.code, SQLITE_INTERRUPT);
-    EXPECT_TRUE(let.message.startsWith(QLatin1String("The query was stopped when it needed more than 512 MiB"))) << let.message.toStdString();
+        liar.write(lie);
+        ASSERT_EQ(::kill(first.ProcessId(), SIGCONT), 0);
+        const QueryProcess::Result let = frozen.get();
+        EXPECT_EQ(let.code, SQLITE_INTERRUPT);
+        EXPECT_TRUE(let.message.startsWith(QLatin1String("The query was stopped when it needed more than 512 MiB"))) << let.message.toStdString();
+        const QueryProcess::Result answered = second.Select(copiesQuery(), {}, 0);
+        ASSERT_TRUE(answered.ok) << answered.message.toStdString();
+        EXPECT_EQ(answered.rows->IdxField(1).IntegerValue(), 16000000 - 1);
+    }
+    // A slot that says the whole bound is taken at its word, as a hungry process's would be: a new process is
+    // refused from its start in the words of the others' hold, not as the condition's own failure.
+    testsupport::LyingSlot full(m_path);
+    ASSERT_TRUE(full.mapped());
+    full.write(bound);
+    const QueryProcess::Result held = QueryProcess(m_path, bound).Select(QStringLiteral("SELECT count(*) FROM urls"), {}, 0);
+    EXPECT_EQ(held.code, SQLITE_INTERRUPT);
+    EXPECT_TRUE(held.message.startsWith(QLatin1String(platform::QueryMemory::kHeldByOthers))) << held.message.toStdString();
 }
 
 // A process killed from outside while it holds most of the bound gives it back as it is reaped: the next query on
@@ -569,12 +603,8 @@ TEST_F(QueryProcessTest, AKilledProcesssChargesAreGivenBack)
     EXPECT_FALSE(running.get().ok);
     EXPECT_EQ(platform::QueryMemory::Charged(m_path), 0);
 
-    QStringList copies;
-    for (int k = 1; k <= 24; ++k)
-        copies << QStringLiteral("printf('%.*c', %1, 'a')").arg(16000000 - k);
     QueryProcess next(m_path, bound);
-    const QueryProcess::Result answered
-        = next.Select(QStringLiteral("SELECT length(max(%1)) FROM urls").arg(copies.join(QLatin1Char(','))), {}, 0);
+    const QueryProcess::Result answered = next.Select(copiesQuery(), {}, 0);
     ASSERT_TRUE(answered.ok) << answered.message.toStdString();
     EXPECT_EQ(answered.rows->IdxField(1).IntegerValue(), 16000000 - 1);
 }

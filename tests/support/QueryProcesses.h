@@ -5,7 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QString>
 
+#include <platform/QueryMemory.h>
+
+#include <cstdint>
+
+#include <sys/mman.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -27,5 +33,36 @@ inline QList<pid_t> queryProcesses()
     }
     return found;
 }
+
+// A slot of a file's shared memory bound whose process writes what it likes into it, as a lying query process
+// would: held by the test as a live process's is, written through its own mapping of the segment.
+class LyingSlot
+{
+public:
+    explicit LyingSlot(const QString &file)
+    {
+        QString error;
+        m_slot = platform::QueryMemory::Take(file, error);
+        if (m_slot)
+            m_mapped = ::mmap(nullptr, sizeof(platform::QueryMemory::Segment), PROT_READ | PROT_WRITE, MAP_SHARED,
+                              m_slot.descriptor(), 0);
+    }
+    ~LyingSlot()
+    {
+        if (m_mapped != MAP_FAILED)
+            ::munmap(m_mapped, sizeof(platform::QueryMemory::Segment));
+    }
+    LyingSlot(const LyingSlot &) = delete;
+    LyingSlot &operator=(const LyingSlot &) = delete;
+    bool mapped() const { return m_mapped != MAP_FAILED; }
+    void write(std::int64_t charge)
+    {
+        static_cast<platform::QueryMemory::Segment *>(m_mapped)->charged[m_slot.index()].store(charge);
+    }
+
+private:
+    platform::QueryMemory::Slot m_slot;
+    void *m_mapped = MAP_FAILED;
+};
 
 } // namespace testsupport

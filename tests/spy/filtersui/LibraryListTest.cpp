@@ -11,6 +11,7 @@
 #include <tests/support/QueryProcesses.h>
 #include <tests/support/SQLiteProbe.h>
 
+#include <platform/QueryMemory.h>
 #include <platform/ui/TextField.h>
 #include <platform/ui/Window.h>
 
@@ -623,6 +624,11 @@ TEST_F(LibraryListTest, OnlyTheConditionsOwnFailureIsRemembered)
         {SQLITE_INTERRUPT, QStringLiteral("The process for SQL read from a file was ended from outside (signal 15: Terminated)"), false},
         {SQLITE_INTERRUPT, QStringLiteral("The process for SQL read from a file was ended from outside (signal 1: Hangup)"), false},
         {SQLITE_INTERRUPT, QStringLiteral("The process for SQL read from a file was ended from outside (signal 9: Killed)"), false},
+        {SQLITE_INTERRUPT, QStringLiteral("The process for SQL read from a file was ended from outside (held stopped past its "
+                                          "time limit, as by SIGSTOP)"), false},
+        {SQLITE_INTERRUPT, QStringLiteral("The query was stopped when it needed more than 1024 MiB of memory, the memory limit "
+                                          "for SQL read from a file"), true},
+        {SQLITE_INTERRUPT, platform::QueryMemory::HeldByOthersMessage(qint64(900) << 20, qint64(1) << 30), false},
         {givenUpCode, givenUp, false},
     };
     const int strong = 2;

@@ -10,6 +10,7 @@
 #include <foundation/StringFunctions.h>
 #include <platform/Desktop.h>
 #include <platform/QueryMemory.h>
+#include <platform/QueryProcess.h>
 #include <platform/ui/MenuItem.h>
 #include <platform/ui/Toolbar.h>
 #include <ui/TBCocoaSearchField.h>
@@ -24,6 +25,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <future>
+#include <limits>
 #include <thread>
 
 #include <signal.h>
@@ -1059,6 +1063,25 @@ void addUrlTo(DBAnalyze &db, const QString &title)
                               {title}));
 }
 
+// The long title copied count times at once, as arguments of one call.
+QString titleCopies(int count)
+{
+    QStringList copies;
+    for (int k = 0; k < count; ++k)
+        copies << QStringLiteral("upper(title) || '%1'").arg(k);
+    return copies.join(QLatin1Char(','));
+}
+
+// The long title's row and "Parse", an honest group that holds 24 copies of it at once (some 370 MiB of the 1 GiB
+// bound) and counts 301; the Library lists no title, whose read is no stored SQL's.
+void addHeavyHonestGroup(DBAnalyze &db)
+{
+    Preferences::setStringValue(QString::fromLatin1(PreferenceKeys::kDefaultColumns), QStringLiteral("url,incomingLinks"));
+    addUrlTo(db, QString(16000000, QLatin1Char('y')));
+    ASSERT_TRUE(db.GroupInsert(QStringLiteral("Parse"), QStringLiteral("length(max(%1)) > 0").arg(titleCopies(24)), QStringLiteral("url")));
+    db.CommitDB();
+}
+
 // A condition whose one row runs a long straight line of calls that SQLite looks at no interrupt between.
 QString straightRun(int terms)
 {
@@ -1128,7 +1151,7 @@ TEST_F(SpyWindowTest, AHungryConditionsMemoryIsItsProcesssNeverTheWindows)
     ASSERT_TRUE(testsupport::waitUntil([this] { return !m_window->LSTGroups->CountsPending() && !m_window->isReading(); }, 120000));
     EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Copies"))), QStringLiteral("?"));
     // The window's processes share one bound: a parse counted while a hungry read took the rest may have been
-    // stopped in words as well. Counted again alone, it answers.
+    // stopped in the words of the others' hold. Counted again alone, it answers.
     const int parseRow = groupRow(QStringLiteral("Parse"));
     if (m_window->LSTGroups->GetCountForGroup(parseRow) != QLatin1String("301"))
         m_window->LSTGroups->GroupCountNeedsUpdate(m_window->LSTGroups->GetGroupID(parseRow));
@@ -1144,12 +1167,16 @@ TEST_F(SpyWindowTest, AHungryConditionsMemoryIsItsProcesssNeverTheWindows)
     ASSERT_TRUE(testsupport::deliverQueued());
     ASSERT_FALSE(m_asked.empty());
     for (const platform::Dialogs::Request &told : m_asked)
-        EXPECT_TRUE(told.explanation.contains(QStringLiteral("needed more than"))) << told.explanation.toStdString();
+        EXPECT_TRUE(told.explanation.contains(QStringLiteral("needed more than"))
+                    || told.explanation.contains(QLatin1String(platform::QueryMemory::kHeldByOthers)))
+            << told.explanation.toStdString();
+    EXPECT_TRUE(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(parseRow).get()).isEmpty());
 }
 
 // The count and the read of one window share the bound: with the count of one hungry condition frozen while it
-// holds a good part of it, the read of another gets only the rest and is stopped in words, the window's query
-// processes together within about the bound; let go, the count is stopped in words too.
+// holds a good part of it, the read of another gets only the rest and is stopped in words that say the others held
+// it (not remembered), the window's query processes together within about the bound; let go, the count is stopped
+// in the words of its own limit, and remembered.
 TEST_F(SpyWindowTest, TheCountAndTheReadOfAWindowShareOneMemoryBound)
 {
     Preferences::setStringValue(QString::fromLatin1(PreferenceKeys::kDefaultColumns), QStringLiteral("url,incomingLinks"));
@@ -1194,18 +1221,150 @@ TEST_F(SpyWindowTest, TheCountAndTheReadOfAWindowShareOneMemoryBound)
     EXPECT_EQ(m_window->LSTResults->emptyText(), QStringLiteral("This group could not be run."));
     ASSERT_TRUE(testsupport::deliverQueued());
     ASSERT_EQ(m_asked.size(), 1u);
-    EXPECT_TRUE(m_asked.front().explanation.contains(QStringLiteral("needed more than 1024 MiB"))) << m_asked.front().explanation.toStdString();
+    EXPECT_TRUE(m_asked.front().explanation.contains(QStringLiteral("the project's other queries held the memory it needed")))
+        << m_asked.front().explanation.toStdString();
+    EXPECT_TRUE(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(groupRow(QStringLiteral("Copies too"))).get()).isEmpty());
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(together, (1024 + 128) * 1024) << together << " kB";
 #endif
     for (const pid_t pid : counting)
         ::kill(pid, SIGCONT);
     ASSERT_TRUE(testsupport::waitUntil([this] { return !m_window->LSTGroups->CountsPending(); }, 120000));
+    const FilterDetailsPtr frozenGroup = m_window->LSTGroups->GetGroup(groupRow(QStringLiteral("Copies")));
     EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Copies"))), QStringLiteral("?"));
+    EXPECT_TRUE(m_window->LSTGroups->KnownFailure(frozenGroup.get()).contains(QStringLiteral("needed more than 1024 MiB")))
+        << m_window->LSTGroups->KnownFailure(frozenGroup.get()).toStdString();
     ASSERT_TRUE(testsupport::deliverQueued());
     ASSERT_GE(m_asked.size(), 2u);
+    for (std::size_t i = 1; i < m_asked.size(); ++i)
+        EXPECT_TRUE(m_asked[i].explanation.contains(QStringLiteral("needed more than"))) << m_asked[i].explanation.toStdString();
+}
+
+// An honest group beside a hungry query of the same file (another window's, frozen while it holds most of the
+// bound) is stopped, counted and read, in words that say the others held the memory, and is not remembered; the
+// hungry one, let go, fails by its own limit, and at the next open the group is counted and read whole.
+TEST_F(SpyWindowTest, AGroupStoppedWhileOthersHeldTheMemoryIsNotRememberedAndRunsAgain)
+{
+    addHeavyHonestGroup(db());
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 60000);
+    const QString file = db().DataBaseFile().NativePath();
+    open();
+    const int parse = groupRow(QStringLiteral("Parse"));
+    ASSERT_TRUE(counted());
+    ASSERT_EQ(m_window->LSTGroups->GetCountForGroup(parse), QStringLiteral("301")) << "alone, it answers";
+    QStringList made;
+    for (int k = 1; k <= 127; ++k)
+        made << QStringLiteral("printf('%.*c', %1, 'a')").arg(16777216 - k);
+    platform::QueryProcess hungry(file);
+    std::future<platform::QueryProcess::Result> held = std::async(std::launch::async, [&] {
+        return hungry.Select(QStringLiteral("SELECT count(*) FROM urls WHERE length(max(%1)) > 0").arg(made.join(QLatin1Char(','))), {}, 0);
+    });
+    while (platform::QueryMemory::Charged(file) < (qint64(700) << 20))
+        ASSERT_NE(held.wait_for(std::chrono::milliseconds(1)), std::future_status::ready) << "stopped before it held the bound";
+    ASSERT_EQ(::kill(hungry.ProcessId(), SIGSTOP), 0);
+
+    m_window->LSTGroups->GroupCountNeedsUpdate(m_window->LSTGroups->GetGroupID(parse));
+    ASSERT_TRUE(counted());
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(parse), QStringLiteral("?"));
+    clickGroup(parse);
+    EXPECT_EQ(m_window->LSTResults->ListCount(), 0);
+    ASSERT_TRUE(testsupport::deliverQueued());
+    ASSERT_EQ(m_asked.size(), 2u) << "the count and the read";
     for (const platform::Dialogs::Request &told : m_asked)
-        EXPECT_TRUE(told.explanation.contains(QStringLiteral("needed more than"))) << told.explanation.toStdString();
+        EXPECT_TRUE(told.explanation.contains(QStringLiteral("the project's other queries held the memory it needed"))
+                    && told.explanation.contains(QStringLiteral("runs again")))
+            << told.message.toStdString() << ": " << told.explanation.toStdString();
+    EXPECT_TRUE(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(parse).get()).isEmpty());
+
+    ASSERT_EQ(::kill(hungry.ProcessId(), SIGCONT), 0);
+    const platform::QueryProcess::Result own = held.get();
+    EXPECT_TRUE(own.message.startsWith(QLatin1String("The query was stopped when it needed more than 1024 MiB"))) << own.message.toStdString();
+    m_window->close();
+    m_window.reset();
+    m_asked.clear();
+    open();
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(parse), QStringLiteral("\u2026")) << "asked again at the open";
+    ASSERT_TRUE(counted());
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(parse), QStringLiteral("301"));
+    clickGroup(parse);
+    EXPECT_EQ(m_window->LSTResults->ListCount(), 301);
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_TRUE(m_asked.empty()) << m_asked.front().explanation.toStdString();
+}
+
+// In one window: an honest group counted while the window's read of a hungry one holds most of
+// the bound (frozen there) is held back, shows "?" and is not remembered; once the read ends (by its own limit) the
+// group is counted again without a word from the user.
+TEST_F(SpyWindowTest, ACountHeldBackByTheWindowsReadIsCountedAgainWhenTheReadEnds)
+{
+    addHeavyHonestGroup(db());
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Copies"), QStringLiteral("length(max(%1)) > 0").arg(titleCopies(127)),
+                                 QStringLiteral("url")));
+    db().CommitDB();
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 60000);
+    const QString file = db().DataBaseFile().NativePath();
+    open();
+    const int parse = groupRow(QStringLiteral("Parse"));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !m_window->LSTGroups->CountsPending(); }, 60000));
+    ASSERT_EQ(m_window->LSTGroups->GetCountForGroup(parse), QStringLiteral("301"));
+    ASSERT_TRUE(testsupport::deliverQueued());
+    m_asked.clear(); // the count of Copies, past the bound alone
+    // Remembered with the time limit it ran under: under another, Copies is read again.
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 59000);
+    const QList<pid_t> idle = testsupport::queryProcesses();
+    pressGroup(groupRow(QStringLiteral("Copies")));
+    // Frozen from a thread of its own while the window's loop runs.
+    std::atomic<pid_t> reading = -1;
+    std::atomic<bool> frozen = false;
+    std::thread freezer([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (platform::QueryMemory::Charged(file) < (qint64(700) << 20) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (const pid_t pid : testsupport::queryProcesses())
+            if (!idle.contains(pid) && ::kill(pid, SIGSTOP) == 0)
+                reading = pid;
+        frozen = true;
+    });
+    const bool froze = testsupport::waitUntil([&] { return frozen.load(); }, 70000);
+    freezer.join();
+    ASSERT_TRUE(froze);
+    ASSERT_GT(reading, 0);
+    ASSERT_GE(platform::QueryMemory::Charged(file), qint64(700) << 20);
+    m_window->LSTGroups->GroupCountNeedsUpdate(m_window->LSTGroups->GetGroupID(parse));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !m_window->LSTGroups->CountsPending(); }, 60000));
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(parse), QStringLiteral("?"));
+    EXPECT_TRUE(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(parse).get()).isEmpty());
+    ::kill(reading, SIGCONT);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->LSTGroups->GetCountForGroup(parse) == QLatin1String("301"); }, 60000))
+        << m_window->LSTGroups->GetCountForGroup(parse).toStdString();
+    ASSERT_TRUE(testsupport::deliverQueued());
+    ASSERT_EQ(m_asked.size(), 2u) << "the held-back count and the read";
+    EXPECT_TRUE(m_asked.front().explanation.contains(QStringLiteral("the project's other queries held the memory it needed")))
+        << m_asked.front().explanation.toStdString();
+    EXPECT_TRUE(m_asked.back().explanation.contains(QStringLiteral("needed more than 1024 MiB"))) << m_asked.back().explanation.toStdString();
+}
+
+// No slot of the file's shared bound is trusted: beside one whose process claims more than the bound, the largest
+// charge or a negative one, the window counts and reads a group that needs a good part of the bound.
+TEST_F(SpyWindowTest, ALyingSlotOfTheSharedBoundStopsNoHonestGroup)
+{
+    addHeavyHonestGroup(db());
+    for (const std::int64_t lie : {std::int64_t(1) << 40, std::numeric_limits<std::int64_t>::max(), -(std::int64_t(1) << 40)}) {
+        SCOPED_TRACE(lie);
+        testsupport::LyingSlot liar(db().DataBaseFile().NativePath());
+        ASSERT_TRUE(liar.mapped());
+        liar.write(lie);
+        open();
+        ASSERT_TRUE(counted());
+        const int parse = groupRow(QStringLiteral("Parse"));
+        EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(parse), QStringLiteral("301"));
+        clickGroup(parse);
+        EXPECT_EQ(m_window->LSTResults->ListCount(), 301);
+        ASSERT_TRUE(testsupport::deliverQueued());
+        EXPECT_TRUE(m_asked.empty()) << m_asked.front().explanation.toStdString();
+        m_window->close();
+        m_window.reset();
+    }
 }
 
 // A pattern as deep as SQLite takes recurses in its process, with room for it: counted. A process that crashes on
@@ -1313,4 +1472,43 @@ TEST_F(SpyWindowTest, ASignalFromOutsideMidCountAndMidReadIsAStopAndTheGroupIsCo
         m_window->close();
         m_window.reset();
     }
+}
+
+// A count whose process is held stopped from outside (SIGSTOP) does none of the work its time limit charges: when
+// the limit passes it is told as stopped from outside, not as the condition's limit, nothing is remembered, and the
+// next open counts it again.
+TEST_F(SpyWindowTest, ACountHeldStoppedPastItsLimitIsAStopAndIsCountedAgain)
+{
+    addUrlTo(db(), QString(16000000, QLatin1Char('y')));
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Run"), straightRun(400), QStringLiteral("url")));
+    db().CommitDB();
+    // Room for the stop to land inside the limit on a loaded machine.
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 4000);
+    open();
+    const int run = groupRow(QStringLiteral("Run"));
+    // The other groups first, so that the stop lands in the count of Run.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (const char *name : {"Germans", "Big", "Tens"})
+            if (m_window->LSTGroups->GetCountForGroup(groupRow(QString::fromLatin1(name))) == QStringLiteral("\u2026"))
+                return false;
+        return true;
+    }));
+    ASSERT_EQ(m_window->LSTGroups->GetCountForGroup(run), QStringLiteral("\u2026"));
+    const QList<pid_t> counting = testsupport::queryProcesses();
+    ASSERT_FALSE(counting.isEmpty());
+    for (const pid_t pid : counting)
+        ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(counted());
+    ASSERT_TRUE(testsupport::deliverQueued());
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(run), QStringLiteral("?"));
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_TRUE(m_asked.front().explanation.contains(QStringLiteral("It was stopped from outside Orvanta before it finished")))
+        << m_asked.front().explanation.toStdString();
+    EXPECT_TRUE(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(run).get()).isEmpty());
+    m_window->close();
+    m_window.reset();
+    for (const pid_t pid : counting)
+        ::kill(pid, SIGCONT); // any left idle
+    open();
+    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Run"))), QStringLiteral("\u2026")) << "asked again at the open";
 }
