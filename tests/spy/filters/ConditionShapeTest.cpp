@@ -2,12 +2,57 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <memory>
+
 namespace {
+
+// SQLite's own answer to whether a condition stays one expression where it is pasted: between "0 AND (" and ")", and
+// between "(" and ") AND 0", a text that stays inside its parentheses gives no row, whereas one that closes them,
+// adds an arm, comments out or ends the rest gives rows of its own or runs a second statement. A statement SQLite
+// refuses (a syntax error) gives nothing either.
+class SQLiteReading
+{
+public:
+    SQLiteReading()
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(":memory:", &db);
+        m_db.reset(db);
+        sqlite3_exec(db, "CREATE TABLE urls(urlid INTEGER PRIMARY KEY, pageRank INTEGER, title TEXT, url TEXT);"
+                         "INSERT INTO urls VALUES(1, 2, 'a', 'http://a/'), (2, 5, 'b', 'http://b/')",
+                     nullptr, nullptr, nullptr);
+    }
+
+    // Whether SQLite runs the condition as one expression in both places.
+    bool staysOneExpression(const QString &condition) const
+    {
+        for (const QString &sql : {QStringLiteral("SELECT urlid FROM urls WHERE 0 AND (") + condition + QLatin1Char(')'),
+                                   QStringLiteral("SELECT urlid FROM urls WHERE (") + condition + QStringLiteral(") AND 0")}) {
+            const QByteArray utf8 = sql.toUtf8();
+            sqlite3_stmt *raw = nullptr;
+            const char *tail = nullptr;
+            if (sqlite3_prepare_v2(m_db.get(), utf8.constData(), int(utf8.size()), &raw, &tail) != SQLITE_OK)
+                continue; // refused whole: no row
+            const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, &sqlite3_finalize);
+            if (!raw || tail != utf8.constData() + utf8.size() || sqlite3_bind_parameter_count(raw) != 0)
+                return false; // cut short (a NUL), a second statement, or values of the statement's taken
+            if (sqlite3_step(raw) == SQLITE_ROW)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> m_db{nullptr, &sqlite3_close};
+};
 
 struct ShapeCase
 {
     QString condition;
     const char *refusal; // a part of the reason; nullptr: one expression
+    bool breaksOut = false; // SQLite, given it, would run more than one expression
 };
 
 TEST(ConditionShapeTest, TellsOneExpressionFromTextThatChangesTheStatement)
@@ -28,7 +73,7 @@ TEST(ConditionShapeTest, TellsOneExpressionFromTextThatChangesTheStatement)
         // Text that would close the statement's parenthesis, add rows, end it or cut it off.
         {QStringLiteral("0) UNION ALL SELECT printf('%.*c',16000000,'x') FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
                         "SELECT x+1 FROM c LIMIT 40) SELECT x FROM c) WHERE (1"),
-         "closes a parenthesis it did not open"},
+         "closes a parenthesis it did not open", true},
         {QStringLiteral("(1))OR((1"), "closes a parenthesis it did not open"},
         {QStringLiteral("1 UNION SELECT urlid FROM urls"), "compound arm (UNION)"},
         {QStringLiteral("1 intersect SELECT 1"), "compound arm (INTERSECT)"},
@@ -46,10 +91,35 @@ TEST(ConditionShapeTest, TellsOneExpressionFromTextThatChangesTheStatement)
         {QStringLiteral("[title = 1"), "quote ([) open"},
         {QStringLiteral("`title = 1"), "quote (`) open"},
         {QStringLiteral("(pageRank > 1"), "opens a parenthesis it does not close"},
+        // Every parameter, however spelled: the Tcl form reads on to the first ")" or white space, hiding what
+        // any other reading takes for a comment; a "?" takes a value of the statement's.
+        {QStringLiteral("@a(/*)) UNION ALL SELECT urlid FROM urls WHERE (1 --*/)\n"), "parameter (@a(/*))", true},
+        {QStringLiteral("$a(/*)) UNION ALL SELECT urlid FROM urls WHERE (1 --*/)\n"), "parameter ($a(/*))", true},
+        {QStringLiteral(":a(/*)) UNION ALL SELECT urlid FROM urls WHERE (1 --*/)\n"), "parameter (:a(/*))", true},
+        {QStringLiteral("#a(/*)) UNION ALL SELECT urlid FROM urls WHERE (1 --*/)\n"), "parameter (#a(/*))", true},
+        {QStringLiteral("pageRank >= 0 AND (? IS NULL OR 1)"), "parameter (?)", true},
+        {QStringLiteral("?12 = 1"), "parameter (?12)", true},
+        {QStringLiteral(":name IS NULL"), "parameter (:name)", true},
+        {QStringLiteral("$a::b::c IS NULL"), "parameter ($a::b::c)", true},
+        {QStringLiteral("pageRank = 1 OR @x(y"), "parameter (@x(y)"}, // it would take in the statement's ")"
+        {QStringLiteral("@ = 1"), "parameter (@)"},
+        // Tokens as SQLite 3.40 reads them.
+        {QStringLiteral("title = '@a(' OR \"@a(\" = 1 OR [$x] = 1 OR `?` = 1 /* ?1 :a */ -- @a(\n"), nullptr},
+        {QStringLiteral("urlid = x'41' OR pageRank IN (1e5, 1.5e-3, .5, 0x1F, 1.)"), nullptr},
+        {QStringLiteral("1 /*"), "comment is never closed"}, // "/*" then the statement's ")"
+        {QStringLiteral("title = x'4"), "quote (') open"},
+        {QStringLiteral("1 -- a line end of another kind\r"), "comment runs to the end"},
+        {QStringLiteral("1 \uFEFFUNION SELECT 2"), "compound arm (UNION)"}, // U+FEFF where a token starts is white space
+        {QStringLiteral("1 UNION\uFEFF SELECT 2"), nullptr},                // elsewhere a name's character
+        {QStringLiteral("1 UNI\u00D6N SELECT 2 OR INTER\u017FECT = 1"), nullptr}, // keywords are ASCII
+        {QStringLiteral("1\v OR 1"), nullptr}, // "\v" starts no white space: SQLite's syntax error
     };
+    const SQLiteReading sqlite;
     for (const ShapeCase &c : cases) {
         SCOPED_TRACE(c.condition.toStdString());
         const std::optional<QString> why = spyfilters::whyNotOneExpression(c.condition);
+        // What the check lets through runs as one expression in SQLite itself; the hostile cases would not.
+        EXPECT_EQ(sqlite.staysOneExpression(c.condition), !c.breaksOut);
         if (!c.refusal) {
             EXPECT_FALSE(why) << why->toStdString();
             continue;
