@@ -4,6 +4,7 @@
 
 #include <db/records/mSPY.h>
 #include <foundation/StringUtils.h>
+#include <platform/sqltokens.h>
 
 #include <QRegularExpression>
 
@@ -25,19 +26,20 @@ QString dayCount(const QString &typed)
     return QString::number(typed.trimmed().toLongLong());
 }
 
-// Positions of `needle` in `text` outside single-quoted SQL literals (where '' is a quote inside).
+// Positions of `needle` in `text` outside single-quoted SQL literals, each read whole as SQLite reads one ('' inside,
+// one never closed up to the end). One pass, nothing copied: a stored text may be megabytes.
 QList<qsizetype> findOutsideLiterals(const QString &text, const QString &needle)
 {
     QList<qsizetype> found;
-    bool inLiteral = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('\'')) {
-            inLiteral = !inLiteral; // a doubled quote closes and reopens: the same state after both
-            continue;
-        }
-        if (!inLiteral && text.mid(i, needle.size()) == needle) {
+    const QStringView view(text);
+    for (qsizetype i = 0; i < view.size();) {
+        if (view.at(i) == QLatin1Char('\'')) {
+            i += platform::sqltokens::next(view, i).length;
+        } else if (view.sliced(i).startsWith(needle)) {
             found << i;
-            i += needle.size() - 1;
+            i += needle.size();
+        } else {
+            ++i;
         }
     }
     return found;
