@@ -32,14 +32,24 @@ QList<qsizetype> findOutsideLiterals(const QString &text, const QString &needle)
 {
     QList<qsizetype> found;
     const QStringView view(text);
+    // The next quote and the next needle, each searched for again only once the scan has passed it.
+    qsizetype quote = -1, match = -1;
     for (qsizetype i = 0; i < view.size();) {
-        if (view.at(i) == QLatin1Char('\'')) {
-            i += platform::sqltokens::next(view, i).length;
-        } else if (view.sliced(i).startsWith(needle)) {
-            found << i;
-            i += needle.size();
+        if (quote >= 0 && quote < i)
+            quote = -1;
+        if (quote < 0 && (quote = view.indexOf(QLatin1Char('\''), i)) < 0)
+            quote = view.size();
+        if (match >= 0 && match < i)
+            match = -1;
+        if (match < 0 && (match = view.indexOf(needle, i)) < 0)
+            match = view.size();
+        if (match < quote) {
+            found << match;
+            i = match + needle.size();
+        } else if (quote < view.size()) {
+            i = quote + platform::sqltokens::next(view, quote).length;
         } else {
-            ++i;
+            break;
         }
     }
     return found;

@@ -105,9 +105,18 @@ void SpyQuery::narrow(const spyfilters::FilterCriteria &criteria)
     m_binds << bound.binds;
 }
 
-QString SpyQuery::where() const
+QString SpyQuery::text(const QString &head, QLatin1StringView tail) const
 {
-    return m_terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_terms.join(QStringLiteral(" AND "));
+    // Made in one piece: a stored condition may be megabytes, and each copy of it costs the count's time.
+    qsizetype size = head.size() + m_from.size() + tail.size();
+    for (const QString &term : m_terms)
+        size += term.size() + 7;
+    QString sql;
+    sql.reserve(size);
+    sql.append(head).append(m_from);
+    for (qsizetype i = 0; i < m_terms.size(); ++i)
+        sql.append(i == 0 ? QLatin1StringView(" WHERE ") : QLatin1StringView(" AND ")).append(m_terms.at(i));
+    return sql.append(tail);
 }
 
 QString SpyQuery::columnsFor(const QString &columns) const
@@ -132,7 +141,7 @@ platform::ConditionSpan SpyQuery::conditionAfter(const QString &head) const
 SpyQuery::Statement SpyQuery::results(const QString &columns) const
 {
     const QString head = columnsFor(columns);
-    return {head + m_from + where(), m_binds, m_stored, m_runnable, m_refusal, conditionAfter(head)};
+    return {text(head), m_binds, m_stored, m_runnable, m_refusal, conditionAfter(head)};
 }
 
 SpyQuery::Statement SpyQuery::section(const QString &columns) const
@@ -143,13 +152,13 @@ SpyQuery::Statement SpyQuery::section(const QString &columns) const
     if (refusal.isEmpty() && kept.isEmpty())
         refusal = QStringLiteral("Its column list names no column of the links table.");
     const QString head = selectList(kept);
-    return {head + m_from + where(), m_binds, m_stored, m_runnable, refusal, conditionAfter(head)};
+    return {text(head), m_binds, m_stored, m_runnable, refusal, conditionAfter(head)};
 }
 
 SpyQuery::Statement SpyQuery::count() const
 {
     const QString head = QStringLiteral("SELECT count(urls.urlid)");
-    return {head + m_from + where(), m_binds, m_stored, m_runnable, m_refusal, conditionAfter(head)};
+    return {text(head), m_binds, m_stored, m_runnable, m_refusal, conditionAfter(head)};
 }
 
 SpyQuery::Statement SpyQuery::analysis(const QString &column) const
@@ -159,8 +168,9 @@ SpyQuery::Statement SpyQuery::analysis(const QString &column) const
         return {{}, {}, m_stored, false};
     const QString c = QStringLiteral("urls.") + name;
     const QString head = QStringLiteral("SELECT ") + c + QStringLiteral(", count(") + c + QStringLiteral(") as num");
-    return {head + m_from + where() + QStringLiteral(" GROUP BY ") + c + QStringLiteral(" collate NOCASE"), m_binds,
-            m_stored, m_runnable, m_refusal, conditionAfter(head)};
+    QString sql = text(head, QLatin1StringView(" GROUP BY "));
+    sql += c + QStringLiteral(" collate NOCASE");
+    return {sql, m_binds, m_stored, m_runnable, m_refusal, conditionAfter(head)};
 }
 
 std::unique_ptr<platform::RecordSet> SpyQuery::run(DBAnalyze &db, const Statement &statement)

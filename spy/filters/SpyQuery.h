@@ -80,7 +80,8 @@ public:
     static QString countText(DBAnalyze &db, const FilterDetails *group);
 
 private:
-    QString where() const;
+    // head, the FROM clause, the terms as WHERE … AND …, then tail.
+    QString text(const QString &head, QLatin1StringView tail = {}) const;
     QString columnsFor(const QString &columns) const;
     // The span of a condition run as stored in head + from + where: always the first term.
     platform::ConditionSpan conditionAfter(const QString &head) const;
