@@ -2,8 +2,9 @@
 // holds the user's text. Whatever the columns and values, a bound condition (and a spy query built on
 // it) is made of catalogue names, SQL words and a few fixed literals, with one bound value per "?";
 // a column outside the catalogue refuses the condition. A stored text that rebuilds to itself runs in
-// that bound form too; any other runs only when it is one expression, which SQLite's own reading of
-// where the statement ends confirms.
+// that bound form too; any other runs only when it is one expression, which SQLite itself confirms: the
+// statement it is pasted into, run by the linked SQLite between "0 AND (…)" and "(…) AND 0", gives no row, takes no
+// value and holds no second statement.
 #include "FuzzCheck.h"
 
 #include <db/records/FilterDetails.h>
@@ -11,6 +12,7 @@
 #include <spy/filters/ConditionShape.h>
 #include <spy/filters/FilterCondition.h>
 #include <spy/filters/SpyQuery.h>
+#include <tests/support/SQLiteOneExpression.h>
 
 #include <QSet>
 
@@ -173,6 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArray pasted = (QStringLiteral("SELECT 1 WHERE (") + stored + QLatin1Char(')')).toUtf8();
         FUZZ_CHECK(!sqlite3_complete(pasted.constData()), "one expression ends no statement");
         FUZZ_CHECK(sqlite3_complete((pasted + ';').constData()), "one expression leaves nothing open");
+        static const testsupport::SQLiteOneExpression sqlite;
+        FUZZ_CHECK(sqlite.staysOneExpression(stored), "what the check calls one expression runs as one in SQLite");
+        FUZZ_CHECK(statement.condition.at >= 0 && statement.sql.mid(statement.condition.at, statement.condition.length) == stored,
+                   "the statement says where its condition stands, for the process's own reading");
     }
     return 0;
 }

@@ -1,52 +1,10 @@
 #include <spy/filters/ConditionShape.h>
 
+#include <tests/support/SQLiteOneExpression.h>
+
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
-#include <memory>
-
 namespace {
-
-// SQLite's own answer to whether a condition stays one expression where it is pasted: between "0 AND (" and ")", and
-// between "(" and ") AND 0", a text that stays inside its parentheses gives no row, whereas one that closes them,
-// adds an arm, comments out or ends the rest gives rows of its own or runs a second statement. A statement SQLite
-// refuses (a syntax error) gives nothing either.
-class SQLiteReading
-{
-public:
-    SQLiteReading()
-    {
-        sqlite3 *db = nullptr;
-        sqlite3_open(":memory:", &db);
-        m_db.reset(db);
-        sqlite3_exec(db, "CREATE TABLE urls(urlid INTEGER PRIMARY KEY, pageRank INTEGER, title TEXT, url TEXT);"
-                         "INSERT INTO urls VALUES(1, 2, 'a', 'http://a/'), (2, 5, 'b', 'http://b/')",
-                     nullptr, nullptr, nullptr);
-    }
-
-    // Whether SQLite runs the condition as one expression in both places.
-    bool staysOneExpression(const QString &condition) const
-    {
-        for (const QString &sql : {QStringLiteral("SELECT urlid FROM urls WHERE 0 AND (") + condition + QLatin1Char(')'),
-                                   QStringLiteral("SELECT urlid FROM urls WHERE (") + condition + QStringLiteral(") AND 0")}) {
-            const QByteArray utf8 = sql.toUtf8();
-            sqlite3_stmt *raw = nullptr;
-            const char *tail = nullptr;
-            if (sqlite3_prepare_v2(m_db.get(), utf8.constData(), int(utf8.size()), &raw, &tail) != SQLITE_OK)
-                continue; // refused whole: no row
-            const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, &sqlite3_finalize);
-            if (!raw || tail != utf8.constData() + utf8.size() || sqlite3_bind_parameter_count(raw) != 0)
-                return false; // cut short (a NUL), a second statement, or values of the statement's taken
-            if (sqlite3_step(raw) == SQLITE_ROW)
-                return false;
-        }
-        return true;
-    }
-
-private:
-    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> m_db{nullptr, &sqlite3_close};
-};
 
 struct ShapeCase
 {
@@ -114,7 +72,7 @@ TEST(ConditionShapeTest, TellsOneExpressionFromTextThatChangesTheStatement)
         {QStringLiteral("1 UNI\u00D6N SELECT 2 OR INTER\u017FECT = 1"), nullptr}, // keywords are ASCII
         {QStringLiteral("1\v OR 1"), nullptr}, // "\v" starts no white space: SQLite's syntax error
     };
-    const SQLiteReading sqlite;
+    const testsupport::SQLiteOneExpression sqlite;
     for (const ShapeCase &c : cases) {
         SCOPED_TRACE(c.condition.toStdString());
         const std::optional<QString> why = spyfilters::whyNotOneExpression(c.condition);
