@@ -312,7 +312,7 @@ ParsedCondition parseCondition(const QString &text)
     for (qsizetype i = 0; i < fragments.size(); ++i) {
         const std::optional<Criterion> c = parseFragment(fragments.at(i));
         if (!c) {
-            parsed.unread = fragments.mid(i).join(joiner);
+            parsed.unread = i == 0 ? text : fragments.mid(i).join(joiner); // the whole text shared, not copied
             break;
         }
         parsed.criteria.rows << *c;
