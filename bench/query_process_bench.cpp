@@ -61,6 +61,11 @@ int main(int argc, char **argv)
     own.SetReadOnly(true);
     platform::QueryProcess process(file);
 
+    // Each statement holds its condition as a group's does, "(…)" after WHERE, which the process reads alone first.
+    const auto spanOf = [](const QString &sql) {
+        const qsizetype at = sql.indexOf(QLatin1String("WHERE (")) + 7;
+        return platform::ConditionSpan{at, sql.indexOf(QLatin1Char(')'), at) - at};
+    };
     struct Case
     {
         const char *name;
@@ -79,7 +84,7 @@ int main(int argc, char **argv)
             c.name, kRounds,
             [&] {
                 return bench::timeHere([&] {
-                    const platform::QueryProcess::Result result = process.Select(c.sql, {}, 0);
+                    const platform::QueryProcess::Result result = process.Select(c.sql, {}, 0, nullptr, -1, spanOf(c.sql));
                     inItsOwn = result.ok ? result.rows->RecordCount() : -1;
                 });
             },
@@ -104,7 +109,7 @@ int main(int argc, char **argv)
             [&] {
                 return bench::timeHere([&] {
                     for (const QString &sql : conditions)
-                        process.Select(sql, {}, 10000);
+                        process.Select(sql, {}, 10000, nullptr, -1, spanOf(sql));
                 });
             },
             [&] {
