@@ -147,8 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const FilterCriteria criteria = criteriaFrom(input);
     checkBound(criteria);
 
-    // The criteria's stored text, and the input itself as one: a text that rebuilds to itself runs bound.
-    for (const QString &stored : {spyfilters::buildCondition(criteria), QString::fromUtf8(input)}) {
+    // The criteria's stored text, and the input itself as one (again with each byte 1 made half a surrogate pair, which
+    // a UTF-16 file may hold and no UTF-8 input can): a text that rebuilds to itself runs bound.
+    const QString text = QString::fromUtf8(input);
+    QString halves = text;
+    halves.replace(QChar(u'\x01'), QChar(0xD800));
+    for (const QString &stored : {spyfilters::buildCondition(criteria), text, halves}) {
         const spyfilters::ParsedCondition parsed = spyfilters::parseCondition(stored);
         for (const Criterion &c : parsed.criteria.rows)
             FUZZ_CHECK(catalogued(c.column), "a read criterion names a catalogue column");

@@ -39,12 +39,26 @@ bool isIdChar(char16_t c)
     return c >= 0x80 || isLetter(c) || isDigit(c) || c == u'_' || c == u'$';
 }
 
+// A unit of the text as it reaches SQLite: half a surrogate pair alone is written as "?" by the UTF-8 conversion.
+char16_t unitAt(const char16_t *text, qsizetype size, qsizetype i)
+{
+    const char16_t c = text[i];
+    if (c < 0xD800 || c > 0xDFFF)
+        return c;
+    const bool paired = c < 0xDC00 ? i + 1 < size && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF
+                                   : i > 0 && text[i - 1] >= 0xD800 && text[i - 1] < 0xDC00;
+    return paired ? c : u'?';
+}
+
 // The text as SQLite sees it around a token: `after` where the text ends, then the end of the input (0).
 class Input
 {
 public:
     Input(QStringView text, char16_t after) : m_text(text.utf16()), m_size(text.size()), m_after(after) {}
-    char16_t operator[](qsizetype i) const { return i < m_size ? m_text[i] : i == m_size ? m_after : u'\0'; }
+    char16_t operator[](qsizetype i) const
+    {
+        return i < m_size ? unitAt(m_text, m_size, i) : i == m_size ? m_after : u'\0';
+    }
 
 private:
     const char16_t *m_text;
@@ -244,7 +258,7 @@ Token next(QStringView text, qsizetype at, char16_t after)
 
 bool isParameterLike(QStringView text, qsizetype at)
 {
-    const char16_t c = text.at(at).unicode();
+    const char16_t c = unitAt(text.utf16(), text.size(), at);
     return c == u'?' || c == u':' || c == u'@' || c == u'#' || c == u'$';
 }
 

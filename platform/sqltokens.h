@@ -6,7 +6,8 @@
 // SQL's tokens as the SQLite this build links (3.40) reads them, over the UTF-16 text the application holds, which
 // reaches SQLite as UTF-8: the one reader of SQL that a file brings (a stored condition), so that no check reads it
 // by rules of its own. Each code unit past ASCII is bytes of 0x80 and above to SQLite, which are name characters,
-// save U+FEFF (the bytes EF BB BF) where a token starts, which is white space. A NUL ends the input, as it does
+// save U+FEFF (the bytes EF BB BF) where a token starts, which is white space, and half a surrogate pair alone, which
+// Qt's conversion writes as "?", a parameter. A NUL ends the input, as it does
 // SQLite's; the text's end is followed by `after` (0: nothing, else the character the statement has there), so a
 // token read up to the end is read as SQLite reads it inside the statement.
 namespace platform::sqltokens {
@@ -38,7 +39,7 @@ struct Token
 Token next(QStringView text, qsizetype at, char16_t after = 0);
 
 // Whether a token is a parameter in SQLite's eyes or would be one but for its spelling (a "@" alone, a "(…)" never
-// closed): it begins with ? : @ # or $.
+// closed): it begins with ? : @ # or $ (or half a surrogate pair, a "?" to SQLite).
 bool isParameterLike(QStringView text, qsizetype at);
 
 // The words of SQLite that a token of Kind::Name may be, compared as SQLite does (ASCII letters, case aside).

@@ -38,9 +38,13 @@ std::optional<QString> whyNotOneExpression(const QString &text)
         const qsizetype end = i + token.length;
         const QStringView spelled = view.mid(i, qMin(end, n) - i);
         const char16_t first = view.at(i).unicode();
-        if (sql::isParameterLike(view, i))
+        if (sql::isParameterLike(view, i)) {
+            if (QChar::isSurrogate(first))
+                return QStringLiteral("it holds half a character (U+%1), which reaches SQLite as a parameter (?)")
+                    .arg(QString::number(uint(first), 16).toUpper());
             return QStringLiteral("it holds a parameter (%1), and a stored condition carries no values")
                 .arg(shown(spelled));
+        }
         if (token.open || end > n) {
             if (first == u'-')
                 return QStringLiteral("its \u201C--\u201D comment runs to the end and comments out the rest of the statement");

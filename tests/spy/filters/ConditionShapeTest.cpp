@@ -71,6 +71,10 @@ TEST(ConditionShapeTest, TellsOneExpressionFromTextThatChangesTheStatement)
         {QStringLiteral("1 UNION\uFEFF SELECT 2"), nullptr},                // elsewhere a name's character
         {QStringLiteral("1 UNI\u00D6N SELECT 2 OR INTER\u017FECT = 1"), nullptr}, // keywords are ASCII
         {QStringLiteral("1\v OR 1"), nullptr}, // "\v" starts no white space: SQLite's syntax error
+        // Half a surrogate pair reaches SQLite as "?"; a whole pair is a name's.
+        {QStringLiteral("pageRank >= 0 AND (") + QChar(0xD800) + QStringLiteral(" IS NULL OR 1)"), "half a character (U+D800)", true},
+        {QStringLiteral("pageRank >= 0 AND (") + QChar(0xDC00) + QStringLiteral(" IS NULL OR 1)"), "half a character (U+DC00)", true},
+        {QStringLiteral("title = '") + QChar(0xD800) + QStringLiteral("' OR \U0001F600x = 1"), nullptr},
     };
     const testsupport::SQLiteOneExpression sqlite;
     for (const ShapeCase &c : cases) {
