@@ -373,8 +373,10 @@ public:
     // and transactions are refused and give null, like any failed query, and a failure is reported
     // as the connection's are (LastErrorCode, the box unless inHibitMsgBox).
     std::unique_ptr<platform::RecordSet> GroupSelect(const QString &query);
-    // The same with bound values (a stored condition narrowed by the caller's own bound terms).
-    std::unique_ptr<platform::RecordSet> GroupSelect(const QString &query, const QVariantList &binds);
+    // The same with bound values (a stored condition narrowed by the caller's own bound terms); condition: where a
+    // condition run as stored stands in the query, which the process reads alone first (QueryProcess::Select).
+    std::unique_ptr<platform::RecordSet> GroupSelect(const QString &query, const QVariantList &binds,
+                                                     platform::ConditionSpan condition = {});
     // The time one such query may take, in ms, from the setting Spy_Condition_Time_Limit: 0 is none; a
     // value that is no whole number or is negative gives the default, one above an hour an hour.
     static qint64 GroupConditionTimeLimit();

@@ -118,7 +118,8 @@ std::unique_ptr<platform::RecordSet> DBAnalyze::GroupSelect(const QString &query
     return GroupSelect(query, {});
 }
 
-std::unique_ptr<platform::RecordSet> DBAnalyze::GroupSelect(const QString &query, const QVariantList &binds)
+std::unique_ptr<platform::RecordSet> DBAnalyze::GroupSelect(const QString &query, const QVariantList &binds,
+                                                        platform::ConditionSpan condition)
 {
     // The query holds a condition or column list from the project file: it may read, nothing more, for a
     // bounded time, in a process whose limits hold whatever it does.
@@ -132,7 +133,7 @@ std::unique_ptr<platform::RecordSet> DBAnalyze::GroupSelect(const QString &query
         return {};
     if (!m_groupQueries || m_groupQueries->file() != file)
         m_groupQueries = std::make_unique<platform::QueryProcess>(file);
-    platform::QueryProcess::Result result = m_groupQueries->Select(query, binds, GroupConditionTimeLimit());
+    platform::QueryProcess::Result result = m_groupQueries->Select(query, binds, GroupConditionTimeLimit(), nullptr, -1, condition);
     reportFailure(result.ok ? 0 : result.code, result.message, query);
     return std::move(result.rows);
 }

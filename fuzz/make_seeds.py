@@ -65,6 +65,13 @@ def main():
         put(out, "settings_xml_fuzz", read(path))
     for path in files("offpage", suffixes=(".xml", ".xml.gz")):
         put(out, "spy_sitemap_fuzz", read(path))
+    # Stored conditions as a file may carry them: honest shapes, and arms hidden behind each parameter spelling.
+    for condition in (b"pageRank  > 6", b"title = ') UNION ALL SELECT 1 -- ;' OR url LIKE '%(%'",
+                      b"urlid IN (SELECT urlid FROM urls UNION SELECT 1) /* ) */ -- @a(\n",
+                      b"pageRank >= 0 AND (? IS NULL OR 1)", b"x'41' = url OR \"[\" = `]` OR [@a(] = 1",
+                      b"@a(/*)) UNION ALL SELECT 1 FROM urls WHERE (1 --*/)\n", b"$a::b(/*)) OR (1 --*/)\n",
+                      b":a(/*)) OR (1 --*/)\n", b"#a(/*)) OR (1 --*/)\n", b"1 \xef\xbb\xbfUNION SELECT 2"):
+        put(out, "spy_filters_fuzz", condition)
 
     zip_seeds(out)
     icon_seeds(out)

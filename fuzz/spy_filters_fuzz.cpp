@@ -2,8 +2,9 @@
 // holds the user's text. Whatever the columns and values, a bound condition (and a spy query built on
 // it) is made of catalogue names, SQL words and a few fixed literals, with one bound value per "?";
 // a column outside the catalogue refuses the condition. A stored text that rebuilds to itself runs in
-// that bound form too; any other runs only when it is one expression, which SQLite's own reading of
-// where the statement ends confirms.
+// that bound form too; any other runs only when it is one expression, which SQLite itself confirms: the
+// statement it is pasted into, run by the linked SQLite between "0 AND (…)" and "(…) AND 0", gives no row, takes no
+// value and holds no second statement.
 #include "FuzzCheck.h"
 
 #include <db/records/FilterDetails.h>
@@ -11,6 +12,7 @@
 #include <spy/filters/ConditionShape.h>
 #include <spy/filters/FilterCondition.h>
 #include <spy/filters/SpyQuery.h>
+#include <tests/support/SQLiteOneExpression.h>
 
 #include <QSet>
 
@@ -145,8 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const FilterCriteria criteria = criteriaFrom(input);
     checkBound(criteria);
 
-    // The criteria's stored text, and the input itself as one: a text that rebuilds to itself runs bound.
-    for (const QString &stored : {spyfilters::buildCondition(criteria), QString::fromUtf8(input)}) {
+    // The criteria's stored text, and the input itself as one (again with each byte 1 made half a surrogate pair, which
+    // a UTF-16 file may hold and no UTF-8 input can): a text that rebuilds to itself runs bound.
+    const QString text = QString::fromUtf8(input);
+    QString halves = text;
+    halves.replace(QChar(u'\x01'), QChar(0xD800));
+    for (const QString &stored : {spyfilters::buildCondition(criteria), text, halves}) {
         const spyfilters::ParsedCondition parsed = spyfilters::parseCondition(stored);
         for (const Criterion &c : parsed.criteria.rows)
             FUZZ_CHECK(catalogued(c.column), "a read criterion names a catalogue column");
@@ -173,6 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArray pasted = (QStringLiteral("SELECT 1 WHERE (") + stored + QLatin1Char(')')).toUtf8();
         FUZZ_CHECK(!sqlite3_complete(pasted.constData()), "one expression ends no statement");
         FUZZ_CHECK(sqlite3_complete((pasted + ';').constData()), "one expression leaves nothing open");
+        static const testsupport::SQLiteOneExpression sqlite;
+        FUZZ_CHECK(sqlite.staysOneExpression(stored), "what the check calls one expression runs as one in SQLite");
+        FUZZ_CHECK(statement.condition.at >= 0 && statement.sql.mid(statement.condition.at, statement.condition.length) == stored,
+                   "the statement says where its condition stands, for the process's own reading");
     }
     return 0;
 }

@@ -267,7 +267,8 @@ QueryProcess::Result QueryProcess::finish(Result result)
 }
 
 QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList &binds, qint64 timeLimitMs,
-                                          const std::atomic<bool> *cancelled, qsizetype maxRows)
+                                          const std::atomic<bool> *cancelled, qsizetype maxRows,
+                                          ConditionSpan condition)
 {
     Result result;
     bool unwanted = false;
@@ -309,7 +310,8 @@ QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList
         result.message = message;
         return finish(std::move(result));
     };
-    if (!qp::writeFrame(m_socket, qp::Frame::Query, qp::encode(qp::Query{sql, binds, timeLimitMs})))
+    if (!qp::writeFrame(m_socket, qp::Frame::Query,
+                        qp::encode(qp::Query{sql, binds, timeLimitMs, condition.at, condition.length})))
         return ends(SQLITE_ERROR, QStringLiteral("The condition could not be run: the process for SQL read from a "
                                                  "file ended before it was given the query"));
 

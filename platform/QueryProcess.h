@@ -15,6 +15,13 @@ namespace platform {
 
 class RecordSet;
 
+// Where a condition read from a file stands in a statement, between the statement's own "(" and ")".
+struct ConditionSpan
+{
+    qsizetype at = -1; // -1: the statement holds none
+    qsizetype length = 0;
+};
+
 // Runs SQL read from a file (a spy group's condition, a report section) in a process of its own, orvanta-query,
 // which opens the database file for reading only and runs one query at a time under the read-only authorizer.
 // The operating system holds the limits whatever the query does: the process is killed at the time limit and
@@ -58,8 +65,11 @@ public:
     // (SIGSTOP) when its time runs out did none of the work its limit charges, and is ended as such a stop ("… ended
     // from outside (held stopped past its time limit, …)"). A query refused at the file's shared memory bound while
     // the other processes held it is told as QueryMemory::HeldByOthersMessage (SQLITE_INTERRUPT).
+    // condition, when the statement holds one: SQLite in the process reads it alone first, prepared where nothing but
+    // one expression parses; a condition it reads otherwise than the statement does fails as the condition's
+    // (SQLITE_ERROR, "Its condition is not one expression: …"), and the statement never runs.
     Result Select(const QString &sql, const QVariantList &binds, qint64 timeLimitMs,
-                  const std::atomic<bool> *cancelled = nullptr, qsizetype maxRows = -1);
+                  const std::atomic<bool> *cancelled = nullptr, qsizetype maxRows = -1, ConditionSpan condition = {});
     // Ends the query running now at once: the process is killed, and gone (its locks with it) when this returns.
     // Nothing when no query runs.
     void Stop();

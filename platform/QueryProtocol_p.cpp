@@ -124,6 +124,7 @@ QByteArray encode(const Query &query)
             if (bind.isValid())
                 out << bind;
         }
+        out << query.conditionAt << query.conditionLength;
     });
 }
 
@@ -144,6 +145,15 @@ std::optional<Query> decodeQuery(const QByteArray &payload)
                 in >> bind;
             query.binds << bind;
         }
+        in >> query.conditionAt >> query.conditionLength;
+        const qint64 size = query.sql.size();
+        const bool none = query.conditionAt == -1 && query.conditionLength == 0;
+        const bool within = query.conditionAt >= 1 && query.conditionLength >= 0
+                            && query.conditionLength < size - query.conditionAt
+                            && query.sql.at(query.conditionAt - 1) == u'('
+                            && query.sql.at(query.conditionAt + query.conditionLength) == u')';
+        if (!none && !within)
+            in.setStatus(QDataStream::ReadCorruptData);
         return query;
     });
 }

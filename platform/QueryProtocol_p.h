@@ -47,6 +47,10 @@ struct Query
     QString sql;
     QVariantList binds;
     qint64 timeLimitMs = 0; // the statement's own limit inside the process (0: none)
+    // Where a condition read from a file stands in sql, inside "( … )": the process reads it alone first. A query
+    // whose span is not within its text between "(" and ")" is no query.
+    qint64 conditionAt = -1; // -1: none
+    qint64 conditionLength = 0;
 };
 
 QByteArray encode(const Outcome &outcome);

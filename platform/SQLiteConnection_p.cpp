@@ -1,5 +1,7 @@
 #include "SQLiteConnection_p.h"
 
+#include "sqltokens.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QMetaType>
@@ -104,10 +106,21 @@ QByteArray firstKeyword(const char *sql, int *at = nullptr)
     return QByteArray(start, int(p - start)).toUpper();
 }
 
+// Whether what follows a statement is nothing SQLite would run: white space, comments and ";" as it reads them (the
+// text may come from a file). A NUL, where SQLite would stop, is not taken for nothing.
 bool onlyBlanksAndComments(const QByteArray &sql, int offset)
 {
-    return firstKeyword(sql.constData() + offset).isEmpty()
-        && sql.mid(offset).trimmed().replace(';', "").trimmed().isEmpty();
+    const QString rest = QString::fromUtf8(sql.constData() + offset, sql.size() - offset);
+    for (qsizetype i = 0; i < rest.size();) {
+        if (rest.at(i) == u'\0')
+            return false;
+        const sqltokens::Token token = sqltokens::next(rest, i);
+        if (token.kind != sqltokens::Kind::Space && token.kind != sqltokens::Kind::Comment
+            && token.kind != sqltokens::Kind::Semicolon)
+            return false;
+        i += token.length;
+    }
+    return true;
 }
 
 // Statements worth keeping compiled: the ones a program runs per row.

@@ -567,6 +567,25 @@ bool SQLiteDatabase::SQLSelectEach(const QString &sql, const QVariantList &binds
         row);
 }
 
+bool SQLiteDatabase::Compiles(const QString &sql, int &parameters, bool &whole)
+{
+    if (!requireOpen())
+        return false;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    const char *tail = nullptr;
+    m_connection->clearError();
+    const int rc = sqlite3_prepare_v2(m_connection->handle.get(), utf8.constData(), int(utf8.size()), &raw, &tail);
+    const sqlitedetail::StatementHandle statement(raw);
+    if (rc != SQLITE_OK) {
+        m_connection->setErrorFromHandle(rc);
+        return false;
+    }
+    parameters = statement ? sqlite3_bind_parameter_count(statement.get()) : 0;
+    whole = statement && tail == utf8.constData() + utf8.size();
+    return true;
+}
+
 std::unique_ptr<SQLitePreparedStatement> SQLiteDatabase::Prepare(const QString &sql)
 {
     if (!requireOpen())

@@ -109,6 +109,9 @@ public:
     using RowReader = std::function<bool(sqlite3_stmt *row)>;
     bool SQLSelectEach(const QString &sql, const QVariantList &binds, const std::function<void(const QStringList &names)> &columns,
                        const RowReader &row);
+    // SQLite's reading of one statement, prepared and never run: false when it refuses it (the error is the
+    // connection's), else its parameter count and whether it took in the whole text.
+    bool Compiles(const QString &sql, int &parameters, bool &whole);
     // A statement prepared once and run many times with new binds; null on failure.
     std::unique_ptr<SQLitePreparedStatement> Prepare(const QString &sql);
 

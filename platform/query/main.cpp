@@ -11,6 +11,7 @@
 #include <platform/QueryMemory.h>
 #include <platform/QueryProtocol_p.h>
 #include <platform/SQLiteDatabase.h>
+#include <platform/sqltokens.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -168,6 +169,34 @@ qp::Outcome runQuery(platform::SQLiteDatabase &db, const qp::Query &query, qint6
     return {false, db.ErrorCode(), db.ErrorMessage()};
 }
 
+// SQLite's own reading of a condition read from a file, beside the application's: the condition alone, prepared (never
+// run) where nothing but one expression parses. One that SQLite reads there as anything but one whole expression
+// without parameters, while the statement around it compiles, would change that statement's shape: refused as the
+// condition's failure before the statement runs. One that neither compiles is told by the statement's own error, as
+// a syntax error always was.
+std::optional<qp::Outcome> secondReading(platform::SQLiteDatabase &db, const qp::Query &query)
+{
+    if (query.conditionAt < 0)
+        return std::nullopt;
+    const QStringView condition = QStringView(query.sql).mid(query.conditionAt, query.conditionLength);
+    QString alone = QStringLiteral("SELECT CASE WHEN (");
+    alone.append(condition).append(QStringLiteral(") THEN 1 END FROM urls"));
+    int parameters = 0;
+    bool whole = false;
+    QString why;
+    if (db.Compiles(alone, parameters, whole)) {
+        if (parameters == 0 && whole)
+            return std::nullopt;
+        why = parameters > 0 ? QStringLiteral("SQLite reads a parameter in it, and a stored condition carries no values")
+                             : QStringLiteral("SQLite reads the end of the statement in it");
+    } else {
+        why = QStringLiteral("SQLite reads it otherwise alone (%1)").arg(db.ErrorMessage());
+        if (!db.Compiles(query.sql, parameters, whole))
+            return std::nullopt;
+    }
+    return qp::Outcome{false, SQLITE_ERROR, platform::sqltokens::notOneExpressionMessage(why)};
+}
+
 void *serve(void *data)
 {
     const Settings &settings = *static_cast<const Settings *>(data);
@@ -201,7 +230,10 @@ void *serve(void *data)
         bool sent = true;
         db.SetReadOnlyTimeLimit(query->timeLimitMs);
         try {
-            outcome = runQuery(db, *query, settings.memory, sent);
+            if (std::optional<qp::Outcome> refused = secondReading(db, *query))
+                outcome = *refused;
+            else
+                outcome = runQuery(db, *query, settings.memory, sent);
         } catch (const std::bad_alloc &) {
             // Past the address space's bound outside SQLite: told in its own words, then a fresh process.
             qp::writeFrame(kSocket, qp::Frame::End,

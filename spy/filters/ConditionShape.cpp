@@ -1,22 +1,24 @@
 #include "ConditionShape.h"
 
+#include <platform/sqltokens.h>
+
 namespace spyfilters {
+
+namespace sql = platform::sqltokens;
 
 namespace {
 
-const QString kRefusal = QStringLiteral("Its condition is not one expression: ");
-
-// A character of a word as SQLite's tokenizer reads one: ASCII letters, digits, "_", "$" and all of non-ASCII.
-bool isWordChar(char16_t c)
-{
-    return c >= 0x80 || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
-           || c == u'$';
-}
-
 bool isCompoundWord(QStringView word)
 {
-    return word.compare(u"UNION", Qt::CaseInsensitive) == 0 || word.compare(u"INTERSECT", Qt::CaseInsensitive) == 0
-           || word.compare(u"EXCEPT", Qt::CaseInsensitive) == 0;
+    return sql::isWord(word, QLatin1StringView("UNION")) || sql::isWord(word, QLatin1StringView("INTERSECT"))
+           || sql::isWord(word, QLatin1StringView("EXCEPT"));
+}
+
+// A token shown in a sentence: its start, cut so that a long one stays a word.
+QString shown(QStringView token)
+{
+    constexpr qsizetype kShown = 24;
+    return token.size() <= kShown ? token.toString() : token.left(kShown).toString() + QChar(0x2026);
 }
 
 } // namespace
@@ -26,59 +28,50 @@ std::optional<QString> whyNotOneExpression(const QString &text)
     // SQLite reads a statement up to its first NUL, wherever it stands.
     if (text.contains(QChar(u'\0')))
         return QStringLiteral("it holds a NUL character, which ends the statement");
-    // Every step moves past a whole token or comment and never back: the scan is linear in the text.
-    const qsizetype n = text.size();
+    // Token by token as SQLite reads the text where it stands, before the statement's ")": each step moves past a
+    // whole token and never back, so the pass is linear in the text.
+    const QStringView view(text);
+    const qsizetype n = view.size();
     qsizetype depth = 0; // parentheses of its own that are open
-    qsizetype i = 0;
-    while (i < n) {
-        const char16_t c = text.at(i).unicode();
-        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            // A literal or quoted name: a doubled closing quote stands for itself ("[" has no such escape).
-            const char16_t close = c == u'[' ? u']' : c;
-            qsizetype j = i + 1;
-            for (;;) {
-                j = text.indexOf(QChar(close), j);
-                if (j < 0)
-                    return QStringLiteral("it leaves a quote (%1) open").arg(QChar(c));
-                if (close != u']' && j + 1 < n && text.at(j + 1).unicode() == close) {
-                    j += 2;
-                    continue;
-                }
-                break;
-            }
-            i = j + 1;
-        } else if (c == u'-' && i + 1 < n && text.at(i + 1).unicode() == u'-') {
-            const qsizetype end = text.indexOf(QLatin1Char('\n'), i + 2);
-            if (end < 0)
+    for (qsizetype i = 0; i < n;) {
+        const sql::Token token = sql::next(view, i, u')');
+        const qsizetype end = i + token.length;
+        const QStringView spelled = view.mid(i, qMin(end, n) - i);
+        const char16_t first = view.at(i).unicode();
+        if (sql::isParameterLike(view, i)) {
+            if (QChar::isSurrogate(first))
+                return QStringLiteral("it holds half a character (U+%1), which reaches SQLite as a parameter (?)")
+                    .arg(QString::number(uint(first), 16).toUpper());
+            return QStringLiteral("it holds a parameter (%1), and a stored condition carries no values")
+                .arg(shown(spelled));
+        }
+        if (token.open || end > n) {
+            if (first == u'-')
                 return QStringLiteral("its \u201C--\u201D comment runs to the end and comments out the rest of the statement");
-            i = end + 1;
-        } else if (c == u'/' && i + 1 < n && text.at(i + 1).unicode() == u'*') {
-            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0)
+            if (first == u'/')
                 return QStringLiteral("its \u201C/*\u201D comment is never closed and comments out the rest of the statement");
-            i = end + 2;
-        } else if (c == u'(') {
+            return QStringLiteral("it leaves a quote (%1) open").arg(QChar(first == u'x' || first == u'X' ? u'\'' : first));
+        }
+        switch (token.kind) {
+        case sql::Kind::LeftParen:
             ++depth;
-            ++i;
-        } else if (c == u')') {
+            break;
+        case sql::Kind::RightParen:
             if (depth == 0)
                 return QStringLiteral("it closes a parenthesis it did not open");
             --depth;
-            ++i;
-        } else if (c == u';') {
+            break;
+        case sql::Kind::Semicolon:
             return QStringLiteral("it ends the statement with \u201C;\u201D");
-        } else if (isWordChar(c)) {
-            qsizetype j = i + 1;
-            while (j < n && isWordChar(text.at(j).unicode()))
-                ++j;
-            const QStringView word = QStringView(text).mid(i, j - i);
+        case sql::Kind::Name:
             // Inside a parenthesis of its own a compound is a subquery's; outside, it adds rows to the statement.
-            if (depth == 0 && isCompoundWord(word))
-                return QStringLiteral("it adds a compound arm (%1) to the statement").arg(word.toString().toUpper());
-            i = j;
-        } else {
-            ++i;
+            if (depth == 0 && isCompoundWord(spelled))
+                return QStringLiteral("it adds a compound arm (%1) to the statement").arg(spelled.toString().toUpper());
+            break;
+        default:
+            break; // an unrecognized token is SQLite's syntax error, told as before
         }
+        i = end;
     }
     if (depth > 0)
         return QStringLiteral("it opens a parenthesis it does not close");
@@ -87,12 +80,12 @@ std::optional<QString> whyNotOneExpression(const QString &text)
 
 QString notOneExpressionMessage(const QString &why)
 {
-    return kRefusal + why + QLatin1Char('.');
+    return sql::notOneExpressionMessage(why);
 }
 
 bool isNotOneExpressionMessage(const QString &message)
 {
-    return message.startsWith(kRefusal);
+    return sql::isNotOneExpressionMessage(message);
 }
 
 } // namespace spyfilters

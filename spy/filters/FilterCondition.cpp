@@ -4,6 +4,7 @@
 
 #include <db/records/mSPY.h>
 #include <foundation/StringUtils.h>
+#include <platform/sqltokens.h>
 
 #include <QRegularExpression>
 
@@ -25,19 +26,30 @@ QString dayCount(const QString &typed)
     return QString::number(typed.trimmed().toLongLong());
 }
 
-// Positions of `needle` in `text` outside single-quoted SQL literals (where '' is a quote inside).
+// Positions of `needle` in `text` outside single-quoted SQL literals, each read whole as SQLite reads one ('' inside,
+// one never closed up to the end). One pass, nothing copied: a stored text may be megabytes.
 QList<qsizetype> findOutsideLiterals(const QString &text, const QString &needle)
 {
     QList<qsizetype> found;
-    bool inLiteral = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('\'')) {
-            inLiteral = !inLiteral; // a doubled quote closes and reopens: the same state after both
-            continue;
-        }
-        if (!inLiteral && text.mid(i, needle.size()) == needle) {
-            found << i;
-            i += needle.size() - 1;
+    const QStringView view(text);
+    // The next quote and the next needle, each searched for again only once the scan has passed it.
+    qsizetype quote = -1, match = -1;
+    for (qsizetype i = 0; i < view.size();) {
+        if (quote >= 0 && quote < i)
+            quote = -1;
+        if (quote < 0 && (quote = view.indexOf(QLatin1Char('\''), i)) < 0)
+            quote = view.size();
+        if (match >= 0 && match < i)
+            match = -1;
+        if (match < 0 && (match = view.indexOf(needle, i)) < 0)
+            match = view.size();
+        if (match < quote) {
+            found << match;
+            i = match + needle.size();
+        } else if (quote < view.size()) {
+            i = quote + platform::sqltokens::next(view, quote).length;
+        } else {
+            break;
         }
     }
     return found;
@@ -300,7 +312,7 @@ ParsedCondition parseCondition(const QString &text)
     for (qsizetype i = 0; i < fragments.size(); ++i) {
         const std::optional<Criterion> c = parseFragment(fragments.at(i));
         if (!c) {
-            parsed.unread = fragments.mid(i).join(joiner);
+            parsed.unread = i == 0 ? text : fragments.mid(i).join(joiner); // the whole text shared, not copied
             break;
         }
         parsed.criteria.rows << *c;

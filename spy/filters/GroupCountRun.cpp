@@ -143,7 +143,8 @@ void GroupCountRun::Run()
                 paused = !m_commitPause.begin();
                 if (!paused && job.limited) {
                     platform::QueryProcess::Result result
-                        = m_process->Select(job.statement.sql, job.statement.binds, job.timeLimitMs, job.dropped.get(), 1);
+                        = m_process->Select(job.statement.sql, job.statement.binds, job.timeLimitMs, job.dropped.get(), 1,
+                                            job.statement.condition);
                     outcome.ok = result.ok;
                     outcome.code = result.code;
                     outcome.message = result.message;

@@ -171,7 +171,8 @@ void GroupReadRun::Run()
                     std::unique_ptr<platform::RecordSet> rs;
                     if (!paused && stored) {
                         platform::QueryProcess::Result result = m_process->Select(
-                            job.statement.sql, job.statement.binds, job.timeLimitMs, job.dropped.get());
+                            job.statement.sql, job.statement.binds, job.timeLimitMs, job.dropped.get(), -1,
+                            job.statement.condition);
                         rs = std::move(result.rows);
                         if (!result.ok) {
                             outcome.code = result.code;

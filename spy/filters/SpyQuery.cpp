@@ -70,6 +70,7 @@ SpyQuery::SpyQuery(const FilterDetails *group, const QDate &today) : m_today(tod
         m_terms << QStringLiteral("0");
     } else {
         m_terms << QLatin1Char('(') + group->SQL + QLatin1Char(')');
+        m_asStored = group->SQL.size();
     }
 }
 
@@ -104,9 +105,18 @@ void SpyQuery::narrow(const spyfilters::FilterCriteria &criteria)
     m_binds << bound.binds;
 }
 
-QString SpyQuery::where() const
+QString SpyQuery::text(const QString &head, QLatin1StringView tail) const
 {
-    return m_terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_terms.join(QStringLiteral(" AND "));
+    // Made in one piece: a stored condition may be megabytes, and each copy of it costs the count's time.
+    qsizetype size = head.size() + m_from.size() + tail.size();
+    for (const QString &term : m_terms)
+        size += term.size() + 7;
+    QString sql;
+    sql.reserve(size);
+    sql.append(head).append(m_from);
+    for (qsizetype i = 0; i < m_terms.size(); ++i)
+        sql.append(i == 0 ? QLatin1StringView(" WHERE ") : QLatin1StringView(" AND ")).append(m_terms.at(i));
+    return sql.append(tail);
 }
 
 QString SpyQuery::columnsFor(const QString &columns) const
@@ -121,9 +131,17 @@ QString SpyQuery::columnsFor(const QString &columns) const
     return selectList(kept);
 }
 
+platform::ConditionSpan SpyQuery::conditionAfter(const QString &head) const
+{
+    if (m_asStored < 0)
+        return {};
+    return {head.size() + m_from.size() + QLatin1StringView(" WHERE (").size(), m_asStored};
+}
+
 SpyQuery::Statement SpyQuery::results(const QString &columns) const
 {
-    return {columnsFor(columns) + m_from + where(), m_binds, m_stored, m_runnable, m_refusal};
+    const QString head = columnsFor(columns);
+    return {text(head), m_binds, m_stored, m_runnable, m_refusal, conditionAfter(head)};
 }
 
 SpyQuery::Statement SpyQuery::section(const QString &columns) const
@@ -133,12 +151,14 @@ SpyQuery::Statement SpyQuery::section(const QString &columns) const
     QString refusal = m_refusal;
     if (refusal.isEmpty() && kept.isEmpty())
         refusal = QStringLiteral("Its column list names no column of the links table.");
-    return {selectList(kept) + m_from + where(), m_binds, m_stored, m_runnable, refusal};
+    const QString head = selectList(kept);
+    return {text(head), m_binds, m_stored, m_runnable, refusal, conditionAfter(head)};
 }
 
 SpyQuery::Statement SpyQuery::count() const
 {
-    return {QStringLiteral("SELECT count(urls.urlid)") + m_from + where(), m_binds, m_stored, m_runnable, m_refusal};
+    const QString head = QStringLiteral("SELECT count(urls.urlid)");
+    return {text(head), m_binds, m_stored, m_runnable, m_refusal, conditionAfter(head)};
 }
 
 SpyQuery::Statement SpyQuery::analysis(const QString &column) const
@@ -147,9 +167,10 @@ SpyQuery::Statement SpyQuery::analysis(const QString &column) const
     if (name.isEmpty())
         return {{}, {}, m_stored, false};
     const QString c = QStringLiteral("urls.") + name;
-    return {QStringLiteral("SELECT ") + c + QStringLiteral(", count(") + c + QStringLiteral(") as num") + m_from + where()
-                + QStringLiteral(" GROUP BY ") + c + QStringLiteral(" collate NOCASE"),
-            m_binds, m_stored, m_runnable, m_refusal};
+    const QString head = QStringLiteral("SELECT ") + c + QStringLiteral(", count(") + c + QStringLiteral(") as num");
+    QString sql = text(head, QLatin1StringView(" GROUP BY "));
+    sql += c + QStringLiteral(" collate NOCASE");
+    return {sql, m_binds, m_stored, m_runnable, m_refusal, conditionAfter(head)};
 }
 
 std::unique_ptr<platform::RecordSet> SpyQuery::run(DBAnalyze &db, const Statement &statement)
@@ -160,7 +181,8 @@ std::unique_ptr<platform::RecordSet> SpyQuery::run(DBAnalyze &db, const Statemen
         db.reportFailure(SQLITE_ERROR, statement.refusal, statement.sql);
         return nullptr;
     }
-    return statement.stored ? db.GroupSelect(statement.sql, statement.binds) : db.SQLSelect(statement.sql, statement.binds);
+    return statement.stored ? db.GroupSelect(statement.sql, statement.binds, statement.condition)
+                            : db.SQLSelect(statement.sql, statement.binds);
 }
 
 QString SpyQuery::groupText(DBAnalyze &db, const FilterDetails *group)

@@ -2,6 +2,8 @@
 
 #include "FilterCondition.h"
 
+#include <platform/QueryProcess.h>
+
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -35,6 +37,8 @@ public:
         // column): never run, told as a failure with SQLITE_ERROR and this message, so that it is
         // remembered as a syntax error is. Braced: a brace list of the fields before it stays complete.
         QString refusal{};
+        // Where a condition run as stored stands in sql, for the query process's own reading of it.
+        platform::ConditionSpan condition{};
         bool refused() const { return !refusal.isEmpty(); }
     };
 
@@ -76,8 +80,11 @@ public:
     static QString countText(DBAnalyze &db, const FilterDetails *group);
 
 private:
-    QString where() const;
+    // head, the FROM clause, the terms as WHERE … AND …, then tail.
+    QString text(const QString &head, QLatin1StringView tail = {}) const;
     QString columnsFor(const QString &columns) const;
+    // The span of a condition run as stored in head + from + where: always the first term.
+    platform::ConditionSpan conditionAfter(const QString &head) const;
 
     QString m_from = QStringLiteral(" FROM urls");
     QString m_columns;           // the group's own list; empty: the default
@@ -86,5 +93,6 @@ private:
     bool m_stored = false;
     bool m_runnable = true;
     QString m_refusal;           // why the stored condition may not run; empty: it may
+    qsizetype m_asStored = -1;   // the length of a condition run as stored (the first term); -1: none
     QDate m_today;
 };

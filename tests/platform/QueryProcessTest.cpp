@@ -189,6 +189,42 @@ TEST_F(QueryProcessTest, AnswersAsTheConnectionDoesAndOnlyReads)
     EXPECT_TRUE(process.Select(QStringLiteral("SELECT 1"), {}, 0).ok) << "the same process goes on";
 }
 
+// A condition read from a file is read by SQLite alone before its statement runs: one that SQLite reads otherwise
+// than as one whole expression without parameters is refused as the condition's own failure, whatever the
+// application's check made of it, and adds no row; an honest one runs, and a syntax error is told as it always was.
+TEST_F(QueryProcessTest, SQLiteReadsAStoredConditionAloneBeforeItsStatementRuns)
+{
+    struct Case
+    {
+        QString condition;
+        QVariantList binds;
+        const char *told; // a part of the failure's message; nullptr: it runs
+    };
+    const Case cases[] = {
+        {QStringLiteral("pageRank > 1 OR title = '@a(' /* ) UNION */"), {}, nullptr},
+        {QStringLiteral("urlid IN (SELECT urlid FROM urls UNION SELECT 7)"), {}, nullptr},
+        {QStringLiteral("@a(/*)) UNION ALL SELECT 40 FROM urls WHERE (1 --*/)\n"), {}, "Its condition is not one expression"},
+        {QStringLiteral("1) UNION ALL SELECT 40 FROM urls WHERE (1"), {}, "Its condition is not one expression"},
+        {QStringLiteral("pageRank >= 0 AND (? IS NULL OR 1)"), {QVariant()}, "a parameter"},
+        {QStringLiteral("pageRank <<< 3"), {}, "near \"<\": syntax error"},
+    };
+    QueryProcess process(m_path);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition.toStdString());
+        const QString head = QStringLiteral("SELECT count(*) FROM urls WHERE (");
+        const QueryProcess::Result result = process.Select(head + c.condition + QLatin1Char(')'), c.binds, 5000, nullptr,
+                                                           -1, {head.size(), c.condition.size()});
+        if (!c.told) {
+            EXPECT_TRUE(result.ok) << result.message.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.rows);
+        EXPECT_EQ(result.code, SQLITE_ERROR);
+        EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.told))) << result.message.toStdString();
+    }
+}
+
 // One row whose calls SQLite never looks at an interrupt between: the time limit and a stop end it at once all the
 // same, its lock on the file with it, and the next query answers.
 TEST_F(QueryProcessTest, TheTimeLimitAndAStopEndEvenOneRowsStraightRunOfCalls)
@@ -304,6 +340,11 @@ TEST(QueryProtocolTest, ADamagedQueryIsNoQuery)
     ASSERT_TRUE(read);
     EXPECT_EQ(read->binds, (QVariantList{QStringLiteral("x"), 7}));
     EXPECT_EQ(read->timeLimitMs, 1000);
+    // A condition's span stands between its statement's own "(" and ")", or there is none.
+    const QString spanned = QStringLiteral("SELECT 1 WHERE (1)");
+    EXPECT_TRUE(qp::decodeQuery(qp::encode(qp::Query{spanned, {}, 0, 16, 1})));
+    for (const auto &[at, length] : {std::pair<qint64, qint64>{15, 1}, {16, 2}, {16, -1}, {-1, 1}, {0, 0}, {17, 0}, {18, 0}})
+        EXPECT_FALSE(qp::decodeQuery(qp::encode(qp::Query{spanned, {}, 0, at, length}))) << at << " " << length;
 
     auto query = [](auto writeBinds) {
         QByteArray bytes;

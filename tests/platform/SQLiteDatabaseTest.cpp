@@ -295,6 +295,25 @@ TEST_F(SQLiteDatabaseTest, DoubleQuotedTextIsNeverAValue)
     EXPECT_EQ(db.SQLSelect(QStringLiteral("SELECT id FROM t WHERE name = \"one\"")), nullptr);
 }
 
+// A query is one statement: what follows it must be nothing SQLite would run, read by SQLite's own rules (a comment to
+// the line end, one never closed, ";"), whatever else could be taken for blank.
+TEST_F(SQLiteDatabaseTest, AQueryIsOneStatementAsSQLiteReadsItsTail)
+{
+    SQLiteDatabase db;
+    createSample(db);
+    const std::pair<const char *, bool> tails[] = {
+        {"", true}, {" ; ;\n", true}, {"; -- a note", true}, {"; /* never closed", true}, {";/**/;", true},
+        {"; -- a note\r SELECT 2", true}, {"; SELECT 2", false}, {"; -- a note\n SELECT 2", false}, {";\v", false},
+        {"; x", false},
+    };
+    for (const auto &[tail, one] : tails) {
+        SCOPED_TRACE(tail);
+        const bool ran = db.SQLSelectEach(QStringLiteral("SELECT 1") + QString::fromLatin1(tail), {}, {},
+                                          [](sqlite3_stmt *) { return true; });
+        EXPECT_EQ(ran, one) << db.ErrorMessage().toStdString();
+    }
+}
+
 TEST_F(SQLiteDatabaseTest, EditAndUpdateWriteTheCurrentRowByRowid)
 {
     SQLiteDatabase db;

@@ -326,6 +326,16 @@ TEST_F(FilterConditionTest, SpyQueryRunsGroupsBoundOrStoredAndNeverADamagedOne)
             if (id % 2 == 0)
                 odd << id;
         EXPECT_EQ(ids(SpyQuery::run(*m_db, query.results())), odd);
+        // A condition run as stored is named where it stands in each statement, for the process's own reading of it.
+        for (const SpyQuery::Statement &s : {query.results(), query.count(), query.section(QStringLiteral("url,title")),
+                                             query.analysis(QStringLiteral("country"))}) {
+            if (c.group != &foreign) {
+                EXPECT_EQ(s.condition.at, -1) << s.sql.toStdString();
+                continue;
+            }
+            EXPECT_EQ(s.sql.mid(s.condition.at - 1, s.condition.length + 2), QLatin1Char('(') + foreign.SQL + QLatin1Char(')'))
+                << s.sql.toStdString();
+        }
     }
     EXPECT_FALSE(SpyQuery(&damaged).isRunnable());
     EXPECT_EQ(SpyQuery::run(*m_db, SpyQuery(&damaged).results()), nullptr);

@@ -6,6 +6,7 @@
 #include <spy/filtersui/cLibraryListbox.h>
 
 #include <tests/support/ChildRun.h>
+#include <tests/support/HiddenArm.h>
 #include <tests/support/LocalHttpServer.h>
 #include <tests/support/ProcessMemory.h>
 #include <tests/support/QueryProcesses.h>
@@ -390,19 +391,40 @@ TEST_F(LibraryListTest, AFailedGroupIsNotRunAgainAtTheNextOpen)
 }
 
 
-// A condition that closes the statement's parenthesis and adds rows of its own (40 of 16 MB) is refused in words
-// before it runs, as the window opens, and remembered as its own failure; one whose ") UNION ALL" and "--" stand in
-// literals and a subquery is counted true.
+// A condition that closes the statement's parenthesis and adds rows of its own (40 of 16 MB), hides that arm behind a
+// parameter in any spelling, or holds a "?" that would take a narrowing's value, is refused in words before it runs,
+// as the window opens, and remembered as its own failure; ones whose ") UNION ALL", "--", "@a(" stand in literals,
+// comments and a subquery, or that hold a CASE, are counted true.
 TEST_F(LibraryListTest, AConditionThatIsNotOneExpressionIsRefusedInWordsAndRemembered)
 {
-    const QString added = QStringLiteral("0) UNION ALL SELECT printf('%.*c',16000000,'x') FROM (WITH RECURSIVE c(x) AS "
-                                         "(SELECT 1 UNION ALL SELECT x+1 FROM c LIMIT 40) SELECT x FROM c) WHERE (1");
-    ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Added"), added, QStringLiteral("url")));
-    const qint64 addedId = m_db->LastRowID();
-    ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Honest"),
-                                  QStringLiteral("url != ') UNION ALL SELECT 1 -- ' AND urlid IN (SELECT urlid FROM urls "
-                                                 "WHERE pageRank > 7 UNION ALL SELECT 1)"),
-                                  QStringLiteral("url")));
+    struct Refused
+    {
+        QString condition;
+        QString cause;
+    };
+    std::vector<Refused> refused{
+        {QStringLiteral("0) UNION ALL SELECT printf('%.*c',16000000,'x') FROM (WITH RECURSIVE c(x) AS "
+                        "(SELECT 1 UNION ALL SELECT x+1 FROM c LIMIT 40) SELECT x FROM c) WHERE (1"),
+         QStringLiteral("Its condition is not one expression: it closes a parenthesis it did not open.")},
+        {QStringLiteral("pageRank >= 0 AND (? IS NULL OR 1)"),
+         QStringLiteral("Its condition is not one expression: it holds a parameter (?), and a stored condition carries "
+                        "no values.")}};
+    for (const QString &arm : testsupport::hiddenArms())
+        refused.push_back({arm, testsupport::hiddenArmRefusal(arm)});
+    std::vector<qint64> ids;
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Added%1").arg(i), refused[i].condition, QStringLiteral("url")));
+        ids.push_back(m_db->LastRowID());
+    }
+    const std::pair<QString, QString> honest[] = {
+        {QStringLiteral("url != ') UNION ALL SELECT 1 -- ' AND urlid IN (SELECT urlid FROM urls WHERE pageRank > 7 UNION "
+                        "ALL SELECT 1)"),
+         QStringLiteral("3")},
+        {QStringLiteral("url = '@a(/*)' OR CASE WHEN pageRank > 7 THEN 1 ELSE 0 END /* ) UNION @a( */ -- ?\n"),
+         QStringLiteral("2")},
+    };
+    for (std::size_t i = 0; i < std::size(honest); ++i)
+        ASSERT_TRUE(m_db->GroupInsert(QStringLiteral("Honest%1").arg(i), honest[i].first, QStringLiteral("url")));
     m_db->CommitDB();
     m_list.reset();
     m_asked.clear();
@@ -416,17 +438,22 @@ TEST_F(LibraryListTest, AConditionThatIsNotOneExpressionIsRefusedInWordsAndRemem
 #else
     (void)before;
 #endif
-    EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("?"));
-    EXPECT_EQ(m_list->GetCountForGroup(4), QStringLiteral("3"));
+    const auto rowOf = [this](const QString &name) { return int(names().indexOf(name)); };
+    for (std::size_t i = 0; i < std::size(honest); ++i)
+        EXPECT_EQ(m_list->GetCountForGroup(rowOf(QStringLiteral("Honest%1").arg(i))), honest[i].second) << i;
+    // One box names them all, each with its cause and its condition.
     ASSERT_EQ(m_asked.size(), 1u);
-    EXPECT_EQ(m_asked[0].message, QStringLiteral("The group \u201CAdded\u201D could not be counted."));
-    EXPECT_TRUE(m_asked[0].explanation.startsWith(
-        QStringLiteral("Its condition is not one expression: it closes a parenthesis it did not open.\n\nIts condition: ")
-        + added))
-        << m_asked[0].explanation.toStdString();
-    const QString cause = m_list->KnownFailure(m_list->GetGroup(3).get());
-    EXPECT_EQ(cause, QStringLiteral("Its condition is not one expression: it closes a parenthesis it did not open."));
-    EXPECT_FALSE(m_db->GetOption(QStringLiteral("groupFailure_%1").arg(addedId)).isEmpty());
+    EXPECT_EQ(m_asked[0].message, QStringLiteral("%1 groups could not be counted.").arg(refused.size()));
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(refused[i].condition.left(8).toStdString());
+        const int row = rowOf(QStringLiteral("Added%1").arg(i));
+        EXPECT_EQ(m_list->GetCountForGroup(row), QStringLiteral("?"));
+        EXPECT_TRUE(m_asked[0].explanation.contains(QStringLiteral("\u201CAdded%1\u201D: ").arg(i) + refused[i].cause
+                                                    + QStringLiteral("\n\nIts condition: ") + refused[i].condition))
+            << m_asked[0].explanation.toStdString();
+        EXPECT_EQ(m_list->KnownFailure(m_list->GetGroup(row).get()), refused[i].cause);
+        EXPECT_FALSE(m_db->GetOption(QStringLiteral("groupFailure_%1").arg(ids[i])).isEmpty());
+    }
 
     // Remembered as a syntax error is: neither run nor told at the next open or a recount.
     m_list->close();
@@ -437,8 +464,11 @@ TEST_F(LibraryListTest, AConditionThatIsNotOneExpressionIsRefusedInWordsAndRemem
     ASSERT_TRUE(counted());
     ASSERT_TRUE(testsupport::deliverQueued());
     EXPECT_TRUE(m_asked.empty());
-    EXPECT_EQ(m_list->GetCountForGroup(3), QStringLiteral("?"));
-    EXPECT_EQ(m_list->KnownFailure(m_list->GetGroup(3).get()), cause);
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        const int row = rowOf(QStringLiteral("Added%1").arg(i));
+        EXPECT_EQ(m_list->GetCountForGroup(row), QStringLiteral("?"));
+        EXPECT_EQ(m_list->KnownFailure(m_list->GetGroup(row).get()), refused[i].cause);
+    }
 }
 
 // A commit of the project while a count reads the file for far longer than the busy time-out (a slow condition

@@ -1,5 +1,6 @@
 // The spy report window driven as a user drives it, over real spy projects, with the static page view.
 #include <tests/spy/SpyProject.h>
+#include <tests/support/HiddenArm.h>
 #include <tests/support/ProcessMemory.h>
 #include <tests/support/QueryProcesses.h>
 #include <tests/support/SmallDisk.h>
@@ -508,6 +509,11 @@ TEST_F(ReportWindowTest, ASectionThatIsNotOneExpressionIsRefusedInWordsAndColumn
         QStringLiteral("Added"), true, QStringList{QStringLiteral("url")},
         QStringLiteral("0) UNION ALL SELECT 1, printf('%.*c',16000000,'x') FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
                        "SELECT x+1 FROM c LIMIT 40) SELECT x FROM c) WHERE (1")));
+    // The same arm hidden behind a parameter in each spelling, fitting the section's urlid and url.
+    const QStringList arms = testsupport::hiddenArms(QStringLiteral("1, "));
+    for (const QString &arm : arms)
+        stored->AddFilter(std::make_shared<FilterDetails>(QStringLiteral("Hidden ") + arm.left(1), true,
+                                                          QStringList{QStringLiteral("url")}, arm));
     stored->AddFilter(std::make_shared<FilterDetails>(QStringLiteral("Nothing shown"), true,
                                                       QStringList{QStringLiteral("noSuchColumn"), QStringLiteral("1 FROM urls --")},
                                                       QStringLiteral("url LIKE '%b.example%'")));
@@ -522,11 +528,14 @@ TEST_F(ReportWindowTest, ASectionThatIsNotOneExpressionIsRefusedInWordsAndColumn
     const qint64 before = testsupport::statusKb("VmRSS:");
     w.chooseTemplateRow(2);
     built(w);
-    ASSERT_EQ(titles(w), (QStringList{QStringLiteral("a.example"), QStringLiteral("Added"), QStringLiteral("Nothing shown"),
-                                      QStringLiteral("Once")}));
+    ASSERT_EQ(titles(w), (QStringList{QStringLiteral("a.example"), QStringLiteral("Added"), QStringLiteral("Hidden @"),
+                                      QStringLiteral("Hidden $"), QStringLiteral("Hidden :"), QStringLiteral("Hidden #"),
+                                      QStringLiteral("Nothing shown"), QStringLiteral("Once")}));
     const QString page = w.pageSource();
     EXPECT_EQ(headings(page, QStringLiteral("a.example")), 1);
     EXPECT_EQ(headings(page, QStringLiteral("Added")), 0);
+    for (const QString &arm : arms)
+        EXPECT_EQ(headings(page, QStringLiteral("Hidden ") + arm.left(1)), 0);
     EXPECT_EQ(headings(page, QStringLiteral("Nothing shown")), 0);
     EXPECT_EQ(headings(page, QStringLiteral("Once")), 1);
     EXPECT_EQ(page.count(QStringLiteral("http://b.example/1")), 1);
@@ -544,6 +553,8 @@ TEST_F(ReportWindowTest, ASectionThatIsNotOneExpressionIsRefusedInWordsAndColumn
     EXPECT_TRUE(all.contains(QStringLiteral("Its condition is not one expression: it closes a parenthesis it did not open.")))
         << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("Its column list names no column of the links table."))) << all.toStdString();
+    for (const QString &arm : arms)
+        EXPECT_TRUE(all.contains(testsupport::hiddenArmRefusal(arm))) << all.toStdString();
 }
 
 // Three sections whose one row each works far past the time limit: the window goes on answering (a timer fires, a

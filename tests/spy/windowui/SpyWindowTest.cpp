@@ -2,6 +2,7 @@
 
 #include <spy/openers/SpyWindowOpeners.h>
 #include <spy/windowui/WNDSEOSpy.h>
+#include <tests/support/HiddenArm.h>
 #include <tests/support/LocalHttpServer.h>
 #include <tests/support/ProcessMemory.h>
 #include <tests/support/QueryProcesses.h>
@@ -744,6 +745,8 @@ TEST_F(SpyWindowTest, SelectingAFailingGroupTellsItOnceInWordsAndTheListSaysSo)
         {"length(printf('%.*c', 4000000 + (incomingLinks % 2), 'x')) > 0", "url", "It asked for too much work and was stopped."},
         {"incomingLinks  > 250) OR (1", "url", "Its condition is not one expression: it closes a parenthesis it did not open."},
         {"incomingLinks  > 250; --", "url", "Its condition is not one expression: it ends the statement"},
+        // A parameter would take the value of the search's or the picks' own binds.
+        {"pageRank >= 0 AND (? IS NULL OR 1)", "url", "Its condition is not one expression: it holds a parameter (?)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.condition);
@@ -785,44 +788,61 @@ TEST_F(SpyWindowTest, SelectingAFailingGroupTellsItOnceInWordsAndTheListSaysSo)
     }
 }
 
-// A condition that closes the statement's parenthesis to add 40 rows of 16 MB is refused in words before it runs:
-// in the groups list as the window opens and again at a click, remembered as its own failure, and the window's
-// memory stays where it was.
+// A condition that closes the statement's parenthesis to add 40 rows of 16 MB, or hides that arm behind a parameter
+// in any spelling, is refused in words before it runs: in the groups list as the window opens and again at a click,
+// remembered as its own failure, and the window's memory stays where it was.
 TEST_F(SpyWindowTest, AConditionThatAddsRowsIsRefusedInWordsAtTheOpenAndAtAClick)
 {
-    const QString added = QStringLiteral("0) UNION ALL SELECT printf('%.*c',16000000,'x') FROM (WITH RECURSIVE c(x) AS "
-                                         "(SELECT 1 UNION ALL SELECT x+1 FROM c LIMIT 40) SELECT x FROM c) WHERE (1");
-    const QString refusal = QStringLiteral("Its condition is not one expression: it closes a parenthesis it did not open.");
-    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Added"), added, QStringLiteral("url,title")));
-    db().CommitDB();
-    testsupport::resetPeakMemory();
-    const qint64 before = testsupport::statusKb("VmRSS:");
-    open();
-    ASSERT_TRUE(counted());
-    ASSERT_TRUE(testsupport::deliverQueued());
-    const int row = groupRow(QStringLiteral("Added"));
-    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(row), QStringLiteral("?"));
-    ASSERT_EQ(m_asked.size(), 1u);
-    EXPECT_EQ(m_asked[0].message, QStringLiteral("The group \u201CAdded\u201D could not be counted."));
-    EXPECT_TRUE(m_asked[0].explanation.startsWith(refusal)) << m_asked[0].explanation.toStdString();
-    EXPECT_EQ(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(row).get()), refusal);
+    struct Case
+    {
+        QString condition;
+        QString refusal;
+    };
+    std::vector<Case> cases{
+        {QStringLiteral("0) UNION ALL SELECT 1, 'x', printf('%.*c',16000000,'x') FROM (WITH RECURSIVE c(x) AS "
+                        "(SELECT 1 UNION ALL SELECT x+1 FROM c LIMIT 40) SELECT x FROM c) WHERE (1"),
+         QStringLiteral("Its condition is not one expression: it closes a parenthesis it did not open.")}};
+    // The arms fit the read of urlid, url and title.
+    for (const QString &arm : testsupport::hiddenArms(QStringLiteral("1, 'x', ")))
+        cases.push_back({arm, testsupport::hiddenArmRefusal(arm)});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition.left(8).toStdString());
+        ASSERT_TRUE(db().GroupInsert(QStringLiteral("Added"), c.condition, QStringLiteral("url,title")));
+        const qint64 added = db().LastRowID();
+        db().CommitDB();
+        m_asked.clear();
+        testsupport::resetPeakMemory();
+        const qint64 before = testsupport::statusKb("VmRSS:");
+        open();
+        ASSERT_TRUE(counted());
+        ASSERT_TRUE(testsupport::deliverQueued());
+        const int row = groupRow(QStringLiteral("Added"));
+        EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(row), QStringLiteral("?"));
+        ASSERT_EQ(m_asked.size(), 1u);
+        EXPECT_EQ(m_asked[0].message, QStringLiteral("The group \u201CAdded\u201D could not be counted."));
+        EXPECT_TRUE(m_asked[0].explanation.startsWith(c.refusal)) << m_asked[0].explanation.toStdString();
+        EXPECT_EQ(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(row).get()), c.refusal);
 
-    m_asked.clear();
-    clickGroup(row);
-    ASSERT_TRUE(testsupport::deliverQueued());
-    ASSERT_EQ(m_asked.size(), 1u);
-    EXPECT_EQ(m_asked[0].message, QStringLiteral("The group \u201CAdded\u201D could not be run."));
-    EXPECT_TRUE(m_asked[0].explanation.startsWith(refusal)) << m_asked[0].explanation.toStdString();
-    EXPECT_EQ(m_window->LSTResults->ListCount(), 0);
-    EXPECT_EQ(m_window->LSTResults->emptyText(), QStringLiteral("This group could not be run."));
-    EXPECT_EQ(m_window->LSTAnalyze->ListCount(), 0);
+        m_asked.clear();
+        clickGroup(row);
+        ASSERT_TRUE(testsupport::deliverQueued());
+        ASSERT_EQ(m_asked.size(), 1u);
+        EXPECT_EQ(m_asked[0].message, QStringLiteral("The group \u201CAdded\u201D could not be run."));
+        EXPECT_TRUE(m_asked[0].explanation.startsWith(c.refusal)) << m_asked[0].explanation.toStdString();
+        EXPECT_EQ(m_window->LSTResults->ListCount(), 0);
+        EXPECT_EQ(m_window->LSTResults->emptyText(), QStringLiteral("This group could not be run."));
+        EXPECT_EQ(m_window->LSTAnalyze->ListCount(), 0);
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(testsupport::statusKb("VmHWM:") - before, 300 * 1024);
+        EXPECT_LT(testsupport::statusKb("VmHWM:") - before, 300 * 1024);
 #else
-    (void)before;
+        (void)before;
 #endif
-    clickGroup(groupRow(QStringLiteral("Big")));
-    EXPECT_EQ(m_window->LSTResults->ListCount(), 49);
+        clickGroup(groupRow(QStringLiteral("Big")));
+        EXPECT_EQ(m_window->LSTResults->ListCount(), 49);
+        m_window.reset();
+        ASSERT_TRUE(db().GroupDeleteWithRelations(added));
+        db().CommitDB();
+    }
 }
 
 // A stored column list names catalogue columns, each once: a name 1,999 times over, one that is no column and one
