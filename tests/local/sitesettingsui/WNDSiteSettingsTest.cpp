@@ -9,12 +9,14 @@
 #include <platform/RecordSet.h>
 #include <platform/ScriptedDialogs.h>
 #include <platform/ui/Screens.h>
+#include <tests/support/SmallDisk.h>
 #include <tests/support/TempHome.h>
 #include <tests/support/Unprivileged.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -60,6 +62,8 @@ protected:
     void TearDown() override
     {
         platform::setScreenSource({});
+        if (db)
+            db->setInHibitMsgBox(true); // a test that let the project's boxes show may have left its disk full
         if (WNDSiteSettings::hasInstance()) {
             WNDSiteSettings *window = WNDSiteSettings::Instance();
             if (window->applier().isRunning()) {
@@ -75,10 +79,11 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    std::shared_ptr<DBAnalyze> makeProject(const QString &name, const QString &folder)
+    // The project's file in home, or in projectFolder when given.
+    std::shared_ptr<DBAnalyze> makeProject(const QString &name, const QString &folder, const QString &projectFolder = {})
     {
         auto project = std::make_shared<DBAnalyze>();
-        project->NewDB(name, platform::FolderItem(home.path()));
+        project->NewDB(name, platform::FolderItem(projectFolder.isEmpty() ? home.path() : projectFolder));
         EXPECT_EQ(project->LastErrorCode(), 0);
         project->setInHibitMsgBox(true);
         project->SetWebsiteFolder(platform::FolderItem(folder));
@@ -409,6 +414,88 @@ TEST_F(WNDSiteSettingsTest, ApplyToEntireSiteKeepsTheWindowOpenUntilItEndsAndRec
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->IdxField(1).Int64Value(), 2) << "both pages recorded as Apply records them";
     EXPECT_TRUE(window->close());
+}
+
+// The project's file on a disk with no room: the run's mark cannot be stored, so the run does not begin. One box
+// says why; no page is written and the project keeps neither the mark nor the codes, also once the disk has room.
+TEST_F(WNDSiteSettingsTest, WithoutRoomForItsMarkApplyToEntireSiteDoesNotStartAndSaysWhyInOneBox)
+{
+    SmallDisk disk(1024 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    db = makeProject(QStringLiteral("full.orvp"), site, disk.path());
+    db->SetSiteFooterContent(QStringLiteral("<p>old</p>"));
+    db->CommitDB();
+    db->setInHibitMsgBox(false); // as the project's window opens it: every failure would be a box
+    const QByteArray before[] = {read(QStringLiteral("index.html")), read(QStringLiteral("blog/post.html"))};
+    WNDSiteSettings *window = shown();
+    clickTab(window, 3);
+    window->txtFooterCode->setPlainText(QStringLiteral("<p>(c)</p>"));
+    disk.fillLeaving(0);
+
+    platform::ScriptedDialogs dialogs;
+    click(window->PBApplytoSite, QPoint(60, 11));
+    EXPECT_FALSE(window->applier().isRunning());
+    ASSERT_EQ(dialogs.count(), 1) << dialogs.last().message.toStdString();
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("Apply to Entire Site did not start."));
+    EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("full"))) << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(dialogs.last().parent, window);
+    EXPECT_TRUE(window->PBApplytoSite->isEnabled());
+    EXPECT_FALSE(window->PBApplyProg->isVisible());
+    EXPECT_EQ(read(QStringLiteral("index.html")), before[0]);
+    EXPECT_EQ(read(QStringLiteral("blog/post.html")), before[1]);
+    EXPECT_FALSE(db->SiteCodeRunUnfinished());
+    EXPECT_TRUE(window->hasUnUpdatedValues()) << "the typed code is still the user's to keep or drop";
+
+    // Room again: what was pending reaches the file, and it holds no run that never began.
+    QFile::remove(disk.filePath(QStringLiteral("filler")));
+    EXPECT_TRUE(db->CommitDB());
+    DBAnalyze reopened;
+    reopened.NewDB(platform::FolderItem(disk.filePath(QStringLiteral("full.orvp"))));
+    EXPECT_FALSE(reopened.SiteCodeRunUnfinished());
+    EXPECT_EQ(reopened.GetSiteFooterContent(), QStringLiteral("<p>old</p>"));
+}
+
+// The disk fills under the run, so the project can record none of the pages written: the run goes on and says so
+// once, at its end, not in a box a page.
+TEST_F(WNDSiteSettingsTest, ARunWhosePagesCannotBeRecordedSaysSoInOneBoxAtItsEnd)
+{
+    SmallDisk disk(1024 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    for (int i = 0; i < 6; ++i)
+        write(QStringLiteral("blog/page%1.html").arg(i), "<html><head><title>Page</title></head><body>" + QByteArray(4000, 'p') + "</body></html>");
+    db = makeProject(QStringLiteral("full.orvp"), site, disk.path());
+    for (QDirIterator it(site, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        platform::Date stored;
+        db->ourSiteAddURL(platform::FolderItem(it.next()), platform::Date(), true, stored);
+    }
+    db->CommitDB();
+    db->setInHibitMsgBox(false);
+    WNDSiteSettings *window = shown();
+    clickTab(window, 3);
+    window->txtFooterCode->setPlainText(QStringLiteral("<p>(c)</p>"));
+    FISiteSettingsIterator &walk = window->applier().iterator();
+    walk.onPageWritten = [&disk, record = walk.onPageWritten](const platform::FolderItem &page, const QByteArray &content,
+                                                             const mAnalyze::PageRewrite &rewrite) {
+        disk.fillLeaving(0); // the mark is in the file: the disk fills as the pages are written
+        return record(page, content, rewrite);
+    };
+
+    platform::ScriptedDialogs dialogs;
+    click(window->PBApplytoSite, QPoint(60, 11));
+    ASSERT_TRUE(window->applier().isRunning());
+    ASSERT_TRUE(waitFor([window] { return !window->applier().isRunning(); }));
+    window->applier().timer().fire();
+    ASSERT_EQ(dialogs.count(), 1) << dialogs.requests().first().message.toStdString();
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("The pages were written, but the project could not record them all."));
+    EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("full"))) << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(window->lblAppleStatus->text(), QStringLiteral("Pages written\nnot all recorded"));
+    for (QDirIterator it(site, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString page = it.next();
+        EXPECT_TRUE(read(page.mid(site.size() + 1)).contains("<p>(c)</p>")) << page.toStdString();
+    }
+    QFile::remove(disk.filePath(QStringLiteral("filler")));
 }
 
 TEST_F(WNDSiteSettingsTest, APickedPictureBecomesTheFaviconAndADamagedIconLeavesIt)
