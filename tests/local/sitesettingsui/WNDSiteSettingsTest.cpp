@@ -394,11 +394,18 @@ TEST_F(WNDSiteSettingsTest, ApplyToEntireSiteKeepsTheWindowOpenUntilItEndsAndRec
     EXPECT_FALSE(window->close());
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.last().message, QStringLiteral("Your website is being updated."));
+    EXPECT_TRUE(dialogs.last().explanation.endsWith(QStringLiteral("in order to close this window.")))
+        << dialogs.last().explanation.toStdString();
     EXPECT_TRUE(WNDSiteSettings::hasInstance());
+    // A quit is refused as well, and told as a quit.
+    EXPECT_FALSE(platform::Window::quitApplication());
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_TRUE(dialogs.last().explanation.endsWith(QStringLiteral("in order to quit."))) << dialogs.last().explanation.toStdString();
+    EXPECT_TRUE(window->isVisible());
 
     // Another project is refused while the walk writes this one's pages.
     EXPECT_FALSE(window->ShowMe(other, platform::FolderItem(home.path())));
-    EXPECT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(dialogs.count(), 3);
     EXPECT_EQ(window->txtDomain->Text(), QStringLiteral("example.com"));
 
     ASSERT_TRUE(waitFor([window] { return !window->applier().isRunning(); }));
@@ -831,17 +838,20 @@ TEST_F(WNDSiteSettingsTest, TheTitleNamesTheProjectAsItsWindowDoesAndReadsWhole)
     }
 }
 
-// Cancel in the question the close asks leaves the palette the active window, though the desktop put the
-// window behind in front when the box closed: the next Ctrl+W goes to the palette.
-TEST_F(WNDSiteSettingsTest, ThePaletteIsActiveAgainAfterCancelInItsQuestion)
+// Cancel in the question the close asks, and Later in the one about an unfinished run, leave the palette the
+// active window, though the desktop put the window behind in front when the box closed: the next Ctrl+W goes to
+// the palette.
+TEST_F(WNDSiteSettingsTest, ThePaletteIsActiveAgainAfterCancelOrLaterInItsQuestions)
 {
     QWidget behind;
     behind.resize(400, 300);
     behind.show();
-    WNDSiteSettings *window = shown();
-    window->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
-    window->txtDomain->setText(QStringLiteral("typed.example.org"));
+    const QString otherSite = home.path() + QStringLiteral("/other-site");
+    QDir().mkpath(otherSite);
+    auto unfinished = makeProject(QStringLiteral("unfinished.orvp"), otherSite);
+    unfinished->SetSiteCodeRunUnfinished(true);
+    unfinished->CommitDB();
+    QObject unfinishedWindow;
     int asked = 0;
     platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &) {
         ++asked;
@@ -849,15 +859,75 @@ TEST_F(WNDSiteSettingsTest, ThePaletteIsActiveAgainAfterCancelInItsQuestion)
         EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &behind; }));
         return platform::Dialogs::Response{platform::Dialogs::Button::Cancel, {}};
     });
-    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
-    if (asked == 0) {
-        EXPECT_FALSE(window->close()); // no menu bar here to take Ctrl+W: the close it stands for
+    const struct
+    {
+        const char *question;
+        std::function<void(WNDSiteSettings *)> ask;
+    } cases[] = {
+        {"Would you like to update your site settings?",
+         [&](WNDSiteSettings *window) {
+             window->txtDomain->setText(QStringLiteral("typed.example.org"));
+             QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+             if (asked == 0) {
+                 EXPECT_FALSE(window->close()); // no menu bar here to take Ctrl+W: the close it stands for
+             }
+         }},
+        {"Apply to Entire Site did not finish.",
+         [&](WNDSiteSettings *window) {
+             window->Follow(&unfinishedWindow, unfinished, platform::FolderItem(otherSite));
+             waitFor([&] { return asked > 0; }); // asked once the showing is done
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.question);
+        WNDSiteSettings *window = shown();
+        window->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+        asked = 0;
+        c.ask(window);
+        ASSERT_EQ(asked, 1);
+        EXPECT_TRUE(window->isVisible());
+        // A parentless tool window counts itself active whatever is in front: the application's active window tells.
+        EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+        window->txtDomain->setText(QStringLiteral("example.com")); // as loaded: the next case asks only its own
     }
     platform::Dialogs::setTestResponder({});
-    ASSERT_EQ(asked, 1);
-    EXPECT_TRUE(window->isVisible());
-    // A parentless tool window counts itself active whatever is in front: the application's active window tells.
-    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+}
+
+// The status under "Apply to Entire Site" speaks of the project shown: a run's end on one project is not read as
+// another's, whether that one comes to the front or is shown anew.
+TEST_F(WNDSiteSettingsTest, ARunsEndStatusIsNotShownForAnotherProject)
+{
+    const QString otherSite = home.path() + QStringLiteral("/other-site");
+    QDir().mkpath(otherSite);
+    auto other = makeProject(QStringLiteral("other.orvp"), otherSite);
+    QObject otherWindow;
+    const struct
+    {
+        const char *way;
+        std::function<void(WNDSiteSettings *)> showOther;
+    } cases[] = {
+        {"another project's window comes to the front",
+         [&](WNDSiteSettings *window) { window->Follow(&otherWindow, other, platform::FolderItem(otherSite)); }},
+        {"a new project is shown", [&](WNDSiteSettings *window) {
+             EXPECT_TRUE(window->ShowMe(makeProject(QStringLiteral("new.orvp"), otherSite), platform::FolderItem(otherSite)));
+         }},
+    };
+    platform::ScriptedDialogs dialogs;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        WNDSiteSettings *window = shown();
+        clickTab(window, 3);
+        click(window->PBApplytoSite, QPoint(60, 11));
+        ASSERT_TRUE(waitFor([window] { return !window->applier().isRunning(); }));
+        window->applier().timer().fire();
+        ASSERT_EQ(window->lblAppleStatus->text(), QStringLiteral("Settings applied"));
+        ASSERT_TRUE(window->lblAppleStatus->isVisible());
+        c.showOther(window);
+        EXPECT_EQ(window->Title(), QStringLiteral("other-site"));
+        EXPECT_FALSE(window->lblAppleStatus->isVisible()) << window->lblAppleStatus->text().toStdString();
+    }
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.last().message.toStdString();
 }
 
 // An "Apply to Entire Site" that did not run to its end (a logout, a crash) stays marked in the project: the
