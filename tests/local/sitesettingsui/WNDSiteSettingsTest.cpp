@@ -425,42 +425,58 @@ TEST_F(WNDSiteSettingsTest, ApplyToEntireSiteKeepsTheWindowOpenUntilItEndsAndRec
 
 // The project's file on a disk with no room: the run's mark cannot be stored, so the run does not begin. One box
 // says why; no page is written and the project keeps neither the mark nor the codes, also once the disk has room.
+// The disk may refuse the statements themselves, or only their commit (the long code's new pages), after which
+// they are kept pending for the next commit.
 TEST_F(WNDSiteSettingsTest, WithoutRoomForItsMarkApplyToEntireSiteDoesNotStartAndSaysWhyInOneBox)
 {
-    SmallDisk disk(1024 * 1024);
-    if (!disk.ok())
-        GTEST_SKIP() << disk.why().toStdString();
-    db = makeProject(QStringLiteral("full.orvp"), site, disk.path());
-    db->SetSiteFooterContent(QStringLiteral("<p>old</p>"));
-    db->CommitDB();
-    db->setInHibitMsgBox(false); // as the project's window opens it: every failure would be a box
-    const QByteArray before[] = {read(QStringLiteral("index.html")), read(QStringLiteral("blog/post.html"))};
-    WNDSiteSettings *window = shown();
-    clickTab(window, 3);
-    window->txtFooterCode->setPlainText(QStringLiteral("<p>(c)</p>"));
-    disk.fillLeaving(0);
+    const struct
+    {
+        const char *disk;
+        qint64 left;
+        QString footer;
+    } cases[] = {
+        {"no room at all", 0, QStringLiteral("<p>(c)</p>")},
+        {"room for the statements, not for their commit", 48 * 1024, QStringLiteral("<p>%1</p>").arg(QString(256 * 1024, u'c'))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.disk);
+        SmallDisk disk(1024 * 1024);
+        if (!disk.ok())
+            GTEST_SKIP() << disk.why().toStdString();
+        db = makeProject(QStringLiteral("full.orvp"), site, disk.path());
+        db->SetSiteFooterContent(QStringLiteral("<p>old</p>"));
+        db->CommitDB();
+        db->setInHibitMsgBox(false); // as the project's window opens it: every failure would be a box
+        const QByteArray before[] = {read(QStringLiteral("index.html")), read(QStringLiteral("blog/post.html"))};
+        WNDSiteSettings *window = shown();
+        clickTab(window, 3);
+        window->txtFooterCode->setPlainText(c.footer);
+        disk.fillLeaving(c.left);
 
-    platform::ScriptedDialogs dialogs;
-    click(window->PBApplytoSite, QPoint(60, 11));
-    EXPECT_FALSE(window->applier().isRunning());
-    ASSERT_EQ(dialogs.count(), 1) << dialogs.last().message.toStdString();
-    EXPECT_EQ(dialogs.last().message, QStringLiteral("Apply to Entire Site did not start."));
-    EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("full"))) << dialogs.last().explanation.toStdString();
-    EXPECT_EQ(dialogs.last().parent, window);
-    EXPECT_TRUE(window->PBApplytoSite->isEnabled());
-    EXPECT_FALSE(window->PBApplyProg->isVisible());
-    EXPECT_EQ(read(QStringLiteral("index.html")), before[0]);
-    EXPECT_EQ(read(QStringLiteral("blog/post.html")), before[1]);
-    EXPECT_FALSE(db->SiteCodeRunUnfinished());
-    EXPECT_TRUE(window->hasUnUpdatedValues()) << "the typed code is still the user's to keep or drop";
+        platform::ScriptedDialogs dialogs;
+        click(window->PBApplytoSite, QPoint(60, 11));
+        EXPECT_FALSE(window->applier().isRunning());
+        ASSERT_EQ(dialogs.count(), 1) << dialogs.last().message.toStdString();
+        EXPECT_EQ(dialogs.last().message, QStringLiteral("Apply to Entire Site did not start."));
+        EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("full"))) << dialogs.last().explanation.toStdString();
+        EXPECT_EQ(dialogs.last().parent, window);
+        EXPECT_TRUE(window->PBApplytoSite->isEnabled());
+        EXPECT_FALSE(window->PBApplyProg->isVisible());
+        EXPECT_EQ(read(QStringLiteral("index.html")), before[0]);
+        EXPECT_EQ(read(QStringLiteral("blog/post.html")), before[1]);
+        EXPECT_FALSE(db->SiteCodeRunUnfinished());
+        EXPECT_TRUE(window->hasUnUpdatedValues()) << "the typed code is still the user's to keep or drop";
 
-    // Room again: what was pending reaches the file, and it holds no run that never began.
-    QFile::remove(disk.filePath(QStringLiteral("filler")));
-    EXPECT_TRUE(db->CommitDB());
-    DBAnalyze reopened;
-    reopened.NewDB(platform::FolderItem(disk.filePath(QStringLiteral("full.orvp"))));
-    EXPECT_FALSE(reopened.SiteCodeRunUnfinished());
-    EXPECT_EQ(reopened.GetSiteFooterContent(), QStringLiteral("<p>old</p>"));
+        // Room again: what was pending reaches the file, and it holds no run that never began.
+        QFile::remove(disk.filePath(QStringLiteral("filler")));
+        EXPECT_TRUE(db->CommitDB());
+        DBAnalyze reopened;
+        reopened.NewDB(platform::FolderItem(disk.filePath(QStringLiteral("full.orvp"))));
+        EXPECT_FALSE(reopened.SiteCodeRunUnfinished());
+        EXPECT_EQ(reopened.GetSiteFooterContent().left(40).toStdString(), "<p>old</p>");
+        window->txtFooterCode->setPlainText(QStringLiteral("<p>old</p>")); // as loaded: the next case's show asks nothing
+        db->setInHibitMsgBox(true);
+    }
 }
 
 // The disk fills under the run, so the project can record none of the pages written: the run goes on and says so
