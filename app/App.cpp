@@ -68,6 +68,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -176,8 +177,16 @@ void App::Initialize()
     // The wizard's FTP tile mirrors a site from an FTP account.
     WNDLocalDocuments::setFtpPaneFactory([](QWidget *page) { return std::make_unique<ccFTPDownload>(page); });
     local.showInWeb = [this](const QString &url, const QString &message) { ShowInWeb(url, message); };
-    // "Publish": the one publishing window, for the open project's site folder.
-    local.publish = [](const platform::FolderItem &siteFolder, messenger &) { WNDFTPUpload::Instance()->ShowMe(siteFolder); };
+    // "Publish": the one publishing window, for the open project's site folder; it asks the project at Upload
+    // whether its last Apply to Entire Site finished (nothing once the project's window is gone).
+    local.publish = [](const platform::FolderItem &siteFolder, messenger &from) {
+        std::function<bool()> siteCodeUnfinished;
+        if (auto *window = dynamic_cast<WNDAnalysisLocal *>(&from))
+            siteCodeUnfinished = [project = QPointer<WNDAnalysisLocal>(window)] {
+                return project && project->project().Database() != nullptr && project->project().Database()->SiteCodeRunUnfinished();
+            };
+        WNDFTPUpload::Instance()->ShowMe(siteFolder, nullptr, std::move(siteCodeUnfinished));
+    };
     // Its "Browse..." opens the one remote-folder picker. The picker answers the receiver it was last
     // started with, so the receiver is kept until the next start has replaced it there.
     PublishOpeners::instance().browseRemoteFolder = [](const PublishOpeners::RemoteFolderRequest &request,

@@ -235,6 +235,10 @@ public:
     // ended it): some pages may lack the codes.
     void SetSiteCodeRunUnfinished(bool unfinished);
     bool SiteCodeRunUnfinished() const;
+    // The start of an "Apply to Entire Site": both codes and the unfinished mark, committed together, with no
+    // box. Empty when they are in the file; else why not (a full disk, a read-only file), and the three options
+    // are as before, in memory and in what is pending, so that no later commit stores a run that never began.
+    QString BeginSiteCodeRun(const QString &headerCode, const QString &footerCode);
     void SaveFaviconData(const QByteArray &pictureBytes);
     // A null image when none is stored or the bytes are no picture.
     QImage GetFaviconData() const;

@@ -7,6 +7,7 @@
 #include <foundation/FileCommands.h>
 #include <foundation/mURLs.h>
 #include <platform/RecordSet.h>
+#include <platform/SQLiteDatabase.h>
 #include <platform/Thread.h>
 #include <platform/codec.h>
 
@@ -62,6 +63,39 @@ void DBAnalyze::SetSiteCodeRunUnfinished(bool unfinished)
 bool DBAnalyze::SiteCodeRunUnfinished() const
 {
     return GetOption(QStringLiteral("SiteCodeRunUnfinished")) == QLatin1String("TRUE");
+}
+
+QString DBAnalyze::BeginSiteCodeRun(const QString &headerCode, const QString &footerCode)
+{
+    const QString keys[] = {QStringLiteral("SiteHeaderContent"), QStringLiteral("SiteFooterContent"),
+                            QStringLiteral("SiteCodeRunUnfinished")};
+    const QString values[] = {headerCode, footerCode, QStringLiteral("TRUE")};
+    QString before[3];
+    const bool inhibited = inHibitMsgBox();
+    setInHibitMsgBox(true); // the caller tells the one failure
+    ClearLastFailure();
+    for (int i = 0; i < 3; ++i) {
+        before[i] = GetOption(keys[i]);
+        AddOption(keys[i], values[i]);
+    }
+    // One write of the options: one commit holds the codes and the mark, or neither.
+    WriteOptionsToDB();
+    QString why = LastFailureMessage();
+    if (why.isEmpty() && (PreventDBWriting() || LinksDb() == nullptr || !LinksDb()->IsConnected()))
+        why = QStringLiteral("the project's file cannot be written");
+    if (!why.isEmpty()) {
+        for (int i = 0; i < 3; ++i) {
+            AddOption(keys[i], before[i]);
+            // A failed commit keeps its statements pending for the next one: these rows take the values back.
+            if (LinksDb() != nullptr && LinksDb()->IsConnected() && !PreventDBWriting()) {
+                SQLExecute(QStringLiteral("DELETE FROM options WHERE key=?"), {keys[i]});
+                if (!before[i].isEmpty())
+                    SQLExecute(QStringLiteral("INSERT INTO options (key, keyvalue) VALUES (?, ?)"), {keys[i], before[i]});
+            }
+        }
+    }
+    setInHibitMsgBox(inhibited);
+    return why;
 }
 
 void DBAnalyze::SaveFaviconData(const QByteArray &pictureBytes)

@@ -314,9 +314,10 @@ void WNDFTPUpload::showEvent(QShowEvent *event)
     SmoothWindow::showEvent(event);
 }
 
-void WNDFTPUpload::ShowMe(const platform::FolderItem &siteFolder, QWidget *)
+void WNDFTPUpload::ShowMe(const platform::FolderItem &siteFolder, QWidget *, std::function<bool()> siteCodeUnfinished)
 {
     SiteFolder = siteFolder;
+    m_siteCodeUnfinished = std::move(siteCodeUnfinished);
     BevelButton1->setEnabled(static_cast<bool>(PublishOpeners::instance().browseRemoteFolder));
     platform::Window::Show();
 }
@@ -492,8 +493,10 @@ void WNDFTPUpload::BTNUpload_Action()
         ShowStatus(QStringLiteral("Not a server address: ") + TXTServer->text());
         return;
     }
-    // A password the store will not keep is told now, before the encryption question, as the wizard does.
     const QPointer<WNDFTPUpload> self(this);
+    if (!agreesToSendWithoutAllTheCode() || !self)
+        return;
+    // A password the store will not keep is told now, before the encryption question, as the wizard does.
     saveAccountsForUpload();
     if (!self)
         return;
@@ -515,6 +518,23 @@ void WNDFTPUpload::BTNUpload_Action()
     mySocket->doPublishAllFiles = chkUploadAllFiles->Value();
     m_record = PublishRecord::Load(SiteFolder, address.host, address.port, TXTName->text());
     mySocket->SyncFolders(TXTDir->text(), SiteFolder, address.host, TXTName->text(), TXTPass->text(), chkSecure->Value(), address.port);
+}
+
+bool WNDFTPUpload::agreesToSendWithoutAllTheCode()
+{
+    if (!m_siteCodeUnfinished || !m_siteCodeUnfinished())
+        return true;
+    platform::Dialogs::Request request;
+    request.message = QStringLiteral("Apply to Entire Site did not finish.");
+    request.explanation = QStringLiteral(
+        "The last \u201CApply to Entire Site\u201D of this site was ended before it had put the header and footer code "
+        "into every page, so some pages would be published without it. Cancel, and Site Settings offers to finish it; "
+        "Publish sends the pages as they are.");
+    request.icon = platform::Dialogs::Icon::Caution;
+    request.actionCaption = QStringLiteral("&Publish");
+    request.cancelCaption = QStringLiteral("&Cancel");
+    request.parent = this;
+    return platform::Dialogs::ask(request).button == platform::Dialogs::Button::Action;
 }
 
 void WNDFTPUpload::runDone(bool finished)

@@ -18,6 +18,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class AddRemoveButtons;
@@ -41,8 +42,9 @@ public:
     static bool hasInstance();
 
     // Keeps the site folder and shows the window, modeless; a further call only replaces the folder and
-    // brings the window forward.
-    void ShowMe(const platform::FolderItem &siteFolder, QWidget *caller = nullptr);
+    // brings the window forward. siteCodeUnfinished, when given, says whether the project's last "Apply to
+    // Entire Site" has not run to its end: Upload then asks before it sends pages that may lack the code.
+    void ShowMe(const platform::FolderItem &siteFolder, QWidget *caller = nullptr, std::function<bool()> siteCodeUnfinished = {});
     void ShowStatus(const QString &text);
     // Writes the fields into the selected account (exactly one row selected), else nothing.
     void UpdateFTPItem();
@@ -123,6 +125,8 @@ private:
     void saveAccountsForUpload();
     // What the run sent, for the next run's comparison.
     void saveRecord();
+    // A site whose "Apply to Entire Site" did not finish: asks before anything is sent; false for Cancel.
+    bool agreesToSendWithoutAllTheCode();
 
     qint64 m_bytesSent = 0;
     qint64 m_bytesMaximum = 100;
@@ -133,5 +137,6 @@ private:
     std::shared_ptr<MessageReceiver> m_browseReceiver;
     bool m_saved = false;
     PublishRecord m_record; // of the site folder and account of the last Upload
+    std::function<bool()> m_siteCodeUnfinished; // of the project whose site folder is kept; may be empty
     static QPointer<WNDFTPUpload> s_instance;
 };

@@ -179,19 +179,19 @@ bool SiteCodeApplier::isRunning() const
 
 bool SiteCodeApplier::Start(DBAnalyze &db, const QString &headerCode, const QString &footerCode)
 {
+    m_startFailure.clear();
     if (isRunning())
+        return false;
+    // The mark is committed with both codes before the first page changes: a run ended by a logout or a crash
+    // is told at the next open. A project that cannot take it gets no run: a kill would leave pages without the
+    // code and nothing to tell.
+    m_startFailure = db.BeginSiteCodeRun(headerCode, footerCode);
+    if (!m_startFailure.isEmpty())
         return false;
     m_maximum = -1;
     if (onProgress)
         onProgress(m_maximum, 0);
     m_timer.setMode(platform::Timer::ModeMultiple);
-    db.ClearLastFailure();
-    db.SetSiteHeaderContent(headerCode);
-    db.SetSiteFooterContent(footerCode);
-    db.SetSiteCodeRunUnfinished(true);
-    // Committed before the first page changes: a run ended by a logout or a crash is told at the next open.
-    db.CommitDB();
-    m_codesNotRecorded = db.LastFailureMessage();
     m_db = &db;
     platform::FolderItem site = db.GetWebsiteFolder();
     m_sitePin.reset();
@@ -228,8 +228,14 @@ void SiteCodeApplier::Tick()
     m_timer.setMode(platform::Timer::ModeOff);
     m_sitePin.reset();
     // Every page was seen (written, holding the codes, or named below): the run is finished. The owner commits.
-    if (m_db != nullptr && !m_iterator.Stopping())
+    if (m_db != nullptr && !m_iterator.Stopping()) {
+        // With no box: a project that cannot take it cannot take the pages' records either, which the owner's
+        // commit tells once; the mark left in the file only offers to finish again.
+        const bool inhibited = m_db->inHibitMsgBox();
+        m_db->setInHibitMsgBox(true);
         m_db->SetSiteCodeRunUnfinished(false);
+        m_db->setInHibitMsgBox(inhibited);
+    }
     m_db = nullptr;
     if (onProgress)
         onProgress(m_maximum, m_maximum);
@@ -249,8 +255,6 @@ void SiteCodeApplier::Tick()
             status += QStringLiteral("; written, but the project could not record them: ")
                 + notRecorded.join(QStringLiteral(", "));
     }
-    if (!m_codesNotRecorded.isEmpty())
-        status += QStringLiteral("; the project could not record the codes: ") + m_codesNotRecorded;
     if (onFinished)
         onFinished(status);
 }

@@ -70,9 +70,12 @@ public:
     SiteCodeApplier &operator=(const SiteCodeApplier &) = delete;
 
     // False (and nothing started) while a walk runs: the window refuses a second apply meanwhile. The
-    // project is marked as holding an unfinished run (committed before the walk begins, so a kill keeps it);
-    // a walk that runs to its end clears the mark, one stopped keeps it.
+    // project is marked as holding an unfinished run, committed with both codes before the walk begins, so a
+    // kill keeps it; a walk that runs to its end clears the mark, one stopped keeps it. False as well, with
+    // StartFailure saying why, when the project could not take the mark: then no page is touched.
     bool Start(DBAnalyze &db, const QString &headerCode, const QString &footerCode);
+    // Why the last Start began no walk although none ran (the project's file full or read-only); else empty.
+    QString StartFailure() const { return m_startFailure; }
     bool isRunning() const;
 
     // The bar: its maximum (-1 until counted) and its value.
@@ -91,7 +94,7 @@ private:
     platform::Timer m_timer;
     int m_maximum = -1;
     DBAnalyze *m_db = nullptr; // the project of the running walk; the owner keeps it alive until the end
-    QString m_codesNotRecorded; // why the project did not take the two codes, empty when it did
+    QString m_startFailure;
     // The site folder found when the run began: a folder swapped in at its path meanwhile is never written.
     std::optional<platform::SiteFolderPin> m_sitePin;
 };

@@ -400,13 +400,14 @@ void WNDSiteSettings::OpenEvent()
         Tabs1->SelectTab(Tabs1->GetTab(index), true, true);
 }
 
-bool WNDSiteSettings::refusesToClose()
+bool WNDSiteSettings::refusesToClose(bool quitting)
 {
     if (!m_applier.isRunning())
         return false;
     platform::Dialogs::messageBox(QStringLiteral("Your website is being updated."),
                                   QStringLiteral("The header and footer code for your website is being updated. Please wait until "
-                                                 "this is complete in order to close this window."),
+                                                 "this is complete in order to %1.")
+                                      .arg(quitting ? QStringLiteral("quit") : QStringLiteral("close this window")),
                                   platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
     return true;
 }
@@ -415,7 +416,7 @@ bool WNDSiteSettings::CancelQuit()
 {
     if (quittingWithoutAsking())
         return false;
-    return refusesToClose() || (hasUnUpdatedValues() && askToUpdate());
+    return refusesToClose(true) || (hasUnUpdatedValues() && askToUpdate());
 }
 
 void WNDSiteSettings::closeEvent(QCloseEvent *event)
@@ -424,7 +425,7 @@ void WNDSiteSettings::closeEvent(QCloseEvent *event)
         // Nobody can answer: the walk ends and what was typed stays in the project, as "Don't Update" keeps it.
         endApplyForQuit();
         keepInProject();
-    } else if (refusesToClose()) {
+    } else if (refusesToClose(quitAgreed())) {
         event->ignore();
         return;
     } else if (!quitAgreed() && hasUnUpdatedValues()) {
@@ -599,8 +600,13 @@ void WNDSiteSettings::tellUnfinishedRun()
         const platform::Dialogs::Button answer = platform::Dialogs::ask(request).button;
         if (!self || isClosed() || cDB.get() != project)
             return;
-        if (answer == platform::Dialogs::Button::Action)
+        if (answer == platform::Dialogs::Button::Action) {
             PBApplytoSite_Action();
+        } else {
+            // Later: the palette is where the next key goes (Ctrl+W), not the window the desktop put in front.
+            raise();
+            activateWindow();
+        }
     }, Qt::QueuedConnection);
 }
 
@@ -644,6 +650,10 @@ void WNDSiteSettings::Follow(QObject *projectWindow, std::shared_ptr<DBAnalyze> 
 
 QStringList WNDSiteSettings::load(std::shared_ptr<DBAnalyze> db, const platform::FolderItem &folder)
 {
+    // A run's end status speaks of the project it ran for; another project's state is its own mark
+    // (tellUnfinishedRun), or nothing.
+    if (db != cDB)
+        lblAppleStatus->setVisible(false);
     cDB = std::move(db);
     SiteFolder = folder;
     resetControls();
@@ -839,13 +849,24 @@ void WNDSiteSettings::PBApplytoSite_Action()
 {
     if (!cDB || m_applier.isRunning())
         return;
-    lblAppleStatus->setVisible(false);
     PBApplytoSite->setEnabled(false);
     m_applyingFor = cDB;
     if (!m_applier.Start(*cDB, txtHeaderCode->Text(), txtFooterCode->Text())) {
         PBApplytoSite->setEnabled(true);
         m_applyingFor.reset();
-    } else if (m_shown) {
+        // The status keeps what it said of the project: nothing was written.
+        if (const QString why = m_applier.StartFailure(); !why.isEmpty())
+            platform::Dialogs::messageBox(
+                QStringLiteral("Apply to Entire Site did not start."),
+                QStringLiteral("The project %1 could not record that the header and footer code is being put into its pages "
+                               "(%2), so no page was changed: a run ended before its end could not be told. Make room on "
+                               "the disk that holds the project, or make its file writable, and try again.")
+                    .arg(projectName(), why),
+                platform::Dialogs::Icon::Caution, QStringLiteral("OK"), {}, this);
+        return;
+    }
+    lblAppleStatus->setVisible(false);
+    if (m_shown) {
         // The run stored both codes in the project.
         m_shown->headerCode = txtHeaderCode->Text();
         m_shown->footerCode = txtFooterCode->Text();
@@ -858,7 +879,12 @@ QString WNDSiteSettings::recordPage(const platform::FolderItem &page, const QByt
     if (!m_applyingFor)
         return {};
     m_applyingFor->ClearLastFailure();
-    if (SiteSettingsStore::RecordWrittenPage(*m_applyingFor, page, content, &rewrite))
+    // A page the project cannot record is named in the one box at the run's end, not in a box of its own.
+    const bool inhibited = m_applyingFor->inHibitMsgBox();
+    m_applyingFor->setInHibitMsgBox(true);
+    const bool recorded = SiteSettingsStore::RecordWrittenPage(*m_applyingFor, page, content, &rewrite);
+    m_applyingFor->setInHibitMsgBox(inhibited);
+    if (recorded)
         return {};
     const QString cause = m_applyingFor->LastFailureMessage();
     return cause.isEmpty() ? QStringLiteral("the page is not in the project") : cause;

@@ -122,8 +122,9 @@ protected:
     bool CancelQuit() override;
 
 private:
-    // While the header and footer code is being written into the pages: says so, and true.
-    bool refusesToClose();
+    // While the header and footer code is being written into the pages: says so (naming the quit when
+    // quitting), and true.
+    bool refusesToClose(bool quitting = false);
     // The question before values not yet Updated are dropped: Update writes them (true when it refused,
     // as without a 404 page), "Don't Update" keeps them in the project (KeepInProject); true for Cancel.
     // The palette is made the active window again after Cancel, unless the question came while another

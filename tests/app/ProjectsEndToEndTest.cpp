@@ -10,7 +10,10 @@
 #include <acquire/ui/WNDUpdateWebPage.h>
 #include <acquire/ui/ccDownloadURL.h>
 #include <foundation/messenger.h>
+#include <ftp/publishui/WNDFTPUpload.h>
 #include <local/window/LocalWindowOpeners.h>
+#include <local/window/TBLocalAnalysis.h>
+#include <platform/SecretStore.h>
 #include <analysis/mAnalyze.h>
 #include <db/DBAnalyze.h>
 #include <foundation/FileCommands.h>
@@ -312,3 +315,42 @@ TEST_F(ProjectsRoad, TheApplicationGivesTheURLTileItsPaneAndFetchesPagesAgain)
 }
 
 } // namespace
+
+// A site whose last "Apply to Entire Site" did not finish: Publish from its window asks before anything is sent,
+// and Cancel dials nothing.
+TEST_F(ProjectsRoad, PublishingASiteWhoseApplyToEntireSiteDidNotFinishAsksFirst)
+{
+    platform::SecretStore::Install(std::make_shared<platform::MemorySecretStore>());
+    const auto store = qScopeGuard([] { platform::SecretStore::Install(nullptr); });
+    const QString site = home.path() + QStringLiteral("/sites/marked.example");
+    QDir().mkpath(site);
+    {
+        QFile page(site + QStringLiteral("/index.html"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Home</title></head><body>Hi</body></html>");
+        DBAnalyze db;
+        db.NewDB(QStringLiteral("marked.orvp"), platform::FolderItem(home.path()));
+        db.SetWebsiteFolder(platform::FolderItem(site));
+        db.SetSiteCodeRunUnfinished(true); // as a run ended by a kill leaves it
+        db.SaveDB();
+    }
+    platform::ScriptedDialogs user;
+    ASSERT_TRUE(app->OpenProjectFile(home.path() + QStringLiteral("/marked.orvp")));
+    ASSERT_EQ(analysisWindows().size(), 1);
+    analysisWindows().first()->TBLocalAnalysis1->ToolItem2->action()->trigger();
+    ASSERT_TRUE(WNDFTPUpload::hasInstance());
+    WNDFTPUpload *publish = WNDFTPUpload::Instance();
+    publish->TXTServer->setText(QStringLiteral("127.0.0.1:9"));
+    const int before = user.count();
+    user.answer(platform::Dialogs::Button::Cancel);
+    QTest::mouseClick(publish->BTNUpload, Qt::LeftButton);
+    ASSERT_EQ(user.count(), before + 1);
+    EXPECT_EQ(user.last().message, QStringLiteral("Apply to Entire Site did not finish."));
+    EXPECT_EQ(user.last().actionCaption, QStringLiteral("&Publish"));
+    EXPECT_EQ(user.last().cancelCaption, QStringLiteral("&Cancel"));
+    EXPECT_EQ(user.last().parent, publish);
+    EXPECT_TRUE(publish->BTNUpload->isEnabled()) << "nothing dialed";
+    EXPECT_FALSE(publish->BTNStop->isEnabled());
+    publish->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

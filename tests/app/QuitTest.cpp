@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -535,9 +536,8 @@ TEST_F(QuitTest, SIGTERMDuringApplyToEntireSiteEndsTheRunAndQuitsWithNoBox)
 {
     if (!runHereInOwnProcess())
         return;
-    // Enough pages that the walk still runs when the signal comes.
     QDir().mkpath(site() + QStringLiteral("/many"));
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 40; ++i) {
         QFile page(site() + QStringLiteral("/many/page%1.html").arg(i));
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
         page.write(QStringLiteral("<html><head><title>Page %1</title></head><body><p>Text %1</p></body></html>").arg(i).toUtf8());
@@ -549,6 +549,20 @@ TEST_F(QuitTest, SIGTERMDuringApplyToEntireSiteEndsTheRunAndQuitsWithNoBox)
     clickTab(*settings, 3);
     settings->txtFooterCode->setPlainText(QStringLiteral("<p>(c)</p>"));
 
+    // The signal comes once the first page is written and recorded, and the walk goes on only once the quit has
+    // stopped it: the run is under way when the quit comes, however the machine's load shares the time.
+    FISiteSettingsIterator &walk = settings->applier().iterator();
+    std::atomic<bool> signalled{false};
+    walk.onPageWritten = [&walk, &signalled, record = walk.onPageWritten](const platform::FolderItem &page, const QByteArray &content,
+                                                                          const mAnalyze::PageRewrite &rewrite) {
+        const QString why = record(page, content, rewrite);
+        if (!signalled.exchange(true)) {
+            ::raise(SIGTERM);
+            while (!walk.Stopping())
+                platform::Thread::Sleep(1); // gives the main thread the lock, so it takes the signal
+        }
+        return why;
+    };
     platform::ScriptedDialogs dialogs;
     bool wasRunning = false;
     QTimer start, guard;
@@ -557,7 +571,6 @@ TEST_F(QuitTest, SIGTERMDuringApplyToEntireSiteEndsTheRunAndQuitsWithNoBox)
     QObject::connect(&start, &QTimer::timeout, [&] {
         QTest::mouseClick(settings->PBApplytoSite, Qt::LeftButton, {}, QPoint(60, 11));
         wasRunning = settings->applier().isRunning();
-        ::raise(SIGTERM);
     });
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     start.start(0);
@@ -568,12 +581,17 @@ TEST_F(QuitTest, SIGTERMDuringApplyToEntireSiteEndsTheRunAndQuitsWithNoBox)
     EXPECT_FALSE(settings && settings->isVisible());
     EXPECT_FALSE(local && local->isVisible());
 
+    EXPECT_TRUE(signalled);
     int written = 0;
+    int pages = 0;
     for (QDirIterator it(site(), {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         QFile page(it.next());
+        ++pages;
         if (page.open(QIODevice::ReadOnly) && page.readAll().contains("<p>(c)</p>"))
             ++written;
     }
+    EXPECT_GE(written, 1);
+    EXPECT_LT(written, pages) << "the run ended between two pages";
     DBAnalyze db;
     db.NewDB(platform::FolderItem(m_dir.filePath(QStringLiteral("project.orvp"))));
     EXPECT_EQ(db.GetSiteFooterContent(), QStringLiteral("<p>(c)</p>"));

@@ -9,12 +9,14 @@
 #include <platform/RecordSet.h>
 #include <platform/ScriptedDialogs.h>
 #include <platform/ui/Screens.h>
+#include <tests/support/SmallDisk.h>
 #include <tests/support/TempHome.h>
 #include <tests/support/Unprivileged.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -60,6 +62,8 @@ protected:
     void TearDown() override
     {
         platform::setScreenSource({});
+        if (db)
+            db->setInHibitMsgBox(true); // a test that let the project's boxes show may have left its disk full
         if (WNDSiteSettings::hasInstance()) {
             WNDSiteSettings *window = WNDSiteSettings::Instance();
             if (window->applier().isRunning()) {
@@ -75,10 +79,11 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    std::shared_ptr<DBAnalyze> makeProject(const QString &name, const QString &folder)
+    // The project's file in home, or in projectFolder when given.
+    std::shared_ptr<DBAnalyze> makeProject(const QString &name, const QString &folder, const QString &projectFolder = {})
     {
         auto project = std::make_shared<DBAnalyze>();
-        project->NewDB(name, platform::FolderItem(home.path()));
+        project->NewDB(name, platform::FolderItem(projectFolder.isEmpty() ? home.path() : projectFolder));
         EXPECT_EQ(project->LastErrorCode(), 0);
         project->setInHibitMsgBox(true);
         project->SetWebsiteFolder(platform::FolderItem(folder));
@@ -389,11 +394,18 @@ TEST_F(WNDSiteSettingsTest, ApplyToEntireSiteKeepsTheWindowOpenUntilItEndsAndRec
     EXPECT_FALSE(window->close());
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.last().message, QStringLiteral("Your website is being updated."));
+    EXPECT_TRUE(dialogs.last().explanation.endsWith(QStringLiteral("in order to close this window.")))
+        << dialogs.last().explanation.toStdString();
     EXPECT_TRUE(WNDSiteSettings::hasInstance());
+    // A quit is refused as well, and told as a quit.
+    EXPECT_FALSE(platform::Window::quitApplication());
+    ASSERT_EQ(dialogs.count(), 2);
+    EXPECT_TRUE(dialogs.last().explanation.endsWith(QStringLiteral("in order to quit."))) << dialogs.last().explanation.toStdString();
+    EXPECT_TRUE(window->isVisible());
 
     // Another project is refused while the walk writes this one's pages.
     EXPECT_FALSE(window->ShowMe(other, platform::FolderItem(home.path())));
-    EXPECT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(dialogs.count(), 3);
     EXPECT_EQ(window->txtDomain->Text(), QStringLiteral("example.com"));
 
     ASSERT_TRUE(waitFor([window] { return !window->applier().isRunning(); }));
@@ -409,6 +421,104 @@ TEST_F(WNDSiteSettingsTest, ApplyToEntireSiteKeepsTheWindowOpenUntilItEndsAndRec
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->IdxField(1).Int64Value(), 2) << "both pages recorded as Apply records them";
     EXPECT_TRUE(window->close());
+}
+
+// The project's file on a disk with no room: the run's mark cannot be stored, so the run does not begin. One box
+// says why; no page is written and the project keeps neither the mark nor the codes, also once the disk has room.
+// The disk may refuse the statements themselves, or only their commit (the long code's new pages), after which
+// they are kept pending for the next commit.
+TEST_F(WNDSiteSettingsTest, WithoutRoomForItsMarkApplyToEntireSiteDoesNotStartAndSaysWhyInOneBox)
+{
+    const struct
+    {
+        const char *disk;
+        qint64 left;
+        QString footer;
+    } cases[] = {
+        {"no room at all", 0, QStringLiteral("<p>(c)</p>")},
+        {"room for the statements, not for their commit", 48 * 1024, QStringLiteral("<p>%1</p>").arg(QString(256 * 1024, u'c'))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.disk);
+        SmallDisk disk(1024 * 1024);
+        if (!disk.ok())
+            GTEST_SKIP() << disk.why().toStdString();
+        db = makeProject(QStringLiteral("full.orvp"), site, disk.path());
+        db->SetSiteFooterContent(QStringLiteral("<p>old</p>"));
+        db->CommitDB();
+        db->setInHibitMsgBox(false); // as the project's window opens it: every failure would be a box
+        const QByteArray before[] = {read(QStringLiteral("index.html")), read(QStringLiteral("blog/post.html"))};
+        WNDSiteSettings *window = shown();
+        clickTab(window, 3);
+        window->txtFooterCode->setPlainText(c.footer);
+        disk.fillLeaving(c.left);
+
+        platform::ScriptedDialogs dialogs;
+        click(window->PBApplytoSite, QPoint(60, 11));
+        EXPECT_FALSE(window->applier().isRunning());
+        ASSERT_EQ(dialogs.count(), 1) << dialogs.last().message.toStdString();
+        EXPECT_EQ(dialogs.last().message, QStringLiteral("Apply to Entire Site did not start."));
+        EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("full"))) << dialogs.last().explanation.toStdString();
+        EXPECT_EQ(dialogs.last().parent, window);
+        EXPECT_TRUE(window->PBApplytoSite->isEnabled());
+        EXPECT_FALSE(window->PBApplyProg->isVisible());
+        EXPECT_EQ(read(QStringLiteral("index.html")), before[0]);
+        EXPECT_EQ(read(QStringLiteral("blog/post.html")), before[1]);
+        EXPECT_FALSE(db->SiteCodeRunUnfinished());
+        EXPECT_TRUE(window->hasUnUpdatedValues()) << "the typed code is still the user's to keep or drop";
+
+        // Room again: what was pending reaches the file, and it holds no run that never began.
+        QFile::remove(disk.filePath(QStringLiteral("filler")));
+        EXPECT_TRUE(db->CommitDB());
+        DBAnalyze reopened;
+        reopened.NewDB(platform::FolderItem(disk.filePath(QStringLiteral("full.orvp"))));
+        EXPECT_FALSE(reopened.SiteCodeRunUnfinished());
+        EXPECT_EQ(reopened.GetSiteFooterContent().left(40).toStdString(), "<p>old</p>");
+        window->txtFooterCode->setPlainText(QStringLiteral("<p>old</p>")); // as loaded: the next case's show asks nothing
+        db->setInHibitMsgBox(true);
+    }
+}
+
+// The disk fills under the run, so the project can record none of the pages written: the run goes on and says so
+// once, at its end, not in a box a page.
+TEST_F(WNDSiteSettingsTest, ARunWhosePagesCannotBeRecordedSaysSoInOneBoxAtItsEnd)
+{
+    SmallDisk disk(1024 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    for (int i = 0; i < 6; ++i)
+        write(QStringLiteral("blog/page%1.html").arg(i), "<html><head><title>Page</title></head><body>" + QByteArray(4000, 'p') + "</body></html>");
+    db = makeProject(QStringLiteral("full.orvp"), site, disk.path());
+    for (QDirIterator it(site, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        platform::Date stored;
+        db->ourSiteAddURL(platform::FolderItem(it.next()), platform::Date(), true, stored);
+    }
+    db->CommitDB();
+    db->setInHibitMsgBox(false);
+    WNDSiteSettings *window = shown();
+    clickTab(window, 3);
+    window->txtFooterCode->setPlainText(QStringLiteral("<p>(c)</p>"));
+    FISiteSettingsIterator &walk = window->applier().iterator();
+    walk.onPageWritten = [&disk, record = walk.onPageWritten](const platform::FolderItem &page, const QByteArray &content,
+                                                             const mAnalyze::PageRewrite &rewrite) {
+        disk.fillLeaving(0); // the mark is in the file: the disk fills as the pages are written
+        return record(page, content, rewrite);
+    };
+
+    platform::ScriptedDialogs dialogs;
+    click(window->PBApplytoSite, QPoint(60, 11));
+    ASSERT_TRUE(window->applier().isRunning());
+    ASSERT_TRUE(waitFor([window] { return !window->applier().isRunning(); }));
+    window->applier().timer().fire();
+    ASSERT_EQ(dialogs.count(), 1) << dialogs.requests().first().message.toStdString();
+    EXPECT_EQ(dialogs.last().message, QStringLiteral("The pages were written, but the project could not record them all."));
+    EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("full"))) << dialogs.last().explanation.toStdString();
+    EXPECT_EQ(window->lblAppleStatus->text(), QStringLiteral("Pages written\nnot all recorded"));
+    for (QDirIterator it(site, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString page = it.next();
+        EXPECT_TRUE(read(page.mid(site.size() + 1)).contains("<p>(c)</p>")) << page.toStdString();
+    }
+    QFile::remove(disk.filePath(QStringLiteral("filler")));
 }
 
 TEST_F(WNDSiteSettingsTest, APickedPictureBecomesTheFaviconAndADamagedIconLeavesIt)
@@ -744,17 +854,20 @@ TEST_F(WNDSiteSettingsTest, TheTitleNamesTheProjectAsItsWindowDoesAndReadsWhole)
     }
 }
 
-// Cancel in the question the close asks leaves the palette the active window, though the desktop put the
-// window behind in front when the box closed: the next Ctrl+W goes to the palette.
-TEST_F(WNDSiteSettingsTest, ThePaletteIsActiveAgainAfterCancelInItsQuestion)
+// Cancel in the question the close asks, and Later in the one about an unfinished run, leave the palette the
+// active window, though the desktop put the window behind in front when the box closed: the next Ctrl+W goes to
+// the palette.
+TEST_F(WNDSiteSettingsTest, ThePaletteIsActiveAgainAfterCancelOrLaterInItsQuestions)
 {
     QWidget behind;
     behind.resize(400, 300);
     behind.show();
-    WNDSiteSettings *window = shown();
-    window->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
-    window->txtDomain->setText(QStringLiteral("typed.example.org"));
+    const QString otherSite = home.path() + QStringLiteral("/other-site");
+    QDir().mkpath(otherSite);
+    auto unfinished = makeProject(QStringLiteral("unfinished.orvp"), otherSite);
+    unfinished->SetSiteCodeRunUnfinished(true);
+    unfinished->CommitDB();
+    QObject unfinishedWindow;
     int asked = 0;
     platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &) {
         ++asked;
@@ -762,15 +875,75 @@ TEST_F(WNDSiteSettingsTest, ThePaletteIsActiveAgainAfterCancelInItsQuestion)
         EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &behind; }));
         return platform::Dialogs::Response{platform::Dialogs::Button::Cancel, {}};
     });
-    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
-    if (asked == 0) {
-        EXPECT_FALSE(window->close()); // no menu bar here to take Ctrl+W: the close it stands for
+    const struct
+    {
+        const char *question;
+        std::function<void(WNDSiteSettings *)> ask;
+    } cases[] = {
+        {"Would you like to update your site settings?",
+         [&](WNDSiteSettings *window) {
+             window->txtDomain->setText(QStringLiteral("typed.example.org"));
+             QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+             if (asked == 0) {
+                 EXPECT_FALSE(window->close()); // no menu bar here to take Ctrl+W: the close it stands for
+             }
+         }},
+        {"Apply to Entire Site did not finish.",
+         [&](WNDSiteSettings *window) {
+             window->Follow(&unfinishedWindow, unfinished, platform::FolderItem(otherSite));
+             waitFor([&] { return asked > 0; }); // asked once the showing is done
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.question);
+        WNDSiteSettings *window = shown();
+        window->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+        asked = 0;
+        c.ask(window);
+        ASSERT_EQ(asked, 1);
+        EXPECT_TRUE(window->isVisible());
+        // A parentless tool window counts itself active whatever is in front: the application's active window tells.
+        EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+        window->txtDomain->setText(QStringLiteral("example.com")); // as loaded: the next case asks only its own
     }
     platform::Dialogs::setTestResponder({});
-    ASSERT_EQ(asked, 1);
-    EXPECT_TRUE(window->isVisible());
-    // A parentless tool window counts itself active whatever is in front: the application's active window tells.
-    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == window; }));
+}
+
+// The status under "Apply to Entire Site" speaks of the project shown: a run's end on one project is not read as
+// another's, whether that one comes to the front or is shown anew.
+TEST_F(WNDSiteSettingsTest, ARunsEndStatusIsNotShownForAnotherProject)
+{
+    const QString otherSite = home.path() + QStringLiteral("/other-site");
+    QDir().mkpath(otherSite);
+    auto other = makeProject(QStringLiteral("other.orvp"), otherSite);
+    QObject otherWindow;
+    const struct
+    {
+        const char *way;
+        std::function<void(WNDSiteSettings *)> showOther;
+    } cases[] = {
+        {"another project's window comes to the front",
+         [&](WNDSiteSettings *window) { window->Follow(&otherWindow, other, platform::FolderItem(otherSite)); }},
+        {"a new project is shown", [&](WNDSiteSettings *window) {
+             EXPECT_TRUE(window->ShowMe(makeProject(QStringLiteral("new.orvp"), otherSite), platform::FolderItem(otherSite)));
+         }},
+    };
+    platform::ScriptedDialogs dialogs;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        WNDSiteSettings *window = shown();
+        clickTab(window, 3);
+        click(window->PBApplytoSite, QPoint(60, 11));
+        ASSERT_TRUE(waitFor([window] { return !window->applier().isRunning(); }));
+        window->applier().timer().fire();
+        ASSERT_EQ(window->lblAppleStatus->text(), QStringLiteral("Settings applied"));
+        ASSERT_TRUE(window->lblAppleStatus->isVisible());
+        c.showOther(window);
+        EXPECT_EQ(window->Title(), QStringLiteral("other-site"));
+        EXPECT_FALSE(window->lblAppleStatus->isVisible()) << window->lblAppleStatus->text().toStdString();
+    }
+    EXPECT_EQ(dialogs.count(), 0) << dialogs.last().message.toStdString();
 }
 
 // An "Apply to Entire Site" that did not run to its end (a logout, a crash) stays marked in the project: the
