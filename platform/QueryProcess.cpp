@@ -20,6 +20,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -75,6 +76,16 @@ bool heldStopped(pid_t pid)
     const qsizetype close = text.lastIndexOf(')');
     const char state = close >= 0 && close + 2 < text.size() ? text.at(close + 2) : '\0';
     return state == 'T' || state == 't';
+}
+
+// The process's CPU time in milliseconds, all its threads; -1 when it cannot be read.
+qint64 processCpuMs(pid_t pid)
+{
+    clockid_t clock;
+    timespec now{};
+    if (pid <= 0 || ::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &now) != 0)
+        return -1;
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 } // namespace
@@ -299,6 +310,11 @@ QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList
     if (m_socket < 0 && !start(result, timeLimitMs))
         return finish(std::move(result));
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs + kKillAfterLimitMs);
+    qint64 cpuAtSend = -1; // the process's work before this query, which its limit does not charge
+    if (timeLimitMs > 0) {
+        const std::lock_guard lock(m_mutex);
+        cpuAtSend = processCpuMs(m_pid);
+    }
     auto ends = [&](int code, const QString &message) {
         {
             const std::lock_guard lock(m_mutex);
@@ -376,6 +392,10 @@ QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList
             if (pid > 0 && heldStopped(pid))
                 return ends(SQLITE_INTERRUPT, QStringLiteral("The process for SQL read from a file was ended from outside "
                                                              "(held stopped past its time limit, as by SIGSTOP)"));
+            // Kept from its work (let go of a stop too late to say so itself, starved, waiting on a lock): the same.
+            if (const qint64 now = processCpuMs(pid); cpuAtSend >= 0 && now >= 0
+                && sqlitedetail::heldUpAtLimit(now - cpuAtSend, timeLimitMs))
+                return ends(SQLITE_INTERRUPT, sqlitedetail::heldUpMessage(now - cpuAtSend));
             return ends(SQLITE_INTERRUPT, timeLimitMessage(timeLimitMs));
         }
         const ssize_t got = rc > 0 ? ::recv(m_socket, buffer.data(), buffer.size(), 0) : -1;

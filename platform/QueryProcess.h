@@ -63,7 +63,9 @@ public:
     // "The condition could not be run: …"); by any other signal from outside, as a stop (SQLITE_INTERRUPT, "The
     // process for SQL read from a file was ended from outside (signal N: name)"); one held stopped from outside
     // (SIGSTOP) when its time runs out did none of the work its limit charges, and is ended as such a stop ("… ended
-    // from outside (held stopped past its time limit, …)"). A query refused at the file's shared memory bound while
+    // from outside (held stopped past its time limit, …)"), and one that reaches its limit having worked (CPU time)
+    // less than half of it was held up (let go of a stop, starved, kept waiting on a lock or the disk) and is ended so
+    // too ("… ended from outside (held up past its time limit with N ms of its own work, …)"). A query refused at the file's shared memory bound while
     // the other processes held it is told as QueryMemory::HeldByOthersMessage (SQLITE_INTERRUPT).
     // condition, when the statement holds one: SQLite in the process reads it alone first, prepared where nothing but
     // one expression parses; a condition it reads otherwise than the statement does fails as the condition's

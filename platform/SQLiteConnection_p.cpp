@@ -7,6 +7,8 @@
 #include <QMetaType>
 #include <QStringEncoder>
 
+#include <time.h>
+
 namespace platform::sqlitedetail {
 
 namespace {
@@ -365,6 +367,7 @@ bool Connection::step(sqlite3_stmt *statement, ResultRows *result, const RowSink
     stepsLeft = stepLimit;
     callSteps = 0;
     deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax<qint64>(0, timeLimitMs));
+    cpuAtStartNs = readOnly && timeLimitMs > 0 ? threadCpuNs() : 0;
     stopped = Stop::None;
     interruptRequested = false;
     // Read-only, SQLite's allocations on this thread count while the statement steps (not between its rows,
@@ -393,6 +396,8 @@ bool Connection::step(sqlite3_stmt *statement, ResultRows *result, const RowSink
             else if (stopped == Stop::Time)
                 setError(SQLITE_INTERRUPT, QStringLiteral("The query was stopped after %1 ms, the time limit for "
                                                           "SQL read from a file").arg(timeLimitMs));
+            else if (stopped == Stop::HeldUp)
+                setError(SQLITE_INTERRUPT, heldUpMessage(heldUpWorkMs));
             else
                 setErrorFromHandle(rc);
             return false;
@@ -418,11 +423,27 @@ bool Connection::step(sqlite3_stmt *statement, ResultRows *result, const RowSink
     return true;
 }
 
+QString heldUpMessage(qint64 workMs)
+{
+    return QStringLiteral("The process for SQL read from a file was ended from outside (held up past its time limit "
+                          "with %1 ms of its own work, as by a stop or a busy machine)")
+        .arg(workMs);
+}
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 bool Connection::outOfTime()
 {
     if (!readOnly || timeLimitMs <= 0 || std::chrono::steady_clock::now() < deadline)
         return false;
-    stopped = Stop::Time;
+    // Looked at once, at the limit: the statement's own work against it.
+    heldUpWorkMs = (threadCpuNs() - cpuAtStartNs) / 1000000;
+    stopped = heldUpAtLimit(heldUpWorkMs, timeLimitMs) ? Stop::HeldUp : Stop::Time;
     return true;
 }
 

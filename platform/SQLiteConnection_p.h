@@ -128,7 +128,10 @@ struct Connection
     qint64 stepsLeft = 0;         // of the statement running now; reset by run()
     qint64 callSteps = 0;         // stand-ins' work not yet counted against stepsLeft (less than one step)
     std::chrono::steady_clock::time_point deadline; // of the statement running now; set by run()
-    enum class Stop { None, Steps, Time, Memory };
+    qint64 cpuAtStartNs = 0;      // the stepping thread's CPU time as the statement began; set by run()
+    qint64 heldUpWorkMs = 0;      // the work a statement held up past its time limit had done (Stop::HeldUp)
+    // HeldUp: past the time limit with less than half its work done, the time gone to a stop or a busy machine.
+    enum class Stop { None, Steps, Time, Memory, HeldUp };
     Stop stopped = Stop::None;    // which limit stopped the running statement
 
     // Whether the running read-only statement has used up its time; marks it stopped if so.
@@ -186,6 +189,14 @@ struct Connection
     bool each(const QString &sql, const QVariantList &binds, const std::function<void(const std::vector<ColumnInfo> &)> &columns,
               const RowSink &sink);
 };
+
+// A statement's time limit bounds what the user waits, but it is charged by the work done: one that reaches the limit
+// having worked (CPU time) less than half of it was held up, stopped (SIGSTOP) or kept waiting by a busy machine, a
+// lock or a cold disk, and is told as a stop from outside, which is no failure of its own and runs again.
+inline bool heldUpAtLimit(qint64 workMs, qint64 timeLimitMs) { return workMs * 2 < timeLimitMs; }
+QString heldUpMessage(qint64 workMs);
+// The CPU time of the calling thread, in nanoseconds.
+qint64 threadCpuNs();
 
 bool bindValue(sqlite3_stmt *statement, int index, const QVariant &value);
 QVariant columnValue(sqlite3_stmt *statement, int column);

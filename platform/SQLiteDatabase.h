@@ -83,7 +83,9 @@ public:
     // default, 10 s, ends a condition whose steps each cost much (a 4 MiB printf() a row takes 0.1 s).
     // Looked at every 100 steps, before each printf()/format() call and inside each LIKE, GLOB, instr(),
     // replace() and trim call (whose work, counted by the bytes it reads, also counts against the steps), so
-    // it is overrun by a tenth of a second at most (one printf() of 16 MiB).
+    // it is overrun by a tenth of a second at most (one printf() of 16 MiB). A statement that reaches it having
+    // worked (its thread's CPU time) less than half of it was held up (stopped, a busy machine, a lock) and is told
+    // as ended from outside, not as the limit.
     void SetReadOnlyTimeLimit(qint64 milliseconds);
     qint64 ReadOnlyTimeLimit() const;
     // Bytes of SQLite's memory a statement may hold at once while read-only (its values, copies of them,

@@ -257,6 +257,62 @@ TEST_F(QueryProcessTest, TheTimeLimitAndAStopEndEvenOneRowsStraightRunOfCalls)
     EXPECT_EQ(process.Select(QStringLiteral("SELECT count(*) FROM urls"), {}, 500).rows->IdxField(1).IntegerValue(), 3);
 }
 
+// A limit is charged by the work done: a query held up past its time limit having worked less than half of it is told
+// as a stop from outside, whether it wakes past its limit and says so itself (stopped, and let go before the
+// application's deadline, a query that looks at its clock every hundred steps) or is still kept from its work at
+// that deadline (a straight run let go too late to reach its next look; one waiting on another connection's lock).
+// The straight run above, working all through, meets its limit's own words.
+TEST_F(QueryProcessTest, AQueryHeldUpPastItsLimitWithLittleWorkOfItsOwnIsAStop)
+{
+    addLongTitle();
+    constexpr qint64 kLimitMs = 2000;
+    const QString counting = QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                                            "SELECT count(*) FROM urls, r");
+    const struct
+    {
+        const char *what;
+        QString sql;
+        bool onALock; // else stopped, and let go at nine tenths of its limit: too late to work half of it
+    } cases[] = {{"stopped, wakes to its own look", counting, false},
+                 {"stopped, ended at the deadline", straightRun(400), false},
+                 {"on a lock", counting, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QueryProcess process(m_path);
+        ASSERT_TRUE(process.Select(QStringLiteral("SELECT 1"), {}, 0).ok);
+        std::unique_ptr<sqlite3, int (*)(sqlite3 *)> locker(nullptr, sqlite3_close);
+        if (c.onALock) {
+            sqlite3 *handle = nullptr;
+            ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &handle), SQLITE_OK);
+            locker.reset(handle);
+            ASSERT_EQ(sqlite3_exec(handle, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        const Clock::time_point start = Clock::now();
+        std::future<QueryProcess::Result> running
+            = std::async(std::launch::async, [&] { return process.Select(c.sql, {}, kLimitMs); });
+        if (!c.onALock) {
+            while (!testsupport::fileIsLocked(m_path))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const pid_t pid = process.ProcessId();
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+            while (msSince(start) < kLimitMs * 9 / 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        }
+        const QueryProcess::Result ended = running.get();
+        locker.reset();
+        EXPECT_LT(msSince(start), kLimitMs + 1000);
+        EXPECT_FALSE(ended.ok);
+        EXPECT_FALSE(ended.stopped);
+        EXPECT_EQ(ended.code, SQLITE_INTERRUPT);
+        EXPECT_TRUE(ended.message.startsWith(QLatin1String("The process for SQL read from a file was ended from outside "
+                                                           "(held up past its time limit with ")))
+            << ended.message.toStdString();
+        EXPECT_FALSE(testsupport::fileIsLocked(m_path));
+        EXPECT_EQ(process.Select(QStringLiteral("SELECT count(*) FROM urls"), {}, 500).rows->IdxField(1).IntegerValue(), 3);
+    }
+}
+
 // A process that crashes of the query's doing is told as a condition that could not be run; one ended by a signal
 // from outside (a logout's SIGTERM, the system's SIGKILL when memory runs short) as a stop, never the condition's
 // failure. The application goes on, the file's lock is gone, and the next query has a new process.

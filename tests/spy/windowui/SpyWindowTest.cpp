@@ -1496,39 +1496,55 @@ TEST_F(SpyWindowTest, ASignalFromOutsideMidCountAndMidReadIsAStopAndTheGroupIsCo
 
 // A count whose process is held stopped from outside (SIGSTOP) does none of the work its time limit charges: when
 // the limit passes it is told as stopped from outside, not as the condition's limit, nothing is remembered, and the
-// next open counts it again.
+// next open counts it again. So too when it is let go before the limit's end, too late to do half its work: it wakes
+// past its limit, held up, not slow.
 TEST_F(SpyWindowTest, ACountHeldStoppedPastItsLimitIsAStopAndIsCountedAgain)
 {
     addUrlTo(db(), QString(16000000, QLatin1Char('y')));
     ASSERT_TRUE(db().GroupInsert(QStringLiteral("Run"), straightRun(400), QStringLiteral("url")));
     db().CommitDB();
     // Room for the stop to land inside the limit on a loaded machine.
-    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 4000);
-    open();
-    const int run = groupRow(QStringLiteral("Run"));
-    // The other groups first, so that the stop lands in the count of Run.
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        for (const char *name : {"Germans", "Big", "Tens"})
-            if (m_window->LSTGroups->GetCountForGroup(groupRow(QString::fromLatin1(name))) == QStringLiteral("\u2026"))
-                return false;
-        return true;
-    }));
-    ASSERT_EQ(m_window->LSTGroups->GetCountForGroup(run), QStringLiteral("\u2026"));
-    const QList<pid_t> counting = testsupport::queryProcesses();
-    ASSERT_FALSE(counting.isEmpty());
-    for (const pid_t pid : counting)
-        ::kill(pid, SIGSTOP);
-    ASSERT_TRUE(counted());
-    ASSERT_TRUE(testsupport::deliverQueued());
-    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(run), QStringLiteral("?"));
-    ASSERT_EQ(m_asked.size(), 1u);
-    EXPECT_TRUE(m_asked.front().explanation.contains(QStringLiteral("It was stopped from outside Orvanta before it finished")))
-        << m_asked.front().explanation.toStdString();
-    EXPECT_TRUE(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(run).get()).isEmpty());
-    m_window->close();
-    m_window.reset();
-    for (const pid_t pid : counting)
-        ::kill(pid, SIGCONT); // any left idle
-    open();
-    EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Run"))), QStringLiteral("\u2026")) << "asked again at the open";
+    constexpr int kLimitMs = 4000;
+    Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), kLimitMs);
+    for (const bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo ? "let go before the limit's end" : "held past the limit");
+        m_asked.clear();
+        open();
+        const int run = groupRow(QStringLiteral("Run"));
+        // The other groups first, so that the stop lands in the count of Run.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            for (const char *name : {"Germans", "Big", "Tens"})
+                if (m_window->LSTGroups->GetCountForGroup(groupRow(QString::fromLatin1(name))) == QStringLiteral("\u2026"))
+                    return false;
+            return true;
+        }));
+        ASSERT_EQ(m_window->LSTGroups->GetCountForGroup(run), QStringLiteral("\u2026"));
+        const QList<pid_t> counting = testsupport::queryProcesses();
+        ASSERT_FALSE(counting.isEmpty());
+        for (const pid_t pid : counting)
+            ::kill(pid, SIGSTOP);
+        if (letGo) {
+            // Stopped for three quarters of the limit: the count's own work stays well below half of it.
+            QElapsedTimer stopped;
+            stopped.start();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return stopped.hasExpired(kLimitMs * 3 / 4); }, kLimitMs));
+            for (const pid_t pid : counting)
+                ::kill(pid, SIGCONT);
+        }
+        ASSERT_TRUE(counted());
+        ASSERT_TRUE(testsupport::deliverQueued());
+        EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(run), QStringLiteral("?"));
+        ASSERT_EQ(m_asked.size(), 1u);
+        EXPECT_TRUE(m_asked.front().explanation.contains(QStringLiteral("It was stopped from outside Orvanta before it finished")))
+            << m_asked.front().explanation.toStdString();
+        EXPECT_TRUE(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(run).get()).isEmpty());
+        m_window->close();
+        m_window.reset();
+        for (const pid_t pid : counting)
+            ::kill(pid, SIGCONT); // any left idle
+        open();
+        EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Run"))), QStringLiteral("\u2026")) << "asked again at the open";
+        m_window->close(); // before that count meets its limit and is remembered
+        m_window.reset();
+    }
 }
