@@ -599,7 +599,10 @@ void cDB::CloseDB()
 {
     if (!m_linksDb)
         return;
-    CommitDB();
+    // Closing with changes that a failed commit kept pending would lose them: the connection stays open with them
+    // (the failure is told), for the next commit or close once the file can take them.
+    if (!CommitDB() && m_linksDb->InTransaction())
+        return;
     m_linksDb->Close();
 }
 

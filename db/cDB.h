@@ -62,6 +62,8 @@ public:
     void AddOption(const QString &key, const QString &value);
     QString GetOption(const QString &key) const;
 
+    // Commits, then closes the connection; a commit that fails with the changes kept pending (a full disk) leaves it
+    // open with them, so that a later commit or close writes them.
     void CloseDB();
     // Opens the file of that name in the folder, or creates it when missing. A new file is made whole
     // (tables, the options in memory, the open steps) under a hidden name beside it and renamed into
