@@ -1,8 +1,5 @@
 #include "SQLiteConnection_p.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QMetaType>
 #include <QStringEncoder>
 
 namespace platform::sqlitedetail {
