@@ -573,6 +573,11 @@ bool cDB::CommitDB()
     return true;
 }
 
+bool cDB::HasPendingChanges() const
+{
+    return m_linksDb && m_linksDb->IsConnected() && m_linksDb->InTransaction();
+}
+
 void cDB::observeCommits(const std::shared_ptr<CommitObserver> &observer)
 {
     if (observer)
@@ -595,15 +600,30 @@ void cDB::WriteDB()
     SetFileType();
 }
 
-void cDB::CloseDB()
+bool cDB::CloseDB()
 {
     if (!m_linksDb)
-        return;
+        return true;
     // Closing with changes that a failed commit kept pending would lose them: the connection stays open with them
     // (the failure is told), for the next commit or close once the file can take them.
-    if (!CommitDB() && m_linksDb->InTransaction())
-        return;
+    if (!CommitDB() && HasPendingChanges())
+        return false;
     m_linksDb->Close();
+    return true;
+}
+
+void cDB::CommitForGood()
+{
+    const bool inhibit = m_inHibitMsgBox;
+    m_inHibitMsgBox = true;
+    WriteOptionsToDB();
+    if (!CommitDB() && HasPendingChanges()) {
+        const QString why = m_lastFailure;
+        RollBackDB();
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("The project's pending changes could not be written and are lost (")
+                                       + why + QStringLiteral("): ") + m_dataBaseFile.NativePath());
+    }
+    m_inHibitMsgBox = inhibit;
 }
 
 void cDB::RollBackDB()
@@ -619,13 +639,14 @@ void cDB::SaveDB()
     CloseDB();
 }
 
-void cDB::Destructor()
+bool cDB::Destructor()
 {
     if (m_destructed)
-        return;
-    m_destructed = true;
+        return true;
     WriteOptionsToDB();
-    CloseDB();
+    // A close that kept the changes pending runs again at the next call, which may write them.
+    m_destructed = CloseDB();
+    return m_destructed;
 }
 
 namespace {

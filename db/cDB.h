@@ -63,8 +63,8 @@ public:
     QString GetOption(const QString &key) const;
 
     // Commits, then closes the connection; a commit that fails with the changes kept pending (a full disk) leaves it
-    // open with them, so that a later commit or close writes them.
-    void CloseDB();
+    // open with them, so that a later commit or close writes them: false then.
+    bool CloseDB();
     // Opens the file of that name in the folder, or creates it when missing. A new file is made whole
     // (tables, the options in memory, the open steps) under a hidden name beside it and renamed into
     // place only then, so a failure or a kill on the way leaves no file under the name; a failure is
@@ -92,14 +92,21 @@ public:
     qint64 LastRowID() const;
     // A box about the last recorded failure; nothing when LastErrorCode is 0.
     void MSGError(const QString &headline, const QString &detail);
-    // WriteOptionsToDB, then CloseDB; runs once, at the latest when the object is destroyed.
-    void Destructor();
+    // WriteOptionsToDB, then CloseDB; runs until its close succeeded, at the latest when the object is destroyed.
+    // False (the failure told) while the connection stays open with changes a failed commit kept pending.
+    bool Destructor();
+    // For an end nobody can hold up or be asked about (the application quits without asking): writes the options
+    // and commits, with no box; changes that the failed commit kept pending are rolled back, and the debug log says
+    // they could not be written and are lost. The connection stays open.
+    void CommitForGood();
     // WriteOptionsToDB, WriteDB, CloseDB.
     void SaveDB();
     bool DatabaseExists() const;
     // False (and the failure reported) when the commit failed: the changes are not in the file and stay pending
     // (SQLiteDatabase::Commit), for a later commit once the cause (a full disk) is gone.
     bool CommitDB();
+    // Whether the open connection holds changes not yet in the file (among them those a failed commit kept pending).
+    bool HasPendingChanges() const;
     // Told before (true) and after (false) each commit of pending changes on this connection, on its thread,
     // as long as the caller keeps the observer. A reader of the same file over a connection of its own stops its
     // statement at "before" and runs it again later: the rollback journal's commit waits for every reader's

@@ -209,13 +209,26 @@ bool LocalProject::isDBOpened(const platform::FolderItem &file) const
     return FileCommands::Equal(cDB->DataBaseFile(), file);
 }
 
-void LocalProject::CloseDB()
+bool LocalProject::CommitPending()
 {
-    if (cDB)
-        cDB->Destructor();
+    if (!cDB)
+        return true;
+    cDB->WriteOptionsToDB();
+    return cDB->CommitDB() || !cDB->HasPendingChanges();
+}
+
+bool LocalProject::CloseDB(bool forGood)
+{
+    if (cDB && forGood)
+        cDB->CommitForGood();
+    // The project stays open with the changes a failed commit kept pending (the failure told), so that a close once
+    // the disk has room writes them.
+    if (cDB && !cDB->Destructor())
+        return false;
     m_openFolder.reset();
     m_sitePin.reset();
     m_projectLock.release();
+    return true;
 }
 
 void LocalProject::SetDocumentUnsaved()

@@ -127,7 +127,9 @@ void WNDAnalysisLocal::keepSelectedPanes()
 
 bool WNDAnalysisLocal::CancelQuit()
 {
-    return askToApply(true);
+    // A quit that cannot write the project's changes (a full disk) would lose them: refused before any window
+    // closes, as the window's close is, and the commit's box says why.
+    return askToApply(true) || !m_project->CommitPending();
 }
 
 bool WNDAnalysisLocal::Event_CancelClose(bool appQuitting)
@@ -173,8 +175,14 @@ void WNDAnalysisLocal::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    m_closeAccepted = true;
     m_quitAfterApply = false;
+    // A close that cannot write the project's changes keeps the window open with them (the commit's box says why),
+    // unless nobody can be asked: then it closes all the same, and the debug log says they are lost.
+    if (!m_project->CloseDB(quittingWithoutAsking())) {
+        event->ignore();
+        return;
+    }
+    m_closeAccepted = true;
     Event_Close();
     BorderWindow::closeEvent(event);
     if (quitAfter)

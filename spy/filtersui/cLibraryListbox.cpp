@@ -55,6 +55,7 @@ void cLibraryListbox::Open()
     MegaListbox::Open();
     drawRowBorders = false;
     m_groupCounts.clear();
+    m_savedOrder.clear();
     m_db = onGetDb ? onGetDb() : nullptr;
     // On a double-density display the 32-pixel pictures, drawn at half their size.
     const bool retina = isRetinaDisplay();
@@ -89,21 +90,28 @@ void cLibraryListbox::Open()
     countAllRows(false);
 }
 
-void cLibraryListbox::Close()
+void cLibraryListbox::SaveToProject()
 {
-    // First: a count's read would hold up the writes below until it ends.
-    if (m_counter)
-        m_counter->stop();
     // The order of the rows is the groups' order: the Library's -1 takes position 0.
     if (m_db && m_opened) {
         QList<qint64> ids;
         for (int row = 0; row < ListCount(); ++row)
             ids << GetGroupID(row);
-        m_db->GroupsSaveSortOrders(ids);
+        // Written once: the window's close writes it before its commit, then the list's own close comes.
+        if (ids != m_savedOrder && m_db->GroupsSaveSortOrders(ids))
+            m_savedOrder = ids;
         if (m_failuresChanged)
             m_db->WriteOptionsToDB();
         m_failuresChanged = false;
     }
+}
+
+void cLibraryListbox::Close()
+{
+    // First: a count's read would hold up the writes below until it ends.
+    if (m_counter)
+        m_counter->stop();
+    SaveToProject();
     m_commitObserver.reset();
     MegaListbox::Close();
 }

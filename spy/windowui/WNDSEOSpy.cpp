@@ -18,6 +18,7 @@
 #include <spy/projects/SpyProjectStore.h>
 #include <ui/TBCocoaSearchField.h>
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QResizeEvent>
 #include <QTimer>
@@ -427,6 +428,33 @@ void WNDSEOSpy::Activate()
 {
     BorderWindow::Activate();
     Event_Activate();
+}
+
+bool WNDSEOSpy::writeProject()
+{
+    if (!cDB || isClosed())
+        return true;
+    LSTGroups->SaveToProject();
+    if (quittingWithoutAsking()) {
+        cDB->CommitForGood();
+        return true;
+    }
+    cDB->WriteOptionsToDB();
+    return cDB->CommitDB() || !cDB->HasPendingChanges();
+}
+
+void WNDSEOSpy::closeEvent(QCloseEvent *event)
+{
+    if (!writeProject()) {
+        event->ignore();
+        return;
+    }
+    BorderWindow::closeEvent(event);
+}
+
+bool WNDSEOSpy::CancelQuit()
+{
+    return !writeProject();
 }
 
 void WNDSEOSpy::Close()
