@@ -162,7 +162,9 @@ void cDB::WriteOptionsToDB()
     DBConnect();
     if (m_lastErrorCode != 0)
         return;
-    CommitDB();
+    // A failed commit (told) keeps the changes pending: the options wait for the next write.
+    if (!CommitDB())
+        return;
     if (!BeginTransaction())
         return;
     if (!SQLExecute(QStringLiteral("DELETE FROM options"))) {
@@ -616,10 +618,10 @@ void cDB::CommitForGood()
 {
     const bool inhibit = m_inHibitMsgBox;
     m_inHibitMsgBox = true;
-    WriteOptionsToDB();
-    if (!CommitDB() && HasPendingChanges()) {
+    if (!WriteForClose()) {
         const QString why = m_lastFailure;
         RollBackDB();
+        m_optionsChanged = false;
         RuntimeExceptionPlus::DebugLog(QStringLiteral("The project's pending changes could not be written and are lost (")
                                        + why + QStringLiteral("): ") + m_dataBaseFile.NativePath());
     }
@@ -639,12 +641,21 @@ void cDB::SaveDB()
     CloseDB();
 }
 
+bool cDB::WriteForClose()
+{
+    WriteOptionsToDB();
+    if (m_optionsChanged && m_lastErrorCode == kDiskFull)
+        return false;
+    return CommitDB() || !HasPendingChanges();
+}
+
 bool cDB::Destructor()
 {
     if (m_destructed)
         return true;
-    WriteOptionsToDB();
-    // A close that kept the changes pending runs again at the next call, which may write them.
+    // A close that could not write runs again at the next call, which may write it all.
+    if (!WriteForClose())
+        return false;
     m_destructed = CloseDB();
     return m_destructed;
 }

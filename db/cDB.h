@@ -92,12 +92,17 @@ public:
     qint64 LastRowID() const;
     // A box about the last recorded failure; nothing when LastErrorCode is 0.
     void MSGError(const QString &headline, const QString &detail);
-    // WriteOptionsToDB, then CloseDB; runs until its close succeeded, at the latest when the object is destroyed.
-    // False (the failure told) while the connection stays open with changes a failed commit kept pending.
+    // What a close writes (the options, the pending changes), committed. False (the failure told) when a full disk
+    // kept it from the file: the changes stay pending and the options in memory, for a later close.
+    bool WriteForClose();
+    // Whether the last statement met a full disk (SQLITE_FULL): trying again once there is room may write it.
+    bool DiskWasFull() const { return m_lastErrorCode == 13; }
+    // WriteForClose, then CloseDB; runs until its close succeeded, at the latest when the object is destroyed.
+    // False (the failure told) while the connection stays open with what it could not write.
     bool Destructor();
-    // For an end nobody can hold up or be asked about (the application quits without asking): writes the options
-    // and commits, with no box; changes that the failed commit kept pending are rolled back, and the debug log says
-    // they could not be written and are lost. The connection stays open.
+    // For an end nobody can hold up or be asked about (the application quits without asking): WriteForClose with no
+    // box; what it could not write is dropped (pending changes rolled back), and the debug log says it could not be
+    // written and is lost. The connection stays open.
     void CommitForGood();
     // WriteOptionsToDB, WriteDB, CloseDB.
     void SaveDB();
@@ -183,8 +188,8 @@ protected:
 
     void setLastErrorCode(int code) { m_lastErrorCode = code; }
     // Sets sortOrder to each id's position in ids (on the row whose idColumn is the id; table and
-    // column are the program's own), stopping at the first failure; then rolls back on failure,
-    // else commits. True when every update ran.
+    // column are the program's own), stopping at the first failure; then undoes its own updates on failure
+    // (the changes pending beside them stay), else commits. True when every update ran.
     bool saveSortOrders(const QString &table, const QString &idColumn, const QList<qint64> &ids);
     // A savepoint for a change of several statements that must not stop half-way; it nests inside the
     // pending transaction. False (reported) when it can't be set. The name is the program's own.

@@ -211,10 +211,7 @@ bool LocalProject::isDBOpened(const platform::FolderItem &file) const
 
 bool LocalProject::CommitPending()
 {
-    if (!cDB)
-        return true;
-    cDB->WriteOptionsToDB();
-    return cDB->CommitDB() || !cDB->HasPendingChanges();
+    return !cDB || cDB->WriteForClose();
 }
 
 bool LocalProject::CloseDB(bool forGood)

@@ -288,6 +288,13 @@ void Connection::keepForReplay(sqlite3_stmt *statement, bool ok, const SpokenSta
     if (replaying)
         return; // the statements run again are the log's own
     if (sqlite3_get_autocommit(handle.get())) {
+        // A statement that failed for a full disk or a write error may have made SQLite roll the whole transaction
+        // back: the kept statements run again, as after a failed commit, so the changes pending before it stay
+        // pending.
+        if (!ok && !replay.empty() && firstKeyword(sqlite3_sql(statement)) != "ROLLBACK") {
+            keepPendingAfterRollback(errorCode, errorMessage, replayLost);
+            return;
+        }
         // No transaction open (committed, rolled back, or none begun): nothing to keep.
         forgetReplay();
         return;
@@ -301,6 +308,19 @@ void Connection::keepForReplay(sqlite3_stmt *statement, bool ok, const SpokenSta
     }
     replayLost = true;
     replay.clear();
+}
+
+void Connection::keepPendingAfterRollback(int code, QString message, bool lost)
+{
+    QString why = QStringLiteral("a change could not be kept for a retry");
+    if (!lost && runReplay(&why)) {
+        setError(code, message);
+        return;
+    }
+    if (!sqlite3_get_autocommit(handle.get()))
+        sqlite3_exec(handle.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    forgetReplay();
+    setError(code, message + QStringLiteral(" (the changes could not be kept pending: ") + why + QLatin1Char(')'));
 }
 
 void Connection::forgetReplay()

@@ -167,6 +167,10 @@ struct Connection
     // Runs the kept statements again after SQLite rolled their transaction back: true when every one ran (the
     // changes are then pending again, and the log still holds them). Otherwise why says what stopped it.
     bool runReplay(QString *why);
+    // After SQLite rolled the open transaction back for a failed statement (a COMMIT's or another's, on a full disk
+    // or a write error): runReplay unless the log was given up (lost), so the changes are pending again. The failure
+    // (code, message) stays the outcome; when they could not be kept, it says so and nothing stays pending.
+    void keepPendingAfterRollback(int code, QString message, bool lost);
     // run() without the keeping.
     bool step(sqlite3_stmt *statement, ResultRows *result, const RowSink *sink);
     void keepForReplay(sqlite3_stmt *statement, bool ok, const SpokenStatement *spoken);

@@ -643,18 +643,8 @@ bool SQLiteDatabase::Commit()
     // SQLite rolled the transaction back as the commit failed (a full disk, a write error): the same statements
     // run again from the same start, so the changes are pending again for a later commit. The commit's failure
     // stays the outcome; InTransaction() tells the caller whether they are pending.
-    const int code = c.errorCode;
-    const QString message = c.errorMessage;
     c.replay = std::move(pending);
-    QString why = QStringLiteral("a change could not be kept for a retry");
-    if (lost || !c.runReplay(&why)) {
-        if (!sqlite3_get_autocommit(c.handle.get()))
-            sqlite3_exec(c.handle.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        c.forgetReplay();
-        c.setError(code, message + QStringLiteral(" (the changes could not be kept pending: ") + why + QLatin1Char(')'));
-        return false;
-    }
-    c.setError(code, message);
+    c.keepPendingAfterRollback(c.errorCode, c.errorMessage, lost);
     return false;
 }
 

@@ -111,18 +111,28 @@ bool WNDAnalysisLocal::askToApply(bool appQuitting)
         return true;
     case platform::Dialogs::Button::Alternate:
         // The edits are kept in the project, as the prompt says: the selected page's panes too.
-        keepSelectedPanes();
-        return false;
+        return !keepSelectedPanes();
     default:
         return true;
     }
 }
 
-void WNDAnalysisLocal::keepSelectedPanes()
+bool WNDAnalysisLocal::keepSelectedPanes()
 {
     const qint64 id = SelectedPageId();
-    if (id > 0 && m_project->UnsavedFiles().contains(id))
-        StorePanes(id);
+    if (id <= 0 || !m_project->UnsavedFiles().contains(id))
+        return true;
+    DBAnalyze *db = m_project->Database();
+    // Nobody answers a box after a SIGTERM: a failure is the debug log's.
+    const bool unasked = quittingWithoutAsking() && db != nullptr;
+    const bool inhibit = db != nullptr && db->inHibitMsgBox();
+    if (unasked)
+        db->setInHibitMsgBox(true);
+    const bool stored = StorePanes(id);
+    if (unasked)
+        db->setInHibitMsgBox(inhibit);
+    // A full disk: the panes keep the edits for a close once there is room (the store's box said why).
+    return stored || unasked || db == nullptr || !db->DiskWasFull();
 }
 
 bool WNDAnalysisLocal::CancelQuit()
@@ -136,10 +146,12 @@ bool WNDAnalysisLocal::Event_CancelClose(bool appQuitting)
 {
     // A quit asked the question already, before any window closed, or could ask nobody (SIGTERM): what the
     // panes hold is kept in the project then, as "Don't Apply" keeps it, and no page file is written.
-    if (appQuitting && quitAgreed())
-        keepSelectedPanes();
-    else if (askToApply(appQuitting))
+    if (appQuitting && quitAgreed()) {
+        if (!keepSelectedPanes())
+            return true;
+    } else if (askToApply(appQuitting)) {
         return true;
+    }
     // The site settings and Reports windows borrow this project's database: they let go of it first.
     DBAnalyze *db = m_project->Database();
     if (db != nullptr && WNDSiteSettings::hasInstance() && WNDSiteSettings::Instance()->cDB.get() == db) {

@@ -90,20 +90,25 @@ void cLibraryListbox::Open()
     countAllRows(false);
 }
 
-void cLibraryListbox::SaveToProject()
+bool cLibraryListbox::SaveToProject()
 {
+    if (!m_db || !m_opened)
+        return true;
     // The order of the rows is the groups' order: the Library's -1 takes position 0.
-    if (m_db && m_opened) {
-        QList<qint64> ids;
-        for (int row = 0; row < ListCount(); ++row)
-            ids << GetGroupID(row);
-        // Written once: the window's close writes it before its commit, then the list's own close comes.
-        if (ids != m_savedOrder && m_db->GroupsSaveSortOrders(ids))
-            m_savedOrder = ids;
-        if (m_failuresChanged)
-            m_db->WriteOptionsToDB();
+    QList<qint64> ids;
+    for (int row = 0; row < ListCount(); ++row)
+        ids << GetGroupID(row);
+    // Written once: the window's close writes it before its commit, then the list's own close comes.
+    const bool written = ids == m_savedOrder || m_db->GroupsSaveSortOrders(ids);
+    if (!written)
+        return false;
+    m_savedOrder = ids;
+    if (m_failuresChanged) {
         m_failuresChanged = false;
+        m_db->WriteOptionsToDB(); // kept in the project's memory when it fails, for its next write
+        return !m_db->DiskWasFull();
     }
+    return true;
 }
 
 void cLibraryListbox::Close()

@@ -87,8 +87,8 @@ public:
 
     DBAnalyze *database() const { return m_db; }
     // Writes the rows' order and the remembered failures into the project, as the list's close does (the order
-    // only when it changed since it was last written).
-    void SaveToProject();
+    // only when it changed since it was last written). False when either could not be written.
+    bool SaveToProject();
 
     // A drag highlights plain groups only, and only with result rows ("QDRG") in it.
     bool PreventHighlightOnDragOver(int row, platform::DragItem &item) override;

@@ -434,13 +434,15 @@ bool WNDSEOSpy::writeProject()
 {
     if (!cDB || isClosed())
         return true;
-    LSTGroups->SaveToProject();
     if (quittingWithoutAsking()) {
+        LSTGroups->SaveToProject();
         cDB->CommitForGood();
         return true;
     }
-    cDB->WriteOptionsToDB();
-    return cDB->CommitDB() || !cDB->HasPendingChanges();
+    // What a full disk kept from the file stays in the list (the failure told), for the next close.
+    if (!LSTGroups->SaveToProject() && cDB->DiskWasFull())
+        return false;
+    return cDB->WriteForClose();
 }
 
 void WNDSEOSpy::closeEvent(QCloseEvent *event)
