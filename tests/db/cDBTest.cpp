@@ -534,6 +534,35 @@ TEST_F(cDBTest, ChangesPendingAtACommitOnAFullDiskStayPendingAndAreWrittenOnceSp
     }
 }
 
+// A statement that meets a full disk can make SQLite roll the whole transaction back, not only the statement: the
+// changes pending before it stay pending all the same, and a close once space is back writes them.
+TEST_F(cDBTest, AStatementOnAFullDiskLeavesTheChangesPendingBeforeIt)
+{
+    SmallDisk disk(1024 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    auto db = std::make_unique<RecordingDB>();
+    db->NewDB(QStringLiteral("project.db"), platform::FolderItem(disk.path()));
+    ASSERT_EQ(db->LastErrorCode(), 0);
+    db->setInHibitMsgBox(true);
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO pages (name) VALUES ('pending')")));
+    disk.fillLeaving(0);
+    // Past the page cache: its pages go to the file and the journal before the commit.
+    EXPECT_FALSE(db->SQLExecute(QStringLiteral("INSERT INTO pages (name) VALUES (?)"), {QString(4 << 20, QLatin1Char('x'))}));
+    EXPECT_EQ(db->LastErrorCode(), 13);
+    EXPECT_TRUE(db->HasPendingChanges());
+    EXPECT_FALSE(db->CloseDB());
+    ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+    EXPECT_TRUE(db->CloseDB());
+    db.reset();
+    platform::SQLiteDatabase other;
+    other.SetDatabaseFile(disk.filePath(QStringLiteral("project.db")));
+    ASSERT_TRUE(other.Connect());
+    std::unique_ptr<platform::RecordSet> rs = other.SQLSelect(QStringLiteral("SELECT group_concat(name) FROM pages"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).StringValue(), QStringLiteral("pending"));
+}
+
 TEST_F(cDBTest, ClosingAfterTheFileWasDeletedCreatesNoFile)
 {
     createFile();
