@@ -62,7 +62,14 @@ cDB::cDB() = default;
 
 cDB::~cDB()
 {
+    endOfLife();
+}
+
+void cDB::endOfLife()
+{
+    // The last chance: what a full disk keeps from the file now is lost with the object (the failure told once).
     Destructor();
+    m_destructed = true;
 }
 
 QString cDB::LongVersion()

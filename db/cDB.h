@@ -180,6 +180,8 @@ public:
     static QString kTableNameDoesntExistMsg(const QString &language = {});
 
 protected:
+    // The object's end (the destructors): Destructor, for the last time.
+    void endOfLife();
     // Events; the base class only raises them.
     virtual void CreateTables() {}
     virtual void VersionUpdated() {}

@@ -218,8 +218,8 @@ bool LocalProject::CloseDB(bool forGood)
 {
     if (cDB && forGood)
         cDB->CommitForGood();
-    // The project stays open with the changes a failed commit kept pending (the failure told), so that a close once
-    // the disk has room writes them.
+    // The project stays open with what a full disk kept from the file (the failure told), so that a close once the
+    // disk has room writes it.
     if (cDB && !cDB->Destructor())
         return false;
     m_openFolder.reset();

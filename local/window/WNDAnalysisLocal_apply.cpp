@@ -3,6 +3,7 @@
 
 #include <db/DBAnalyze.h>
 #include <db/LinkItem.h>
+#include <foundation/RuntimeExceptionPlus.h>
 #include <local/reportsui/WNDReports.h>
 #include <local/sitesettingsui/WNDSiteSettings.h>
 #include <platform/Desktop.h>
@@ -129,8 +130,12 @@ bool WNDAnalysisLocal::keepSelectedPanes()
     if (unasked)
         db->setInHibitMsgBox(true);
     const bool stored = StorePanes(id);
-    if (unasked)
+    if (unasked) {
         db->setInHibitMsgBox(inhibit);
+        if (!stored)
+            RuntimeExceptionPlus::DebugLog(QStringLiteral("The page's edits could not be kept in the project and are lost: ")
+                                           + db->DataBaseFile().NativePath());
+    }
     // A full disk: the panes keep the edits for a close once there is room (the store's box said why).
     return stored || unasked || db == nullptr || !db->DiskWasFull();
 }
