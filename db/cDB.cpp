@@ -651,7 +651,7 @@ void cDB::SaveDB()
 bool cDB::WriteForClose()
 {
     WriteOptionsToDB();
-    if (m_optionsChanged && m_lastErrorCode == kDiskFull)
+    if (m_optionsChanged && !m_preventDBWriting && m_lastErrorCode == kDiskFull)
         return false;
     return CommitDB() || !HasPendingChanges();
 }
