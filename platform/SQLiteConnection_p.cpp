@@ -288,10 +288,13 @@ void Connection::keepForReplay(sqlite3_stmt *statement, bool ok, const SpokenSta
     if (replaying)
         return; // the statements run again are the log's own
     if (sqlite3_get_autocommit(handle.get())) {
-        // A statement that failed for a full disk or a write error may have made SQLite roll the whole transaction
-        // back: the kept statements run again, as after a failed commit, so the changes pending before it stay
-        // pending.
-        if (!ok && !replay.empty() && firstKeyword(sqlite3_sql(statement)) != "ROLLBACK") {
+        // A statement that failed for a full disk, a write error, memory, a busy file or an interrupt may have made
+        // SQLite roll the whole transaction back: the kept statements run again, as after a failed commit, so the
+        // changes pending before it stay pending. A rollback the statement asked for (a ROLLBACK, a conflict's or a
+        // trigger's) stands.
+        const bool unasked = errorCode == SQLITE_FULL || errorCode == SQLITE_IOERR || errorCode == SQLITE_NOMEM
+                             || errorCode == SQLITE_BUSY || errorCode == SQLITE_INTERRUPT;
+        if (!ok && unasked && !replay.empty() && firstKeyword(sqlite3_sql(statement)) != "ROLLBACK") {
             keepPendingAfterRollback(errorCode, errorMessage, replayLost);
             return;
         }
