@@ -118,7 +118,7 @@ DBAnalyze::DBAnalyze() = default;
 
 DBAnalyze::~DBAnalyze()
 {
-    Destructor();
+    endOfLife();
 }
 
 QStringList DBAnalyze::TableNames()

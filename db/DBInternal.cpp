@@ -7,7 +7,7 @@ DBInternal::DBInternal() = default;
 DBInternal::~DBInternal()
 {
     // Here, not in the base destructor, so that the options are written while this class still exists.
-    Destructor();
+    endOfLife();
 }
 
 QString DBInternal::GetSENameForId(qint64 id)

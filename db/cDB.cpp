@@ -62,7 +62,14 @@ cDB::cDB() = default;
 
 cDB::~cDB()
 {
+    endOfLife();
+}
+
+void cDB::endOfLife()
+{
+    // The last chance: what a full disk keeps from the file now is lost with the object (the failure told once).
     Destructor();
+    m_destructed = true;
 }
 
 QString cDB::LongVersion()
@@ -162,7 +169,9 @@ void cDB::WriteOptionsToDB()
     DBConnect();
     if (m_lastErrorCode != 0)
         return;
-    CommitDB();
+    // A failed commit (told) keeps the changes pending: the options wait for the next write.
+    if (!CommitDB())
+        return;
     if (!BeginTransaction())
         return;
     if (!SQLExecute(QStringLiteral("DELETE FROM options"))) {
@@ -573,6 +582,11 @@ bool cDB::CommitDB()
     return true;
 }
 
+bool cDB::HasPendingChanges() const
+{
+    return m_linksDb && m_linksDb->IsConnected() && m_linksDb->InTransaction();
+}
+
 void cDB::observeCommits(const std::shared_ptr<CommitObserver> &observer)
 {
     if (observer)
@@ -595,12 +609,30 @@ void cDB::WriteDB()
     SetFileType();
 }
 
-void cDB::CloseDB()
+bool cDB::CloseDB()
 {
     if (!m_linksDb)
-        return;
-    CommitDB();
+        return true;
+    // Closing with changes that a failed commit kept pending would lose them: the connection stays open with them
+    // (the failure is told), for the next commit or close once the file can take them.
+    if (!CommitDB() && HasPendingChanges())
+        return false;
     m_linksDb->Close();
+    return true;
+}
+
+void cDB::CommitForGood()
+{
+    const bool inhibit = m_inHibitMsgBox;
+    m_inHibitMsgBox = true;
+    if (!WriteForClose()) {
+        const QString why = m_lastFailure;
+        RollBackDB();
+        m_optionsChanged = false;
+        RuntimeExceptionPlus::DebugLog(QStringLiteral("The project's pending changes could not be written and are lost (")
+                                       + why + QStringLiteral("): ") + m_dataBaseFile.NativePath());
+    }
+    m_inHibitMsgBox = inhibit;
 }
 
 void cDB::RollBackDB()
@@ -616,13 +648,23 @@ void cDB::SaveDB()
     CloseDB();
 }
 
-void cDB::Destructor()
+bool cDB::WriteForClose()
+{
+    WriteOptionsToDB();
+    if (m_optionsChanged && !m_preventDBWriting && m_lastErrorCode == kDiskFull)
+        return false;
+    return CommitDB() || !HasPendingChanges();
+}
+
+bool cDB::Destructor()
 {
     if (m_destructed)
-        return;
-    m_destructed = true;
-    WriteOptionsToDB();
-    CloseDB();
+        return true;
+    // A close that could not write runs again at the next call, which may write it all.
+    if (!WriteForClose())
+        return false;
+    m_destructed = CloseDB();
+    return m_destructed;
 }
 
 namespace {

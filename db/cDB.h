@@ -62,7 +62,9 @@ public:
     void AddOption(const QString &key, const QString &value);
     QString GetOption(const QString &key) const;
 
-    void CloseDB();
+    // Commits, then closes the connection; a commit that fails with the changes kept pending (a full disk) leaves it
+    // open with them, so that a later commit or close writes them: false then.
+    bool CloseDB();
     // Opens the file of that name in the folder, or creates it when missing. A new file is made whole
     // (tables, the options in memory, the open steps) under a hidden name beside it and renamed into
     // place only then, so a failure or a kill on the way leaves no file under the name; a failure is
@@ -90,14 +92,26 @@ public:
     qint64 LastRowID() const;
     // A box about the last recorded failure; nothing when LastErrorCode is 0.
     void MSGError(const QString &headline, const QString &detail);
-    // WriteOptionsToDB, then CloseDB; runs once, at the latest when the object is destroyed.
-    void Destructor();
+    // What a close writes (the options, the pending changes), committed. False (the failure told) when a full disk
+    // kept it from the file: the changes stay pending and the options in memory, for a later close.
+    bool WriteForClose();
+    // Whether the last statement met a full disk (SQLITE_FULL): trying again once there is room may write it.
+    bool DiskWasFull() const { return m_lastErrorCode == 13; }
+    // WriteForClose, then CloseDB; runs until its close succeeded, at the latest when the object is destroyed.
+    // False (the failure told) while the connection stays open with what it could not write.
+    bool Destructor();
+    // For an end nobody can hold up or be asked about (the application quits without asking): WriteForClose with no
+    // box; what it could not write is dropped (pending changes rolled back), and the debug log says it could not be
+    // written and is lost. The connection stays open.
+    void CommitForGood();
     // WriteOptionsToDB, WriteDB, CloseDB.
     void SaveDB();
     bool DatabaseExists() const;
     // False (and the failure reported) when the commit failed: the changes are not in the file and stay pending
     // (SQLiteDatabase::Commit), for a later commit once the cause (a full disk) is gone.
     bool CommitDB();
+    // Whether the open connection holds changes not yet in the file (among them those a failed commit kept pending).
+    bool HasPendingChanges() const;
     // Told before (true) and after (false) each commit of pending changes on this connection, on its thread,
     // as long as the caller keeps the observer. A reader of the same file over a connection of its own stops its
     // statement at "before" and runs it again later: the rollback journal's commit waits for every reader's
@@ -166,6 +180,8 @@ public:
     static QString kTableNameDoesntExistMsg(const QString &language = {});
 
 protected:
+    // The object's end (the destructors): Destructor, for the last time.
+    void endOfLife();
     // Events; the base class only raises them.
     virtual void CreateTables() {}
     virtual void VersionUpdated() {}
@@ -174,8 +190,8 @@ protected:
 
     void setLastErrorCode(int code) { m_lastErrorCode = code; }
     // Sets sortOrder to each id's position in ids (on the row whose idColumn is the id; table and
-    // column are the program's own), stopping at the first failure; then rolls back on failure,
-    // else commits. True when every update ran.
+    // column are the program's own), stopping at the first failure; then undoes its own updates on failure
+    // (the changes pending beside them stay), else commits. True when every update ran.
     bool saveSortOrders(const QString &table, const QString &idColumn, const QList<qint64> &ids);
     // A savepoint for a change of several statements that must not stop half-way; it nests inside the
     // pending transaction. False (reported) when it can't be set. The name is the program's own.

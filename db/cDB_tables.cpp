@@ -168,15 +168,18 @@ bool cDB::saveSortOrders(const QString &table, const QString &idColumn, const QL
 {
     const QString sql = QStringLiteral("UPDATE ") + platform::sqlName(table) + QStringLiteral(" SET sortOrder=? WHERE ")
         + platform::sqlName(idColumn) + QStringLiteral("=?");
+    // A savepoint: a failure undoes this order alone, never the changes pending beside it (a failed commit's).
+    if (!beginSavepoint(QStringLiteral("sort_orders")))
+        return false;
     for (int i = 0; i < ids.size(); ++i) {
         if (!SQLExecute(sql, {i, ids.at(i)}))
             break;
         platform::Thread::YieldToNext();
     }
-    if (m_lastErrorCode != 0) {
-        RollBackDB();
+    const bool done = m_lastErrorCode == 0;
+    endSavepoint(QStringLiteral("sort_orders"), done);
+    if (!done)
         return false;
-    }
     CommitDB();
     return m_lastErrorCode == 0;
 }

@@ -7,6 +7,7 @@
 #include <platform/Dictionary.h>
 #include <platform/Dialogs.h>
 #include <platform/Localization.h>
+#include <platform/PrivateFolder.h>
 #include <platform/RegEx.h>
 #include <platform/RuntimeException.h>
 #include <platform/SpecialFolder.h>
@@ -95,30 +96,6 @@ void showMessage(const QString &message, const QString &explanation)
     platform::Dialogs::messageBox(message, explanation, platform::Dialogs::Icon::Caution);
 }
 
-// The temporary folder is shared by every user of the machine, so a name there may already be taken
-// by someone else's folder or by a link to anywhere. The folder is made 0700 and used only when it is
-// a real folder (not a link) owned by this user; ours with wider rights is narrowed to 0700.
-// Returns a file error code, kErrorNone when the folder is fit for use.
-int ensurePrivateFolder(const FolderItem &folder)
-{
-    const QByteArray native = QFile::encodeName(folder.NativePath());
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return errno == ENOENT ? FolderItem::kErrorDestDoesNotExist : FolderItem::errorFromErrno(errno);
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) // a file or a link where the folder must be
-        return errno == ELOOP || errno == ENOTDIR ? FolderItem::kErrorInvalidName : FolderItem::errorFromErrno(errno);
-    int error = FolderItem::kErrorNone;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        error = FolderItem::errorFromErrno(errno);
-    else if (info.st_uid != ::geteuid())
-        error = FolderItem::kErrorAccessDenied;
-    else if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)
-        error = FolderItem::errorFromErrno(errno);
-    ::close(fd);
-    return error;
-}
-
 // Shared by the Application Support and temporary folders: the child `name` of `parent`, made when
 // missing; a failure, or an item that is not a folder in its place, is shown and raises NilObjectException.
 FolderItem applicationFolder(const FolderItem &parent, const QString &name, const QString &failureText,
@@ -130,7 +107,7 @@ FolderItem applicationFolder(const FolderItem &parent, const QString &name, cons
     int error = FolderItem::kErrorInvalidName;
     if (!child.isNull()) {
         if (sharedParent) {
-            error = ensurePrivateFolder(child);
+            error = platform::EnsurePrivateFolder(child);
             if (error == FolderItem::kErrorNone)
                 return child;
         } else if (child.Exists()) {

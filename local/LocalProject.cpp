@@ -213,13 +213,23 @@ bool LocalProject::isDBOpened(const platform::FolderItem &file) const
     return FileCommands::Equal(cDB->DataBaseFile(), file);
 }
 
-void LocalProject::CloseDB()
+bool LocalProject::CommitPending()
 {
-    if (cDB)
-        cDB->Destructor();
+    return !cDB || cDB->WriteForClose();
+}
+
+bool LocalProject::CloseDB(bool forGood)
+{
+    if (cDB && forGood)
+        cDB->CommitForGood();
+    // The project stays open with what a full disk kept from the file (the failure told), so that a close once the
+    // disk has room writes it.
+    if (cDB && !cDB->Destructor())
+        return false;
     m_openFolder.reset();
     m_sitePin.reset();
     m_projectLock.release();
+    return true;
 }
 
 void LocalProject::SetDocumentUnsaved()

@@ -88,8 +88,12 @@ public:
     static bool CanOpen(const platform::FolderItem &file);
     bool LoadSiteFolder(const platform::FolderItem &folder);
     bool isDBOpened(const platform::FolderItem &file) const;
-    // The window's close: the options go to the file, then the connection closes.
-    void CloseDB();
+    // The window's close: the options go to the file, then the connection closes. False when a full disk kept them
+    // or the pending changes from the file (told): the project stays open with them, for a later close to write.
+    // forGood (nobody can be asked) closes all the same, with no box: such changes are lost, as the debug log says.
+    bool CloseDB(bool forGood = false);
+    // What a close would write (the options, the pending changes), committed now; false as CloseDB's.
+    bool CommitPending();
     void SetCacheDate();
 
     // Unsaved pages and report tips.

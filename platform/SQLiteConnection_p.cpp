@@ -289,20 +289,6 @@ bool Connection::beginIfNeeded(sqlite3_stmt *statement)
 
 namespace {
 
-// Bytes a kept statement holds beyond what its caller may share with it.
-qint64 spokenBytes(const SpokenStatement &spoken)
-{
-    qint64 bytes = qint64(sizeof(SpokenStatement)) + spoken.sql.size() * 2;
-    for (const QVariant &value : spoken.binds) {
-        bytes += qint64(sizeof(QVariant));
-        if (value.typeId() == QMetaType::QString)
-            bytes += value.toString().size() * 2;
-        else if (value.typeId() == QMetaType::QByteArray)
-            bytes += value.toByteArray().size();
-    }
-    return bytes;
-}
-
 // Whether running the statement again matters to the transaction: it changes rows or the schema, or marks or
 // ends a savepoint that later statements roll back to.
 bool changesTransaction(sqlite3_stmt *statement)
@@ -317,7 +303,19 @@ bool changesTransaction(sqlite3_stmt *statement)
 
 void Connection::keepForReplay(sqlite3_stmt *statement, bool ok, const SpokenStatement *spoken)
 {
+    if (replaying)
+        return; // the statements run again are the log's own
     if (sqlite3_get_autocommit(handle.get())) {
+        // A statement that failed for a full disk, a write error, memory, a busy file or an interrupt may have made
+        // SQLite roll the whole transaction back: the kept statements run again, as after a failed commit, so the
+        // changes pending before it stay pending. A rollback the statement asked for (a ROLLBACK, a conflict's or a
+        // trigger's) stands.
+        const bool unasked = errorCode == SQLITE_FULL || errorCode == SQLITE_IOERR || errorCode == SQLITE_NOMEM
+                             || errorCode == SQLITE_BUSY || errorCode == SQLITE_INTERRUPT;
+        if (!ok && unasked && !replay.empty() && firstKeyword(sqlite3_sql(statement)) != "ROLLBACK") {
+            keepPendingAfterRollback(errorCode, errorMessage, replayLost);
+            return;
+        }
         // No transaction open (committed, rolled back, or none begun): nothing to keep.
         forgetReplay();
         return;
@@ -325,32 +323,41 @@ void Connection::keepForReplay(sqlite3_stmt *statement, bool ok, const SpokenSta
     // A failed statement left the transaction as it was (SQLite undoes its own changes), so it is not kept.
     if (!ok || replayLost || !changesTransaction(statement))
         return;
-    if (!spoken) {
-        replayLost = true;
-    } else {
-        replayBytes += spokenBytes(*spoken);
-        replayLost = replayBytes > kReplayLimit;
-        if (!replayLost)
-            replay.push_back(*spoken);
+    if (spoken) {
+        replay.add(*spoken);
+        return;
     }
-    if (replayLost)
-        std::vector<SpokenStatement>().swap(replay);
+    replayLost = true;
+    replay.clear();
+}
+
+void Connection::keepPendingAfterRollback(int code, QString message, bool lost)
+{
+    QString why = QStringLiteral("a change could not be kept for a retry");
+    if (!lost && runReplay(&why)) {
+        setError(code, message);
+        return;
+    }
+    if (!sqlite3_get_autocommit(handle.get()))
+        sqlite3_exec(handle.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    forgetReplay();
+    setError(code, message + QStringLiteral(" (the changes could not be kept pending: ") + why + QLatin1Char(')'));
 }
 
 void Connection::forgetReplay()
 {
-    // Its room goes too: a long transaction's list would otherwise stay allocated for good.
-    std::vector<SpokenStatement>().swap(replay);
-    replayBytes = 0;
+    replay.clear();
     replayLost = false;
 }
 
-bool Connection::runReplay(std::vector<SpokenStatement> statements)
+bool Connection::runReplay(QString *why)
 {
-    for (const SpokenStatement &spoken : statements)
-        if (!execute(spoken.sql, spoken.binds))
-            return false;
-    return true;
+    replaying = true;
+    const bool ran = replay.replay([this](const SpokenStatement &spoken) { return execute(spoken.sql, spoken.binds); }, why);
+    replaying = false;
+    if (!ran && why && why->isEmpty())
+        *why = errorMessage;
+    return ran;
 }
 
 bool Connection::run(sqlite3_stmt *statement, ResultRows *result, const RowSink *sink, const SpokenStatement *spoken)
@@ -640,49 +647,31 @@ bool Connection::each(const QString &sql, const QVariantList &binds,
 
 bool bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 {
-    if (!value.isValid())
+    const BindKind kind = bindKind(value);
+    switch (kind) {
+    case BindKind::Null:
         return sqlite3_bind_null(statement, index) == SQLITE_OK;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return sqlite3_bind_int64(statement, index, value.toBool() ? 1 : 0) == SQLITE_OK;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
+    case BindKind::Integer:
         return sqlite3_bind_int64(statement, index, value.toLongLong()) == SQLITE_OK;
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
+    case BindKind::UnsignedInteger:
         return sqlite3_bind_int64(statement, index, qint64(value.toULongLong())) == SQLITE_OK;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case BindKind::Real:
         return sqlite3_bind_double(statement, index, value.toDouble()) == SQLITE_OK;
-    case QMetaType::QByteArray: {
+    case BindKind::Blob: {
         const QByteArray bytes = value.toByteArray();
         return sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT)
             == SQLITE_OK;
     }
-    case QMetaType::QDateTime: {
-        const QByteArray text = value.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    case BindKind::DateTime:
+    case BindKind::Date: {
+        const QByteArray text = dateText(value, kind);
         return sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
                                    SQLITE_UTF8)
             == SQLITE_OK;
     }
-    case QMetaType::QDate: {
-        const QByteArray text = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-        return sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                   SQLITE_UTF8)
-            == SQLITE_OK;
-    }
-    case QMetaType::QString:
-        break;
-    default:
-        if (!value.canConvert<QString>())
-            return false;
+    case BindKind::Unbindable:
+        return false;
+    case BindKind::Text:
         break;
     }
     // Encoded straight into memory that SQLite then owns: no second copy of a page-sized text.

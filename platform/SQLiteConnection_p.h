@@ -16,6 +16,8 @@
 
 #include <sqlite3.h>
 
+#include "SQLiteReplay_p.h"
+
 namespace platform::sqlitedetail {
 
 struct ConnectionCloser
@@ -92,13 +94,6 @@ struct MemoryMeter
     sqlite3 *handle = nullptr;
 };
 
-// A changing statement of the open transaction as it was run, for running it again (Connection::replay).
-struct SpokenStatement
-{
-    QString sql;
-    QVariantList binds;
-};
-
 // Wraps SQLite's allocator so that a MemoryMeter can count (once per process, before SQLite's first use);
 // false when SQLite was in use already, so that nothing can be counted.
 bool installMemoryMeter();
@@ -141,12 +136,11 @@ struct Connection
     // The changing statements of the open transaction in the order they ran, with their binds. A commit that
     // fails for a full disk or a write error makes SQLite roll the whole transaction back; running them again
     // from the same start gives the same rows (and row ids), so the changes stay pending instead of being lost.
-    // Emptied whenever no transaction is open after a statement; given up past kReplayLimit bytes
-    // (replayLost), as a transaction that large is one a failed commit still loses.
-    static constexpr qint64 kReplayLimit = qint64(64) * 1024 * 1024;
-    std::vector<SpokenStatement> replay;
-    qint64 replayBytes = 0;
+    // Emptied whenever no transaction is open after a statement. Past its memory bound the log writes them to a
+    // file (ReplayLog). Given up (replayLost) only for a statement that cannot be run again.
+    ReplayLog replay;
     bool replayLost = false;
+    bool replaying = false;       // runReplay() is running the log's statements: they are not kept again
     StatementCache executed;      // single statements run by execute()
     StatementCache queried;       // queries run by select(), in the form they run (editable or not)
 
@@ -174,8 +168,12 @@ struct Connection
     bool run(sqlite3_stmt *statement, ResultRows *result, const RowSink *sink = nullptr,
              const SpokenStatement *spoken = nullptr);
     // Runs the kept statements again after SQLite rolled their transaction back: true when every one ran (the
-    // changes are then pending again). The connection's error is left as the replay ends it.
-    bool runReplay(std::vector<SpokenStatement> statements);
+    // changes are then pending again, and the log still holds them). Otherwise why says what stopped it.
+    bool runReplay(QString *why);
+    // After SQLite rolled the open transaction back for a failed statement (a COMMIT's or another's, on a full disk
+    // or a write error): runReplay unless the log was given up (lost), so the changes are pending again. The failure
+    // (code, message) stays the outcome; when they could not be kept, it says so and nothing stays pending.
+    void keepPendingAfterRollback(int code, QString message, bool lost);
     // run() without the keeping.
     bool step(sqlite3_stmt *statement, ResultRows *result, const RowSink *sink);
     void keepForReplay(sqlite3_stmt *statement, bool ok, const SpokenStatement *spoken);

@@ -649,8 +649,8 @@ bool SQLiteDatabase::Commit()
         c.clearError(); // nothing pending
         return true;
     }
-    std::vector<sqlitedetail::SpokenStatement> pending = std::move(c.replay);
-    c.replay.clear();
+    // The COMMIT's own keeping would empty the log once SQLite has rolled the transaction back.
+    sqlitedetail::ReplayLog pending = std::move(c.replay);
     const bool lost = c.replayLost;
     if (SQLExecute(QStringLiteral("COMMIT")))
         return true;
@@ -661,18 +661,9 @@ bool SQLiteDatabase::Commit()
     }
     // SQLite rolled the transaction back as the commit failed (a full disk, a write error): the same statements
     // run again from the same start, so the changes are pending again for a later commit. The commit's failure
-    // stays the outcome.
-    const int code = c.errorCode;
-    const QString message = c.errorMessage;
-    if (!lost && !c.runReplay(std::move(pending))) {
-        const QString why = c.errorMessage;
-        if (!sqlite3_get_autocommit(c.handle.get()))
-            sqlite3_exec(c.handle.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        c.forgetReplay();
-        c.setError(code, message + QStringLiteral(" (the changes could not be kept pending: ") + why + QLatin1Char(')'));
-        return false;
-    }
-    c.setError(code, message);
+    // stays the outcome; InTransaction() tells the caller whether they are pending.
+    c.replay = std::move(pending);
+    c.keepPendingAfterRollback(c.errorCode, c.errorMessage, lost);
     return false;
 }
 

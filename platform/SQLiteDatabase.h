@@ -126,8 +126,9 @@ public:
     int Changes() const;
 
     // A commit that fails leaves the changes pending: where SQLite rolls the transaction back (a full disk, a write
-    // error), the transaction's changing statements run again, so a later commit can still write them. A
-    // transaction whose statements held more than 64 MiB of text and values (a large site load) is not kept so and is lost.
+    // error), the transaction's changing statements run again, so a later commit can still write them (past 64 MiB
+    // of text and values they are kept in a file of the application's temporary folder). Should they not run again,
+    // the changes are lost and the error says so: after a failed commit InTransaction() tells whether they are pending.
     bool Commit();
     bool Rollback();
     // Runs "BEGIN"; fails while a transaction is pending.

@@ -348,8 +348,9 @@ private:
     int contentTop() const;
     // The question about unapplied edits (or why the window cannot close now); true keeps it open.
     bool askToApply(bool appQuitting);
-    // The selected page's panes stored in the project when they hold unapplied edits ("Don't Apply").
-    void keepSelectedPanes();
+    // The selected page's panes stored in the project when they hold unapplied edits ("Don't Apply"). False when a
+    // full disk kept them from the project (told): the close waits with them, unless nobody can be asked.
+    bool keepSelectedPanes();
     // The detail pages follow the panel's size by their controls' locks.
     void panelResized();
     void bindEvents();

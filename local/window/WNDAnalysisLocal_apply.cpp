@@ -3,6 +3,7 @@
 
 #include <db/DBAnalyze.h>
 #include <db/LinkItem.h>
+#include <foundation/RuntimeExceptionPlus.h>
 #include <local/reportsui/WNDReports.h>
 #include <local/sitesettingsui/WNDSiteSettings.h>
 #include <platform/Desktop.h>
@@ -111,33 +112,51 @@ bool WNDAnalysisLocal::askToApply(bool appQuitting)
         return true;
     case platform::Dialogs::Button::Alternate:
         // The edits are kept in the project, as the prompt says: the selected page's panes too.
-        keepSelectedPanes();
-        return false;
+        return !keepSelectedPanes();
     default:
         return true;
     }
 }
 
-void WNDAnalysisLocal::keepSelectedPanes()
+bool WNDAnalysisLocal::keepSelectedPanes()
 {
     const qint64 id = SelectedPageId();
-    if (id > 0 && m_project->UnsavedFiles().contains(id))
-        StorePanes(id);
+    if (id <= 0 || !m_project->UnsavedFiles().contains(id))
+        return true;
+    DBAnalyze *db = m_project->Database();
+    // Nobody answers a box after a SIGTERM: a failure is the debug log's.
+    const bool unasked = quittingWithoutAsking() && db != nullptr;
+    const bool inhibit = db != nullptr && db->inHibitMsgBox();
+    if (unasked)
+        db->setInHibitMsgBox(true);
+    const bool stored = StorePanes(id);
+    if (unasked) {
+        db->setInHibitMsgBox(inhibit);
+        if (!stored)
+            RuntimeExceptionPlus::DebugLog(QStringLiteral("The page's edits could not be kept in the project and are lost: ")
+                                           + db->DataBaseFile().NativePath());
+    }
+    // A full disk: the panes keep the edits for a close once there is room (the store's box said why).
+    return stored || unasked || db == nullptr || !db->DiskWasFull();
 }
 
 bool WNDAnalysisLocal::CancelQuit()
 {
-    return askToApply(true);
+    // A quit that cannot write the project's changes (a full disk) would lose them: refused before any window
+    // closes, as the window's close is, and the commit's box says why.
+    return askToApply(true) || !m_project->CommitPending();
 }
 
 bool WNDAnalysisLocal::Event_CancelClose(bool appQuitting)
 {
     // A quit asked the question already, before any window closed, or could ask nobody (SIGTERM): what the
     // panes hold is kept in the project then, as "Don't Apply" keeps it, and no page file is written.
-    if (appQuitting && quitAgreed())
-        keepSelectedPanes();
-    else if (askToApply(appQuitting))
+    if (appQuitting && quitAgreed()) {
+        if (!keepSelectedPanes())
+            return true;
+    } else if (askToApply(appQuitting)) {
         return true;
+    }
     // The site settings and Reports windows borrow this project's database: they let go of it first.
     DBAnalyze *db = m_project->Database();
     if (db != nullptr && WNDSiteSettings::hasInstance() && WNDSiteSettings::Instance()->cDB.get() == db) {
@@ -173,8 +192,14 @@ void WNDAnalysisLocal::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    m_closeAccepted = true;
     m_quitAfterApply = false;
+    // A close that cannot write the project's changes keeps the window open with them (the commit's box says why),
+    // unless nobody can be asked: then it closes all the same, and the debug log says they are lost.
+    if (!m_project->CloseDB(quittingWithoutAsking())) {
+        event->ignore();
+        return;
+    }
+    m_closeAccepted = true;
     Event_Close();
     BorderWindow::closeEvent(event);
     if (quitAfter)

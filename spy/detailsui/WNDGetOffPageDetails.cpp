@@ -188,15 +188,7 @@ WNDGetOffPageDetails::WNDGetOffPageDetails(QWidget *parent)
         picture = Resources::GetTiffPicture(QStringLiteral("small_document.tif"));
     iconFile = platform::Picture(picture);
 
-    m_siteSocket = makeSocket();
-    m_sitemapSocket = new TimeOutSocket(this);
-    connect(m_sitemapSocket, &HTTPSocketZorp::pageReceived, this,
-            [this](const QString &, int status, const platform::InternetHeaders &, const QByteArray &content) {
-                sitemapDownloaded(status, content);
-            });
-    connect(m_sitemapSocket, &HTTPSocketZorp::errorOccurred, this,
-            [this](int code) { sitemapFailed(mServer::ReturnSocketError(code)); });
-    connect(m_sitemapSocket, &TimeOutSocket::timedOut, this, [this] { sitemapFailed(QStringLiteral("Timed Out")); });
+    makeSiteSockets();
 
     m_dispatch.setSingleShot(true);
     m_dispatch.setInterval(1000);
@@ -206,6 +198,19 @@ WNDGetOffPageDetails::WNDGetOffPageDetails(QWidget *parent)
 WNDGetOffPageDetails::~WNDGetOffPageDetails()
 {
     stopEverySocket();
+}
+
+void WNDGetOffPageDetails::makeSiteSockets()
+{
+    m_siteSocket = makeSocket();
+    m_sitemapSocket = new TimeOutSocket(this);
+    connect(m_sitemapSocket, &HTTPSocketZorp::pageReceived, this,
+            [this](const QString &, int status, const platform::InternetHeaders &, const QByteArray &content) {
+                sitemapDownloaded(status, content);
+            });
+    connect(m_sitemapSocket, &HTTPSocketZorp::errorOccurred, this,
+            [this](int code) { sitemapFailed(mServer::ReturnSocketError(code)); });
+    connect(m_sitemapSocket, &TimeOutSocket::timedOut, this, [this] { sitemapFailed(QStringLiteral("Timed Out")); });
 }
 
 SEDetails *WNDGetOffPageDetails::makeSocket()
@@ -374,7 +379,32 @@ void WNDGetOffPageDetails::TigerButton1_Action()
                                         36, nullptr);
     // The run may have ended, and closed the window, while the user read the question.
     if (self && m_running && answer == MGlobals::kMsgBoxAction)
-        close();
+        stopScan();
+}
+
+void WNDGetOffPageDetails::stopScan()
+{
+    // The window stays with what the run gathered: its rows, and the values already in the project. A page
+    // still asked for says it was stopped rather than the step it was on.
+    for (const SEDetails *socket : m_sockets)
+        if (socket->Inuse() && socket->ListRow >= 0 && socket->ListRow < m_list->ListCount())
+            m_list->setCell(socket->ListRow, 2, QStringLiteral("Stopped"));
+    stopEverySocket();
+    m_retrievalMode = 0;
+    m_queue.clear();
+    m_sitemapPending = false;
+    m_readingIndex = false;
+    // Silenced sockets pass nothing on for the rest of their lives: the next run gets fresh ones.
+    for (SEDetails *socket : m_sockets)
+        socket->deleteLater();
+    m_sockets.clear();
+    m_siteSocket->deleteLater();
+    m_sitemapSocket->deleteLater();
+    makeSiteSockets();
+    if (cdb)
+        cdb->CommitDB();
+    m_status->setText(QStringLiteral("Scan stopped"));
+    endRunHere();
 }
 
 void WNDGetOffPageDetails::PushButton2_Action()

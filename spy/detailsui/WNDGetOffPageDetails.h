@@ -101,6 +101,9 @@ private:
     void DoneitAll();
     void endRunHere();
     void stopEverySocket();
+    // A confirmed Stop: ends the run and keeps the window, Start ready for another.
+    void stopScan();
+    void makeSiteSockets();
     void writePage(SEDetails *socket, const QString &column, int value);
     bool sitePhase() const { return m_retrievalMode == 1; }
 

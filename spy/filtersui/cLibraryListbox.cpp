@@ -55,6 +55,7 @@ void cLibraryListbox::Open()
     MegaListbox::Open();
     drawRowBorders = false;
     m_groupCounts.clear();
+    m_savedOrder.clear();
     m_db = onGetDb ? onGetDb() : nullptr;
     // On a double-density display the 32-pixel pictures, drawn at half their size.
     const bool retina = isRetinaDisplay();
@@ -89,21 +90,33 @@ void cLibraryListbox::Open()
     countAllRows(false);
 }
 
+bool cLibraryListbox::SaveToProject()
+{
+    if (!m_db || !m_opened)
+        return true;
+    // The order of the rows is the groups' order: the Library's -1 takes position 0.
+    QList<qint64> ids;
+    for (int row = 0; row < ListCount(); ++row)
+        ids << GetGroupID(row);
+    // Written once: the window's close writes it before its commit, then the list's own close comes.
+    const bool written = ids == m_savedOrder || m_db->GroupsSaveSortOrders(ids);
+    if (!written)
+        return false;
+    m_savedOrder = ids;
+    if (m_failuresChanged) {
+        m_failuresChanged = false;
+        m_db->WriteOptionsToDB(); // kept in the project's memory when it fails, for its next write
+        return !m_db->DiskWasFull();
+    }
+    return true;
+}
+
 void cLibraryListbox::Close()
 {
     // First: a count's read would hold up the writes below until it ends.
     if (m_counter)
         m_counter->stop();
-    // The order of the rows is the groups' order: the Library's -1 takes position 0.
-    if (m_db && m_opened) {
-        QList<qint64> ids;
-        for (int row = 0; row < ListCount(); ++row)
-            ids << GetGroupID(row);
-        m_db->GroupsSaveSortOrders(ids);
-        if (m_failuresChanged)
-            m_db->WriteOptionsToDB();
-        m_failuresChanged = false;
-    }
+    SaveToProject();
     m_commitObserver.reset();
     MegaListbox::Close();
 }

@@ -91,6 +91,9 @@ public:
     void CountHeldBackAgain();
 
     DBAnalyze *database() const { return m_db; }
+    // Writes the rows' order and the remembered failures into the project, as the list's close does (the order
+    // only when it changed since it was last written). False when either could not be written.
+    bool SaveToProject();
 
     // A drag highlights plain groups only, and only with result rows ("QDRG") in it.
     bool PreventHighlightOnDragOver(int row, platform::DragItem &item) override;
@@ -142,6 +145,7 @@ private:
     // Smart groups whose statements failed, by id: not run again until the condition or the columns change (a
     // condition past its time limit would take that time at every recount and open).
     QHash<qint64, Failure> m_failures;
+    QList<qint64> m_savedOrder; // the order last written
     bool m_failuresChanged = false; // the options hold other failures than m_failures
     QStringList m_untoldGroups, m_untoldReasons; // failed counts waiting to be told
     QSet<qint64> m_heldBack; // groups whose last count was stopped while the project's other queries held the memory

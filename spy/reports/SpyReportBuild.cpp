@@ -56,12 +56,14 @@ void SpyReportBuild::start(const QList<SpyReport::Section> &sections, const QStr
     state->finished = std::move(finished);
 
     // The sections read the file: the changes made on the project's connection go in first. A failed commit keeps
-    // them pending, and the page is built from the file without them.
+    // them pending (or says they are lost), and the page is built from the file without them.
     if (m_db.LinksDb() && m_db.LinksDb()->InTransaction()) {
         const bool inhibit = m_db.inHibitMsgBox();
         m_db.setInHibitMsgBox(true);
-        if (!m_db.CommitDB())
+        if (!m_db.CommitDB()) {
             state->result.uncommitted = m_db.LastFailureMessage();
+            state->result.uncommittedKept = m_db.LinksDb()->InTransaction();
+        }
         m_db.setInHibitMsgBox(inhibit);
     }
 

@@ -32,8 +32,9 @@ public:
         QString page; // as SpyReport::BuildPage makes it for the same rows
         QList<Failure> failures; // in section order; a failed section adds nothing to the page
         // Why the project's pending changes could not be written before the sections ran; empty when nothing was
-        // pending or it was written. The changes then stay pending and the page shows the file without them.
+        // pending or it was written. The page then shows the file without them.
         QString uncommitted;
+        bool uncommittedKept = false; // they are still pending, for the next save (else the failure lost them)
     };
     using Progress = std::function<void(int done, int total)>;
     using Finished = std::function<void(const Result &result)>;

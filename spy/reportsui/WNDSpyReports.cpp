@@ -58,6 +58,7 @@ WNDSpyReports::WNDSpyReports(QWidget *parent) : WindowMenuWindow(Document, paren
     setMinimizeButton(true);
     setMaximizeButton(false);
     setTitle(QStringLiteral("Reports"));
+    setClosesOnEscape(true); // as Close does
     // The left column is fixed; the view takes the rest.
     setMinimumSize(kViewLeft + 200, 560);
     resize(kWidth, kHeight);
@@ -272,7 +273,7 @@ void WNDSpyReports::CreateReport()
             QStringList failures;
             for (const SpyReportBuild::Failure &failure : result.failures)
                 failures << QStringLiteral("\u201C%1\u201D: %2").arg(failure.title, spyfilters::failureCause(failure.code, failure.message));
-            reportBuilt(result.page, failures, result.uncommitted);
+            reportBuilt(result.page, failures, result.uncommitted, result.uncommittedKept);
         });
 }
 
@@ -289,7 +290,8 @@ void WNDSpyReports::stopBuilding()
         buildStatus->hide();
 }
 
-void WNDSpyReports::reportBuilt(const QString &page, const QStringList &failures, const QString &uncommitted)
+void WNDSpyReports::reportBuilt(const QString &page, const QStringList &failures, const QString &uncommitted,
+                                bool uncommittedKept)
 {
     buildStatus->hide();
     m_page = page;
@@ -300,9 +302,13 @@ void WNDSpyReports::reportBuilt(const QString &page, const QStringList &failures
     QStringList explanation;
     if (!failures.isEmpty())
         explanation << QStringLiteral("These sections could not be built and are left out of the page:") << failures;
-    if (!uncommitted.isEmpty())
+    if (!uncommitted.isEmpty() && uncommittedKept)
         explanation << QStringLiteral("The project's latest changes could not be written (%1). They are kept and written "
                                       "at the next save; the report shows the project without them.")
+                           .arg(uncommitted);
+    else if (!uncommitted.isEmpty())
+        explanation << QStringLiteral("The project's latest changes could not be written (%1) and are lost; the report "
+                                      "shows the project as it was last saved.")
                            .arg(uncommitted);
     const QString message = failures.isEmpty()
                                 ? QStringLiteral("The report was built without the project's latest changes.")

@@ -122,7 +122,7 @@ protected:
 
 private:
     void UpdateReport();
-    void reportBuilt(const QString &page, const QStringList &failures, const QString &uncommitted);
+    void reportBuilt(const QString &page, const QStringList &failures, const QString &uncommitted, bool uncommittedKept);
     void placeBuildStatus();
     void SaveReportTemplates();
     void applyTemplate(const ReportTemplatePtr &chosen);

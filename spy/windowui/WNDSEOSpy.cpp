@@ -18,6 +18,7 @@
 #include <spy/projects/SpyProjectStore.h>
 #include <ui/TBCocoaSearchField.h>
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QResizeEvent>
 #include <QTimer>
@@ -427,6 +428,35 @@ void WNDSEOSpy::Activate()
 {
     BorderWindow::Activate();
     Event_Activate();
+}
+
+bool WNDSEOSpy::writeProject()
+{
+    if (!cDB || isClosed())
+        return true;
+    if (quittingWithoutAsking()) {
+        LSTGroups->SaveToProject();
+        cDB->CommitForGood();
+        return true;
+    }
+    // What a full disk kept from the file stays in the list (the failure told), for the next close.
+    if (!LSTGroups->SaveToProject() && cDB->DiskWasFull())
+        return false;
+    return cDB->WriteForClose();
+}
+
+void WNDSEOSpy::closeEvent(QCloseEvent *event)
+{
+    if (!writeProject()) {
+        event->ignore();
+        return;
+    }
+    BorderWindow::closeEvent(event);
+}
+
+bool WNDSEOSpy::CancelQuit()
+{
+    return !writeProject();
 }
 
 void WNDSEOSpy::Close()

@@ -182,11 +182,18 @@ public:
 protected:
     void OpenEvent() override;
     void Close() override;
+    // A close or a quit that cannot write the project's changes (a full disk) is refused, the commit's box saying
+    // why: the chooser keeps the project open after the window, and its end would lose them.
+    void closeEvent(QCloseEvent *event) override;
+    bool CancelQuit() override;
     void Activate() override;
     void EnableMenuItemsEvent() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Writes what the close writes (the groups' order, their failures) and commits; false when the commit failed
+    // with the changes kept pending. Nobody to ask (a quit without asking): true, such changes lost (logged).
+    bool writeProject();
     // The reads of a selection, off the main thread; the lists are filled when their rows arrive.
     enum ReadKey : qint64 { ResultsRead = 1, AnalysisRead = 2 };
     void listResults(const FilterDetailsPtr &group, SpyResults::Rows &rows);

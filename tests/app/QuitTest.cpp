@@ -5,11 +5,13 @@
 #include <tests/support/ChildRun.h>
 #include <tests/support/LocalHttpServer.h>
 #include <tests/support/RunningLoop.h>
+#include <tests/support/SmallDisk.h>
 
 #include <acquire/ProjectFiles.h>
 #include <acquire/ui/WNDLocalDocuments.h>
 #include <acquire/ui/ccDownloadURL.h>
 #include <foundation/PreferenceKeys.h>
+#include <foundation/RuntimeExceptionPlus.h>
 #include <foundation/myResources.h>
 #include <platform/ui/TextField.h>
 #include <ui/cBeginButton.h>
@@ -88,12 +90,12 @@ protected:
     }
     QString site() const { return m_dir.filePath(QStringLiteral("site")); }
 
-    // The project open in its window, its site loaded.
-    WNDAnalysisLocal *openedProject()
+    // The project open in its window, its site loaded (by default the project of m_dir).
+    WNDAnalysisLocal *openedProject(const QString &file = {})
     {
         {
             platform::ScriptedDialogs told;
-            const bool opened = app->OpenProjectFile(m_dir.filePath(QStringLiteral("project.orvp")));
+            const bool opened = app->OpenProjectFile(file.isEmpty() ? m_dir.filePath(QStringLiteral("project.orvp")) : file);
             EXPECT_TRUE(opened) << told.last().message.toStdString() << " " << told.last().explanation.toStdString();
             if (!opened)
                 return nullptr;
@@ -112,9 +114,9 @@ protected:
     }
 
     // The project open in its window, a page's title edited as the user types it.
-    WNDAnalysisLocal *editedProject()
+    WNDAnalysisLocal *editedProject(const QString &file = {})
     {
-        WNDAnalysisLocal *window = openedProject();
+        WNDAnalysisLocal *window = openedProject(file);
         if (window == nullptr)
             return nullptr;
         for (int row = 0; row < window->LSTWebPages->ListCount(); ++row)
@@ -482,6 +484,71 @@ TEST_P(QuitWithTypedTitle, KeepsItInTheProjectAndWritesNoPage)
 INSTANTIATE_TEST_SUITE_P(Ways, QuitWithTypedTitle,
                          ::testing::Values(QuitWay::Key, QuitWay::SessionEnd, QuitWay::LastWindowClosed, QuitWay::Terminate,
                                            QuitWay::TerminateWhileAsked),
+                         wayName);
+
+// A title typed and not applied, then the window closed or the application quit while the project's disk is full:
+// the close cannot write the project, so the window stays open with the change and one box says why
+// (after the question); a close once space is back writes it. SIGTERM, which nobody answers, ends all the same with
+// no box, and the debug log says the change could not be written and is lost.
+class QuitOnAFullDisk : public QuitDuringCrawl
+{
+};
+
+TEST_P(QuitOnAFullDisk, KeepsTheWindowWithItsChangesUntilACloseCanWriteThem)
+{
+    if (!runHereInOwnProcess())
+        return;
+    SmallDisk disk(16 << 20);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString file = disk.filePath(QStringLiteral("project.orvp"));
+    {
+        DBAnalyze db;
+        db.NewDB(QStringLiteral("project.orvp"), platform::FolderItem(disk.path()));
+        db.SetWebsiteFolder(platform::FolderItem(site()));
+        db.SaveDB();
+    }
+    QPointer<WNDAnalysisLocal> local = editedProject(file);
+    ASSERT_NE(local, nullptr);
+    const qint64 id = local->SelectedPageId();
+    ASSERT_GT(id, 0);
+    QApplication::setActiveWindow(local);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(local));
+    disk.fillLeaving(0);
+    RuntimeExceptionPlus::ClearDebugLog();
+    const bool unasked = GetParam() == QuitWay::Terminate;
+    {
+        platform::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Dialogs::Button::Alternate);
+        quit(GetParam(), local);
+        if (unasked) {
+            EXPECT_EQ(dialogs.count(), 0) << dialogs.last().message.toStdString();
+            EXPECT_FALSE(local && local->isVisible());
+            EXPECT_TRUE(RuntimeExceptionPlus::GetDebugLog().contains(QStringLiteral("could not be written and are lost")));
+        } else {
+            ASSERT_EQ(dialogs.count(), 2) << "the question, then one box";
+            EXPECT_TRUE(dialogs.last().explanation.contains(QStringLiteral("because the disk is full")))
+                << dialogs.last().explanation.toStdString();
+            ASSERT_TRUE(local && local->isVisible());
+            EXPECT_TRUE(local->isWindowModified());
+            EXPECT_EQ(local->txtTitle->Text(), QStringLiteral("About the bakery edited")) << "kept in its pane";
+        }
+    }
+    ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+    if (!unasked) {
+        platform::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Dialogs::Button::Alternate);
+        EXPECT_TRUE(local->close());
+        EXPECT_EQ(dialogs.count(), 1) << dialogs.last().message.toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    DBAnalyze db;
+    db.NewDB(platform::FolderItem(file));
+    EXPECT_EQ(db.GetTitleForURL(id), unasked ? QStringLiteral("About the bakery") : QStringLiteral("About the bakery edited"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuitOnAFullDisk,
+                         ::testing::Values(QuitWay::Key, QuitWay::SessionEnd, QuitWay::LastWindowClosed, QuitWay::Terminate),
                          wayName);
 
 // A domain typed into Site Settings and a robots row added, neither Updated, then a quit: asked, the user

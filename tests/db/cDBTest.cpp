@@ -10,10 +10,15 @@
 #include <platform/text.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -379,22 +384,55 @@ TEST_F(cDBTest, DiskErrorsAreToldAsWhatTheyAreNotAsAMissingFile)
     db.setPreventDBWriting(true);
 }
 
+// Bytes of the deleted files under `folder` that this process holds open: what the connection has set aside there.
+qint64 heldDeletedBytes(const QString &folder)
+{
+    qint64 bytes = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.startsWith(folder + QLatin1Char('/')) && target.endsWith(QStringLiteral(" (deleted)")))
+            bytes += QFileInfo(fds.filePath(fd)).size();
+    }
+    return bytes;
+}
+
 // A commit that meets a full disk makes SQLite roll the transaction back; the changes must stay pending on the
-// connection, whichever way they were made, and be written by the first commit once space is back.
+// connection, whichever way they were made and however large, and be written by the first save or close once
+// space is back. Past the connection's memory bound they are set aside in the application's temporary folder;
+// where that cannot take them either, they stay in memory.
 TEST_F(cDBTest, ChangesPendingAtACommitOnAFullDiskStayPendingAndAreWrittenOnceSpaceReturns)
 {
+    enum class Temporary { Roomy, OnAFullDiskOfItsOwn, OnTheProjectsDisk };
     struct Case
     {
         const char *name;
         std::function<void(cDB &db)> change; // leaves 400 rows in pages, pending
+        bool large = false;                  // past the connection's memory bound
+        Temporary temporary = Temporary::Roomy;
+        bool close = false;                  // CloseDB instead of a save
     };
     const QString insert = QStringLiteral("INSERT INTO pages (name) VALUES (?)");
     const QString filler = QString(900, QLatin1Char('p'));
+    const QString large = QString(100000, QLatin1Char('p')); // 400 of them: 80 MB as the connection holds them
+    const auto bound = [&](const QString &text) {
+        return [&, text](cDB &db) {
+            for (int i = 0; i < 400; ++i)
+                ASSERT_TRUE(db.SQLExecute(insert, {text + QString::number(i)}));
+        };
+    };
+    // Past the bound: a table made in the transaction, and every kind of value a caller binds, among them.
+    const auto largeWithEveryKind = [&](cDB &db) {
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("CREATE TABLE kinds (v)")));
+        const QVariantList kinds = {QVariant(), true, 42, qint64(-1) << 40, quint64(1) << 63, 2.5, 1e-300,
+                                    QByteArray("\0blob\xff", 6), QString(), QStringLiteral("t\u00e9xt \U0001F600"),
+                                    QDate(2024, 2, 29), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58))};
+        for (const QVariant &kind : kinds)
+            ASSERT_TRUE(db.SQLExecute(QStringLiteral("INSERT INTO kinds (v) VALUES (?)"), {kind}));
+        bound(large)(db);
+    };
     const Case cases[] = {
-        {"bound statements", [&](cDB &db) {
-             for (int i = 0; i < 400; ++i)
-                 ASSERT_TRUE(db.SQLExecute(insert, {filler + QString::number(i)}));
-         }},
+        {"bound statements", bound(filler)},
         {"a prepared statement", [&](cDB &db) {
              const std::unique_ptr<platform::SQLitePreparedStatement> statement = db.LinksDb()->Prepare(insert);
              ASSERT_TRUE(statement);
@@ -415,39 +453,114 @@ TEST_F(cDBTest, ChangesPendingAtACommitOnAFullDiskStayPendingAndAreWrittenOnceSp
                  ASSERT_TRUE(db.SQLExecute(insert + QStringLiteral("; ") + insert,
                                            {filler + QString::number(i), filler + QString::number(i + 1)}));
          }},
+        {"past the memory bound, saved", largeWithEveryKind, true},
+        {"past the memory bound, closed", bound(large), true, Temporary::Roomy, true},
+        {"past the memory bound, the temporary folder on a full disk of its own", bound(large), true,
+         Temporary::OnAFullDiskOfItsOwn},
+        {"past the memory bound, the temporary folder on the project's disk", bound(large), true,
+         Temporary::OnTheProjectsDisk, true},
     };
+    const QByteArray savedTemporary = qgetenv("TMPDIR");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SmallDisk disk(1024 * 1024);
-        if (!disk.ok())
+        // The project's disk takes the rows (and, when it is the temporary folder's too, the set-aside copy).
+        SmallDisk disk(!c.large ? 1024 * 1024 : c.temporary == Temporary::OnTheProjectsDisk ? 160 << 20 : 80 << 20);
+        SmallDisk fullTemporary(64 * 1024);
+        if (!disk.ok() || !fullTemporary.ok())
             GTEST_SKIP() << disk.why().toStdString();
-        RecordingDB db;
-        db.NewDB(QStringLiteral("project.db"), platform::FolderItem(disk.path()));
-        ASSERT_EQ(db.LastErrorCode(), 0);
-        db.setInHibitMsgBox(true);
-        c.change(db);
-        disk.fillLeaving(0);
-        EXPECT_FALSE(db.CommitDB());
-        EXPECT_EQ(db.LastErrorCode(), 13); // SQLITE_FULL
-        EXPECT_TRUE(db.LinksDb()->InTransaction());
-        std::unique_ptr<platform::RecordSet> rs = db.SQLSelect(QStringLiteral("SELECT count(*), count(DISTINCT name) FROM pages"));
-        ASSERT_TRUE(rs);
-        EXPECT_EQ(rs->IdxField(1).IntegerValue(), 400);
-        EXPECT_EQ(rs->IdxField(2).IntegerValue(), 400);
-        // A second try on the full disk keeps them too.
-        EXPECT_FALSE(db.CommitDB());
-        EXPECT_TRUE(db.LinksDb()->InTransaction());
+        fullTemporary.fillLeaving(0);
+        if (c.temporary == Temporary::OnAFullDiskOfItsOwn)
+            qputenv("TMPDIR", fullTemporary.path().toUtf8());
+        else if (c.temporary == Temporary::OnTheProjectsDisk)
+            qputenv("TMPDIR", disk.path().toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", savedTemporary); });
+        const QString aside = QDir::tempPath() + QStringLiteral("/orvanta-%1").arg(::geteuid());
 
+        auto db = std::make_unique<RecordingDB>();
+        db->NewDB(QStringLiteral("project.db"), platform::FolderItem(disk.path()));
+        ASSERT_EQ(db->LastErrorCode(), 0);
+        db->setInHibitMsgBox(true);
+        c.change(*db);
+        const QString kinds = QStringLiteral("SELECT group_concat(typeof(v) || ' ' || quote(v), '|') FROM kinds");
+        const bool hasKinds = db->LinksDb()->TableNames().contains(QStringLiteral("kinds"));
+        const QString kindsBefore = hasKinds ? db->SQLSelect(kinds)->IdxField(1).StringValue() : QString();
+        if (c.large && c.temporary != Temporary::OnAFullDiskOfItsOwn) {
+            EXPECT_GT(heldDeletedBytes(aside), 32 << 20) << "set aside in the application's temporary folder";
+            struct stat info {};
+            ASSERT_EQ(::stat(QFile::encodeName(aside).constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << "a folder of the user's own";
+            EXPECT_TRUE(QDir(aside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        }
+        if (c.temporary == Temporary::OnAFullDiskOfItsOwn) {
+            EXPECT_EQ(heldDeletedBytes(aside), 0);
+        }
+        disk.fillLeaving(0);
+        const auto end = [&] {
+            if (!c.close)
+                return db->CommitDB();
+            db->CloseDB();
+            return !db->LinksDb()->IsConnected();
+        };
+        for (int attempt = 0; attempt < 2; ++attempt) { // a second try on the full disk keeps them too
+            EXPECT_FALSE(end());
+            EXPECT_EQ(db->LastErrorCode(), 13); // SQLITE_FULL
+            ASSERT_TRUE(db->LinksDb()->IsConnected());
+            EXPECT_TRUE(db->LinksDb()->InTransaction());
+        }
+
+        // Read once space is back: a read beside a page cache full of changes may need room on the disk itself.
         ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("filler"))));
-        EXPECT_TRUE(db.CommitDB());
-        EXPECT_FALSE(db.LinksDb()->InTransaction());
+        std::unique_ptr<platform::RecordSet> pending = db->SQLSelect(QStringLiteral("SELECT count(*), count(DISTINCT name) FROM pages"));
+        ASSERT_TRUE(pending);
+        EXPECT_EQ(pending->IdxField(1).IntegerValue(), 400);
+        EXPECT_EQ(pending->IdxField(2).IntegerValue(), 400);
+        pending.reset();
+        EXPECT_TRUE(end());
+        EXPECT_FALSE(db->LinksDb()->InTransaction());
+        EXPECT_EQ(heldDeletedBytes(aside), 0) << "nothing set aside outlives the transaction";
+        db.reset();
         platform::SQLiteDatabase other;
         other.SetDatabaseFile(disk.filePath(QStringLiteral("project.db")));
         ASSERT_TRUE(other.Connect());
-        rs = other.SQLSelect(QStringLiteral("SELECT count(*) FROM pages"));
+        std::unique_ptr<platform::RecordSet> rs = other.SQLSelect(QStringLiteral("SELECT count(*) FROM pages"));
         ASSERT_TRUE(rs);
         EXPECT_EQ(rs->IdxField(1).IntegerValue(), 400);
+        if (hasKinds) {
+            rs = other.SQLSelect(kinds);
+            ASSERT_TRUE(rs);
+            EXPECT_EQ(rs->IdxField(1).StringValue(), kindsBefore) << "every value binds again as it did";
+            EXPECT_EQ(kindsBefore.count(QLatin1Char('|')), 11);
+        }
     }
+}
+
+// A statement that meets a full disk can make SQLite roll the whole transaction back, not only the statement: the
+// changes pending before it stay pending all the same, and a close once space is back writes them.
+TEST_F(cDBTest, AStatementOnAFullDiskLeavesTheChangesPendingBeforeIt)
+{
+    SmallDisk disk(1024 * 1024);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    auto db = std::make_unique<RecordingDB>();
+    db->NewDB(QStringLiteral("project.db"), platform::FolderItem(disk.path()));
+    ASSERT_EQ(db->LastErrorCode(), 0);
+    db->setInHibitMsgBox(true);
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO pages (name) VALUES ('pending')")));
+    disk.fillLeaving(0);
+    // Past the page cache: its pages go to the file and the journal before the commit.
+    EXPECT_FALSE(db->SQLExecute(QStringLiteral("INSERT INTO pages (name) VALUES (?)"), {QString(4 << 20, QLatin1Char('x'))}));
+    EXPECT_EQ(db->LastErrorCode(), 13);
+    EXPECT_TRUE(db->HasPendingChanges());
+    EXPECT_FALSE(db->CloseDB());
+    ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+    EXPECT_TRUE(db->CloseDB());
+    db.reset();
+    platform::SQLiteDatabase other;
+    other.SetDatabaseFile(disk.filePath(QStringLiteral("project.db")));
+    ASSERT_TRUE(other.Connect());
+    std::unique_ptr<platform::RecordSet> rs = other.SQLSelect(QStringLiteral("SELECT group_concat(name) FROM pages"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).StringValue(), QStringLiteral("pending"));
 }
 
 TEST_F(cDBTest, ClosingAfterTheFileWasDeletedCreatesNoFile)

@@ -5,6 +5,7 @@
 #include <db/DBAnalyze.h>
 #include <platform/Date.h>
 #include <platform/RecordSet.h>
+#include <platform/SQLiteDatabase.h>
 #include <platform/ScriptedDialogs.h>
 #include <spy/details/SEDetails.h>
 #include <spy/detailsui/WNDGetOffPageDetails.h>
@@ -288,16 +289,25 @@ TEST_F(OffPageDetailsWindow, AHungLastPageDoesNotStallTheRun)
     EXPECT_EQ(m_window->txtstatus()->text(), QStringLiteral("Done getting link details"));
 }
 
-TEST_F(OffPageDetailsWindow, StopAsksFirstCancelKeepsTheRunOKCloses)
+TEST_F(OffPageDetailsWindow, StopAsksFirstCancelKeepsTheRunOKStopsItAndKeepsTheWindowWithWhatItGathered)
 {
-    // The pages hang, so the run is in its page stage while the user answers.
-    m_services.page = [](const HttpRequest &r) {
-        HttpResponse hang;
-        hang.mode = HttpResponse::Mode::Silent;
-        return r.target.endsWith(".html") ? hang : HttpResponse::ok("<title>Home</title>");
+    // The home page answers, the other pages hang, so the run is in its page stage while the user answers.
+    m_services.sitemapStatus = 404;
+    bool hang = true;
+    m_services.page = [&hang](const HttpRequest &r) {
+        HttpResponse silent;
+        silent.mode = HttpResponse::Mode::Silent;
+        return hang && r.target.endsWith(".html") && r.target != "/index.html" ? silent : HttpResponse::ok("<title>Home</title>");
     };
+    QSignalSpy ended(m_window.data(), &WNDGetOffPageDetails::runEnded);
     QTest::mouseClick(m_window->PushButton2(), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([this] { return m_window->AllSockets().size() == 5 && m_window->AllSockets().front()->Inuse(); }));
+    MegaListbox *list = m_window->LSTWebpageFiles();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        int busy = 0;
+        for (SEDetails *s : m_window->AllSockets())
+            busy += s->Inuse() ? 1 : 0;
+        return busy == 2 && list->Cell(rowOf(m_ids.at(0)), 2) == QStringLiteral("Done");
+    }));
 
     platform::ScriptedDialogs dialogs;
     dialogs.answer(platform::Dialogs::Button::Cancel);
@@ -313,7 +323,33 @@ TEST_F(OffPageDetailsWindow, StopAsksFirstCancelKeepsTheRunOKCloses)
     dialogs.answer(platform::Dialogs::Button::Action);
     clickStop();
     EXPECT_EQ(dialogs.count(), 2);
-    EXPECT_TRUE(closedAndGone(5000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(m_window) << "a stop keeps the window";
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_FALSE(m_window->isRunning());
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(m_window->PushButton2()->isEnabled());
+    EXPECT_FALSE(m_window->TigerButton1()->isEnabled());
+    EXPECT_EQ(m_window->txtstatus()->text(), QStringLiteral("Scan stopped"));
+    // What it gathered stays: the rows and the values written, in the file too.
+    ASSERT_EQ(list->ListCount(), 3);
+    EXPECT_EQ(list->Cell(rowOf(m_ids.at(0)), 2), QStringLiteral("Done"));
+    EXPECT_EQ(list->Cell(rowOf(m_ids.at(1)), 2), QStringLiteral("Stopped"));
+    EXPECT_EQ(list->Cell(rowOf(m_ids.at(2)), 2), QStringLiteral("Stopped"));
+    EXPECT_FALSE(m_db.LinksDb()->InTransaction());
+    EXPECT_EQ(column("pageRank", m_ids.at(0)), QStringLiteral("7"));
+    const qsizetype requests = m_server.requests().size();
+    EXPECT_TRUE(testsupport::outlast(1000));
+    EXPECT_EQ(m_server.requests().size(), requests) << "the stopped run asked for nothing more";
+    EXPECT_EQ(ended.count(), 1);
+
+    // Start runs again, through every page.
+    hang = false;
+    QTest::mouseClick(m_window->PushButton2(), Qt::LeftButton);
+    ASSERT_TRUE(ended.wait(30000));
+    for (const qint64 id : m_ids)
+        EXPECT_EQ(list->Cell(rowOf(id), 2), QStringLiteral("Done"));
+    EXPECT_EQ(column("pageRank", m_ids.at(2)), QStringLiteral("7"));
 }
 
 TEST_F(OffPageDetailsWindow, StopIsEnabledOnlyWhileAScanRuns)

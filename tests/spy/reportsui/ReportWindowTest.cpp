@@ -284,6 +284,36 @@ TEST_F(ReportWindowTest, ClosingForgetsSectionsStyleAndPage)
     EXPECT_TRUE(fresh.pageSource().isEmpty());
 }
 
+// Escape closes the window as Close (Ctrl+W) does, wherever the focus stands.
+TEST_F(ReportWindowTest, EscapeClosesTheWindowAsCloseDoesWhereverTheFocusStands)
+{
+    const struct
+    {
+        const char *name;
+        QWidget *(*focus)(WNDSpyReports &);
+    } cases[] = {
+        {"the window", [](WNDSpyReports &w) -> QWidget * { return &w; }},
+        {"the style sheet", [](WNDSpyReports &w) -> QWidget * { return w.txtStyledText; }},
+        {"the section list", [](WNDSpyReports &w) -> QWidget * { return w.LSTFilters->viewport(); }},
+        {"the page", [](WNDSpyReports &w) -> QWidget * { return w.HTMLViewer1(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WNDSpyReports &w = open(projectA);
+        answerEditor(QStringLiteral("A"), QStringLiteral("a.example"));
+        pressAdd(w);
+        w.activateWindow();
+        QWidget *target = c.focus(w);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(WNDSpyReports::hasInstance());
+        if (WNDSpyReports::hasInstance())
+            WNDSpyReports::Instance()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(ReportWindowTest, PopupWithoutTemplatesOffersOnlySaveAs)
 {
     WNDSpyReports &w = open(projectA);
@@ -639,42 +669,60 @@ TEST_F(ReportWindowTest, EveryFailedSectionIsToldInOneBoxAndTheOthersMakeThePage
 }
 
 // A report asked for while changes wait on a full disk: the commit before it fails, the changes stay pending, the page
-// shows the file without them and the one box says so; once space is back the next commit writes them all.
+// shows the file without them and the one box says so; once space is back the next commit writes them all. So too past
+// the connection's memory bound (400 titles of 200 kB as the connection holds them).
 TEST_F(ReportWindowTest, AReportOnAFullDiskKeepsThePendingChangesAndSaysItWasBuiltWithoutThem)
 {
-    SmallDisk disk(2 * 1024 * 1024);
-    if (!disk.ok())
-        GTEST_SKIP() << disk.why().toStdString();
-    auto project = std::make_shared<DBAnalyze>();
-    project->NewDB(QStringLiteral("full.orvp"), platform::FolderItem(disk.path()));
-    ASSERT_EQ(project->LastErrorCode(), 0);
-    ASSERT_TRUE(project->SQLExecute(QStringLiteral("INSERT INTO urls (url) VALUES ('http://saved.example/')")));
-    ASSERT_TRUE(project->CommitDB());
-    for (int i = 0; i < 400; ++i)
-        ASSERT_TRUE(project->SQLExecute(QStringLiteral("INSERT INTO urls (url, title) VALUES (?, ?)"),
-                                        {QStringLiteral("http://pending.example/%1").arg(i), QString(600, QLatin1Char('p'))}));
-    disk.fillLeaving(0);
+    const struct
+    {
+        const char *name;
+        int titleLength;
+        qint64 diskBytes;
+    } cases[] = {
+        {"small", 600, 2 * 1024 * 1024},
+        {"past the memory bound", 100000, 96 << 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_asked.clear();
+        SmallDisk disk(c.diskBytes);
+        if (!disk.ok())
+            GTEST_SKIP() << disk.why().toStdString();
+        auto project = std::make_shared<DBAnalyze>();
+        project->NewDB(QStringLiteral("full.orvp"), platform::FolderItem(disk.path()));
+        ASSERT_EQ(project->LastErrorCode(), 0);
+        ASSERT_TRUE(project->SQLExecute(QStringLiteral("INSERT INTO urls (url) VALUES ('http://saved.example/')")));
+        ASSERT_TRUE(project->CommitDB());
+        const QString title(c.titleLength, QLatin1Char('p'));
+        for (int i = 0; i < 400; ++i)
+            ASSERT_TRUE(project->SQLExecute(QStringLiteral("INSERT INTO urls (url, title) VALUES (?, ?)"),
+                                            {QStringLiteral("http://pending.example/%1").arg(i), title}));
+        disk.fillLeaving(0);
 
-    WNDSpyReports &w = open(project);
-    w.AddFilterToList(FilterDetails(QStringLiteral("All"), true, {QStringLiteral("url")}, QStringLiteral("url  LIKE '%example%'")));
-    w.CreateReport();
-    built(w);
-    EXPECT_TRUE(w.pageSource().contains(QStringLiteral("http://saved.example/")));
-    EXPECT_FALSE(w.pageSource().contains(QStringLiteral("http://pending.example/")));
-    ASSERT_EQ(m_asked.size(), 1u);
-    EXPECT_EQ(m_asked.front().message, QStringLiteral("The report was built without the project's latest changes."));
-    EXPECT_TRUE(m_asked.front().explanation.contains(QStringLiteral("disk is full"))) << m_asked.front().explanation.toStdString();
-    EXPECT_TRUE(project->LinksDb()->InTransaction());
-    w.close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WNDSpyReports &w = open(project);
+        w.AddFilterToList(FilterDetails(QStringLiteral("All"), true, {QStringLiteral("url")}, QStringLiteral("url  LIKE '%example%'")));
+        w.CreateReport();
+        built(w);
+        EXPECT_TRUE(w.pageSource().contains(QStringLiteral("http://saved.example/")));
+        EXPECT_FALSE(w.pageSource().contains(QStringLiteral("http://pending.example/")));
+        ASSERT_EQ(m_asked.size(), 1u);
+        EXPECT_EQ(m_asked.front().message, QStringLiteral("The report was built without the project's latest changes."));
+        EXPECT_TRUE(m_asked.front().explanation.contains(QStringLiteral("disk is full"))) << m_asked.front().explanation.toStdString();
+        EXPECT_TRUE(m_asked.front().explanation.contains(QStringLiteral("They are kept and written at the next save")))
+            << m_asked.front().explanation.toStdString();
+        EXPECT_TRUE(project->LinksDb()->InTransaction());
+        w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("filler"))));
-    EXPECT_TRUE(project->CommitDB());
-    platform::SQLiteDatabase other;
-    other.SetDatabaseFile(disk.filePath(QStringLiteral("full.orvp")));
-    ASSERT_TRUE(other.Connect());
-    const std::unique_ptr<platform::RecordSet> rs
-        = other.SQLSelect(QStringLiteral("SELECT count(*) FROM urls WHERE url LIKE 'http://pending.example/%'"));
-    ASSERT_TRUE(rs);
-    EXPECT_EQ(rs->IdxField(1).IntegerValue(), 400);
+        ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+        EXPECT_TRUE(project->CommitDB());
+        project.reset();
+        platform::SQLiteDatabase other;
+        other.SetDatabaseFile(disk.filePath(QStringLiteral("full.orvp")));
+        ASSERT_TRUE(other.Connect());
+        const std::unique_ptr<platform::RecordSet> rs
+            = other.SQLSelect(QStringLiteral("SELECT count(*) FROM urls WHERE url LIKE 'http://pending.example/%'"));
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(rs->IdxField(1).IntegerValue(), 400);
+    }
 }

@@ -6,12 +6,14 @@
 #include <tests/support/LocalHttpServer.h>
 #include <tests/support/ProcessMemory.h>
 #include <tests/support/QueryProcesses.h>
+#include <tests/support/SmallDisk.h>
 
 #include <foundation/PreferenceKeys.h>
 #include <foundation/StringFunctions.h>
 #include <platform/Desktop.h>
 #include <platform/QueryMemory.h>
 #include <platform/QueryProcess.h>
+#include <platform/SQLiteDatabase.h>
 #include <platform/ui/MenuItem.h>
 #include <platform/ui/Toolbar.h>
 #include <ui/TBCocoaSearchField.h>
@@ -979,6 +981,62 @@ TEST_F(SpyWindowTest, ClosingTheWindowStopsTheRunningRead)
 
 // A commit of the project while a slow group is read, its read lock held far past the busy time-out: the read is
 // stopped for it, so the commit is written without a box, and the read starts again after it.
+// The window's close writes the groups' order and commits what is pending. The chooser keeps the project open after
+// the window and its end would lose what the close could not write, so on a full disk the close and a quit are
+// refused, one box each saying why; a close once space is back writes it all. The order alone fails at its first
+// statement; beside a change left pending (a commit that met the full disk before) it fails at the commit.
+TEST_F(SpyWindowTest, AWindowClosedOnAFullDiskStaysOpenWithItsChangesUntilACloseCanWriteThem)
+{
+    for (const bool leftPending : {false, true}) {
+        SCOPED_TRACE(leftPending ? "beside a change left pending" : "the order alone");
+        SmallDisk disk(4 << 20);
+        if (!disk.ok()) {
+            GTEST_SKIP() << disk.why().toStdString();
+        }
+        m_db = std::make_unique<DBAnalyze>();
+        m_db->NewDB(QStringLiteral("spy.orvp"), platform::FolderItem(disk.path()));
+        ASSERT_EQ(m_db->LastErrorCode(), 0);
+        const qint64 url = addUrl({{QStringLiteral("url"), QStringLiteral("http://one.example/")}});
+        for (const char *name : {"First", "Second", "Third"})
+            ASSERT_TRUE(m_db->GroupInsert(QString::fromLatin1(name), {}, QStringLiteral("url")));
+        ASSERT_TRUE(m_db->CommitDB());
+        m_shared = std::shared_ptr<DBAnalyze>(std::move(m_db));
+        open();
+        if (leftPending) {
+            ASSERT_TRUE(db().SQLExecute(QStringLiteral("UPDATE urls SET title = 'Kept' WHERE urlid = ?"), {url}));
+        }
+        disk.fillLeaving(0);
+        ASSERT_TRUE(m_window->LSTGroups->MoveRow(groupRow(QStringLiteral("Third")), 1)); // as dragging it there
+        m_asked.clear();
+
+        EXPECT_FALSE(m_window->close());
+        EXPECT_TRUE(m_window->isVisible());
+        disk.fillLeaving(0); // what the failed writes gave back
+        EXPECT_FALSE(platform::Window::quitApplication());
+        EXPECT_TRUE(m_window->isVisible());
+        ASSERT_EQ(m_asked.size(), 2u) << "one box for each";
+        for (const platform::Dialogs::Request &box : m_asked)
+            EXPECT_TRUE(box.explanation.contains(QStringLiteral("because the disk is full"))) << box.explanation.toStdString();
+        EXPECT_EQ(db().HasPendingChanges(), leftPending);
+
+        ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+        EXPECT_TRUE(m_window->close());
+        m_window.reset();
+        EXPECT_FALSE(db().HasPendingChanges());
+        EXPECT_EQ(m_asked.size(), 2u);
+        m_shared.reset();
+        platform::SQLiteDatabase file;
+        file.SetDatabaseFile(disk.filePath(QStringLiteral("spy.orvp")));
+        ASSERT_TRUE(file.Connect());
+        std::unique_ptr<platform::RecordSet> rs = file.SQLSelect(QStringLiteral(
+            "SELECT (SELECT group_concat(groupName, ',') FROM (SELECT groupName FROM groups ORDER BY sortOrder)),"
+            " (SELECT title FROM urls WHERE urlid = ?)"), {url});
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(rs->IdxField(1).StringValue(), QStringLiteral("Third,First,Second"));
+        EXPECT_EQ(rs->IdxField(2).StringValue() == QLatin1String("Kept"), leftPending) << rs->IdxField(2).StringValue().toStdString();
+    }
+}
+
 TEST_F(SpyWindowTest, ACommitDuringASlowReadIsWrittenAndTheReadGoesOn)
 {
     insertSlowGroup(db(), QStringLiteral("Slow"));
