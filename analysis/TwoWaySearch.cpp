@@ -59,7 +59,64 @@ qsizetype TwoWaySearch::find(QByteArrayView text, QByteArrayView needle, const N
 {
     if (needle.isEmpty())
         return 0;
-    return anchored(text, needle, factorised, counts);
+    if (needle.size() <= kQuickAbove || text.size() <= kQuickFrom)
+        return anchored(text, needle, factorised, counts);
+    qsizetype from = 0;
+    const qsizetype found = quick(text, needle, counts, &from);
+    if (found != kHandOver)
+        return found;
+    const qsizetype later = anchored(text.sliced(from), needle, factorised, counts);
+    return later < 0 ? -1 : from + later;
+}
+
+qsizetype TwoWaySearch::findTwoWay(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)
+{
+    return needle.isEmpty() ? 0 : anchored(text, needle, factorised, counts);
+}
+
+qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts &counts, qsizetype *from)
+{
+    const auto *y = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *x = reinterpret_cast<const unsigned char *>(needle.data());
+    const qsizetype n = text.size();
+    const qsizetype m = needle.size();
+    if (n < m)
+        return -1;
+    // How far the needle may move for the text's octet under its last one, that octet's own last place
+    // before the end aside; octets suffice (a shorter move is always safe), so the table is cheap to fill.
+    std::array<unsigned char, 256> shift;
+    shift.fill(static_cast<unsigned char>(std::min<qsizetype>(m, 255)));
+    for (qsizetype i = 0; i < m - 1; ++i)
+        shift[x[i]] = static_cast<unsigned char>(std::min<qsizetype>(m - 1 - i, 255));
+    ++counts.tables;
+    counts.skipped += m;
+    const unsigned char lastOctet = x[m - 1];
+    const qsizetype last = n - m;
+    qsizetype compared = 0;
+    for (qsizetype j = 0; j <= last;) {
+        ++counts.stepped;
+        const unsigned char under = y[j + m - 1];
+        if (under == lastOctet) {
+            qsizetype k = m - 2;
+            while (k >= 0 && x[k] == y[j + k])
+                --k;
+            compared += m - 1 - k;
+            if (k < 0) {
+                counts.compared += compared;
+                return j;
+            }
+            // No place up to j holds the needle: the two-way search goes on from the next.
+            if (compared > kQuickBound * (j + m)) {
+                counts.compared += compared;
+                ++counts.handedOver;
+                *from = j + 1;
+                return kHandOver;
+            }
+        }
+        j += shift[under];
+    }
+    counts.compared += compared;
+    return -1;
 }
 
 qsizetype TwoWaySearch::shifted(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)

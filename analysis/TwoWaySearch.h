@@ -8,8 +8,11 @@
 // half starts with memchr, so a text that seldom holds it is passed at memchr's pace; where the needle
 // turns out to move only a few octets a place in a long text, the rest is searched with a table of shifts
 // for the octet under the needle's last one (as glibc does for long needles), which passes most texts
-// several octets a step and stays linear. The search counts what it does, so that a caller can weigh it
-// by its work, not by the clock.
+// several octets a step and stays linear. A needle of more than 5 octets in more than 500 is first searched
+// by the last octet's shift alone (Horspool's search, as QByteArrayView::indexOf does), cheap where the
+// text seldom matches the needle's tail; once that has compared more than kQuickBound octets a place it
+// passed, the two-way search takes over from there, so the whole stays linear. The search counts what it
+// does, so that a caller can weigh it by its work, not by the clock.
 class TwoWaySearch
 {
 public:
@@ -31,6 +34,7 @@ public:
         qsizetype calls = 0;      // memchr calls
         qsizetype stepped = 0;    // places whose shift was looked up
         qsizetype tables = 0;     // shift tables made
+        qsizetype handedOver = 0; // first searches that gave way to the two-way search
     };
     // No shift table is made for less of the text than this: it would cost more than it spares.
     static constexpr qsizetype kShiftedFrom = 512;
@@ -38,10 +42,22 @@ public:
     static constexpr qsizetype kLookedAtFirst = 8;
     // Places compared at before the mean move is judged: less than 8 octets a place, the shift table takes over.
     static constexpr qsizetype kAlignedBeforeShifts = 64;
+    // The first search by the last octet's shift is taken for needles longer than this in texts longer than
+    // kQuickFrom (where a shift table pays); it hands over once its comparisons pass kQuickBound times the
+    // places it passed and the needle's length.
+    static constexpr qsizetype kQuickAbove = 5;
+    static constexpr qsizetype kQuickFrom = 500;
+    static constexpr qsizetype kQuickBound = 4;
     // As text.indexOf(needle), needle factorised as factorised; counts adds to *counts.
     static qsizetype find(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
+    // The same by the two-way search alone, without the first search (tests compare the two).
+    static qsizetype findTwoWay(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
 
 private:
+    // The first search: the needle's place, -1 where it is missing, or kHandOver with *from the first place
+    // not yet ruled out.
+    static constexpr qsizetype kHandOver = -2;
+    static qsizetype quick(QByteArrayView text, QByteArrayView needle, Counts &counts, qsizetype *from);
     static qsizetype anchored(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
     static qsizetype shifted(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
 };
