@@ -55,17 +55,23 @@ TwoWaySearch::Needle TwoWaySearch::factorise(QByteArrayView needle)
     return result;
 }
 
-qsizetype TwoWaySearch::find(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)
+qsizetype TwoWaySearch::find(QByteArrayView text, QByteArrayView needle, Counts &counts)
 {
     if (needle.isEmpty())
         return 0;
+    if (text.size() < needle.size())
+        return -1;
+    const auto twoWay = [&](QByteArrayView within) {
+        counts.factorised += needle.size();
+        return anchored(within, needle, factorise(needle), counts);
+    };
     if (needle.size() <= kQuickAbove || text.size() <= kQuickFrom)
-        return anchored(text, needle, factorised, counts);
+        return twoWay(text);
     qsizetype from = 0;
     const qsizetype found = quick(text, needle, counts, &from);
     if (found != kHandOver)
         return found;
-    const qsizetype later = anchored(text.sliced(from), needle, factorised, counts);
+    const qsizetype later = twoWay(text.sliced(from));
     return later < 0 ? -1 : from + later;
 }
 

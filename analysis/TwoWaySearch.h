@@ -3,8 +3,9 @@
 #include <QByteArrayView>
 
 // The first place of a needle in a text by Crochemore and Perrin's two-way search: linear in the worst
-// case whatever the two hold (at most about two comparisons an octet), in constant space once the needle
-// is factorised (made once per needle and kept with it). It looks for the octet where the needle's right
+// case whatever the two hold (at most about two comparisons an octet), in constant space; the needle is
+// factorised when the two-way search is needed (linear in the needle, which is no longer than the text
+// it is looked for in), so callers keep no state per needle. It looks for the octet where the needle's right
 // half starts with memchr, so a text that seldom holds it is passed at memchr's pace; where the needle
 // turns out to move only a few octets a place in a long text, the rest is searched with a table of shifts
 // for the octet under the needle's last one (as glibc does for long needles), which passes most texts
@@ -35,6 +36,7 @@ public:
         qsizetype stepped = 0;    // places whose shift was looked up
         qsizetype tables = 0;     // shift tables made
         qsizetype handedOver = 0; // first searches that gave way to the two-way search
+        qsizetype factorised = 0; // octets of needles factorised (about four comparisons each)
     };
     // No shift table is made for less of the text than this: it would cost more than it spares.
     static constexpr qsizetype kShiftedFrom = 512;
@@ -48,9 +50,9 @@ public:
     static constexpr qsizetype kQuickAbove = 5;
     static constexpr qsizetype kQuickFrom = 500;
     static constexpr qsizetype kQuickBound = 4;
-    // As text.indexOf(needle), needle factorised as factorised; counts adds to *counts.
-    static qsizetype find(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
-    // The same by the two-way search alone, without the first search (tests compare the two).
+    // As text.indexOf(needle); counts adds to *counts.
+    static qsizetype find(QByteArrayView text, QByteArrayView needle, Counts &counts);
+    // The same by the two-way search alone, needle factorised as factorised (tests compare the two).
     static qsizetype findTwoWay(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
 
 private:

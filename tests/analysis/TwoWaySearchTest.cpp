@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 
-#include <algorithm>
 #include <random>
 #include <string_view>
 
@@ -19,7 +18,7 @@ struct Found
 Found search(const QByteArray &text, const QByteArray &needle)
 {
     Found found{};
-    found.place = TwoWaySearch::find(text, needle, TwoWaySearch::factorise(needle), found.counts);
+    found.place = TwoWaySearch::find(text, needle, found.counts);
     return found;
 }
 
@@ -90,7 +89,7 @@ TEST(TwoWaySearchTest, TheFirstSearchGivesTheTwoWaySearchsAnswer)
     const auto check = [](const QByteArray &text, const QByteArray &needle) {
         const TwoWaySearch::Needle factorised = TwoWaySearch::factorise(needle);
         TwoWaySearch::Counts counts, alone;
-        const qsizetype found = TwoWaySearch::find(text, needle, factorised, counts);
+        const qsizetype found = TwoWaySearch::find(text, needle, counts);
         EXPECT_EQ(found, expected(text, needle));
         EXPECT_EQ(found, TwoWaySearch::findTwoWay(text, needle, factorised, alone));
         return counts.handedOver > 0;
@@ -114,19 +113,20 @@ TEST(TwoWaySearchTest, TheFirstSearchGivesTheTwoWaySearchsAnswer)
     }
     EXPECT_GT(handedOver, 100);
     EXPECT_GT(notHandedOver, 100);
-    // The needle where the first search gives way, a place either side of it, and last in the text.
+    // The needle at every place up to well past where the first search gives way, and last in the text.
     const QByteArray needle = "b" + QByteArray(254, 'a');
     const QByteArray runs = ("b" + QByteArray(200, 'a')).repeated(40);
     TwoWaySearch::Counts counts;
-    ASSERT_EQ(TwoWaySearch::find(runs, needle, TwoWaySearch::factorise(needle), counts), -1);
+    ASSERT_EQ(TwoWaySearch::find(runs, needle, counts), -1);
     ASSERT_EQ(counts.handedOver, 1);
-    const qsizetype handOver = qsizetype(counts.compared / TwoWaySearch::kQuickBound) - needle.size();
-    for (const qsizetype at : {handOver - 1, handOver, handOver + 1, handOver + 2, qsizetype(runs.size())}) {
+    const auto insertedAt = [&](qsizetype at) {
         SCOPED_TRACE(at);
         QByteArray text = runs;
-        text.insert(std::clamp<qsizetype>(at, 0, text.size()), needle);
-        check(text, needle);
-    }
+        check(text.insert(at, needle), needle);
+    };
+    for (qsizetype at = 0; at <= 1000; ++at)
+        insertedAt(at);
+    insertedAt(runs.size());
 }
 
 // The search's work is linear in the text whatever the needle, on the shapes that make a search by the last
