@@ -98,9 +98,11 @@ qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts
     counts.skipped += m;
     const unsigned char lastOctet = x[m - 1];
     const qsizetype last = n - m;
-    qsizetype compared = 0;
+    // Counted in locals: the octets read could alias counts.
+    qsizetype compared = 0, stepped = 0;
+    qsizetype found = -1;
     for (qsizetype j = 0; j <= last;) {
-        ++counts.stepped;
+        ++stepped;
         const unsigned char under = y[j + m - 1];
         if (under == lastOctet) {
             qsizetype k = m - 2;
@@ -108,21 +110,22 @@ qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts
                 --k;
             compared += m - 1 - k;
             if (k < 0) {
-                counts.compared += compared;
-                return j;
+                found = j;
+                break;
             }
             // No place up to j holds the needle: the two-way search goes on from the next.
             if (compared > kQuickBound * (j + m)) {
-                counts.compared += compared;
                 ++counts.handedOver;
                 *from = j + 1;
-                return kHandOver;
+                found = kHandOver;
+                break;
             }
         }
         j += shift[under];
     }
     counts.compared += compared;
-    return -1;
+    counts.stepped += stepped;
+    return found;
 }
 
 qsizetype TwoWaySearch::shifted(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)
