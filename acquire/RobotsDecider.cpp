@@ -1,9 +1,12 @@
 #include "RobotsDecider.h"
 
-RobotsDecider::RobotsDecider(std::function<void()> ready)
+#include <algorithm>
+
+RobotsDecider::RobotsDecider(int threads, std::function<void()> ready)
     : m_ready(std::move(ready))
-    , m_thread([this] { run(); })
 {
+    for (int i = 0; i < std::max(1, threads); ++i)
+        m_threads.emplace_back([this] { run(); });
 }
 
 RobotsDecider::~RobotsDecider()
@@ -14,7 +17,8 @@ RobotsDecider::~RobotsDecider()
         m_jobs.clear();
     }
     m_wake.notify_all();
-    m_thread.join();
+    for (std::thread &thread : m_threads)
+        thread.join();
 }
 
 void RobotsDecider::add(Job job)

@@ -13,8 +13,9 @@
 #include <vector>
 
 // The crawl's robots.txt decisions, made on a thread of their own: one decision of a costly file may take
-// a hundred milliseconds or more, which the main thread cannot spend in one stretch. Rows are decided in
-// the order they are added; the rules are shared, read only, by the jobs that use them.
+// a hundred milliseconds or more, which the main thread cannot spend in one stretch. Jobs are begun in the
+// order they are added, on a few threads (a decision's memory is its own); the rules are shared, read
+// only, by the jobs that use them.
 class RobotsDecider
 {
 public:
@@ -36,8 +37,8 @@ public:
 
     // ready is called on the deciding thread when decisions wait and none waited before: only a post to
     // the owner's thread belongs there.
-    explicit RobotsDecider(std::function<void()> ready);
-    ~RobotsDecider();   // the decision under way is finished, the others dropped
+    RobotsDecider(int threads, std::function<void()> ready);
+    ~RobotsDecider();   // the decisions under way are finished, the others dropped
     RobotsDecider(const RobotsDecider &) = delete;
     RobotsDecider &operator=(const RobotsDecider &) = delete;
 
@@ -58,5 +59,5 @@ private:
     std::deque<Job> m_jobs;
     std::vector<Decision> m_done;
     bool m_ending = false;
-    std::thread m_thread;   // last: it starts once the rest is made
+    std::vector<std::thread> m_threads;   // last: they start once the rest is made
 };

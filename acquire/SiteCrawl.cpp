@@ -53,6 +53,12 @@ int pageHelperCount()
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) - 1;
 }
 
+// Threads for robots.txt decisions: at least one, whatever the machine (a decision never runs on the main thread).
+int deciderCount()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)) - 1;
+}
+
 // The pages handed to the helpers and not yet taken back, at most: bounds the bodies held in memory
 // when the disk is slower than the network.
 constexpr int kMaxPagesAhead = 24;
@@ -558,7 +564,7 @@ void SiteCrawl::askDecisions()
 void SiteCrawl::ask(int index, const QString &request)
 {
     if (!m_decider) {
-        m_decider = std::make_unique<RobotsDecider>([this] {
+        m_decider = std::make_unique<RobotsDecider>(deciderCount(), [this] {
             // From the deciding thread: only a post to this thread. The decider is joined before the crawl goes.
             QMetaObject::invokeMethod(this, [this] { takeDecisions(); }, Qt::QueuedConnection);
         });
