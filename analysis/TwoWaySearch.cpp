@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -61,17 +62,14 @@ qsizetype TwoWaySearch::find(QByteArrayView text, QByteArrayView needle, Counts 
         return 0;
     if (text.size() < needle.size())
         return -1;
-    const auto twoWay = [&](QByteArrayView within) {
-        counts.factorised += needle.size();
-        return anchored(within, needle, factorise(needle), counts);
-    };
+    std::optional<Needle> factorised;
     if (needle.size() <= kQuickAbove || text.size() <= kQuickFrom)
-        return twoWay(text);
+        return anchored(text, needle, factorisedOnce(needle, factorised, counts), counts);
     qsizetype from = 0;
-    const qsizetype found = quick(text, needle, counts, &from);
+    const qsizetype found = quick(text, needle, counts, factorised, &from);
     if (found != kHandOver)
         return found;
-    const qsizetype later = twoWay(text.sliced(from));
+    const qsizetype later = anchored(text.sliced(from), needle, factorisedOnce(needle, factorised, counts), counts);
     return later < 0 ? -1 : from + later;
 }
 
@@ -80,7 +78,18 @@ qsizetype TwoWaySearch::findTwoWay(QByteArrayView text, QByteArrayView needle, c
     return needle.isEmpty() ? 0 : anchored(text, needle, factorised, counts);
 }
 
-qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts &counts, qsizetype *from)
+const TwoWaySearch::Needle &TwoWaySearch::factorisedOnce(QByteArrayView needle, std::optional<Needle> &factorised,
+                                                         Counts &counts)
+{
+    if (!factorised) {
+        factorised = factorise(needle);
+        counts.factorised += needle.size();
+    }
+    return *factorised;
+}
+
+qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts &counts,
+                              std::optional<Needle> &factorised, qsizetype *from)
 {
     const auto *y = reinterpret_cast<const unsigned char *>(text.data());
     const auto *x = reinterpret_cast<const unsigned char *>(needle.data());
@@ -99,10 +108,29 @@ qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts
     const unsigned char lastOctet = x[m - 1];
     const qsizetype last = n - m;
     // Counted in locals: the octets read could alias counts.
-    qsizetype compared = 0, stepped = 0;
+    qsizetype compared = 0, stepped = 0, probed = 0, calls = 0;
     qsizetype found = -1;
+    qsizetype judgeAt = kAlignedBeforeShifts;
     for (qsizetype j = 0; j <= last;) {
-        ++stepped;
+        if (++stepped >= judgeAt) {
+            judgeAt += kAlignedBeforeShifts;
+            // Moving fewer than 8 octets a step, the two-way search's memchr may pass more: where the octet
+            // it looks for is missing from the next kProbed octets, it takes over here (nothing before j
+            // holds the needle). A probe reads at most about what the steps since the last one passed.
+            if (j < 8 * stepped) {
+                const Needle &twoWay = factorisedOnce(needle, factorised, counts);
+                const qsizetype length = std::min(kProbed, last - j + 1);
+                ++calls;
+                const void *hit = std::memchr(y + j + twoWay.split, x[twoWay.split], std::size_t(length));
+                probed += hit ? static_cast<const unsigned char *>(hit) - (y + j + twoWay.split) + 1 : length;
+                if (!hit) {
+                    ++counts.handedOver;
+                    *from = j;
+                    found = kHandOver;
+                    break;
+                }
+            }
+        }
         const unsigned char under = y[j + m - 1];
         if (under == lastOctet) {
             qsizetype k = m - 2;
@@ -125,6 +153,8 @@ qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts
     }
     counts.compared += compared;
     counts.stepped += stepped;
+    counts.skipped += probed;
+    counts.calls += calls;
     return found;
 }
 

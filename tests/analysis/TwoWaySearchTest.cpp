@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <random>
+#include <utility>
 #include <string_view>
 
 namespace {
@@ -113,20 +114,26 @@ TEST(TwoWaySearchTest, TheFirstSearchGivesTheTwoWaySearchsAnswer)
     }
     EXPECT_GT(handedOver, 100);
     EXPECT_GT(notHandedOver, 100);
-    // The needle at every place up to well past where the first search gives way, and last in the text.
-    const QByteArray needle = "b" + QByteArray(254, 'a');
-    const QByteArray runs = ("b" + QByteArray(200, 'a')).repeated(40);
-    TwoWaySearch::Counts counts;
-    ASSERT_EQ(TwoWaySearch::find(runs, needle, counts), -1);
-    ASSERT_EQ(counts.handedOver, 1);
-    const auto insertedAt = [&](qsizetype at) {
-        SCOPED_TRACE(at);
-        QByteArray text = runs;
-        check(text.insert(at, needle), needle);
+    // The needle at every place up to well past where the first search gives way, and last in the text:
+    // where it compares back over runs that match the needle's tail, and where it moves a few octets a
+    // step over runs that lack the octet the two-way search looks for.
+    const std::pair<QByteArray, QByteArray> shapes[] = {
+        {"b" + QByteArray(254, 'a'), ("b" + QByteArray(200, 'a')).repeated(40)},
+        {QByteArray(254, 'a') + "b7", QByteArray(8000, 'a')},
     };
-    for (qsizetype at = 0; at <= 1000; ++at)
-        insertedAt(at);
-    insertedAt(runs.size());
+    for (const auto &[needle, runs] : shapes) {
+        TwoWaySearch::Counts counts;
+        ASSERT_EQ(TwoWaySearch::find(runs, needle, counts), -1);
+        ASSERT_EQ(counts.handedOver, 1);
+        const auto insertedAt = [&](qsizetype at) {
+            SCOPED_TRACE(at);
+            QByteArray text = runs;
+            check(text.insert(at, needle), needle);
+        };
+        for (qsizetype at = 0; at <= 1000; ++at)
+            insertedAt(at);
+        insertedAt(runs.size());
+    }
 }
 
 // The search's work is linear in the text whatever the needle, on the shapes that make a search by the last
