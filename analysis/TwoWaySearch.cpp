@@ -66,7 +66,7 @@ qsizetype TwoWaySearch::find(QByteArrayView text, QByteArrayView needle, Counts 
     if (needle.size() <= kQuickAbove || text.size() <= kQuickFrom)
         return anchored(text, needle, factorisedOnce(needle, factorised, counts), counts);
     qsizetype from = 0;
-    const qsizetype found = quick(text, needle, counts, factorised, &from);
+    const qsizetype found = quick(text, needle, counts, &from);
     if (found != kHandOver)
         return found;
     const qsizetype later = anchored(text.sliced(from), needle, factorisedOnce(needle, factorised, counts), counts);
@@ -88,8 +88,7 @@ const TwoWaySearch::Needle &TwoWaySearch::factorisedOnce(QByteArrayView needle, 
     return *factorised;
 }
 
-qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts &counts,
-                              std::optional<Needle> &factorised, qsizetype *from)
+qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts &counts, qsizetype *from)
 {
     const auto *y = reinterpret_cast<const unsigned char *>(text.data());
     const auto *x = reinterpret_cast<const unsigned char *>(needle.data());
@@ -113,22 +112,21 @@ qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts
     qsizetype judgeAt = kAlignedBeforeShifts;
     for (qsizetype j = 0; j <= last;) {
         if (++stepped >= judgeAt) {
-            judgeAt += kAlignedBeforeShifts;
-            // Moving fewer than 8 octets a step, the two-way search's memchr may pass more: where the octet
-            // it looks for is missing from the next kProbed octets, it takes over here (nothing before j
-            // holds the needle). A probe reads at most about what the steps since the last one passed.
+            judgeAt = stepped + kAlignedBeforeShifts;
+            // Moving fewer than 8 octets a step, memchr may pass more: the next place whose last octet is
+            // the needle's is where the needle can next begin. It reads each octet at most once.
             if (j < 8 * stepped) {
-                const Needle &twoWay = factorisedOnce(needle, factorised, counts);
-                const qsizetype length = std::min(kProbed, last - j + 1);
+                const unsigned char *start = y + j + m - 1;
+                const qsizetype length = last - j + 1;
                 ++calls;
-                const void *hit = std::memchr(y + j + twoWay.split, x[twoWay.split], std::size_t(length));
-                probed += hit ? static_cast<const unsigned char *>(hit) - (y + j + twoWay.split) + 1 : length;
+                const void *hit = std::memchr(start, lastOctet, std::size_t(length));
                 if (!hit) {
-                    ++counts.handedOver;
-                    *from = j;
-                    found = kHandOver;
+                    probed += length;
                     break;
                 }
+                const qsizetype passed = static_cast<const unsigned char *>(hit) - start;
+                probed += passed + 1;
+                j += passed;
             }
         }
         const unsigned char under = y[j + m - 1];

@@ -14,8 +14,8 @@
 // several octets a step and stays linear. A needle of more than 5 octets in more than 500 is first searched
 // by the last octet's shift alone (Horspool's search, as QByteArrayView::indexOf does), cheap where the
 // text seldom matches the needle's tail; once that has compared more than kQuickBound octets a place it
-// passed, or moves only a few octets a step where the octet the two-way search looks for with memchr is
-// rare, the two-way search takes over from there, so the whole stays linear and no slower. The search counts what it
+// passed, the two-way search takes over from there, so the whole stays linear. Where it moves only a few
+// octets a step, memchr finds the next place whose last octet is the needle's. The search counts what it
 // does, so that a caller can weigh it by its work, not by the clock.
 class TwoWaySearch
 {
@@ -62,10 +62,7 @@ private:
     // The first search: the needle's place, -1 where it is missing, or kHandOver with *from the first place
     // not yet ruled out.
     static constexpr qsizetype kHandOver = -2;
-    // Octets a probe for the two-way search's first octet reads at most (see quick).
-    static constexpr qsizetype kProbed = 256;
-    static qsizetype quick(QByteArrayView text, QByteArrayView needle, Counts &counts, std::optional<Needle> &factorised,
-                           qsizetype *from);
+    static qsizetype quick(QByteArrayView text, QByteArrayView needle, Counts &counts, qsizetype *from);
     static const Needle &factorisedOnce(QByteArrayView needle, std::optional<Needle> &factorised, Counts &counts);
     static qsizetype anchored(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
     static qsizetype shifted(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);

@@ -5,7 +5,6 @@
 #include <QByteArray>
 
 #include <random>
-#include <utility>
 #include <string_view>
 
 namespace {
@@ -114,17 +113,24 @@ TEST(TwoWaySearchTest, TheFirstSearchGivesTheTwoWaySearchsAnswer)
     }
     EXPECT_GT(handedOver, 100);
     EXPECT_GT(notHandedOver, 100);
-    // The needle at every place up to well past where the first search gives way, and last in the text:
-    // where it compares back over runs that match the needle's tail, and where it moves a few octets a
-    // step over runs that lack the octet the two-way search looks for.
-    const std::pair<QByteArray, QByteArray> shapes[] = {
-        {"b" + QByteArray(254, 'a'), ("b" + QByteArray(200, 'a')).repeated(40)},
-        {QByteArray(254, 'a') + "b7", QByteArray(8000, 'a')},
+    // The needle at every place up to well past where the first search gives way (it compares back over
+    // runs that match the needle's tail) or passes on by memchr to the next place that ends in the
+    // needle's last octet (it moves a few octets a step over runs that lack that octet), and last.
+    struct Shape
+    {
+        QByteArray needle, runs;
+        bool handedOver;
     };
-    for (const auto &[needle, runs] : shapes) {
+    const Shape shapes[] = {
+        {"b" + QByteArray(254, 'a'), ("b" + QByteArray(200, 'a')).repeated(40), true},
+        {QByteArray(254, 'a') + "b7", QByteArray(8000, 'a'), false},
+    };
+    for (const auto &[needle, runs, handsOver] : shapes) {
         TwoWaySearch::Counts counts;
         ASSERT_EQ(TwoWaySearch::find(runs, needle, counts), -1);
-        ASSERT_EQ(counts.handedOver, 1);
+        ASSERT_EQ(counts.handedOver, handsOver ? 1 : 0);
+        if (!handsOver)
+            ASSERT_EQ(counts.calls, 1);   // one memchr passes the runs
         const auto insertedAt = [&](qsizetype at) {
             SCOPED_TRACE(at);
             QByteArray text = runs;
