@@ -129,8 +129,9 @@ TEST(TwoWaySearchTest, TheFirstSearchGivesTheTwoWaySearchsAnswer)
         TwoWaySearch::Counts counts;
         ASSERT_EQ(TwoWaySearch::find(runs, needle, counts), -1);
         ASSERT_EQ(counts.handedOver, handsOver ? 1 : 0);
-        if (!handsOver)
+        if (!handsOver) {
             ASSERT_EQ(counts.calls, 1);   // one memchr passes the runs
+        }
         const auto insertedAt = [&](qsizetype at) {
             SCOPED_TRACE(at);
             QByteArray text = runs;
