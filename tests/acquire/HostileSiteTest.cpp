@@ -268,14 +268,17 @@ TEST_F(CrawlTest, RobotsDecisionsAreMadeWhileTheEventLoopTurns)
 {
     constexpr int kLinks = 12;
     const QByteArray robots = "User-agent: *\nDisallow: /private/\nDisallow: /*x*y$\n";
+    // Excluded by the first rule, by the second, or allowed.
+    const auto link = [](int i) {
+        return "/" + QByteArray(i % 3 == 0 ? "private/" : "") + "p" + QByteArray::number(i) + (i % 3 == 1 ? "x-y" : "x");
+    };
     LocalHttpServer server([&](const HttpRequest &r) {
         if (r.target == "/robots.txt")
             return HttpResponse::ok(robots);
         if (r.target == "/") {
             QByteArray page;
             for (int i = 0; i < kLinks; ++i)
-                page += "<a href=\"/" + QByteArray(i % 3 == 0 ? "private/" : "") + "p" + QByteArray::number(i)
-                        + (i % 3 == 1 ? "x-y" : "x") + "\"></a>";
+                page += "<a href=\"" + link(i) + "\"></a>";
             return html(page);
         }
         return html("page");
@@ -301,8 +304,7 @@ TEST_F(CrawlTest, RobotsDecisionsAreMadeWhileTheEventLoopTurns)
     EXPECT_EQ(decisions.load(), kLinks + 1);   // the start page too
     EXPECT_EQ(loopTurned.load(), decisions.load());
     for (int i = 0; i < kLinks; ++i) {
-        const QByteArray path
-            = "/" + QByteArray(i % 3 == 0 ? "private/" : "") + "p" + QByteArray::number(i) + (i % 3 == 1 ? "x-y" : "x");
+        const QByteArray path = link(i);
         const bool excluded = i % 3 != 2;
         EXPECT_EQ(hits(server, path), excluded ? 0 : 1) << path.constData();
         const int row = rowOf(server.url(QString::fromLatin1(path)));
