@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -62,30 +61,24 @@ qsizetype TwoWaySearch::find(QByteArrayView text, QByteArrayView needle, Counts 
         return 0;
     if (text.size() < needle.size())
         return -1;
-    std::optional<Needle> factorised;
+    // Factorised only where the two-way search takes the needle, once.
+    const auto factorised = [&] {
+        counts.factorised += needle.size();
+        return factorise(needle);
+    };
     if (needle.size() <= kQuickAbove || text.size() <= kQuickFrom)
-        return anchored(text, needle, factorisedOnce(needle, factorised, counts), counts);
+        return anchored(text, needle, factorised(), counts);
     qsizetype from = 0;
     const qsizetype found = quick(text, needle, counts, &from);
     if (found != kHandOver)
         return found;
-    const qsizetype later = anchored(text.sliced(from), needle, factorisedOnce(needle, factorised, counts), counts);
+    const qsizetype later = anchored(text.sliced(from), needle, factorised(), counts);
     return later < 0 ? -1 : from + later;
 }
 
 qsizetype TwoWaySearch::findTwoWay(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)
 {
     return needle.isEmpty() ? 0 : anchored(text, needle, factorised, counts);
-}
-
-const TwoWaySearch::Needle &TwoWaySearch::factorisedOnce(QByteArrayView needle, std::optional<Needle> &factorised,
-                                                         Counts &counts)
-{
-    if (!factorised) {
-        factorised = factorise(needle);
-        counts.factorised += needle.size();
-    }
-    return *factorised;
 }
 
 qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts &counts, qsizetype *from)

@@ -2,8 +2,6 @@
 
 #include <QByteArrayView>
 
-#include <optional>
-
 // The first place of a needle in a text by Crochemore and Perrin's two-way search: linear in the worst
 // case whatever the two hold (at most about two comparisons an octet), in constant space; the needle is
 // factorised when the two-way search is needed (linear in the needle, which is no longer than the text
@@ -33,7 +31,7 @@ public:
     // What one search did.
     struct Counts
     {
-        qsizetype compared = 0;   // octets of the text compared with the needle by the two-way search
+        qsizetype compared = 0;   // octets of the text compared with the needle
         qsizetype skipped = 0;    // octets memchr passed over, and the needle's octets read into a table
         qsizetype calls = 0;      // memchr calls
         qsizetype stepped = 0;    // places whose shift was looked up
@@ -63,7 +61,6 @@ private:
     // not yet ruled out.
     static constexpr qsizetype kHandOver = -2;
     static qsizetype quick(QByteArrayView text, QByteArrayView needle, Counts &counts, qsizetype *from);
-    static const Needle &factorisedOnce(QByteArrayView needle, std::optional<Needle> &factorised, Counts &counts);
     static qsizetype anchored(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
     static qsizetype shifted(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts);
 };
