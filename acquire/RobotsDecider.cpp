@@ -63,12 +63,18 @@ void RobotsDecider::run()
         if (probe)
             probe();
         HTTPRobots::DecisionCost cost;
-        const bool excluded = job.rules->DisallowFor(QString::fromLatin1(kProductToken), job.path, &cost);
+        bool excluded = true;
+        std::exception_ptr failure;
+        try {
+            excluded = job.rules->DisallowFor(QString::fromLatin1(kProductToken), job.path, &cost);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         job.path = QString();
         job.rules.reset();
         lock.lock();
         const bool first = m_done.empty();
-        m_done.push_back({job.row, job.round, excluded, cost.work});
+        m_done.push_back({job.row, job.round, excluded, cost.work, std::move(failure)});
         if (first && m_ready) {
             lock.unlock();
             m_ready();

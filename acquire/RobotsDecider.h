@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,8 +15,9 @@
 
 // The crawl's robots.txt decisions, made on a thread of their own: one decision of a costly file may take
 // a hundred milliseconds or more, which the main thread cannot spend in one stretch. Jobs are begun in the
-// order they are added, on a few threads (a decision's memory is its own); the rules are shared, read
-// only, by the jobs that use them.
+// order they are added, on a few threads, outside the cooperative lock: a decision is pure computation
+// over the shared rules, which nothing changes once shared (a new file is a new object), and its own
+// address reader and index; it touches nothing else of the system.
 class RobotsDecider
 {
 public:
@@ -33,6 +35,7 @@ public:
         quint64 round = 0;
         bool excluded = false;
         qint64 work = 0;   // HTTPRobots::DecisionCost::work
+        std::exception_ptr failure;   // what the decision threw (the owner reports it), else empty
     };
 
     // ready is called on the deciding thread when decisions wait and none waited before: only a post to

@@ -570,7 +570,7 @@ void SiteCrawl::ask(int index, const QString &request)
         });
         m_decider->setProbe(m_decisionProbe);
     }
-    m_decisions.insert(index, std::nullopt);
+    m_decisions.insert(index, RobotsDecider::Decision{});   // row -1: out
     m_decider->add({index, m_decisionRound, m_robots, mURLs::GetURLPath(request, false)});
 }
 
@@ -611,11 +611,11 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
         // The row's robots.txt decision is made on the deciding thread; the queue waits for it, in order.
         RobotsDecider::Decision decision;
         if (const auto asked = m_decisions.constFind(index); asked != m_decisions.constEnd()) {
-            if (!asked->has_value()) {
+            if (asked->row < 0) {
                 m_awaitingDecision = true;
                 return false;
             }
-            decision = **asked;
+            decision = *asked;
             m_decisions.erase(asked);
         } else if (needsDecision(row, request)) {
             ask(index, request);
@@ -643,6 +643,12 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
             continue;
         }
         m_robotsWork += decision.work;
+        if (decision.failure) {
+            // Not fetched unjudged; the crash report tells what the decision threw.
+            settleHere(index, CrawlRow::Failed, CrawlRow::kNotSaved);
+            platform::reportUnhandledException(std::exchange(decision.failure, nullptr));
+            continue;
+        }
         if (decision.excluded) {
             settleHere(index, CrawlRow::Failed, CrawlRow::kExcludedByRobots);
             continue;

@@ -23,7 +23,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class CrawlView;
@@ -266,10 +265,10 @@ private:
     bool m_poolClosed = false;
     int m_done = 0;
     int m_known = 0;
-    // robots.txt decisions: the leading rows of m_waiting looked at for one, and the rows asked (empty
-    // while the decision is out); a stop begins a new round and drops the rest.
+    // robots.txt decisions: the leading rows of m_waiting looked at for one, and the rows asked (a
+    // decision of row -1 while it is out); a stop begins a new round and drops the rest.
     qsizetype m_decisionsAsked = 0;
-    QHash<int, std::optional<RobotsDecider::Decision>> m_decisions;
+    QHash<int, RobotsDecider::Decision> m_decisions;
     quint64 m_decisionRound = 0;
     bool m_awaitingDecision = false;   // dispatch waits for the first waiting row's decision
     std::function<void()> m_decisionProbe;
