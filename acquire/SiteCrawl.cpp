@@ -40,8 +40,6 @@ bool writeWhole(const platform::FolderItem &file, const QByteArray &bytes)
     return platform::SafeFile::writeAll(file.NativePath(), bytes);
 }
 
-// The crawl's name in robots.txt: the groups that name it apply, else those of "*".
-constexpr char kRobotsProductToken[] = "Orvanta";
 // The most of a robots.txt that is read; the rest of a larger file is left out, as crawlers do (RFC 9309
 // asks for at least 500 KiB).
 constexpr qsizetype kRobotsLimit = qsizetype(1) << 20;
@@ -55,6 +53,12 @@ int pageHelperCount()
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) - 1;
 }
 
+// Threads for robots.txt decisions: at least one, whatever the machine (a decision never runs on the main thread).
+int deciderCount()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 2u, 4u)) - 1;
+}
+
 // The pages handed to the helpers and not yet taken back, at most: bounds the bodies held in memory
 // when the disk is slower than the network.
 constexpr int kMaxPagesAhead = 24;
@@ -62,6 +66,9 @@ constexpr int kMaxPagesAhead = 24;
 // CrawlSettings::settleSliceMs), so that the window keeps answering while many found addresses are
 // excluded by robots.txt.
 constexpr int kSettledPerSlice = 64;
+// Rows whose robots.txt decision is asked ahead of dispatch, in queue order: enough that the decisions
+// keep ahead of six downloaders, few enough that a stop wastes little.
+constexpr int kDecisionsAhead = 64;
 
 // An HTTP date (RFC 9110: the IMF-fixdate, and the obsolete RFC 850 and asctime forms) as seconds since
 // the epoch; -1 when there is none or it cannot be read.
@@ -261,6 +268,7 @@ bool SiteCrawl::addRow(const QString &url, const QString &key, const QString &re
     row.redirects = redirects;
     m_rows.push_back(std::move(row));
     m_waiting.push_back(index);
+    askDecisions();
     ++m_known;
     m_view.rowAdded(index);
     m_view.countersChanged(m_done, m_known);
@@ -331,7 +339,7 @@ void SiteCrawl::StartDownloadingListedWebsites()
     m_running = true;
     m_paused = false;
     m_robotsUnreachable = m_robotsUnreachable && ReadRobots && FollowAllLinks;
-    if (ReadRobots && FollowAllLinks && !m_robotsPending && m_robots.Rules().empty())
+    if (ReadRobots && FollowAllLinks && !m_robotsPending && (!m_robots || m_robots->Rules().empty()))
         startRobots();
     if (m_settings.dispatchIntervalMs > 0)
         m_dispatch.start(m_settings.dispatchIntervalMs);
@@ -414,7 +422,10 @@ void SiteCrawl::robotsAnswered(int status, const QByteArray &content, bool whole
     // Any other answer without a file (4xx, a redirect not followed) allows everything.
     m_robotsUnreachable = status == 0 || status >= 500;
     if (status >= 200 && status < 300) {
-        m_robots.ParseRobots(QString::fromUtf8(content));
+        // Shared, read only, with the thread that decides.
+        auto robots = std::make_shared<HTTPRobots>();
+        robots->ParseRobots(QString::fromUtf8(content));
+        m_robots = std::move(robots);
         // The site's own file belongs to the copy (the project manages it); a fetch never changes a
         // file the crawl did not list, so an existing one is replaced only by a complete answer.
         if (whole && !m_siteFolder.isNull()) {
@@ -488,7 +499,6 @@ void SiteCrawl::endSlice()
     m_slice.invalidate();
     m_sliceSettled = 0;
     m_sliceRows = 0;
-    m_lastDecisionNs = 0;
     if (std::exchange(m_sliceHeld, false))
         m_resume.start();
 }
@@ -497,14 +507,15 @@ bool SiteCrawl::sliceSpent() const
 {
     if (m_sliceSettled >= kSettledPerSlice)
         return true;
-    // The next row's decision would likely take the slice past its time; the first row of a slice always goes.
-    return m_sliceRows > 0 && m_slice.nsecsElapsed() + m_lastDecisionNs > qint64(m_settings.settleSliceMs) * 1000000;
+    // The first row of a slice always goes.
+    return m_sliceRows > 0 && m_slice.nsecsElapsed() > qint64(m_settings.settleSliceMs) * 1000000;
 }
 
 void SiteCrawl::GetNextFile()
 {
     if (!m_running || m_paused || m_robotsPending || m_sliceHeld)
         return;
+    askDecisions();
     beginSlice();
     for (const auto &d : m_pool) {
         if (d->isDownloading())
@@ -527,18 +538,93 @@ void SiteCrawl::GetNextFile()
     }
 }
 
+QString SiteCrawl::requestOf(const CrawlRow &row) const
+{
+    return m_varsToStrip.isEmpty() ? row.url : mURLs::StripVariables(row.url, m_varsToStrip);
+}
+
+bool SiteCrawl::needsDecision(const CrawlRow &row, const QString &request) const
+{
+    return m_robots && !m_robotsUnreachable && !row.file.isNull() && isOnSite(request);
+}
+
+void SiteCrawl::askDecisions()
+{
+    if (!m_running || m_robotsPending || !m_robots || m_robotsUnreachable)
+        return;
+    while (m_decisionsAsked < qsizetype(m_waiting.size()) && m_decisions.size() < kDecisionsAhead) {
+        const int index = m_waiting[size_t(m_decisionsAsked++)];
+        const CrawlRow &row = m_rows[size_t(index)];
+        const QString request = requestOf(row);
+        if (needsDecision(row, request))
+            ask(index, request);
+    }
+}
+
+void SiteCrawl::ask(int index, const QString &request)
+{
+    if (!m_decider) {
+        m_decider = std::make_unique<RobotsDecider>(deciderCount(), [this] {
+            // From the deciding thread: only a post to this thread. The decider is joined before the crawl goes.
+            QMetaObject::invokeMethod(this, [this] { takeDecisions(); }, Qt::QueuedConnection);
+        });
+        m_decider->setProbe(m_decisionProbe);
+    }
+    m_decisions.insert(index, RobotsDecider::Decision{});   // row -1: out
+    m_decider->add({index, m_decisionRound, m_robots, mURLs::GetURLPath(request, false)});
+}
+
+void SiteCrawl::takeDecisions()
+{
+    if (!m_decider)
+        return;
+    for (const RobotsDecider::Decision &decision : m_decider->take()) {
+        if (decision.round == m_decisionRound && m_decisions.contains(decision.row))
+            m_decisions.insert(decision.row, decision);
+    }
+    askDecisions();
+    if (std::exchange(m_awaitingDecision, false))
+        GetNextFile();
+}
+
+void SiteCrawl::dropDecisions()
+{
+    ++m_decisionRound;
+    if (m_decider)
+        m_decider->clear();
+    m_decisions.clear();
+    m_decisionsAsked = 0;
+    m_awaitingDecision = false;
+}
+
 bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
 {
-    // A row settled here counts toward the turn's slice: a robots.txt decision may take milliseconds.
+    // A row settled here counts toward the turn's slice.
     const auto settleHere = [this](int index, int state, int code = 0) {
         settle(index, state, code);
         ++m_sliceSettled;
     };
     while (!m_waiting.empty() && !sliceSpent()) {
         const int index = m_waiting.front();
-        m_waiting.pop_front();
-        ++m_sliceRows;
         CrawlRow &row = m_rows[size_t(index)];
+        const QString request = requestOf(row);
+        // The row's robots.txt decision is made on the deciding thread; the queue waits for it, in order.
+        RobotsDecider::Decision decision;
+        if (const auto asked = m_decisions.constFind(index); asked != m_decisions.constEnd()) {
+            if (asked->row < 0) {
+                m_awaitingDecision = true;
+                return false;
+            }
+            decision = *asked;
+            m_decisions.erase(asked);
+        } else if (needsDecision(row, request)) {
+            ask(index, request);
+            m_awaitingDecision = true;
+            return false;
+        }
+        m_waiting.pop_front();
+        m_decisionsAsked = std::max<qsizetype>(0, m_decisionsAsked - 1);
+        ++m_sliceRows;
         row.state = CrawlRow::Fetching;
         row.received = row.total = 0;
         m_view.rowChanged(index);
@@ -548,7 +634,6 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
             settleHere(index, CrawlRow::Done);
             continue;
         }
-        const QString request = m_varsToStrip.isEmpty() ? row.url : mURLs::StripVariables(row.url, m_varsToStrip);
         if (!isOnSite(request) || row.file.isNull()) {
             settleHere(index, CrawlRow::Failed, CrawlRow::kOffSite);
             continue;
@@ -557,14 +642,14 @@ bool SiteCrawl::dispatchTo(cDownloadWebsite &d)
             settleHere(index, CrawlRow::Failed, CrawlRow::kRobotsUnreachable);
             continue;
         }
-        QElapsedTimer decision;
-        decision.start();
-        HTTPRobots::DecisionCost cost;
-        const bool excluded
-            = m_robots.DisallowFor(QString::fromLatin1(kRobotsProductToken), mURLs::GetURLPath(request, false), &cost);
-        m_lastDecisionNs = std::max<qint64>(1, decision.nsecsElapsed());
-        m_robotsWork += cost.work;
-        if (excluded) {
+        m_robotsWork += decision.work;
+        if (decision.failure) {
+            // Not fetched unjudged; the crash report tells what the decision threw.
+            settleHere(index, CrawlRow::Failed, CrawlRow::kNotSaved);
+            platform::reportUnhandledException(std::exchange(decision.failure, nullptr));
+            continue;
+        }
+        if (decision.excluded) {
             settleHere(index, CrawlRow::Failed, CrawlRow::kExcludedByRobots);
             continue;
         }
@@ -691,6 +776,7 @@ void SiteCrawl::endRequests()
         m_robotsSocket.reset();
     }
     m_robotsPending = false;
+    dropDecisions();
 }
 
 void SiteCrawl::stop()

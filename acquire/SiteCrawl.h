@@ -3,6 +3,7 @@
 #include "CrawlPaths.h"
 #include "CrawlRow.h"
 #include "DownloadFolder.h"
+#include "RobotsDecider.h"
 
 #include <analysis/HTTPRobots.h>
 #include <analysis/LinkList.h>
@@ -55,9 +56,9 @@ struct CrawlSettings
     // The most that fetched pages waiting for the helpers (their bodies, then their links) may hold; no new
     // request starts while they hold more (the pages already on their way still come).
     qint64 maxBytesAhead = qint64(256) << 20;
-    // What the rows settled without a request (robots.txt decisions above all) may hold the main thread
-    // in one turn of its event loop: a decision starts only while the turn's time and the last decision's
-    // stay within it (the first of a turn always may); the rest waits for the loop's next turn.
+    // What the rows settled without a request may hold the main thread in one turn of its event loop: a
+    // row is taken only while the turn's time stays within it (the first of a turn always is); the rest
+    // waits for the loop's next turn. robots.txt decisions are made on a thread of their own.
     int settleSliceMs = 50;
 
     static CrawlSettings FromPreferences();
@@ -168,6 +169,8 @@ public:
     const CrawlRow &row(int index) const { return m_rows.at(size_t(index)); }
     // The counted work (HTTPRobots::DecisionCost::work) of this crawl's robots.txt decisions so far.
     qint64 robotsDecisionWork() const { return m_robotsWork; }
+    // Tests: called on the thread that makes robots.txt decisions, before each (set before the crawl starts).
+    void setRobotsDecisionProbe(std::function<void()> probe) { m_decisionProbe = std::move(probe); }
     // What the pages with the helpers and their waiting results hold, now and at most since the start.
     qint64 bytesHeld() const;
     qint64 peakBytesHeld() const { return m_peakBytesHeld; }
@@ -186,6 +189,14 @@ private:
                      const QByteArray &content, bool whole);
     void robotsAnswered(int status, const QByteArray &content, bool whole = true);
     bool dispatchTo(cDownloadWebsite &downloader);
+    QString requestOf(const CrawlRow &row) const;
+    // Whether the row is fetched only if robots.txt allows it: on the site, with a file, the rules known.
+    bool needsDecision(const CrawlRow &row, const QString &request) const;
+    // Hands the next waiting rows' decisions to the deciding thread, up to kDecisionsAhead; takes those back.
+    void askDecisions();
+    void ask(int row, const QString &request);
+    void takeDecisions();
+    void dropDecisions();
     void beginSlice();
     void endSlice();
     bool sliceSpent() const;
@@ -233,7 +244,7 @@ private:
     bool m_leftoversRemoved = false;
     QSet<QString> m_sweptFolders; // folders of listed files outside the site folder, swept once
     std::unique_ptr<TimeOutSecureSocket> m_robotsSocket;
-    HTTPRobots m_robots;
+    std::shared_ptr<const HTTPRobots> m_robots;   // the rules read, shared with the deciding thread
     bool m_robotsPending = false;
     bool m_robotsUnreachable = false;  // robots.txt answered a server error or not at all: nothing is fetched
     QByteArray m_robotsBody;           // what came of robots.txt so far, up to its limit
@@ -244,7 +255,6 @@ private:
     // download, a page's links, the slice's own resumption): the slice lasts until the loop has turned,
     // which a call posted at its start tells, and a spent one holds dispatch until then.
     QElapsedTimer m_slice;             // running while a slice lasts
-    qint64 m_lastDecisionNs = 0;       // what the slice's last robots.txt decision took
     qint64 m_robotsWork = 0;           // the counted work of every robots.txt decision of the crawl
     int m_sliceSettled = 0;
     int m_sliceRows = 0;               // rows taken from the queue in this slice
@@ -255,4 +265,12 @@ private:
     bool m_poolClosed = false;
     int m_done = 0;
     int m_known = 0;
+    // robots.txt decisions: the leading rows of m_waiting looked at for one, and the rows asked (a
+    // decision of row -1 while it is out); a stop begins a new round and drops the rest.
+    qsizetype m_decisionsAsked = 0;
+    QHash<int, RobotsDecider::Decision> m_decisions;
+    quint64 m_decisionRound = 0;
+    bool m_awaitingDecision = false;   // dispatch waits for the first waiting row's decision
+    std::function<void()> m_decisionProbe;
+    std::unique_ptr<RobotsDecider> m_decider;   // last: joined first, before what its posts reach
 };

@@ -1,5 +1,6 @@
 #include "HTTPRobots.h"
 #include "RobotsAddressIndex.h"
+#include "TwoWaySearch.h"
 
 #include <foundation/FileCommands.h>
 #include <platform/SafeFile.h>
@@ -236,22 +237,8 @@ void HTTPRobots::buildCrawlGroups()
         if (m_decisions.crawl.empty() || value.isEmpty())
             continue;   // no group yet; an empty pattern matches nothing
         CrawlGroup &group = m_decisions.crawl.back();
-        Pattern pattern;
-        pattern.text = CanonicalPath(value, true);
-        pattern.allow = allow;
+        Pattern pattern{CanonicalPath(value, true), allow};
         pattern.wild = pattern.text.contains('*');
-        // Each search needs its piece's factorisation: made once here, not at every decision.
-        for (QByteArrayView rest(pattern.text); pattern.wild;) {
-            const qsizetype star = rest.indexOf('*');
-            if (star < 0)
-                break;
-            rest = rest.sliced(star + 1);
-            const qsizetype next = rest.indexOf('*');
-            QByteArrayView piece = next < 0 ? rest : rest.first(next);
-            if (next < 0 && piece.endsWith('$'))
-                piece.chop(1);
-            pattern.needles.push_back(TwoWaySearch::factorise(piece));
-        }
         group.wildcards += pattern.wild ? 1 : 0;
         group.rules.push_back(std::move(pattern));
     }
@@ -322,6 +309,7 @@ constexpr qint64 kCompared = 56;        // an octet the search compares with its
 constexpr qint64 kCall = 200;           // a memchr call of the search, past the octets it passes
 constexpr qint64 kStepped = 256;        // a place whose shift the search looks up (each waits for the last)
 constexpr qint64 kTable = 4096;         // a shift table made
+constexpr qint64 kFactorised = 112;     // an octet of a piece factorised for the two-way search (two comparisons)
 constexpr qint64 kScan = 640;           // a scan set up
 constexpr qint64 kTried = 256;          // a place of the piece's first octet compared with the piece, past its octets
 constexpr qint64 kSearch = 1280;        // a search set up past the places tried
@@ -363,14 +351,14 @@ public:
             m_indexAfter = m_tuning.indexAfterReads * size;
     }
     // As address.indexOf(piece, from).
-    qsizetype find(QByteArrayView piece, const TwoWaySearch::Needle &needle, qsizetype from);
+    qsizetype find(QByteArrayView piece, qsizetype from);
     void read() { ++m_rulesRead; }   // a rule is read next
     DecisionCost cost;
 
 private:
     // The first place in [from, to - piece.size()] where piece begins, or -1; counted as read and worked.
-    qsizetype scan(QByteArrayView piece, const TwoWaySearch::Needle &needle, qsizetype from, qsizetype to);
-    qsizetype lookUp(QByteArrayView piece, const TwoWaySearch::Needle &needle, qsizetype from, qsizetype scanFrom);
+    qsizetype scan(QByteArrayView piece, qsizetype from, qsizetype to);
+    qsizetype lookUp(QByteArrayView piece, qsizetype from, qsizetype scanFrom);
     // Whether the index is made now: the scan has read enough and, judged by work, cost (or will) twice its making.
     bool indexPays() const;
     // Whether the far places are tabled now: what it would have spared (windows read in vain and the
@@ -423,7 +411,7 @@ private:
     qint64 m_tableRent = 0;      // what the table would have spared so far
 };
 
-qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, const TwoWaySearch::Needle &needle, qsizetype from, qsizetype to)
+qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, qsizetype from, qsizetype to)
 {
     if (from > to)
         return -1;
@@ -453,12 +441,13 @@ qsizetype HTTPRobots::AddressReader::scan(QByteArrayView piece, const TwoWaySear
         if (found < 0 && at && at <= last) {
             const QByteArrayView rest = range.sliced(at - begin);
             TwoWaySearch::Counts counts;
-            const qsizetype later = TwoWaySearch::find(rest, piece, needle, counts);
+            const qsizetype later = TwoWaySearch::find(rest, piece, counts);
             if (later >= 0)
                 found = at - begin + later;
             worked += work::kSearch;
             octetsWorked += counts.skipped * work::kSkipped + counts.calls * work::kCall + counts.compared * work::kCompared
-                            + counts.stepped * work::kStepped + counts.tables * work::kTable;
+                            + counts.stepped * work::kStepped + counts.tables * work::kTable
+                            + counts.factorised * work::kFactorised;
         }
     } else {
         found = range.indexOf(piece);   // memchr for a piece of one octet
@@ -535,7 +524,7 @@ bool HTTPRobots::AddressReader::tablePays() const
     return !m_tuning.judgedByWork || pays(m_tableRent, m_tableWork, m_rulesRead - m_rulesIndexed);
 }
 
-qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, const TwoWaySearch::Needle &needle, qsizetype from)
+qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, qsizetype from)
 {
     const qsizetype size = m_address.size();
     if (!m_index && indexPays()) {
@@ -547,7 +536,7 @@ qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, const TwoWaySear
         weigh();
     }
     if (!m_index)
-        return scan(piece, needle, from, size);
+        return scan(piece, from, size);
     if (cost.scannedOctets >= m_weighAt)
         weigh();
     ++m_lookups;
@@ -555,20 +544,20 @@ qsizetype HTTPRobots::AddressReader::find(QByteArrayView piece, const TwoWaySear
     const qsizetype nearEnd = std::min(size, from + nearOctets(piece) + piece.size() - 1);
     if (m_tuning.stepOctets > 0 && 2 * m_near > m_lookups) {
         cost.scansFirst = true;
-        const qsizetype found = scan(piece, needle, from, nearEnd);
+        const qsizetype found = scan(piece, from, nearEnd);
         if (found >= 0)
             ++m_near;
         if (found >= 0 || nearEnd == size)
             return found;
         scanFrom = nearEnd - piece.size() + 1;
     }
-    const qsizetype found = lookUp(piece, needle, from, scanFrom);
+    const qsizetype found = lookUp(piece, from, scanFrom);
     if (found >= 0 && found + piece.size() <= nearEnd)
         ++m_near;
     return found;
 }
 
-qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, const TwoWaySearch::Needle &needle, qsizetype from, qsizetype scanFrom)
+qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, qsizetype from, qsizetype scanFrom)
 {
     const qsizetype size = m_address.size();
     RobotsAddressIndex::Run run;
@@ -585,12 +574,12 @@ qsizetype HTTPRobots::AddressReader::lookUp(QByteArrayView piece, const TwoWaySe
     const qsizetype windowEnd = std::min(size, std::max(scanFrom, from + window) + piece.size() - 1);
     const qint64 windowStart = m_scanWork;
     const qsizetype windowOctets = cost.scannedOctets;
-    const qsizetype found = scan(piece, needle, scanFrom, windowEnd);
+    const qsizetype found = scan(piece, scanFrom, windowEnd);
     if (found >= 0 || windowEnd == size)
         return found;
     const qsizetype on = windowEnd - piece.size() + 1;
     if (!m_index->toured() && !tablePays()) {
-        const qsizetype later = scan(piece, needle, on, size);
+        const qsizetype later = scan(piece, on, size);
         m_scannedOn += cost.scannedOctets - windowOctets;
         // What the table would have spared: the window read in vain and the scan on, less the shorter
         // window and the asking that would have been read and done in their place.
@@ -623,13 +612,13 @@ bool HTTPRobots::Pattern::matches(QByteArrayView path, AddressReader &reader) co
     if (!path.startsWith(piece))
         return false;
     qsizetype at = piece.size();
-    for (const TwoWaySearch::Needle &needle : needles) {
+    while (star >= 0) {
         rest = rest.sliced(star + 1);
         star = starIn(rest);
         piece = star < 0 ? rest : rest.first(star);
         if (star < 0 && anchored)
             return path.size() - piece.size() >= at && path.endsWith(piece);
-        const qsizetype found = reader.find(piece, needle, at);
+        const qsizetype found = reader.find(piece, at);
         if (found < 0)
             return false;
         at = found + piece.size();

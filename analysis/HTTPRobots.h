@@ -1,6 +1,5 @@
 #pragma once
 
-#include <analysis/TwoWaySearch.h>
 #include <foundation/PreferenceKeys.h>
 #include <platform/FolderItem.h>
 
@@ -168,7 +167,6 @@ private:
         QByteArray text;
         bool allow = false;
         bool wild = false;   // a "*" in it: the reader of path finds the pieces after the first
-        std::vector<TwoWaySearch::Needle> needles;   // those pieces factorised, in order
         bool matches(QByteArrayView path, AddressReader &reader) const;
     };
     struct CrawlGroup

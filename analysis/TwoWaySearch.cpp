@@ -55,11 +55,98 @@ TwoWaySearch::Needle TwoWaySearch::factorise(QByteArrayView needle)
     return result;
 }
 
-qsizetype TwoWaySearch::find(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)
+qsizetype TwoWaySearch::find(QByteArrayView text, QByteArrayView needle, Counts &counts)
 {
     if (needle.isEmpty())
         return 0;
-    return anchored(text, needle, factorised, counts);
+    if (text.size() < needle.size())
+        return -1;
+    // Factorised only where the two-way search takes the needle, once.
+    const auto factorised = [&] {
+        counts.factorised += needle.size();
+        return factorise(needle);
+    };
+    if (needle.size() <= kQuickAbove || text.size() <= kQuickFrom)
+        return anchored(text, needle, factorised(), counts);
+    qsizetype from = 0;
+    const qsizetype found = quick(text, needle, counts, &from);
+    if (found != kHandOver)
+        return found;
+    const qsizetype later = anchored(text.sliced(from), needle, factorised(), counts);
+    return later < 0 ? -1 : from + later;
+}
+
+qsizetype TwoWaySearch::findTwoWay(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)
+{
+    return needle.isEmpty() ? 0 : anchored(text, needle, factorised, counts);
+}
+
+qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts &counts, qsizetype *from)
+{
+    const auto *y = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *x = reinterpret_cast<const unsigned char *>(needle.data());
+    const qsizetype n = text.size();
+    const qsizetype m = needle.size();
+    if (n < m)
+        return -1;
+    // How far the needle may move for the text's octet under its last one, that octet's own last place
+    // before the end aside; octets suffice (a shorter move is always safe), so the table is cheap to fill.
+    std::array<unsigned char, 256> shift;
+    shift.fill(static_cast<unsigned char>(std::min<qsizetype>(m, 255)));
+    for (qsizetype i = 0; i < m - 1; ++i)
+        shift[x[i]] = static_cast<unsigned char>(std::min<qsizetype>(m - 1 - i, 255));
+    ++counts.tables;
+    counts.skipped += m;
+    const unsigned char lastOctet = x[m - 1];
+    const qsizetype last = n - m;
+    // Counted in locals: the octets read could alias counts.
+    qsizetype compared = 0, stepped = 0, probed = 0, calls = 0;
+    qsizetype found = -1;
+    qsizetype judgeAt = kAlignedBeforeShifts;
+    for (qsizetype j = 0; j <= last;) {
+        if (++stepped >= judgeAt) {
+            judgeAt = stepped + kAlignedBeforeShifts;
+            // Moving fewer than 8 octets a step, memchr may pass more: the next place whose last octet is
+            // the needle's is where the needle can next begin. It reads each octet at most once.
+            if (j < 8 * stepped) {
+                const unsigned char *start = y + j + m - 1;
+                const qsizetype length = last - j + 1;
+                ++calls;
+                const void *hit = std::memchr(start, lastOctet, std::size_t(length));
+                if (!hit) {
+                    probed += length;
+                    break;
+                }
+                const qsizetype passed = static_cast<const unsigned char *>(hit) - start;
+                probed += passed + 1;
+                j += passed;
+            }
+        }
+        const unsigned char under = y[j + m - 1];
+        if (under == lastOctet) {
+            qsizetype k = m - 2;
+            while (k >= 0 && x[k] == y[j + k])
+                --k;
+            compared += m - 1 - k;
+            if (k < 0) {
+                found = j;
+                break;
+            }
+            // No place up to j holds the needle: the two-way search goes on from the next.
+            if (compared > kQuickBound * (j + m)) {
+                ++counts.handedOver;
+                *from = j + 1;
+                found = kHandOver;
+                break;
+            }
+        }
+        j += shift[under];
+    }
+    counts.compared += compared;
+    counts.stepped += stepped;
+    counts.skipped += probed;
+    counts.calls += calls;
+    return found;
 }
 
 qsizetype TwoWaySearch::shifted(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)

@@ -7,7 +7,7 @@
 // Last, crawls whose robots.txt decisions are the work: a start page of 100 links of 4,000 CJK characters
 // under about 1 MiB of wildcard rules (16 pieces of CJK characters; "/*a<n>b"), and one of 100 links of runs of
 // "b" and 200 "a" under 346 KB of rules "/*b" + 254 "a" + "*c<i>", each over the same crawl under an empty
-// robots.txt.
+// robots.txt, with the longest stretch the main thread was held without returning to its event loop.
 //   crawl_bench [--quick | --ours | --robots]   (--quick: one round each; --ours: our crawl of the manual once,
 //                                    for a profiler, with the main thread's share of the processor time: it
 //                                    runs the sockets; --robots: the robots.txt crawls alone)
@@ -24,9 +24,11 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -118,6 +120,7 @@ struct Quiet final : CrawlView
 
 double s_lastCpu = 0;  // processor seconds of the last crawl
 double s_lastMain = 0; // of those, the main thread's (which runs the sockets; helpers do the page work)
+double s_lastStretch = 0; // the longest the main thread went without returning to its event loop, in seconds
 
 double threadCpuSeconds()
 {
@@ -140,6 +143,18 @@ double crawlOnce(const QString &start, const QString &downloads, QString &site)
     asServed.relinkFiles = false;
     crawl.applyProfile(asServed);
     const double mainBefore = threadCpuSeconds();
+    // A timer of a millisecond on the main thread: the longest gap between its firings is the longest stretch
+    // the thread was held (to within the millisecond).
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceBeat;
+    qint64 longestGapNs = 0;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longestGapNs = std::max(longestGapNs, sinceBeat.nsecsElapsed());
+        sinceBeat.start();
+    });
+    sinceBeat.start();
+    beat.start(1);
     const bench::Timing t = bench::timeHere([&] {
         crawl.setStartAddress(start);
         if (crawl.listStartPage(start)) {
@@ -147,6 +162,8 @@ double crawlOnce(const QString &start, const QString &downloads, QString &site)
             testsupport::waitUntil([&] { return view.finished; }, 1800000);
         }
     });
+    beat.stop();
+    s_lastStretch = double(longestGapNs) / 1e9;
     site = crawl.siteFolder().NativePath();
     s_lastCpu = t.cpu;
     s_lastMain = threadCpuSeconds() - mainBefore;
@@ -270,25 +287,30 @@ void crawlUnderRobots(const char *name, const QString &work, const QByteArray &r
     const char *other = plain.isEmpty() ? "empty" : "plain";
     double times[2] = {};
     double mains[2] = {};
+    double stretches[2] = {};
     for (int side = 0; side < 2; ++side) {
         const QString root
             = work + QStringLiteral("/robots-%1-%2-%3").arg(QLatin1String(name), QLatin1String(other)).arg(side);
         generateRobotsSite(root, side == 0 ? robots : plain, link);
         QDir().mkpath(root + QStringLiteral("-nginx"));
         Nginx nginx(root, root + QStringLiteral("-nginx"));
-        std::vector<double> wall, main;
+        std::vector<double> wall, main, stretch;
         QString site;
         for (int round = 0; round < rounds; ++round) {
             const QString base = root + QStringLiteral("-crawl%1").arg(round);
             wall.push_back(crawlOnce(nginx.url(), base, site));
             main.push_back(s_lastMain);
+            stretch.push_back(s_lastStretch);
             QDir(base).removeRecursively();
         }
         times[side] = median(wall);
         mains[side] = median(main);
+        stretches[side] = *std::max_element(stretch.begin(), stretch.end());
     }
     std::printf("robots %s: %.2f s (%.2f s on the main thread); under a%s %s robots.txt %.2f s (%.2f s)\n", name,
                 times[0], mains[0], plain.isEmpty() ? "n" : "", other, times[1], mains[1]);
+    std::printf("robots %s: longest main-thread stretch %.1f ms (of %d rounds); under the %s robots.txt %.1f ms\n", name,
+                stretches[0] * 1e3, rounds, other, stretches[1] * 1e3);
     std::printf("ratio: crawl_robots_%s_vs_%s %.2f\n", name, other, times[0] / times[1]);
 }
 

@@ -11,7 +11,7 @@
 // held before it. The shapes where the index or its far table could cost more than the scan they spare
 // (runs of thousands of places just past a window, random CJK rules and runs, up to 65,537 characters)
 // give each decision over the plain scan's in the same run (at most about 1.5), with the way it took and
-// its counted work; "--shapes" runs those alone.
+// its counted work; "--shapes" runs those alone, "--shapes <name>" the one of that name (for a profiler).
 // Build with -DORVANTA_BENCH=ON; not run by CI.
 #include <analysis/HTTPRobots.h>
 
@@ -392,8 +392,17 @@ void printLong(const char *name, const QString &file, const QString &address, bo
 // One shape's decision over the same decision read by the plain scan alone, both in this run: the
 // medians of three turns taken in alternation, in the thread's processor time, so that the machine's
 // load falls on neither.
+const char *g_onlyShape = nullptr;   // "--shapes <name>": that shape alone
+
+bool shapeSkipped(const char *name)
+{
+    return g_onlyShape && std::strcmp(g_onlyShape, name) != 0;
+}
+
 void printShapeOverScan(const char *name, const QString &file, const QString &address)
 {
+    if (shapeSkipped(name))
+        return;
     HTTPRobots ours, scan;
     ours.ParseRobots(file);
     scan.ParseRobots(file);
@@ -515,6 +524,8 @@ QString rLongFile(int bytes)
 // The same shape by the index at once, beside it.
 void printIndexAtOnce(const char *name, const QString &file, const QString &address)
 {
+    if (shapeSkipped(name))
+        return;
     HTTPRobots robots;
     robots.ParseRobots(file);
     robots.SetTuning(kIndexAtOnce);
@@ -567,6 +578,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     // "--shapes": only the decisions over the plain scan's.
     const bool shapesOnly = argc > 1 && std::strcmp(argv[1], "--shapes") == 0;
+    if (shapesOnly && argc > 2)
+        g_onlyShape = argv[2];
     if (!shapesOnly)
         benchmark::RunSpecifiedBenchmarks();
     printShapes();

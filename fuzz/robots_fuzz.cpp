@@ -1,11 +1,15 @@
 // The robots.txt model (HTTPRobots) on arbitrary text: a file it writes reads back into the same
 // model (groups, rules, agents, kinds and sitemaps in order), an edit changes only the rule it names,
-// and the decision for any path follows the longest matching rule.
+// and the decision for any path follows the longest matching rule. The crawl's piece search finds, with
+// its first search or the two-way search it hands over to, what a plain search finds.
 #include "FuzzCheck.h"
 
 #include <analysis/HTTPRobots.h>
+#include <analysis/TwoWaySearch.h>
 
 #include <QSet>
+
+#include <string_view>
 
 namespace {
 
@@ -24,6 +28,22 @@ bool sameRules(const std::vector<HTTPRobots::Rule> &a, const std::vector<HTTPRob
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const auto [file, path] = fuzz::splitAtNul(data, size);
+    {
+        // The file's start as the piece; the path as the text, and repeated past the first search's threshold.
+        const QByteArray needle = file.left(300);
+        QByteArray text = path;
+        for (int round = 0; round < 2; ++round) {
+            const std::string_view plain(text.constData(), std::size_t(text.size()));
+            const std::size_t at = plain.find(std::string_view(needle.constData(), std::size_t(needle.size())));
+            const qsizetype expected = at == std::string_view::npos ? -1 : qsizetype(at);
+            TwoWaySearch::Counts counts, alone;
+            FUZZ_CHECK(TwoWaySearch::find(text, needle, counts) == expected, "the piece search finds the first place");
+            FUZZ_CHECK(TwoWaySearch::findTwoWay(text, needle, TwoWaySearch::factorise(needle), alone) == expected,
+                       "the two-way search finds the first place");
+            while (!path.isEmpty() && text.size() <= TwoWaySearch::kQuickFrom)
+                text += path + needle.left(needle.size() / 2);
+        }
+    }
     HTTPRobots robots;
     robots.ParseRobots(QString::fromUtf8(file));
     const std::vector<HTTPRobots::Rule> rules = robots.Rules();

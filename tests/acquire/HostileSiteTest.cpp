@@ -9,9 +9,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTimeZone>
+#include <QSemaphore>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <set>
 #include <vector>
@@ -257,6 +259,59 @@ TEST_F(CrawlTest, RobotsDecisionsOfAPageTakeTurnsWithTheEventLoop)
     EXPECT_EQ(std::adjacent_find(takenIn.begin(), takenIn.end()), takenIn.end()) << "two decisions in one turn";
     EXPECT_GE(takenWhenFired, 0);
     EXPECT_LT(takenWhenFired, kLinks);
+}
+
+// A robots.txt decision never holds the main thread: each is made on a thread of its own, during which
+// the event loop turns (every decision below waits for a call it posts to the main thread to run), and
+// the rows settle in listing order as the rules decide them.
+TEST_F(CrawlTest, RobotsDecisionsAreMadeWhileTheEventLoopTurns)
+{
+    constexpr int kLinks = 12;
+    const QByteArray robots = "User-agent: *\nDisallow: /private/\nDisallow: /*x*y$\n";
+    // Excluded by the first rule, by the second, or allowed.
+    const auto link = [](int i) {
+        return "/" + QByteArray(i % 3 == 0 ? "private/" : "") + "p" + QByteArray::number(i) + (i % 3 == 1 ? "x-y" : "x");
+    };
+    LocalHttpServer server([&](const HttpRequest &r) {
+        if (r.target == "/robots.txt")
+            return HttpResponse::ok(robots);
+        if (r.target == "/") {
+            QByteArray page;
+            for (int i = 0; i < kLinks; ++i)
+                page += "<a href=\"" + link(i) + "\"></a>";
+            return html(page);
+        }
+        return html("page");
+    });
+    QObject mainThread;
+    std::atomic<int> decisions{0}, loopTurned{0};
+    crawl.setRobotsDecisionProbe([&] {
+        ++decisions;
+        const auto turned = std::make_shared<QSemaphore>();
+        QMetaObject::invokeMethod(&mainThread, [turned] { turned->release(); }, Qt::QueuedConnection);
+        if (turned->tryAcquire(1, 20000))
+            ++loopTurned;
+    });
+    std::vector<int> settled;
+    view.onRowChanged = [&](int row) {
+        if (row > 0 && crawl.row(row).state == CrawlRow::Failed)
+            settled.push_back(row);
+    };
+    const bool ran = run(server.url());
+    view.onRowChanged = nullptr;
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(view.done, view.known);
+    EXPECT_EQ(decisions.load(), kLinks + 1);   // the start page too
+    EXPECT_EQ(loopTurned.load(), decisions.load());
+    for (int i = 0; i < kLinks; ++i) {
+        const QByteArray path = link(i);
+        const bool excluded = i % 3 != 2;
+        EXPECT_EQ(hits(server, path), excluded ? 0 : 1) << path.constData();
+        const int row = rowOf(server.url(QString::fromLatin1(path)));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(crawl.row(row).code == CrawlRow::kExcludedByRobots, excluded) << path.constData();
+    }
+    EXPECT_TRUE(std::is_sorted(settled.begin(), settled.end()));
 }
 
 // The address-length setting has an upper bound: a huge or negative value is read within it.

@@ -18,7 +18,7 @@ struct Found
 Found search(const QByteArray &text, const QByteArray &needle)
 {
     Found found{};
-    found.place = TwoWaySearch::find(text, needle, TwoWaySearch::factorise(needle), found.counts);
+    found.place = TwoWaySearch::find(text, needle, found.counts);
     return found;
 }
 
@@ -76,6 +76,70 @@ TEST(TwoWaySearchTest, FindsTheFirstPlaceAsThePlainSearchDoes)
     for (const auto &row : fixed) {
         SCOPED_TRACE((row[1] + " in " + row[0]).toStdString());
         EXPECT_EQ(search(row[0], row[1]).place, expected(row[0], row[1]));
+    }
+}
+
+// Long needles in long texts are first searched by the last octet's shift, which gives way to the two-way
+// search where it compares much: whether it hands over or not, and wherever the needle stands about the
+// place it hands over at, the answer is the plain search's and the two-way search's alone.
+TEST(TwoWaySearchTest, TheFirstSearchGivesTheTwoWaySearchsAnswer)
+{
+    std::mt19937 random(7);
+    const auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    const auto check = [](const QByteArray &text, const QByteArray &needle) {
+        const TwoWaySearch::Needle factorised = TwoWaySearch::factorise(needle);
+        TwoWaySearch::Counts counts, alone;
+        const qsizetype found = TwoWaySearch::find(text, needle, counts);
+        EXPECT_EQ(found, expected(text, needle));
+        EXPECT_EQ(found, TwoWaySearch::findTwoWay(text, needle, factorised, alone));
+        return counts.handedOver > 0;
+    };
+    int handedOver = 0, notHandedOver = 0;
+    for (int round = 0; round < 3000; ++round) {
+        // Mostly "a", so that the needle's tail matches often and the first search compares back far.
+        const int letters = pick(2, 3);
+        const auto letter = [&] { return char('a' + (pick(0, 5) == 0 ? pick(0, letters - 1) : 0)); };
+        QByteArray needle, text;
+        for (int n = pick(int(TwoWaySearch::kQuickAbove) + 1, 300); n > 0; --n)
+            needle += letter();
+        if (pick(0, 3) == 0)
+            needle = needle.left(pick(1, 8)).repeated(60).left(pick(int(TwoWaySearch::kQuickAbove) + 1, 200));
+        for (int n = pick(int(TwoWaySearch::kQuickFrom) + 1, 6000); n > 0; --n)
+            text += letter();
+        if (pick(0, 1) == 0)
+            text.insert(pick(0, int(text.size())), needle);
+        SCOPED_TRACE((needle + " in " + text).toStdString());
+        (check(text, needle) ? handedOver : notHandedOver) += 1;
+    }
+    EXPECT_GT(handedOver, 100);
+    EXPECT_GT(notHandedOver, 100);
+    // The needle at every place up to well past where the first search gives way (it compares back over
+    // runs that match the needle's tail) or passes on by memchr to the next place that ends in the
+    // needle's last octet (it moves a few octets a step over runs that lack that octet), and last.
+    struct Shape
+    {
+        QByteArray needle, runs;
+        bool handedOver;
+    };
+    const Shape shapes[] = {
+        {"b" + QByteArray(254, 'a'), ("b" + QByteArray(200, 'a')).repeated(40), true},
+        {QByteArray(254, 'a') + "b7", QByteArray(8000, 'a'), false},
+    };
+    for (const auto &[needle, runs, handsOver] : shapes) {
+        TwoWaySearch::Counts counts;
+        ASSERT_EQ(TwoWaySearch::find(runs, needle, counts), -1);
+        ASSERT_EQ(counts.handedOver, handsOver ? 1 : 0);
+        if (!handsOver) {
+            ASSERT_EQ(counts.calls, 1);   // one memchr passes the runs
+        }
+        const auto insertedAt = [&](qsizetype at) {
+            SCOPED_TRACE(at);
+            QByteArray text = runs;
+            check(text.insert(at, needle), needle);
+        };
+        for (qsizetype at = 0; at <= 1000; ++at)
+            insertedAt(at);
+        insertedAt(runs.size());
     }
 }
 
