@@ -1,6 +1,7 @@
 // The screenshot mode's scenes of the publishing window "FTP Details": three saved accounts, a run under
 // way, a refused login, a stopped run, the quit and close questions, a walk the server refused, a replaced site
-// folder, the success box and the certificate trust prompt.
+// folder, the success box, the question before publishing a site whose Apply to Entire Site did not finish and the
+// certificate trust prompt.
 #include "SceneFolder.h"
 #include "Screenshots.h"
 
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -79,7 +81,8 @@ FTPAccountItemPtr account(const char *name, const char *server, const char *logi
 class PublishScene
 {
 public:
-    PublishScene()
+    // siteCodeUnfinished: what the project's window tells of its last Apply to Entire Site.
+    explicit PublishScene(std::function<bool()> siteCodeUnfinished = {})
     {
         m_before = Preferences::MyDict();
         Preferences::Reset();
@@ -93,7 +96,7 @@ public:
             m_store->Write(item->server, item->login, QStringLiteral("correct horse"));
         Preferences::setObjectValue(QString::fromLatin1(PreferenceKeys::kFTPAccounts), std::make_shared<FTPAccounts>(items));
         window = WNDFTPUpload::Instance();
-        window->ShowMe(platform::FolderItem(m_site.path()));
+        window->ShowMe(platform::FolderItem(m_site.path()), nullptr, std::move(siteCodeUnfinished));
         showActive(*window);
         window->LSTAccounts->setListIndex(0);
         // The pointer rests outside the list and the buttons.
@@ -272,8 +275,17 @@ QImage successBox()
     w->BTNStop->setEnabled(false);
     return scene.withBox([] {
         platform::Dialogs::messageBox(QStringLiteral("Your website has been successfully published to your server."),
-                                      QStringLiteral("Your optimized website has been published."));
+                                      QStringLiteral("Your optimized website has been published: ")
+                                          + PublishRules::SentSummary(12, 1161, 1173));
     });
+}
+
+// Upload pressed for a site whose last Apply to Entire Site did not finish: the question before anything is sent.
+QImage unfinishedSiteCode()
+{
+    PublishScene scene([] { return true; });
+    WNDFTPUpload *w = scene.window;
+    return scene.withBox([w] { w->BTNUpload->click(); });
 }
 
 QImage trustPrompt()
@@ -326,6 +338,10 @@ QList<ScreenshotScene> publishScenes()
          [] { return folderReplaced(); }, 472},
         {QStringLiteral("publish-success"),
          QStringLiteral("The box after a finished run; the window closes once it is dismissed."), [] { return successBox(); }, 472},
+        {QStringLiteral("publish-unfinished-site-code"),
+         QStringLiteral("Upload pressed for a site whose last Apply to Entire Site did not finish: the question, Publish or Cancel, "
+                        "before anything is sent."),
+         [] { return unfinishedSiteCode(); }, 472},
         {QStringLiteral("publish-trust-prompt"),
          QStringLiteral("A secure account's server shows a certificate that cannot be verified: the prompt with its host, port, reason and "
                         "SHA-256 fingerprint, Trust or Cancel."),

@@ -229,6 +229,32 @@ QImage unfinishedRun()
     return beside(shot, title, question);
 }
 
+// Apply to Entire Site pressed while the project's file takes no write: the run does not start, and its one box
+// says why, drawn beside the window.
+QImage runNotStarted()
+{
+    WNDSiteSettings *window = WNDSiteSettings::Instance();
+    window->ShowMe(project().db, platform::FolderItem(project().site()));
+    window->Tabs1->SelectTab(window->Tabs1->GetTab(3), true, true);
+    settle();
+    const QImage shot = window->grab().toImage();
+    const QString title = window->Title();
+    QImage told;
+    platform::Dialogs::setTestResponder([&](const platform::Dialogs::Request &request) {
+        told = boxPicture(window, request);
+        return platform::Dialogs::Response{platform::Dialogs::Button::Action, {}};
+    });
+    // The file refuses every write, as a full disk or a read-only file would.
+    project().db->SQLExecute(QStringLiteral("PRAGMA query_only = ON"));
+    window->PBApplytoSite_Action();
+    settle();
+    project().db->SQLExecute(QStringLiteral("PRAGMA query_only = OFF"));
+    platform::Dialogs::setTestResponder({});
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return beside(shot, title, told);
+}
+
 // A domain typed and not Updated, then the close box: the question, drawn beside the window it asks for.
 QImage closeQuestion()
 {
@@ -348,6 +374,10 @@ QList<ScreenshotScene> siteSettingsScenes()
          QStringLiteral("The site settings window of a project whose Apply to Entire Site a logout ended: \"Not applied to "
                         "every page\" in its status, and the question it asks as it shows the project: Finish or Later."),
          unfinishedRun},
+        {QStringLiteral("site-settings-run-not-started"),
+         QStringLiteral("The Header & Footer Code tab and the one box Apply to Entire Site shows when the project's file takes no "
+                        "write: the run did not start, no page was changed, and why."),
+         runNotStarted},
         {QStringLiteral("reports-window"),
          QStringLiteral("The Reports window (1019 points wide, scaled to 760) with a Site Overview report of the documentation copy in the web view: the "
                         "cover, the most prominent pages and the start of the least prominent ones."),
