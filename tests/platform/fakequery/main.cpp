@@ -4,6 +4,10 @@
 //                 in a few bytes
 //   lying-rows    one column, then a row whose text claims 4 GiB
 //   two-rows      one column and two rows, then a good end
+//   endless-rows  one column, then rows of a number without end
+//   wide-nulls    32,767 columns, then rows of NULLs without end
+//   null-frame    one column, then one batch of the largest size made of NULLs (16 million rows), then a good end
+//   huge-end      one column, then an end whose message claims 512 MiB, sent a piece at a time
 // After its answer it waits until the application closes the socket or kills it.
 
 #include <platform/QueryProtocol_p.h>
@@ -54,6 +58,23 @@ QByteArray bigEndian(quint32 value)
     return QByteArray(bytes, 4);
 }
 
+// Sends bytes whatever their framing; false once the application has gone.
+bool sendAll(const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t sent = ::send(kSocket, at, size_t(left), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        at += sent;
+        left -= sent;
+    }
+    return true;
+}
+
 QByteArray littleEndian(quint32 value)
 {
     return QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
@@ -75,6 +96,30 @@ int main()
     } else if (mode == "lying-rows") {
         qp::writeFrame(kSocket, qp::Frame::Columns, qp::encode(QStringList{QStringLiteral("title")}));
         qp::writeFrame(kSocket, qp::Frame::Rows, QByteArray(1, '\3') + littleEndian(0xFFFFFFF0u) + QByteArray("abc"));
+    } else if (mode == "endless-rows" || mode == "wide-nulls") {
+        const bool wide = mode == "wide-nulls";
+        QStringList names;
+        for (quint32 c = 0; c < (wide ? qp::kMaxColumns : 1); ++c)
+            names << QStringLiteral("c%1").arg(c);
+        qp::writeFrame(kSocket, qp::Frame::Columns, qp::encode(names));
+        QByteArray rows;
+        const qint64 value = 7;
+        while (rows.size() < qp::kRowBatch)
+            rows += wide ? QByteArray(1, '\0') : QByteArray(1, '\1') + QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+        while (qp::writeFrame(kSocket, qp::Frame::Rows, rows)) {
+        }
+    } else if (mode == "null-frame") {
+        qp::writeFrame(kSocket, qp::Frame::Columns, qp::encode(QStringList{QStringLiteral("n")}));
+        qp::writeFrame(kSocket, qp::Frame::Rows, QByteArray(qp::kMaxRowsPayload, '\0'));
+        qp::writeFrame(kSocket, qp::Frame::End, qp::encode(qp::Outcome{true, 0, {}}));
+    } else if (mode == "huge-end") {
+        qp::writeFrame(kSocket, qp::Frame::Columns, qp::encode(QStringList{QStringLiteral("n")}));
+        const quint32 length = (512u << 20) + 1;
+        if (sendAll(littleEndian(length) + QByteArray(1, char(qp::Frame::End)))) {
+            const QByteArray piece(1 << 20, 'x');
+            for (quint32 sent = 0; sent + 1 < length && sendAll(piece); sent += quint32(piece.size())) {
+            }
+        }
     } else if (mode == "two-rows") {
         qp::writeFrame(kSocket, qp::Frame::Columns, qp::encode(QStringList{QStringLiteral("n")}));
         QByteArray rows;
