@@ -104,9 +104,28 @@ void SpyQuery::narrow(const spyfilters::FilterCriteria &criteria)
     m_binds << bound.binds;
 }
 
-QString SpyQuery::where() const
+QString SpyQuery::statementText(std::initializer_list<QStringView> head, std::initializer_list<QStringView> tail) const
 {
-    return m_terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_terms.join(QStringLiteral(" AND "));
+    const QLatin1String whereWord(" WHERE "), andWord(" AND ");
+    qsizetype length = m_from.size() + (m_terms.isEmpty() ? 0 : whereWord.size() + (m_terms.size() - 1) * andWord.size());
+    for (const QStringView part : head)
+        length += part.size();
+    for (const QString &term : m_terms)
+        length += term.size();
+    for (const QStringView part : tail)
+        length += part.size();
+    QString text;
+    text.reserve(length);
+    for (const QStringView part : head)
+        text += part;
+    text += m_from;
+    for (qsizetype i = 0; i < m_terms.size(); ++i) {
+        text += i == 0 ? whereWord : andWord;
+        text += m_terms.at(i);
+    }
+    for (const QStringView part : tail)
+        text += part;
+    return text;
 }
 
 QString SpyQuery::columnsFor(const QString &columns) const
@@ -123,7 +142,7 @@ QString SpyQuery::columnsFor(const QString &columns) const
 
 SpyQuery::Statement SpyQuery::results(const QString &columns) const
 {
-    return {columnsFor(columns) + m_from + where(), m_binds, m_stored, m_runnable, m_refusal};
+    return {statementText({columnsFor(columns)}), m_binds, m_stored, m_runnable, m_refusal};
 }
 
 SpyQuery::Statement SpyQuery::section(const QString &columns) const
@@ -133,12 +152,12 @@ SpyQuery::Statement SpyQuery::section(const QString &columns) const
     QString refusal = m_refusal;
     if (refusal.isEmpty() && kept.isEmpty())
         refusal = QStringLiteral("Its column list names no column of the links table.");
-    return {selectList(kept) + m_from + where(), m_binds, m_stored, m_runnable, refusal};
+    return {statementText({selectList(kept)}), m_binds, m_stored, m_runnable, refusal};
 }
 
 SpyQuery::Statement SpyQuery::count() const
 {
-    return {QStringLiteral("SELECT count(urls.urlid)") + m_from + where(), m_binds, m_stored, m_runnable, m_refusal};
+    return {statementText({u"SELECT count(urls.urlid)"}), m_binds, m_stored, m_runnable, m_refusal};
 }
 
 SpyQuery::Statement SpyQuery::analysis(const QString &column) const
@@ -147,9 +166,8 @@ SpyQuery::Statement SpyQuery::analysis(const QString &column) const
     if (name.isEmpty())
         return {{}, {}, m_stored, false};
     const QString c = QStringLiteral("urls.") + name;
-    return {QStringLiteral("SELECT ") + c + QStringLiteral(", count(") + c + QStringLiteral(") as num") + m_from + where()
-                + QStringLiteral(" GROUP BY ") + c + QStringLiteral(" collate NOCASE"),
-            m_binds, m_stored, m_runnable, m_refusal};
+    return {statementText({u"SELECT ", c, u", count(", c, u") as num"}, {u" GROUP BY ", c, u" collate NOCASE"}), m_binds,
+            m_stored, m_runnable, m_refusal};
 }
 
 std::unique_ptr<platform::RecordSet> SpyQuery::run(DBAnalyze &db, const Statement &statement)

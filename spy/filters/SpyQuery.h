@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <initializer_list>
 #include <memory>
 
 class DBAnalyze;
@@ -76,7 +77,9 @@ public:
     static QString countText(DBAnalyze &db, const FilterDetails *group);
 
 private:
-    QString where() const;
+    // head, the FROM part, the terms and tail as one text, made at its length: a stored condition may be millions of
+    // characters, and each step of a chain of + had made a copy of it.
+    QString statementText(std::initializer_list<QStringView> head, std::initializer_list<QStringView> tail = {}) const;
     QString columnsFor(const QString &columns) const;
 
     QString m_from = QStringLiteral(" FROM urls");
