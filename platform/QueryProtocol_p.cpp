@@ -377,6 +377,23 @@ int pollWaitMs(qint64 left)
     return int(std::clamp<qint64>(left, 0, INT_MAX));
 }
 
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        // MSG_NOSIGNAL: a side that has gone is a failed write, not a SIGPIPE.
+        const ssize_t sent = ::send(fd, at, size_t(left), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        at += sent;
+        left -= sent;
+    }
+    return true;
+}
+
 bool writeFrame(int fd, Frame type, const QByteArray &payload)
 {
     if (quint64(payload.size()) + 1 > maxFrame(type))
@@ -384,21 +401,7 @@ bool writeFrame(int fd, Frame type, const QByteArray &payload)
     QByteArray head;
     appendRaw(head, quint32(payload.size() + 1));
     head.append(char(type));
-    for (const QByteArray *part : {static_cast<const QByteArray *>(&head), &payload}) {
-        const char *at = part->constData();
-        qsizetype left = part->size();
-        while (left > 0) {
-            // MSG_NOSIGNAL: a side that has gone is a failed write, not a SIGPIPE.
-            const ssize_t sent = ::send(fd, at, size_t(left), MSG_NOSIGNAL);
-            if (sent < 0 && errno == EINTR)
-                continue;
-            if (sent <= 0)
-                return false;
-            at += sent;
-            left -= sent;
-        }
-    }
-    return true;
+    return sendAll(fd, head) && sendAll(fd, payload);
 }
 
 std::optional<FrameReader::Item> FrameReader::next(bool &damaged)

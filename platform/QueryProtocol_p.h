@@ -117,6 +117,8 @@ private:
 // How long a poll() may wait for a frame due by `left` milliseconds: all of it, never less than nothing.
 int pollWaitMs(qint64 left);
 
+// Sends all the bytes, whatever they frame, waiting as long as it takes; false when the other side is gone.
+bool sendAll(int fd, const QByteArray &bytes);
 // Writes a whole frame to the socket, waiting as long as it takes; false when the other side is gone or the frame
 // is larger than its type's.
 bool writeFrame(int fd, Frame type, const QByteArray &payload);

@@ -5,6 +5,7 @@
 #include <platform/SQLiteDatabase.h>
 
 #include <tests/support/ProcessMemory.h>
+#include <tests/support/QueryProcesses.h>
 #include <tests/support/SQLiteProbe.h>
 
 #include <gtest/gtest.h>
@@ -56,28 +57,10 @@ char processState(pid_t pid)
 }
 
 // ORVANTA_QUERY_PROGRAM as given for the guard's life.
-class ProgramGuard
+class ProgramGuard : public testsupport::EnvironmentGuard
 {
 public:
-    explicit ProgramGuard(const QString &program)
-        : m_was(qEnvironmentVariableIsSet(kVariable)), m_before(qgetenv(kVariable))
-    {
-        qputenv(kVariable, program.toLocal8Bit());
-    }
-    ~ProgramGuard()
-    {
-        if (m_was)
-            qputenv(kVariable, m_before);
-        else
-            qunsetenv(kVariable);
-    }
-    ProgramGuard(const ProgramGuard &) = delete;
-    ProgramGuard &operator=(const ProgramGuard &) = delete;
-
-private:
-    static constexpr const char *kVariable = "ORVANTA_QUERY_PROGRAM";
-    const bool m_was;
-    const QByteArray m_before;
+    explicit ProgramGuard(const QString &program) : EnvironmentGuard("ORVANTA_QUERY_PROGRAM", program.toLocal8Bit()) {}
 };
 
 // A condition that would hold 127 values of 16 MB at once: always past the bound.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QtGlobal>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -27,5 +28,30 @@ inline QList<pid_t> queryProcesses()
     }
     return found;
 }
+
+// An environment variable as given for the guard's life (the query program, a fake's mode).
+class EnvironmentGuard
+{
+public:
+    EnvironmentGuard(const char *name, const QByteArray &value)
+        : m_name(name), m_was(qEnvironmentVariableIsSet(name)), m_before(qgetenv(name))
+    {
+        qputenv(m_name, value);
+    }
+    ~EnvironmentGuard()
+    {
+        if (m_was)
+            qputenv(m_name, m_before);
+        else
+            qunsetenv(m_name);
+    }
+    EnvironmentGuard(const EnvironmentGuard &) = delete;
+    EnvironmentGuard &operator=(const EnvironmentGuard &) = delete;
+
+private:
+    const char *const m_name;
+    const bool m_was;
+    const QByteArray m_before;
+};
 
 } // namespace testsupport

@@ -8,6 +8,7 @@
 //   wide-nulls    32,767 columns, then rows of NULLs without end
 //   null-frame    one column, then one batch of the largest size made of NULLs (16 million rows), then a good end
 //   huge-end      one column, then an end whose message claims 512 MiB, sent a piece at a time
+// A count ("SELECT count(…") is answered 0 in every mode but silent, so that a window's counts let its read come.
 // After its answer it waits until the application closes the socket or kills it.
 
 #include <platform/QueryProtocol_p.h>
@@ -16,6 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,19 +37,21 @@ void waitForTheEnd()
     }
 }
 
-bool readQuery()
+// The SQL of the next query (empty for a frame that is none); nullopt once the application has gone.
+std::optional<QString> readQuery(qp::FrameReader &reader)
 {
-    qp::FrameReader reader;
     char buffer[4096];
     for (;;) {
         bool damaged = false;
-        if (reader.next(damaged))
-            return true;
+        if (const std::optional<qp::FrameReader::Item> item = reader.next(damaged)) {
+            const std::optional<qp::Query> query = item->type == qp::Frame::Query ? qp::decodeQuery(item->payload) : std::nullopt;
+            return query ? query->sql : QString();
+        }
         const ssize_t got = ::recv(kSocket, buffer, sizeof buffer, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0 || damaged)
-            return false;
+            return std::nullopt;
         reader.append(buffer, size_t(got));
     }
 }
@@ -56,23 +60,6 @@ QByteArray bigEndian(quint32 value)
 {
     const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
     return QByteArray(bytes, 4);
-}
-
-// Sends bytes whatever their framing; false once the application has gone.
-bool sendAll(const QByteArray &bytes)
-{
-    const char *at = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t sent = ::send(kSocket, at, size_t(left), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        at += sent;
-        left -= sent;
-    }
-    return true;
 }
 
 QByteArray littleEndian(quint32 value)
@@ -89,7 +76,18 @@ int main()
         waitForTheEnd();
         return 0;
     }
-    if (!qp::writeFrame(kSocket, qp::Frame::Hello, qp::encode(qp::Outcome{true, 0, {}})) || !readQuery())
+    if (!qp::writeFrame(kSocket, qp::Frame::Hello, qp::encode(qp::Outcome{true, 0, {}})))
+        return 1;
+    qp::FrameReader reader;
+    std::optional<QString> sql = readQuery(reader);
+    while (sql && sql->startsWith(QLatin1String("SELECT count("))) {
+        const qint64 none = 0;
+        qp::writeFrame(kSocket, qp::Frame::Columns, qp::encode(QStringList{QStringLiteral("count")}));
+        qp::writeFrame(kSocket, qp::Frame::Rows, QByteArray(1, '\1') + QByteArray(reinterpret_cast<const char *>(&none), sizeof none));
+        qp::writeFrame(kSocket, qp::Frame::End, qp::encode(qp::Outcome{true, 0, {}}));
+        sql = readQuery(reader);
+    }
+    if (!sql)
         return 1;
     if (mode == "huge-columns") {
         qp::writeFrame(kSocket, qp::Frame::Columns, bigEndian(0x0FFFFFFFu) + QByteArray(12, '\0'));
@@ -115,9 +113,9 @@ int main()
     } else if (mode == "huge-end") {
         qp::writeFrame(kSocket, qp::Frame::Columns, qp::encode(QStringList{QStringLiteral("n")}));
         const quint32 length = (512u << 20) + 1;
-        if (sendAll(littleEndian(length) + QByteArray(1, char(qp::Frame::End)))) {
+        if (qp::sendAll(kSocket, littleEndian(length) + QByteArray(1, char(qp::Frame::End)))) {
             const QByteArray piece(1 << 20, 'x');
-            for (quint32 sent = 0; sent + 1 < length && sendAll(piece); sent += quint32(piece.size())) {
+            for (quint32 sent = 0; sent + 1 < length && qp::sendAll(kSocket, piece); sent += quint32(piece.size())) {
             }
         }
     } else if (mode == "two-rows") {
