@@ -288,7 +288,8 @@ bool RowReader::charge(qint64 bytes)
 // The row's block grows as std::vector would, but never past its columns nor, for its first values, past what the
 // batch still holds (a value takes a byte at least); the new block is charged before it is made, the old one given
 // back once it has gone.
-bool RowReader::push(QVariant value)
+template <typename... Args>
+bool RowReader::push(Args &&...args)
 {
     const size_t capacity = m_row.capacity();
     if (m_row.size() == capacity) {
@@ -299,7 +300,7 @@ bool RowReader::push(QVariant value)
         m_row.reserve(grown);
         m_kept -= before;
     }
-    m_row.push_back(std::move(value));
+    m_row.emplace_back(std::forward<Args>(args)...);
     return true;
 }
 
@@ -326,14 +327,16 @@ RowReader::Status RowReader::read(const QByteArray &batch, std::vector<std::vect
     const char *at = batch.constData();
     const char *const end = at + batch.size();
     while (at < end) {
-        if (m_row.empty() && m_maxRows >= 0 && qsizetype(rows.size()) >= m_maxRows)
-            return Status::Damaged;
-        m_reserve = size_t(end - at);
+        if (m_row.empty()) {
+            if (m_maxRows >= 0 && qsizetype(rows.size()) >= m_maxRows)
+                return Status::Damaged;
+            m_reserve = size_t(end - at);
+        }
         bool kept = false;
         const char tag = *at++;
         switch (tag) {
         case Null:
-            kept = push(QVariant());
+            kept = push();
             break;
         case Integer: {
             qint64 value = 0;
@@ -356,8 +359,7 @@ RowReader::Status RowReader::read(const QByteArray &batch, std::vector<std::vect
                 return Status::Damaged;
             if (!take(tag == Text ? textCost(size) : blobCost(size)))
                 return Status::TooLarge;
-            kept = push(tag == Text ? QVariant(QString::fromUtf8(at, qsizetype(size)))
-                                    : QVariant(QByteArray(at, qsizetype(size))));
+            kept = tag == Text ? push(QString::fromUtf8(at, qsizetype(size))) : push(QByteArray(at, qsizetype(size)));
             at += size;
             break;
         }

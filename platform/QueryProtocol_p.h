@@ -25,7 +25,7 @@ enum class Frame : char {
     Hello = 'H',   // the process opened the file (or failed to): an Outcome
     Query = 'Q',   // SQL and its binds
     Columns = 'C', // the query's column names
-    Rows = 'R',    // values of whole rows, row after row
+    Rows = 'R',    // values of rows, row after row; a row may run on into the next batch
     End = 'E',     // the query's Outcome
 };
 
@@ -38,7 +38,7 @@ constexpr qsizetype kValueFraming = 5;
 constexpr qsizetype kMaxRowsPayload = kMaxValue + kValueFraming;
 // The longest text of an outcome, a sentence: a longer one is cut (by the sender and again by the reader).
 constexpr qsizetype kMaxMessage = 400;
-// A query's SQL is the application's own (a condition of 16 MiB and more is refused in words inside).
+// A query's SQL and binds come from the application: bounded as every frame was before.
 constexpr quint32 kMaxQueryFrame = 1u << 30;
 // The process sends its rows once a batch holds this much.
 constexpr qsizetype kRowBatch = 256 * 1024;
@@ -103,7 +103,9 @@ public:
 
 private:
     bool take(qint64 bytes);
-    bool push(QVariant value);
+    // Makes the next value of the row in its place.
+    template <typename... Args>
+    bool push(Args &&...args);
     bool endRow(std::vector<std::vector<QVariant>> &rows);
 
     const int m_columns;
