@@ -15,10 +15,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
+#include <optional>
 
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -41,6 +45,13 @@ constexpr const char *kProgramName = "orvanta-query";
 QString timeLimitMessage(qint64 ms)
 {
     return QStringLiteral("The query was stopped after %1 ms, the time limit for SQL read from a file").arg(ms);
+}
+
+QString answerTooLargeMessage(qint64 bound)
+{
+    return QStringLiteral("The condition could not be run: its answer would take more than %1 MiB of the application's "
+                          "memory, the most one answer from this project file may take")
+        .arg((bound + (1 << 20) - 1) >> 20);
 }
 
 int remainingMs(Clock::time_point deadline)
@@ -123,6 +134,24 @@ QString QueryProcess::Program()
 qint64 QueryProcess::HelloWaitMs(qint64 timeLimitMs)
 {
     return timeLimitMs > 0 ? std::clamp(timeLimitMs, kHelloFloorMs, kHelloCeilingMs) : kHelloCeilingMs;
+}
+
+qint64 QueryProcess::AnswerBound(const QString &databaseFile)
+{
+    qint64 stored = 0;
+    for (const QString &path : {databaseFile, databaseFile + QStringLiteral("-wal")}) {
+        struct stat status{};
+        if (::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_size > 0)
+            stored += status.st_size;
+    }
+    const qint64 honest = std::min<qint64>(stored, (std::numeric_limits<qint64>::max() - kAnswerRoom) / kStoredByteCost)
+                          * kStoredByteCost;
+    // An answer past the machine's memory cannot be kept however honest: refused in words, not by the kernel.
+    const qint64 pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    const qint64 memory = pages > 0 && pageSize > 0 && pages < std::numeric_limits<qint64>::max() / pageSize
+                              ? pages * pageSize
+                              : std::numeric_limits<qint64>::max();
+    return std::min(kAnswerRoom + honest, std::max(memory, kAnswerRoom));
 }
 
 pid_t QueryProcess::ProcessId() const
@@ -326,13 +355,22 @@ QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList
         result.message = message;
         return finish(std::move(result));
     };
-    if (!qp::writeFrame(m_socket, qp::Frame::Query,
-                        qp::encode(qp::Query{sql, binds, timeLimitMs, condition.at, condition.length})))
+    const qint64 bound = AnswerBound(m_file);
+    auto rows = std::make_shared<sqlitedetail::ResultRows>();
+    std::optional<qp::RowReader> answer; // from the column names on
+    // An answer past its bound: the process is ended, what was read of it given back to the system (malloc would
+    // keep the freed blocks for itself), and the condition fails in words.
+    auto refuse = [&]() {
+        rows.reset();
+        answer.reset();
+        Result refused = ends(SQLITE_ERROR, answerTooLargeMessage(bound));
+        ::malloc_trim(0);
+        return refused;
+    };
+    if (!qp::writeFrame(m_socket, qp::Frame::Query, qp::encode(qp::Query{sql, binds, timeLimitMs, condition.at, condition.length})))
         return ends(SQLITE_ERROR, QStringLiteral("The condition could not be run: the process for SQL read from a "
                                                  "file ended before it was given the query"));
 
-    auto rows = std::make_shared<sqlitedetail::ResultRows>();
-    int columns = -1;
     qp::FrameReader reader;
     std::vector<char> buffer(256 * 1024);
     for (;;) {
@@ -340,20 +378,31 @@ QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList
         while (std::optional<qp::FrameReader::Item> item = reader.next(damaged)) {
             switch (item->type) {
             case qp::Frame::Columns:
-                if (const std::optional<QStringList> names = columns < 0 ? qp::decodeColumns(item->payload) : std::nullopt) {
-                    columns = int(names->size());
+                if (const std::optional<QStringList> names = answer ? std::nullopt : qp::decodeColumns(item->payload)) {
+                    answer.emplace(int(names->size()), bound, maxRows);
+                    bool kept = answer->charge(qp::RowReader::heapBlock(qint64(names->size() * sizeof(sqlitedetail::ColumnInfo))));
+                    for (const QString &name : *names)
+                        kept = kept && answer->charge(qp::RowReader::textCost(name.size()));
+                    if (!kept)
+                        return refuse();
+                    rows->columns.reserve(size_t(names->size()));
                     for (const QString &name : *names)
                         rows->columns.push_back({name, {}});
                 } else {
                     damaged = true;
                 }
                 break;
-            case qp::Frame::Rows:
-                damaged = !qp::decodeRows(item->payload, columns, rows->rows, maxRows);
+            case qp::Frame::Rows: {
+                const qp::RowReader::Status read
+                    = answer ? answer->read(item->payload, rows->rows) : qp::RowReader::Status::Damaged;
+                if (read == qp::RowReader::Status::TooLarge)
+                    return refuse();
+                damaged = read == qp::RowReader::Status::Damaged;
                 break;
+            }
             case qp::Frame::End: {
                 const std::optional<qp::Outcome> end = qp::decodeOutcome(item->payload);
-                if (!end) {
+                if (!end || (answer && !answer->betweenRows())) {
                     damaged = true;
                     break;
                 }

@@ -95,11 +95,27 @@ bool bindableNext(QDataStream &in)
     }
 }
 
+// A message as long as a sentence may be: a longer one is cut, never split inside a character.
+QString sentence(QString message)
+{
+    if (message.size() <= kMaxMessage)
+        return message;
+    qsizetype cut = kMaxMessage - 1;
+    if (message.at(cut - 1).isHighSurrogate())
+        --cut;
+    message.truncate(cut);
+    message += QChar(0x2026);
+    return message;
+}
+
+// An outcome's frame: its type, the mark, the code and the message's length and UTF-16 characters.
+constexpr quint32 kMaxOutcomeFrame = 1 + 1 + 4 + 4 + 2 * quint32(kMaxMessage);
+
 } // namespace
 
 QByteArray encode(const Outcome &outcome)
 {
-    return streamed([&](QDataStream &out) { out << outcome.ok << qint32(outcome.code) << outcome.message; });
+    return streamed([&](QDataStream &out) { out << outcome.ok << qint32(outcome.code) << sentence(outcome.message); });
 }
 
 std::optional<Outcome> decodeOutcome(const QByteArray &payload)
@@ -109,6 +125,7 @@ std::optional<Outcome> decodeOutcome(const QByteArray &payload)
         qint32 code = 0;
         in >> outcome.ok >> code >> outcome.message;
         outcome.code = code;
+        outcome.message = sentence(std::move(outcome.message));
         return outcome;
     });
 }
@@ -184,11 +201,43 @@ std::optional<QStringList> decodeColumns(const QByteArray &payload)
     });
 }
 
-void appendRow(QByteArray &batch, sqlite3_stmt *row)
+quint32 maxFrame(Frame type)
+{
+    switch (type) {
+    case Frame::Query:
+        return kMaxQueryFrame;
+    case Frame::Columns:
+    case Frame::Rows:
+        return quint32(1 + kMaxRowsPayload);
+    case Frame::Hello:
+    case Frame::End:
+        return kMaxOutcomeFrame;
+    }
+    return 0;
+}
+
+bool appendRow(QByteArray &batch, sqlite3_stmt *row, const std::function<bool(const QByteArray &)> &send)
 {
     const int columns = sqlite3_column_count(row);
     for (int c = 0; c < columns; ++c) {
-        switch (sqlite3_column_type(row, c)) {
+        const int type = sqlite3_column_type(row, c);
+        const char *data = nullptr;
+        qsizetype size = 0;
+        if (type == SQLITE_TEXT)
+            data = reinterpret_cast<const char *>(sqlite3_column_text(row, c));
+        else if (type == SQLITE_BLOB)
+            data = static_cast<const char *>(sqlite3_column_blob(row, c));
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB)
+            size = sqlite3_column_bytes(row, c);
+        const qsizetype framed = type == SQLITE_TEXT || type == SQLITE_BLOB ? kValueFraming + size
+                                 : type == SQLITE_NULL                     ? 1
+                                                                           : 1 + 8;
+        if (!batch.isEmpty() && batch.size() + framed > kMaxRowsPayload) {
+            if (!send(batch))
+                return false;
+            batch.clear();
+        }
+        switch (type) {
         case SQLITE_INTEGER:
             batch.append(char(Integer));
             appendRaw(batch, qint64(sqlite3_column_int64(row, c)));
@@ -197,80 +246,142 @@ void appendRow(QByteArray &batch, sqlite3_stmt *row)
             batch.append(char(Real));
             appendRaw(batch, sqlite3_column_double(row, c));
             break;
-        case SQLITE_TEXT: {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, c));
-            const quint32 size = quint32(sqlite3_column_bytes(row, c));
-            batch.append(char(Text));
-            appendRaw(batch, size);
-            batch.append(text, qsizetype(size));
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            batch.append(char(type == SQLITE_TEXT ? Text : Blob));
+            appendRaw(batch, quint32(size));
+            batch.append(data, size);
             break;
-        }
-        case SQLITE_BLOB: {
-            const auto *data = static_cast<const char *>(sqlite3_column_blob(row, c));
-            const quint32 size = quint32(sqlite3_column_bytes(row, c));
-            batch.append(char(Blob));
-            appendRaw(batch, size);
-            batch.append(data, qsizetype(size));
-            break;
-        }
         default:
             batch.append(char(Null));
         }
     }
+    return true;
 }
 
-bool decodeRows(const QByteArray &batch, int columns, std::vector<std::vector<QVariant>> &rows, qsizetype maxRows)
+qint64 RowReader::heapBlock(qint64 bytes)
 {
-    if (columns <= 0)
+    // Past malloc's mapping threshold a block is pages of its own.
+    if (bytes >= 128 * 1024)
+        return (bytes + 16 + 4095) & ~qint64(4095);
+    return std::max<qint64>(32, (bytes + 8 + 15) & ~qint64(15));
+}
+
+qint64 RowReader::textCost(qint64 utf8Bytes)
+{
+    return utf8Bytes > 0 ? heapBlock(16 + 2 * (utf8Bytes + 1)) : 0;
+}
+
+qint64 RowReader::blobCost(qint64 bytes)
+{
+    return bytes > 0 ? heapBlock(16 + bytes + 1) : 0;
+}
+
+RowReader::RowReader(int columns, qint64 bound, qsizetype maxRows)
+    : m_columns(columns), m_bound(bound), m_maxRows(maxRows)
+{
+}
+
+bool RowReader::take(qint64 bytes)
+{
+    if (bytes > m_bound - m_kept)
         return false;
+    m_kept += bytes;
+    return true;
+}
+
+bool RowReader::charge(qint64 bytes)
+{
+    return take(bytes);
+}
+
+// The row's block grows as std::vector would, but never past its columns nor, for its first values, past what the
+// batch still holds (a value takes a byte at least); the new block is charged before it is made, the old one given
+// back once it has gone.
+template <typename... Args>
+bool RowReader::push(Args &&...args)
+{
+    const size_t capacity = m_row.capacity();
+    if (m_row.size() == capacity) {
+        const size_t grown = std::min(size_t(m_columns), std::max<size_t>(capacity * 2, m_reserve));
+        const qint64 before = capacity ? heapBlock(qint64(capacity * sizeof(QVariant))) : 0;
+        if (!take(heapBlock(qint64(grown * sizeof(QVariant)))))
+            return false;
+        m_row.reserve(grown);
+        m_kept -= before;
+    }
+    m_row.emplace_back(std::forward<Args>(args)...);
+    return true;
+}
+
+bool RowReader::endRow(std::vector<std::vector<QVariant>> &rows)
+{
+    const size_t capacity = rows.capacity();
+    if (rows.size() == capacity) {
+        const size_t grown = std::max<size_t>(capacity * 2, 1);
+        const qint64 before = capacity ? heapBlock(qint64(capacity * sizeof(std::vector<QVariant>))) : 0;
+        if (!take(heapBlock(qint64(grown * sizeof(std::vector<QVariant>)))))
+            return false;
+        rows.reserve(grown);
+        m_kept -= before;
+    }
+    rows.push_back(std::move(m_row));
+    m_row = {};
+    return true;
+}
+
+RowReader::Status RowReader::read(const QByteArray &batch, std::vector<std::vector<QVariant>> &rows)
+{
+    if (m_columns <= 0)
+        return Status::Damaged;
     const char *at = batch.constData();
     const char *const end = at + batch.size();
     while (at < end) {
-        if (maxRows >= 0 && qsizetype(rows.size()) >= maxRows)
-            return false;
-        std::vector<QVariant> row;
-        row.reserve(size_t(std::min<qsizetype>(columns, end - at))); // a value takes a byte at least
-        for (int c = 0; c < columns; ++c) {
-            if (at >= end)
-                return false;
-            const char tag = *at++;
-            switch (tag) {
-            case Null:
-                row.emplace_back();
-                break;
-            case Integer: {
-                qint64 value = 0;
-                if (!readRaw(at, end, value))
-                    return false;
-                row.emplace_back(value);
-                break;
-            }
-            case Real: {
-                double value = 0;
-                if (!readRaw(at, end, value))
-                    return false;
-                row.emplace_back(value);
-                break;
-            }
-            case Text:
-            case Blob: {
-                quint32 size = 0;
-                if (!readRaw(at, end, size) || end - at < qsizetype(size))
-                    return false;
-                if (tag == Text)
-                    row.emplace_back(QString::fromUtf8(at, qsizetype(size)));
-                else
-                    row.emplace_back(QByteArray(at, qsizetype(size)));
-                at += size;
-                break;
-            }
-            default:
-                return false;
-            }
+        if (m_row.empty()) {
+            if (m_maxRows >= 0 && qsizetype(rows.size()) >= m_maxRows)
+                return Status::Damaged;
+            m_reserve = size_t(end - at);
         }
-        rows.push_back(std::move(row));
+        bool kept = false;
+        const char tag = *at++;
+        switch (tag) {
+        case Null:
+            kept = push();
+            break;
+        case Integer: {
+            qint64 value = 0;
+            if (!readRaw(at, end, value))
+                return Status::Damaged;
+            kept = push(value);
+            break;
+        }
+        case Real: {
+            double value = 0;
+            if (!readRaw(at, end, value))
+                return Status::Damaged;
+            kept = push(value);
+            break;
+        }
+        case Text:
+        case Blob: {
+            quint32 size = 0;
+            if (!readRaw(at, end, size) || end - at < qsizetype(size))
+                return Status::Damaged;
+            if (!take(tag == Text ? textCost(size) : blobCost(size)))
+                return Status::TooLarge;
+            kept = tag == Text ? push(QString::fromUtf8(at, qsizetype(size))) : push(QByteArray(at, qsizetype(size)));
+            at += size;
+            break;
+        }
+        default:
+            return Status::Damaged;
+        }
+        if (!kept)
+            return Status::TooLarge;
+        if (qsizetype(m_row.size()) == m_columns && !endRow(rows))
+            return Status::TooLarge;
     }
-    return true;
+    return Status::Ok;
 }
 
 int pollWaitMs(qint64 left)
@@ -278,28 +389,31 @@ int pollWaitMs(qint64 left)
     return int(std::clamp<qint64>(left, 0, INT_MAX));
 }
 
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        // MSG_NOSIGNAL: a side that has gone is a failed write, not a SIGPIPE.
+        const ssize_t sent = ::send(fd, at, size_t(left), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        at += sent;
+        left -= sent;
+    }
+    return true;
+}
+
 bool writeFrame(int fd, Frame type, const QByteArray &payload)
 {
-    if (quint64(payload.size()) + 1 > kMaxFrame)
+    if (quint64(payload.size()) + 1 > maxFrame(type))
         return false;
     QByteArray head;
     appendRaw(head, quint32(payload.size() + 1));
     head.append(char(type));
-    for (const QByteArray *part : {static_cast<const QByteArray *>(&head), &payload}) {
-        const char *at = part->constData();
-        qsizetype left = part->size();
-        while (left > 0) {
-            // MSG_NOSIGNAL: a side that has gone is a failed write, not a SIGPIPE.
-            const ssize_t sent = ::send(fd, at, size_t(left), MSG_NOSIGNAL);
-            if (sent < 0 && errno == EINTR)
-                continue;
-            if (sent <= 0)
-                return false;
-            at += sent;
-            left -= sent;
-        }
-    }
-    return true;
+    return sendAll(fd, head) && sendAll(fd, payload);
 }
 
 std::optional<FrameReader::Item> FrameReader::next(bool &damaged)
@@ -310,7 +424,13 @@ std::optional<FrameReader::Item> FrameReader::next(bool &damaged)
     if (available < qsizetype(sizeof length))
         return std::nullopt;
     std::memcpy(&length, m_buffer.constData() + m_at, sizeof length);
-    if (length == 0 || length > kMaxFrame) {
+    if (length == 0 || length > kMaxQueryFrame) {
+        damaged = true;
+        return std::nullopt;
+    }
+    if (available == qsizetype(sizeof length))
+        return std::nullopt;
+    if (length > maxFrame(Frame(m_buffer.at(m_at + qsizetype(sizeof length))))) {
         damaged = true;
         return std::nullopt;
     }

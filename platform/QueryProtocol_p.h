@@ -4,6 +4,8 @@
 // 32-bit length (of what follows), a type byte and a payload. A query goes one way; its columns, its rows in
 // batches and its end come back. Shared by both sides, so that neither can drift from the other.
 
+#include "SQLiteDatabase.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,6 +13,7 @@
 #include <QVariantList>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,12 +25,21 @@ enum class Frame : char {
     Hello = 'H',   // the process opened the file (or failed to): an Outcome
     Query = 'Q',   // SQL and its binds
     Columns = 'C', // the query's column names
-    Rows = 'R',    // values of whole rows, row after row
+    Rows = 'R',    // values of rows, row after row; a row may run on into the next batch
     End = 'E',     // the query's Outcome
 };
 
-// Larger frames are no frames: a batch of rows is cut well below, one row of the longest values fits.
-constexpr quint32 kMaxFrame = 1u << 30;
+// The longest value the process sends: its connection's length limit.
+constexpr qsizetype kMaxValue = SQLiteDatabase::kReadOnlyLengthLimit;
+// A value's framing in a batch of rows: its type byte and its 32-bit length.
+constexpr qsizetype kValueFraming = 5;
+// The most a batch of rows holds: the process sends what it has before a value that would pass it, so one value of
+// the longest travels alone. A row may run on from one batch to the next.
+constexpr qsizetype kMaxRowsPayload = kMaxValue + kValueFraming;
+// The longest text of an outcome, a sentence: a longer one is cut (by the sender and again by the reader).
+constexpr qsizetype kMaxMessage = 400;
+// A query's SQL and binds come from the application: bounded as every frame was before.
+constexpr quint32 kMaxQueryFrame = 1u << 30;
 // The process sends its rows once a batch holds this much.
 constexpr qsizetype kRowBatch = 256 * 1024;
 // SQLite's own bound on a result's columns (SQLITE_MAX_COLUMN at its largest): a longer list is no answer.
@@ -53,6 +65,7 @@ struct Query
     qint64 conditionLength = 0;
 };
 
+// Either way the message is cut to kMaxMessage characters.
 QByteArray encode(const Outcome &outcome);
 std::optional<Outcome> decodeOutcome(const QByteArray &payload);
 QByteArray encode(const Query &query);
@@ -60,17 +73,60 @@ std::optional<Query> decodeQuery(const QByteArray &payload);
 QByteArray encode(const QStringList &columns);
 std::optional<QStringList> decodeColumns(const QByteArray &payload);
 
-// Appends the values of the row the statement stands on.
-void appendRow(QByteArray &batch, sqlite3_stmt *row);
-// Reads the rows of a batch, each of `columns` values, onto rows; false when the batch is damaged or rows would
-// hold more than maxRows (kAllRows: no bound). What it takes grows with the batch's bytes, whatever a count says.
-bool decodeRows(const QByteArray &batch, int columns, std::vector<std::vector<QVariant>> &rows,
-                qsizetype maxRows = kAllRows);
+// The largest frame of the type, its type byte included (0: no such frame): the length of a frame is read before
+// anything is buffered for it.
+quint32 maxFrame(Frame type);
+
+// Appends the values of the row the statement stands on; before a value that would take the batch past
+// kMaxRowsPayload, sends what the batch holds (send: false when the other side is gone, which ends the row false).
+bool appendRow(QByteArray &batch, sqlite3_stmt *row, const std::function<bool(const QByteArray &)> &send);
+
+// Reads an answer's rows batch by batch, each row of `columns` values, a row running on from one batch to the
+// next. It keeps the cost in memory of all it made, values, rows and the list of them (kept()), and makes nothing
+// that would take that past its bound: what an answer keeps in the application is bounded whatever its frames say.
+class RowReader
+{
+public:
+    enum class Status { Ok, Damaged, TooLarge };
+    // maxRows: more rows are a damaged answer (kAllRows: no bound).
+    RowReader(int columns, qint64 bound, qsizetype maxRows = kAllRows);
+    // Reads the batch onto rows (which this reader alone fills).
+    Status read(const QByteArray &batch, std::vector<std::vector<QVariant>> &rows);
+    // Counts what the caller keeps beside the rows (the column names); false past the bound.
+    bool charge(qint64 bytes);
+    // No row stands half read.
+    bool betweenRows() const { return m_row.empty(); }
+    qint64 kept() const { return m_kept; }
+
+    // What the heap takes for a block of the size: the size and malloc's own word, in steps of 16 bytes.
+    static qint64 heapBlock(qint64 bytes);
+    // A value's own block: a text's UTF-16 characters (at most one per UTF-8 byte) or a blob's bytes behind Qt's
+    // header; none when empty. Its QVariant is in its row's block.
+    static qint64 textCost(qint64 utf8Bytes);
+    static qint64 blobCost(qint64 bytes);
+
+private:
+    bool take(qint64 bytes);
+    // Makes the next value of the row in its place.
+    template <typename... Args>
+    bool push(Args &&...args);
+    bool endRow(std::vector<std::vector<QVariant>> &rows);
+
+    const int m_columns;
+    const qint64 m_bound;
+    const qsizetype m_maxRows;
+    std::vector<QVariant> m_row; // the row being read
+    size_t m_reserve = 0;        // the bytes left in the batch: a row's first block holds no more values
+    qint64 m_kept = 0;
+};
 
 // How long a poll() may wait for a frame due by `left` milliseconds: all of it, never less than nothing.
 int pollWaitMs(qint64 left);
 
-// Writes a whole frame to the socket, waiting as long as it takes; false when the other side is gone.
+// Sends all the bytes, whatever they frame, waiting as long as it takes; false when the other side is gone.
+bool sendAll(int fd, const QByteArray &bytes);
+// Writes a whole frame to the socket, waiting as long as it takes; false when the other side is gone or the frame
+// is larger than its type's.
 bool writeFrame(int fd, Frame type, const QByteArray &payload);
 
 // Collects what arrives on a socket and cuts it into frames.
@@ -83,7 +139,8 @@ public:
         QByteArray payload;
     };
     void append(const char *data, std::size_t size) { m_buffer.append(data, qsizetype(size)); }
-    // The next whole frame, if one has arrived; sets damaged when the stream cannot be frames.
+    // The next whole frame, if one has arrived; sets damaged when the stream cannot be frames, or a frame's length
+    // passes its type's (seen from its first five bytes, before the rest is waited for).
     std::optional<Item> next(bool &damaged);
 
 private:

@@ -98,7 +98,7 @@ int stopAtLimits(void *connection)
 // (titles, addresses, counts); without a cap one printf('%.*c', ...) makes a 900 MB value per row. SQLite
 // holds a value it reads to the same cap, so it is above every value a project stores: a spy page's title
 // comes uncut from a page of up to 8 MiB, which a single-byte charset can make twice as long in UTF-8.
-constexpr int kReadOnlyLengthLimit = 16 * 1024 * 1024;
+constexpr int kReadOnlyLengthLimit = SQLiteDatabase::kReadOnlyLengthLimit;
 
 // Puts the read-only authorizer, the step limit and the length cap on the handle, or takes them off. The
 // LIKE/GLOB pattern limit stays SQLite's own (50,000 bytes) in both modes: the stand-ins count the work a

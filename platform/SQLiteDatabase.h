@@ -74,6 +74,8 @@ public:
     // message naming the limit; and make no text or blob over 16 MiB (SQLITE_TOOBIG, 18). For SQL conditions
     // that a project file carries.
     void SetReadOnly(bool readOnly);
+    // The longest text or blob a statement may make or read while only reading (SQLITE_LIMIT_LENGTH), in bytes.
+    static constexpr int kReadOnlyLengthLimit = 16 * 1024 * 1024;
     bool ReadOnly() const;
     // Steps per statement while read-only; 0 or less: no limit. The default, 20 million, stops a runaway
     // query within about a second; reading 100,000 spy rows with all their columns takes 2 million.

@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include <fcntl.h>
@@ -135,6 +136,9 @@ qp::Outcome runQuery(platform::SQLiteDatabase &db, const qp::Query &query, qint6
     sent = true;
     querychild::tempFileCapReached(); // a mark left by an earlier statement is not this one's
     querychild::heldByOthers();
+    const std::function<bool(const QByteArray &)> sendRows = [](const QByteArray &rows) {
+        return qp::writeFrame(kSocket, qp::Frame::Rows, rows);
+    };
     const bool ok = db.SQLSelectEach(
         query.sql, query.binds,
         [&](const QStringList &names) {
@@ -144,15 +148,15 @@ qp::Outcome runQuery(platform::SQLiteDatabase &db, const qp::Query &query, qint6
         [&](sqlite3_stmt *row) {
             if (!sent)
                 return false;
-            qp::appendRow(batch, row);
-            if (batch.size() >= qp::kRowBatch) {
-                sent = qp::writeFrame(kSocket, qp::Frame::Rows, batch);
+            sent = qp::appendRow(batch, row, sendRows);
+            if (sent && batch.size() >= qp::kRowBatch) {
+                sent = sendRows(batch);
                 batch.clear();
             }
             return sent;
         });
     if (sent && !batch.isEmpty())
-        sent = qp::writeFrame(kSocket, qp::Frame::Rows, batch);
+        sent = sendRows(batch);
     Q_UNUSED(columns);
     if (ok)
         return {true, 0, {}};

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <initializer_list>
 #include <memory>
 
 class DBAnalyze;

@@ -29,6 +29,7 @@
 #include <limits>
 #include <thread>
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -58,28 +59,10 @@ char processState(pid_t pid)
 }
 
 // ORVANTA_QUERY_PROGRAM as given for the guard's life.
-class ProgramGuard
+class ProgramGuard : public testsupport::EnvironmentGuard
 {
 public:
-    explicit ProgramGuard(const QString &program)
-        : m_was(qEnvironmentVariableIsSet(kVariable)), m_before(qgetenv(kVariable))
-    {
-        qputenv(kVariable, program.toLocal8Bit());
-    }
-    ~ProgramGuard()
-    {
-        if (m_was)
-            qputenv(kVariable, m_before);
-        else
-            qunsetenv(kVariable);
-    }
-    ProgramGuard(const ProgramGuard &) = delete;
-    ProgramGuard &operator=(const ProgramGuard &) = delete;
-
-private:
-    static constexpr const char *kVariable = "ORVANTA_QUERY_PROGRAM";
-    const bool m_was;
-    const QByteArray m_before;
+    explicit ProgramGuard(const QString &program) : EnvironmentGuard("ORVANTA_QUERY_PROGRAM", program.toLocal8Bit()) {}
 };
 
 // A condition that would hold 127 values of 16 MB at once: always past the bound.
@@ -386,6 +369,96 @@ TEST_F(QueryProcessTest, ADamagedAnswerIsNoAnswerNeverAnAllocation)
     qunsetenv("ORVANTA_FAKE_QUERY");
 }
 
+// Whatever the process sends, what the application keeps of one answer stays within what the file can honestly
+// give: rows without end, rows of 32,767 NULLs and one batch of 16 million NULLs are refused as the condition's
+// failure once they pass the bound, long before the time limit, the process ended and the memory given back; an
+// end that claims 512 MiB is no answer, read no further than its length.
+TEST_F(QueryProcessTest, AnAnswerPastWhatTheFileCanGiveIsRefusedAndItsMemoryGivenBack)
+{
+    const ProgramGuard program(QStringLiteral(ORVANTA_FAKE_QUERY_PROGRAM));
+    const qint64 bound = QueryProcess::AnswerBound(m_path);
+    ASSERT_LT(bound, QueryProcess::kAnswerRoom + (qint64(1) << 20)) << "a small file gives little";
+    const QString tooLarge = QStringLiteral("The condition could not be run: its answer would take more than %1 MiB of "
+                                            "the application's memory")
+                                 .arg((bound + (1 << 20) - 1) >> 20);
+    const QString noAnswer = QStringLiteral("The condition could not be run: the process for SQL read from a file "
+                                            "answered what is no answer");
+    const struct
+    {
+        const char *mode;
+        const QString &message;
+    } cases[] = {{"endless-rows", tooLarge}, {"wide-nulls", tooLarge}, {"null-frame", tooLarge}, {"huge-end", noAnswer}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        qputenv("ORVANTA_FAKE_QUERY", c.mode);
+        QueryProcess process(m_path);
+        const qint64 before = testsupport::statusKb("VmRSS:");
+        testsupport::resetPeakMemory();
+        const QueryProcess::Result result = process.Select(QStringLiteral("SELECT 1"), {}, 600000);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.rows);
+        EXPECT_EQ(result.code, SQLITE_ERROR);
+        EXPECT_TRUE(result.message.startsWith(c.message)) << result.message.toStdString();
+        EXPECT_EQ(process.ProcessId(), -1);
+#if !defined(__SANITIZE_ADDRESS__)
+        // The bound, and the frames in flight: a batch of the longest value, read and copied out.
+        EXPECT_LT(testsupport::statusKb("VmHWM:") - before, (bound >> 10) + 64 * 1024);
+        EXPECT_LT(testsupport::statusKb("VmRSS:") - before, 32 * 1024);
+#endif
+    }
+    qunsetenv("ORVANTA_FAKE_QUERY");
+}
+
+// The bound follows the file: an answer of a table's own rows is never refused, in its costliest shapes too (every
+// value a NULL or a text of one character), though it takes more than the room alone; nor a row of three values of
+// the longest, which come a frame each. A count of 100,000 rows is true, a read of 1,000 rows comes whole.
+TEST_F(QueryProcessTest, AnHonestAnswerIsNeverRefusedHoweverCostly)
+{
+    addLongTitle();
+    ASSERT_TRUE(m_db.SQLExecute(QStringLiteral(
+        "CREATE TABLE shapes (shape INTEGER, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o);"
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 600000) "
+        "INSERT INTO shapes SELECT 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM k;"
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 300000) "
+        "INSERT INTO shapes SELECT 1, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x' FROM k;"
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 99997) "
+        "INSERT INTO urls (url, pageRank) SELECT 'http://' || i || '.example/', i % 7 FROM k")));
+    ASSERT_TRUE(m_db.Commit());
+    QueryProcess process(m_path);
+    const struct
+    {
+        int shape;
+        int rows;
+        QVariant value;
+    } shapes[] = {{0, 600000, QVariant()}, {1, 300000, QStringLiteral("x")}};
+    for (const auto &s : shapes) {
+        SCOPED_TRACE(s.shape);
+        ::malloc_trim(0); // the last shape's rows go back to the system, not into this one's
+        const qint64 before = testsupport::statusKb("VmRSS:");
+        QueryProcess::Result all = process.Select(QStringLiteral("SELECT * FROM shapes WHERE shape = ?"), {s.shape}, 0);
+        ASSERT_TRUE(all.ok) << all.message.toStdString();
+        ASSERT_EQ(all.rows->RecordCount(), s.rows);
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_GT(testsupport::statusKb("VmRSS:") - before, QueryProcess::kAnswerRoom >> 10) << "past the room alone";
+#endif
+        all.rows->MoveLast();
+        EXPECT_EQ(all.rows->IdxField(16).Value(), s.value);
+    }
+    const QueryProcess::Result longest
+        = process.Select(QStringLiteral("SELECT title, url, title || '', title FROM urls WHERE url = 'http://long.example/'"), {}, 0);
+    ASSERT_TRUE(longest.ok) << longest.message.toStdString();
+    ASSERT_EQ(longest.rows->RecordCount(), 1);
+    for (const int f : {1, 3, 4})
+        EXPECT_EQ(longest.rows->IdxField(f).StringValue(), QString(16000000, QLatin1Char('y'))) << f;
+    EXPECT_EQ(process.Select(QStringLiteral("SELECT count(*) FROM urls"), {}, 0, nullptr, 1).rows->IdxField(1).IntegerValue(),
+              100000);
+    const QueryProcess::Result thousand = process.Select(QStringLiteral("SELECT urlid, url FROM urls ORDER BY urlid LIMIT 1000"), {}, 0);
+    ASSERT_TRUE(thousand.ok) << thousand.message.toStdString();
+    ASSERT_EQ(thousand.rows->RecordCount(), 1000);
+    thousand.rows->MoveLast();
+    EXPECT_EQ(thousand.rows->IdxField(1).IntegerValue(), 1000);
+}
+
 // The process reads its query as warily: a bind that claims a list of 268 million values, or more binds than the
 // payload holds, is no query, and nothing is reserved for them.
 TEST(QueryProtocolTest, ADamagedQueryIsNoQuery)
@@ -421,6 +494,81 @@ TEST(QueryProtocolTest, ADamagedQueryIsNoQuery)
         EXPECT_FALSE(qp::decodeQuery(payload));
         EXPECT_LT(testsupport::statusKb("VmPeak:") - peak, 1024 * 1024);
     }
+}
+
+// A frame is no larger than its type may be, seen at its first five bytes: rows and column names the longest value
+// and its framing, an outcome a sentence, a query the application's own. An outcome's message is cut to a sentence
+// by its sender and again by its reader, never inside a character.
+TEST(QueryProtocolTest, AFrameIsNoLargerThanItsTypeAndAnOutcomeASentence)
+{
+    namespace qp = platform::queryprotocol;
+    const struct
+    {
+        qp::Frame type;
+        quint32 length;
+        bool damaged;
+    } frames[] = {{qp::Frame::Rows, quint32(1 + qp::kMaxRowsPayload), false},
+                  {qp::Frame::Rows, quint32(2 + qp::kMaxRowsPayload), true},
+                  {qp::Frame::Columns, quint32(2 + qp::kMaxRowsPayload), true},
+                  {qp::Frame::End, 1000, true},
+                  {qp::Frame::Hello, 1000, true},
+                  {qp::Frame::End, 800, false},
+                  {qp::Frame::Query, 1u << 30, false},
+                  {qp::Frame('X'), 2, true}};
+    for (const auto &f : frames) {
+        SCOPED_TRACE(std::to_string(int(f.type)) + " " + std::to_string(f.length));
+        qp::FrameReader reader;
+        reader.append(reinterpret_cast<const char *>(&f.length), sizeof f.length);
+        const char type = char(f.type);
+        reader.append(&type, 1);
+        bool damaged = false;
+        EXPECT_FALSE(reader.next(damaged));
+        EXPECT_EQ(damaged, f.damaged);
+    }
+
+    QString longer = QString(qp::kMaxMessage - 2, QLatin1Char('a')) + QString::fromUtf8("\U0001F600") + QString(5000, QLatin1Char('b'));
+    const QByteArray sent = qp::encode(qp::Outcome{false, 1, longer});
+    EXPECT_LE(quint32(sent.size()) + 1, qp::maxFrame(qp::Frame::End));
+    const std::optional<qp::Outcome> read = qp::decodeOutcome(sent);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->message, QString(qp::kMaxMessage - 2, QLatin1Char('a')) + QChar(0x2026));
+    QByteArray unbounded;
+    QDataStream out(&unbounded, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << false << qint32(1) << longer;
+    const std::optional<qp::Outcome> cut = qp::decodeOutcome(unbounded);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->message, read->message);
+}
+
+// Rows are read batch by batch, a row running on from one batch to the next; what they cost is counted before it is
+// made, so a value past the bound is never made, and what was kept is no more than the bound.
+TEST(QueryProtocolTest, RowsRunOnAcrossBatchesAndTheirCostIsCountedBeforeItIsMade)
+{
+    namespace qp = platform::queryprotocol;
+    using Status = qp::RowReader::Status;
+    auto text = [](const QByteArray &value) {
+        const quint32 size = quint32(value.size());
+        return QByteArray(1, '\3') + QByteArray(reinterpret_cast<const char *>(&size), sizeof size) + value;
+    };
+    std::vector<std::vector<QVariant>> rows;
+    qp::RowReader reader(2, qint64(1) << 20);
+    EXPECT_EQ(reader.read(text("ab") + text("cd") + text("ef"), rows), Status::Ok);
+    EXPECT_FALSE(reader.betweenRows());
+    EXPECT_EQ(reader.read(QByteArray(1, '\0'), rows), Status::Ok);
+    EXPECT_TRUE(reader.betweenRows());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], (std::vector<QVariant>{QStringLiteral("ef"), QVariant()}));
+    EXPECT_GE(reader.kept(), 2 * 2 * qint64(sizeof(QVariant)) + 3 * qp::RowReader::textCost(2));
+
+    const QByteArray huge = text(QByteArray(16 << 20, 'z'));
+    const qint64 peak = testsupport::statusKb("VmPeak:");
+    std::vector<std::vector<QVariant>> none;
+    qp::RowReader small(1, 1 << 20);
+    EXPECT_EQ(small.read(huge, none), Status::TooLarge);
+    EXPECT_LT(testsupport::statusKb("VmPeak:") - peak, 16 * 1024) << "the value was never made";
+    EXPECT_EQ(small.read(QByteArray(1 << 20, '\0'), none), Status::TooLarge);
+    EXPECT_LE(small.kept(), 1 << 20);
 }
 
 // A wait for a frame is as long as its limit, up to the preference's hour and past it; a new process's hello is
@@ -620,22 +768,19 @@ TEST_F(QueryProcessTest, MemoryStackAndParseAreTheProcesssOwn)
 #endif
 }
 
-// A row too wide for the address space once it is copied out of SQLite (within SQLite's own heap bound) is refused
-// in the words and figure of the bound that refused it: the heap bound and 256 MiB past the process's start.
-TEST_F(QueryProcessTest, AWideRowIsToldByTheBoundThatRefusedIt)
+// A row too wide for the address space had it been copied out of SQLite whole (12 values of 16 MB within SQLite's
+// own heap bound) travels a value a frame, so the process holds no more of it outside SQLite than one value: it
+// answers within the heap bound and 256 MiB past the process's start.
+TEST_F(QueryProcessTest, AWideRowLeavesTheProcessAValueAtATime)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "no address-space bound under AddressSanitizer";
-#endif
     addLongTitle();
     QueryProcess process(m_path, 256 << 20);
     const QueryProcess::Result wide = process.Select(
         QStringLiteral("SELECT ") + QStringList(12, QStringLiteral("title")).join(QLatin1Char(',')) + QStringLiteral(" FROM urls WHERE urlid = 3"),
         {}, 0);
-    EXPECT_FALSE(wide.ok);
-    EXPECT_EQ(wide.code, SQLITE_INTERRUPT);
-    EXPECT_EQ(wide.message, QStringLiteral("The query was stopped when it needed more than 512 MiB of address space, the "
-                                           "address-space limit for SQL read from a file"));
+    ASSERT_TRUE(wide.ok) << wide.message.toStdString();
+    ASSERT_EQ(wide.rows->RecordCount(), 1);
+    EXPECT_EQ(wide.rows->IdxField(12).StringValue().size(), 16000000);
 }
 
 // The processes on one file share one bound: with one frozen while it holds a good part of it, another's hungry

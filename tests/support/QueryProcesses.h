@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 #include <platform/QueryMemory.h>
 
@@ -63,6 +64,31 @@ public:
 private:
     platform::QueryMemory::Slot m_slot;
     void *m_mapped = MAP_FAILED;
+};
+
+// An environment variable as given for the guard's life (the query program, a fake's mode).
+class EnvironmentGuard
+{
+public:
+    EnvironmentGuard(const char *name, const QByteArray &value)
+        : m_name(name), m_was(qEnvironmentVariableIsSet(name)), m_before(qgetenv(name))
+    {
+        qputenv(m_name, value);
+    }
+    ~EnvironmentGuard()
+    {
+        if (m_was)
+            qputenv(m_name, m_before);
+        else
+            qunsetenv(m_name);
+    }
+    EnvironmentGuard(const EnvironmentGuard &) = delete;
+    EnvironmentGuard &operator=(const EnvironmentGuard &) = delete;
+
+private:
+    const char *const m_name;
+    const bool m_was;
+    const QByteArray m_before;
 };
 
 } // namespace testsupport

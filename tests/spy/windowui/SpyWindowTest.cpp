@@ -1251,6 +1251,54 @@ TEST_F(SpyWindowTest, AHungryConditionsMemoryIsItsProcesssNeverTheWindows)
     EXPECT_TRUE(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(parseRow).get()).isEmpty());
 }
 
+// Whatever a query process sends, a group's read keeps no more in the window than the project file can honestly
+// give: rows without end and a batch of 16 million NULLs from a stand-in are refused in words as the condition's own
+// failure, an end of 512 MiB is no answer; each is told once, naming the group, and remembered ("?"), and the
+// window's memory stays within the bound.
+TEST_F(SpyWindowTest, AnAnswerPastWhatTheFileCanGiveIsTheGroupsOwnFailure)
+{
+    const testsupport::EnvironmentGuard program("ORVANTA_QUERY_PROGRAM", ORVANTA_FAKE_QUERY_PROGRAM);
+    const qint64 bound = platform::QueryProcess::AnswerBound(db().DataBaseFile().NativePath());
+    const struct
+    {
+        const char *mode;
+        const char *told;
+    } cases[] = {{"endless-rows", "its answer would take more than"},
+                 {"null-frame", "its answer would take more than"},
+                 {"huge-end", "answered what is no answer"}};
+    for (const auto &c : cases)
+        ASSERT_TRUE(db().GroupInsert(QString::fromLatin1(c.mode), QStringLiteral("incomingLinks  > 250"), QStringLiteral("url")));
+    db().CommitDB();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        const QString name = QString::fromLatin1(c.mode);
+        const testsupport::EnvironmentGuard mode("ORVANTA_FAKE_QUERY", c.mode);
+        m_asked.clear();
+        open();
+        ASSERT_TRUE(counted());
+        const qint64 before = testsupport::statusKb("VmRSS:");
+        testsupport::resetPeakMemory();
+        pressGroup(groupRow(name));
+        ASSERT_TRUE(listed());
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_LT(testsupport::statusKb("VmHWM:") - before, (bound >> 10) + 64 * 1024);
+#else
+        (void)before;
+#endif
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !m_asked.empty(); }));
+        ASSERT_TRUE(testsupport::deliverQueued());
+        ASSERT_EQ(m_asked.size(), 1u);
+        EXPECT_TRUE(m_asked[0].message.contains(QChar(0x201C) + name + QChar(0x201D))) << m_asked[0].message.toStdString();
+        EXPECT_TRUE(m_asked[0].explanation.startsWith(QStringLiteral("The condition could not be run: ")))
+            << m_asked[0].explanation.toStdString();
+        EXPECT_TRUE(m_asked[0].explanation.contains(QString::fromLatin1(c.told))) << m_asked[0].explanation.toStdString();
+        EXPECT_EQ(m_window->LSTResults->ListCount(), 0);
+        EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(name)), QStringLiteral("?"));
+        EXPECT_FALSE(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(groupRow(name)).get()).isEmpty());
+        m_window.reset();
+    }
+}
+
 // The count and the read of one window share the bound: with the count of one hungry condition frozen while it
 // holds a good part of it, the read of another gets only the rest and is stopped in words that say the others held
 // it (not remembered), the window's query processes together within about the bound; let go, the count is stopped
