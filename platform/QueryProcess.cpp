@@ -136,22 +136,33 @@ qint64 QueryProcess::HelloWaitMs(qint64 timeLimitMs)
     return timeLimitMs > 0 ? std::clamp(timeLimitMs, kHelloFloorMs, kHelloCeilingMs) : kHelloCeilingMs;
 }
 
-qint64 QueryProcess::AnswerBound(const QString &databaseFile)
+namespace {
+
+qp::AnswerBound answerBound(const QString &databaseFile)
 {
-    qint64 stored = 0;
+    qp::AnswerBound bound{QueryProcess::kAnswerRoom};
     for (const QString &path : {databaseFile, databaseFile + QStringLiteral("-wal")}) {
         struct stat status{};
         if (::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_size > 0)
-            stored += status.st_size;
+            bound.stored = std::min<qint64>(std::numeric_limits<qint64>::max() - bound.stored, status.st_size) + bound.stored;
     }
-    const qint64 honest = std::min<qint64>(stored, (std::numeric_limits<qint64>::max() - kAnswerRoom) / kStoredByteCost)
-                          * kStoredByteCost;
     // An answer past the machine's memory cannot be kept however honest: refused in words, not by the kernel.
     const qint64 pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-    const qint64 memory = pages > 0 && pageSize > 0 && pages < std::numeric_limits<qint64>::max() / pageSize
-                              ? pages * pageSize
-                              : std::numeric_limits<qint64>::max();
-    return std::min(kAnswerRoom + honest, std::max(memory, kAnswerRoom));
+    if (pages > 0 && pageSize > 0 && pages < std::numeric_limits<qint64>::max() / pageSize)
+        bound.memory = std::max(pages * pageSize, bound.room);
+    return bound;
+}
+
+} // namespace
+
+qint64 QueryProcess::AnswerBound(const QString &databaseFile)
+{
+    return answerBound(databaseFile).most();
+}
+
+qint64 QueryProcess::PayloadBound(const QString &databaseFile)
+{
+    return answerBound(databaseFile).mostPayload();
 }
 
 pid_t QueryProcess::ProcessId() const
@@ -355,15 +366,16 @@ QueryProcess::Result QueryProcess::Select(const QString &sql, const QVariantList
         result.message = message;
         return finish(std::move(result));
     };
-    const qint64 bound = AnswerBound(m_file);
+    const qp::AnswerBound bound = answerBound(m_file);
     auto rows = std::make_shared<sqlitedetail::ResultRows>();
     std::optional<qp::RowReader> answer; // from the column names on
     // An answer past its bound: the process is ended, what was read of it given back to the system (malloc would
     // keep the freed blocks for itself), and the condition fails in words.
     auto refuse = [&]() {
+        const qint64 most = answer->refusedAt();
         rows.reset();
         answer.reset();
-        Result refused = ends(SQLITE_ERROR, answerTooLargeMessage(bound));
+        Result refused = ends(SQLITE_ERROR, answerTooLargeMessage(most));
         ::malloc_trim(0);
         return refused;
     };

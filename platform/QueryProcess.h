@@ -39,14 +39,10 @@ public:
     // process reads a charge past its own bound as none, since no process of its bound can hold it).
     static constexpr qint64 kDefaultMemoryLimit = qint64(1) << 30;
 
-    // What one answer may keep in the application (AnswerBound): the most an honest one can cost, what the file
-    // holds read at the worst a stored byte costs in memory, and this much room past it. A stored value takes a
-    // byte at least (its type in the record's header) and, a NULL, a 0 or 1 or a text of one character, 32 bytes
-    // here; a row five bytes (its cell's pointer and lengths) and at most 95 here (its block's overhead, its place
-    // in the list, doubled while the list grows), so 40 a byte keeps the worst honest answer whole, a row that
-    // lacks a few columns added after it was written (their defaults cost here what the file never stored) too.
+    // The room one answer may keep in the application past what the file can honestly give (AnswerBound): the
+    // file's bytes bound a text's and a blob's characters at two bytes here each and all else at 40 (the reasoning
+    // is queryprotocol::AnswerBound's), and this much past them, of either kind.
     static constexpr qint64 kAnswerRoom = qint64(256) << 20;
-    static constexpr qint64 kStoredByteCost = 40;
 
     struct Result
     {
@@ -68,8 +64,9 @@ public:
     // cancelled, when given, is looked at as the query starts: a caller that sets it before calling Stop() ends
     // the query whether Stop() came before its start or after.
     // maxRows (-1: none) is what the caller takes: more rows are a damaged answer, and the process is ended.
-    // An answer that would keep more than AnswerBound() here is refused as the condition's failure (SQLITE_ERROR,
-    // "The condition could not be run: its answer would take more than N MiB …"), the process ended.
+    // An answer that would keep more here than the file can give is refused as the condition's failure (SQLITE_ERROR,
+    // "The condition could not be run: its answer would take more than N MiB …", N the most of the kind it passed:
+    // AnswerBound() or PayloadBound()), the process ended.
     // A process ended by a signal of the query's own making (a crash) fails as the condition's (SQLITE_ERROR,
     // "The condition could not be run: …"); by any other signal from outside, as a stop (SQLITE_INTERRUPT, "The
     // process for SQL read from a file was ended from outside (signal N: name)"); one held stopped from outside
@@ -92,9 +89,12 @@ public:
     // Whether a query runs now.
     bool Running() const;
 
-    // The most one answer from the database file may keep in the application now: kStoredByteCost for each byte of
-    // the file and its write-ahead log, and kAnswerRoom; never past the machine's memory.
+    // The most one answer from the database file may keep in the application now: 40 bytes for each byte of the
+    // file and its write-ahead log, and kAnswerRoom; never past the machine's memory.
     static qint64 AnswerBound(const QString &databaseFile);
+    // The most one answer may keep of texts' and blobs' characters beside next to nothing else: 2 bytes for each
+    // byte of the file and its write-ahead log, and kAnswerRoom; never past the machine's memory.
+    static qint64 PayloadBound(const QString &databaseFile);
     // The program: $ORVANTA_QUERY_PROGRAM when it is an absolute path, else orvanta-query beside the application's
     // executable, else the one this build made.
     static QString Program();

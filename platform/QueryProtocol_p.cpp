@@ -259,6 +259,42 @@ bool appendRow(QByteArray &batch, sqlite3_stmt *row, const std::function<bool(co
     return true;
 }
 
+namespace {
+
+qint64 times(qint64 bytes, qint64 factor)
+{
+    return bytes > std::numeric_limits<qint64>::max() / factor ? std::numeric_limits<qint64>::max() : bytes * factor;
+}
+
+qint64 plus(qint64 a, qint64 b)
+{
+    return a > std::numeric_limits<qint64>::max() - b ? std::numeric_limits<qint64>::max() : a + b;
+}
+
+} // namespace
+
+bool AnswerBound::allows(qint64 payload, qint64 overhead) const
+{
+    if (payload > memory - overhead)
+        return false;
+    // The file's bytes cover the overhead first, where a byte covers the most; what is left covers characters.
+    const qint64 overheadCover = times(stored, kOverheadPerStoredByte);
+    if (overhead >= overheadCover)
+        return payload <= room - (overhead - overheadCover);
+    const qint64 left = stored - overhead / kOverheadPerStoredByte - (overhead % kOverheadPerStoredByte != 0);
+    return payload <= plus(times(left, kPayloadPerStoredByte), room);
+}
+
+qint64 AnswerBound::most() const
+{
+    return std::min(memory, plus(times(stored, kOverheadPerStoredByte), room));
+}
+
+qint64 AnswerBound::mostPayload() const
+{
+    return std::min(memory, plus(times(stored, kPayloadPerStoredByte), room));
+}
+
 qint64 RowReader::heapBlock(qint64 bytes)
 {
     // Past malloc's mapping threshold a block is pages of its own.
@@ -277,16 +313,20 @@ qint64 RowReader::blobCost(qint64 bytes)
     return bytes > 0 ? heapBlock(16 + bytes + 1) : 0;
 }
 
-RowReader::RowReader(int columns, qint64 bound, qsizetype maxRows)
+RowReader::RowReader(int columns, AnswerBound bound, qsizetype maxRows)
     : m_columns(columns), m_bound(bound), m_maxRows(maxRows)
 {
 }
 
-bool RowReader::take(qint64 bytes)
+bool RowReader::take(qint64 overhead, qint64 payload)
 {
-    if (bytes > m_bound - m_kept)
+    if (overhead > m_bound.memory - m_overhead || payload > m_bound.memory - m_payload
+        || !m_bound.allows(m_payload + payload, m_overhead + overhead)) {
+        m_refusedPayload = payload > 0;
         return false;
-    m_kept += bytes;
+    }
+    m_overhead += overhead;
+    m_payload += payload;
     return true;
 }
 
@@ -308,7 +348,7 @@ bool RowReader::push(Args &&...args)
         if (!take(heapBlock(qint64(grown * sizeof(QVariant)))))
             return false;
         m_row.reserve(grown);
-        m_kept -= before;
+        m_overhead -= before;
     }
     m_row.emplace_back(std::forward<Args>(args)...);
     return true;
@@ -323,7 +363,7 @@ bool RowReader::endRow(std::vector<std::vector<QVariant>> &rows)
         if (!take(heapBlock(qint64(grown * sizeof(std::vector<QVariant>)))))
             return false;
         rows.reserve(grown);
-        m_kept -= before;
+        m_overhead -= before;
     }
     rows.push_back(std::move(m_row));
     m_row = {};
@@ -367,7 +407,9 @@ RowReader::Status RowReader::read(const QByteArray &batch, std::vector<std::vect
             quint32 size = 0;
             if (!readRaw(at, end, size) || end - at < qsizetype(size))
                 return Status::Damaged;
-            if (!take(tag == Text ? textCost(size) : blobCost(size)))
+            // The characters as held here; the header, the terminator and malloc's rounding are overhead.
+            const qint64 payload = tag == Text ? 2 * qint64(size) : qint64(size);
+            if (!take((tag == Text ? textCost(size) : blobCost(size)) - payload, payload))
                 return Status::TooLarge;
             kept = tag == Text ? push(QString::fromUtf8(at, qsizetype(size))) : push(QByteArray(at, qsizetype(size)));
             at += size;

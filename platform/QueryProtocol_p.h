@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -81,22 +82,51 @@ quint32 maxFrame(Frame type);
 // kMaxRowsPayload, sends what the batch holds (send: false when the other side is gone, which ends the row false).
 bool appendRow(QByteArray &batch, sqlite3_stmt *row, const std::function<bool(const QByteArray &)> &send);
 
+// What one answer may keep in the application: what a file of `stored` bytes can honestly give, and `room` past
+// it; never more than `memory` in all. A byte of the file holds either a text's or a blob's characters, which take
+// at most kPayloadPerStoredByte here (UTF-8 read as UTF-16), or the rest of a record, which takes at most
+// kOverheadPerStoredByte: a stored value takes a byte at least (its type in the record's header) and, a NULL, a 0
+// or 1 or a text of one character, 32 bytes here; a row five bytes (its cell's pointer and lengths) and at most 95
+// here (its block's overhead, its place in the list, doubled while the list grows), so 40 a byte keeps the worst
+// honest answer whole, a row that lacks a few columns added after it was written (their defaults cost here what the
+// file never stored) too. An answer is kept while what it takes past the file's bytes, spent where they cover the
+// most, fits in the room: so an answer of the file's own rows is never refused, and one that repeats them is refused
+// at about what the file could give of that kind, and the room.
+struct AnswerBound
+{
+    static constexpr qint64 kPayloadPerStoredByte = 2;
+    static constexpr qint64 kOverheadPerStoredByte = 40;
+
+    qint64 room = 0;
+    qint64 stored = 0;
+    qint64 memory = std::numeric_limits<qint64>::max();
+
+    // Whether texts' and blobs' characters of `payload` bytes and all else of `overhead` bytes may be kept.
+    bool allows(qint64 payload, qint64 overhead) const;
+    // The most one answer may keep, of any kind, and of texts' and blobs' characters beside next to nothing else.
+    qint64 most() const;
+    qint64 mostPayload() const;
+};
+
 // Reads an answer's rows batch by batch, each row of `columns` values, a row running on from one batch to the
-// next. It keeps the cost in memory of all it made, values, rows and the list of them (kept()), and makes nothing
-// that would take that past its bound: what an answer keeps in the application is bounded whatever its frames say.
+// next. It keeps the cost in memory of all it made, values, rows and the list of them (kept()), the characters of
+// texts and blobs apart from the rest, and makes nothing that would take them past its bound: what an answer keeps
+// in the application is bounded whatever its frames say.
 class RowReader
 {
 public:
     enum class Status { Ok, Damaged, TooLarge };
     // maxRows: more rows are a damaged answer (kAllRows: no bound).
-    RowReader(int columns, qint64 bound, qsizetype maxRows = kAllRows);
+    RowReader(int columns, AnswerBound bound, qsizetype maxRows = kAllRows);
     // Reads the batch onto rows (which this reader alone fills).
     Status read(const QByteArray &batch, std::vector<std::vector<QVariant>> &rows);
     // Counts what the caller keeps beside the rows (the column names); false past the bound.
     bool charge(qint64 bytes);
+    // Once refused: the most its answer could keep, of the kind that passed the bound.
+    qint64 refusedAt() const { return m_refusedPayload ? m_bound.mostPayload() : m_bound.most(); }
     // No row stands half read.
     bool betweenRows() const { return m_row.empty(); }
-    qint64 kept() const { return m_kept; }
+    qint64 kept() const { return m_payload + m_overhead; }
 
     // What the heap takes for a block of the size: the size and malloc's own word, in steps of 16 bytes.
     static qint64 heapBlock(qint64 bytes);
@@ -106,18 +136,20 @@ public:
     static qint64 blobCost(qint64 bytes);
 
 private:
-    bool take(qint64 bytes);
+    bool take(qint64 overhead, qint64 payload = 0);
     // Makes the next value of the row in its place.
     template <typename... Args>
     bool push(Args &&...args);
     bool endRow(std::vector<std::vector<QVariant>> &rows);
 
     const int m_columns;
-    const qint64 m_bound;
+    const AnswerBound m_bound;
     const qsizetype m_maxRows;
     std::vector<QVariant> m_row; // the row being read
     size_t m_reserve = 0;        // the bytes left in the batch: a row's first block holds no more values
-    qint64 m_kept = 0;
+    qint64 m_payload = 0;  // texts' and blobs' characters
+    qint64 m_overhead = 0; // all else
+    bool m_refusedPayload = false;
 };
 
 // How long a poll() may wait for a frame due by `left` milliseconds: all of it, never less than nothing.

@@ -371,23 +371,31 @@ TEST_F(QueryProcessTest, ADamagedAnswerIsNoAnswerNeverAnAllocation)
 
 // Whatever the process sends, what the application keeps of one answer stays within what the file can honestly
 // give: rows without end, rows of 32,767 NULLs and one batch of 16 million NULLs are refused as the condition's
-// failure once they pass the bound, long before the time limit, the process ended and the memory given back; an
-// end that claims 512 MiB is no answer, read no further than its length.
+// failure once they pass the bound, texts of 16 million characters without end once they pass what the file could
+// hold of characters, long before the time limit, the process ended and the memory given back; an end that claims
+// 512 MiB is no answer, read no further than its length.
 TEST_F(QueryProcessTest, AnAnswerPastWhatTheFileCanGiveIsRefusedAndItsMemoryGivenBack)
 {
     const ProgramGuard program(QStringLiteral(ORVANTA_FAKE_QUERY_PROGRAM));
-    const qint64 bound = QueryProcess::AnswerBound(m_path);
+    const qint64 bound = QueryProcess::AnswerBound(m_path), characters = QueryProcess::PayloadBound(m_path);
     ASSERT_LT(bound, QueryProcess::kAnswerRoom + (qint64(1) << 20)) << "a small file gives little";
-    const QString tooLarge = QStringLiteral("The condition could not be run: its answer would take more than %1 MiB of "
-                                            "the application's memory")
-                                 .arg((bound + (1 << 20) - 1) >> 20);
+    auto tooLarge = [](qint64 most) {
+        return QStringLiteral("The condition could not be run: its answer would take more than %1 MiB of the "
+                              "application's memory")
+            .arg((most + (1 << 20) - 1) >> 20);
+    };
     const QString noAnswer = QStringLiteral("The condition could not be run: the process for SQL read from a file "
                                             "answered what is no answer");
     const struct
     {
         const char *mode;
-        const QString &message;
-    } cases[] = {{"endless-rows", tooLarge}, {"wide-nulls", tooLarge}, {"null-frame", tooLarge}, {"huge-end", noAnswer}};
+        QString message;
+        qint64 most;
+    } cases[] = {{"endless-rows", tooLarge(bound), bound},
+                 {"wide-nulls", tooLarge(bound), bound},
+                 {"null-frame", tooLarge(bound), bound},
+                 {"endless-texts", tooLarge(characters), characters},
+                 {"huge-end", noAnswer, bound}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mode);
         qputenv("ORVANTA_FAKE_QUERY", c.mode);
@@ -402,16 +410,43 @@ TEST_F(QueryProcessTest, AnAnswerPastWhatTheFileCanGiveIsRefusedAndItsMemoryGive
         EXPECT_EQ(process.ProcessId(), -1);
 #if !defined(__SANITIZE_ADDRESS__)
         // The bound, and the frames in flight: a batch of the longest value, read and copied out.
-        EXPECT_LT(testsupport::statusKb("VmHWM:") - before, (bound >> 10) + 64 * 1024);
+        EXPECT_LT(testsupport::statusKb("VmHWM:") - before, (c.most >> 10) + 64 * 1024);
         EXPECT_LT(testsupport::statusKb("VmRSS:") - before, 32 * 1024);
 #endif
     }
     qunsetenv("ORVANTA_FAKE_QUERY");
 }
 
+// An answer that repeats the file's longest value is refused at about what the file could hold of characters and
+// the room, far below what the file could give of small values, and its memory given back.
+TEST_F(QueryProcessTest, AnAnswerRepeatingTheFilesLargeValuesIsRefusedAtWhatTheyCouldGive)
+{
+    addLongTitle();
+    const qint64 characters = QueryProcess::PayloadBound(m_path);
+    ASSERT_LT(characters + (qint64(256) << 20), QueryProcess::AnswerBound(m_path));
+    QueryProcess process(m_path);
+    const qint64 before = testsupport::statusKb("VmRSS:");
+    testsupport::resetPeakMemory();
+    const QueryProcess::Result result = process.Select(
+        QStringLiteral("SELECT title FROM urls, (WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k "
+                       "WHERE i < 40) SELECT i FROM k) WHERE url = 'http://long.example/'"),
+        {}, 0);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.rows);
+    EXPECT_EQ(result.code, SQLITE_ERROR);
+    EXPECT_TRUE(result.message.startsWith(QStringLiteral("The condition could not be run: its answer would take more "
+                                                         "than %1 MiB of the application's memory")
+                                              .arg((characters + (1 << 20) - 1) >> 20)))
+        << result.message.toStdString();
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(testsupport::statusKb("VmHWM:") - before, (characters >> 10) + 64 * 1024);
+    EXPECT_LT(testsupport::statusKb("VmRSS:") - before, 32 * 1024);
+#endif
+}
+
 // The bound follows the file: an answer of a table's own rows is never refused, in its costliest shapes too (every
-// value a NULL or a text of one character), though it takes more than the room alone; nor a row of three values of
-// the longest, which come a frame each. A count of 100,000 rows is true, a read of 1,000 rows comes whole.
+// value a NULL or a text of one character, or every value a long text), though it takes more than the room alone;
+// nor a row of three values of the longest, which come a frame each. A count of 100,000 rows is true, a read of 1,000 rows comes whole.
 TEST_F(QueryProcessTest, AnHonestAnswerIsNeverRefusedHoweverCostly)
 {
     addLongTitle();
@@ -444,6 +479,18 @@ TEST_F(QueryProcessTest, AnHonestAnswerIsNeverRefusedHoweverCostly)
         all.rows->MoveLast();
         EXPECT_EQ(all.rows->IdxField(16).Value(), s.value);
     }
+    // Every row of a table of texts of 16 million characters, each twice its stored size here: more than the room.
+    ASSERT_TRUE(m_db.SQLExecute(QStringLiteral(
+        "CREATE TABLE pages (body);"
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 20) "
+        "INSERT INTO pages SELECT char(64 + i) || substr(hex(zeroblob(8000000)), 2) FROM k")));
+    ASSERT_TRUE(m_db.Commit());
+    QueryProcess::Result bodies = process.Select(QStringLiteral("SELECT body FROM pages ORDER BY rowid"), {}, 0);
+    ASSERT_TRUE(bodies.ok) << bodies.message.toStdString();
+    ASSERT_EQ(bodies.rows->RecordCount(), 20);
+    bodies.rows->MoveLast();
+    EXPECT_EQ(bodies.rows->IdxField(1).StringValue(), QLatin1Char('T') + QString(15999999, QLatin1Char('0')));
+    bodies = {};
     const QueryProcess::Result longest
         = process.Select(QStringLiteral("SELECT title, url, title || '', title FROM urls WHERE url = 'http://long.example/'"), {}, 0);
     ASSERT_TRUE(longest.ok) << longest.message.toStdString();
@@ -552,7 +599,7 @@ TEST(QueryProtocolTest, RowsRunOnAcrossBatchesAndTheirCostIsCountedBeforeItIsMad
         return QByteArray(1, '\3') + QByteArray(reinterpret_cast<const char *>(&size), sizeof size) + value;
     };
     std::vector<std::vector<QVariant>> rows;
-    qp::RowReader reader(2, qint64(1) << 20);
+    qp::RowReader reader(2, {qint64(1) << 20});
     EXPECT_EQ(reader.read(text("ab") + text("cd") + text("ef"), rows), Status::Ok);
     EXPECT_FALSE(reader.betweenRows());
     EXPECT_EQ(reader.read(QByteArray(1, '\0'), rows), Status::Ok);
@@ -564,11 +611,63 @@ TEST(QueryProtocolTest, RowsRunOnAcrossBatchesAndTheirCostIsCountedBeforeItIsMad
     const QByteArray huge = text(QByteArray(16 << 20, 'z'));
     const qint64 peak = testsupport::statusKb("VmPeak:");
     std::vector<std::vector<QVariant>> none;
-    qp::RowReader small(1, 1 << 20);
+    qp::RowReader small(1, {1 << 20});
     EXPECT_EQ(small.read(huge, none), Status::TooLarge);
     EXPECT_LT(testsupport::statusKb("VmPeak:") - peak, 16 * 1024) << "the value was never made";
+    EXPECT_EQ(small.refusedAt(), 1 << 20);
     EXPECT_EQ(small.read(QByteArray(1 << 20, '\0'), none), Status::TooLarge);
     EXPECT_LE(small.kept(), 1 << 20);
+
+    // A file's bytes cover a text's characters twice over, or the rest 40 times; a text twice what the file holds
+    // is kept, the next is refused as one of characters past what the file could hold of them.
+    qp::RowReader texts(1, {0, qint64(10) << 20});
+    std::vector<std::vector<QVariant>> kept;
+    const QByteArray nine = text(QByteArray(9 << 20, 'q'));
+    EXPECT_EQ(texts.read(nine, kept), Status::Ok);
+    EXPECT_EQ(texts.read(nine, kept), Status::TooLarge);
+    EXPECT_EQ(texts.refusedAt(), qint64(20) << 20);
+    EXPECT_EQ(kept.size(), 1u);
+}
+
+// An answer is kept while what it takes past the file's bytes, spent where they cover the most (40 bytes of all but
+// characters, 2 of characters), fits in the room; never past the machine's memory, nor past any sum.
+TEST(QueryProtocolTest, AnAnswersBoundSpendsTheFilesBytesWhereTheyCoverTheMost)
+{
+    namespace qp = platform::queryprotocol;
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    const struct
+    {
+        qp::AnswerBound bound;
+        qint64 payload, overhead;
+        bool allowed;
+    } cases[] = {
+        {{100}, 100, 0, true},
+        {{100}, 101, 0, false},
+        {{100}, 50, 50, true},
+        {{100}, 51, 50, false},
+        {{100, 1000}, 2100, 0, true},
+        {{100, 1000}, 2101, 0, false},
+        {{100, 1000}, 0, 40100, true},
+        {{100, 1000}, 0, 40101, false},
+        {{100, 1000}, 2000, 2000, true},  // 50 bytes of the file cover the overhead, 950 the characters
+        {{100, 1000}, 2001, 2000, false},
+        {{100, 1000}, 1998, 2001, true},  // a byte's part of overhead takes the whole byte
+        {{100, 1000}, 1999, 2001, false},
+        {{100, 1000}, 50, 40050, true},   // the overhead past the file's bytes shares the room
+        {{100, 1000}, 51, 40050, false},
+        {{100, 1000, 1000}, 600, 400, true},
+        {{100, 1000, 1000}, 601, 400, false},
+        {{100, max / 2}, max - 1, 0, true},
+        {{100, max / 2}, qint64(1) << 62, qint64(1) << 62, false},
+        {{100, max}, 0, max, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.bound.allows(c.payload, c.overhead), c.allowed)
+            << c.bound.room << " " << c.bound.stored << " " << c.bound.memory << ": " << c.payload << " " << c.overhead;
+    EXPECT_EQ((qp::AnswerBound{100, 1000}.most()), 40100);
+    EXPECT_EQ((qp::AnswerBound{100, 1000}.mostPayload()), 2100);
+    EXPECT_EQ((qp::AnswerBound{100, max}.most()), max);
+    EXPECT_EQ((qp::AnswerBound{100, 1000, 1000}.most()), 1000);
 }
 
 // A wait for a frame is as long as its limit, up to the preference's hour and past it; a new process's hello is
@@ -770,10 +869,16 @@ TEST_F(QueryProcessTest, MemoryStackAndParseAreTheProcesssOwn)
 
 // A row too wide for the address space had it been copied out of SQLite whole (12 values of 16 MB within SQLite's
 // own heap bound) travels a value a frame, so the process holds no more of it outside SQLite than one value: it
-// answers within the heap bound and 256 MiB past the process's start.
+// answers within the heap bound and 256 MiB past the process's start. The file holds as many long values besides,
+// so the application may keep the copies.
 TEST_F(QueryProcessTest, AWideRowLeavesTheProcessAValueAtATime)
 {
     addLongTitle();
+    ASSERT_TRUE(m_db.SQLExecute(QStringLiteral(
+        "CREATE TABLE padding (body);"
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 4) "
+        "INSERT INTO padding SELECT char(64 + i) || substr(hex(zeroblob(8000000)), 2) FROM k")));
+    ASSERT_TRUE(m_db.Commit());
     QueryProcess process(m_path, 256 << 20);
     const QueryProcess::Result wide = process.Select(
         QStringLiteral("SELECT ") + QStringList(12, QStringLiteral("title")).join(QLatin1Char(',')) + QStringLiteral(" FROM urls WHERE urlid = 3"),

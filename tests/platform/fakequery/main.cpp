@@ -7,6 +7,7 @@
 //   endless-rows  one column, then rows of a number without end
 //   wide-nulls    32,767 columns, then rows of NULLs without end
 //   null-frame    one column, then one batch of the largest size made of NULLs (16 million rows), then a good end
+//   endless-texts one column, then rows of a text of 16 million characters without end, a batch each
 //   huge-end      one column, then an end whose message claims 512 MiB, sent a piece at a time
 // A count ("SELECT count(…") is answered 0 in every mode but silent, so that a window's counts let its read come.
 // After its answer it waits until the application closes the socket or kills it.
@@ -110,6 +111,11 @@ int main()
         qp::writeFrame(kSocket, qp::Frame::Columns, qp::encode(QStringList{QStringLiteral("n")}));
         qp::writeFrame(kSocket, qp::Frame::Rows, QByteArray(qp::kMaxRowsPayload, '\0'));
         qp::writeFrame(kSocket, qp::Frame::End, qp::encode(qp::Outcome{true, 0, {}}));
+    } else if (mode == "endless-texts") {
+        qp::writeFrame(kSocket, qp::Frame::Columns, qp::encode(QStringList{QStringLiteral("title")}));
+        const QByteArray text = QByteArray(1, '\3') + littleEndian(16000000u) + QByteArray(16000000, 'y');
+        while (qp::writeFrame(kSocket, qp::Frame::Rows, text)) {
+        }
     } else if (mode == "huge-end") {
         qp::writeFrame(kSocket, qp::Frame::Columns, qp::encode(QStringList{QStringLiteral("n")}));
         const quint32 length = (512u << 20) + 1;

@@ -1252,20 +1252,23 @@ TEST_F(SpyWindowTest, AHungryConditionsMemoryIsItsProcesssNeverTheWindows)
 }
 
 // Whatever a query process sends, a group's read keeps no more in the window than the project file can honestly
-// give: rows without end and a batch of 16 million NULLs from a stand-in are refused in words as the condition's own
-// failure, an end of 512 MiB is no answer; each is told once, naming the group, and remembered ("?"), and the
-// window's memory stays within the bound.
+// give: rows without end, a batch of 16 million NULLs and texts of 16 million characters without end from a
+// stand-in are refused in words as the condition's own failure, an end of 512 MiB is no answer; each is told once,
+// naming the group, and remembered ("?"), and the window's memory stays within the bound of the answer's kind.
 TEST_F(SpyWindowTest, AnAnswerPastWhatTheFileCanGiveIsTheGroupsOwnFailure)
 {
     const testsupport::EnvironmentGuard program("ORVANTA_QUERY_PROGRAM", ORVANTA_FAKE_QUERY_PROGRAM);
     const qint64 bound = platform::QueryProcess::AnswerBound(db().DataBaseFile().NativePath());
+    const qint64 characters = platform::QueryProcess::PayloadBound(db().DataBaseFile().NativePath());
     const struct
     {
         const char *mode;
         const char *told;
-    } cases[] = {{"endless-rows", "its answer would take more than"},
-                 {"null-frame", "its answer would take more than"},
-                 {"huge-end", "answered what is no answer"}};
+        qint64 most;
+    } cases[] = {{"endless-rows", "its answer would take more than", bound},
+                 {"null-frame", "its answer would take more than", bound},
+                 {"endless-texts", "its answer would take more than", characters},
+                 {"huge-end", "answered what is no answer", bound}};
     for (const auto &c : cases)
         ASSERT_TRUE(db().GroupInsert(QString::fromLatin1(c.mode), QStringLiteral("incomingLinks  > 250"), QStringLiteral("url")));
     db().CommitDB();
@@ -1281,7 +1284,7 @@ TEST_F(SpyWindowTest, AnAnswerPastWhatTheFileCanGiveIsTheGroupsOwnFailure)
         pressGroup(groupRow(name));
         ASSERT_TRUE(listed());
 #if !defined(__SANITIZE_ADDRESS__)
-        EXPECT_LT(testsupport::statusKb("VmHWM:") - before, (bound >> 10) + 64 * 1024);
+        EXPECT_LT(testsupport::statusKb("VmHWM:") - before, (c.most >> 10) + 64 * 1024);
 #else
         (void)before;
 #endif
