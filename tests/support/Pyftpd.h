@@ -4,12 +4,9 @@
 // password "s3cret" and every permission in a temporary root, optionally FTPS with PROT P required.
 
 #include "LocalHttpServer.h"
-#include "LoopbackPort.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -26,10 +23,8 @@ public:
 
     explicit Pyftpd(const testsupport::TestCertificate *cert = nullptr)
     {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
-        probe.close();
+        // The server binds a port of the kernel's choosing and prints it once it listens: no port is probed and let
+        // go for another process to take meanwhile, and its start is seen, not guessed.
         const QString script = QStringLiteral(
             "import sys\n"
             "from pyftpdlib.authorizers import DummyAuthorizer\n"
@@ -37,16 +32,18 @@ public:
             "from pyftpdlib.servers import FTPServer\n"
             "a = DummyAuthorizer()\n"
             "a.add_user('bob', 's3cret', sys.argv[1], perm='elradfmwMT')\n"
-            "h = TLS_FTPHandler if len(sys.argv) > 3 else FTPHandler\n"
-            "if len(sys.argv) > 3:\n"
-            "    h.certfile = sys.argv[3]\n    h.keyfile = sys.argv[4]\n    h.tls_control_required = True\n    h.tls_data_required = True\n"
+            "h = TLS_FTPHandler if len(sys.argv) > 2 else FTPHandler\n"
+            "if len(sys.argv) > 2:\n"
+            "    h.certfile = sys.argv[2]\n    h.keyfile = sys.argv[3]\n    h.tls_control_required = True\n    h.tls_data_required = True\n"
             "h.authorizer = a\n"
-            "FTPServer(('127.0.0.1', int(sys.argv[2])), h).serve_forever()\n");
-        QStringList args{QStringLiteral("-c"), script, root(), QString::number(m_port)};
+            "s = FTPServer(('127.0.0.1', 0), h)\n"
+            "print(s.address[1], flush=True)\n"
+            "s.serve_forever()\n");
+        QStringList args{QStringLiteral("-c"), script, root()};
         if (cert)
             args << cert->certFile << cert->keyFile;
         m_process.start(QStringLiteral("/usr/bin/python3"), args);
-        m_started = m_process.waitForStarted(10000) && waitUntilListening();
+        m_started = m_process.waitForStarted(10000) && readPort();
     }
     ~Pyftpd()
     {
@@ -58,7 +55,17 @@ public:
     QString root() const { return m_dir.path(); }
 
 private:
-    bool waitUntilListening() { return testsupport::waitUntilListening(m_process, m_port, 30000); }
+    // The port line the server prints once it listens; false when it ends first or stays silent.
+    bool readPort()
+    {
+        const QDeadlineTimer deadline(30000);
+        while (!m_process.canReadLine())
+            if (deadline.hasExpired() || !m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+                return false;
+        bool ok = false;
+        m_port = m_process.readLine().trimmed().toInt(&ok);
+        return ok && m_port > 0;
+    }
 
     QTemporaryDir m_dir;
     QProcess m_process;

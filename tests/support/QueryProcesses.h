@@ -35,6 +35,19 @@ inline QList<pid_t> queryProcesses()
     return found;
 }
 
+// The CPU time the process has used so far, in ms (utime and stime of /proc/<pid>/stat); -1 when it is gone.
+inline qint64 processCpuMs(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
 // A slot of a file's shared memory bound whose process writes what it likes into it, as a lying query process
 // would: held by the test as a live process's is, written through its own mapping of the segment.
 class LyingSlot

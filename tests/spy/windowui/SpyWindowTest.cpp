@@ -141,6 +141,31 @@ protected:
     {
         return testsupport::waitUntil([this] { return !m_window->LSTGroups->CountsPending(); }, 20000);
     }
+    // Waits until every group but the one named has its count, so that the count process works on that one now.
+    bool countedAllBut(const QString &name)
+    {
+        return testsupport::waitUntil([&] {
+            for (int r = 0; r < m_window->LSTGroups->ListCount(); ++r)
+                if (m_window->LSTGroups->GetGroup(r) && m_window->LSTGroups->GetGroup(r)->Name != name
+                    && m_window->LSTGroups->GetCountForGroup(r) == QStringLiteral("\u2026"))
+                    return false;
+            return true;
+        });
+    }
+    // Signals each query process once it works in its statement (it has used more CPU time than a start takes: one
+    // signalled in its start would fail as not started), until the counts and the selection's reads have ended.
+    bool signalEachAtWork(int signal)
+    {
+        QList<pid_t> signalled;
+        return testsupport::waitUntil([&] {
+            for (const pid_t pid : testsupport::queryProcesses())
+                if (!signalled.contains(pid) && testsupport::processCpuMs(pid) >= 300) {
+                    ::kill(pid, signal);
+                    signalled << pid;
+                }
+            return !m_window->LSTGroups->CountsPending() && !m_window->isReading();
+        }, 30000);
+    }
     // Waits until the selection's reads have filled the lists.
     bool listed()
     {
@@ -1169,6 +1194,14 @@ QString straightRun(int terms)
     return calls.join(QStringLiteral(" AND "));
 }
 
+// A condition that only its time limit or a stop ends: its first row builds 4 MB texts without end, each in a few
+// steps of SQLite's, so that the step limit too lies minutes of work away.
+QString endlessCondition()
+{
+    return QStringLiteral("(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                          "WHERE length(printf('%.*c', 4000000 + x % 2, 'x')) > 0) SELECT count(*) FROM c) > 0");
+}
+
 } // namespace
 
 // One row's straight run of calls (a 16 MB title, 400 calls a row) under the default ten-second limit, counted and read
@@ -1531,22 +1564,20 @@ TEST_F(SpyWindowTest, AConditionThatCrashesItsProcessIsToldAndTheWindowGoesOn)
 }
 
 // Both processes killed outright (kill -9, as the system does when memory runs short) while a group is counted and
-// read: told as stopped from outside, not as the condition's doing; a commit right after is written at once without a box, and the
-// next count runs in a new process and counts what was committed.
+// read: told as stopped from outside, not as the condition's doing; a commit right after is written at once without a box
+// (no lock of theirs is left to wait for), and the next count runs in a new process and counts what was committed.
 TEST_F(SpyWindowTest, ProcessesKilledMidCountAndMidReadLeaveTheCommitAndTheNextCountWhole)
 {
-    addUrlTo(db(), QString(16000000, QLatin1Char('y')));
-    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Run"), straightRun(400), QStringLiteral("url")));
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Run"), endlessCondition(), QStringLiteral("url")));
     db().CommitDB();
     Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 60000);
     open();
+    ASSERT_TRUE(countedAllBut(QStringLiteral("Run")));
+    ASSERT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Run"))), QStringLiteral("\u2026"));
     pressGroup(groupRow(QStringLiteral("Run")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->reader()->stepping(); }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::queryProcesses().size() >= 2; })) << "a count and a read";
-    for (const pid_t pid : testsupport::queryProcesses())
-        ::kill(pid, SIGKILL);
-    ASSERT_TRUE(counted());
-    ASSERT_TRUE(listed());
+    ASSERT_TRUE(signalEachAtWork(SIGKILL));
     ASSERT_TRUE(testsupport::deliverQueued());
     EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(groupRow(QStringLiteral("Run"))), QStringLiteral("?"));
     ASSERT_FALSE(m_asked.empty());
@@ -1556,11 +1587,11 @@ TEST_F(SpyWindowTest, ProcessesKilledMidCountAndMidReadLeaveTheCommitAndTheNextC
     EXPECT_TRUE(m_window->LSTGroups->KnownFailure(m_window->LSTGroups->GetGroup(groupRow(QStringLiteral("Run"))).get()).isEmpty());
     m_asked.clear();
 
-    QElapsedTimer timer;
-    timer.start();
+    // No busy time-out: a lock still held on the file fails the change or its commit at once, rather than being waited out.
+    db().LinksDb()->SetBusyTimeout(0);
     ASSERT_TRUE(db().SQLExecute(QStringLiteral("UPDATE urls SET incomingLinks = 999 WHERE urlid = 1")));
     EXPECT_TRUE(db().CommitDB());
-    EXPECT_LT(timer.elapsed(), 1500);
+    db().LinksDb()->SetBusyTimeout(platform::SQLiteDatabase::kDefaultBusyTimeout);
     const int big = groupRow(QStringLiteral("Big"));
     m_window->LSTGroups->GroupCountNeedsUpdate(m_window->LSTGroups->GetGroupID(big));
     ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->LSTGroups->GetCountForGroup(big) == QLatin1String("50"); }, 20000))
@@ -1574,8 +1605,7 @@ TEST_F(SpyWindowTest, ProcessesKilledMidCountAndMidReadLeaveTheCommitAndTheNextC
 // remembered: the count shows "?" now and is asked again at the next open.
 TEST_F(SpyWindowTest, ASignalFromOutsideMidCountAndMidReadIsAStopAndTheGroupIsCountedAgain)
 {
-    addUrlTo(db(), QString(16000000, QLatin1Char('y')));
-    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Run"), straightRun(400), QStringLiteral("url")));
+    ASSERT_TRUE(db().GroupInsert(QStringLiteral("Run"), endlessCondition(), QStringLiteral("url")));
     db().CommitDB();
     Preferences::setIntegerValue(QString::fromLatin1(PreferenceKeys::kSpyConditionTimeLimit), 60000);
     for (const int signal : {SIGTERM, SIGHUP}) {
@@ -1584,13 +1614,12 @@ TEST_F(SpyWindowTest, ASignalFromOutsideMidCountAndMidReadIsAStopAndTheGroupIsCo
         open();
         const int run = groupRow(QStringLiteral("Run"));
         ASSERT_EQ(m_window->LSTGroups->GetCountForGroup(run), QStringLiteral("\u2026")) << "asked for at the open";
+        ASSERT_TRUE(countedAllBut(QStringLiteral("Run")));
+        ASSERT_EQ(m_window->LSTGroups->GetCountForGroup(run), QStringLiteral("\u2026")) << "counted until its limit or a stop";
         pressGroup(run);
         ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->reader()->stepping(); }));
         ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::queryProcesses().size() >= 2; })) << "a count and a read";
-        for (const pid_t pid : testsupport::queryProcesses())
-            ::kill(pid, signal);
-        ASSERT_TRUE(counted());
-        ASSERT_TRUE(listed());
+        ASSERT_TRUE(signalEachAtWork(signal));
         ASSERT_TRUE(testsupport::deliverQueued());
         EXPECT_EQ(m_window->LSTGroups->GetCountForGroup(run), QStringLiteral("?"));
         ASSERT_EQ(m_asked.size(), 2u) << "the count and the read";
@@ -1621,12 +1650,7 @@ TEST_F(SpyWindowTest, ACountHeldStoppedPastItsLimitIsAStopAndIsCountedAgain)
         open();
         const int run = groupRow(QStringLiteral("Run"));
         // The other groups first, so that the stop lands in the count of Run.
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            for (const char *name : {"Germans", "Big", "Tens"})
-                if (m_window->LSTGroups->GetCountForGroup(groupRow(QString::fromLatin1(name))) == QStringLiteral("\u2026"))
-                    return false;
-            return true;
-        }));
+        ASSERT_TRUE(countedAllBut(QStringLiteral("Run")));
         ASSERT_EQ(m_window->LSTGroups->GetCountForGroup(run), QStringLiteral("\u2026"));
         const QList<pid_t> counting = testsupport::queryProcesses();
         ASSERT_FALSE(counting.isEmpty());
