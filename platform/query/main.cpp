@@ -129,6 +129,15 @@ bool readFrame(qp::FrameReader &reader, qp::FrameReader::Item &item)
     }
 }
 
+// SQLite refused memory: the file's other queries held the shared bound (not this condition's doing), or this query
+// needed more than it.
+qp::Outcome memoryStop(qint64 memory)
+{
+    if (const std::optional<std::int64_t> others = querychild::heldByOthers())
+        return {false, SQLITE_INTERRUPT, platform::QueryMemory::HeldByOthersMessage(*others, memory)};
+    return {false, SQLITE_INTERRUPT, memoryMessage(memory)};
+}
+
 qp::Outcome runQuery(platform::SQLiteDatabase &db, const qp::Query &query, qint64 memory, bool &sent)
 {
     QByteArray batch;
@@ -160,12 +169,8 @@ qp::Outcome runQuery(platform::SQLiteDatabase &db, const qp::Query &query, qint6
     Q_UNUSED(columns);
     if (ok)
         return {true, 0, {}};
-    if (db.ErrorCode() == SQLITE_NOMEM) {
-        // Refused while the file's other queries held the bound: not this condition's doing.
-        if (const std::optional<std::int64_t> others = querychild::heldByOthers())
-            return {false, SQLITE_INTERRUPT, platform::QueryMemory::HeldByOthersMessage(*others, memory)};
-        return {false, SQLITE_INTERRUPT, memoryMessage(memory)};
-    }
+    if (db.ErrorCode() == SQLITE_NOMEM)
+        return memoryStop(memory);
     if (querychild::tempFileCapReached())
         return {false, SQLITE_INTERRUPT, QStringLiteral("The query was stopped when its temporary storage needed more "
                                                         "than %1 MiB, the limit for SQL read from a file")
@@ -178,10 +183,11 @@ qp::Outcome runQuery(platform::SQLiteDatabase &db, const qp::Query &query, qint6
 // without parameters, while the statement around it compiles, would change that statement's shape: refused as the
 // condition's failure before the statement runs. One that neither compiles is told by the statement's own error, as
 // a syntax error always was.
-std::optional<qp::Outcome> secondReading(platform::SQLiteDatabase &db, const qp::Query &query)
+std::optional<qp::Outcome> secondReading(platform::SQLiteDatabase &db, const qp::Query &query, qint64 memory)
 {
     if (query.conditionAt < 0)
         return std::nullopt;
+    querychild::heldByOthers(); // a mark left by an earlier statement is not this reading's
     const QStringView condition = QStringView(query.sql).mid(query.conditionAt, query.conditionLength);
     QString alone = QStringLiteral("SELECT CASE WHEN (");
     alone.append(condition).append(QStringLiteral(") THEN 1 END FROM urls"));
@@ -194,6 +200,11 @@ std::optional<qp::Outcome> secondReading(platform::SQLiteDatabase &db, const qp:
         why = parameters > 0 ? QStringLiteral("SQLite reads a parameter in it, and a stored condition carries no values")
                              : QStringLiteral("SQLite reads the end of the statement in it");
     } else {
+        // A reading that could not be made (no memory, a lock) says nothing of the condition's shape.
+        if ((db.ErrorCode() & 0xff) == SQLITE_NOMEM)
+            return memoryStop(memory);
+        if ((db.ErrorCode() & 0xff) != SQLITE_ERROR)
+            return qp::Outcome{false, db.ErrorCode(), db.ErrorMessage()};
         why = QStringLiteral("SQLite reads it otherwise alone (%1)").arg(db.ErrorMessage());
         if (!db.Compiles(query.sql, parameters, whole))
             return std::nullopt;
@@ -234,7 +245,7 @@ void *serve(void *data)
         bool sent = true;
         db.SetReadOnlyTimeLimit(query->timeLimitMs);
         try {
-            if (std::optional<qp::Outcome> refused = secondReading(db, *query))
+            if (std::optional<qp::Outcome> refused = secondReading(db, *query, settings.memory))
                 outcome = *refused;
             else
                 outcome = runQuery(db, *query, settings.memory, sent);
