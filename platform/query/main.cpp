@@ -79,6 +79,7 @@ QString addressSpaceMessage(qint64 bytes)
         .arg((bytes + qint64(kSlack) + (1 << 20) - 1) >> 20);
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // The process's virtual size now, from /proc (0 when it cannot be read).
 rlim_t virtualSize()
 {
@@ -91,6 +92,7 @@ rlim_t virtualSize()
         return 0;
     return rlim_t(text.mid(at + 7, text.indexOf('\n', at) - at - 7).trimmed().split(' ').value(0).toULongLong()) << 10;
 }
+#endif
 
 void limitMemory(Settings &settings)
 {

@@ -400,7 +400,7 @@ TEST_F(QueryProcessTest, AnAnswerPastWhatTheFileCanGiveIsRefusedAndItsMemoryGive
         SCOPED_TRACE(c.mode);
         qputenv("ORVANTA_FAKE_QUERY", c.mode);
         QueryProcess process(m_path);
-        const qint64 before = testsupport::statusKb("VmRSS:");
+        [[maybe_unused]] const qint64 before = testsupport::statusKb("VmRSS:");
         testsupport::resetPeakMemory();
         const QueryProcess::Result result = process.Select(QStringLiteral("SELECT 1"), {}, 600000);
         EXPECT_FALSE(result.ok);
@@ -425,7 +425,7 @@ TEST_F(QueryProcessTest, AnAnswerRepeatingTheFilesLargeValuesIsRefusedAtWhatThey
     const qint64 characters = QueryProcess::PayloadBound(m_path);
     ASSERT_LT(characters + (qint64(256) << 20), QueryProcess::AnswerBound(m_path));
     QueryProcess process(m_path);
-    const qint64 before = testsupport::statusKb("VmRSS:");
+    [[maybe_unused]] const qint64 before = testsupport::statusKb("VmRSS:");
     testsupport::resetPeakMemory();
     const QueryProcess::Result result = process.Select(
         QStringLiteral("SELECT title FROM urls, (WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k "
@@ -469,7 +469,7 @@ TEST_F(QueryProcessTest, AnHonestAnswerIsNeverRefusedHoweverCostly)
     for (const auto &s : shapes) {
         SCOPED_TRACE(s.shape);
         ::malloc_trim(0); // the last shape's rows go back to the system, not into this one's
-        const qint64 before = testsupport::statusKb("VmRSS:");
+        [[maybe_unused]] const qint64 before = testsupport::statusKb("VmRSS:");
         QueryProcess::Result all = process.Select(QStringLiteral("SELECT * FROM shapes WHERE shape = ?"), {s.shape}, 0);
         ASSERT_TRUE(all.ok) << all.message.toStdString();
         ASSERT_EQ(all.rows->RecordCount(), s.rows);
