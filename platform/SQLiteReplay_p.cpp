@@ -428,7 +428,7 @@ bool ReplayLog::replay(const std::function<bool(const SpokenStatement &)> &run, 
         }
         if (whole == 0)
             damaged = true;
-        else if (!replayEncoded(piece.constData(), whole, run, &damaged))
+        else if (!replayEncoded(piece.constData(), whole, run, &damaged) && !damaged)
             return false;
         if (damaged)
             break;

@@ -535,7 +535,8 @@ TEST_F(cDBTest, ChangesPendingAtACommitOnAFullDiskStayPendingAndAreWrittenOnceSp
 }
 
 // A statement that meets a full disk can make SQLite roll the whole transaction back, not only the statement: the
-// changes pending before it stay pending all the same, and a close once space is back writes them.
+// changes pending before it stay pending all the same (a table made among them too, while the failed statement is
+// still in use), and a close once space is back writes them.
 TEST_F(cDBTest, AStatementOnAFullDiskLeavesTheChangesPendingBeforeIt)
 {
     SmallDisk disk(1024 * 1024);
@@ -545,6 +546,8 @@ TEST_F(cDBTest, AStatementOnAFullDiskLeavesTheChangesPendingBeforeIt)
     db->NewDB(QStringLiteral("project.db"), platform::FolderItem(disk.path()));
     ASSERT_EQ(db->LastErrorCode(), 0);
     db->setInHibitMsgBox(true);
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("CREATE TABLE made (v)")));
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO made (v) VALUES ('kept')")));
     ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO pages (name) VALUES ('pending')")));
     disk.fillLeaving(0);
     // Past the page cache: its pages go to the file and the journal before the commit.
@@ -561,6 +564,9 @@ TEST_F(cDBTest, AStatementOnAFullDiskLeavesTheChangesPendingBeforeIt)
     std::unique_ptr<platform::RecordSet> rs = other.SQLSelect(QStringLiteral("SELECT group_concat(name) FROM pages"));
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->IdxField(1).StringValue(), QStringLiteral("pending"));
+    rs = other.SQLSelect(QStringLiteral("SELECT group_concat(v) FROM made"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).StringValue(), QStringLiteral("kept"));
 }
 
 TEST_F(cDBTest, ClosingAfterTheFileWasDeletedCreatesNoFile)
