@@ -343,7 +343,9 @@ void Connection::keepPendingAfterRollback(int code, QString message, bool lost)
     if (!sqlite3_get_autocommit(handle.get()))
         sqlite3_exec(handle.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     forgetReplay();
-    setError(code, message + QStringLiteral(" (the changes could not be kept pending: ") + why + QLatin1Char(')'));
+    ++changesLost;
+    setError(code, message + QStringLiteral(" (the changes could not be kept pending and are lost: ") + why
+                       + QLatin1Char(')'));
 }
 
 void Connection::forgetReplay()

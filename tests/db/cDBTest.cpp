@@ -569,6 +569,43 @@ TEST_F(cDBTest, AStatementOnAFullDiskLeavesTheChangesPendingBeforeIt)
     EXPECT_EQ(rs->IdxField(1).StringValue(), QStringLiteral("kept"));
 }
 
+// Changes a failed commit could not keep pending (the statements would not run again) are lost: whatever ends the
+// project says so, the box of a close as the log of a quit that cannot ask, and nothing claims them kept.
+TEST_F(cDBTest, ChangesAFailedCommitCouldNotKeepAreToldAsLost)
+{
+    for (const bool forGood : {false, true}) {
+        SCOPED_TRACE(forGood ? "a quit that cannot ask" : "a close");
+        FaultyVfs vfs; // outlives every connection of the case
+        createFile();
+        m_asked.clear();
+        RuntimeExceptionPlus::ClearDebugLog();
+        RecordingDB db;
+        db.NewDB(platform::FolderItem(path(QStringLiteral("project.db"))));
+        ASSERT_EQ(db.LastErrorCode(), 0);
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("INSERT INTO pages (name) VALUES ('lost')")));
+        db.setInHibitMsgBox(false);
+        vfs.failWrites(-1);
+        vfs.failReads(-1);
+        if (forGood)
+            db.CommitForGood();
+        else
+            EXPECT_TRUE(db.CloseDB());
+        vfs.failWrites(0);
+        vfs.failReads(0);
+        EXPECT_FALSE(db.HasPendingChanges());
+        if (forGood) {
+            EXPECT_TRUE(m_asked.empty());
+            EXPECT_TRUE(RuntimeExceptionPlus::GetDebugLog().contains(QStringLiteral("could not be written and are lost")))
+                << RuntimeExceptionPlus::GetDebugLog().toStdString();
+        } else {
+            ASSERT_FALSE(m_asked.empty());
+            EXPECT_TRUE(m_asked.back().explanation.contains(QStringLiteral("could not be kept pending and are lost")))
+                << m_asked.back().explanation.toStdString();
+        }
+        db.setPreventDBWriting(true);
+    }
+}
+
 TEST_F(cDBTest, ClosingAfterTheFileWasDeletedCreatesNoFile)
 {
     createFile();
