@@ -522,9 +522,11 @@ TEST_F(cDBTest, ChangesPendingAtACommitOnAFullDiskStayPendingAndAreWrittenOnceSp
         platform::SQLiteDatabase other;
         other.SetDatabaseFile(disk.filePath(QStringLiteral("project.db")));
         ASSERT_TRUE(other.Connect());
-        std::unique_ptr<platform::RecordSet> rs = other.SQLSelect(QStringLiteral("SELECT count(*) FROM pages"));
+        // Every row exactly once, however many failed commits ran the kept statements again.
+        std::unique_ptr<platform::RecordSet> rs = other.SQLSelect(QStringLiteral("SELECT count(*), count(DISTINCT name) FROM pages"));
         ASSERT_TRUE(rs);
         EXPECT_EQ(rs->IdxField(1).IntegerValue(), 400);
+        EXPECT_EQ(rs->IdxField(2).IntegerValue(), 400);
         if (hasKinds) {
             rs = other.SQLSelect(kinds);
             ASSERT_TRUE(rs);
