@@ -625,13 +625,17 @@ void cDB::CommitForGood()
 {
     const bool inhibit = m_inHibitMsgBox;
     m_inHibitMsgBox = true;
-    if (!WriteForClose()) {
-        const QString why = m_lastFailure;
+    // A failure on the way may have lost them already, the connection unable to keep them: logged the same.
+    const quint64 lostBefore = m_linksDb ? m_linksDb->PendingChangesLost() : 0;
+    const bool written = WriteForClose();
+    const QString why = m_lastFailure;
+    if (!written) {
         RollBackDB();
         m_optionsChanged = false;
+    }
+    if (!written || (m_linksDb && m_linksDb->PendingChangesLost() != lostBefore))
         RuntimeExceptionPlus::DebugLog(QStringLiteral("The project's pending changes could not be written and are lost (")
                                        + why + QStringLiteral("): ") + m_dataBaseFile.NativePath());
-    }
     m_inHibitMsgBox = inhibit;
 }
 

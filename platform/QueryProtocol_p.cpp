@@ -1,4 +1,5 @@
 #include "QueryProtocol_p.h"
+#include "SQLiteReplay_p.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -58,7 +59,8 @@ std::optional<T> unstreamed(const QByteArray &payload, Read read)
 }
 
 // A bind's type before its value, as QVariant streams it (a 32-bit type id first): only the kinds a statement binds
-// are read, so no container's declared count is reserved before its payload is seen.
+// are read (those whose type tells how they bind), so no container's declared count is reserved before its payload
+// is seen.
 bool bindableNext(QDataStream &in)
 {
     char head[4];
@@ -66,33 +68,7 @@ bool bindableNext(QDataStream &in)
         return false;
     const quint32 type = quint32(uchar(head[0])) << 24 | quint32(uchar(head[1])) << 16 | quint32(uchar(head[2])) << 8
                          | quint32(uchar(head[3]));
-    switch (type) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::QByteArray:
-    case QMetaType::QDateTime:
-    case QMetaType::QDate:
-    case QMetaType::QTime:
-    case QMetaType::QString:
-    case QMetaType::QChar:
-    case QMetaType::QUrl:
-    case QMetaType::QUuid:
-        return true;
-    default:
-        return false;
-    }
+    return type <= quint32(INT_MAX) && sqlitedetail::bindKindOfType(int(type)).has_value();
 }
 
 // A message as long as a sentence may be: a longer one is cut, never split inside a character.

@@ -333,15 +333,19 @@ void Connection::keepForReplay(sqlite3_stmt *statement, bool ok, const SpokenSta
 
 void Connection::keepPendingAfterRollback(int code, QString message, bool lost)
 {
-    QString why = QStringLiteral("a change could not be kept for a retry");
+    QString why; // what stopped the replay: a statement's own failure, or the log's
     if (!lost && runReplay(&why)) {
         setError(code, message);
         return;
     }
+    if (lost)
+        why = QStringLiteral("a change could not be kept for a retry");
     if (!sqlite3_get_autocommit(handle.get()))
         sqlite3_exec(handle.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     forgetReplay();
-    setError(code, message + QStringLiteral(" (the changes could not be kept pending: ") + why + QLatin1Char(')'));
+    ++changesLost;
+    setError(code, message + QStringLiteral(" (the changes could not be kept pending and are lost: ") + why
+                       + QLatin1Char(')'));
 }
 
 void Connection::forgetReplay()
@@ -480,8 +484,11 @@ bool Connection::execute(const QString &sql, const QVariantList &binds)
         return false;
     }
     clearError();
-    // While only reading is allowed, a statement is reused only when the authorizer passed it.
-    if (StatementCache::Entry *kept = executed.find(sql, readOnly)) {
+    // While only reading is allowed, a statement is reused only when the authorizer passed it. The kept statements
+    // run again (replaying) inside the run() of the statement whose failure rolled their transaction back, which may
+    // be one of the cached: they leave the caches alone (a CREATE among them would empty them, a new entry push one
+    // out), each prepared for itself.
+    if (StatementCache::Entry *kept = replaying ? nullptr : executed.find(sql, readOnly)) {
         sqlite3_stmt *statement = kept->statement.get();
         const SpokenStatement spoken{sql, binds};
         const bool ok = bindAll(*this, statement, binds) && run(statement, nullptr, nullptr, &spoken);
@@ -498,9 +505,9 @@ bool Connection::execute(const QString &sql, const QVariantList &binds)
         if (!statement)
             return errorCode == 0;
         const QByteArray keyword = firstKeyword(sqlite3_sql(statement.get()));
-        if (dropsKeptStatements(keyword))
+        if (dropsKeptStatements(keyword) && !replaying)
             clearStatements();
-        if (first && keepable(keyword) && onlyBlanksAndComments(utf8, offset)) {
+        if (first && !replaying && keepable(keyword) && onlyBlanksAndComments(utf8, offset)) {
             sqlite3_stmt *kept = executed.insert(sql, {std::move(statement), {}, {}, readOnly, 0})->statement.get();
             const SpokenStatement spoken{sql, binds};
             const bool ok = run(kept, nullptr, nullptr, &spoken);

@@ -141,6 +141,7 @@ struct Connection
     ReplayLog replay;
     bool replayLost = false;
     bool replaying = false;       // runReplay() is running the log's statements: they are not kept again
+    quint64 changesLost = 0;      // times keepPendingAfterRollback() could not keep the pending changes
     StatementCache executed;      // single statements run by execute()
     StatementCache queried;       // queries run by select(), in the form they run (editable or not)
 

@@ -683,6 +683,11 @@ bool SQLiteDatabase::BeginTransaction()
     return SQLExecute(QStringLiteral("BEGIN"));
 }
 
+quint64 SQLiteDatabase::PendingChangesLost() const
+{
+    return m_connection ? m_connection->changesLost : 0;
+}
+
 bool SQLiteDatabase::InTransaction() const
 {
     return IsConnected() && !sqlite3_get_autocommit(m_connection->handle.get());

@@ -136,6 +136,9 @@ public:
     // Runs "BEGIN"; fails while a transaction is pending.
     bool BeginTransaction();
     bool InTransaction() const;
+    // How many times a failure (a commit's or another statement's) has lost this connection's pending changes, as it
+    // could not run them again; a caller that cannot be told at once (no box) compares it to say they are lost.
+    quint64 PendingChangesLost() const;
     // Commits what is pending, then runs VACUUM, which SQLite refuses inside a transaction.
     bool Vacuum();
 

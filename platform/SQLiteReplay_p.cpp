@@ -19,11 +19,9 @@
 
 namespace platform::sqlitedetail {
 
-BindKind bindKind(const QVariant &value)
+std::optional<BindKind> bindKindOfType(int typeId)
 {
-    if (!value.isValid())
-        return BindKind::Null;
-    switch (value.typeId()) {
+    switch (typeId) {
     case QMetaType::Bool:
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -48,10 +46,23 @@ BindKind bindKind(const QVariant &value)
     case QMetaType::QDate:
         return BindKind::Date;
     case QMetaType::QString:
-        return BindKind::Text;
+    case QMetaType::QTime:
+    case QMetaType::QChar:
+    case QMetaType::QUrl:
+    case QMetaType::QUuid:
+        return BindKind::Text; // as their text
     default:
-        return value.canConvert<QString>() ? BindKind::Text : BindKind::Unbindable;
+        return std::nullopt;
     }
+}
+
+BindKind bindKind(const QVariant &value)
+{
+    if (!value.isValid())
+        return BindKind::Null;
+    if (const std::optional<BindKind> kind = bindKindOfType(value.typeId()))
+        return *kind;
+    return value.canConvert<QString>() ? BindKind::Text : BindKind::Unbindable;
 }
 
 QByteArray dateText(const QVariant &value, BindKind kind)
@@ -428,7 +439,7 @@ bool ReplayLog::replay(const std::function<bool(const SpokenStatement &)> &run, 
         }
         if (whole == 0)
             damaged = true;
-        else if (!replayEncoded(piece.constData(), whole, run, &damaged))
+        else if (!replayEncoded(piece.constData(), whole, run, &damaged) && !damaged)
             return false;
         if (damaged)
             break;

@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace platform::sqlitedetail {
@@ -23,6 +24,9 @@ struct SpokenStatement
 // How bindValue() hands a value to SQLite, so that a statement kept on disk binds again exactly as it did.
 enum class BindKind { Null, Integer, UnsignedInteger, Real, Blob, DateTime, Date, Text, Unbindable };
 BindKind bindKind(const QVariant &value);
+// The kind a value of that QMetaType id binds as, where the type alone tells it (the query process's protocol reads
+// a bind's type before its value); nothing for a type bindKind judges by its value (or refuses).
+std::optional<BindKind> bindKindOfType(int typeId);
 // The text SQLite gets for a date (DateTime, Date).
 QByteArray dateText(const QVariant &value, BindKind kind);
 

@@ -522,9 +522,11 @@ TEST_F(cDBTest, ChangesPendingAtACommitOnAFullDiskStayPendingAndAreWrittenOnceSp
         platform::SQLiteDatabase other;
         other.SetDatabaseFile(disk.filePath(QStringLiteral("project.db")));
         ASSERT_TRUE(other.Connect());
-        std::unique_ptr<platform::RecordSet> rs = other.SQLSelect(QStringLiteral("SELECT count(*) FROM pages"));
+        // Every row exactly once, however many failed commits ran the kept statements again.
+        std::unique_ptr<platform::RecordSet> rs = other.SQLSelect(QStringLiteral("SELECT count(*), count(DISTINCT name) FROM pages"));
         ASSERT_TRUE(rs);
         EXPECT_EQ(rs->IdxField(1).IntegerValue(), 400);
+        EXPECT_EQ(rs->IdxField(2).IntegerValue(), 400);
         if (hasKinds) {
             rs = other.SQLSelect(kinds);
             ASSERT_TRUE(rs);
@@ -535,7 +537,8 @@ TEST_F(cDBTest, ChangesPendingAtACommitOnAFullDiskStayPendingAndAreWrittenOnceSp
 }
 
 // A statement that meets a full disk can make SQLite roll the whole transaction back, not only the statement: the
-// changes pending before it stay pending all the same, and a close once space is back writes them.
+// changes pending before it stay pending all the same (a table made among them too, while the failed statement is
+// still in use), and a close once space is back writes them.
 TEST_F(cDBTest, AStatementOnAFullDiskLeavesTheChangesPendingBeforeIt)
 {
     SmallDisk disk(1024 * 1024);
@@ -545,6 +548,8 @@ TEST_F(cDBTest, AStatementOnAFullDiskLeavesTheChangesPendingBeforeIt)
     db->NewDB(QStringLiteral("project.db"), platform::FolderItem(disk.path()));
     ASSERT_EQ(db->LastErrorCode(), 0);
     db->setInHibitMsgBox(true);
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("CREATE TABLE made (v)")));
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO made (v) VALUES ('kept')")));
     ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO pages (name) VALUES ('pending')")));
     disk.fillLeaving(0);
     // Past the page cache: its pages go to the file and the journal before the commit.
@@ -561,6 +566,46 @@ TEST_F(cDBTest, AStatementOnAFullDiskLeavesTheChangesPendingBeforeIt)
     std::unique_ptr<platform::RecordSet> rs = other.SQLSelect(QStringLiteral("SELECT group_concat(name) FROM pages"));
     ASSERT_TRUE(rs);
     EXPECT_EQ(rs->IdxField(1).StringValue(), QStringLiteral("pending"));
+    rs = other.SQLSelect(QStringLiteral("SELECT group_concat(v) FROM made"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).StringValue(), QStringLiteral("kept"));
+}
+
+// Changes a failed commit could not keep pending (the statements would not run again) are lost: whatever ends the
+// project says so, the box of a close as the log of a quit that cannot ask, and nothing claims them kept.
+TEST_F(cDBTest, ChangesAFailedCommitCouldNotKeepAreToldAsLost)
+{
+    for (const bool forGood : {false, true}) {
+        SCOPED_TRACE(forGood ? "a quit that cannot ask" : "a close");
+        FaultyVfs vfs; // outlives every connection of the case
+        createFile();
+        m_asked.clear();
+        RuntimeExceptionPlus::ClearDebugLog();
+        RecordingDB db;
+        db.NewDB(platform::FolderItem(path(QStringLiteral("project.db"))));
+        ASSERT_EQ(db.LastErrorCode(), 0);
+        ASSERT_TRUE(db.SQLExecute(QStringLiteral("INSERT INTO pages (name) VALUES ('lost')")));
+        db.setInHibitMsgBox(false);
+        vfs.failWrites(-1);
+        vfs.failReads(-1);
+        if (forGood)
+            db.CommitForGood();
+        else
+            EXPECT_TRUE(db.CloseDB());
+        vfs.failWrites(0);
+        vfs.failReads(0);
+        EXPECT_FALSE(db.HasPendingChanges());
+        if (forGood) {
+            EXPECT_TRUE(m_asked.empty());
+            EXPECT_TRUE(RuntimeExceptionPlus::GetDebugLog().contains(QStringLiteral("could not be written and are lost")))
+                << RuntimeExceptionPlus::GetDebugLog().toStdString();
+        } else {
+            ASSERT_FALSE(m_asked.empty());
+            EXPECT_TRUE(m_asked.back().explanation.contains(QStringLiteral("could not be kept pending and are lost")))
+                << m_asked.back().explanation.toStdString();
+        }
+        db.setPreventDBWriting(true);
+    }
 }
 
 TEST_F(cDBTest, ClosingAfterTheFileWasDeletedCreatesNoFile)
