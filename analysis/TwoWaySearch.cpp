@@ -35,6 +35,21 @@ std::pair<qsizetype, qsizetype> greatestSuffix(const unsigned char *x, qsizetype
     return {start, period};
 }
 
+// The text's and the needle's octets and sizes, as the searches read them.
+struct Octets
+{
+    const unsigned char *text;
+    const unsigned char *needle;
+    qsizetype textSize;
+    qsizetype needleSize;
+};
+
+Octets octets(QByteArrayView text, QByteArrayView needle)
+{
+    return {reinterpret_cast<const unsigned char *>(text.data()), reinterpret_cast<const unsigned char *>(needle.data()),
+            text.size(), needle.size()};
+}
+
 } // namespace
 
 TwoWaySearch::Needle TwoWaySearch::factorise(QByteArrayView needle)
@@ -83,10 +98,7 @@ qsizetype TwoWaySearch::findTwoWay(QByteArrayView text, QByteArrayView needle, c
 
 qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts &counts, qsizetype *from)
 {
-    const auto *y = reinterpret_cast<const unsigned char *>(text.data());
-    const auto *x = reinterpret_cast<const unsigned char *>(needle.data());
-    const qsizetype n = text.size();
-    const qsizetype m = needle.size();
+    const auto [y, x, n, m] = octets(text, needle);
     if (n < m)
         return -1;
     // How far the needle may move for the text's octet under its last one, that octet's own last place
@@ -151,10 +163,7 @@ qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts
 
 qsizetype TwoWaySearch::shifted(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)
 {
-    const auto *y = reinterpret_cast<const unsigned char *>(text.data());
-    const auto *x = reinterpret_cast<const unsigned char *>(needle.data());
-    const qsizetype n = text.size();
-    const qsizetype m = needle.size();
+    const auto [y, x, n, m] = octets(text, needle);
     if (n < m)
         return -1;
     // How far the needle may move for the text's octet under its last one: 0 for that octet itself.
@@ -206,10 +215,7 @@ qsizetype TwoWaySearch::shifted(QByteArrayView text, QByteArrayView needle, cons
 
 qsizetype TwoWaySearch::anchored(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)
 {
-    const auto *y = reinterpret_cast<const unsigned char *>(text.data());
-    const auto *x = reinterpret_cast<const unsigned char *>(needle.data());
-    const qsizetype n = text.size();
-    const qsizetype m = needle.size();
+    const auto [y, x, n, m] = octets(text, needle);
     if (n < m)
         return -1;
     const qsizetype last = n - m;   // the last alignment
