@@ -161,6 +161,8 @@ TEST(TwoWaySearchTest, ReadsTheTextAFewTimesAtMost)
         {"a periodic piece just missed", ("ab" + run('a', 3)).repeated(10000), ("ab" + run('a', 3)).repeated(40) + "b"},
         {"a piece of one letter and a last other one", run('a', 60000), "a" + run('a', 30) + "c"},
         {"pieces that begin every run", (run('a', 63) + "b").repeated(900), run('a', 64) + "b"},
+        {"runs that end in the piece's last octet", (run('a', 200) + "b").repeated(300), run('a', 254) + "b"},
+        {"its last octet late in the text", run('a', 50000) + ("b" + run('a', 200)).repeated(50), "b" + run('a', 254)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,5 +173,8 @@ TEST(TwoWaySearchTest, ReadsTheTextAFewTimesAtMost)
         // The shift search reads at most four times the text before the two-way search takes over.
         EXPECT_LE(found.counts.stepped + found.counts.skipped, 5 * n + 3 * m);
         EXPECT_LE(found.counts.calls, 2 * n);
+        // The needle is factorised once at most, and a table made by each search at most.
+        EXPECT_LE(found.counts.factorised, m);
+        EXPECT_LE(found.counts.tables, 2);
     }
 }
