@@ -129,8 +129,13 @@ TEST(TwoWaySearchTest, TheFirstSearchGivesTheTwoWaySearchsAnswer)
         TwoWaySearch::Counts counts;
         ASSERT_EQ(TwoWaySearch::find(runs, needle, counts), -1);
         ASSERT_EQ(counts.handedOver, handsOver ? 1 : 0);
+        // The factorisation is counted where the two-way search takes over, and only there.
+        ASSERT_EQ(counts.factorised, handsOver ? needle.size() : 0);
         if (!handsOver) {
-            ASSERT_EQ(counts.calls, 1);   // one memchr passes the runs
+            // One memchr passes the runs, which lack the needle's last octet: no table, nothing compared.
+            ASSERT_EQ(counts.calls, 1);
+            ASSERT_EQ(counts.skipped, runs.size() - needle.size() + 1);
+            ASSERT_EQ(counts.tables + counts.compared + counts.stepped, 0);
         }
         const auto insertedAt = [&](qsizetype at) {
             SCOPED_TRACE(at);
