@@ -35,6 +35,21 @@ std::pair<qsizetype, qsizetype> greatestSuffix(const unsigned char *x, qsizetype
     return {start, period};
 }
 
+// The text's and the needle's octets and sizes, as the searches read them.
+struct Octets
+{
+    const unsigned char *text;
+    const unsigned char *needle;
+    qsizetype textSize;
+    qsizetype needleSize;
+};
+
+Octets octets(QByteArrayView text, QByteArrayView needle)
+{
+    return {reinterpret_cast<const unsigned char *>(text.data()), reinterpret_cast<const unsigned char *>(needle.data()),
+            text.size(), needle.size()};
+}
+
 } // namespace
 
 TwoWaySearch::Needle TwoWaySearch::factorise(QByteArrayView needle)
@@ -83,12 +98,22 @@ qsizetype TwoWaySearch::findTwoWay(QByteArrayView text, QByteArrayView needle, c
 
 qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts &counts, qsizetype *from)
 {
-    const auto *y = reinterpret_cast<const unsigned char *>(text.data());
-    const auto *x = reinterpret_cast<const unsigned char *>(needle.data());
-    const qsizetype n = text.size();
-    const qsizetype m = needle.size();
+    const auto [y, x, n, m] = octets(text, needle);
     if (n < m)
         return -1;
+    const unsigned char lastOctet = x[m - 1];
+    const qsizetype last = n - m;
+    // The needle begins no sooner than where the text first holds its last octet: a text that lacks it, or
+    // holds it late, is passed at memchr's pace before any table is made.
+    const unsigned char *tail = y + m - 1;
+    ++counts.calls;
+    const void *first = std::memchr(tail, lastOctet, std::size_t(last + 1));
+    if (!first) {
+        counts.skipped += last + 1;
+        return -1;
+    }
+    const qsizetype begin = static_cast<const unsigned char *>(first) - tail;
+    counts.skipped += begin + 1;
     // How far the needle may move for the text's octet under its last one, that octet's own last place
     // before the end aside; octets suffice (a shorter move is always safe), so the table is cheap to fill.
     std::array<unsigned char, 256> shift;
@@ -97,18 +122,16 @@ qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts
         shift[x[i]] = static_cast<unsigned char>(std::min<qsizetype>(m - 1 - i, 255));
     ++counts.tables;
     counts.skipped += m;
-    const unsigned char lastOctet = x[m - 1];
-    const qsizetype last = n - m;
     // Counted in locals: the octets read could alias counts.
     qsizetype compared = 0, stepped = 0, probed = 0, calls = 0;
     qsizetype found = -1;
     qsizetype judgeAt = kAlignedBeforeShifts;
-    for (qsizetype j = 0; j <= last;) {
+    for (qsizetype j = begin; j <= last;) {
         if (++stepped >= judgeAt) {
             judgeAt = stepped + kAlignedBeforeShifts;
             // Moving fewer than 8 octets a step, memchr may pass more: the next place whose last octet is
             // the needle's is where the needle can next begin. It reads each octet at most once.
-            if (j < 8 * stepped) {
+            if (j - begin < 8 * stepped) {
                 const unsigned char *start = y + j + m - 1;
                 const qsizetype length = last - j + 1;
                 ++calls;
@@ -151,10 +174,7 @@ qsizetype TwoWaySearch::quick(QByteArrayView text, QByteArrayView needle, Counts
 
 qsizetype TwoWaySearch::shifted(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)
 {
-    const auto *y = reinterpret_cast<const unsigned char *>(text.data());
-    const auto *x = reinterpret_cast<const unsigned char *>(needle.data());
-    const qsizetype n = text.size();
-    const qsizetype m = needle.size();
+    const auto [y, x, n, m] = octets(text, needle);
     if (n < m)
         return -1;
     // How far the needle may move for the text's octet under its last one: 0 for that octet itself.
@@ -206,10 +226,7 @@ qsizetype TwoWaySearch::shifted(QByteArrayView text, QByteArrayView needle, cons
 
 qsizetype TwoWaySearch::anchored(QByteArrayView text, QByteArrayView needle, const Needle &factorised, Counts &counts)
 {
-    const auto *y = reinterpret_cast<const unsigned char *>(text.data());
-    const auto *x = reinterpret_cast<const unsigned char *>(needle.data());
-    const qsizetype n = text.size();
-    const qsizetype m = needle.size();
+    const auto [y, x, n, m] = octets(text, needle);
     if (n < m)
         return -1;
     const qsizetype last = n - m;   // the last alignment

@@ -10,7 +10,8 @@
 // turns out to move only a few octets a place in a long text, the rest is searched with a table of shifts
 // for the octet under the needle's last one (as glibc does for long needles), which passes most texts
 // several octets a step and stays linear. A needle of more than 5 octets in more than 500 is first searched
-// by the last octet's shift alone (Horspool's search, as QByteArrayView::indexOf does), cheap where the
+// by the last octet's shift alone (Horspool's search, as QByteArrayView::indexOf does), from the first place
+// memchr finds its last octet at (no table is made for a text that lacks it), cheap where the
 // text seldom matches the needle's tail; once that has compared more than kQuickBound octets a place it
 // passed, the two-way search takes over from there, so the whole stays linear. Where it moves only a few
 // octets a step, memchr finds the next place whose last octet is the needle's. The search counts what it

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -34,6 +35,23 @@ HttpResponse html(const QByteArray &body)
     HttpResponse r = HttpResponse::ok(body);
     r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html")));
     return r;
+}
+
+// A site whose robots.txt is robots and whose start page links to link(0) ... link(links - 1); every
+// other page is a plain one.
+LocalHttpServer::Handler linkingSite(QByteArray robots, int links, std::function<QByteArray(int)> link)
+{
+    return [robots = std::move(robots), links, link = std::move(link)](const HttpRequest &r) {
+        if (r.target == "/robots.txt")
+            return HttpResponse::ok(robots);
+        if (r.target == "/") {
+            QByteArray page;
+            for (int i = 0; i < links; ++i)
+                page += "<a href=\"" + link(i) + "\"></a>";
+            return html(page);
+        }
+        return html("page");
+    };
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -207,17 +225,8 @@ TEST_F(CrawlTest, RobotsDecisionsOfAPageTakeTurnsWithTheEventLoop)
     for (int i = 0; i < 400; ++i)
         robots += "Disallow: /" + QByteArray("*a*b").repeated(8) + "*c" + QByteArray::number(i) + "\n";
     const QByteArray runs = (QByteArray(300, 'a') + QByteArray(300, 'b')).repeated(3);
-    LocalHttpServer server([&](const HttpRequest &r) {
-        if (r.target == "/robots.txt")
-            return HttpResponse::ok(robots);
-        if (r.target == "/") {
-            QByteArray page;
-            for (int i = 0; i < kLinks; ++i)
-                page += "<a href=\"" + QByteArray(i % 2 == 0 ? "/private/" : "/") + runs + QByteArray::number(i) + "\"></a>";
-            return html(page);
-        }
-        return html("page");
-    });
+    const auto link = [&runs](int i) { return QByteArray(i % 2 == 0 ? "/private/" : "/") + runs + QByteArray::number(i); };
+    LocalHttpServer server(linkingSite(robots, kLinks, link));
     CrawlSettings settings = crawl.settings();
     settings.settleSliceMs = 0;
     crawl.setSettings(settings);
@@ -252,8 +261,7 @@ TEST_F(CrawlTest, RobotsDecisionsOfAPageTakeTurnsWithTheEventLoop)
     EXPECT_EQ(view.known, kLinks + 1);
     EXPECT_EQ(view.done, view.known);
     for (int i = 0; i < kLinks; ++i) {
-        const QByteArray path = QByteArray(i % 2 == 0 ? "/private/" : "/") + runs + QByteArray::number(i);
-        EXPECT_EQ(hits(server, path), i % 2 == 0 ? 0 : 1) << i;
+        EXPECT_EQ(hits(server, link(i)), i % 2 == 0 ? 0 : 1) << i;
     }
     ASSERT_EQ(int(takenIn.size()), kLinks);
     EXPECT_EQ(std::adjacent_find(takenIn.begin(), takenIn.end()), takenIn.end()) << "two decisions in one turn";
@@ -272,17 +280,7 @@ TEST_F(CrawlTest, RobotsDecisionsAreMadeWhileTheEventLoopTurns)
     const auto link = [](int i) {
         return "/" + QByteArray(i % 3 == 0 ? "private/" : "") + "p" + QByteArray::number(i) + (i % 3 == 1 ? "x-y" : "x");
     };
-    LocalHttpServer server([&](const HttpRequest &r) {
-        if (r.target == "/robots.txt")
-            return HttpResponse::ok(robots);
-        if (r.target == "/") {
-            QByteArray page;
-            for (int i = 0; i < kLinks; ++i)
-                page += "<a href=\"" + link(i) + "\"></a>";
-            return html(page);
-        }
-        return html("page");
-    });
+    LocalHttpServer server(linkingSite(robots, kLinks, link));
     QObject mainThread;
     std::atomic<int> decisions{0}, loopTurned{0};
     crawl.setRobotsDecisionProbe([&] {

@@ -484,7 +484,7 @@ TEST(HTTPRobotsTest, ADecisionsWayDependsOnTheRulesAndTheAddressAlone)
         address.truncate(length);
         return address;
     };
-    const QString manyPieces = QStringLiteral("*日*本").repeated(8) + QStringLiteral("*c%1");
+    const QString manyPieces = QStringLiteral("*日*春").repeated(8) + QStringLiteral("*c%1");
     struct Case
     {
         const char *name;
@@ -501,8 +501,12 @@ TEST(HTTPRobotsTest, ADecisionsWayDependsOnTheRulesAndTheAddressAlone)
          false, false},
         {"a long piece whose right half matches every run up to its end", rules(QStringLiteral("/*b") + QString(254, u'a') + QStringLiteral("*c%1"), 600),
          runs(QStringLiteral("b"), QString(200, u'a'), 1, 4096), true, false, 64},
+        // Each piece's last octet ("%A5") stands in both runs, so the search steps through the runs.
         {"runs of many places just past a window", rules(u'/' + manyPieces, 4000),
-         runs(QStringLiteral("日"), QStringLiteral("本"), 1000, 4096), true, true},
+         runs(QStringLiteral("日"), QStringLiteral("春"), 1000, 4096), true, true},
+        // The runs of "本" lack the last octet of "日": memchr passes each of them, and the scan is cheap.
+        {"runs of many places the search passes at memchr's pace", rules(u'/' + QStringLiteral("*日*本").repeated(8) + QStringLiteral("*c%1"), 4000),
+         runs(QStringLiteral("日"), QStringLiteral("本"), 1000, 4096), false, false},
         {"many rules whose first octet the address lacks", rules(QStringLiteral("/*a%1b"), 20000),
          u'/' + QString(4095, QChar(0x65E5)), true, false, 256},
         // Rules without a wildcard never read past their start: they spare the index nothing.

@@ -129,8 +129,13 @@ TEST(TwoWaySearchTest, TheFirstSearchGivesTheTwoWaySearchsAnswer)
         TwoWaySearch::Counts counts;
         ASSERT_EQ(TwoWaySearch::find(runs, needle, counts), -1);
         ASSERT_EQ(counts.handedOver, handsOver ? 1 : 0);
+        // The factorisation is counted where the two-way search takes over, and only there.
+        ASSERT_EQ(counts.factorised, handsOver ? needle.size() : 0);
         if (!handsOver) {
-            ASSERT_EQ(counts.calls, 1);   // one memchr passes the runs
+            // One memchr passes the runs, which lack the needle's last octet: no table, nothing compared.
+            ASSERT_EQ(counts.calls, 1);
+            ASSERT_EQ(counts.skipped, runs.size() - needle.size() + 1);
+            ASSERT_EQ(counts.tables + counts.compared + counts.stepped, 0);
         }
         const auto insertedAt = [&](qsizetype at) {
             SCOPED_TRACE(at);
@@ -161,6 +166,8 @@ TEST(TwoWaySearchTest, ReadsTheTextAFewTimesAtMost)
         {"a periodic piece just missed", ("ab" + run('a', 3)).repeated(10000), ("ab" + run('a', 3)).repeated(40) + "b"},
         {"a piece of one letter and a last other one", run('a', 60000), "a" + run('a', 30) + "c"},
         {"pieces that begin every run", (run('a', 63) + "b").repeated(900), run('a', 64) + "b"},
+        {"runs that end in the piece's last octet", (run('a', 200) + "b").repeated(300), run('a', 254) + "b"},
+        {"its last octet late in the text", run('a', 50000) + ("b" + run('a', 200)).repeated(50), "b" + run('a', 254)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,5 +178,8 @@ TEST(TwoWaySearchTest, ReadsTheTextAFewTimesAtMost)
         // The shift search reads at most four times the text before the two-way search takes over.
         EXPECT_LE(found.counts.stepped + found.counts.skipped, 5 * n + 3 * m);
         EXPECT_LE(found.counts.calls, 2 * n);
+        // The needle is factorised once at most, and a table made by each search at most.
+        EXPECT_LE(found.counts.factorised, m);
+        EXPECT_LE(found.counts.tables, 2);
     }
 }
